@@ -1,0 +1,103 @@
+#include "model/seams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace zelk {
+
+namespace {
+ClockFn& clockFn() {
+  static ClockFn fn;
+  return fn;
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "zelk-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) != nullptr) path = buf.data();
+  }
+  ~TempDir() {
+    if (!path.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  }
+};
+}  // namespace
+
+void setClock(ClockFn fn) { clockFn() = std::move(fn); }
+
+std::time_t clockNow() {
+  auto& fn = clockFn();
+  return fn ? fn() : std::time(nullptr);
+}
+
+int64_t secondsSince1904(std::time_t t) { return static_cast<int64_t>(t) + 2082844800LL; }
+
+const std::filesystem::path& privateTempDir() {
+  static TempDir dir;
+  return dir.path;
+}
+
+std::filesystem::path privateTempFile(const std::string& stem) {
+  static std::atomic<unsigned> counter{0};
+  return privateTempDir() / (stem + "-" + std::to_string(++counter) + ".tmp");
+}
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  std::streamoff len = in.tellg();
+  if (len < 0) return std::nullopt;
+  in.seekg(0, std::ios::beg);
+  std::vector<uint8_t> data(static_cast<size_t>(len));
+  if (len > 0 && !in.read(reinterpret_cast<char*>(data.data()), len)) return std::nullopt;
+  return data;
+}
+
+bool writeFileAtomic(const std::filesystem::path& p, const void* data, size_t size) {
+  std::filesystem::path dir = p.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  const auto* b = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    ssize_t n = ::write(fd, b + done, size - done);
+    if (n <= 0) { ok = false; break; }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) {
+    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(p.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    ::chmod(buf.data(), mode);
+    ok = ::rename(buf.data(), p.c_str()) == 0;
+  }
+  if (!ok) ::unlink(buf.data());
+  return ok;
+}
+
+}  // namespace zelk

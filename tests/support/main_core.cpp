@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "support/scripted.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  zelktest::installQuietSeams();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs every Debian package Zelk needs to build, run and test. Safe to run again.
+set -euo pipefail
+PKGS=(
+  build-essential cmake ninja-build ccache pkg-config clang
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+  libfreetype-dev libfreeimage-dev libpotrace-dev zlib1g-dev libpugixml-dev librsvg2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  opentype-sanitizer libharfbuzz-bin fonttools python3-fonttools freetype2-demos
+  unicode-data xvfb xauth
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
