@@ -1,7 +1,18 @@
-// The main window: menu bar, toolbar and status bar.
+// The main window: menu bar, toolbar, status bar and the edit panel, owner of every floating
+// window. Its creation puts the editing state into its start values and reads the preferences;
+// closing it asks to save an open font and writes the preferences.
 #pragma once
 
 #include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+
+class QLabel;
+class QMenu;
+class QStatusBar;
 
 namespace ZELK3 {
 
@@ -9,6 +20,60 @@ class Thwindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit Thwindow(QWidget* parent = nullptr);
+  ~Thwindow() override;
+
+  // ---- window events ------------------------------------------------------------------------
+  // Creation handler: start values, colours, windows, menus, preferences, geometry.
+  void FormCreate();
+  // Close handler: the save question, then the preference write. Returns false when the
+  // program keeps running.
+  bool CloseForm();
+  void FormDestroy();
+  // Shows the palette, the map window and the preview strip as their flags say (the end of
+  // start-up, before the main window is shown).
+  void SHOWFLOATING();
+  // Lays the edit panel into the client area.
+  void setPanel();
+  void FormActivate() {}
+  void DropFiles() {}  // dropped files are ignored
+
+  // ---- commands ------------------------------------------------------------------------------
+  // Runs the handler a menu item or toolbar item names; handlers not built yet do nothing.
+  void DISPATCH(const std::string& handler);
+  void ExitClicked();
+  void AboutClicked();
+  void hmPref_1509Click();
+  void hmTools_1499Click();
+  void hmMapping_1500Click();
+
+  // ---- components ----------------------------------------------------------------------------
+  QStatusBar* hStatusBar = nullptr;
+  std::array<QLabel*, 6> statusPanels{};  // panels 0..5
+  QMenu* PreviewMenu = nullptr;
+
+  // Hook for the save of the whole font asked for at close (SAVEGLYPHSOUT with the window's save
+  // dialog); true when saved. Until the file commands exist it reports "not saved".
+  static std::function<bool()> SAVEGLYPHSOUT;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void BUILDMENUS();
+  void BUILDPREVIEWMENU();
+  void BUILDTOOLBAR();
+  void BUILDSTATUSBAR();
+  void CREATEWINDOWS();
+  void PLACEWINDOWS();
+  void SETSTARTVALUES();
+  void SETCOLOURS();
+
+  std::map<std::string, std::function<void()>> handlers_;
+  bool closing_ = false;
 };
+
+// The main window (ZELKMAIN.HWINDOW).
+extern Thwindow* HWINDOW;
 
 }  // namespace ZELK3

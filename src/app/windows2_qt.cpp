@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/cocoaex.h"
 #include "model/windows2.h"
 
 namespace WINDOWS2 {
 
-uint32_t QTMESSAGEBOX(const std::string& text, const std::string& caption, uint32_t flags) {
+namespace {
+
+uint32_t showBox(const std::string& text, const std::string& caption, uint32_t flags) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
@@ -41,6 +44,18 @@ uint32_t QTMESSAGEBOX(const std::string& text, const std::string& caption, uint3
   }
 }
 
+}  // namespace
+
+uint32_t QTMESSAGEBOX(const std::string& text, const std::string& caption, uint32_t flags) {
+  // The floating windows stay with the main window while the box is up.
+  COCOAEX::MAKECHILDREN(true);
+  const uint32_t answer = showBox(text, caption, flags);
+  COCOAEX::MAKECHILDREN(false);
+  return answer;
+}
+
 void INSTALLQTMESSAGEBOX() { SETMESSAGEBOXHOOK(QTMESSAGEBOX); }
+
+bool INCONTROL(Qt::KeyboardModifiers shift) { return shift.testFlag(Qt::AltModifier); }
 
 }  // namespace WINDOWS2

@@ -1,6 +1,7 @@
 // The Qt message box behind WINDOWS2.MESSAGEBOX.
 #pragma once
 
+#include <Qt>
 #include <cstdint>
 #include <string>
 
@@ -10,5 +11,8 @@ namespace WINDOWS2 {
 uint32_t QTMESSAGEBOX(const std::string& text, const std::string& caption, uint32_t flags);
 // Installs QTMESSAGEBOX as the program's message box.
 void INSTALLQTMESSAGEBOX();
+
+// The program's control-key test: true when Alt (Option) is held. Ctrl alone does not count.
+bool INCONTROL(Qt::KeyboardModifiers shift);
 
 }  // namespace WINDOWS2

@@ -1,0 +1,112 @@
+#include "app/cocoaprogress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWidget>
+#include <functional>
+
+#include "app/cocoaex.h"
+
+namespace COCOAPROGRESS {
+
+namespace {
+
+// The window ends the modal session when it closes (its close delegate). It has no close
+// control: close requests from the window manager are ignored.
+class TProgressWindow : public QWidget {
+ public:
+  TProgressWindow(QWidget* parent, std::function<void()> onClose)
+      : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+        onClose_(std::move(onClose)) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (e->spontaneous()) {
+      e->ignore();
+      return;
+    }
+    QWidget::closeEvent(e);
+    if (onClose_) onClose_();
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+struct State {
+  QPointer<QWidget> window;
+  QPointer<QProgressBar> bar;
+  bool session = false;
+};
+State state;
+
+// Ends the modal session and forgets window and bar.
+void windowWillClose() {
+  if (state.window) state.window->setWindowModality(Qt::NonModal);
+  state.session = false;
+  state.window = nullptr;
+  state.bar = nullptr;
+}
+
+void onePass() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace
+
+int32_t CREATEPROGRESS(QWidget* parent, const std::string& title) {
+  // A window left open by an earlier job would keep the program blocked: close it first.
+  DESTROYPROGRESS();
+  state = State{};
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return PROGRESS_NOWINDOW;
+  QWidget* top = parent ? parent->window() : nullptr;
+  auto* w = new TProgressWindow(top, windowWillClose);
+  w->setObjectName(QStringLiteral("progressWindow"));
+  w->setWindowTitle(QString::fromStdString(title));
+  w->setFixedSize(WIDTH, HEIGHT);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* bar = new QProgressBar(w);
+  bar->setObjectName(QStringLiteral("progressBar"));
+  bar->setGeometry(BARX, BARY, BARWIDTH, BARHEIGHT);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  COCOAEX::SETWINDOWLEVEL(w, LEVEL);
+  if (const QScreen* s = top ? top->screen() : QGuiApplication::primaryScreen()) {
+    const QRect r = s->availableGeometry();
+    w->move(r.center() - QPoint(WIDTH / 2, HEIGHT / 2));
+  }
+  w->setWindowModality(Qt::ApplicationModal);
+  state.window = w;
+  state.bar = bar;
+  state.session = true;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  onePass();
+  return PROGRESS_STARTED;
+}
+
+void UPDATEPROGRESS(uint8_t percent) {
+  if (!state.session || !state.window || !state.bar) return;
+  const int d = static_cast<int>(percent) - state.bar->value();
+  if (d >= 2) {
+    state.bar->setValue(percent);
+    onePass();
+  }
+}
+
+void DESTROYPROGRESS() {
+  if (!state.session || !state.window) return;
+  QWidget* w = state.window;
+  w->close();  // the close delegate ends the session
+  delete w;
+}
+
+QWidget* PROGRESSWINDOW() { return state.window; }
+QProgressBar* PROGRESSBAR() { return state.bar; }
+bool SESSIONRUNNING() { return state.session; }
+
+}  // namespace COCOAPROGRESS

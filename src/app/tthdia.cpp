@@ -1,0 +1,167 @@
+#include "app/tthdia.h"
+
+#include <QDialog>
+
+#include "app/diabase.h"
+#include "app/dlg_about.h"
+#include "app/dlg_new.h"
+#include "app/zelk3_prefsdlg.h"
+#include "fontio/ui/dlg_align.h"
+#include "fontio/ui/dlg_stem.h"
+#include "model/windows2.h"
+
+namespace TTHDIA {
+
+namespace {
+
+DialogWrapper& preHook() {
+  static DialogWrapper h;
+  return h;
+}
+DialogWrapper& postHook() {
+  static DialogWrapper h;
+  return h;
+}
+
+// Creates the form, shows it modally and releases it.
+template <class Form>
+int32_t runForm() {
+  Form form(DIABASE::HWINDOW);
+  return SHOWMODAL(form);
+}
+
+}  // namespace
+
+void SETDIALOGWRAPPERS(DialogWrapper pre, DialogWrapper post) {
+  preHook() = std::move(pre);
+  postHook() = std::move(post);
+}
+void PREDIALOG() {
+  if (preHook()) preHook()();
+}
+void POSTDIALOG() {
+  if (postHook()) postHook()();
+}
+int32_t RUNWRAPPED(const std::function<int32_t()>& launcher) {
+  PREDIALOG();
+  const int32_t r = launcher();
+  POSTDIALOG();
+  return r;
+}
+
+int32_t SHOWMODAL(QDialog& dialog) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  return dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
+}
+
+// ---- dialogs of the program ----------------------------------------------------------------------
+
+int32_t ABOUT_DLG(QWidget*) {
+  // the main window builds the credits text at start; a launcher used before that builds it here
+  if (DIABASE::LEGAL.empty()) DIABASE::LEGAL = DLG_ABOUT::MAKELEGAL();
+  return runForm<DLG_ABOUT::Tform_about>();
+}
+int32_t NEW_DLG(QWidget*) { return runForm<DLG_NEW::Tform_new>(); }
+int32_t ALIGN_DLG(QWidget*) { return runForm<DLG_ALIGN::TForm_Align>(); }
+int32_t STEM_DLG(QWidget*) { return runForm<DLG_STEM::TForm_stem>(); }
+int32_t OPTIONS_DLG(QWidget*) { return runForm<DLG_PREFERENCES::Tform_preferences>(); }
+
+// ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
+
+int32_t DEL_DLG(QWidget*) { return MRCANCEL; }
+int32_t PREVIEWTEXT_DLG(QWidget*) { return MRCANCEL; }
+int32_t RENAME_DLG(QWidget*) {
+  DIABASE::RENAMEFLAG = -1;
+  return MRCANCEL;
+}
+int32_t GASP_DLG(QWidget*) { return MRCANCEL; }
+int32_t FONTOP_DLG(QWidget*) { return MRCANCEL; }
+int32_t PMOVE_DLG(QWidget*) {
+  DIABASE::PMOVE.CONFIRMED = false;
+  return MRCANCEL;
+}
+int32_t CMAP_DLG(QWidget*) { return MRCANCEL; }
+int32_t INFO_DLG(QWidget*) {
+  WINDOWS2::SDIALOGCOUNT = 1;
+  return MRCANCEL;
+}
+int32_t GLYPHMETRICS_DLG(QWidget*) {
+  DIABASE::GLYPHMETRICS[2] = DIABASE::GLYPHMETRICS[1];
+  DIABASE::GLYPHMETRICS[2].STATE = 2;
+  return MRCANCEL;
+}
+int32_t NODE_DLG(QWidget*) {
+  DIABASE::INFOOUT = DIABASE::INFOIN;
+  DIABASE::INFOOUT.CHANGED = false;
+  return MRCANCEL;
+}
+int32_t POINT_DLG(QWidget*) {
+  DIABASE::INFOOUT = DIABASE::INFOIN;
+  DIABASE::INFOOUT.CHANGED = false;
+  return MRCANCEL;
+}
+int32_t NAME_DLG(QWidget*) { return MRCANCEL; }
+int32_t GRID_DLG(QWidget*) { return MRCANCEL; }
+int32_t MAPGLYPH_DLG(QWidget*) { return MRCANCEL; }
+int32_t DESCRIPTION_DLG(QWidget*) { return MRCANCEL; }
+int32_t METRIC_DLG(QWidget*, uint16_t index) {
+  DIABASE::VAR_METRICS_INDEX = index;
+  WINDOWS2::SDIALOGCOUNT3 = 0;
+  return MRCANCEL;
+}
+int32_t METRIC_DLG(QWidget*) {
+  WINDOWS2::SDIALOGCOUNT3 = 1;
+  DIABASE::VAR_METRICS_INDEX = 0;
+  return MRCANCEL;
+}
+int32_t TBPOLY_DLG(QWidget*) { return MRCANCEL; }
+int32_t TBSIMPLIFY_DLG(QWidget*) { return MRCANCEL; }
+int32_t TBRECT_DLG(QWidget*) { return MRCANCEL; }
+int32_t STRETCH_DLG(QWidget*) {
+  DIABASE::TRANINFO.CONFIRMED = 0;
+  return MRCANCEL;
+}
+int32_t ROTATE_DLG(QWidget*) {
+  DIABASE::TRANINFO.CONFIRMED = 0;
+  return MRCANCEL;
+}
+int32_t STROKE_DLG(QWidget*, bool ps) {
+  DIABASE::STROKE_PS = ps;
+  DIABASE::TRANINFO.CONFIRMED = 0;
+  return MRCANCEL;
+}
+int32_t SAVE_DLG(QWidget*) {
+  DIABASE::GSAVEOK = false;
+  return MRCANCEL;
+}
+int32_t CGW_DLG(QWidget*) { return MRCANCEL; }
+int32_t COMP_DLG(QWidget*) { return MRCANCEL; }
+int32_t DUPE_DLG(QWidget*, int32_t n) {
+  DIABASE::ONUMBER = n;  // handed to the dialog
+  DIABASE::ONUMBER = 0;  // without the dialog nothing is duplicated
+  return DIABASE::ONUMBER;
+}
+int32_t PSNAME_DLG(QWidget*) { return MRCANCEL; }
+int32_t KERN_DLG(QWidget*) { return MRCANCEL; }
+int32_t KERN_DLG_STD(QWidget*) { return MRCANCEL; }
+int32_t RUNACTION_DLG(QWidget*) {
+  DIABASE::ACTIONDATA.CONFIRMED = 0;
+  return MRCANCEL;
+}
+int32_t ACTION_DLG(QWidget*) {
+  WINDOWS2::SDIALOGCOUNT = 1;
+  return MRCANCEL;
+}
+int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
+int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
+int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
+int32_t GROUPS_DLG(QWidget*) { return MRCANCEL; }
+int32_t SELGROUP_DLG(QWidget*) {
+  DIABASE::SELGROUP = 0;
+  return DIABASE::SELGROUP;
+}
+int32_t COLCONVERT_DLG(QWidget*) { return 0; }
+int32_t SBIXPPEM_DLG(QWidget*, uint16_t) { return 0; }
+int32_t LAYER_DLG(QWidget*) { return 0; }
+
+}  // namespace TTHDIA

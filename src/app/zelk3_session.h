@@ -1,0 +1,72 @@
+// The editing session: which glyph is being edited, opening a glyph from the glyph store into the
+// working outline NODESUNIT.NODES (with its components, variation master, kerning partner and
+// colour layers) and storing the outline back, new glyphs, composite repair before glyphs are
+// deleted, and the glyph shown in a cell of the map window.
+//
+// A glyph change is always: SAVEGLYPH(GGG), set GGG, GETGLYPH, CLEARUNDO, SHOWGLYPHNUM,
+// CMENUGLYPH, repaint the edit panel (ZELK3_GETGLYPH does all of it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/zelk3_globals.h"
+#include "model/nodesunit_record.h"
+#include "model/tthmod_glyphs.h"
+
+namespace ZELK3 {
+
+// ---- session state -----------------------------------------------------------------------------
+extern int32_t GGG;          // glyph being edited, 1-based (its index is GGG - 1)
+extern bool DOPROGRESS;      // a long job runs under the progress window
+extern int32_t LASTGLYPH;    // glyph last opened with variation handling
+extern int32_t UPDATEVAR;    // glyph handed to the variation window when it must refresh
+extern int32_t HCOUNT;       // mouse-tool counter
+extern int32_t COPY;         // outline clipboard state 0, 1 or 2
+extern NODESUNIT::TNODES& T1NODES;  // scratch copy of the colour base glyph
+
+// ---- opening and storing ---------------------------------------------------------------------------
+// Opens glyph n (1-based) without variation handling; kernright is the glyph index of the kerning
+// partner to select (0 = the first). False when n is outside the font (nothing is opened then).
+bool GETGLYPH(int32_t n, uint16_t kernright);
+// Opens glyph n with variation handling.
+bool GETGLYPH(int32_t n);
+// The glyph change of the previews: index is 0-based. Nothing without an open font.
+void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright);
+void ZELK3_GETGLYPH(uint16_t index);
+
+// Stores NODESUNIT.NODES as glyph n (1-based). False when nothing was stored: n is outside the
+// font, or the outline of a variable glyph no longer matches its masters (the user is told, and
+// the edit stays in NODESUNIT.NODES).
+bool SAVEGLYPH(int32_t n);
+// Stores any outline as glyph n (1-based); no colour or variation handling.
+bool SAVECGLYPH(NODESUNIT::TNODES& nodes, int32_t n);
+
+// Appends an empty glyph and makes it current. At the glyph limit the user is told and nothing
+// changes; false then.
+bool MAKENEWGLYPH();
+
+// Composite repair before glyphs from index n on are removed.
+void REMOVECOMPS(uint16_t n);
+// Composite repair before glyph indices first..last are removed.
+void REMOVECOMPS2(uint16_t first, uint16_t last);
+// Decomposes the current glyph, a composite with variation masters, in the default and master 1.
+void DECOMPOSEVARGLYPH();
+
+// The glyph (0-based) and character code shown in cell `cell` (1-based) of the map window.
+uint16_t GETGLYPHINCMAP(int32_t cell, uint32_t& code);
+
+void DOFOPEN(bool open);
+
+// Colour layers: gives the base glyph and every layer glyph of a layered colour glyph the same
+// origin and advance (false when the outline has no layers), and composes the layers into
+// NODESUNIT.COLOURNODES for display.
+bool EQUALISECOLOURMETRICS(int16_t origin, uint16_t advance);
+bool COMPOSECOLOURCOMPOSITE();
+
+// The colour kind of the open font (0 none, 1 layers, 2 sbix, 3 SVG).
+uint8_t COLOURKIND();
+// The font has variations.
+bool FONTHASVARIATIONS();
+
+}  // namespace ZELK3

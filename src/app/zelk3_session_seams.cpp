@@ -1,0 +1,132 @@
+#include "app/zelk3_session_seams.h"
+
+#include <QWidget>
+
+#include "app/zelk3_globals.h"
+#include "model/groups_linked.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/unistore.h"
+
+namespace ZELK3SEAMS {
+
+std::function<bool(uint16_t)> GLYPHHASMASTER;
+std::function<int32_t(const TNODES&, const TNODES&)> CHECK_VAR_NODES_COMPATIBLE;
+std::function<void(const TNODES&, const TNODES&, uint16_t, uint16_t)> SAVE_DELTAS;
+std::function<uint16_t(int32_t, int32_t, uint16_t)> MATCH_MASTER_COORDSET;
+std::function<void(uint16_t, int32_t, TTUPLES&)> GETTUPLE;
+std::function<void(TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATE_TUPLE;
+std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COORDSET;
+std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COMPOSITECOORDSET;
+std::function<void(TNODES&, uint16_t)> RESIZE_VAR_MASTERS;
+std::function<void(const TTUPLES&, bool)> SETPREVIEWTUPLE;
+
+std::function<void(uint16_t, TNODES&)> GETCOLOURINFO;
+std::function<bool(uint16_t)> ISCOLOURGLYPH;
+std::function<int32_t()> SBIXNUMSTRIKES;
+std::function<int32_t(uint16_t)> SBIXGLYPHSTRIKES;
+std::function<uint32_t(uint16_t, int32_t)> SBIXGRAPHICTYPE;
+
+TBACKIMAGE BACKBMP;
+int32_t BACKLAYER = 0;
+int32_t BACKSELECT = 0;
+int32_t BACKMOVE = 0;
+
+std::function<bool(uint16_t, int32_t, bool)> LOAD_BACKIMAGESBIX;
+std::function<void(double)> SIZE_IMAGESBIX;
+std::function<bool(uint16_t, double)> LOAD_BACKIMAGESVG;
+std::function<void(bool)> SIZE_IMAGESVG;
+std::function<void(double, int32_t, int32_t)> SIZE_IMAGE;
+
+std::function<void(TNODES&, uint16_t, bool)> UPDATEGROUPMETRICS;
+std::function<void()> UPDATELINKEDMETRICS;
+std::function<void(int32_t)> GETGLYPHSFORGROUPS_FLAGGED;
+std::function<void(bool)> MG_POPULATE;
+
+std::function<uint16_t()> ADDNEWGLYPH;
+
+std::function<void(uint16_t)> LOADTHISERROR;
+std::function<void()> GENERATEDISPLAYERRORS;
+
+std::function<void()> REPAINTPANEL;
+std::function<void()> REPAINTMAP;
+std::function<void()> REPAINTVAR;
+std::function<void()> REPAINTVALIDATE;
+std::function<void()> REPAINTLAYERS;
+std::function<void()> REPAINTKERN;
+
+namespace {
+
+// Appends an empty glyph: a new empty store entry, a record that says "decoded, no data", and
+// glyph 0's advance and left side bearing.
+uint16_t appendEmptyGlyph() {
+  const uint16_t g = TTHMOD::NUMGLYPHS;
+  if (g >= TTHMOD::MAXGLYPHS) return 0;
+  UNISTORE::USSTARTNEW();
+  UNISTORE::USENDNEW();
+  TTHMOD::TGLYPHDATA& r = TTHMOD::GLYPHDATA[g];
+  r = TTHMOD::TGLYPHDATA{};
+  r.setInstructionLength(0);
+  r.setStoreLength(1);
+  r.setDecodedMark(-1);
+  TTHMOD::HMTX[g + 1] = TTHMOD::HMTX[1];
+  return TTHMOD::HMTX[1].advance();
+}
+
+std::function<void()> repaintOf(QWidget* const& w) {
+  return [&w] {
+    if (w) w->update();
+  };
+}
+
+}  // namespace
+
+void RESETSEAMS() {
+  GLYPHHASMASTER = [](uint16_t g) { return TTHMOD::HASMASTERSEAM ? TTHMOD::HASMASTERSEAM(g) : false; };
+  CHECK_VAR_NODES_COMPATIBLE = [](const TNODES&, const TNODES&) { return 0; };
+  SAVE_DELTAS = [](const TNODES&, const TNODES&, uint16_t, uint16_t) {};
+  MATCH_MASTER_COORDSET = [](int32_t, int32_t, uint16_t) -> uint16_t { return 0; };
+  GETTUPLE = [](uint16_t, int32_t, TTUPLES& t) { t.fill(0); };
+  INTERPOLATE_TUPLE = [](TNODES&, uint16_t, uint16_t, const TTUPLES&) {};
+  INTERPOLATE_COORDSET = [](TNODES&, uint16_t, uint16_t) {};
+  INTERPOLATE_COMPOSITECOORDSET = [](TNODES&, uint16_t, uint16_t) {};
+  RESIZE_VAR_MASTERS = [](TNODES&, uint16_t) {};
+  SETPREVIEWTUPLE = [](const TTUPLES&, bool) {};
+
+  GETCOLOURINFO = [](uint16_t, TNODES&) {};
+  ISCOLOURGLYPH = [](uint16_t) { return false; };
+  SBIXNUMSTRIKES = [] { return 0; };
+  SBIXGLYPHSTRIKES = [](uint16_t) { return 0; };
+  SBIXGRAPHICTYPE = [](uint16_t, int32_t) -> uint32_t { return 0; };
+  BACKBMP = TBACKIMAGE{};
+  BACKLAYER = BACKSELECT = BACKMOVE = 0;
+  LOAD_BACKIMAGESBIX = [](uint16_t, int32_t, bool) { return false; };
+  SIZE_IMAGESBIX = [](double) {};
+  LOAD_BACKIMAGESVG = [](uint16_t, double) { return false; };
+  SIZE_IMAGESVG = [](bool) {};
+  SIZE_IMAGE = [](double, int32_t, int32_t) {};
+
+  UPDATEGROUPMETRICS = [](TNODES&, uint16_t, bool) {};
+  UPDATELINKEDMETRICS = [] {};
+  GETGLYPHSFORGROUPS_FLAGGED = [](int32_t) {};
+  MG_POPULATE = [](bool on) { GROUPS::MG_POPULATE(on); };
+
+  ADDNEWGLYPH = appendEmptyGlyph;
+
+  LOADTHISERROR = [](uint16_t) {};
+  GENERATEDISPLAYERRORS = [] {};
+
+  REPAINTPANEL = repaintOf(ZELK3::GLOBAL_HPANELMAIN);
+  REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
+  REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
+  REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
+  REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);
+  REPAINTKERN = repaintOf(ZELK3::GLOBAL_HKERN);
+}
+
+namespace {
+// The links hold their defaults from the start of the program.
+const bool seamsReady = (RESETSEAMS(), true);
+}  // namespace
+
+}  // namespace ZELK3SEAMS

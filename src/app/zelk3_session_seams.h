@@ -1,0 +1,98 @@
+// The editing session's links to the units that are not part of the program yet or live in
+// windows: variation masters, colour layers and background pictures, linked metrics, the
+// validation result, the glyph-append routine of the font engine, and the repaints of the
+// floating windows. Each link is a std::function with a do-nothing (or minimal) default; the
+// owning unit installs its own when it arrives, tests install scripted ones.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/nodesunit_record.h"
+#include "model/tthmod_compose.h"
+
+namespace ZELK3SEAMS {
+
+using NODESUNIT::TNODES;
+using TTHMOD::TTUPLES;
+
+// ---- variation masters ---------------------------------------------------------------------
+// True when glyph g (0-based) has variation masters (default: the codec's seam, else false).
+extern std::function<bool(uint16_t g)> GLYPHHASMASTER;
+// 0 when nodes can be stored against base; nonzero names the first difference.
+extern std::function<int32_t(const TNODES& base, const TNODES& nodes)> CHECK_VAR_NODES_COMPATIBLE;
+// Stores nodes as the deltas of master `master` (1-based) of glyph g against base.
+extern std::function<void(const TNODES& base, const TNODES& nodes, uint16_t master, uint16_t g)> SAVE_DELTAS;
+// The master of glyph `to` at the coordinates of master `sel` of glyph `from` (0-based glyphs;
+// from may be -1). Default 0 (the default outline).
+extern std::function<uint16_t(int32_t from, int32_t to, uint16_t sel)> MATCH_MASTER_COORDSET;
+// The region of master `master` (0-based, -1 = default) of glyph g. Default: all zero.
+extern std::function<void(uint16_t g, int32_t master, TTUPLES& tuple)> GETTUPLE;
+extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES& tuple)> INTERPOLATE_TUPLE;
+extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COORDSET;
+extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COMPOSITECOORDSET;
+extern std::function<void(TNODES& nodes, uint16_t g)> RESIZE_VAR_MASTERS;
+// The preview strip's variation coordinates; clearName empties its instance-name text.
+extern std::function<void(const TTUPLES& tuple, bool clearName)> SETPREVIEWTUPLE;
+
+// ---- colour layers, sbix strikes and SVG pictures ----------------------------------------------
+// Fills the colour block of nodes from the COLR layers of glyph g.
+extern std::function<void(uint16_t g, TNODES& nodes)> GETCOLOURINFO;
+// True when glyph g has a colour picture (sbix or SVG).
+extern std::function<bool(uint16_t g)> ISCOLOURGLYPH;
+// Number of sbix strikes of the font.
+extern std::function<int32_t()> SBIXNUMSTRIKES;
+// Entries of glyph g's strike list, and the graphic type of its entry `strike` (1-based).
+extern std::function<int32_t(uint16_t g)> SBIXGLYPHSTRIKES;
+extern std::function<uint32_t(uint16_t g, int32_t strike)> SBIXGRAPHICTYPE;
+
+// The background picture of the edit window (the picture module's state while it is absent).
+struct TBACKIMAGE {
+  int32_t STRIKE = 0;      // 0 none, a strike number for an sbix picture, -1 an SVG rendering
+  bool LOADED = false;     // a bitmap is present
+  int32_t LEFT = 0, TOP = 0;       // font units of its top-left corner
+  int32_t WIDTH = 0, HEIGHT = 0;   // pixels
+  int32_t THRESHOLD = 128;         // grey threshold of a picture to trace
+};
+extern TBACKIMAGE BACKBMP;
+extern int32_t BACKLAYER;   // 0 none, 1 a loaded picture, 2 the background outline, 8 a colour picture
+extern int32_t BACKSELECT;  // the picture is selected for moving
+extern int32_t BACKMOVE;
+
+// Picture loading and sizing (defaults: nothing loaded).
+extern std::function<bool(uint16_t g, int32_t strike, bool mono)> LOAD_BACKIMAGESBIX;
+extern std::function<void(double mag)> SIZE_IMAGESBIX;
+extern std::function<bool(uint16_t g, double mag)> LOAD_BACKIMAGESVG;
+extern std::function<void(bool mono)> SIZE_IMAGESVG;
+extern std::function<void(double mag, int32_t x, int32_t y)> SIZE_IMAGE;
+
+// ---- linked metrics and groups ----------------------------------------------------------------
+extern std::function<void(TNODES& nodes, uint16_t g, bool recalc)> UPDATEGROUPMETRICS;
+extern std::function<void()> UPDATELINKEDMETRICS;
+extern std::function<void(int32_t mask)> GETGLYPHSFORGROUPS_FLAGGED;
+// The linked-metrics list of the glyph in hand (default: GROUPS.MG_POPULATE).
+extern std::function<void(bool on)> MG_POPULATE;
+
+// ---- font engine ------------------------------------------------------------------------------------
+// Appends glyph NUMGLYPHS (an empty store entry, glyph 0's metrics) and returns its advance; the
+// caller raises NUMGLYPHS. The default does exactly that.
+extern std::function<uint16_t()> ADDNEWGLYPH;
+
+// ---- validation ------------------------------------------------------------------------------------
+// Copies the validation entry of glyph g into the current-glyph record.
+extern std::function<void(uint16_t g)> LOADTHISERROR;
+extern std::function<void()> GENERATEDISPLAYERRORS;
+
+// ---- repaints of the windows (defaults: update() of the window when it exists) ----------------------
+extern std::function<void()> REPAINTPANEL;
+extern std::function<void()> REPAINTMAP;
+extern std::function<void()> REPAINTVAR;
+extern std::function<void()> REPAINTVALIDATE;
+extern std::function<void()> REPAINTLAYERS;
+extern std::function<void()> REPAINTKERN;
+
+// Puts every link back to its default (tests).
+void RESETSEAMS();
+
+}  // namespace ZELK3SEAMS

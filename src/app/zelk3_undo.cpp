@@ -1,0 +1,183 @@
+#include "app/zelk3_undo.h"
+
+#include <array>
+#include <memory>
+
+#include "app/zelk3_globals.h"
+#include "app/zelk3_menustate.h"
+#include "model/nodesunit_core.h"
+
+namespace UNDOUNIT {
+
+namespace {
+
+struct TSELECTION {
+  uint16_t con = 0, poi = 0;
+};
+
+// One ring of snapshots, slots 1..10, allocated once on first use.
+struct TRING {
+  std::array<std::unique_ptr<NODESUNIT::TNODES>, RINGSIZE + 1> slot;
+  std::array<TSELECTION, RINGSIZE + 1> sel{};
+  int32_t index = 0;
+  int32_t count = 0;
+
+  TRING() {
+    for (int i = 1; i <= RINGSIZE; ++i) slot[i] = NODESUNIT::newNodes();
+  }
+  void store(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
+    if (count < MAXSTEPS) ++count;
+    index = INCREASE(index);
+    *slot[index] = nodes;
+    sel[index] = {con, poi};
+  }
+  void retrieve(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+    nodes = *slot[index];
+    con = sel[index].con;
+    poi = sel[index].poi;
+    index = DECREASE(index);
+    --count;
+  }
+  void empty() { index = count = 0; }
+};
+
+struct TUNDOSTATE {
+  TRING undo, redo;
+  std::unique_ptr<NODESUNIT::TNODES> temp = NODESUNIT::newNodes();
+  TSELECTION tempSel;
+  bool tempFlag = false;
+};
+
+TUNDOSTATE& state() {
+  static TUNDOSTATE s;
+  return s;
+}
+
+}  // namespace
+
+int32_t INCREASE(int32_t i) { return i >= RINGSIZE ? 1 : i + 1; }
+int32_t DECREASE(int32_t i) { return i <= 1 ? RINGSIZE : i - 1; }
+
+void STOREUNDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
+  state().tempFlag = false;
+  state().undo.store(nodes, con, poi);
+}
+
+void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+  if (state().undo.count < 1) return;
+  state().tempFlag = false;
+  state().undo.retrieve(nodes, con, poi);
+}
+
+void STOREREDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
+  state().tempFlag = false;
+  state().redo.store(nodes, con, poi);
+}
+
+void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+  if (state().redo.count < 1) return;
+  state().tempFlag = false;
+  state().redo.retrieve(nodes, con, poi);
+}
+
+void EMPTYUNDO() {
+  state().undo.empty();
+  state().tempFlag = false;
+  EMPTYREDO();
+}
+
+void EMPTYREDO() {
+  state().redo.empty();
+  state().tempFlag = false;
+}
+
+void STOREUNDOTEMP(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
+  *state().temp = nodes;
+  state().tempSel = {con, poi};
+  state().tempFlag = true;
+}
+
+bool STOREUNDOTEMPOK() {
+  if (!state().tempFlag) return false;
+  STOREUNDO(*state().temp, state().tempSel.con, state().tempSel.poi);
+  state().tempFlag = false;
+  return true;
+}
+
+void EMPTYUNDOTEMP() { state().tempFlag = false; }
+int32_t NUMBERUNDOS() { return state().undo.count; }
+int32_t NUMBERREDOS() { return state().redo.count; }
+int32_t UNDOINDEX() { return state().undo.index; }
+int32_t REDOINDEX() { return state().redo.index; }
+bool TEMPFLAG() { return state().tempFlag; }
+
+}  // namespace UNDOUNIT
+
+namespace ZELK3 {
+
+NODESUNIT::TNODES& NODESUNDO = *NODESUNIT::newNodes().release();
+int32_t UNDOCON = 0, UNDOPOI = 0;
+
+namespace {
+
+uint16_t sel16(int32_t v) { return static_cast<uint16_t>(v); }
+
+// The outline's state after an undo or a redo: selection counts and menus.
+void afterRestore() {
+  CMENUUNDO();
+  SELPOINTS = NODESUNIT::COUNTSELECTPOINTS();
+  if (SELPOINTS > 0) SELCONTOUR = SELPOINT = 0;
+  CMENUGLYPH();
+  CMENUPOINTS();
+}
+
+}  // namespace
+
+void SAVEUNDO() {
+  NODESUNDO = NODESUNIT::NODES;
+  UNDOCON = SELCONTOUR;
+  UNDOPOI = SELPOINT;
+  UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
+  UNDOUNIT::EMPTYREDO();
+  CMENUUNDO();
+}
+
+void SAVEUNDOTEMP() {
+  NODESUNDO = NODESUNIT::NODES;
+  UNDOCON = SELCONTOUR;
+  UNDOPOI = SELPOINT;
+  UNDOUNIT::STOREUNDOTEMP(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
+}
+
+void SAVEUNDOTEMPOK() {
+  if (UNDOUNIT::STOREUNDOTEMPOK()) {
+    UNDOUNIT::EMPTYREDO();
+    CMENUUNDO();
+  }
+}
+
+void CLEARUNDO() {
+  UNDOUNIT::EMPTYUNDO();
+  CMENUUNDO();
+}
+
+void RESTOREUNDO() {
+  UNDOUNIT::STOREREDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
+  NODESUNIT::NODES = NODESUNDO;
+  uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
+  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
+  SELCONTOUR = con;
+  SELPOINT = poi;
+  afterRestore();
+}
+
+void RESTOREREDO() {
+  UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
+  uint16_t con = sel16(SELCONTOUR), poi = sel16(SELPOINT);
+  UNDOUNIT::RETRIEVEREDO(NODESUNIT::NODES, con, poi);
+  SELCONTOUR = con;
+  SELPOINT = poi;
+  afterRestore();
+}
+
+}  // namespace ZELK3

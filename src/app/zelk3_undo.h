@@ -1,0 +1,50 @@
+// Undo and redo of the current glyph: whole-outline snapshots with the selected contour and
+// point. UNDOUNIT keeps two rings of 10 snapshots and a temporary slot for mouse drags; at most 9
+// steps can be undone, so the slot the next push overwrites is never one still retrievable.
+// The ZELK3 routines wrap the rings for the working outline and keep the one-level copy NODESUNDO
+// that the live transforms work from.
+#pragma once
+
+#include <cstdint>
+
+#include "model/nodesunit_record.h"
+
+namespace UNDOUNIT {
+
+constexpr int32_t RINGSIZE = 10;
+constexpr int32_t MAXSTEPS = 9;
+
+int32_t INCREASE(int32_t i);  // i + 1, and 1 for i >= 10
+int32_t DECREASE(int32_t i);  // i - 1, and 10 for i <= 1
+
+void STOREUNDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
+void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi);
+void STOREREDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
+void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi);
+void EMPTYUNDO();  // also empties redo
+void EMPTYREDO();
+void STOREUNDOTEMP(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
+bool STOREUNDOTEMPOK();
+void EMPTYUNDOTEMP();
+int32_t NUMBERUNDOS();
+int32_t NUMBERREDOS();
+// The ring positions (tests and the glyph information report).
+int32_t UNDOINDEX();
+int32_t REDOINDEX();
+bool TEMPFLAG();
+
+}  // namespace UNDOUNIT
+
+namespace ZELK3 {
+
+extern NODESUNIT::TNODES& NODESUNDO;  // the outline before the last snapshot
+extern int32_t UNDOCON, UNDOPOI;      // the selection kept with it
+
+void SAVEUNDO();         // snapshot before an edit; empties redo
+void SAVEUNDOTEMP();     // at mouse-down
+void SAVEUNDOTEMPOK();   // at the first move that really changes the outline
+void CLEARUNDO();
+void RESTOREUNDO();
+void RESTOREREDO();
+
+}  // namespace ZELK3

@@ -1,0 +1,105 @@
+#include "app/zelkcross.h"
+
+#include <FreeImage.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/thwindow.h"
+#include "app/windows2_qt.h"
+#include "app/zelk3_links.h"
+#include "model/seams.h"
+#include "model/unistore.h"
+#include "model/windows2.h"
+#include "model/zelk3h_refdata.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace fs = std::filesystem;
+
+namespace OSSPEC {
+
+std::string GETINSTALLDIR(int32_t /*flag*/) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path dir = exe.parent_path();
+    if (fs::is_directory(dir / "resources", ec)) return (dir / "resources").string();
+    const fs::path shared = dir.parent_path() / "share" / "zelk";
+    if (fs::is_directory(shared, ec)) return shared.lexically_normal().string();
+  }
+  return std::string(ZELK_SOURCE_DIR) + "/resources";
+}
+
+std::string GETTEMPDIR() { return zelk::privateTempDir().string(); }
+
+std::string GETMYDOC(int32_t flag) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const std::string folder = base.toStdString() + "/ZelkScripts";
+  if (flag == 0) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+  }
+  return folder;
+}
+
+}  // namespace OSSPEC
+
+namespace ZELKCROSS {
+
+const char* const SUBFOLDERS[6] = {"actions", "composites", "opentype", "temp_images", "opentype/groups",
+                                   "opentype/kerning"};
+
+void MAKEFOLDERS(const std::string& folder) {
+  for (const char* name : SUBFOLDERS) {
+    std::error_code ec;
+    const fs::path p = fs::path(folder) / name;
+    if (!fs::is_directory(p, ec)) fs::create_directory(p, ec);
+  }
+}
+
+void PREPARE() {
+  using ZELK3LINKS::TEXT;
+  FreeImage_Initialise(FALSE);
+  ZELK3LINKS::SETTEXT(TEXT::THISPATH, OSSPEC::GETINSTALLDIR(0));
+  ZELK3LINKS::SETTEXT(TEXT::TEMPORY, OSSPEC::GETTEMPDIR());
+  try {
+    ZELK3LINKS::SETTEXT(TEXT::TRANSPATH, OSSPEC::GETMYDOC(0));
+    MAKEFOLDERS(ZELK3LINKS::GETTEXT(TEXT::TRANSPATH));
+  } catch (...) {
+    // A data folder that cannot be made is not reported; start-up goes on.
+  }
+  ZELK3H::READFONTS();
+  // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
+  UNISTORE::USCLEAR("");
+  ZELK3H::SETPSNAMES();
+}
+
+ZELK3::Thwindow* CREATEMAINWINDOW() {
+  WINDOWS2::MBOX = true;
+  auto* w = new ZELK3::Thwindow();
+  w->hide();
+  WINDOWS2::MBOX = false;
+  w->SHOWFLOATING();
+  return w;
+}
+
+int RUN(int argc, char** argv) {
+  PREPARE();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zelk"));
+  QApplication::setOrganizationName(QStringLiteral("Zelk"));
+  WINDOWS2::INSTALLQTMESSAGEBOX();
+  ZELK3::Thwindow* w = CREATEMAINWINDOW();
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  const int rc = QApplication::exec();
+  delete w;
+  FreeImage_DeInitialise();
+  return rc;
+}
+
+}  // namespace ZELKCROSS

@@ -1,0 +1,167 @@
+// CFF: the low-level pieces of CFF reading and writing shared by the CFF reader and writer: the
+// record of Top DICT and Private DICT values, INDEX reading and writing, the DICT and charstring
+// operand decoder, the operand encoders, the operator-name tables, the operand stack, number
+// lists, the DICT interpreter and the subroutine INDEXes with their return stack.
+//
+// Reading works on a zelk::ByteReader that covers the CFF table only: every position is an offset
+// from the table start, and every offset read from the table is checked against its length.
+// Writing appends to a zelk::ByteWriter; positions are offsets in its buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/zelk3h_records.h"
+
+namespace CFF {
+
+using TDELTA = ZELK3H::TDELTA;
+
+// The DICT values of the font being read or written.
+struct TCCD {
+  std::string FontName;    // the Name INDEX entry
+  std::string Version;     // Top DICT "version"
+  std::string Unused1, Unused2;
+  std::string FullName, FamilyName, Weight;
+  int32_t IsFixedPitch = 0;
+  int32_t ItalicAngle = 0;  // degrees
+  int32_t UnderlinePosition = 0;
+  int32_t UnderlineThickness = 0;
+  int32_t CharstringType = 0;
+  std::array<int32_t, 4> FontBBox{};  // xMin, yMin, xMax, yMax
+  int32_t CharsetOffset = 0;
+  int32_t CharStringsOffset = 0;
+  int32_t PrivateOffset = 0;
+  int32_t PrivateSize = 0;
+  int32_t SubrsOffset = 0;   // Local Subr INDEX, from the Private DICT
+  int32_t IsCID = 0;         // 1 when the Top DICT had "ROS"
+  int32_t StringBytes = 0;   // running total of string lengths (writer)
+  int32_t DefaultWidthX = 0;
+  int32_t NominalWidthX = 0;
+  TDELTA BlueValues, OtherBlues, FamilyBlues, FamilyOtherBlues;  // absolute values
+  int32_t StdHW = 0, StdVW = 0;
+  TDELTA StemSnapV, StemSnapH;  // absolute values
+  double BlueScale = 0;
+  int32_t BlueShift = 0, BlueFuzz = 0, ForceBold = 0;
+};
+
+extern TCCD CCD;
+extern TDELTA DELTA;      // scratch number list of the writer
+extern int32_t NTRACKER;  // 0-based glyph interpreted last; 101234 after a CID refusal
+
+void CLEARCCD();
+
+inline uint16_t SWAPWORD(uint16_t w) { return zelk::swap16(w); }
+inline uint32_t SWAPLONG(uint32_t v) { return zelk::swap32(v); }
+
+// ---- INDEX reading ---------------------------------------------------------------------------
+// One INDEX as read: element k (1-based) lies at base + offsets[k] .. base + offsets[k + 1].
+struct TINDEX {
+  uint16_t count = 0;
+  uint8_t offSize = 0;
+  std::vector<uint32_t> offsets;  // [1 .. count + 1]; slot 0 unused
+  uint32_t base = 0;              // position of the byte before the data
+  uint32_t offset(uint32_t k) const { return k < offsets.size() ? offsets[k] : 0; }
+};
+
+extern TINDEX CURINDEX;   // every INDEX read goes here
+extern TINDEX LSUBINDEX;  // Local Subr INDEX (copy)
+extern TINDEX GSUBINDEX;  // Global Subr INDEX (copy)
+
+// Reads the 4-byte header and moves to header start + hdrSize; true when 4 bytes were read.
+bool READCFFHEADER(zelk::ByteReader& f);
+// Reads an INDEX into CURINDEX. An empty INDEX is its 2-byte count. False for an offSize outside
+// 1..4, a first offset other than 1, offsets out of order, or data running past the table.
+bool READCFFINDEX(zelk::ByteReader& f);
+// Moves to element k (1-based) of CURINDEX and returns its length; 0 and a failed reader for a
+// k outside 1..count.
+uint32_t SEEKCFFINDEX(zelk::ByteReader& f, uint32_t k);
+// Moves to the end of the data of CURINDEX.
+bool SKIPCFFINDEX(zelk::ByteReader& f);
+uint16_t SIZECFFINDEX();
+// Reads an INDEX into the Local Subr INDEX; the Global one also empties the Local one.
+bool READSUBINDEX(zelk::ByteReader& f);
+bool READGLOBALINDEX(zelk::ByteReader& f);
+
+// ---- DICT and charstring tokens ----------------------------------------------------------------
+// Token kinds returned by READDICTVALUE.
+enum : int32_t { TK_BADREAL = 0, TK_REAL = 6, TK_OPERATOR = 100 };
+// Reads one token: 1, 2, 3, 5 an integer of that many bytes in i (5 also a 16.16 fixed number in
+// d with i = d rounded); 6 a real in d; 0 a real that does not parse; 100 + b an operator byte b.
+// A token cut off by the end of the data gives operator 100 + 255 and a failed reader.
+int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstring);
+// Interprets len bytes of DICT data at the position; false when the stack overflows or the data
+// runs past the table.
+bool READCFFDICTS(zelk::ByteReader& f, uint32_t len);
+// Applies one DICT operator (b, or 100 + e after the escape byte) to CCD.
+bool SETDICT(int32_t op);
+// Turns the whole operand stack into a number list of absolute values.
+void READDELTA(TDELTA& d);
+
+// ---- operand stack -------------------------------------------------------------------------------
+constexpr int MAXSTACK = 255;
+enum : uint8_t { ST_INT = 1, ST_REAL = 6 };
+struct TSTACKENTRY {
+  int32_t i = 0;
+  double d = 0;
+  uint8_t type = 0;
+};
+
+void CCLEAR();
+bool CPUSHINT(int32_t v);
+bool GPUSH(int32_t v);
+bool CPUSHFLOAT(double d);
+// Pops the top: its type (ST_INT or ST_REAL), or 0 on an empty stack.
+int32_t CPOP(int32_t& i, double& d);
+bool GPOP(int16_t& v);
+bool VPOP(int16_t& v, uint16_t k);
+bool GPOP_F(double& d);
+bool GPOPN_F(double& d);
+int32_t GRESETN();
+int32_t GMULTI();
+int32_t GSTACKNUM();
+bool GSTACKOVER();
+int32_t GREADPOS();
+
+// ---- subroutines -----------------------------------------------------------------------------------
+constexpr int MAXRETURN = 255;
+// The bias of a subroutine INDEX of count entries.
+int32_t SUBRBIAS(uint32_t count);
+// True when subroutine n of index exists after the bias.
+bool SUBEXISTS(const TINDEX& index, int32_t n);
+// Pushes (pos, endpos) and makes subroutine n current. False (nothing changed) when 255 levels are
+// held or the subroutine does not exist.
+bool GETSUB(const TINDEX& index, uint32_t& pos, uint32_t& endpos, int32_t n);
+bool GETLSUB(uint32_t& pos, uint32_t& endpos, int32_t n);
+bool GETGSUB(uint32_t& pos, uint32_t& endpos, int32_t n);
+bool RETURNSUB(uint32_t& pos, uint32_t& endpos);
+bool CLEARRSTACK();
+int32_t RETURNLEVELS();
+
+// ---- writing ------------------------------------------------------------------------------------------
+uint32_t WRITECFFHEADER(zelk::ByteWriter& f, uint8_t offSize);
+// Starts an INDEX of count elements; an empty INDEX is its 2-byte count alone.
+uint32_t WRITENEWINDEX(zelk::ByteWriter& f, uint32_t count, uint8_t offSize);
+uint32_t WRITEINDEXSTR(zelk::ByteWriter& f, const std::string& s);
+uint32_t WRITESTART(zelk::ByteWriter& f);
+uint32_t WRITEINDEXEND(zelk::ByteWriter& f);
+uint32_t WRITEOFFSET(zelk::ByteWriter& f, uint32_t v, uint8_t size);
+uint8_t MAXSTSIZE(uint32_t n);
+// Encodes an integer operand in its shortest form; returns the length (1, 2, 3 or 5).
+uint8_t GETDICTVALUE(int32_t v, std::array<uint8_t, 5>& bytes);
+uint32_t WRITEVALUE(zelk::ByteWriter& f, uint32_t& count, int32_t v);
+// Writes v in the 5-byte form (29 and 32 bits); PATCHINDEXOFFSET overwrites such a placeholder
+// at position at.
+uint32_t WRITEINDEXOFFSET(zelk::ByteWriter& f, uint32_t v);
+void PATCHINDEXOFFSET(zelk::ByteWriter& f, size_t at, uint32_t v);
+uint32_t WRITEREAL(zelk::ByteWriter& f, uint32_t& count, const std::string& text);
+uint32_t WRITEDICTOP(zelk::ByteWriter& f, uint32_t& count, const std::string& name);
+uint32_t WRITEPSOP(zelk::ByteWriter& f, uint32_t& count, const std::string& name);
+// Operator bytes of a name: 1 or 2 (op = 12 * 256 + e), 0 for an unknown name after "error".
+uint8_t GETDICTOP(const std::string& name, uint16_t& op);
+uint8_t GETPSOP(const std::string& name, uint16_t& op);
+
+}  // namespace CFF

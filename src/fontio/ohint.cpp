@@ -1,0 +1,223 @@
+// PostScript hints of one glyph and the font-wide alignment zones.
+#include "fontio/ohint.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/pascal.h"
+#include "model/unistore.h"
+
+namespace OHINT {
+
+TOHINTHEAD OHINTHEAD{};
+std::array<TOSTEM, MAXSTEMS + 1> OSTEMS{};
+std::array<uint8_t, MAXMASKBYTES + 1> OMASKDATA{};
+std::array<TOHINT, MAXHINTS + 1> OHINTS{};
+int16_t HEDGE = 0, VEDGE = 0;
+
+bool OH_CLEAR() {
+  OHINTHEAD = TOHINTHEAD{};
+  OHINTS.fill(TOHINT{});
+  OSTEMS.fill(TOSTEM{});
+  OMASKDATA.fill(0);
+  HEDGE = VEDGE = 0;
+  return true;
+}
+
+namespace {
+
+int stemCount() { return OHINTHEAD.HSTEMS + OHINTHEAD.VSTEMS; }
+
+TOSTEM makeStem(int16_t& running, int16_t edge, int16_t width, bool first) {
+  TOSTEM s;
+  s.EDGE = first ? edge : zelk::wrap16(static_cast<int32_t>(running) + edge);
+  s.WIDTH = width;
+  running = zelk::wrap16(static_cast<int32_t>(s.EDGE) + width);
+  return s;
+}
+
+}  // namespace
+
+bool OH_ADDHSTEM(int16_t edge, int16_t width, bool first) {
+  if (stemCount() >= MAXSTEMS) return false;
+  TOSTEM s = makeStem(HEDGE, edge, width, first);
+  // Horizontal stems come before the vertical ones; keep that order if a caller mixes them.
+  const int at = OHINTHEAD.HSTEMS + 1;
+  for (int k = stemCount(); k >= at; --k) OSTEMS[k + 1] = OSTEMS[k];
+  OSTEMS[at] = s;
+  OHINTHEAD.HSTEMS += 1;
+  return true;
+}
+
+bool OH_ADDVSTEM(int16_t edge, int16_t width, bool first) {
+  if (stemCount() >= MAXSTEMS) return false;
+  OSTEMS[stemCount() + 1] = makeStem(VEDGE, edge, width, first);
+  OHINTHEAD.VSTEMS += 1;
+  return true;
+}
+
+bool OH_ADDMASK(const uint8_t* p, uint16_t n) {
+  if (OHINTHEAD.MASKS == 0) OHINTHEAD.MASKBYTES = n;
+  const uint32_t bpm = OHINTHEAD.MASKBYTES;
+  const uint32_t used = static_cast<uint32_t>(OHINTHEAD.MASKS) * bpm;
+  if (used + bpm > MAXMASKBYTES) {
+    if (OHINTHEAD.MASKS == 0) OHINTHEAD.MASKBYTES = 0;
+    return false;
+  }
+  uint8_t* dst = OMASKDATA.data() + 1 + used;
+  const uint32_t take = std::min<uint32_t>(bpm, n);
+  if (take && p) std::memcpy(dst, p, take);
+  if (take < bpm) std::memset(dst + take, 0, bpm - take);
+  OHINTHEAD.MASKS += 1;
+  return true;
+}
+
+bool OH_ADDHINT(const TOHINT& r) {
+  if (OHINTHEAD.RECORDS >= MAXHINTS) return false;
+  OHINTHEAD.RECORDS += 1;
+  OHINTS[OHINTHEAD.RECORDS] = r;
+  if (r.KIND >= K_FLEX1 && r.KIND <= K_FLEX) OHINTHEAD.FLEXCOUNT += 1;
+  return true;
+}
+
+uint16_t OH_GETLENGTH() {
+  const uint32_t len = HEADSIZE + STEMSIZE * static_cast<uint32_t>(stemCount()) +
+                       static_cast<uint32_t>(OHINTHEAD.MASKS) * OHINTHEAD.MASKBYTES +
+                       HINTSIZE * static_cast<uint32_t>(OHINTHEAD.RECORDS);
+  return len == HEADSIZE ? 0 : static_cast<uint16_t>(len);
+}
+
+std::vector<uint8_t> OH_TOBYTES() {
+  zelk::ByteWriter w;
+  if (OH_GETLENGTH() == 0) return {};
+  const TOHINTHEAD& h = OHINTHEAD;
+  for (uint16_t v : {h.HSTEMS, h.VSTEMS, h.MASKS, h.MASKBYTES, h.RECORDS, h.GLYPH, h.FLEXCOUNT, h.WORK}) w.u16le(v);
+  for (int k = 1; k <= stemCount(); ++k) {
+    w.u16le(static_cast<uint16_t>(OSTEMS[k].EDGE));
+    w.u16le(static_cast<uint16_t>(OSTEMS[k].WIDTH));
+  }
+  w.append(OMASKDATA.data() + 1, static_cast<size_t>(h.MASKS) * h.MASKBYTES);
+  for (int k = 1; k <= h.RECORDS; ++k) {
+    const TOHINT& r = OHINTS[k];
+    for (uint16_t v : {r.CONTOUR, r.POINT, r.KIND, r.VALUE, r.HINTMASK, r.CNTRMASK}) w.u16le(v);
+  }
+  return std::move(w.buffer());
+}
+
+bool OH_FROMBYTES(zelk::ByteReader& r) {
+  OH_CLEAR();
+  TOHINTHEAD h;
+  h.HSTEMS = r.u16le(); h.VSTEMS = r.u16le(); h.MASKS = r.u16le(); h.MASKBYTES = r.u16le();
+  h.RECORDS = r.u16le(); h.GLYPH = r.u16le(); h.FLEXCOUNT = r.u16le(); h.WORK = r.u16le();
+  const uint32_t stems = static_cast<uint32_t>(h.HSTEMS) + h.VSTEMS;
+  const uint32_t maskBytes = static_cast<uint32_t>(h.MASKS) * h.MASKBYTES;
+  if (!r.ok() || stems > MAXSTEMS || maskBytes > MAXMASKBYTES || h.RECORDS > MAXHINTS ||
+      !r.has(STEMSIZE * stems + maskBytes + HINTSIZE * static_cast<size_t>(h.RECORDS))) {
+    OH_CLEAR();
+    return false;
+  }
+  for (uint32_t k = 1; k <= stems; ++k) {
+    OSTEMS[k].EDGE = r.s16le();
+    OSTEMS[k].WIDTH = r.s16le();
+  }
+  r.bytes(OMASKDATA.data() + 1, maskBytes);
+  for (int k = 1; k <= h.RECORDS; ++k) {
+    TOHINT& o = OHINTS[k];
+    o.CONTOUR = r.u16le(); o.POINT = r.u16le(); o.KIND = r.u16le();
+    o.VALUE = r.u16le(); o.HINTMASK = r.u16le(); o.CNTRMASK = r.u16le();
+  }
+  OHINTHEAD = h;
+  return r.ok();
+}
+
+bool OH_READ(uint32_t limit) {
+  OH_CLEAR();
+  uint8_t head[HEADSIZE];
+  if (limit < HEADSIZE) return false;
+  UNISTORE::USREAD(head, HEADSIZE);
+  const uint32_t stems = static_cast<uint32_t>(zelk::getLE16(head)) + zelk::getLE16(head + 2);
+  const uint32_t maskBytes = static_cast<uint32_t>(zelk::getLE16(head + 4)) * zelk::getLE16(head + 6);
+  const uint32_t records = zelk::getLE16(head + 8);
+  const uint64_t total = HEADSIZE + STEMSIZE * uint64_t(stems) + maskBytes + HINTSIZE * uint64_t(records);
+  if (stems > MAXSTEMS || maskBytes > MAXMASKBYTES || records > MAXHINTS || total > limit) return false;
+  std::vector<uint8_t> block(total);
+  std::memcpy(block.data(), head, HEADSIZE);
+  UNISTORE::USREAD(block.data() + HEADSIZE, static_cast<uint32_t>(total - HEADSIZE));
+  zelk::ByteReader r(block);
+  return OH_FROMBYTES(r);
+}
+
+bool OH_WRITE() {
+  std::vector<uint8_t> b = OH_TOBYTES();
+  if (!b.empty()) UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
+  return true;
+}
+
+}  // namespace OHINT
+
+namespace TTHMOD {
+
+using ZELK3H::MAXBLUES;
+using ZELK3H::TBLUEVALUE;
+using ZELK3H::TDELTA;
+
+void DELTATOBLUE(TBLUEVALUE& b, const TDELTA& d) {
+  b = TBLUEVALUE{};
+  const int values = std::min<int>(d.COUNT, ZELK3H::MAXDELTA);
+  const int pairs = std::min(values / 2, MAXBLUES);
+  for (int k = 1; k <= pairs; ++k) {
+    b.BOTTOM[k] = zelk::wrap16(d.VALUE[2 * k - 1]);
+    b.TOP[k] = zelk::wrap16(d.VALUE[2 * k]);
+  }
+  b.COUNT = static_cast<uint16_t>(pairs);
+}
+
+void BLUETODELTA(const TBLUEVALUE& b, TDELTA& d) {
+  d = TDELTA{};
+  const int zones = std::min<int>(b.COUNT, MAXBLUES);
+  for (int k = 1; k <= zones; ++k) {
+    d.VALUE[++d.COUNT] = b.BOTTOM[k];
+    d.VALUE[++d.COUNT] = b.TOP[k];
+  }
+}
+
+void COMBINEBLUES() {
+  auto& c = ZELK3H::CCDSTORE;
+  c.ZONETOP.fill(0);
+  c.ZONEBOTTOM.fill(0);
+  int n = 0;
+  for (const TBLUEVALUE* list : {&c.BLUEVALUES, &c.OTHERBLUES}) {
+    const int zones = std::min<int>(list->COUNT, MAXBLUES);
+    for (int k = 1; k <= zones && n < MAXBLUES; ++k) {
+      ++n;
+      c.ZONETOP[n] = list->TOP[k];
+      c.ZONEBOTTOM[n] = list->BOTTOM[k];
+    }
+  }
+  c.NUMZONES = static_cast<uint16_t>(n);
+}
+
+void SPLITBLUES() {
+  auto& c = ZELK3H::CCDSTORE;
+  c.BLUEVALUES = TBLUEVALUE{};
+  c.OTHERBLUES = TBLUEVALUE{};
+  const int zones = std::min<int>(c.NUMZONES, MAXBLUES);
+  if (zones == 0) return;
+  auto append = [](TBLUEVALUE& list, int16_t top, int16_t bottom) {
+    if (list.COUNT >= MAXBLUES) return;
+    list.COUNT += 1;
+    list.TOP[list.COUNT] = top;
+    list.BOTTOM[list.COUNT] = bottom;
+  };
+  append(c.BLUEVALUES, c.ZONETOP[1], c.ZONEBOTTOM[1]);
+  const int16_t base = c.ZONEBOTTOM[1];
+  for (int k = 2; k <= zones; ++k) append(c.ZONETOP[k] < base ? c.OTHERBLUES : c.BLUEVALUES, c.ZONETOP[k], c.ZONEBOTTOM[k]);
+  // Only the first 7 BlueValues zones and the first 5 OtherBlues zones are written.
+  auto limit = [](TBLUEVALUE& list, int most) {
+    list.COUNT = static_cast<uint16_t>(std::min<int>(list.COUNT, most));
+  };
+  limit(c.BLUEVALUES, 7);
+  limit(c.OTHERBLUES, 5);
+}
+
+}  // namespace TTHMOD

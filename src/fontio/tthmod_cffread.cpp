@@ -1,0 +1,644 @@
+// Reading the 'CFF ' table, and PSINT, the Type 2 charstring interpreter. The interpreter turns one
+// charstring into a cubic outline (nodes with their incoming and outgoing control offsets, closed
+// contours ending with a copy of their first node) and into the PostScript hint records of OHINT.
+#include "fontio/tthmod_cffread.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "fontio/cff.h"
+#include "fontio/ohint.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_progress.h"
+#include "model/unistore.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace PSINT {
+
+bool NOTIMPLEMENTEDSHOWN = false;
+
+namespace {
+
+using NODESUNIT::TNODES;
+using NODESUNIT::TPOINT;
+
+// The work one glyph may take (tokens read, subroutines included): a charstring whose
+// subroutines call each other over and over is refused rather than run for ever.
+constexpr int64_t MAXWORK = 2000000;
+
+struct TSTATE {
+  TNODES* nodes = nullptr;
+  double x = 0, y = 0;
+  uint16_t segment = 0;
+  uint32_t stems = 0;  // stem pairs declared so far
+  uint32_t pos = 0, endpos = 0;
+  bool failed = false;  // a subroutine that does not exist, a mask cut off by the end
+};
+TSTATE S;
+
+// A coordinate rounded halves to even and kept to 16 bits.
+int16_t r16(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v > 2147483647.0) v = 2147483647.0;
+  if (v < -2147483648.0) v = -2147483648.0;
+  return zelk::wrap16(zelk::pround(v));
+}
+
+// Appends a node to contour c of the outline, or starts a new contour when c is beyond the last
+// one; refuses (false) beyond 16,000 points or 1000 contours.
+bool appendNode(TNODES& r, int c, int16_t x, int16_t y, int16_t c1x, int16_t c1y, int16_t c2x, int16_t c2y) {
+  if (r.NumPoints >= NODESUNIT::MAXPOINTS) return false;
+  const int s = NODESUNIT::nextFreeSlot(r);
+  if (s > NODESUNIT::MAXPOINTS) return false;
+  if (c < 1 || c > r.NumContours) {
+    if (r.NumContours >= NODESUNIT::MAXCONTOURS) return false;
+    c = r.NumContours + 1;
+    r.ContourStart[c] = static_cast<uint16_t>(s);
+    r.ContourCount[c] = 0;
+    r.NumContours = static_cast<uint16_t>(c);
+  } else if (c != r.NumContours) {
+    return false;  // the interpreter only ever appends to the last contour
+  }
+  r.Points[s] = {x, y};
+  r.Control1[s] = {c1x, c1y};
+  r.Control2[s] = {c2x, c2y};
+  r.PointFlags[s] = (c2x || c2y) ? (NODESUNIT::PF_ONCURVE | NODESUNIT::PF_CURVE) : NODESUNIT::PF_ONCURVE;
+  if ((c1x || c1y) && r.ContourCount[c] > 0) r.PointFlags[s - 1] |= NODESUNIT::PF_CURVE;
+  ++r.ContourCount[c];
+  ++r.NumPoints;
+  return true;
+}
+
+int currentContour() { return S.nodes->NumContours; }
+
+// Number of points of the current contour (1 when none yet).
+void hintPlace(uint16_t& contour, uint16_t& point) {
+  const TNODES& r = *S.nodes;
+  contour = r.NumContours ? r.NumContours : 1;
+  point = static_cast<uint16_t>((r.NumContours ? r.ContourCount[r.NumContours] : 0) + 1);
+}
+
+void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
+  appendNode(*S.nodes, contour, r16(x), r16(y), r16(c1x), r16(c1y), r16(c2x), r16(c2y));
+}
+
+void lineTo(double dx, double dy) {
+  S.x += dx;
+  S.y += dy;
+  ADDPOINTF(currentContour(), S.x, S.y, 0, 0, 0, 0);
+}
+
+// One cubic segment with relative vectors d1, d2, d3 from the current point.
+void curveTo(double d1x, double d1y, double d2x, double d2y, double d3x, double d3y) {
+  TNODES& r = *S.nodes;
+  const int c = currentContour();
+  if (c >= 1 && r.ContourCount[c] > 0) {
+    const int last = NODESUNIT::lastSlot(r, c);
+    r.Control2[last] = {r16(d1x), r16(d1y)};
+    if (d1x != 0 || d1y != 0) r.PointFlags[last] |= NODESUNIT::PF_CURVE;
+  }
+  const double p1x = S.x + d1x + d2x, p1y = S.y + d1y + d2y;
+  const double p2x = p1x + d3x, p2y = p1y + d3y;
+  ADDPOINTF(c, p2x, p2y, p1x - p2x, p1y - p2y, 0, 0);
+  // A curve whose first control lies on its start still makes the start node a curve start.
+  if (c >= 1 && c == currentContour() && r.ContourCount[c] > 1) r.PointFlags[NODESUNIT::lastSlot(r, c) - 1] |= NODESUNIT::PF_CURVE;
+  S.x = p2x;
+  S.y = p2y;
+}
+
+double bottom() {
+  double d;
+  CFF::GPOPN_F(d);
+  return d;
+}
+double top() {
+  double d;
+  CFF::GPOP_F(d);
+  return d;
+}
+
+void moveTo() {
+  CLOSECURVE();
+  appendNode(*S.nodes, S.nodes->NumContours + 1, r16(S.x), r16(S.y), 0, 0, 0, 0);
+}
+
+// Pops the stem pairs from the top and adds them in file order.
+void addStems(bool horizontal) {
+  std::vector<std::pair<int16_t, int16_t>> pairs;
+  while (CFF::GSTACKNUM() > 1) {
+    int16_t e, w;
+    CFF::GPOP(w);
+    CFF::GPOP(e);
+    pairs.push_back({e, w});
+  }
+  S.stems += static_cast<uint32_t>(pairs.size());
+  for (size_t k = pairs.size(); k-- > 0;) {
+    const bool first = k + 1 == pairs.size();
+    if (horizontal) OHINT::OH_ADDHSTEM(pairs[k].first, pairs[k].second, first);
+    else OHINT::OH_ADDVSTEM(pairs[k].first, pairs[k].second, first);
+  }
+}
+
+void hintMask(zelk::ByteReader& f, uint16_t kind) {
+  addStems(false);
+  const uint32_t n = (S.stems + 7) / 8;
+  if (!f.inRange(f.pos(), n) || f.pos() + n > S.endpos) {
+    S.failed = true;
+    return;
+  }
+  const std::vector<uint8_t> mask = f.vec(n);
+  OHINT::OH_ADDMASK(mask.data(), static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  OHINT::TOHINT h;
+  hintPlace(h.CONTOUR, h.POINT);
+  h.KIND = kind;
+  h.VALUE = OHINT::OHINTHEAD.MASKS;
+  OHINT::OH_ADDHINT(h);
+}
+
+void ADDFLEX(uint16_t kind, uint16_t depth) {
+  OHINT::TOHINT h;
+  hintPlace(h.CONTOUR, h.POINT);
+  h.KIND = kind;
+  h.VALUE = depth;
+  OHINT::OH_ADDHINT(h);
+}
+
+// Pops n operands from the top into v[1..n] in file order.
+std::vector<double> popTop(int n) {
+  std::vector<double> v(static_cast<size_t>(n) + 1, 0.0);
+  for (int k = n; k >= 1; --k) v[k] = top();
+  return v;
+}
+
+void C_FLEX() {
+  const double fd = top();
+  const std::vector<double> v = popTop(12);
+  ADDFLEX(OHINT::K_FLEX, static_cast<uint16_t>(r16(fd)));
+  curveTo(v[1], v[2], v[3], v[4], v[5], v[6]);
+  curveTo(v[7], v[8], v[9], v[10], v[11], v[12]);
+}
+
+void C_FLEXH() {
+  const std::vector<double> v = popTop(7);  // dx1 dx2 dy2 dx3 dx4 dx5 dx6
+  ADDFLEX(OHINT::K_HFLEX, 50);
+  curveTo(v[1], 0, v[2], v[3], v[4], 0);
+  curveTo(v[5], 0, v[6], -v[3], v[7], 0);
+}
+
+void C_FLEXH1() {
+  const std::vector<double> v = popTop(9);  // dx1 dy1 dx2 dy2 dx3 dx4 dx5 dy5 dx6
+  ADDFLEX(OHINT::K_HFLEX1, 50);
+  const double y0 = S.y;
+  curveTo(v[1], v[2], v[3], v[4], v[5], 0);
+  const double c1y = S.y, c2y = S.y + v[8];
+  curveTo(v[6], c1y - S.y, v[7], c2y - c1y, v[9], y0 - c2y);
+}
+
+void C_FLEX1() {
+  const std::vector<double> v = popTop(11);
+  ADDFLEX(OHINT::K_FLEX1, 50);
+  const double x0 = S.x, y0 = S.y;
+  double dx = 0, dy = 0;
+  for (int k = 0; k < 5; ++k) {
+    dx += v[1 + 2 * k];
+    dy += v[2 + 2 * k];
+  }
+  curveTo(v[1], v[2], v[3], v[4], v[5], v[6]);
+  const double px = S.x + v[7] + v[9], py = S.y + v[8] + v[10];
+  double ex, ey;
+  if (dy * dy >= dx * dx) {
+    ex = x0;
+    ey = py + v[11];
+  } else {
+    ex = px + v[11];
+    ey = y0;
+  }
+  curveTo(v[7], v[8], v[9], v[10], ex - px, ey - py);
+}
+
+// The alternating curves: a horizontal or vertical start, and an end that is vertical or
+// horizontal, taking a last operand when exactly five operands remain.
+void alternating(bool horizontalStart) {
+  const bool five = CFF::GMULTI() == 5;
+  if (horizontalStart) {
+    const double dx1 = bottom(), dx2 = bottom(), dy2 = bottom(), dy3 = bottom();
+    const double dxf = five ? bottom() : 0;
+    curveTo(dx1, 0, dx2, dy2, dxf, dy3);
+  } else {
+    const double dy1 = bottom(), dx2 = bottom(), dy2 = bottom(), dx3 = bottom();
+    const double dyf = five ? bottom() : 0;
+    curveTo(0, dy1, dx2, dy2, dx3, dyf);
+  }
+}
+
+bool callSubr(zelk::ByteReader& f, bool global) {
+  int16_t n;
+  CFF::GPOP(n);
+  const CFF::TINDEX& index = global ? CFF::GSUBINDEX : CFF::LSUBINDEX;
+  if (!CFF::SUBEXISTS(index, n)) {
+    S.failed = true;
+    return false;
+  }
+  uint32_t pos = static_cast<uint32_t>(f.pos()), endpos = S.endpos;
+  if (!CFF::GETSUB(index, pos, endpos, n)) return true;  // beyond 255 levels: ignored
+  S.pos = pos;
+  S.endpos = endpos;
+  f.seek(pos);
+  return true;
+}
+
+}  // namespace
+
+bool COMPOINT(const TPOINT& a, const TPOINT& b) {
+  return std::abs(static_cast<int64_t>(a.x) - b.x) <= 1 && std::abs(static_cast<int64_t>(a.y) - b.y) <= 1;
+}
+
+void CLOSECURVE() {
+  if (!S.nodes) return;
+  TNODES& r = *S.nodes;
+  const int c = r.NumContours;
+  if (c < 1 || r.ContourCount[c] < 2) return;
+  const int first = NODESUNIT::firstSlot(r, c), last = NODESUNIT::lastSlot(r, c);
+  if (COMPOINT(r.Points[first], r.Points[last])) {
+    r.Points[last] = r.Points[first];
+    r.Control1[first] = r.Control1[last];
+    r.Control2[last] = r.Control2[first];
+    if (r.Control2[last].x || r.Control2[last].y) r.PointFlags[last] |= NODESUNIT::PF_CURVE;
+  } else {
+    appendNode(r, c, zelk::wrap16(r.Points[first].x), zelk::wrap16(r.Points[first].y), 0, 0, 0, 0);
+  }
+}
+
+bool SETCHST(zelk::ByteReader& f, int32_t op) {
+  switch (op) {
+    case 1: case 18: addStems(true); return true;
+    case 3: case 23: addStems(false); return true;
+    case 19: hintMask(f, OHINT::K_HINTMASK); return !S.failed;
+    case 20: hintMask(f, OHINT::K_CNTRMASK); return !S.failed;
+    case 4: S.y += top(); moveTo(); return true;
+    case 21: {
+      const double dy = top(), dx = top();
+      S.x += dx;
+      S.y += dy;
+      moveTo();
+      return true;
+    }
+    case 22: S.x += top(); moveTo(); return true;
+    case 5: {
+      const double dx = bottom(), dy = bottom();
+      lineTo(dx, dy);
+      return true;
+    }
+    case 6: case 7: {
+      const double d = bottom();
+      const bool horizontal = (S.segment % 2 == 1) == (op == 6);
+      lineTo(horizontal ? d : 0, horizontal ? 0 : d);
+      return true;
+    }
+    case 8: case 24: case 25: {
+      const bool lineFirst = op == 25;
+      const bool more = CFF::GMULTI() >= 9;
+      if (lineFirst) {
+        const double dx = bottom(), dy = bottom();
+        lineTo(dx, dy);
+        if (more) return true;
+      }
+      double v[6];
+      for (double& d : v) d = bottom();
+      curveTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+      if (op == 24 && !more) {
+        const double dx = bottom(), dy = bottom();
+        lineTo(dx, dy);
+      }
+      return true;
+    }
+    case 26: case 27: {
+      const double d1 = (S.segment == 1 && CFF::GSTACKNUM() % 2 == 1) ? bottom() : 0;
+      const double a = bottom(), b = bottom(), c = bottom(), e = bottom();
+      if (op == 26) curveTo(d1, a, b, c, 0, e);
+      else curveTo(a, d1, b, c, e, 0);
+      return true;
+    }
+    case 30: alternating(S.segment % 2 == 0); return true;
+    case 31: alternating(S.segment % 2 == 1); return true;
+    case 10: return callSubr(f, false);
+    case 29: return callSubr(f, true);
+    case 11: {
+      uint32_t pos, endpos;
+      if (CFF::RETURNSUB(pos, endpos)) {
+        S.pos = pos;
+        S.endpos = endpos;
+        f.seek(pos);
+      }
+      return true;
+    }
+    case 134: C_FLEXH(); return true;
+    case 135: C_FLEX(); return true;
+    case 136: C_FLEXH1(); return true;
+    case 137: C_FLEX1(); return true;
+    default:
+      CFF::CCLEAR();
+      if (!NOTIMPLEMENTEDSHOWN) {
+        NOTIMPLEMENTEDSHOWN = true;
+        WINDOWS2::MESSAGEBOX(WINDOWS2::INTTOSTR(op), "Not implemented", 0);
+      }
+      return true;
+  }
+}
+
+bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& nodes, uint32_t len) {
+  S = TSTATE{};
+  S.nodes = &nodes;
+  haswidth = false;
+  width = 0;
+  S.pos = static_cast<uint32_t>(f.pos());
+  if (!f.inRange(S.pos, len)) return false;
+  S.endpos = S.pos + len;
+  CFF::CCLEAR();
+  CFF::CLEARRSTACK();
+  OHINT::OH_CLEAR();
+  int64_t work = 0;
+  for (;;) {
+    if (S.pos >= S.endpos) {
+      // The end of a subroutine without "return" goes back to its caller, as "return" would.
+      uint32_t pos, endpos;
+      if (!CFF::RETURNSUB(pos, endpos)) break;
+      S.pos = pos;
+      S.endpos = endpos;
+      f.seek(pos);
+      continue;
+    }
+    if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
+    int32_t i;
+    double d;
+    const int32_t kind = CFF::READDICTVALUE(f, i, d, true);
+    if (!f.ok() || f.pos() > S.endpos) return false;
+    if (kind < CFF::TK_OPERATOR) {
+      if (d != 0) CFF::CPUSHFLOAT(d);
+      else CFF::CPUSHINT(i);
+    } else {
+      int32_t op = kind - CFF::TK_OPERATOR;
+      if (op == 12) {
+        const uint8_t e = f.u8();
+        if (!f.ok() || f.pos() > S.endpos) return false;
+        op = 100 + e;
+      }
+      switch (op) {
+        case 1: case 3: case 4: case 10: case 11: case 18: case 19: case 20: case 21: case 22:
+        case 23: case 29:
+          if (!SETCHST(f, op)) return false;
+          if (op == 4 || op == 21 || op == 22) {
+            if (CFF::GSTACKNUM() > 0) {
+              CFF::GPOP(width);
+              haswidth = true;
+            }
+            CFF::CCLEAR();
+          }
+          break;
+        case 14:
+          CLOSECURVE();
+          return true;
+        default: {
+          S.segment = 1;
+          CFF::GRESETN();
+          while (CFF::GMULTI() > 0) {
+            const int32_t before = CFF::GMULTI();
+            if (!SETCHST(f, op)) return false;
+            if (++work > MAXWORK) return false;
+            ++S.segment;
+            if (CFF::GMULTI() >= before) break;  // the operator took nothing
+          }
+          CFF::CCLEAR();
+        }
+      }
+    }
+    if (S.failed) return false;
+    S.pos = static_cast<uint32_t>(f.pos());
+  }
+  return true;
+}
+
+}  // namespace PSINT
+
+// ---- READCFF ------------------------------------------------------------------------------------------
+
+namespace TTHMOD {
+
+namespace {
+
+// The loader's stage code and its "some glyph carries hints" flag are published through
+// CFFSTAGE() and CFFHASHINT(); the loader copies them into its own state.
+int32_t gStage = 0;
+bool gHasHint = false;
+void cffSetStage(int32_t s) { gStage = s; }
+void cffSetHasHint() { gHasHint = true; }
+
+// The glyph store's entry for glyph entry v written from NODES and the OHINT records.
+void storeGlyph(uint16_t v) {
+  using namespace NODESUNIT;
+  TGLYPHDATA& rec = GLYPHDATA[v - 1];
+  NODES.IsCubic = 1;
+  NODES.Bounds = BOUNDS_GLYPHNEXACT(NODES);
+  rec.setBox(NODES.Bounds);
+  const uint16_t hintLength = OHINT::OH_GETLENGTH();
+  rec.setInstructionLength(hintLength);
+  const uint32_t length = hintLength + WRITENODES2(NODES, rec, false);
+  bool resized = false;
+  try {
+    resized = UNISTORE::USRESIZE(length);
+  } catch (...) {
+    resized = false;
+  }
+  if (!resized) WINDOWS2::MESSAGEBOX("Error", "usResize", 0);
+  UNISTORE::USSELECT(v);
+  const uint8_t type = ENTRY_CUBIC;
+  UNISTORE::USWRITE(&type, 1);
+  if (hintLength > 0) {
+    ZELK3H::METRICS.HINTSTATE = 3;
+    cffSetHasHint();
+    OHINT::OHINTHEAD.GLYPH = v;
+    OHINT::OH_WRITE();
+  }
+  WRITENODES2(NODES, rec, true);
+  rec.setNumberOfContours(static_cast<int16_t>(NODES.NumContours));
+  rec.setComponents(0);
+}
+
+void copyPrivateValues() {
+  using ZELK3H::CCDSTORE;
+  const CFF::TCCD& c = CFF::CCD;
+  DELTATOBLUE(CCDSTORE.BLUEVALUES, c.BlueValues);
+  if (CCDSTORE.BLUEVALUES.COUNT == 1 && CCDSTORE.BLUEVALUES.TOP[1] == 0 && CCDSTORE.BLUEVALUES.BOTTOM[1] == 0)
+    CCDSTORE.BLUEVALUES = ZELK3H::TBLUEVALUE{};
+  DELTATOBLUE(CCDSTORE.OTHERBLUES, c.OtherBlues);
+  DELTATOBLUE(CCDSTORE.FAMILYBLUES, c.FamilyBlues);
+  DELTATOBLUE(CCDSTORE.FAMILYOTHERBLUES, c.FamilyOtherBlues);
+  COMBINEBLUES();
+  CCDSTORE.STDHW = c.StdHW;
+  CCDSTORE.STDVW = c.StdVW;
+  CCDSTORE.STEMSNAPV = c.StemSnapV;
+  CCDSTORE.STEMSNAPH = c.StemSnapH;
+  CCDSTORE.BLUESCALE = c.BlueScale;
+  CCDSTORE.BLUESHIFT = c.BlueShift;
+  CCDSTORE.BLUEFUZZ = c.BlueFuzz;
+  CCDSTORE.FORCEBOLD = c.ForceBold;
+}
+
+// Seeks to an offset read from a DICT; false for a negative one or one beyond the table.
+bool seekOffset(zelk::ByteReader& f, int64_t off) {
+  if (off < 0 || off > static_cast<int64_t>(f.size())) { f.fail(); return false; }
+  return f.seek(static_cast<size_t>(off));
+}
+
+bool readTable(zelk::ByteReader& f) {
+  TPOSTNAMES names;
+  NODESUNIT::FPOSTSCRIPT = 1;
+  f.seek(0);
+  CFF::CLEARCCD();
+  CFF::CCD.BlueShift = 7;
+  CFF::CCD.BlueFuzz = 1;
+
+  // Header, Name INDEX, Top DICT INDEX, String INDEX and Global Subr INDEX follow one another.
+  if (!CFF::READCFFHEADER(f)) return false;
+  if (!CFF::READCFFINDEX(f) || !CFF::SKIPCFFINDEX(f)) return false;
+  if (!CFF::READCFFINDEX(f) || CFF::SIZECFFINDEX() < 1) return false;
+  const CFF::TINDEX topIndex = CFF::CURINDEX;
+  const uint32_t topLength = CFF::SEEKCFFINDEX(f, 1);
+  if (!f.ok() || !CFF::READCFFDICTS(f, topLength)) return false;
+  CFF::CURINDEX = topIndex;
+  if (!CFF::SKIPCFFINDEX(f)) return false;
+  if (!CFF::READCFFINDEX(f)) return false;
+  if (READCCFPOST(f, names) == 0 || !f.ok() || !CFF::SKIPCFFINDEX(f)) return false;
+  if (!CFF::READGLOBALINDEX(f) || !CFF::SKIPCFFINDEX(f)) return false;
+
+  // The Private DICT.
+  const int64_t privateOffset = CFF::CCD.PrivateOffset;
+  if (privateOffset != 0) {
+    if (CFF::CCD.PrivateSize < 0 || !seekOffset(f, privateOffset)) return false;
+    if (!CFF::READCFFDICTS(f, static_cast<uint32_t>(CFF::CCD.PrivateSize))) return false;
+  }
+  copyPrivateValues();
+
+  if (CFF::CCD.IsCID) {
+    CFF::NTRACKER = CFF_CIDTRACKER;
+    cffSetStage(CFF_CIDSTAGE);
+    return false;
+  }
+
+  if (CFF::CCD.CharsetOffset > 2) {
+    if (!seekOffset(f, CFF::CCD.CharsetOffset)) return false;
+    if (READCHARSET(f, names) == 0) return false;
+  }
+  if (CFF::CCD.SubrsOffset != 0) {
+    if (!seekOffset(f, privateOffset + CFF::CCD.SubrsOffset) || !CFF::READSUBINDEX(f)) return false;
+  }
+  if (CFF::CCD.CharStringsOffset <= 0 || !seekOffset(f, CFF::CCD.CharStringsOffset)) return false;
+  if (!CFF::READCFFINDEX(f)) return false;
+  // Every glyph needs its charstring.
+  if (CFF::SIZECFFINDEX() < NUMGLYPHS) return false;
+  const CFF::TINDEX charStrings = CFF::CURINDEX;
+
+  PROG = 0;
+  UNISTORE::USCLEAR("");
+  static const std::unique_ptr<NODESUNIT::TNODES> kEmpty = NODESUNIT::newNodes();
+  for (uint32_t v = 1; v <= NUMGLYPHS; ++v) {
+    UNISTORE::USSTARTNEW();
+    UNISTORE::USENDNEW();
+    UNISTORE::USSELECT(static_cast<uint16_t>(v));
+    try {
+      const int64_t p = zelk::pround(static_cast<double>(v) / NUMGLYPHS * 100) + 1;
+      if (p - PROG > 2) {
+        PROGRESS(static_cast<uint8_t>(p > 255 ? 255 : p));
+        PROG = static_cast<int32_t>(p);
+      }
+    } catch (...) {
+    }
+    NODESUNIT::NODES = *kEmpty;
+    GLYPHDATA[v - 1] = TGLYPHDATA{};
+    CFF::CURINDEX = charStrings;
+    const uint32_t length = CFF::SEEKCFFINDEX(f, v);
+    if (!f.ok()) return false;
+    CFF::NTRACKER = static_cast<int32_t>(v - 1);
+    OHINT::OH_CLEAR();
+    int16_t width;
+    bool haswidth;
+    if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) return false;
+    storeGlyph(static_cast<uint16_t>(v));
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CFFSTAGE() { return gStage; }
+bool CFFHASHINT() { return gHasHint; }
+
+bool READCFF(zelk::ByteReader& file, uint32_t offset, uint32_t length) {
+  gStage = 0;
+  gHasHint = false;
+  if (!file.inRange(offset, length)) return false;
+  zelk::ByteReader f(file.data() + offset, length);
+  try {
+    return readTable(f);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool READCFF(const std::vector<uint8_t>& table) {
+  zelk::ByteReader r(table);
+  return READCFF(r, 0, static_cast<uint32_t>(table.size()));
+}
+
+uint32_t READCCFPOST(zelk::ByteReader& f, TPOSTNAMES& names) {
+  const uint16_t count = CFF::SIZECFFINDEX();
+  names.assign(static_cast<size_t>(count) + 1, std::string());
+  if (count == 0) return 65535;
+  for (uint32_t i = 1; i <= count; ++i) {
+    const uint32_t length = CFF::SEEKCFFINDEX(f, i);
+    if (!f.ok()) return 0;
+    const uint32_t take = length < 254 ? length : 254;
+    std::string s(take, '\0');
+    f.bytes(s.data(), take);
+    names[i] = s;
+  }
+  return static_cast<uint32_t>(count) + 1;
+}
+
+uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
+  const uint8_t format = f.u8();
+  if (!f.ok()) return 0;
+  if (format > 2) return 2;
+  const uint32_t last = NUMGLYPHS > 0 ? NUMGLYPHS - 1u : 0;
+  auto apply = [&](uint32_t g, uint32_t sid) {
+    if (sid <= 390) return;  // a standard string: nothing stored
+    const uint32_t k = sid - 390;
+    const std::string name = k < names.size() ? names[k] : std::string();
+    if (name.empty()) return;
+    const bool tested = format == 0 || name.size() >= 5;
+    if (tested && (name.rfind("glyph", 0) == 0 || name.rfind("uni", 0) == 0)) return;
+    ZELK3H::OTPS().setName(static_cast<int>(g), name.substr(0, 31));
+  };
+  uint32_t g = 1;
+  while (g <= last) {
+    if (format == 0) {
+      const uint16_t sid = f.u16be();
+      if (!f.ok()) return 0;
+      apply(g++, sid);
+      continue;
+    }
+    const uint16_t first = f.u16be();
+    const uint32_t nLeft = format == 1 ? f.u8() : f.u16be();
+    if (!f.ok()) return 0;
+    for (uint32_t k = 0; k <= nLeft && g <= last; ++k) apply(g++, first + k);
+  }
+  return 1;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,62 @@
+// TTHMOD: reading the 'CFF ' table of a name-keyed font with Type 2 charstrings into the glyph
+// store (one cubic entry per glyph, with its PostScript hints), the Private DICT values into
+// ZELK3H::CCDSTORE and the custom glyph names into ZELK3H::OTPS. CID-keyed fonts are refused.
+//
+// PSINT: the Type 2 charstring interpreter that turns one charstring into a cubic outline in
+// NODESUNIT::NODES and hint records in OHINT.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/nodesunit_record.h"
+
+namespace TTHMOD {
+
+// Custom strings of the String INDEX: entry k is string id 390 + k (slot 0 unused).
+using TPOSTNAMES = std::vector<std::string>;
+
+// Stage code set when a CID-keyed font is refused.
+constexpr int32_t CFF_CIDSTAGE = 199;
+// CFF::NTRACKER after a CID refusal.
+constexpr int32_t CFF_CIDTRACKER = 101234;
+
+// Reads the 'CFF ' table that lies at [offset, offset + length) of the font file and fills the
+// glyph store for TTHMOD::NUMGLYPHS glyphs. False when the table is malformed or CID-keyed (then
+// CFF::NTRACKER is 101234 and the stage code 199).
+bool READCFF(zelk::ByteReader& file, uint32_t offset, uint32_t length);
+// The same on a buffer that holds the table alone.
+bool READCFF(const std::vector<uint8_t>& table);
+// The stage code READCFF set last (199 for a CID-keyed font, else 0): the loader's ETRACK after
+// a refusal.
+int32_t CFFSTAGE();
+// True when the last READCFF stored a hint block for some glyph (the loader's HASHINT).
+bool CFFHASHINT();
+
+// Reads the String INDEX just read (CFF::CURINDEX) into names; count + 1, or 65535 when empty.
+uint32_t READCCFPOST(zelk::ByteReader& f, TPOSTNAMES& names);
+// Reads the charset at the position and stores custom glyph names in ZELK3H::OTPS: 1 on
+// success, 2 for an unknown format, 0 when the charset runs past the table.
+uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names);
+
+}  // namespace TTHMOD
+
+namespace PSINT {
+
+// Interprets the charstring of len bytes at the position into NODESUNIT::NODES (appending) and
+// the OHINT records. width receives the width operand found before the first moveto.
+// False when the operand stack overflows, a subroutine does not exist, the charstring runs past
+// the table or the work per glyph exceeds its limit.
+bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, NODESUNIT::TNODES& nodes, uint32_t len);
+// Executes one operator (the Type 2 number; escaped operators as 100 + e).
+bool SETCHST(zelk::ByteReader& f, int32_t op);
+// True when both coordinates differ by at most 1.
+bool COMPOINT(const NODESUNIT::TPOINT& a, const NODESUNIT::TPOINT& b);
+// Closes the current contour (before every moveto and at endchar).
+void CLOSECURVE();
+// Whether the "Not implemented" message has been shown in this run (tests reset it).
+extern bool NOTIMPLEMENTEDSHOWN;
+
+}  // namespace PSINT

@@ -1,0 +1,196 @@
+// cmap reader.
+#include "fontio/tthmod_cmapread.h"
+
+#include <algorithm>
+
+#include "model/cmapex.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace TTHMOD {
+
+std::array<uint8_t, 4> CMAPHEADER{};
+std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS{};
+int32_t CMAPSOURCE = 0;
+
+namespace {
+
+using CMAPEX::CMAP2;
+using CMAPEX::CMAP2EX;
+using CMAPEX::MAXSEGMENTS;
+
+void appendSegment(CMAPEX::TCMAP2& m, uint16_t start, uint16_t end, uint16_t glyph, uint16_t plane) {
+  if (m.Count >= MAXSEGMENTS) return;  // the table is full: later groups are dropped
+  ++m.Count;
+  m.StartCode[m.Count] = start;
+  m.EndCode[m.Count] = end;
+  m.StartGlyph[m.Count] = glyph;
+  m.Plane[m.Count] = plane;
+}
+
+// Reads the format 4 subtable at `at` into CMAPDELTA; false (nothing changed) when its header and
+// arrays do not fit in the table.
+bool readFormat4(zelk::ByteReader& r, size_t at) {
+  if (!r.inRange(at, 14)) return false;
+  const uint16_t length = r.peekU16be(at + 2);
+  const uint32_t segCount = (r.peekU16be(at + 6) / 2u) & 0x7FFF;
+  const size_t fixed = 14 + 8 * size_t(segCount) + 2;
+  if (!r.inRange(at, fixed)) return false;
+  TCMAPDELTA& d = CMAPDELTA;
+  d.clear();
+  r.seek(at);
+  d.format = r.u16be();
+  d.length = r.u16be();
+  d.language = r.u16be();
+  d.segCountX2 = r.u16be();
+  d.searchRange = r.u16be();
+  d.entrySelector = r.u16be();
+  d.rangeShift = r.u16be();
+  for (uint32_t i = 1; i <= segCount; ++i) d.endCode[i] = r.u16be();
+  d.reservedPad = r.u16be();
+  for (uint32_t i = 1; i <= segCount; ++i) d.startCode[i] = r.u16be();
+  for (uint32_t i = 1; i <= segCount; ++i) d.idDelta[i] = r.u16be();
+  for (uint32_t i = 1; i <= segCount; ++i) d.idRangeOffset[i] = r.u16be();
+  // The glyph index array fills the rest of the subtable (a length below the arrays: none),
+  // as far as the table holds it.
+  size_t bytes = length > fixed ? length - fixed : 0;
+  bytes = std::min(bytes, r.remaining());
+  for (size_t b = 0; b < bytes; ++b) {
+    const uint8_t v = r.u8();
+    uint16_t& e = d.glyphIdArray[b / 2];
+    e = (b % 2 == 0) ? uint16_t(v << 8) : uint16_t(e | v);
+  }
+  d.glyphArrayBytes = uint16_t(bytes);
+  d.segCountX2 = uint16_t(segCount * 2);
+  return true;
+}
+
+// Appends the groups of the format 12 subtable at `at`.
+void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
+  if (!r.inRange(at, 16)) return;
+  const uint32_t numGroups = r.peekU32be(at + 12);
+  const size_t fit = (r.size() - at - 16) / 12;
+  const size_t n = std::min<size_t>(numGroups, fit);
+  r.seek(at + 16);
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t start = r.u32be();
+    const uint32_t end = r.u32be();
+    uint32_t glyph = r.u32be();
+    if (start <= 0xFFFF) {
+      const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
+      const bool covered = format4done && CMAP2.Count != 0 && start <= CMAP2.EndCode[CMAP2.Count];
+      if (!covered) appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0);
+      if (end <= 0xFFFF) continue;
+      glyph += 0x10000 - start;  // the rest of the group continues in plane 1
+      start = 0x10000;
+    }
+    if (end < start) {
+      appendSegment(CMAP2EX, uint16_t(start), uint16_t(end), uint16_t(glyph), uint16_t(start >> 16));
+      continue;
+    }
+    // A group that runs into later planes becomes one segment per plane.
+    while (start <= end) {
+      const uint32_t planeEnd = std::min(end, start | 0xFFFFu);
+      appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16));
+      if (planeEnd == end || CMAP2EX.Count >= MAXSEGMENTS) break;
+      glyph += planeEnd - start + 1;
+      start = planeEnd + 1;
+    }
+  }
+}
+
+}  // namespace
+
+bool READCMAPTABLE(zelk::ByteReader& cmap) {
+  CMAPHEADER.fill(0);
+  for (auto& rec : CMAPRECORDS) rec = TCMAPRECORD{};
+  if (!cmap.inRange(0, 4)) return false;
+  cmap.seek(0);
+  cmap.bytes(CMAPHEADER.data(), 4);
+  // Records beyond the 100 kept, or beyond the end of the table, are cut off.
+  const size_t fit = (cmap.size() - 4) / 8;
+  const uint16_t n = uint16_t(std::min<size_t>({CMAPNUMTABLES(), size_t(MAXCMAPRECORDS), fit}));
+  for (uint32_t i = 1; i <= n; ++i) cmap.bytes(CMAPRECORDS[i].raw.data(), 8);
+  zelk::putBE16(CMAPHEADER.data() + 2, n);
+  READCMAPS(cmap);
+  return true;
+}
+
+void READCMAPS(zelk::ByteReader& cmap) {
+  BYTEENCODE.fill(0);
+  BYTEENCODE6.fill(0);
+  const uint16_t n = std::min<uint16_t>(CMAPNUMTABLES(), MAXCMAPRECORDS);
+
+  uint8_t preferred = 255;
+  for (uint32_t i = 1; i <= n; ++i) {
+    const uint16_t p = CMAPRECORDS[i].platformID();
+    if (p == 0) {
+      if (preferred == 255 || preferred == 1) preferred = 0;
+      ZELK3H::NTABLE.LANGFLAG[3] = 1;  // the Unicode platform's names are written again
+    } else if (p == 1) {
+      if (preferred == 255) preferred = 1;
+    } else if (p == 3) {
+      preferred = 3;
+    }
+  }
+
+  CMAP2.Count = 1;
+  CMAP2.StartCode[1] = 0;
+  CMAP2.EndCode[1] = 0;
+  CMAP2.StartGlyph[1] = 0;
+  CMAP2.Plane[1] = 0;
+  CMAPSOURCE = 0;
+  bool format4done = false, format12done = false;
+
+  for (uint32_t i = 1; i <= n; ++i) {
+    const TCMAPRECORD& rec = CMAPRECORDS[i];
+    const size_t at = rec.offset();
+    if (!cmap.inRange(at, 2)) continue;
+    const uint16_t format = cmap.peekU16be(at);
+    const bool macRoman = rec.platformID() == 1 && rec.encodingID() == 0;
+    if (format == 0 && macRoman) {
+      const size_t avail = std::min<size_t>(cmap.size() - at - 2, 4 + 256);
+      std::copy_n(cmap.data() + at + 2, avail, BYTEENCODE.begin() + 2);
+    } else if (format == 6 && macRoman) {
+      const size_t head = std::min<size_t>(cmap.size() - at - 2, 8);
+      std::copy_n(cmap.data() + at + 2, head, BYTEENCODE6.begin() + 2);
+      const uint32_t entries = std::min<uint32_t>(zelk::getBE16(&BYTEENCODE6[8]), 256);
+      const size_t avail = std::min<size_t>(cmap.size() - at - 2 - head, 2 * size_t(entries));
+      std::copy_n(cmap.data() + at + 10, avail, BYTEENCODE6.begin() + 10);
+    } else if (format == 4 && rec.platformID() == preferred && !format4done) {
+      if (!readFormat4(cmap, at)) continue;
+      CMAPSOURCE = int32_t(i);
+      format4done = true;
+      CMAP2.Count = 1;
+      CMAPTOCMAP2(CMAPDELTA);
+    } else if (format == 12 && rec.platformID() == preferred && !format12done) {
+      CMAPSOURCE = int32_t(i);
+      readFormat12(cmap, at, format4done);
+      format4done = true;
+      format12done = true;
+    }
+  }
+  BYTEENCODETOCMAP(preferred == 1);
+}
+
+void BYTEENCODETOCMAP(bool maconly) {
+  const uint16_t entryCount = zelk::getBE16(&BYTEENCODE6[8]);
+  if (entryCount > 0) {
+    const uint16_t firstCode = zelk::getBE16(&BYTEENCODE6[6]);
+    for (uint32_t k = 1; k <= std::min<uint32_t>(entryCount, 256); ++k) {
+      const uint32_t code = firstCode + k - 1;
+      if (code > 255) continue;
+      const uint16_t u = ZELK3H::APPLEMAP[code + 1];
+      const uint16_t g = zelk::getBE16(&BYTEENCODE6[10 + 2 * (k - 1)]);
+      if (maconly || u < 32) SETCMAP(g, u, 0);
+    }
+    return;
+  }
+  for (uint32_t code = 0; code <= 255; ++code) {
+    const uint16_t u = ZELK3H::APPLEMAP[code + 1];
+    const uint16_t g = BYTEENCODE[6 + code];
+    if (maconly || (u < 32 && GETCMAP(u) == 0)) SETCMAP(g, u, 0);
+  }
+}
+
+}  // namespace TTHMOD

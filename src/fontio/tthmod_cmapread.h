@@ -1,0 +1,40 @@
+// Reading the character map of an opened font: the cmap header and encoding records are kept
+// for the writer, and the subtables the program understands (formats 0 and 6 of the Macintosh
+// Roman encoding, formats 4 and 12 of the preferred platform) fill the character map store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+constexpr int MAXCMAPRECORDS = 100;
+
+// One encoding record as read, big-endian: platformID, encodingID, subtable offset.
+struct TCMAPRECORD {
+  std::array<uint8_t, 8> raw{};
+  uint16_t platformID() const { return zelk::getBE16(raw.data()); }
+  uint16_t encodingID() const { return zelk::getBE16(raw.data() + 2); }
+  uint32_t offset() const { return zelk::getBE32(raw.data() + 4); }
+};
+
+// The cmap header (version, numTables), big-endian. numTables counts the records kept.
+extern std::array<uint8_t, 4> CMAPHEADER;
+extern std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS;  // 1..numTables
+// Number of the encoding record whose format 4 or 12 subtable was read last; 0 = none.
+extern int32_t CMAPSOURCE;
+
+inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
+
+// Reads the header and encoding records of the cmap table `cmap` (the whole table), then the
+// subtables (READCMAPS). False when the table is too short to hold its header. A cmap with more
+// than 100 encoding records keeps the first 100.
+bool READCMAPTABLE(zelk::ByteReader& cmap);
+// Fills the character map from the kept encoding records.
+void READCMAPS(zelk::ByteReader& cmap);
+// Adds the mappings of the Macintosh byte-encoding images.
+void BYTEENCODETOCMAP(bool maconly);
+
+}  // namespace TTHMOD

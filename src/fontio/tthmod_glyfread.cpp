@@ -1,0 +1,289 @@
+// loca and glyf reader.
+#include "fontio/tthmod_glyfread.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "fontio/colourvar_seams.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/pascal.h"
+#include "model/tthmod_progress.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+namespace {
+
+using NODESUNIT::TCOMP;
+
+enum : uint16_t { MORE_COMPONENTS = 0x0020, WE_HAVE_INSTRUCTIONS = 0x0100 };
+
+// Offset of glyph g's data in glyf (entry g of loca).
+uint64_t locaAt(uint32_t g) { return LOCAFORMAT == 1 ? uint64_t(LOCALONG[g]) : uint64_t(LOCASHORT[g]) * 2; }
+
+void writeLE16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void writeLE32(std::vector<uint8_t>& out, int32_t v) {
+  const uint32_t u = uint32_t(v);
+  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(u >> (8 * k)));
+}
+
+void reportProgress(uint32_t g) {
+  const int64_t p = zelk::pround(double(g + 1) * 100.0 / double(NUMGLYPHS)) + 1;
+  if (p - PROG > 2) {
+    try {
+      PROGRESS(uint8_t(std::min<int64_t>(p, 255)));
+    } catch (const std::exception&) {
+      // a failing progress display does not stop the read
+    }
+    PROG = int32_t(p);
+  }
+}
+
+// Copies n bytes of instructions from the glyph into the open entry; false when they run past it.
+bool copyInstructions(zelk::ByteReader& gr, uint16_t n) {
+  if (n == 0) return true;
+  if (!gr.has(n)) return false;
+  UNISTORE::USWRITE(gr.data() + gr.pos(), n);
+  gr.skip(n);
+  ZELK3H::METRICS.HINTSTATE = 3;
+  HASHINT = true;
+  return true;
+}
+
+}  // namespace
+
+double FDOTTOFLOAT(int16_t v) { return double(v >> 14) + double(v & 0x3FFF) / 16384.0; }
+
+bool READLOCA(zelk::ByteReader& f) {
+  LOCALONG.fill(0);
+  LOCASHORT.fill(0);
+  const int32_t i = TABLEINDEX(TAG("loca"));
+  if (i == 0) return true;
+  auto t = TABLEREADER(f, TAG("loca"));
+  const size_t entries = size_t(NUMGLYPHS) + 1;
+  const size_t width = LOCAFORMAT == 1 ? 4 : 2;
+  if (!t || !t->has(entries * width)) return false;
+  TABLEPOS = TABLEDIR[i].offset();
+  for (size_t g = 0; g < entries; ++g) {
+    if (LOCAFORMAT == 1) LOCALONG[g] = t->u32be();
+    else LOCASHORT[g] = t->u16be();
+  }
+  return true;
+}
+
+TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, TGLYPHDATAT& work, TEMPGLYPH& glyph, uint32_t points) {
+  if (points > uint32_t(NODESUNIT::MAXPOINTS)) return TGLYFRESULT::REFUSED;
+  const uint32_t n = points;
+  // Flags, with their repeat counts.
+  for (uint32_t j = 1; j <= n; ++j) {
+    const uint8_t flag = data.u8();
+    work.FLAGS[j] = flag;
+    if (flag & 0x08) {
+      const uint8_t repeat = data.u8();
+      if (j + repeat > n) return TGLYFRESULT::MALFORMED;  // a repeat beyond the last point
+      for (uint32_t r = 0; r < repeat; ++r) work.FLAGS[++j] = flag;
+    }
+  }
+  // Coordinates: 16-bit running sums.
+  auto decode = [&](std::array<int32_t, NODESUNIT::MAXPOINTS + 1>& out, uint8_t shortBit, uint8_t sameBit) {
+    int16_t v = 0;
+    for (uint32_t j = 1; j <= n; ++j) {
+      const uint8_t flag = work.FLAGS[j];
+      if (flag & shortBit) {
+        const uint8_t d = data.u8();
+        v = zelk::wrap16((flag & sameBit) ? int32_t(v) + d : int32_t(v) - d);
+      } else if (!(flag & sameBit)) {
+        v = zelk::wrap16(int32_t(v) + data.s16be());
+      }
+      out[j] = v;
+    }
+  };
+  decode(work.X, 0x02, 0x10);
+  decode(work.Y, 0x04, 0x20);
+  if (!data.ok()) return TGLYFRESULT::MALFORMED;
+
+  std::vector<uint8_t> out;
+  out.reserve(size_t(glyph.NUMCONTOURS) * 2 + size_t(n) * 9);
+  uint32_t first = 1;
+  for (int i = 1; i <= glyph.NUMCONTOURS; ++i) {
+    const uint32_t last = uint32_t(work.ENDPOINTS[i]) + 1;
+    const uint16_t count = uint16_t(last - first + 1);
+    work.STARTS[i] = uint16_t(first);
+    glyph.CONTOURPOINTS[i] = count;
+    writeLE16(out, count);
+    for (uint32_t j = first; j <= last; ++j) out.push_back(work.FLAGS[j]);
+    first = last + 1;
+  }
+  for (uint32_t j = 1; j <= n; ++j) {
+    writeLE32(out, work.X[j]);
+    writeLE32(out, work.Y[j]);
+  }
+  UNISTORE::USWRITE(out.data(), uint32_t(out.size()));
+  return TGLYFRESULT::OK;
+}
+
+bool READGLYPHS(zelk::ByteReader& f) {
+  LOCAFORMAT = IMG16(HEADTABLE.data(), 50);
+  auto glyf = TABLEREADER(f, TAG("glyf"));
+  if (!glyf || TABLEINDEX(TAG("loca")) == 0) return false;
+  // loca must run forwards and stay inside glyf.
+  for (uint32_t g = 0; g < NUMGLYPHS; ++g)
+    if (locaAt(g + 1) < locaAt(g)) return false;
+  const uint64_t glyfEnd = locaAt(NUMGLYPHS);
+  if (glyfEnd > glyf->size()) return false;
+
+  PROG = 0;
+  UNISTORE::USCLEAR(THISINSTR);
+  auto work = std::make_unique<TGLYPHDATAT>();
+  auto temp = std::make_unique<TEMPGLYPH>();
+
+  for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
+    GLYPHCOUNT = uint16_t(g + 1);
+    COLOURVAR().SETGLYPHVAR(uint16_t(g), 0, false);
+    *temp = TEMPGLYPH{};
+    TGLYPHDATA& rec = GLYPHDATA[g];
+    rec = TGLYPHDATA{};
+    reportProgress(g);
+
+    UNISTORE::USSTARTNEW();
+    bool refused = false;
+    rec.setDecodedMark(-1);
+    const uint64_t start = locaAt(g), next = locaAt(g + 1);
+    int64_t length = int64_t(next - start);
+    int32_t contours = 0;
+    // The glyph's header, end points, instructions and components are read up to the end of
+    // the glyph data; flags and coordinates only within the glyph's own range (below).
+    zelk::ByteReader gr = glyf->sub(start, glyfEnd - start);
+    if (start != next) {
+      if (!gr.bytes(rec.raw.data(), 10)) return false;
+      contours = rec.numberOfContours();
+      length -= 10;
+    }
+    const uint8_t type = 1;
+    UNISTORE::USWRITE(&type, 1);
+    uint32_t points = 0;
+
+    if (contours > NODESUNIT::MAXCONTOURS) {
+      refused = true;  // more contours than an outline holds
+    } else if (contours > 0) {
+      temp->NUMCONTOURS = int16_t(contours);
+      for (int32_t k = 1; k <= contours; ++k) work->ENDPOINTS[k] = gr.u16be();
+      length -= 2 * contours;
+      const uint16_t instr = gr.u16be();
+      if (!gr.ok()) return false;
+      rec.setInstructionLength(instr);
+      length -= 2 + int64_t(instr);
+      if (!copyInstructions(gr, instr)) return false;
+      for (int32_t k = 1; k < contours; ++k)
+        if (work->ENDPOINTS[k + 1] < work->ENDPOINTS[k]) return false;  // end points must not decrease
+      points = uint32_t(work->ENDPOINTS[contours]) + 1;
+      COLOURVAR().SETGLYPHVAR(uint16_t(g), uint16_t(std::min<uint32_t>(points, 0xFFFF)), false);
+      if (contours > 1) {  // contours without points disappear
+        int32_t k = 1;
+        while (k < contours) {
+          if (work->ENDPOINTS[k] == work->ENDPOINTS[k + 1]) {
+            for (int32_t m = k; m < contours; ++m) work->ENDPOINTS[m] = work->ENDPOINTS[m + 1];
+            --contours;
+          } else {
+            ++k;
+          }
+        }
+        temp->NUMCONTOURS = int16_t(contours);
+      }
+      rec.setNumberOfContours(int16_t(contours));
+      const uint64_t here = start + gr.pos();
+      uint64_t span = length >= 0 ? uint64_t(length) : std::min<uint64_t>(uint64_t(points) * 5, glyfEnd - here);
+      zelk::ByteReader data = glyf->sub(here, std::min<uint64_t>(span, glyfEnd - here));
+      const TGLYFRESULT res = READGLYPHDATA(data, *work, *temp, points);
+      if (res == TGLYFRESULT::MALFORMED) return false;
+      refused = res == TGLYFRESULT::REFUSED;
+    }
+    temp->NUMCOMPONENTS = 0;
+    rec.setPoints(uint16_t(std::min<uint32_t>(points, NODESUNIT::MAXPOINTS)));
+
+    if (contours < 0) {
+      int32_t k = 0;
+      uint16_t flags = 0;
+      bool invalid = false;
+      do {
+        ++k;
+        flags = gr.u16be();
+        const uint16_t gi = gr.u16be();
+        if (gi >= 0xFFFE) {
+          invalid = true;
+          contours = 0;
+          rec.setNumberOfContours(0);
+        } else if (gi >= NUMGLYPHS) {
+          return false;  // a component that is not in the font
+        }
+        TCOMP c;
+        c.setFlags(flags);
+        c.setGlyph(gi);
+        if (flags & NODESUNIT::ARG_1_AND_2_ARE_WORDS) {
+          c.setArg1(gr.s16be());
+          c.setArg2(gr.s16be());
+        } else {
+          const uint8_t b1 = gr.u8(), b2 = gr.u8();
+          c.setArg1(int8_t(b1));
+          c.setArg2(int8_t(b2));
+          c.setRawBytes(uint16_t((b1 << 8) | b2));
+        }
+        c.setM11(0x4000);
+        c.setM22(0x4000);
+        if (flags & NODESUNIT::WE_HAVE_A_SCALE) {
+          const int16_t s = gr.s16be();
+          c.setM11(s);
+          c.setM22(s);
+        } else if (flags & NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE) {
+          c.setM11(gr.s16be());
+          c.setM22(gr.s16be());
+        } else if (flags & NODESUNIT::WE_HAVE_A_TWO_BY_TWO) {
+          // File order xscale, scale01, scale10, yscale; the record keeps the matrix order.
+          c.setM11(gr.s16be());
+          c.setM21(gr.s16be());
+          c.setM12(gr.s16be());
+          c.setM22(gr.s16be());
+        }
+        if (!gr.ok()) return false;
+        temp->COMPONENTS[k] = c;
+      } while ((flags & MORE_COMPONENTS) && k < MAXGLYFCOMPONENTS);
+      if (flags & MORE_COMPONENTS) refused = true;
+      temp->NUMCOMPONENTS = invalid ? 0 : uint16_t(k);
+      if (flags & WE_HAVE_INSTRUCTIONS) {
+        const uint16_t instr = gr.u16be();
+        if (!gr.ok()) return false;
+        rec.setInstructionLength(instr);
+        if (instr <= MAXCOMPOSITEINSTR && !invalid) {
+          if (!copyInstructions(gr, instr)) return false;
+        } else {
+          rec.setInstructionLength(0);
+          refused = true;
+        }
+      }
+      for (int32_t j = 1; j <= temp->NUMCOMPONENTS; ++j) UNISTORE::USWRITE(temp->COMPONENTS[j].raw.data(), 18);
+      rec.setComponents(temp->NUMCOMPONENTS);
+      COLOURVAR().SETGLYPHVAR(uint16_t(g), temp->NUMCOMPONENTS, true);
+    }
+
+    if (refused) {
+      UNISTORE::USSETTOSTART();
+      rec.setComponents(0);
+      rec.setNumberOfContours(0);
+      rec.setInstructionLength(0);
+      rec.setPoints(0);
+      rec.setStoreLength(0);
+      rec.setDecodedMark(0);
+    }
+    UNISTORE::USENDNEW();
+    rec.setStoreLength(UNISTORE::USLENGTH());
+  }
+  return true;
+}
+
+}  // namespace TTHMOD

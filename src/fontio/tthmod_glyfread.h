@@ -1,0 +1,45 @@
+// TTHMOD: reading the TrueType outlines of an opened font (loca and glyf) into the glyph store,
+// one decoded entry of type 1 per glyph, with each glyph's per-glyph record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/bytes.h"
+#include "model/nodesunit_record.h"
+#include "model/tthmod_glyphs.h"
+
+namespace TTHMOD {
+
+constexpr int MAXGLYFCOMPONENTS = 20;      // components read per composite glyph
+constexpr int MAXCOMPOSITEINSTR = 4000;    // instruction bytes kept in a composite glyph
+
+// Work record of the simple-glyph decoder.
+struct TGLYPHDATAT {
+  std::array<uint16_t, NODESUNIT::MAXCONTOURS + 1> ENDPOINTS{};  // 1..contours, host order
+  std::array<uint8_t, NODESUNIT::MAXPOINTS + 1> FLAGS{};         // 1..points
+  std::array<uint16_t, NODESUNIT::MAXCONTOURS + 2> STARTS{};     // first point of each contour
+  std::array<int32_t, NODESUNIT::MAXPOINTS + 1> X{};
+  std::array<int32_t, NODESUNIT::MAXPOINTS + 1> Y{};
+};
+
+// Result of decoding one simple glyph.
+enum class TGLYFRESULT { OK, REFUSED, MALFORMED };
+
+// Stage 8: loca, NUMGLYPHS + 1 entries in the format of head. False when the table is listed
+// but shorter than that.
+bool READLOCA(zelk::ByteReader& f);
+// Stage 9: every glyph into the glyph store. False when loca is out of order or points outside
+// glyf, or a glyph's data runs outside its loca range, has decreasing end points or names a
+// component glyph beyond the font.
+bool READGLYPHS(zelk::ByteReader& f);
+// Decodes the flags and coordinates of a simple glyph of `points` points (the end points of
+// work.ENDPOINTS[1..glyph.NUMCONTOURS]) from data and appends the contours to the open store
+// entry: per contour its point count (16-bit, host order) and flag bytes, then every point's x
+// and y (32-bit, host order). REFUSED when the glyph has more than 16,000 points (nothing
+// written); MALFORMED when the flags or coordinates run past the data.
+TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, TGLYPHDATAT& work, TEMPGLYPH& glyph, uint32_t points);
+// Value of a 2.14 fixed-point number.
+double FDOTTOFLOAT(int16_t v);
+
+}  // namespace TTHMOD

@@ -1,0 +1,45 @@
+// TTHMOD: the readers of the font-wide tables that READTTF calls in its fixed order (name, hhea,
+// maxp, hmtx, head, OS/2, post header, hdmx, gasp, kern, PCLT, VDMX, vhea), the sorting of the
+// name records into the name store, and the final copy of the table images into ZELK3H.METRICS.
+//
+// Every reader takes the open font file (the whole work copy) and reads its table through the
+// directory. A reader returns false when its table is required and missing, or when a count,
+// offset or length in it does not fit the table; READTTF then stops at its stage.
+#pragma once
+
+#include <cstdint>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+// Stage 1: the name header and the kept name records with their strings.
+bool READNAMETABLE(zelk::ByteReader& f);
+// Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
+bool GETNAMES();
+// Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts.
+bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
+// Stage 6: hmtx, expanded to one full pair per glyph.
+bool READHMTX(zelk::ByteReader& f);
+// Stage 6: head and the loca format.
+bool READHEAD(zelk::ByteReader& f);
+// Stages 70, 71: OS/2, or its values derived from hhea when the table is missing.
+bool READOS2(zelk::ByteReader& f);
+// Stage 72: the post header and the glyph names.
+bool READPOSTHEADER(zelk::ByteReader& f);
+// Stage 73: notes an hdmx table.
+void READHDMX();
+// Stage 8: gasp. False when numRanges does not fit the table or the 256 ranges kept.
+bool READGASP(zelk::ByteReader& f);
+// kern: the first subtable's pairs when it is format 0. False when nPairs does not fit the table.
+bool READKERN(zelk::ByteReader& f);
+// PCLT and VDMX are only noted.
+void READPCLTVDMX();
+// vhea and the vmtx note.
+bool READVHEA(zelk::ByteReader& f);
+
+// Last step of LOADFONT: ZELK3H.METRICS from the table images, the symbol flag, the style bits
+// and missing x-height and cap-height values.
+void FILLMETRICS();
+
+}  // namespace TTHMOD

@@ -1,0 +1,136 @@
+// The table directory, its lookups and the checksum pass.
+#include "fontio/tthmod_tabledir.h"
+
+#include <algorithm>
+
+#include "model/seams.h"
+
+namespace TTHMOD {
+
+TTABLEDIR TABLEDIR{};
+uint16_t NUMTABLES = 0;
+std::array<uint8_t, 12> OFFSETTABLE{};
+std::array<uint8_t, 12> SOURCEHEADER{};
+TTABLEDIR SOURCEDIR{};
+std::array<uint8_t, 12> TTCHEADER{};
+std::string SOURCEFILE;
+uint16_t TEMPCOUNT = 0;
+uint32_t TABLEPOS = 0;
+int32_t ETRACK = 0;
+int32_t ERRORL = 0;
+uint16_t SOURCEGLYPHCOUNT = 0;
+std::string THISINSTR;
+
+std::array<uint8_t, 54> HEADTABLE{};
+std::array<uint8_t, 36> HHEATABLE{};
+std::array<uint8_t, 36> VHEATABLE{};
+std::array<uint8_t, 32> MAXPTABLE{};
+std::array<uint8_t, 96> OS2TABLE{};
+std::array<uint8_t, 32> POSTTABLE{};
+uint16_t NUMHMETRICS = 0;
+uint16_t EXTRAHMETRICS = 0;
+uint16_t NUMVMETRICS = 0;
+TKERNHEADER KERNHEADER{};
+TNAMESDATA NAMESDATA{};
+uint16_t NAMECOUNT = 0;
+uint16_t LOCAFORMAT = 0;
+std::array<uint32_t, MAXGLYPHS + 1> LOCALONG{};
+std::array<uint16_t, MAXGLYPHS + 1> LOCASHORT{};
+uint16_t GLYPHCOUNT = 0;
+bool HASHINT = false;
+
+TTABLETYPE TAG(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
+
+namespace {
+
+int32_t findIn(const TTABLEDIR& dir, uint32_t count, const TTABLETYPE& tag) {
+  const uint32_t n = std::min<uint32_t>(count, TABLESEARCHLIMIT);
+  for (uint32_t i = 1; i <= n; ++i)
+    if (dir[i].tag() == tag) return int32_t(i);
+  return 0;
+}
+
+}  // namespace
+
+int32_t TABLEINDEX(const TTABLETYPE& tag) { return findIn(TABLEDIR, NUMTABLES, tag); }
+
+int32_t OTABLEINDEX(const TTABLETYPE& tag) { return findIn(SOURCEDIR, SOURCENUMTABLES(), tag); }
+
+int32_t REMOVEOTABLEINDEX(const TTABLETYPE& tag) {
+  const int32_t i = OTABLEINDEX(tag);
+  if (i > 0) SOURCEDIR[i].setTag(TAG("XXXX"));
+  return i;
+}
+
+bool READTABLE(zelk::ByteReader& f, const TTABLETYPE& tag, void* buffer, uint32_t length) {
+  const int32_t i = TABLEINDEX(tag);
+  if (i == 0) return false;
+  const TTableRecord& rec = TABLEDIR[i];
+  TABLEPOS = rec.offset();
+  if (!f.seek(TABLEPOS)) return true;  // nothing to read: the buffer keeps its contents
+  const size_t avail = std::min<size_t>({length, rec.length(), f.remaining()});
+  f.bytes(buffer, avail);
+  return true;
+}
+
+std::optional<zelk::ByteReader> TABLEREADER(zelk::ByteReader& f, const TTABLETYPE& tag) {
+  const int32_t i = TABLEINDEX(tag);
+  if (i == 0) return std::nullopt;
+  const TTableRecord& rec = TABLEDIR[i];
+  if (!f.inRange(rec.offset(), rec.length())) return std::nullopt;
+  return zelk::ByteReader(f.data() + rec.offset(), rec.length());
+}
+
+bool READDIRECTORY(zelk::ByteReader& f) {
+  OFFSETTABLE.fill(0);
+  NUMTABLES = 0;
+  TABLEDIR.fill(TTableRecord{});
+  if (!f.bytes(OFFSETTABLE.data(), 12)) return false;
+  const uint16_t n = IMG16(OFFSETTABLE.data(), 4);
+  bool ok = n <= MAXTABLES && f.has(size_t(n) * 16);
+  if (ok) {
+    for (uint16_t i = 1; i <= n; ++i) f.bytes(TABLEDIR[i].raw.data(), 16);
+    for (uint16_t i = 1; i <= n && ok; ++i) ok = f.inRange(TABLEDIR[i].offset(), TABLEDIR[i].length());
+  }
+  if (!ok) {
+    // A directory that cannot be trusted is dropped whole: no table is found in it.
+    TABLEDIR.fill(TTableRecord{});
+    zelk::putBE16(OFFSETTABLE.data() + 4, 0);
+  } else {
+    NUMTABLES = n;
+  }
+  SOURCEHEADER = OFFSETTABLE;
+  SOURCEDIR = TABLEDIR;
+  return ok;
+}
+
+bool READCHECKS(const std::string& fileName) {
+  const auto bytes = zelk::readWholeFile(fileName);
+  if (!bytes) return false;
+  const std::vector<uint8_t>& b = *bytes;
+  // A LONGWORD at pos, with bytes beyond the end of the file read as zero (the last padding).
+  auto word = [&b](size_t pos) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | (pos + k < b.size() ? b[pos + k] : 0u);
+    return v;
+  };
+  uint32_t total = 0;
+  const uint16_t n = std::min<uint16_t>(NUMTABLES, MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i) {
+    TTableRecord& rec = TABLEDIR[i];
+    const size_t off = rec.offset();
+    if (off > b.size()) return false;
+    uint32_t sum = 0;
+    const size_t words = (size_t(rec.length()) + 3) / 4;
+    for (size_t w = 0; w < words; ++w) sum += word(off + 4 * w);
+    total += sum;
+    rec.setCheckSum(sum);
+  }
+  for (int k = 0; k < 3; ++k) total += IMG32(OFFSETTABLE.data(), 4 * k);
+  for (uint16_t i = 1; i <= n; ++i)
+    for (int k = 0; k < 4; ++k) total += IMG32(TABLEDIR[i].raw.data(), 4 * k);
+  zelk::putBE32(HEADTABLE.data() + 8, 0xB1B0AFBAu - total);
+  return true;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,131 @@
+// TTHMOD: the sfnt table directory of the font being read or written, the copy of the opened
+// font's directory (the work copy stays the source of every table the program does not model),
+// the table images kept in file byte order from reading until writing, and the checksum pass
+// run over a freshly written font.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/bytes.h"
+#include "model/tthmod_glyphs.h"
+
+namespace TTHMOD {
+
+// ---- directory ------------------------------------------------------------------------------
+constexpr int MAXTABLES = 50;        // records held by a directory
+constexpr int TABLESEARCHLIMIT = 39; // lookups search at most this many records
+
+using TTABLETYPE = std::array<char, 4>;
+// Makes a tag from its four characters ("cmap", "CFF ", "OS/2").
+TTABLETYPE TAG(const char (&s)[5]);
+
+// One directory record, kept big-endian as in the file: tag, checkSum, offset, length.
+struct TTableRecord {
+  std::array<uint8_t, 16> raw{};
+  TTABLETYPE tag() const { return {char(raw[0]), char(raw[1]), char(raw[2]), char(raw[3])}; }
+  void setTag(const TTABLETYPE& t) { for (int i = 0; i < 4; ++i) raw[i] = uint8_t(t[i]); }
+  uint32_t checkSum() const { return zelk::getBE32(raw.data() + 4); }
+  uint32_t offset() const { return zelk::getBE32(raw.data() + 8); }
+  uint32_t length() const { return zelk::getBE32(raw.data() + 12); }
+  void setCheckSum(uint32_t v) { zelk::putBE32(raw.data() + 4, v); }
+  void setOffset(uint32_t v) { zelk::putBE32(raw.data() + 8, v); }
+  void setLength(uint32_t v) { zelk::putBE32(raw.data() + 12, v); }
+};
+using TTABLEDIR = std::array<TTableRecord, MAXTABLES + 1>;  // records 1..50
+
+extern TTABLEDIR TABLEDIR;                 // the font being read (later the one being written)
+extern uint16_t NUMTABLES;                 // records used in TABLEDIR
+extern std::array<uint8_t, 12> OFFSETTABLE;  // sfntVersion, numTables, searchRange, entrySelector, rangeShift
+extern std::array<uint8_t, 12> SOURCEHEADER; // the opened font's offset table
+extern TTABLEDIR SOURCEDIR;                // the opened font's directory
+extern std::array<uint8_t, 12> TTCHEADER;  // collection header: tag, version, numFonts
+extern std::string SOURCEFILE;             // path of the work copy of the opened font
+extern uint16_t TEMPCOUNT;                 // counter for work-copy names
+extern uint32_t TABLEPOS;                  // offset of the table READTABLE found last
+extern int32_t ETRACK;                     // stage code of the running step
+extern int32_t ERRORL;                     // 1: a count of 0xFFFF was cut; bit 0x80: allocation failed
+extern uint16_t SOURCEGLYPHCOUNT;          // numGlyphs as read from maxp
+extern std::string THISINSTR;              // instance tag of the store and work copies (empty)
+
+inline uint16_t SOURCENUMTABLES() { return zelk::getBE16(SOURCEHEADER.data() + 4); }
+
+// Index (1-based) of the tag in TABLEDIR, 0 when absent.
+int32_t TABLEINDEX(const TTABLETYPE& tag);
+// Index of the tag in SOURCEDIR, 0 when absent.
+int32_t OTABLEINDEX(const TTABLETYPE& tag);
+// As OTABLEINDEX; a record found gets the tag "XXXX" so that later lookups miss it.
+int32_t REMOVEOTABLEINDEX(const TTABLETYPE& tag);
+
+// Reads up to `length` bytes of the table into buffer: false when the tag is not in TABLEDIR.
+// TABLEPOS := the table's offset; the file is left positioned behind the bytes read. Bytes beyond
+// the table's recorded length are not read (the rest of the buffer keeps its contents).
+bool READTABLE(zelk::ByteReader& f, const TTABLETYPE& tag, void* buffer, uint32_t length);
+// A reader over the whole table, or nothing when the tag is absent or the table lies outside
+// the file.
+std::optional<zelk::ByteReader> TABLEREADER(zelk::ByteReader& f, const TTABLETYPE& tag);
+// Reads the offset table and directory at the file position into OFFSETTABLE / TABLEDIR and
+// copies them to SOURCEHEADER / SOURCEDIR. False (directory emptied) when numTables exceeds 50
+// or a record's table lies outside the file.
+bool READDIRECTORY(zelk::ByteReader& f);
+
+// Recomputes every table checksum of the written font at path and the head image's
+// checkSumAdjustment. False when the file cannot be read or a table starts beyond its end.
+bool READCHECKS(const std::string& fileName);
+
+// ---- table images, kept big-endian as read -------------------------------------------------------
+extern std::array<uint8_t, 54> HEADTABLE;
+extern std::array<uint8_t, 36> HHEATABLE;
+extern std::array<uint8_t, 36> VHEATABLE;
+extern std::array<uint8_t, 32> MAXPTABLE;
+extern std::array<uint8_t, 96> OS2TABLE;
+extern std::array<uint8_t, 32> POSTTABLE;
+extern uint16_t NUMHMETRICS;    // long metrics
+extern uint16_t EXTRAHMETRICS;  // glyphs without their own advance
+extern uint16_t NUMVMETRICS;    // numOfLongVerMetrics of vhea
+
+// The kern header: version; the Microsoft group (nTables, subtable version, length, coverage,
+// nPairs, searchRange, entrySelector, rangeShift); the Apple group (low version word, nTables,
+// subtable length, coverage, tupleIndex, nPairs, searchRange, entrySelector, rangeShift).
+struct TKERNHEADER {
+  std::array<uint8_t, 2> version{};
+  std::array<uint8_t, 16> ms{};
+  std::array<uint8_t, 22> apple{};
+};
+extern TKERNHEADER KERNHEADER;
+
+// Name records kept by the name reader.
+constexpr int MAXNAMERECORDS = 1024;
+struct TNAMERECORD {
+  std::array<uint8_t, 12> raw{};  // platformID, encodingID, languageID, nameID, length, offset
+  uint16_t field(int k) const { return zelk::getBE16(raw.data() + 2 * k); }
+  uint16_t platformID() const { return field(0); }
+  uint16_t encodingID() const { return field(1); }
+  uint16_t languageID() const { return field(2); }
+  uint16_t nameID() const { return field(3); }
+  uint16_t length() const { return field(4); }
+  uint16_t offset() const { return field(5); }
+};
+struct TNAMESDATA {
+  std::array<uint8_t, 6> header{};  // format, count, stringOffset
+  std::array<TNAMERECORD, MAXNAMERECORDS + 1> records{};  // 1..NAMECOUNT
+  std::array<std::u16string, MAXNAMERECORDS + 1> strings;  // 1..NAMECOUNT
+};
+extern TNAMESDATA NAMESDATA;
+extern uint16_t NAMECOUNT;
+
+// loca as read (NUMGLYPHS + 1 entries), in host order; the short form holds offset / 2.
+extern uint16_t LOCAFORMAT;  // 1 = long offsets
+extern std::array<uint32_t, MAXGLYPHS + 1> LOCALONG;
+extern std::array<uint16_t, MAXGLYPHS + 1> LOCASHORT;
+extern uint16_t GLYPHCOUNT;  // 1-based number of the glyph being read
+extern bool HASHINT;         // some glyph carried instructions or hints
+
+// Image accessors (big-endian fields at byte offsets).
+inline uint16_t IMG16(const uint8_t* img, int off) { return zelk::getBE16(img + off); }
+inline int16_t IMGS16(const uint8_t* img, int off) { return int16_t(zelk::getBE16(img + off)); }
+inline uint32_t IMG32(const uint8_t* img, int off) { return zelk::getBE32(img + off); }
+
+}  // namespace TTHMOD

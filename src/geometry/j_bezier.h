@@ -1,0 +1,63 @@
+// One curve segment of the Bezier engine: a line, a quadratic or a cubic in doubles, with its
+// evaluation, splitting, boxes and extrema.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "geometry/j_beziercomputer.h"
+#include "geometry/j_point.h"
+
+namespace J_BEZIER {
+
+using J_POINT::JPoint;
+
+struct Jbezier {
+  int32_t Degree = 1;  // 1 line, 2 quadratic, 3 cubic
+  JPoint P0, P1, P2, P3;
+  std::array<JPoint, 4> Defining{};  // copy kept by JBEZIER_GENERATESPAN
+  std::array<JPoint, 8> Span{};      // de Casteljau construction of the last split
+  double T0 = 0, T1 = 1;             // interval covered on the curve first halved
+  double SpanT = -1;
+};
+
+using TJPOINTARRAY_4 = std::array<JPoint, 4>;
+using TJBEZIERARRAY_2 = std::array<Jbezier, 2>;
+using TDOUBLEARRAY_2 = std::array<double, 2>;
+using J_BEZIERCOMPUTER::ARRAYOFDOUBLE;
+
+Jbezier JBEZIER_CREATE(const JPoint& p0, const JPoint& p1, const JPoint& p2, const JPoint& p3);  // cubic
+Jbezier JBEZIER_CREATE(const JPoint& p0, const JPoint& c, const JPoint& p1);                     // quadratic
+Jbezier JBEZIER_CREATE(const JPoint& p0, const JPoint& p1);                                      // line
+Jbezier JBEZIER_CREATE(const TJPOINTARRAY_4& pts, int32_t degree);
+// A cubic outline segment: end points and control offsets; all offsets 0 give a line.
+Jbezier JBEZIER_CREATE(int32_t x0, int32_t y0, int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t x1,
+                       int32_t y1);
+// A quadratic outline segment, or the line when curve is false.
+Jbezier JBEZIER_CREATE(int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1, int32_t y1, bool curve);
+
+TDOUBLEARRAY_2 JBEZIER_GETINTERVAL(const Jbezier& b);
+void JBEZIER_SETORIGINALT(Jbezier& b, double t0, double t1);
+JPoint JBEZIER_GETPOINT(const Jbezier& b, double t);
+JPoint JBEZIER_GETDERIVATIVE(const Jbezier& b, double t);
+// Unit normal pointing to the right of the direction of travel; (0, 0) for a zero derivative.
+JPoint JBEZIER_GETNORMAL(const Jbezier& b, double t);
+double JBEZIER_GETDISTANCE(const Jbezier& b, int32_t i, int32_t j);
+double JBEZIER_GETEXTENT(const Jbezier& b);
+TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOX(const Jbezier& b);
+TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOXTIGHT(const Jbezier& b);
+TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOXTIGHT2(const Jbezier& b, double& tLeft, double& tLow, double& tRight,
+                                                 double& tHigh);
+bool JBEZIER_HASBOUNDOVERLAPWITH(const Jbezier& a, const Jbezier& b);
+bool JBEZIER_ISEQUALWITH(const Jbezier& a, const Jbezier& b);
+bool JBEZIER_ISEQUALREVERSEWITH(const Jbezier& a, const Jbezier& b);
+void JBEZIER_GENERATESPAN(Jbezier& b, double t);
+TJBEZIERARRAY_2 JBEZIER_SPLIT(Jbezier& b, double t);
+TJBEZIERARRAY_2 JBEZIER_SPLIT(Jbezier& b);  // halves, keeping parameter intervals
+Jbezier JBEZIER_SPLIT(Jbezier& b, double t1, double t2);
+void JBEZIER_REVERSE(Jbezier& b);
+ARRAYOFDOUBLE JBEZIER_GETYVALUES(const Jbezier& b);
+// The curve moved so that p1 is the origin and turned so that p1 -> p2 points along negative x.
+Jbezier JBEZIER_ALIGN(const Jbezier& b, const JPoint& p1, const JPoint& p2);
+
+}  // namespace J_BEZIER

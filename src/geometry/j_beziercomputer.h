@@ -1,0 +1,64 @@
+// Curve maths of the Bezier engine: Bernstein polynomials and their roots, exact boxes and
+// extrema, and predicates on straight segments. Also the engine's two module-wide values.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace J_BEZIERCOMPUTER {
+
+struct TBBOX {
+  double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+using ARRAYOFDOUBLE = std::vector<double>;
+
+// While 1, two curves whose end points lie within 4 units of each other are not tested for crossing.
+extern int32_t MODE_REJECTPOINTS;
+// Identity numbers of contours and pieces; starts at 1 and is never reset.
+extern int32_t NEXTSERIAL;
+
+// Raised by the Newton-Raphson iteration when it does not settle.
+struct RootError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double BINOMIALS(int32_t n, int32_t k);
+// d-th derivative at t of the Bernstein polynomial with coefficients w.
+double GETDERIVATIVE(int32_t d, double t, const ARRAYOFDOUBLE& w);
+double DIST(double x1, double y1, double x2, double y2);
+double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3);
+double CALCULATE_BEZIER2(double t, double p0, double p1, double p2);
+void EXANDXBOUNDS(TBBOX& b, double x);
+void EXANDYBOUNDS(TBBOX& b, double y);
+TBBOX CALCULATE_STANDARD_BBOX3(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                               double y3);
+TBBOX CALCULATE_STANDARD_BBOX2(double x0, double y0, double x1, double y1, double x2, double y2);
+// Exact boxes plus the parameters of the interior extrema that widened each side (0 when none).
+TBBOX CALCULATE_EXTREMA3(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
+                         double& tLeft, double& tLow, double& tRight, double& tHigh);
+TBBOX CALCULATE_EXTREMA2(double x0, double y0, double x1, double y1, double x2, double y2, double& tLeft,
+                         double& tLow, double& tRight, double& tHigh);
+
+bool ISONSEGMENT(double xi, double yi, double xj, double yj, double xk, double yk);
+int32_t COMPUTEDIRECTION(double xi, double yi, double xj, double yj, double xk, double yk);
+bool DOLINESEGMENTSINTERSECT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                             double y4);
+bool DOLINESEGMENTSINTERSECTENDOK(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                  double y4);
+bool DOLINESEGMENTSOVERLAP(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                           double y4);
+// Crossing point of segments 1-2 and 3-4, rounded half a unit away from zero like the integer form.
+bool INTERSECTION(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                  double& x, double& y);
+bool SAME_SIGNS(double a, double b);
+double MAP(double v, double a, double b, double c, double d);
+bool ARRAYCONTAINS(const ARRAYOFDOUBLE& a, double v);
+
+// Roots in [0, 1] of the d-th derivative of the Bernstein polynomial w.
+ARRAYOFDOUBLE FINDALLROOTS(int32_t d, const ARRAYOFDOUBLE& w);
+double FINDROOTS(int32_t d, double t, const ARRAYOFDOUBLE& w);
+double FINDROOTS(int32_t d, double t, const ARRAYOFDOUBLE& w, double offset);
+double FINDROOTSRECURSIVE(int32_t d, double t, const ARRAYOFDOUBLE& w, double offset, double depth);
+
+}  // namespace J_BEZIERCOMPUTER

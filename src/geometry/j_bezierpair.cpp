@@ -1,0 +1,141 @@
+#include "geometry/j_bezierpair.h"
+
+#include <cmath>
+
+#include "geometry/j_beziercomputer.h"
+
+namespace J_BEZIERPAIR {
+
+using namespace J_BEZIER;
+using J_BEZIERCOMPUTER::DOLINESEGMENTSINTERSECT;
+
+namespace {
+
+bool crossingChords(const JbezierPair& p) {
+  return DOLINESEGMENTSINTERSECT(p.CurveA.P0.X, p.CurveA.P0.Y, p.CurveA.P3.X, p.CurveA.P3.Y, p.CurveB.P0.X,
+                                 p.CurveB.P0.Y, p.CurveB.P3.X, p.CurveB.P3.Y);
+}
+
+// Parameter of (x, y) along a line, measured on its longer axis.
+bool lineParameter(const Jbezier& l, double x, double y, double& t) {
+  const double dx = std::fabs(l.P3.X - l.P0.X), dy = std::fabs(l.P3.Y - l.P0.Y);
+  if (dx <= dy) {
+    if (dy == 0) return false;
+    t = std::fabs(y - l.P0.Y) / dy;
+  } else {
+    t = std::fabs(x - l.P0.X) / dx;
+  }
+  return std::isfinite(t);
+}
+
+double clampInside(double t) {
+  if (t <= 0) return 0.001;
+  if (t >= 1) return 0.999;
+  return t;
+}
+
+double lowerWhole(double t) { return t == std::trunc(t) ? t - 0.0001 : t; }
+
+}  // namespace
+
+JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
+  JbezierPair p;
+  p.CurveA = a;
+  p.CurveB = b;
+  p.Hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
+  p.Single = single;
+  if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) p.Hit = false;
+  if (J_BEZIERCOMPUTER::MODE_REJECTPOINTS == 1) {
+    using J_POINT::JPOINT_ISEQUALWITHTOL;
+    if (JPOINT_ISEQUALWITHTOL(a.P0, b.P0, 4) || JPOINT_ISEQUALWITHTOL(a.P0, b.P3, 4) ||
+        JPOINT_ISEQUALWITHTOL(a.P3, b.P0, 4) || JPOINT_ISEQUALWITHTOL(a.P3, b.P3, 4))
+      p.Hit = false;
+  }
+  return p;
+}
+
+JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b) {
+  JbezierPair p;
+  p.CurveA = a;
+  p.CurveB = b;
+  p.Hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
+  p.Collinear = p.Hit && a.Degree == 1 && b.Degree == 1 &&
+                J_BEZIERCOMPUTER::DOLINESEGMENTSOVERLAP(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X, b.P3.Y);
+  if (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b)) p.Hit = false;
+  return p;
+}
+
+void JBEZIERPAIR_SETTVALUES(JbezierPair& pair) {
+  if (!(pair.CurveA.Degree == 1 && pair.CurveB.Degree == 1)) {
+    pair.TA = (pair.CurveA.T0 + pair.CurveA.T1) / 2;
+    pair.TB = (pair.CurveB.T0 + pair.CurveB.T1) / 2;
+  }
+  pair.TA = lowerWhole(pair.TA);
+  pair.TB = lowerWhole(pair.TB);
+}
+
+TJBEZIERPAIRARRAY_4 JBEZIERPAIR_SPLITANDCOMBINE(JbezierPair& pair) {
+  const TJBEZIERARRAY_2 a = JBEZIER_SPLIT(pair.CurveA);
+  const TJBEZIERARRAY_2 b = JBEZIER_SPLIT(pair.CurveB);
+  return {JBEZIERPAIR_CREATE(a[0], b[0]), JBEZIERPAIR_CREATE(a[1], b[0]), JBEZIERPAIR_CREATE(a[0], b[1]),
+          JBEZIERPAIR_CREATE(a[1], b[1])};
+}
+
+bool JBEZIERPAIR_CROSSINGLINES(JbezierPair& pair) {
+  const Jbezier& a = pair.CurveA;
+  const Jbezier& b = pair.CurveB;
+  double x = 0, y = 0;
+  if (!J_BEZIERCOMPUTER::INTERSECTION(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X, b.P3.Y, x, y))
+    return false;
+  double ta = 0, tb = 0;
+  if (!lineParameter(a, x, y, ta) || !lineParameter(b, x, y, tb)) return false;
+  pair.TA = clampInside(ta);
+  pair.TB = clampInside(tb);
+  return true;
+}
+
+bool JBEZIERPAIR_SMALLENOUGH(JbezierPair& pair) {
+  auto small = [](const Jbezier& c) {
+    const double x0 = std::nearbyint(c.P0.X), y0 = std::nearbyint(c.P0.Y);
+    const double x3 = std::nearbyint(c.P3.X), y3 = std::nearbyint(c.P3.Y);
+    return std::fabs(x3 - x0) < 3 && std::fabs(y3 - y0) < 3;
+  };
+  pair.YA0 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, pair.CurveA.P0.Y))));
+  pair.YA3 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, pair.CurveA.P3.Y))));
+  return small(pair.CurveA) && small(pair.CurveB);
+}
+
+void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results) {
+  while (!work.empty()) {
+    std::vector<JbezierPair> next;
+    for (JbezierPair& p : work) {
+      if (!p.Hit) continue;
+      if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
+        if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+        continue;
+      }
+      const bool small = JBEZIERPAIR_SMALLENOUGH(p);
+      if (!small && !p.Collinear) {
+        if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
+          const TJBEZIERPAIRARRAY_4 subs = JBEZIERPAIR_SPLITANDCOMBINE(p);
+          next.insert(next.end(), subs.begin(), subs.end());
+        }
+      } else if (crossingChords(p)) {
+        results.push_back(p);
+      }
+    }
+    CLEARBEZIERPAIRLIST(work);
+    work.swap(next);
+  }
+}
+
+void CLEARBEZIERPAIRLIST(std::vector<JbezierPair>& list) { list.clear(); }
+
+ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool single) {
+  std::vector<JbezierPair> work{JBEZIERPAIR_CREATE(a, b, single)};
+  std::vector<JbezierPair> results;
+  REFINEINTERSECTIONS(work, results);
+  return results;
+}
+
+}  // namespace J_BEZIERPAIR

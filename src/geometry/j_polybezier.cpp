@@ -1,0 +1,347 @@
+#include "geometry/j_polybezier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/j_beziercomputer.h"
+
+namespace J_POLYBEZIER {
+
+using namespace J_BEZIER;
+using J_BEZIERCOMPUTER::NEXTSERIAL;
+
+namespace {
+
+int32_t newSerial() { return NEXTSERIAL++; }
+
+Jbezier& lastCurve(Jpolybezier& c) { return c.Curves[static_cast<size_t>(c.Count - 1)]; }
+
+// Whole part (toward zero) and fraction of a contour parameter.
+void wholeAndFraction(double t, int32_t& i, double& f) {
+  i = static_cast<int32_t>(std::trunc(t));
+  f = t - i;
+}
+
+// Points along a curve close enough together for the winding count.
+void flatten(const Jbezier& b, std::vector<JPoint>& out) {
+  if (b.Degree == 1) {
+    out.push_back(b.P3);
+    return;
+  }
+  const int n = std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
+  for (int k = 1; k <= n; ++k) out.push_back(JBEZIER_GETPOINT(b, static_cast<double>(k) / n));
+}
+
+}  // namespace
+
+Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
+  Jpolybezier c;
+  c.Curves.resize(static_cast<size_t>(std::max(capacity, 0)));
+  c.Serial = newSerial();
+  return c;
+}
+
+Jpolybezier JPOLYBEZIER_CREATE() { return JPOLYBEZIER_CREATE(0); }
+
+void JPOLYBEZIER_ADDCURVE(Jpolybezier& c, const Jbezier& b) {
+  c.Count += 1;
+  if (c.Curves.size() < static_cast<size_t>(c.Count)) c.Curves.resize(static_cast<size_t>(c.Count) + 10);
+  lastCurve(c) = b;
+  c.Serial = newSerial();
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+void JPOLYBEZIER_APPEND(Jpolybezier& c, const Jpolybezier& piece) {
+  if (piece.Count <= 0) return;
+  c.Curves.resize(static_cast<size_t>(c.Count));
+  c.Curves.insert(c.Curves.end(), piece.Curves.begin(), piece.Curves.begin() + piece.Count);
+  c.Count += piece.Count;
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+void JPOLYBEZIER_PREPEND(Jpolybezier& c, const Jpolybezier& piece) {
+  if (piece.Count <= 0) return;
+  std::vector<Jbezier> curves(piece.Curves.begin(), piece.Curves.begin() + piece.Count);
+  curves.insert(curves.end(), c.Curves.begin(), c.Curves.begin() + c.Count);
+  c.Curves.swap(curves);
+  c.Count += piece.Count;
+}
+
+void JPOLYBEZIER_CHECKCLOSED(Jpolybezier& c) {
+  c.Closed = c.Count > 0 && J_POINT::JPOINT_ISEQUALWITH(c.Curves[0].P0, lastCurve(c).P3);
+}
+
+void JPOLYBEZIER_CLOSE(Jpolybezier& c) {
+  if (c.Count < 2) return;
+  const JPoint& s = c.Curves[0].P0;
+  const JPoint& e = lastCurve(c).P3;
+  if (!(std::fabs(s.X - e.X) < 4 && std::fabs(s.Y - e.Y) < 4)) {
+    c.Count = 0;
+    return;
+  }
+  lastCurve(c).P3 = s;
+  if (lastCurve(c).Degree == 1) lastCurve(c).P2 = s;
+}
+
+double JPOLYBEZIER_SEGMENTDIRECTION(const Jbezier& b, bool controls) {
+  std::vector<JPoint> poly;
+  if (controls && b.Degree == 2)
+    poly = {b.P0, b.P1, b.P3};
+  else if (controls && b.Degree == 3)
+    poly = {b.P0, b.P1, b.P2, b.P3};
+  else
+    poly = {b.P0, b.P3};
+  double sum = 0;
+  for (size_t k = 1; k < poly.size(); ++k) sum += (poly[k].Y + poly[k - 1].Y) * (poly[k].X - poly[k - 1].X);
+  return sum;
+}
+
+void JPOLYBEZIER_CHECKDIRECTION(Jpolybezier& c) {
+  JPOLYBEZIER_CHECKCLOSED(c);
+  const int32_t n = c.Count;
+  if (n < 2 || (n == 2 && c.Curves[0].Degree == 1 && c.Curves[1].Degree == 1)) {
+    c.Direction = 0;
+    return;
+  }
+  double sum = 0;
+  for (int32_t i = 0; i < n; ++i) sum += JPOLYBEZIER_SEGMENTDIRECTION(c.Curves[i], n < 3);
+  int32_t dir = sum > 0 ? 1 : (sum < 0 ? -1 : 0);
+
+  int32_t e = 0, b = 0;
+  bool tie = true;
+  for (int32_t i = 1; i < n; ++i) {
+    const JPoint& p = c.Curves[i].P0;
+    if (p.X < c.Curves[e].P0.X) {
+      e = i;
+      tie = false;
+    } else if (p.X == c.Curves[e].P0.X) {
+      tie = true;
+    }
+    if (p.Y < c.Curves[b].P0.Y) b = i;
+  }
+  if (tie) e = b;
+  const int32_t h = e == 0 ? n - 1 : e - 1;
+  JPoint A, B, C;
+  if (n == 2) {
+    const int32_t k = c.Curves[0].Degree == 1 ? 1 : 0;
+    const Jbezier& cv = c.Curves[k];
+    A = cv.P0;
+    B = (cv.Degree == 3 && J_POINT::JPOINT_ISEQUALWITH(cv.P0, cv.P1)) ? cv.P2 : cv.P1;
+    C = cv.P3;
+  } else {
+    A = c.Curves[h].P0;
+    B = c.Curves[e].P0;
+    C = c.Curves[e].P3;
+  }
+  const double u = (C.Y + 0.001 - A.Y) * (B.X - A.X) - (B.Y - A.Y) * (C.X - A.X);
+  if (u < 0)
+    dir = 1;
+  else if (u > 0)
+    dir = -1;
+  c.Direction = dir;
+}
+
+void JPOLYBEZIER_SHIFT(Jpolybezier& c, double dx, double dy) {
+  for (int32_t i = 0; i < c.Count; ++i) {
+    Jbezier& b = c.Curves[i];
+    for (JPoint* p : {&b.P0, &b.P1, &b.P2, &b.P3}) {
+      p->X += dx;
+      p->Y += dy;
+    }
+  }
+}
+
+void JPOLYBEZIER_FLIP(Jpolybezier& c) {
+  c.Curves.resize(static_cast<size_t>(c.Count));
+  std::reverse(c.Curves.begin(), c.Curves.end());
+  for (Jbezier& b : c.Curves) JBEZIER_REVERSE(b);
+}
+
+Jpolybezier JPOLYBEZIER_SPLIT(const Jpolybezier& c, double t1, double t2) {
+  Jpolybezier r = JPOLYBEZIER_CREATE(0);
+  r.Curves.reserve(c.Curves.size());
+  r.TStart = t1;
+  r.TEnd = t2;
+  if (c.Count <= 0) return r;
+  int32_t i1, i2;
+  double f1, f2;
+  wholeAndFraction(t1, i1, f1);
+  wholeAndFraction(t2, i2, f2);
+  i1 = std::clamp(i1, 0, c.Count - 1);
+  if (i2 >= c.Count) {
+    i2 = c.Count - 1;
+    f2 = 1;
+  }
+  i2 = std::max(i2, 0);
+  if (i1 == i2) {
+    Jbezier b = c.Curves[i1];
+    r.Curves.push_back(JBEZIER_SPLIT(b, f1, f2));
+  } else {
+    Jbezier first = c.Curves[i1];
+    r.Curves.push_back(JBEZIER_SPLIT(first, f1)[1]);
+    for (int32_t k = i1 + 1; k < i2; ++k) r.Curves.push_back(c.Curves[k]);
+    Jbezier last = c.Curves[i2];
+    r.Curves.push_back(JBEZIER_SPLIT(last, f2)[0]);
+  }
+  r.Count = static_cast<int32_t>(r.Curves.size());
+  return r;
+}
+
+ARRAYOFPOLYBEZIER_2 JPOLYBEZIER_SPLIT(const Jpolybezier& c, double t) {
+  ARRAYOFPOLYBEZIER_2 r{JPOLYBEZIER_CREATE(0), JPOLYBEZIER_CREATE(0)};
+  if (c.Count <= 0) return r;
+  int32_t i;
+  double f;
+  wholeAndFraction(t, i, f);
+  if (i >= c.Count) {
+    i = c.Count - 1;
+    f = 1;
+  }
+  i = std::max(i, 0);
+  Jbezier b = c.Curves[i];
+  const TJBEZIERARRAY_2 halves = JBEZIER_SPLIT(b, f);
+  for (int32_t k = 0; k < i; ++k) r[0].Curves.push_back(c.Curves[k]);
+  r[0].Curves.push_back(halves[0]);
+  r[1].Curves.push_back(halves[1]);
+  for (int32_t k = i + 1; k < c.Count; ++k) r[1].Curves.push_back(c.Curves[k]);
+  r[0].Count = static_cast<int32_t>(r[0].Curves.size());
+  r[1].Count = static_cast<int32_t>(r[1].Curves.size());
+  return r;
+}
+
+bool JPOLYBEZIER_INCLUDESFIRST(const Jpolybezier& piece) { return piece.TStart <= 0 && piece.TEnd >= 0; }
+
+ArrayBezierPair JPOLYBEZIER_INTERSECTS(const Jpolybezier& c, const Jbezier& b, int32_t first, bool single) {
+  ArrayBezierPair hits;
+  for (int32_t k = std::max(first, 0); k < c.Count; ++k) {
+    const Jbezier& ck = c.Curves[k];
+    if ((!JBEZIER_ISEQUALWITH(b, ck) || single) && JBEZIER_HASBOUNDOVERLAPWITH(b, ck)) {
+      ArrayBezierPair found = J_BEZIERPAIR::FINDINTERSECTIONS(b, ck, single);
+      for (auto& h : found) {
+        J_BEZIERPAIR::JBEZIERPAIR_SETTVALUES(h);
+        h.CurveB = ck;
+        h.TB = k + h.TB;
+        hits.push_back(h);
+      }
+    }
+  }
+  return hits;
+}
+
+ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybezier& b) {
+  ArrayBezierPair hits;
+  for (int32_t i = 0; i < a.Count; ++i) {
+    ArrayBezierPair found = JPOLYBEZIER_INTERSECTS(b, a.Curves[i], 0, false);
+    for (auto& h : found) {
+      h.CurveA = a.Curves[i];
+      h.TA = i + h.TA;
+      hits.push_back(h);
+    }
+  }
+  return hits;
+}
+
+ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
+  ArrayBezierPair hits;
+  for (int32_t i = 0; i < a.Count; ++i) {
+    ArrayBezierPair found = JPOLYBEZIER_INTERSECTS(a, a.Curves[i], 0, true);
+    for (auto& h : found) {
+      h.CurveA = a.Curves[i];
+      h.TA = i + h.TA;
+      hits.push_back(h);
+    }
+  }
+  return hits;
+}
+
+bool EQD(double a, double b) { return std::fabs(a - b) < 0.03; }
+
+int32_t JPOLYBEZIER_GOTSUITABLE(const Jpolybezier& c) {
+  for (int32_t i = 1; i <= c.Count - 2; ++i) {
+    const Jbezier& b = c.Curves[i];
+    if (b.Degree > 1 && JBEZIER_GETEXTENT(b) > 3) return i;
+    if (!EQD(b.P0.X, b.P3.X) && !EQD(b.P0.Y, b.P3.Y)) return i;
+  }
+  return -1;
+}
+
+bool JPOLYBEZIER_BADMATCH(const Jpolybezier& a, const Jbezier& b, double t) {
+  if (b.Degree != 1) return false;
+  const bool horizontal = EQD(b.P0.Y, b.P3.Y);
+  const bool vertical = EQD(b.P0.X, b.P3.X);
+  if (!horizontal && !vertical) return false;
+  const JPoint q{b.P0.X + t * (b.P3.X - b.P0.X), b.P0.Y + t * (b.P3.Y - b.P0.Y)};
+  for (int32_t i = 0; i < a.Count; ++i) {
+    const Jbezier& e = a.Curves[i];
+    if (horizontal) {
+      if (!EQD(e.P0.Y, e.P3.Y) || !EQD(e.P0.Y, b.P0.Y)) continue;
+      const double lo = std::min(e.P0.X, e.P3.X), hi = std::max(e.P0.X, e.P3.X);
+      if ((q.X > lo && q.X < hi) || (q.X == e.P3.X && e.P3.X < e.P0.X)) return true;
+    } else {
+      if (!EQD(e.P0.X, e.P3.X) || !EQD(e.P0.X, b.P0.X)) continue;
+      const double lo = std::min(e.P0.Y, e.P3.Y), hi = std::max(e.P0.Y, e.P3.Y);
+      if (q.Y > lo && q.Y < hi) return true;
+    }
+  }
+  return false;
+}
+
+JPoint JPOLYBEZIER_TESTPOINT(Jpolybezier& a, const Jpolybezier& b) {
+  int32_t g = JPOLYBEZIER_GOTSUITABLE(b);
+  if (g < 0) {
+    g = std::min(1, b.Count - 1);
+    while (g < b.Count - 1 && JPOLYBEZIER_BADMATCH(a, b.Curves[g], 0.52)) ++g;
+  }
+  g = std::max(g, 0);
+  JPOLYBEZIER_CHECKDIRECTION(a);
+  const double s = a.Direction == -1 ? -0.01 : 0.01;
+  const Jbezier& cv = b.Curves[g];
+  const JPoint p = JBEZIER_GETPOINT(cv, 0.52);
+  const JPoint nrm = JBEZIER_GETNORMAL(cv, 0.52);
+  return JPoint{p.X + s * nrm.X, p.Y + s * nrm.Y};
+}
+
+int32_t JPOLYBEZIER_CONTAINS(Jpolybezier& a, const Jpolybezier& b, const JPoint& far, double) {
+  if (b.Count < 1) return 0;
+  const JPoint p = JPOLYBEZIER_TESTPOINT(a, b);
+  return JPOLYBEZIER_GETCROSSINGNUMBER(a, p, JPoint{far.X, p.Y + 20.02});
+}
+
+int32_t JPOLYBEZIER_GETCROSSINGNUMBER(const Jpolybezier& c, const JPoint& p1, const JPoint& p2) {
+  const double L = J_BEZIERCOMPUTER::DIST(p1.X, p1.Y, p2.X, p2.Y);
+  int32_t count = 0;
+  for (int32_t i = 0; i < c.Count; ++i) {
+    try {
+      const Jbezier a = JBEZIER_ALIGN(c.Curves[i], p1, p2);
+      for (double r : J_BEZIERCOMPUTER::FINDALLROOTS(0, JBEZIER_GETYVALUES(a))) {
+        if (!(r > 0 && r < 1)) continue;
+        const JPoint q = JBEZIER_GETPOINT(a, r);
+        if (std::fabs(q.Y) <= 1 && q.X >= -L && q.X <= 0) ++count;
+      }
+    } catch (...) {
+      // a curve whose roots cannot be found adds no crossing
+    }
+  }
+  return count;
+}
+
+int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p) {
+  if (c.Count <= 0) return 0;
+  std::vector<JPoint> pts{c.Curves[0].P0};
+  for (int32_t i = 0; i < c.Count; ++i) flatten(c.Curves[i], pts);
+  pts.push_back(c.Curves[0].P0);
+  int32_t w = 0;  // counter-clockwise turns
+  for (size_t k = 1; k < pts.size(); ++k) {
+    const JPoint& a = pts[k - 1];
+    const JPoint& b = pts[k];
+    const double side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+    if (a.Y <= p.Y) {
+      if (b.Y > p.Y && side > 0) ++w;
+    } else if (b.Y <= p.Y && side < 0) {
+      --w;
+    }
+  }
+  return -w;
+}
+
+}  // namespace J_POLYBEZIER

@@ -1,0 +1,263 @@
+#include "geometry/nodesunit_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "geometry/j_boolean.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_edit.h"
+
+namespace NODESUNIT {
+
+using namespace J_POLYBEZIER;
+using J_POINT::JPoint;
+
+namespace {
+
+// Round a coordinate to a whole font unit (halves to even), kept inside the 32-bit range.
+int32_t roundCoord(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double r = std::nearbyint(v);
+  if (r > 2147483647.0) return 2147483647;
+  if (r < -2147483647.0) return -2147483647;
+  return static_cast<int32_t>(r);
+}
+
+TPOINT roundPoint(const JPoint& p) { return TPOINT{roundCoord(p.X), roundCoord(p.Y)}; }
+
+// Removes contour c from any record (the working outline through its own routine).
+void removeContour(TNODES& r, int c) {
+  if (&r == &NODES) {
+    DELETECONTOUR(c);
+    return;
+  }
+  if (!validContour(r, c)) return;
+  const int count = r.ContourCount[c];
+  const int after = r.ContourStart[c] + count;
+  slots::move(r, after, r.ContourStart[c], nextFreeSlot(r) - after);
+  for (int j = c; j < r.NumContours; ++j) {
+    r.ContourCount[j] = r.ContourCount[j + 1];
+    r.ContourStart[j] = static_cast<uint16_t>(r.ContourStart[j + 1] - count);
+    r.ContourTag[j] = r.ContourTag[j + 1];
+  }
+  --r.NumContours;
+  r.NumPoints = static_cast<uint16_t>(r.NumPoints - count);
+}
+
+bool fits(const TNODES& r, int64_t morePoints, int64_t moreContours) {
+  return nextFreeSlot(r) - 1 + morePoints <= MAXPOINTS && r.NumContours + moreContours <= MAXCONTOURS;
+}
+
+bool finiteContour(const Jpolybezier& c) {
+  for (int32_t i = 0; i < c.Count; ++i)
+    for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3})
+      if (!std::isfinite(p->X) || !std::isfinite(p->Y) || std::fabs(p->X) > 1e9 || std::fabs(p->Y) > 1e9)
+        return false;
+  return true;
+}
+
+// A result the outline can take: finite, and not empty when the input had an area to keep.
+bool usableResult(const ArrayOfPolyBezier& input, const ArrayOfPolyBezier& result) {
+  bool any = false;
+  for (const Jpolybezier& c : result) {
+    if (c.Count <= 0) continue;
+    if (!finiteContour(c)) return false;
+    any = true;
+  }
+  if (any) return true;
+  for (Jpolybezier c : input) {
+    JPOLYBEZIER_CHECKDIRECTION(c);
+    if (c.Count > 0 && c.Direction != 0) return false;
+  }
+  return true;
+}
+
+using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
+
+// Runs the engine on contours already taken out of rec; restores rec from backup on failure.
+int32_t runEngine(TNODES& rec, const TNODES& backup, const ArrayOfPolyBezier& taken, Engine engine) {
+  ArrayOfPolyBezier result;
+  try {
+    result = engine(taken);
+  } catch (...) {
+    rec = backup;
+    return MERGE_FAILED;
+  }
+  if (!usableResult(taken, result) || !ADDJPOLYBEZIERS(rec, result)) {
+    rec = backup;
+    return MERGE_FAILED;
+  }
+  return 1;
+}
+
+}  // namespace
+
+Jbezier NODETOJBEZIER(const TNODES& rec, int i) {
+  const TPOINT& a = rec.Points[i];
+  const TPOINT& b = rec.Points[i + 1];
+  if (rec.IsCubic)
+    return J_BEZIER::JBEZIER_CREATE(a.x, a.y, rec.Control2[i].x, rec.Control2[i].y, rec.Control1[i + 1].x,
+                                    rec.Control1[i + 1].y, b.x, b.y);
+  return J_BEZIER::JBEZIER_CREATE(a.x, a.y, rec.QControl[i].x, rec.QControl[i].y, b.x, b.y, OFFPOINT(rec, i));
+}
+
+Jpolybezier CONTOURTOJPOLYBEZIER(const TNODES& rec, int c) {
+  const int count = validContour(rec, c) ? rec.ContourCount[c] : 0;
+  const int n = count > 0 ? count - 1 : 0;
+  Jpolybezier poly = JPOLYBEZIER_CREATE(n);
+  const int first = n > 0 ? NODEREFB(rec, c, 1) : 0;
+  for (int i = first; i < first + n; ++i) JPOLYBEZIER_ADDCURVE(poly, NODETOJBEZIER(rec, i));
+  return poly;
+}
+
+ArrayOfPolyBezier GLYPHTOJPOLYBEZIERS(const TNODES& rec) {
+  ArrayOfPolyBezier out;
+  for (int c = 1; c <= rec.NumContours; ++c) out.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+  return out;
+}
+
+ArrayOfPolyBezier CONTOURSTOJPOLYBEZIERS(TNODES& rec) {
+  ArrayOfPolyBezier out;
+  for (int c = rec.NumContours; c >= 1; --c) {
+    if (!NCONTOURCLOSED(rec, c)) continue;
+    out.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+    removeContour(rec, c);
+  }
+  return out;
+}
+
+ArrayOfPolyBezier SELECTEDCONTOURSTOJPOLYBEZIERS(TNODES& rec, int32_t mode) {
+  ArrayOfPolyBezier out;
+  for (int c = rec.NumContours; c >= 1; --c) {
+    if (!NCONTOURCLOSED(rec, c) || !NIFSELCONTOUR(rec, c, mode)) continue;
+    out.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+    removeContour(rec, c);
+  }
+  return out;
+}
+
+void JBEZIERTONODE(TNODES& rec, int i, const Jbezier& curve) {
+  rec.Points[i] = roundPoint(curve.P0);
+  rec.Points[i + 1] = roundPoint(curve.P3);
+  switch (curve.Degree) {
+    case 1:
+      rec.Control2[i] = {};
+      rec.Control1[i + 1] = {};
+      rec.PointFlags[i] = PF_ONCURVE;
+      break;
+    case 3: {
+      const TPOINT c1 = roundPoint(curve.P1), c2 = roundPoint(curve.P2);
+      rec.Control2[i] = {c1.x - rec.Points[i].x, c1.y - rec.Points[i].y};
+      rec.Control1[i + 1] = {c2.x - rec.Points[i + 1].x, c2.y - rec.Points[i + 1].y};
+      rec.PointFlags[i] = PF_ONCURVE;
+      break;
+    }
+    case 2:
+      rec.QControl[i] = roundPoint(curve.P1);
+      rec.PointFlags[i] = PF_ONCURVE | PF_CURVE;
+      break;
+    default:
+      break;
+  }
+}
+
+bool JPOLYBEZIERTOCONTOUR(TNODES& rec, const Jpolybezier& poly) {
+  const int n = poly.Count;
+  if (n <= 0) return true;
+  if (!fits(rec, n + 1, 1)) return false;
+  const int c = rec.NumContours + 1;
+  const int s = nextFreeSlot(rec);
+  rec.ContourStart[c] = static_cast<uint16_t>(s);
+  rec.ContourCount[c] = static_cast<uint16_t>(n + 1);
+  rec.ContourTag[c] = 0;
+  rec.NumContours = static_cast<uint16_t>(c);
+  rec.NumPoints = static_cast<uint16_t>(rec.NumPoints + n + 1);
+  for (int k = s; k <= s + n; ++k) {
+    rec.Points[k] = {};
+    rec.Control1[k] = {};
+    rec.Control2[k] = {};
+    rec.QControl[k] = {};
+    rec.PointFlags[k] = PF_ONCURVE;
+  }
+  for (int j = 0; j < n; ++j) JBEZIERTONODE(rec, s + j, poly.Curves[j]);
+  const int last = s + n;
+  rec.Points[last] = rec.Points[s];
+  rec.Control2[last] = rec.Control2[s];
+  rec.Control1[s] = rec.Control1[last];
+  return true;
+}
+
+bool ADDJPOLYBEZIERS(TNODES& rec, const ArrayOfPolyBezier& contours) {
+  int64_t points = 0, count = 0;
+  for (const Jpolybezier& c : contours) {
+    if (c.Count <= 0) continue;
+    points += c.Count + 1;
+    ++count;
+  }
+  if (!fits(rec, points, count)) return false;
+  for (const Jpolybezier& c : contours) JPOLYBEZIERTOCONTOUR(rec, c);
+  return true;
+}
+
+int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t) {
+  if (rec.NumContours == 0) return 0;
+  auto backup = newNodes();
+  *backup = rec;
+  const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
+  if (taken.empty()) return 0;
+  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+}
+
+int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode) {
+  if (rec.NumContours == 0) return 0;
+  auto backup = newNodes();
+  *backup = rec;
+  ArrayOfPolyBezier taken = SELECTEDCONTOURSTOJPOLYBEZIERS(rec, mode);
+  if (taken.empty()) taken = CONTOURSTOJPOLYBEZIERS(rec);
+  if (taken.empty()) return 0;
+  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+}
+
+int32_t BMERGETESTLEAK(TNODES& rec, int32_t) {
+  auto backup = newNodes();
+  *backup = rec;
+  const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
+  if (taken.empty()) return 1;
+  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPTESTLEAK);
+}
+
+int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {
+  if (c1 == 0) return 0;
+  SETFIRSTNODEB(rec, k1, c1);
+  const Jpolybezier a = CONTOURTOJPOLYBEZIER(rec, c1);
+  Jpolybezier b;
+  J_BOOLEAN::Jboolean j;
+  if (c2 != 0) {
+    SETFIRSTNODEB(rec, k2, c2);
+    b = CONTOURTOJPOLYBEZIER(rec, c2);
+    JPOLYBEZIER_SHIFT(b, 0.1, 0.1);
+    j = J_BOOLEAN::JBOOLEAN_CREATE(a, b);
+  } else {
+    j = J_BOOLEAN::JBOOLEAN_CREATE(a);
+  }
+  int32_t found = 0;
+  Jpolybezier u;
+  if (!j.Hits.empty()) u = J_BOOLEAN::JBOOLEAN_GETUNION(j, found, c2 == 0);
+  if (found == 0 && c2 != 0) {
+    JPOLYBEZIER_FLIP(b);
+    j = J_BOOLEAN::JBOOLEAN_CREATE(a, b);
+    if (!j.Hits.empty()) u = J_BOOLEAN::JBOOLEAN_GETUNION(j, found, false);
+  }
+  if (j.Hits.empty() || u.Count <= 0 || found == 0 || !finiteContour(u)) return 0;
+  // the merged contour must fit once the two it replaces are gone
+  const int freed = rec.ContourCount[c1] + (c2 != 0 && c2 != c1 ? rec.ContourCount[c2] : 0);
+  if (!fits(rec, static_cast<int64_t>(u.Count) + 1 - freed, c2 != 0 ? -1 : 0)) return 0;
+  const int hi = std::max(c1, c2), lo = std::min(c1, c2);
+  removeContour(rec, hi);
+  if (lo != 0 && lo != hi) removeContour(rec, lo);
+  JPOLYBEZIERTOCONTOUR(rec, u);
+  return 1;
+}
+
+}  // namespace NODESUNIT

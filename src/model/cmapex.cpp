@@ -1,0 +1,756 @@
+// Character map store: segment tables, their edits and lookups, and the subtable images.
+#include "model/cmapex.h"
+
+#include <algorithm>
+
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace CMAPEX {
+
+TCMAP2 CMAP2;
+TCMAP2 CMAP2EX;
+
+void TCMAP2::clear() {
+  Count = 0;
+  StartCode.fill(0);
+  EndCode.fill(0);
+  StartGlyph.fill(0);
+  Plane.fill(0);
+}
+
+std::unique_ptr<TCMAP2> newCmap() { return std::make_unique<TCMAP2>(); }
+
+namespace {
+
+// Walk cursor of the supplementary half: segment and offset within it.
+uint32_t exSeg = 1, exOff = 0;
+
+int32_t fullStart(const TCMAP2& m, uint32_t s) { return int32_t(m.Plane[s]) * 65536 + m.StartCode[s]; }
+int32_t fullEnd(const TCMAP2& m, uint32_t s) { return int32_t(m.Plane[s]) * 65536 + m.EndCode[s]; }
+
+// True when segment i+1 continues segment i in codes and glyphs (sums taken without wrap-around).
+bool continues(const TCMAP2& m, uint32_t i) {
+  return int32_t(m.StartCode[i + 1]) == int32_t(m.EndCode[i]) + 1 &&
+         int32_t(m.StartGlyph[i + 1]) == int32_t(m.StartGlyph[i]) + (m.EndCode[i] - m.StartCode[i]) + 1;
+}
+
+void copySeg(TCMAP2& d, uint32_t di, const TCMAP2& s, uint32_t si) {
+  d.StartCode[di] = s.StartCode[si];
+  d.EndCode[di] = s.EndCode[si];
+  d.StartGlyph[di] = s.StartGlyph[si];
+  d.Plane[di] = s.Plane[si];
+}
+
+}  // namespace
+
+bool CM_DELENTRYEX(uint16_t i) {
+  TCMAP2& m = CMAP2EX;
+  if (m.Count == 1 && i == 1) {
+    m.Count = 0;
+    return false;
+  }
+  if (i < 1 || i > m.Count) return false;
+  for (uint32_t s = i; s < m.Count; ++s) copySeg(m, s, m, s + 1);
+  --m.Count;
+  return true;
+}
+
+bool CM_ADDENTRYEX(uint16_t i) {
+  TCMAP2& m = CMAP2EX;
+  if (m.Count == 0 && i == 1) {
+    m.Count = 1;
+    return false;
+  }
+  if (m.Count >= MAXSEGMENTS || i < 1 || i > m.Count) return false;
+  for (uint32_t s = m.Count; s >= i; --s) copySeg(m, s + 1, m, s);
+  ++m.Count;
+  return true;
+}
+
+void CM_COMPRESSEX(uint16_t i) {
+  TCMAP2& m = CMAP2EX;
+  if (m.Count < 2 || i < 1 || i > m.Count) return;
+  if (i < m.Count && m.Plane[i + 1] == m.Plane[i] && continues(m, i)) {
+    m.EndCode[i] = m.EndCode[i + 1];
+    CM_DELENTRYEX(i + 1);
+  }
+  if (i >= 2 && m.Plane[i - 1] == m.Plane[i] && continues(m, i - 1)) {
+    m.EndCode[i - 1] = m.EndCode[i];
+    CM_DELENTRYEX(i);
+  }
+}
+
+void SETCMAPEX2(uint16_t g, uint32_t code) {
+  TCMAP2& m = CMAP2EX;
+  const uint16_t lo = code & 0xFFFF, hi = code >> 16;
+  const int64_t full = code;
+  auto setOne = [&](uint32_t s) {
+    m.StartCode[s] = lo;
+    m.EndCode[s] = lo;
+    m.StartGlyph[s] = g;
+    m.Plane[s] = hi;
+  };
+  if (m.Count == 0 || full > fullEnd(m, m.Count)) {
+    if (m.Count >= MAXSEGMENTS) return;
+    ++m.Count;
+    setOne(m.Count);
+    CM_COMPRESSEX(m.Count);
+    return;
+  }
+  if (full < fullStart(m, 1)) {
+    if (m.Count >= MAXSEGMENTS) return;
+    CM_ADDENTRYEX(1);
+    setOne(1);
+    CM_COMPRESSEX(1);
+    return;
+  }
+  for (uint32_t b = 1; b <= m.Count; ++b) {
+    if (m.StartCode[b] <= lo && lo <= m.EndCode[b] && m.Plane[b] == hi) {
+      if (m.StartCode[b] == m.EndCode[b]) {
+        m.StartGlyph[b] = g;
+        CM_COMPRESSEX(b);
+        return;
+      }
+      if (uint16_t(m.StartGlyph[b] + lo - m.StartCode[b]) == g) return;
+      const bool rest = lo < m.EndCode[b];
+      if (m.Count + (rest ? 2u : 1u) > MAXSEGMENTS) return;
+      const uint16_t s0 = m.StartCode[b], e0 = m.EndCode[b], g0 = m.StartGlyph[b];
+      CM_ADDENTRYEX(b);
+      if (rest) {
+        CM_ADDENTRYEX(b);
+        m.StartCode[b + 2] = lo + 1;
+        m.EndCode[b + 2] = e0;
+        m.StartGlyph[b + 2] = uint16_t(g0 + (lo - s0) + 1);
+        m.Plane[b + 2] = hi;
+      }
+      m.EndCode[b] = lo - 1;
+      setOne(b + 1);
+      uint32_t at = b + 1;
+      if (lo == s0) {
+        CM_DELENTRYEX(b);
+        at = b;
+      }
+      CM_COMPRESSEX(at);
+      return;
+    }
+    if (b < m.Count && full > fullEnd(m, b) && full < fullStart(m, b + 1)) {
+      if (m.Count >= MAXSEGMENTS) return;
+      CM_ADDENTRYEX(b + 1);
+      setOne(b + 1);
+      CM_COMPRESSEX(b + 1);
+      return;
+    }
+  }
+}
+
+uint16_t DELCMAPEX(uint32_t code) {
+  TCMAP2& m = CMAP2EX;
+  const uint16_t lo = code & 0xFFFF, hi = code >> 16;
+  for (uint32_t b = 1; b <= m.Count; ++b) {
+    if (!(m.StartCode[b] <= lo && lo <= m.EndCode[b] && m.Plane[b] == hi)) continue;
+    const uint16_t shown = uint16_t(m.StartGlyph[b] + lo - m.StartCode[b]);
+    if (m.StartCode[b] == m.EndCode[b]) {
+      CM_DELENTRYEX(b);
+      if (b <= m.Count) CM_COMPRESSEX(b);
+    } else if (lo > m.StartCode[b] && lo < m.EndCode[b]) {
+      if (m.Count >= MAXSEGMENTS) return shown;  // no room to split: the mapping stays
+      const uint16_t s0 = m.StartCode[b], e0 = m.EndCode[b], g0 = m.StartGlyph[b];
+      CM_ADDENTRYEX(b);
+      m.EndCode[b] = lo - 1;
+      m.StartCode[b + 1] = lo + 1;
+      m.EndCode[b + 1] = e0;
+      m.StartGlyph[b + 1] = uint16_t(g0 + (lo - s0) + 1);
+    } else if (lo == m.StartCode[b]) {
+      ++m.StartCode[b];
+      ++m.StartGlyph[b];
+    } else {
+      --m.EndCode[b];
+    }
+    return shown;
+  }
+  return 0;
+}
+
+uint16_t GETCMAPEX2(uint32_t code) {
+  if (code == 0) return 0;
+  const TCMAP2& m = CMAP2EX;
+  const uint16_t lo = code & 0xFFFF, hi = code >> 16;
+  for (uint32_t s = 1; s <= m.Count; ++s)
+    if (m.StartCode[s] <= lo && lo <= m.EndCode[s] && m.Plane[s] == hi)
+      return uint16_t(m.StartGlyph[s] + lo - m.StartCode[s]);
+  return 0;
+}
+
+uint32_t GETGUCODEEX2(uint16_t g) {
+  const TCMAP2& m = CMAP2EX;
+  if (g == 0 || m.Count == 0) return 0;
+  for (uint32_t s = 1; s <= m.Count; ++s) {
+    if (g >= m.StartGlyph[s] && int32_t(g) <= int32_t(m.StartGlyph[s]) + (m.EndCode[s] - m.StartCode[s]))
+      return uint32_t(m.Plane[s]) * 65536u + (m.StartCode[s] + g - m.StartGlyph[s]);
+  }
+  return 0;
+}
+
+uint32_t INT_GET_FIRST_CHAREX(uint32_t& glyph) {
+  const TCMAP2& m = CMAP2EX;
+  exSeg = 1;
+  exOff = 0;
+  if (m.Count == 0) {
+    glyph = 0;
+    return 0;
+  }
+  glyph = m.StartGlyph[1];
+  return uint32_t(m.Plane[1]) * 65536u + m.StartCode[1];
+}
+
+uint32_t INT_GET_NEXT_CHAREX(uint32_t /*code*/, uint32_t& glyph) {
+  const TCMAP2& m = CMAP2EX;
+  if (exSeg >= 1 && exSeg <= m.Count && exOff < uint32_t(m.EndCode[exSeg] - m.StartCode[exSeg])) {
+    ++exOff;
+  } else {
+    ++exSeg;
+    exOff = 0;
+  }
+  if (exSeg > m.Count || exSeg < 1) {
+    glyph = 0;
+    exSeg = 1;
+    exOff = 0;
+    return 0;
+  }
+  glyph = m.StartGlyph[exSeg] + exOff;
+  return uint32_t(m.Plane[exSeg]) * 65536u + m.StartCode[exSeg] + exOff;
+}
+
+void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit) {
+  dest.clear();
+  for (uint32_t s = 1; s <= src.Count; ++s) {
+    if (src.StartGlyph[s] > limit) continue;
+    ++dest.Count;
+    copySeg(dest, dest.Count, src, s);
+    if (int32_t(src.StartGlyph[s]) + (src.EndCode[s] - src.StartCode[s]) > limit)
+      dest.EndCode[dest.Count] = uint16_t(limit + src.StartCode[s] - src.StartGlyph[s]);
+  }
+}
+
+void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last) {
+  dest.clear();
+  const int32_t k = int32_t(last) - int32_t(first) + 1;
+  for (uint32_t s = 1; s <= src.Count; ++s) {
+    const uint16_t g = src.StartGlyph[s];
+    if (g >= first && g <= last) continue;
+    ++dest.Count;
+    copySeg(dest, dest.Count, src, s);
+    if (g > last) dest.StartGlyph[dest.Count] = uint16_t(g - k);
+  }
+}
+
+void TRUNCATECMAPEX(uint16_t limit) {
+  auto tmp = newCmap();
+  LIMITCMAP(*tmp, CMAP2, limit);
+  CMAP2 = *tmp;
+  LIMITCMAP(*tmp, CMAP2EX, limit);
+  CMAP2EX = *tmp;
+}
+
+void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
+  auto tmp = newCmap();
+  LIMITCMAP2(*tmp, CMAP2, first, last);
+  CMAP2 = *tmp;
+  LIMITCMAP2(*tmp, CMAP2EX, first, last);
+  CMAP2EX = *tmp;
+}
+
+uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
+  auto a = newCmap();
+  auto b = newCmap();
+  if (limit == 0) {
+    *a = CMAP2;
+    *b = CMAP2EX;
+  } else {
+    LIMITCMAP(*a, CMAP2, uint16_t(limit - 1));
+    LIMITCMAP(*b, CMAP2EX, uint16_t(limit - 1));
+  }
+  const uint32_t n = uint32_t(a->Count) + b->Count;
+  const uint32_t len = 16 + 12 * n;
+  f.u16be(12);
+  f.u16be(0);
+  f.u32be(len);
+  f.u32be(0);
+  f.u32be(n);
+  for (uint32_t s = 1; s <= a->Count; ++s) {
+    f.u32be(a->StartCode[s]);
+    f.u32be(a->EndCode[s]);
+    f.u32be(a->StartGlyph[s]);
+  }
+  for (uint32_t s = 1; s <= b->Count; ++s) {
+    f.u32be(uint32_t(b->Plane[s]) * 65536u + b->StartCode[s]);
+    f.u32be(uint32_t(b->Plane[s]) * 65536u + b->EndCode[s]);
+    f.u32be(b->StartGlyph[s]);
+  }
+  return len;
+}
+
+}  // namespace CMAPEX
+
+// ---------------------------------------------------------------------------------------------
+// Basic plane (routines of TTHMOD).
+
+namespace TTHMOD {
+
+using CMAPEX::CMAP2;
+using CMAPEX::CMAP2EX;
+using CMAPEX::MAXSEGMENTS;
+
+TCMAPDELTA CMAPDELTA;
+std::array<uint8_t, 262> BYTEENCODE{};
+std::array<uint8_t, 522> BYTEENCODE6{};
+bool BYTEENCODESINGLE = false;
+
+void TCMAPDELTA::clear() { *this = TCMAPDELTA{}; }
+
+std::vector<uint8_t> TCMAPDELTA::image() const {
+  const uint32_t n = std::min<uint32_t>(segCount(), 65534);
+  zelk::ByteWriter w;
+  for (uint16_t v : {format, length, language, segCountX2, searchRange, entrySelector, rangeShift}) w.u16be(v);
+  for (uint32_t i = 1; i <= n; ++i) w.u16be(endCode[i]);
+  w.u16be(reservedPad);
+  for (uint32_t i = 1; i <= n; ++i) w.u16be(startCode[i]);
+  for (uint32_t i = 1; i <= n; ++i) w.u16be(idDelta[i]);
+  for (uint32_t i = 1; i <= n; ++i) w.u16be(idRangeOffset[i]);
+  const uint32_t bytes = std::min<uint32_t>(glyphArrayBytes, 2 * 65534);
+  for (uint32_t b = 0; b < bytes; ++b) {
+    const uint16_t gl = glyphIdArray[b / 2];
+    w.u8(b % 2 == 0 ? uint8_t(gl >> 8) : uint8_t(gl));
+  }
+  return std::move(w.buffer());
+}
+
+namespace {
+
+// ---- what the map uses of the rest of the model ----------------------------------------------
+// Mapping or unmapping a code empties the glyph's stored PostScript name.
+void clearStoredName(uint16_t glyph) { ZELK3H::OTPS().clearName(glyph); }
+bool symbolFont() { return ZELK3H::METRICS.SYMBOL != 0; }
+uint32_t glyphCount() { return TTHMOD::NUMGLYPHS; }
+uint16_t macByteToUnicode(uint8_t b) { return ZELK3H::APPLEMAP[size_t(b) + 1]; }
+
+// Walk cursor of the basic-plane half: segment and offset within it.
+uint32_t bSeg = 1, bOff = 0;
+
+bool inSeg(const TCMAP2& m, uint32_t s, uint32_t c) { return m.StartCode[s] <= c && c <= m.EndCode[s]; }
+
+bool holdsGlyph(const TCMAP2& m, uint32_t s, uint16_t g) {
+  return g >= m.StartGlyph[s] && int32_t(g) <= int32_t(m.StartGlyph[s]) + (m.EndCode[s] - m.StartCode[s]);
+}
+
+uint16_t shownBy(const TCMAP2& m, uint32_t s, uint32_t c) { return uint16_t(m.StartGlyph[s] + c - m.StartCode[s]); }
+
+void setOne(uint32_t s, uint16_t code, uint16_t g) {
+  CMAP2.StartCode[s] = code;
+  CMAP2.EndCode[s] = code;
+  CMAP2.StartGlyph[s] = g;
+}
+
+}  // namespace
+
+bool CM_DELENTRY(uint16_t i) {
+  TCMAP2& m = CMAP2;
+  if (i < 1 || i > m.Count) return true;
+  for (uint32_t s = i; s < m.Count; ++s) {
+    m.StartCode[s] = m.StartCode[s + 1];
+    m.EndCode[s] = m.EndCode[s + 1];
+    m.StartGlyph[s] = m.StartGlyph[s + 1];
+  }
+  --m.Count;
+  return true;
+}
+
+void CMAP2DELETEROW(uint16_t i) { CM_DELENTRY(i); }
+
+// Refuses (false) when the table is full, so that no edit writes past it.
+bool CM_ADDENTRY(uint16_t i) {
+  TCMAP2& m = CMAP2;
+  if (m.Count >= MAXSEGMENTS || i < 1 || i > m.Count) return false;
+  for (uint32_t s = m.Count; s >= i; --s) {
+    m.StartCode[s + 1] = m.StartCode[s];
+    m.EndCode[s + 1] = m.EndCode[s];
+    m.StartGlyph[s + 1] = m.StartGlyph[s];
+  }
+  ++m.Count;
+  return true;
+}
+
+void CM_COMPRESS(uint16_t i) {
+  TCMAP2& m = CMAP2;
+  if (i < 1 || i > m.Count) return;
+  auto cont = [&](uint32_t a) {
+    return int32_t(m.StartCode[a + 1]) == int32_t(m.EndCode[a]) + 1 &&
+           int32_t(m.StartGlyph[a + 1]) == int32_t(m.StartGlyph[a]) + (m.EndCode[a] - m.StartCode[a]) + 1;
+  };
+  if (i < m.Count && cont(i)) {
+    m.EndCode[i] = m.EndCode[i + 1];
+    CM_DELENTRY(i + 1);
+  }
+  if (i >= 3 && cont(i - 1)) {
+    m.EndCode[i - 1] = m.EndCode[i];
+    CM_DELENTRY(i);
+  }
+}
+
+void CLEARCMAP() {
+  CMAP2.clear();
+  CMAP2EX.clear();
+}
+
+void SETCMAP(uint16_t g, uint16_t a, uint16_t /*third*/) {
+  TCMAP2& m = CMAP2;
+  clearStoredName(g);
+  if (g == 0) {
+    DELCMAP(a);
+    return;
+  }
+  if (m.Count == 0 ? a > 0 : a > m.EndCode[m.Count]) {
+    if (m.Count >= MAXSEGMENTS) return;
+    ++m.Count;
+    setOne(m.Count, a, g);
+    CM_COMPRESS(m.Count);
+    return;
+  }
+  for (uint32_t b = 1; b <= m.Count; ++b) {
+    if (inSeg(m, b, a)) {
+      if (m.StartCode[b] == m.EndCode[b]) {
+        m.StartGlyph[b] = g;
+        CM_COMPRESS(b);
+        return;
+      }
+      if (shownBy(m, b, a) == g) return;
+      const bool rest = a < m.EndCode[b];
+      if (m.Count + (rest ? 2u : 1u) > MAXSEGMENTS) return;
+      const uint16_t s0 = m.StartCode[b], e0 = m.EndCode[b], g0 = m.StartGlyph[b];
+      CM_ADDENTRY(b);
+      if (rest) {
+        CM_ADDENTRY(b);
+        m.StartCode[b + 2] = a + 1;
+        m.EndCode[b + 2] = e0;
+        m.StartGlyph[b + 2] = uint16_t(g0 + (a - s0) + 1);
+      }
+      m.EndCode[b] = a - 1;
+      setOne(b + 1, a, g);
+      uint32_t at = b + 1;
+      if (a == s0) {
+        CM_DELENTRY(b);
+        at = b;
+      }
+      CM_COMPRESS(at);
+      return;
+    }
+    if (m.EndCode[b] < a && b < m.Count && a < m.StartCode[b + 1]) {
+      if (m.Count >= MAXSEGMENTS) return;
+      CM_ADDENTRY(b + 1);
+      setOne(b + 1, a, g);
+      CM_COMPRESS(b + 1);
+      return;
+    }
+  }
+}
+
+void DELCMAP(uint16_t a) {
+  TCMAP2& m = CMAP2;
+  for (uint32_t b = 2; b <= m.Count; ++b) {
+    if (a < m.StartCode[b]) return;
+    if (a > m.EndCode[b]) continue;
+    clearStoredName(shownBy(m, b, a));
+    if (m.StartCode[b] == m.EndCode[b]) {
+      CM_DELENTRY(b);
+      CM_COMPRESS(b);  // only while a segment is left at b
+    } else if (a > m.StartCode[b] && a < m.EndCode[b]) {
+      if (m.Count >= MAXSEGMENTS) return;  // no room to split: the mapping stays
+      const uint16_t s0 = m.StartCode[b], e0 = m.EndCode[b], g0 = m.StartGlyph[b];
+      CM_ADDENTRY(b);
+      m.EndCode[b] = a - 1;
+      m.StartCode[b + 1] = a + 1;
+      m.EndCode[b + 1] = e0;
+      m.StartGlyph[b + 1] = uint16_t(g0 + (a - s0) + 1);
+    } else if (a == m.StartCode[b]) {
+      ++m.StartCode[b];
+      ++m.StartGlyph[b];
+    } else {
+      --m.EndCode[b];
+    }
+    return;
+  }
+}
+
+uint16_t GETCMAP2(uint16_t c) {
+  if (c == 0) return 0;
+  const TCMAP2& m = CMAP2;
+  for (uint32_t s = 1; s <= m.Count; ++s)
+    if (inSeg(m, s, c)) return shownBy(m, s, c);
+  return 0;
+}
+
+uint16_t GETCMAP(uint16_t c) { return GETCMAP2(c); }
+
+uint16_t GETGUCODE(uint16_t g) {
+  if (g == 0) return 0;
+  const TCMAP2& m = CMAP2;
+  for (uint32_t s = 1; s <= m.Count; ++s)
+    if (holdsGlyph(m, s, g)) return uint16_t(m.StartCode[s] + g - m.StartGlyph[s]);
+  return 0;
+}
+
+uint16_t GETCMAPEX(uint32_t code) {
+  if (code > 0xFFFF) return CMAPEX::GETCMAPEX2(code);
+  return GETCMAP(uint16_t(code));
+}
+
+uint32_t GETGUCODEEX(uint16_t g) {
+  const uint16_t c = GETGUCODE(g);
+  return c != 0 ? c : CMAPEX::GETGUCODEEX2(g);
+}
+
+uint32_t GETGUCODEALL(uint16_t g, int32_t& cursor, int32_t& phase) {
+  if (g == 0) {
+    cursor = CMAP2.Count + 1;
+    return 0;
+  }
+  if (phase == 0) {
+    for (int32_t s = std::max(cursor, 1); s <= int32_t(CMAP2.Count); ++s) {
+      if (holdsGlyph(CMAP2, s, g)) {
+        cursor = s + 1;
+        return uint16_t(CMAP2.StartCode[s] + g - CMAP2.StartGlyph[s]);
+      }
+    }
+    phase = 1;
+    cursor = 1;
+  }
+  for (int32_t s = std::max(cursor, 1); s <= int32_t(CMAP2EX.Count); ++s) {
+    if (holdsGlyph(CMAP2EX, s, g)) {
+      cursor = s + 1;
+      return uint32_t(CMAP2EX.Plane[s]) * 65536u + uint16_t(CMAP2EX.StartCode[s] + g - CMAP2EX.StartGlyph[s]);
+    }
+  }
+  cursor = CMAP2EX.Count + 1;
+  return 0;
+}
+
+void SETCMAPEX(uint16_t g, uint32_t code, uint16_t third) {
+  if (code <= 0xFFFF) {
+    SETCMAP(g, uint16_t(code), third);
+    return;
+  }
+  clearStoredName(g);
+  if (g != 0)
+    CMAPEX::SETCMAPEX2(g, code);
+  else
+    CMAPEX::DELCMAPEX(code);
+}
+
+void TRUNCATECMAP(uint16_t limit) { CMAPEX::TRUNCATECMAPEX(limit); }
+
+uint32_t INT_GET_FIRST_CHAR(uint32_t& glyph) {
+  bSeg = 1;
+  bOff = 0;
+  if (CMAP2.Count == 0) {
+    glyph = 0;
+    return 0;
+  }
+  glyph = CMAP2.StartGlyph[1];
+  return INT_GET_NEXT_CHAR(CMAP2.StartCode[1], glyph);
+}
+
+uint32_t INT_GET_NEXT_CHAR(uint32_t code, uint32_t& glyph) {
+  if (code > 0xFFFF) return CMAPEX::INT_GET_NEXT_CHAREX(code, glyph);
+  const TCMAP2& m = CMAP2;
+  if (bSeg >= 1 && bSeg <= m.Count && bOff < uint32_t(m.EndCode[bSeg] - m.StartCode[bSeg])) {
+    ++bOff;
+  } else {
+    ++bSeg;
+    bOff = 0;
+  }
+  if (bSeg > m.Count || bSeg < 1) return CMAPEX::INT_GET_FIRST_CHAREX(glyph);
+  glyph = m.StartGlyph[bSeg] + bOff;
+  return m.StartCode[bSeg] + bOff;
+}
+
+bool CHECKRANGE(uint16_t first, uint16_t last) {
+  const TCMAP2& m = CMAP2;
+  for (uint32_t s = 1; s <= m.Count; ++s) {
+    if (inSeg(m, s, first) || inSeg(m, s, last)) return true;
+    if (m.StartCode[s] >= first && m.EndCode[s] <= last) return true;
+  }
+  return false;
+}
+
+bool CHECKCONTROLS() {
+  for (uint16_t code = 1; code <= 31; ++code) {
+    const uint16_t gl = GETCMAP(code);
+    if (gl >= 4) return true;
+    if (code != 8 && code != 9 && code != 13 && code != 29 && gl != 0) return true;
+  }
+  return false;
+}
+
+void CMAPTOCMAP2(const TCMAPDELTA& image) {
+  TCMAP2& m = CMAP2;
+  const uint32_t segCount = std::min<uint32_t>(image.segCount(), 65534);
+  const int64_t glyphEntries = image.glyphArrayBytes / 2;
+  m.StartCode[1] = 0;
+  m.EndCode[1] = 0;
+  m.StartGlyph[1] = 0;
+  m.Plane[1] = 0;
+  uint32_t n = 2;
+  auto add = [&](uint16_t s, uint16_t e, uint16_t g) {
+    if (n > MAXSEGMENTS) return false;  // the table is full: later codes are dropped
+    m.StartCode[n] = s;
+    m.EndCode[n] = e;
+    m.StartGlyph[n] = g;
+    m.Plane[n] = 0;
+    ++n;
+    return true;
+  };
+  for (uint32_t i = 1; i + 1 <= segCount; ++i) {
+    const uint16_t start = image.startCode[i], end = image.endCode[i];
+    const uint16_t delta = image.idDelta[i], offset = image.idRangeOffset[i];
+    if (end < start) continue;
+    if (offset == 0) {
+      if (!add(start, end, uint16_t(start + delta))) break;
+      continue;
+    }
+    bool full = false;
+    for (uint32_t c = start; c <= end && !full; ++c) {
+      const int64_t idx = int64_t(offset / 2) - int64_t(segCount - i + 1) + int64_t(c - start);
+      uint16_t gl = (idx >= 0 && idx < glyphEntries) ? image.glyphIdArray[size_t(idx)] : 0;
+      if (gl != 0) gl = uint16_t(gl + delta);
+      full = !add(uint16_t(c), uint16_t(c), gl);
+    }
+    if (full) break;
+  }
+  m.Count = uint16_t(n - 1);
+}
+
+bool CMAP2TOCMAP(TCMAP2& map, bool includeControls) {
+  TCMAPDELTA& d = CMAPDELTA;
+  d.clear();
+  d.format = 4;
+  d.language = 0;
+  // Segments that end before they start are dropped from the table.
+  uint32_t w = 0;
+  for (uint32_t s = 1; s <= map.Count; ++s) {
+    if (map.EndCode[s] < map.StartCode[s]) continue;
+    ++w;
+    if (w != s) {
+      map.StartCode[w] = map.StartCode[s];
+      map.EndCode[w] = map.EndCode[s];
+      map.StartGlyph[w] = map.StartGlyph[s];
+      map.Plane[w] = map.Plane[s];
+    }
+  }
+  map.Count = uint16_t(w);
+
+  const uint32_t ng = glyphCount();
+  uint32_t s = 0, k = 0;
+  struct Run {
+    uint32_t seg, entry;
+  };
+  std::vector<Run> runs;
+  uint32_t b = 2;
+  while (b <= map.Count) {
+    if (8 * s + 2 * k > 65464) break;
+    const uint16_t g = map.StartGlyph[b];
+    if (g == 0 || g >= ng || map.Plane[b] != 0 || (map.EndCode[b] <= 31 && !includeControls)) {
+      ++b;
+      continue;
+    }
+    if (map.StartCode[b] == map.EndCode[b]) {
+      // A run of one-code segments with consecutive codes goes through glyphIdArray.
+      ++s;
+      runs.push_back({s, k});
+      uint32_t last = map.StartCode[b];
+      d.startCode[s] = uint16_t(last);
+      d.glyphIdArray[k++] = g;
+      ++b;
+      while (b <= map.Count && map.StartCode[b] == map.EndCode[b] && uint32_t(map.StartCode[b]) == last + 1 &&
+             map.StartGlyph[b] < ng && 8 * s + 2 * (k + 1) <= 65464) {
+        d.glyphIdArray[k++] = map.StartGlyph[b];
+        ++last;
+        ++b;
+      }
+      d.endCode[s] = uint16_t(last);
+      d.idDelta[s] = 0;
+      continue;
+    }
+    uint32_t start = map.StartCode[b], end = map.EndCode[b];
+    if (uint32_t(g) + (end - start) >= ng) end = start + ng - g - 1;
+    if (start < 32 && !includeControls) start = 32;
+    if (end >= start) {  // a range clipped below its raised start is left out
+      ++s;
+      d.startCode[s] = uint16_t(start);
+      d.endCode[s] = uint16_t(end);
+      d.idDelta[s] = uint16_t(g - map.StartCode[b]);
+      d.idRangeOffset[s] = 0;
+    }
+    ++b;
+  }
+  ++s;
+  d.startCode[s] = 0xFFFF;
+  d.endCode[s] = 0xFFFF;
+  d.idDelta[s] = 1;
+  d.idRangeOffset[s] = 0;
+  const uint32_t segCount = s;
+  for (const Run& r : runs) d.idRangeOffset[r.seg] = uint16_t(2 * (segCount - r.seg + 1) + 2 * r.entry);
+  uint32_t pow2 = 1;
+  while (pow2 * 2 <= segCount) pow2 *= 2;
+  d.segCountX2 = uint16_t(2 * segCount);
+  d.searchRange = uint16_t(2 * pow2);
+  uint16_t sel = 0;
+  while ((1u << (sel + 1)) <= pow2) ++sel;
+  d.entrySelector = sel;
+  d.rangeShift = uint16_t(2 * segCount - 2 * pow2);
+  d.glyphArrayBytes = uint16_t(2 * k);
+  d.length = uint16_t(16 + 8 * segCount + 2 * k);
+  return true;
+}
+
+void SYMBOLTOCMAP() {
+  auto local = CMAPEX::newCmap();
+  uint32_t n = 1;
+  for (uint32_t s = 1; s <= CMAP2.Count; ++s) {
+    const bool startIn = CMAP2.StartCode[s] >= 0xF000 && CMAP2.StartCode[s] <= 0xF0FF;
+    const bool endIn = CMAP2.EndCode[s] >= 0xF000 && CMAP2.EndCode[s] <= 0xF0FF;
+    if (!startIn && !endIn) continue;
+    ++n;
+    local->StartCode[n] = CMAP2.StartCode[s];
+    local->EndCode[n] = CMAP2.EndCode[s];
+    local->StartGlyph[n] = CMAP2.StartGlyph[s];
+  }
+  local->Count = uint16_t(n);
+  CMAP2TOCMAP(*local, false);
+}
+
+void CMAP2TOBENCODE() {
+  BYTEENCODESINGLE = true;
+  BYTEENCODE.fill(0);
+  BYTEENCODE6.fill(0);
+  const bool symbol = symbolFont();
+  const uint32_t ng = glyphCount();
+  for (uint32_t i = 1; i <= 255; ++i) {
+    uint16_t cp;
+    if (!symbol)
+      cp = macByteToUnicode(uint8_t(i));
+    else
+      cp = uint16_t(i >= 32 ? 0xF000 + i : i);
+    const uint16_t gl = GETCMAP(cp);
+    zelk::putBE16(&BYTEENCODE6[10 + 2 * i], gl);
+    if (gl < 256 && gl < ng)
+      BYTEENCODE[6 + i] = uint8_t(gl);
+    else
+      BYTEENCODESINGLE = false;
+  }
+  BYTEENCODE[6] = 1;
+  zelk::putBE16(&BYTEENCODE6[10], 1);
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,121 @@
+// The character map of the open font: code-range-to-glyph segment tables for the basic plane
+// (CMAPEX.CMAP2) and the supplementary planes (CMAPEX.CMAP2EX), every lookup and edit of a
+// mapping, the format 4/0/6 subtable images and the format 12 writer.
+//
+// Segment arrays count from 1 (slot 0 unused). Code c of segment s shows glyph
+// (StartGlyph[s] + c - StartCode[s]) mod 65536; its full code point is Plane[s] * 65536 + c.
+// Segment 1 of CMAP2 is the code-0 segment. The basic-plane operations are routines of TTHMOD,
+// the supplementary-plane ones and the format 12 writer of CMAPEX.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/bytes.h"
+
+namespace CMAPEX {
+
+constexpr uint32_t MAXSEGMENTS = 65535;
+
+struct TCMAP2 {
+  uint16_t Count = 0;
+  std::array<uint16_t, MAXSEGMENTS + 1> StartCode{};
+  std::array<uint16_t, MAXSEGMENTS + 1> EndCode{};
+  std::array<uint16_t, MAXSEGMENTS + 1> StartGlyph{};
+  std::array<uint16_t, MAXSEGMENTS + 1> Plane{};
+
+  void clear();  // all zeros
+};
+
+// A zeroed table on the heap (each table is about 512 KB).
+std::unique_ptr<TCMAP2> newCmap();
+
+// The two tables of the open font.
+extern TCMAP2 CMAP2;
+extern TCMAP2 CMAP2EX;
+
+// Supplementary planes.
+void SETCMAPEX2(uint16_t glyph, uint32_t code);
+uint16_t DELCMAPEX(uint32_t code);
+uint16_t GETCMAPEX2(uint32_t code);
+uint32_t GETGUCODEEX2(uint16_t glyph);
+uint32_t INT_GET_FIRST_CHAREX(uint32_t& glyph);
+uint32_t INT_GET_NEXT_CHAREX(uint32_t code, uint32_t& glyph);
+
+void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit);
+void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last);
+void TRUNCATECMAPEX(uint16_t limit);
+void TRUNCATECMAPEX2(uint16_t first, uint16_t last);
+
+// Appends a format 12 subtable holding both tables (limit 0: the whole map; otherwise only the
+// mappings to glyphs below limit); returns the number of bytes written.
+uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit);
+
+bool CM_DELENTRYEX(uint16_t i);
+bool CM_ADDENTRYEX(uint16_t i);
+void CM_COMPRESSEX(uint16_t i);
+
+inline uint16_t SWAPWORD(uint16_t v) { return zelk::swap16(v); }
+inline uint32_t SWAPLONG(uint32_t v) { return zelk::swap32(v); }
+
+}  // namespace CMAPEX
+
+namespace TTHMOD {
+
+using CMAPEX::TCMAP2;
+
+// The format 4 subtable image. Values are held as numbers; image() gives the subtable's bytes
+// in file order (big-endian): the header, endCode[1..segCount], reservedPad, startCode,
+// idDelta, idRangeOffset [1..segCount], then glyphArrayBytes bytes of glyphIdArray.
+struct TCMAPDELTA {
+  uint16_t format = 0, length = 0, language = 0;
+  uint16_t segCountX2 = 0, searchRange = 0, entrySelector = 0, rangeShift = 0;
+  std::array<uint16_t, 65535> endCode{};        // [1..65534]
+  uint16_t reservedPad = 0;
+  std::array<uint16_t, 65535> startCode{};      // [1..65534]
+  std::array<uint16_t, 65535> idDelta{};        // [1..65534]
+  std::array<uint16_t, 65535> idRangeOffset{};  // [1..65534]
+  std::array<uint16_t, 65534> glyphIdArray{};   // [0..65533]
+  uint16_t glyphArrayBytes = 0;                 // bytes of glyphIdArray in use
+
+  void clear();
+  uint16_t segCount() const { return static_cast<uint16_t>(segCountX2 / 2); }
+  std::vector<uint8_t> image() const;
+};
+
+extern TCMAPDELTA CMAPDELTA;
+// Format 0 image: format, length, language, then 256 glyph bytes. Format 6 image: format, length,
+// language, firstCode, entryCount, then 256 big-endian glyph indices. Both big-endian.
+extern std::array<uint8_t, 262> BYTEENCODE;
+extern std::array<uint8_t, 522> BYTEENCODE6;
+extern bool BYTEENCODESINGLE;
+
+void CLEARCMAP();
+void SETCMAP(uint16_t glyph, uint16_t code, uint16_t third);
+void DELCMAP(uint16_t code);
+uint16_t GETCMAP(uint16_t code);
+uint16_t GETCMAP2(uint16_t code);
+uint16_t GETGUCODE(uint16_t glyph);
+uint16_t GETCMAPEX(uint32_t code);
+uint32_t GETGUCODEEX(uint16_t glyph);
+uint32_t GETGUCODEALL(uint16_t glyph, int32_t& cursor, int32_t& phase);
+void SETCMAPEX(uint16_t glyph, uint32_t code, uint16_t third);
+void TRUNCATECMAP(uint16_t limit);
+uint32_t INT_GET_FIRST_CHAR(uint32_t& glyph);
+uint32_t INT_GET_NEXT_CHAR(uint32_t code, uint32_t& glyph);
+bool CHECKRANGE(uint16_t first, uint16_t last);
+bool CHECKCONTROLS();
+
+void CMAPTOCMAP2(const TCMAPDELTA& image);
+bool CMAP2TOCMAP(TCMAP2& map, bool includeControls);
+void SYMBOLTOCMAP();
+void CMAP2TOBENCODE();
+
+bool CM_DELENTRY(uint16_t i);
+bool CM_ADDENTRY(uint16_t i);
+void CM_COMPRESS(uint16_t i);
+void CMAP2DELETEROW(uint16_t i);
+
+}  // namespace TTHMOD

@@ -1,0 +1,412 @@
+// Kerning-pair store and kerning-list files.
+#include "model/kernst.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/pascal.h"
+#include "model/seams.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+
+// Glyph naming routines of the font engine (defined with the post-table code).
+namespace TTHMOD {
+std::string GETPSNAMEEX(uint16_t glyph, uint32_t code);
+uint16_t FINDDEFPSNAMES(const std::string& name);
+}  // namespace TTHMOD
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A decimal integer with an optional sign; false when the text is not one (or is out of range).
+bool toInt(const std::string& s, int64_t& v) {
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i >= s.size()) return false;
+  int64_t r = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    r = r * 10 + (s[i] - '0');
+    if (r > 2147483648LL) return false;
+  }
+  r = neg ? -r : r;
+  if (r > 2147483647LL) return false;
+  v = r;
+  return true;
+}
+
+}  // namespace
+
+namespace KERNST {
+
+std::array<TKERNBE, MAXKERNS + 1> KERNDATA{};
+uint16_t NUMKERNS = 0;
+uint16_t KERNLIMIT = 0;
+std::array<uint8_t, MAXKERNS + 1> KERNCLASSFLAG{};
+uint16_t NUMCLASSKERNS = 0;
+std::array<TKERNCLASS, MAXKERNS + 1> KERNCLASSDATA{};
+
+void TKERNBE::set(const TKERN& k) {
+  raw[0] = uint8_t(k.left >> 8);
+  raw[1] = uint8_t(k.left);
+  raw[2] = uint8_t(k.right >> 8);
+  raw[3] = uint8_t(k.right);
+  raw[4] = uint8_t(uint16_t(k.value) >> 8);
+  raw[5] = uint8_t(uint16_t(k.value));
+}
+
+int32_t PARSEPS(const std::string& text, std::string& name) {
+  const size_t blank = text.find(' ');
+  const size_t len = blank == std::string::npos ? text.size() : blank;
+  name = text.substr(0, std::min<size_t>(len, 31));
+  return int32_t(len + 1);
+}
+
+int32_t PARSEKERN(const std::string& line, std::string& left, std::string& right, int16_t& value) {
+  std::string rest;
+  if (line.size() > 4 && upper(line.substr(0, 4)) == "POS ")
+    rest = trim(line.substr(4));
+  else if (line.size() > 9 && upper(line.substr(0, 9)) == "POSITION ")
+    rest = trim(line.substr(9));
+  else
+    return 0;
+  int32_t p = PARSEPS(rest, left);
+  rest = trim(size_t(p) <= rest.size() ? rest.substr(p) : std::string());
+  p = PARSEPS(rest, right);
+  rest = trim(size_t(p) <= rest.size() ? rest.substr(p) : std::string());
+  if (!rest.empty() && rest.back() == ';') rest.back() = ' ';
+  int64_t v = 0;
+  if (!toInt(trim(rest), v)) v = 0;
+  value = zelk::wrap16(v);
+  return 1;
+}
+
+}  // namespace KERNST
+
+
+namespace TTHMOD {
+
+using KERNST::KERNDATA;
+using KERNST::MAXKERNS;
+using KERNST::NUMKERNS;
+
+namespace {
+
+// ---- what the store uses of the rest of the model ----------------------------------------------
+uint8_t& kernState() { return ZELK3H::METRICS.KERNSTATE; }
+
+uint16_t glyphNameToUcode(const std::string& name) { return ZELK3H::GLYPHNAMETOUCODE(name); }
+
+// Glyph for a glyph string: a "$XXXX" code, the font's own PostScript name, a "uni" name, or a
+// "glyph" number that has a character code.
+uint16_t glyphFromGlyphString(const std::string& s) {
+  if (const uint32_t u = GROUPS::GROUP_GETUNICODEFROMGLYPHSTRING(s); u != 0) return GETCMAP(uint16_t(u));
+  if (const uint16_t g = FINDDEFPSNAMES(s); g != 0) return g;
+  if (s.size() >= 7 && s.compare(0, 3, "uni") == 0) {
+    uint32_t code = 0;
+    for (size_t i = 3; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (!std::isxdigit(c) || code > 0x0FFFFFFF) {
+        code = 0;
+        break;
+      }
+      code = code * 16 + uint32_t(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
+    }
+    return GETCMAPEX(code);
+  }
+  if (s.size() >= 6 && s.compare(0, 5, "glyph") == 0) {
+    int64_t n = 0;
+    if (!toInt(s.substr(5), n) || n < 0 || n > 65535) n = 0;
+    return GETGUCODEEX(uint16_t(n)) != 0 ? uint16_t(n) : 0;
+  }
+  return 0;
+}
+
+// UTF-16 name-table text as UTF-8.
+std::string utf8(const std::u16string& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string two(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+}  // namespace
+
+void KERNCLEAR() {
+  KERNDATA.fill(KERNST::TKERNBE{});
+  NUMKERNS = 0;
+  kernState() = 0;
+}
+
+void KERNSAVE(uint16_t n, const TKERN& pair) {
+  if (n == 0) return;
+  KERNDATA[n].set(pair);
+}
+
+void KERNGET(uint16_t n, TKERN& pair) {
+  if (n == 0 || n > NUMKERNS) {
+    pair = TKERN{};
+    return;
+  }
+  pair = KERNDATA[n].get();
+}
+
+uint16_t KERNINSERT(TKERN& pair) {
+  if (NUMKERNS == 0) {
+    kernState() = 3;
+    KERNSAVE(1, pair);
+    NUMKERNS = 1;
+    return 1;
+  }
+  if (NUMKERNS >= MAXKERNS) return 0;
+  const uint32_t key = uint32_t(pair.left) << 16 | pair.right;
+  uint32_t p = 0;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    const uint32_t k = KERNDATA[i].key();
+    if (k == key) {
+      pair.value = KERNDATA[i].value();
+      return uint16_t(i);
+    }
+    if (k > key) {
+      p = i;
+      break;
+    }
+  }
+  if (p == 0) {
+    ++NUMKERNS;
+    KERNSAVE(NUMKERNS, pair);
+    return NUMKERNS;
+  }
+  std::copy_backward(KERNDATA.begin() + p, KERNDATA.begin() + NUMKERNS + 1, KERNDATA.begin() + NUMKERNS + 2);
+  KERNSAVE(uint16_t(p), pair);
+  ++NUMKERNS;
+  return uint16_t(p);
+}
+
+void KERNDELETE(uint16_t n) {
+  if (n < 1 || n > NUMKERNS) return;
+  std::copy(KERNDATA.begin() + n + 1, KERNDATA.begin() + NUMKERNS + 1, KERNDATA.begin() + n);
+  KERNDATA[NUMKERNS] = KERNST::TKERNBE{};
+  --NUMKERNS;
+}
+
+uint16_t GETKERNINDEX(uint16_t left, uint16_t right) {
+  const uint32_t key = uint32_t(left) << 16 | right;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i)
+    if (KERNDATA[i].key() == key) return uint16_t(i);
+  return 0;
+}
+
+int16_t KERNPAIR(uint16_t left, uint16_t right, bool& found) {
+  found = false;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    const uint16_t l = KERNDATA[i].left();
+    if (l == left && KERNDATA[i].right() == right) {
+      found = true;
+      return KERNDATA[i].value();
+    }
+    if (l > left) break;
+  }
+  return 0;
+}
+
+int16_t KERNPAIR(uint16_t left, uint16_t right) {
+  bool found;
+  return KERNPAIR(left, right, found);
+}
+
+uint16_t KERNRANGE(uint16_t left, uint16_t& first, uint16_t& last) {
+  uint16_t count = 0;
+  first = 0;
+  last = NUMKERNS;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    if (KERNDATA[i].left() != left) continue;
+    if (count == 0) first = uint16_t(i);
+    last = uint16_t(i);
+    ++count;
+  }
+  if (count == 0) {
+    first = 0;
+    last = NUMKERNS;
+  }
+  return count;
+}
+
+void KERNTRUNCATE(uint16_t n) {
+  if (kernState() & 4) {
+    KERNDATA.fill(KERNST::TKERNBE{});
+    NUMKERNS = 0;
+    kernState() = 0;
+    return;
+  }
+  uint32_t w = 0;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    if (KERNDATA[i].left() < n && KERNDATA[i].right() < n) KERNDATA[++w] = KERNDATA[i];
+  }
+  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATA[i] = KERNST::TKERNBE{};
+  NUMKERNS = uint16_t(w);
+}
+
+void KERNTRUNCATE2(uint16_t first, uint16_t last) {
+  const int32_t k = int32_t(last) - int32_t(first) + 1;
+  uint32_t w = 0;
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    TKERN p = KERNDATA[i].get();
+    if ((p.left >= first && p.left <= last) || (p.right >= first && p.right <= last)) continue;
+    if (p.left > last) p.left = uint16_t(p.left - k);
+    if (p.right > last) p.right = uint16_t(p.right - k);
+    KERNDATA[++w].set(p);
+  }
+  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATA[i] = KERNST::TKERNBE{};
+  NUMKERNS = uint16_t(w);
+}
+
+uint16_t GETGLYPHFROMPSNAME(const std::string& name) {
+  if (name.empty()) return 0;
+  if (const uint16_t code = glyphNameToUcode(name); code != 0) return GETCMAP(code);
+  return glyphFromGlyphString(name);
+}
+
+int32_t WRITEKERNINGPAIRS(std::ostream& t) {
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  WINDOWS2::TSYSTEMTIME st{};
+  WINDOWS2::GETSYSTEMTIME(st);
+  const std::string date = two(st.wDay) + "/" + months[(st.wMonth >= 1 && st.wMonth <= 12) ? st.wMonth - 1 : 0] + "/" +
+                           std::to_string(st.wYear) + " " + two(st.wHour) + ":" + two(st.wMinute) + ":" +
+                           two(st.wSecond);
+  const std::string family = utf8(ZELK3H::NTABLE.name(1, 1));
+  const std::string style = utf8(ZELK3H::NTABLE.name(1, 2));
+  t.exceptions(std::ios_base::badbit | std::ios_base::failbit);
+  t << "# Kerning Pairs: " << family << " " << style << " (" << date << ")\n";
+  t << "\n";
+  t << "languagesystem DFLT dflt;\n";
+  t << "languagesystem latn dflt;\n";
+  t << "\n";
+  t << "feature kern {\n";
+  t << "\n";
+  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
+    const TKERN p = KERNDATA[i].get();
+    t << "pos " << GETPSNAMEEX(p.left, GETGUCODEEX(p.left)) << " " << GETPSNAMEEX(p.right, GETGUCODEEX(p.right))
+      << " " << p.value << ";\n";
+  }
+  t << "\n";
+  t << "}\n";
+  return 0;
+}
+
+int32_t READKERNINGPAIRS(std::istream& t) {
+  try {
+    std::string line;
+    while (std::getline(t, line)) {
+      std::string left, right;
+      int16_t value = 0;
+      if (KERNST::PARSEKERN(trim(line), left, right, value) == 0) continue;
+      const uint16_t l = GETGLYPHFROMPSNAME(left);
+      const uint16_t r = GETGLYPHFROMPSNAME(right);
+      if (l == 0 || r == 0) continue;
+      TKERN pair{l, r, value};
+      KERNINSERT(pair);
+    }
+    return t.bad() ? 0 : 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
+  std::ostringstream out;
+  try {
+    WRITEKERNINGPAIRS(out);
+  } catch (const std::exception&) {
+    return false;
+  }
+  const std::string text = out.str();
+  return zelk::writeFileAtomic(p, text.data(), text.size());
+}
+
+int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return 0;
+  return READKERNINGPAIRS(in);
+}
+
+int32_t KERNLOAD(uint16_t left, const std::string& name) {
+  std::ifstream in(std::filesystem::path(ZELK3H::THISPATH) / "kerning" / name, std::ios::binary);
+  if (!in) return 1;
+  // A code field: four hexadecimal digits, or one character followed by blanks.
+  auto code = [](const std::string& s, size_t at, uint16_t& out) {
+    if (s[at + 1] != ' ') {
+      uint32_t v = 0;
+      for (size_t i = at; i < at + 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!std::isxdigit(c)) return false;
+        v = v * 16 + uint32_t(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
+      }
+      out = uint16_t(v);
+    } else {
+      out = static_cast<unsigned char>(s[at]);
+    }
+    return true;
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 254) line.resize(254);
+    if (line.size() < 10 || line[4] != ':' || line[9] != '.') return 2;
+    uint16_t c1 = 0, c2 = 0;
+    if (!code(line, 0, c1) || !code(line, 5, c2)) return 2;
+    const uint16_t g1 = GETCMAP(c1), g2 = GETCMAP(c2);
+    if (g1 != 0 && g2 != 0 && (left == 0 || g1 == left)) {
+      TKERN pair{g1, g2, 0};
+      KERNINSERT(pair);
+    }
+  }
+  return 0;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,181 @@
+// Global outlines, index arithmetic and the flag tests of the outline record.
+#include "model/nodesunit_core.h"
+
+#include <algorithm>
+
+namespace NODESUNIT {
+
+TNODES NODES;
+TNODES NODESCLIP;
+TNODES COLOURNODES;
+TNODES DEFAULTNODES;
+TNODES BASENODES;
+int32_t FPOSTSCRIPT = 0;
+
+// ---- index arithmetic ------------------------------------------------------------------------
+
+int NODEREFB(const TNODES& r, int c, int k) { return r.ContourStart[c] + k - 1; }
+int NODEREF(int c, int k) { return NODEREFB(NODES, c, k); }
+
+// The point before point k; point 1 wraps to the last-but-one point (the closing point is skipped).
+int PREVREFB(const TNODES& r, int c, int k) {
+  if (k <= 1) return r.ContourStart[c] + r.ContourCount[c] - 2;
+  return r.ContourStart[c] + k - 2;
+}
+int PREVREF(int c, int k) { return PREVREFB(NODES, c, k); }
+
+// The point after point k; from the last-but-one point it wraps over the closing point to point 1.
+int NEXTREFB(const TNODES& r, int c, int k) {
+  if (k < r.ContourCount[c] - 1) return r.ContourStart[c] + k;
+  return r.ContourStart[c];
+}
+int NEXTREF(int c, int k) { return NEXTREFB(NODES, c, k); }
+
+int NEXTREFCLOSED(int c, int k) {
+  const TNODES& r = NODES;
+  if (k < r.ContourCount[c]) return r.ContourStart[c] + k;
+  if (CONTOURCLOSED(c)) return r.ContourStart[c] + 1;
+  return r.ContourStart[c] + k - 1;
+}
+
+// ---- flag and geometry tests -------------------------------------------------------------------
+
+bool ONNODE(const TNODES& r, int slot) { return (r.PointFlags[slot] & PF_ONCURVE) != 0; }
+bool OFFPOINT(const TNODES& r, int slot) { return (r.PointFlags[slot] & PF_CURVE) != 0; }
+bool LINKEDSYM(const TNODES& r, int slot) { return (r.PointFlags[slot] & PF_LINKED) != 0; }
+
+bool NCONTOURCLOSED(const TNODES& r, int c) {
+  const int first = firstSlot(r, c);
+  const int last = std::max(lastSlot(r, c), 0);
+  if (r.Points[first] == r.Points[last]) return true;
+  return (r.PointFlags[first] & PF_ONCURVE) == 0;
+}
+bool CONTOURCLOSED(int c) { return NCONTOURCLOSED(NODES, c); }
+
+bool COMPPOINT(const TPOINT& a, const TPOINT& b) { return a.x == b.x && a.y == b.y; }
+
+bool NIFSELCONTOUR(const TNODES& r, int c, int mode) {
+  for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
+    const uint8_t f = r.PointFlags[i];
+    if ((f & PF_SELECTED) || (mode == 2 && (f & PF_QSELECTED))) return true;
+  }
+  return false;
+}
+bool IFSELCONTOUR(int c, int mode) { return NIFSELCONTOUR(NODES, c, mode); }
+
+bool IFANYSEL(int mode) {
+  for (int c = 1; c <= NODES.NumContours; ++c)
+    if (IFSELCONTOUR(c, mode)) return true;
+  return false;
+}
+
+// ---- counters and accessors ------------------------------------------------------------------
+
+int32_t COUNTNODES() {
+  const TNODES& r = NODES;
+  int32_t total = 0;
+  for (int c = 1; c <= r.NumContours; ++c) {
+    if (r.IsCubic) {
+      total += r.ContourCount[c];
+    } else {
+      for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
+        if (r.PointFlags[i] & PF_ONCURVE) ++total;
+        if (r.PointFlags[i] & PF_CURVE) ++total;
+      }
+    }
+    if (CONTOURCLOSED(c) && total > 0) --total;  // the closing point is not a node of its own
+  }
+  return total;
+}
+
+uint16_t COUNTSELECTPOINTS() {
+  const TNODES& r = NODES;
+  uint16_t n = 0;
+  for (int c = 1; c <= r.NumContours; ++c)
+    for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i)
+      if (r.PointFlags[i] & (PF_SELECTED | PF_QSELECTED)) ++n;
+  return n;
+}
+
+SELECTARRAY GETSELECTEDARRAY() {
+  const TNODES& r = NODES;
+  SELECTARRAY out{};
+  int found = 0;
+  for (int c = 1; c <= r.NumContours && found < 3; ++c) {
+    for (int k = 1; k <= r.ContourCount[c] - 1 && found < 3; ++k) {
+      if (r.PointFlags[NODEREFB(r, c, k)] & (PF_SELECTED | PF_QSELECTED)) {
+        out[2 * found + 1] = static_cast<uint16_t>(c);
+        out[2 * found + 2] = static_cast<uint16_t>(k);
+        ++found;
+      }
+    }
+  }
+  return out;
+}
+
+TPOINT PCONTROL1(int slot) {
+  return {NODES.Points[slot].x + NODES.Control1[slot].x, NODES.Points[slot].y + NODES.Control1[slot].y};
+}
+TPOINT PCONTROL2(int slot) {
+  return {NODES.Points[slot].x + NODES.Control2[slot].x, NODES.Points[slot].y + NODES.Control2[slot].y};
+}
+void SCONTROL1(int slot, const TPOINT& p) {
+  NODES.Control1[slot] = {p.x - NODES.Points[slot].x, p.y - NODES.Points[slot].y};
+}
+void SCONTROL2(int slot, const TPOINT& p) {
+  NODES.Control2[slot] = {p.x - NODES.Points[slot].x, p.y - NODES.Points[slot].y};
+}
+
+void CALCNODE1(TNODES& r, int slot) {
+  r.Control1[slot].x -= r.Points[slot].x;
+  r.Control1[slot].y -= r.Points[slot].y;
+}
+void CALCNODE2(TNODES& r, int slot) {
+  r.Control2[slot].x -= r.Points[slot].x;
+  r.Control2[slot].y -= r.Points[slot].y;
+}
+
+void CLEANENDPOINTS(int c) {
+  if (!validContour(NODES, c) || CONTOURCLOSED(c)) return;
+  NODES.Control2[lastSlot(NODES, c)] = {};
+  NODES.Control1[firstSlot(NODES, c)] = {};
+}
+
+void ZEROFLAGS(TNODES& r) {
+  for (int i = 1; i <= MAXPOINTS; ++i) r.PointFlags[i] &= PF_KEEP;
+  r.ComponentFlags.fill(0);
+}
+
+uint16_t SWAPWORD(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
+
+int nextFreeSlot(const TNODES& r) {
+  if (r.NumContours == 0) return 1;
+  return r.ContourStart[r.NumContours] + r.ContourCount[r.NumContours];
+}
+
+}  // namespace NODESUNIT
+
+namespace NODESUNIT::slots {
+
+void move(TNODES& r, int from, int to, int count) {
+  if (count <= 0 || from == to) return;
+  auto mv = [&](auto& a) { std::copy_n(a.begin() + from, count, a.begin() + to); };
+  auto mvBack = [&](auto& a) {
+    std::copy_backward(a.begin() + from, a.begin() + from + count, a.begin() + to + count);
+  };
+  if (to < from) {
+    mv(r.Points); mv(r.QControl); mv(r.Control1); mv(r.Control2); mv(r.PointFlags);
+  } else {
+    mvBack(r.Points); mvBack(r.QControl); mvBack(r.Control1); mvBack(r.Control2); mvBack(r.PointFlags);
+  }
+}
+
+void copy(TNODES& dst, int dslot, const TNODES& src, int sslot) {
+  dst.Points[dslot] = src.Points[sslot];
+  dst.QControl[dslot] = src.QControl[sslot];
+  dst.Control1[dslot] = src.Control1[sslot];
+  dst.Control2[dslot] = src.Control2[sslot];
+  dst.PointFlags[dslot] = src.PointFlags[sslot];
+}
+
+}  // namespace NODESUNIT::slots

@@ -1,0 +1,56 @@
+// TTHMOD: the glyph codec between glyph-store entries and the editable outline TNODES.
+//
+// Store entry forms (byte 0 is the type):
+//   1     TrueType, decoded form: type, L instruction bytes, then per contour its point count
+//         (16-bit LE) and one flag byte per point (bit 0 = on-curve), then x, y of every point as
+//         32-bit LE; or, for a composite, 18-byte component records.  1 + L + 2n + 9P bytes.
+//   0x80  raw glyf data: type, L instruction bytes, n big-endian end points, then the glyf flag
+//         and coordinate bytes; converted to type 1 the first time the glyph is opened.
+//   7     cubic: type, H hint-block bytes, n contour starts, n counts (16-bit LE), then e points,
+//         e incoming and e outgoing control offsets (x, y as 32-bit LE each).  1 + H + 4n + 24e.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "model/nodesunit_record.h"
+#include "model/tthmod_glyphs.h"
+
+namespace TTHMOD {
+
+enum : uint8_t { ENTRY_TRUETYPE = 1, ENTRY_CUBIC = 7, ENTRY_RAW = 0x80 };
+
+// Decoding limits: stored counts above them read as none.
+constexpr int MAXDECODECONTOURS = 1000;
+constexpr int MAXDECODECOMPONENTS = NODESUNIT::MAXCOMPONENTS;
+
+// Decodes glyph g (0-based) into nodes and temp, with its PostScript hints when hints is set.
+// A glyph number beyond the font only clears nodes.
+void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints);
+// The decoder proper for store entry number entry (glyph entry - 1). True for a cubic entry.
+bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints);
+// Reads the cubic part of a type 7 entry at the store cursor (an inconsistent part leaves the
+// outline empty).
+bool GETPSGLYPH(NODESUNIT::TNODES& nodes, const TEMPGLYPH& temp);
+// Links the hint records of OHINT to the outline's points (PointHint).
+bool PLACEOHINTS(NODESUNIT::TNODES& nodes);
+// Encodes nodes back as glyph g (0-based) and updates its record and metrics. flag is not used.
+void CLOSEGLYPH(NODESUNIT::TNODES& nodes, uint16_t g, bool flag = false);
+// Encodes a TrueType outline at the store cursor (write) or only measures it. Returns the
+// outline part's length with the type byte. A cubic outline goes to WRITEPSTOMEM.
+uint32_t WRITENODES2(const NODESUNIT::TNODES& nodes, TGLYPHDATA& data, bool write);
+// Encodes a cubic outline; returns 1 + 4n + 24e.
+uint32_t WRITEPSTOMEM(const NODESUNIT::TNODES& nodes, TGLYPHDATA& data, bool write);
+// The TrueType form written straight to an open file: the closing node is dropped only when it
+// repeats the first node, and every contour's first node is written on-curve. Returns the
+// outline part's length plus 1; 0 when the file could not be written.
+uint32_t WRITENODES2FILE(std::FILE* f, const NODESUNIT::TNODES& nodes, TGLYPHDATA& data);
+
+// Seams to the variation and colour subsystems (empty: no masters, no sbix images).
+// True when glyph g (0-based) has variation masters.
+extern std::function<bool(uint16_t g)> HASMASTERSEAM;
+// The bounds of glyph g's sbix images at unitsPerEm, when it has one image per strike.
+extern std::function<bool(uint16_t g, uint16_t unitsPerEm, NODESUNIT::TRECT& bounds)> SBIXBOUNDSSEAM;
+
+}  // namespace TTHMOD

@@ -1,0 +1,128 @@
+// Composite assembly: component outlines appended to the composite's outline and placed.
+#include "model/tthmod_compose.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
+#include "model/nodesunit_transform.h"
+#include "model/tthmod_codec.h"
+
+namespace TTHMOD {
+
+std::function<bool(NODESUNIT::TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATESEAM;
+
+using NODESUNIT::MAXPOINTS;
+using NODESUNIT::TNODES;
+
+namespace {
+
+// One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
+// this one; every level keeps its work outline on the heap.
+bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
+                  const TTUPLES* tuple, std::vector<int32_t>& active) {
+  if (static_cast<int>(active.size()) >= MAXCOMPOSEDEPTH) return false;
+  active.push_back(glyph);
+  auto work = NODESUNIT::newNodes();
+  auto workTemp = std::make_unique<TEMPGLYPH>();
+  int k = 0, a = 1;
+  bool ok = true;
+  const int comps = std::min<int>(nodes.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  for (int i = 1; i <= comps && ok; ++i) {
+    if (i < first || i > last) continue;
+    const uint16_t c = nodes.Components[i].glyph();
+    OPENGLYPH(*work, *workTemp, c, false);
+    if (work->NumComponents > 0) {
+      const bool cycle = std::find(active.begin(), active.end(), c + 1) != active.end();
+      if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active)) {
+        ok = false;
+        break;
+      }
+      NODESUNIT::ADDALLCONTROLSN(*work);
+    } else if (vary != 0 && tuple && INTERPOLATESEAM) {
+      INTERPOLATESEAM(*work, 0, c, *tuple);
+      NODESUNIT::ADDALLCONTROLSN(*work);
+    }
+    for (int j = 1; j <= work->NumContours; ++j) {
+      const int s = work->ContourStart[j], cnt = work->ContourCount[j];
+      if (k >= NODESUNIT::MAXCONTOURS || a + cnt > MAXPOINTS || s < 1 || s + cnt > MAXPOINTS) {
+        ok = false;  // the composed outline would not fit into TNODES
+        break;
+      }
+      ++k;
+      nodes.ContourStart[k] = static_cast<uint16_t>(a);
+      for (int t = 0; t <= cnt; ++t) {
+        nodes.Points[a + t] = work->Points[s + t];
+        nodes.Control2[a + t] = work->Control2[s + t];
+        nodes.Control1[a + t] = work->Control1[s + t];
+        nodes.QControl[a + t] = work->QControl[s + t];
+        nodes.PointFlags[a + t] = work->PointFlags[s + t];
+      }
+      nodes.ContourCount[k] = static_cast<uint16_t>(cnt);
+      nodes.ContourTag[k] = static_cast<uint16_t>(i);
+      nodes.NumContours = static_cast<uint16_t>(k);
+      TRANSFORM(temp, nodes, glyph, k);
+      a += cnt + 1;
+    }
+    nodes.NumContours = static_cast<uint16_t>(k);
+  }
+  nodes.NumPoints = static_cast<uint16_t>(a - 1);
+  nodes.NumContours = static_cast<uint16_t>(k);
+  temp.NUMCONTOURS = static_cast<int16_t>(k);
+  NODESUNIT::ZEROFLAGS(nodes);
+  active.pop_back();
+  if (!ok) return false;
+  if (vary == 1 && tuple && INTERPOLATESEAM) return INTERPOLATESEAM(nodes, 0, static_cast<uint16_t>(glyph - 1), *tuple);
+  return true;
+}
+
+}  // namespace
+
+bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
+                const TTUPLES* tuple) {
+  std::vector<int32_t> active;
+  return composeLevel(temp, nodes, glyph, first, last, vary, tuple, active);
+}
+
+bool COMPOSE(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last) {
+  return COMPOSEVAR(temp, nodes, glyph, first, last, 0, nullptr);
+}
+
+bool TRANSDIRECT(TNODES& nodes, int32_t contour, int16_t dx, int16_t dy) {
+  if (contour < 1 || contour > NODESUNIT::MAXCONTOURS) return true;
+  const int s = nodes.ContourStart[contour];
+  const int e = std::min<int>(s + nodes.ContourCount[contour] + 1, MAXPOINTS);
+  for (int i = std::max(s, 1); i <= e; ++i) {
+    nodes.Points[i].x += dx;
+    nodes.Points[i].y += dy;
+    nodes.QControl[i].x += dx;
+    nodes.QControl[i].y += dy;
+  }
+  return true;
+}
+
+bool TRANSFORM(const TEMPGLYPH&, TNODES& nodes, int32_t, int32_t contour) {
+  if (contour < 1 || contour > NODESUNIT::MAXCONTOURS) return true;
+  const int i = nodes.ContourTag[contour];
+  if (i < 1 || i > NODESUNIT::MAXCOMPONENTS) return true;
+  const NODESUNIT::TCOMP& comp = nodes.Components[i];
+  const uint16_t flags = comp.flags();
+  const bool xy = (flags & NODESUNIT::ARGS_ARE_XY_VALUES) != 0;
+  const int16_t x = comp.arg1(), y = comp.arg2();
+  if (xy) TRANSDIRECT(nodes, contour, x, y);
+  if (!(flags & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
+    return true;
+  auto f2dot14 = [](int16_t v) { return static_cast<long double>(v) / 16384.0L; };
+  NODESUNIT::TTRANS t;
+  t.m11 = f2dot14(comp.m11());
+  t.m12 = f2dot14(comp.m12());
+  t.m21 = f2dot14(comp.m21());
+  t.m22 = f2dot14(comp.m22());
+  const NODESUNIT::TPOINT centre = xy ? NODESUNIT::TPOINT{x, y} : NODESUNIT::TPOINT{0, 0};
+  NODESUNIT::NTRANSCONTOUR(nodes, nodes, contour, t, centre);
+  return true;
+}
+
+}  // namespace TTHMOD

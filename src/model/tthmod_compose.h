@@ -1,0 +1,39 @@
+// TTHMOD: composite assembly. Builds the real outline of a composite glyph from its component
+// records: every component glyph is decoded, its contours appended and placed by the
+// component's offsets and matrix, optionally at a variation location.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "model/nodesunit_record.h"
+#include "model/tthmod_glyphs.h"
+
+namespace TTHMOD {
+
+// A normalised location: one F2Dot14 per axis (file byte order), entry 0 = axis 1.
+using TTUPLES = std::array<int16_t, 256>;
+
+// Nesting deeper than this stops the assembly with an error.
+constexpr int MAXCOMPOSEDEPTH = 16;
+
+// Seam to the variation subsystem: moves the default outline of glyph g (0-based) in nodes to
+// the location, leaving out master skip (0: none). Empty: outlines stay at the default.
+extern std::function<bool(NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTUPLES& tuple)>
+    INTERPOLATESEAM;
+
+// Assembles components first..last (1-based; 0 and 9999 for all) of glyph (1-based) into nodes,
+// which holds the component records on entry. vary 1 also moves the composite itself to tuple;
+// any nonzero vary moves simple components. False when a component refers back to a glyph being
+// assembled, nesting passes MAXCOMPOSEDEPTH, the outline would pass the limits of TNODES, or
+// the final interpolation fails.
+bool COMPOSEVAR(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last,
+                uint16_t vary, const TTUPLES* tuple);
+bool COMPOSE(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last);
+// Places one appended contour by its component's record. The glyph argument is not used.
+bool TRANSFORM(const TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t contour);
+// Adds (dx, dy) to the positions and quadratic controls of the contour's slots.
+bool TRANSDIRECT(NODESUNIT::TNODES& nodes, int32_t contour, int16_t dx, int16_t dy);
+
+}  // namespace TTHMOD

@@ -1,0 +1,123 @@
+// UNISTORE: the glyph store. Every glyph of the open font is one variable-length entry of one
+// contiguous store: a memory buffer with an overflow file in the private temporary folder for
+// whatever lies beyond the boundary. Readers and writers work through a cursor.
+//
+// Glyph g (0-based) is entry g + 1; entries are numbered 1 to 65,535. Positions are byte offsets
+// from the buffer start; a position p at or above the boundary lives in the overflow file at
+// offset p - boundary.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UNISTORE {
+
+constexpr uint32_t BUFFERSIZE = 65536000;   // bytes of the memory buffer
+constexpr uint32_t BOUNDARY = 65535990;     // first position held in the overflow file
+constexpr int MAXENTRIES = 65535;
+constexpr uint32_t BLOCKSIZE = 1024;        // block size of the file copy helpers
+
+// Published status values of the entry selected last.
+extern uint64_t STATTHIS;    // its start position
+extern uint64_t STATLENGTH;  // its length
+extern uint64_t STATTOP;     // the boundary at that time
+extern uint64_t STOREFLAG;   // where the last read came from: 1 memory, 2 both, 3 overflow file
+
+// The store itself. The program uses one instance (the UNISTORE routines below); tests make the
+// boundary small to reach the overflow file with a few bytes.
+class TStore {
+ public:
+  explicit TStore(uint32_t boundary = BOUNDARY);
+  ~TStore();
+  TStore(const TStore&) = delete;
+  TStore& operator=(const TStore&) = delete;
+
+  uint8_t* clear(const std::string& tag);
+  void select(uint16_t i);
+  bool getOffsets(uint16_t n);
+  uint32_t length() const;
+  bool read(void* buffer, uint32_t n);
+  bool write(const void* buffer, uint32_t n);
+  uint64_t forward(uint32_t n);
+  uint64_t setToStart();
+  bool setBookmark(int k);
+  uint64_t setToBookmark(int k);
+  bool startNew();
+  bool endNew();
+  bool resize(uint32_t n);
+  int32_t remove(uint16_t first, uint16_t last);
+  void setEnd(uint16_t i);
+  uint64_t getMemory(uint32_t& capacity) const;
+  uint32_t readFile(std::FILE* f, uint32_t n);
+  uint32_t writeFile(std::FILE* f, uint32_t n);
+
+  // State, read by the codec and by tests.
+  uint32_t boundary() const { return boundary_; }
+  uint16_t count() const { return count_; }
+  uint16_t selected() const { return selected_; }
+  uint64_t cursor() const { return cursor_; }
+  uint64_t entryStart() const { return entryStart_; }
+  uint64_t endOfData() const { return end_; }
+  uint32_t entryLength(uint16_t i) const { return i >= 1 && i <= MAXENTRIES ? lengths_[i] : 0; }
+  bool overflowUsed() const { return overflowUsed_ != 0; }
+  const std::filesystem::path& overflowPath() const { return overflowPath_; }
+
+ private:
+  void ensureBuffer();
+  // Reads or writes [pos, pos + n) of the overflow file; missing bytes read as zero.
+  void fileRead(uint64_t off, uint8_t* dst, uint64_t n);
+  void fileWrite(uint64_t off, const uint8_t* src, uint64_t n);
+  bool resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e);
+
+  uint32_t boundary_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::vector<uint32_t> offsets_;  // [1..65535], slot 0 stays 0
+  std::vector<uint32_t> lengths_;  // [1..65535], slot 0 stays 0
+  uint16_t count_ = 0;
+  uint16_t lastKnown_ = 1;
+  uint16_t selected_ = 1;
+  uint8_t newOpen_ = 0;
+  uint64_t entryStart_ = 0;
+  uint64_t cursor_ = 0;
+  uint64_t end_ = 0;
+  uint64_t bookmark_[3] = {0, 0, 0};
+  uint8_t overflowUsed_ = 0;
+  std::filesystem::path overflowPath_;
+};
+
+// The store the routines below use (created with the program's boundary on first use).
+TStore& STORE();
+// Replaces the store by a fresh one with the given boundary (tests; 0 restores the program's).
+void USSETBOUNDARY(uint32_t boundary);
+
+uint8_t* USCLEAR(const std::string& tag);
+void USSELECT(uint16_t i);
+bool GETOFFSETS(uint16_t n);
+uint32_t USLENGTH();
+bool USREAD(void* buffer, uint32_t n);
+bool USWRITE(const void* buffer, uint32_t n);
+uint64_t USFORWARD(uint32_t n);
+uint64_t USSETTOSTART();
+bool USSETBMARK(int k);
+uint64_t USSETTOBMARK(int k);
+bool USSTARTNEW();
+bool USENDNEW();
+bool USRESIZE(uint32_t n);
+int32_t USREMOVE(uint16_t first, uint16_t last);
+void USSETEND(uint16_t i);
+uint64_t USGETMEMORY(uint32_t& capacity);
+uint32_t USREADFILE(std::FILE* f, uint32_t n);
+uint32_t USWRITEFILE(std::FILE* f, uint32_t n);
+
+// File helpers (block size 1024).
+bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& destination);
+bool FCOPYALL(std::FILE* destination, std::FILE* source);
+uint32_t FWRITE(std::FILE* f, uint32_t n);
+uint32_t USWRITEFILEPT(std::FILE* f, const void* address, uint32_t n);
+uint32_t USREADFILEPT(std::FILE* f, void* address, uint32_t n);
+
+}  // namespace UNISTORE

@@ -1,0 +1,268 @@
+// cmap reader: the shared fonts against fontTools, the choice of subtables, and damaged tables.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "fontio/tthmod_cmapread.h"
+#include "model/cmapex.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+#include "support/scripted.h"
+
+namespace {
+
+std::vector<uint8_t> tableOf(const std::string& font, const char* tag) {
+  const auto file = zelk::readWholeFile(zelktest::fontPath(font));
+  if (!file) return {};
+  zelk::ByteReader r(*file);
+  r.skip(4);
+  const uint16_t n = r.u16be();
+  for (uint16_t i = 0; i < n; ++i) {
+    const size_t rec = 12 + 16 * size_t(i);
+    if (!r.inRange(rec, 16) || std::memcmp(file->data() + rec, tag, 4) != 0) continue;
+    const uint32_t off = r.peekU32be(rec + 8), len = r.peekU32be(rec + 12);
+    if (!r.inRange(off, len)) return {};
+    return std::vector<uint8_t>(file->begin() + off, file->begin() + off + len);
+  }
+  return {};
+}
+
+// Every mapped code of the store (glyph 0 left out).
+std::map<uint32_t, uint32_t> storeMap() {
+  std::map<uint32_t, uint32_t> out;
+  uint32_t glyph = 0;
+  for (uint32_t c = TTHMOD::INT_GET_FIRST_CHAR(glyph); c != 0; c = TTHMOD::INT_GET_NEXT_CHAR(c, glyph))
+    if (glyph != 0) out[c] = glyph;
+  return out;
+}
+
+struct Sub {
+  uint16_t platform, encoding;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> cmapTable(const std::vector<Sub>& subs) {
+  zelk::ByteWriter w;
+  w.u16be(0);
+  w.u16be(uint16_t(subs.size()));
+  uint32_t off = 4 + 8 * uint32_t(subs.size());
+  for (const Sub& s : subs) {
+    w.u16be(s.platform);
+    w.u16be(s.encoding);
+    w.u32be(off);
+    off += uint32_t(s.bytes.size());
+  }
+  for (const Sub& s : subs) w.append(s.bytes);
+  return w.buffer();
+}
+
+// A format 4 subtable for the given segments (start, end, first glyph), built by the store.
+std::vector<uint8_t> format4(const std::vector<std::tuple<int, int, int>>& segs) {
+  auto& m = CMAPEX::CMAP2;
+  m.clear();
+  m.Count = 1;
+  for (auto [s, e, g] : segs) {
+    ++m.Count;
+    m.StartCode[m.Count] = uint16_t(s);
+    m.EndCode[m.Count] = uint16_t(e);
+    m.StartGlyph[m.Count] = uint16_t(g);
+  }
+  TTHMOD::CMAP2TOCMAP(m, true);
+  return TTHMOD::CMAPDELTA.image();
+}
+
+std::vector<uint8_t> format12(const std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>& groups, uint32_t claimed = 0) {
+  zelk::ByteWriter w;
+  w.u16be(12);
+  w.u16be(0);
+  w.u32be(16 + 12 * uint32_t(groups.size()));
+  w.u32be(0);
+  w.u32be(claimed ? claimed : uint32_t(groups.size()));
+  for (auto [s, e, g] : groups) {
+    w.u32be(s);
+    w.u32be(e);
+    w.u32be(g);
+  }
+  return w.buffer();
+}
+
+std::vector<uint8_t> format0(uint8_t fill) {
+  zelk::ByteWriter w;
+  w.u16be(0);
+  w.u16be(262);
+  w.u16be(0);
+  for (int b = 0; b < 256; ++b) w.u8(uint8_t(b < 32 ? fill : b));
+  return w.buffer();
+}
+
+class CmapReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTHMOD::CLEARCMAP();
+    TTHMOD::NUMGLYPHS = 65535;
+    ZELK3H::NTABLE.LANGFLAG[3] = 0;
+    savedApple_ = ZELK3H::APPLEMAP;
+    for (int b = 0; b < 256; ++b) ZELK3H::APPLEMAP[b + 1] = uint16_t(b < 127 ? b : 0);
+    ZELK3H::APPLEMAP[0xCA + 1] = 0x00A0;
+  }
+  void TearDown() override {
+    TTHMOD::CLEARCMAP();
+    TTHMOD::NUMGLYPHS = 0;
+    ZELK3H::APPLEMAP = savedApple_;
+  }
+  bool read(const std::vector<uint8_t>& table) {
+    zelk::ByteReader r(table);
+    return TTHMOD::READCMAPTABLE(r);
+  }
+  std::array<uint16_t, 257> savedApple_{};
+};
+
+TEST_F(CmapReader, SharedFontsMatchFontTools) {
+  for (const char* font : {"NotoSansLycian-Regular.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf",
+                           "TwemojiMozilla.ttf", "Cantarell-Regular.otf", "StandardSymbolsPS.otf"}) {
+    SCOPED_TRACE(font);
+    TTHMOD::CLEARCMAP();
+    ASSERT_TRUE(read(tableOf(font, "cmap")));
+    bool ok = false;
+    const std::string out = zelktest::runPython(
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "f = TTFont(sys.argv[1])\n"
+        "for c, n in sorted(f.getBestCmap().items()): print(c, f.getGlyphID(n))\n",
+        {zelktest::fontPath(font).string()}, &ok);
+    ASSERT_TRUE(ok);
+    std::map<uint32_t, uint32_t> expected;
+    std::istringstream in(out);
+    for (uint32_t c, g; in >> c >> g;)
+      if (c >= 32 && g != 0) expected[c] = g;
+    auto mine = storeMap();
+    std::erase_if(mine, [](const auto& kv) { return kv.first < 32; });  // control codes may come from the byte encoding
+    EXPECT_GT(expected.size(), 0u);
+    EXPECT_EQ(mine, expected);
+    EXPECT_GT(TTHMOD::CMAPSOURCE, 0);
+  }
+}
+
+TEST_F(CmapReader, WindowsSubtableIsPreferred) {
+  const auto uni = format4({{0x41, 0x41, 5}});
+  const auto win = format4({{0x41, 0x41, 9}});
+  ASSERT_TRUE(read(cmapTable({{0, 3, uni}, {3, 1, win}})));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 9);
+  EXPECT_EQ(TTHMOD::CMAPSOURCE, 2);
+  EXPECT_EQ(TTHMOD::CMAPNUMTABLES(), 2);
+  EXPECT_EQ(TTHMOD::CMAPRECORDS[1].platformID(), 0);  // the ignored record is kept for the writer
+  EXPECT_EQ(ZELK3H::NTABLE.LANGFLAG[3], 1);
+  EXPECT_EQ(CMAPEX::CMAP2.StartCode[1], 0);  // the code-0 segment leads
+  EXPECT_EQ(CMAPEX::CMAP2.EndCode[1], 0);
+}
+
+TEST_F(CmapReader, MacintoshOnlyFontTakesItsWholeMapFromTheByteEncoding) {
+  ASSERT_TRUE(read(cmapTable({{1, 0, format0(3)}})));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 0x41);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 3);
+  EXPECT_EQ(TTHMOD::GETCMAP(0xA0), 0xCA);  // byte 0xCA is U+00A0 in the Macintosh encoding
+  EXPECT_EQ(TTHMOD::CMAPSOURCE, 0);
+}
+
+TEST_F(CmapReader, WindowsFontTakesOnlyMissingControlCodesFromTheByteEncoding) {
+  const auto win = format4({{0x09, 0x09, 7}, {0x41, 0x42, 20}});
+  ASSERT_TRUE(read(cmapTable({{1, 0, format0(3)}, {3, 1, win}})));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 3);  // gained
+  EXPECT_EQ(TTHMOD::GETCMAP(0x09), 7);  // kept
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 20);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x43), 0);  // not taken from the byte encoding
+}
+
+TEST_F(CmapReader, Format6TakesAtMost256Entries) {
+  zelk::ByteWriter w;
+  w.u16be(6);
+  w.u16be(10 + 2 * 300);
+  w.u16be(0);
+  w.u16be(0);    // firstCode
+  w.u16be(300);  // entryCount
+  for (int k = 0; k < 300; ++k) w.u16be(uint16_t(k == 0x41 ? 77 : (k < 32 ? 2 : 0)));
+  ASSERT_TRUE(read(cmapTable({{1, 0, w.buffer()}})));
+  EXPECT_EQ(zelk::getBE16(&TTHMOD::BYTEENCODE6[8]), 300);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 77);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 2);
+  // Fewer glyph ids than claimed: no read past the table.
+  auto cut = cmapTable({{1, 0, w.buffer()}});
+  cut.resize(cut.size() - 400);
+  TTHMOD::CLEARCMAP();
+  EXPECT_TRUE(read(cut));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 77);
+}
+
+TEST_F(CmapReader, Format12BeforeFormat4WinsAndFillsTheSupplementaryPlanes) {
+  const auto f12 = format12({{0x20, 0x7E, 3}, {0x1F600, 0x1F64F, 200}});
+  const auto f4 = format4({{0x41, 0x41, 9}});
+  ASSERT_TRUE(read(cmapTable({{3, 10, f12}, {3, 1, f4}})));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 0x21 + 3);  // from format 12; the format 4 subtable is not read
+  EXPECT_EQ(TTHMOD::CMAPSOURCE, 1);
+  ASSERT_EQ(CMAPEX::CMAP2EX.Count, 1);
+  EXPECT_EQ(CMAPEX::CMAP2EX.StartCode[1], 0xF600);
+  EXPECT_EQ(CMAPEX::CMAP2EX.EndCode[1], 0xF64F);
+  EXPECT_EQ(CMAPEX::CMAP2EX.Plane[1], 1);
+  EXPECT_EQ(CMAPEX::CMAP2EX.StartGlyph[1], 200);
+}
+
+TEST_F(CmapReader, Format12GroupsAcrossPlanesAreSplit) {
+  ASSERT_TRUE(read(cmapTable({{3, 10, format12({{0xFFF0, 0x1000F, 10}, {0x1FFFE, 0x20001, 100}})}})));
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0xFFFF), 25);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000), 26);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x1000F), 41);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x1FFFF), 101);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x20001), 103);
+}
+
+TEST_F(CmapReader, DamagedTablesAreCutNotOverread) {
+  // A claimed group count far beyond the table.
+  ASSERT_TRUE(read(cmapTable({{3, 10, format12({{0x41, 0x42, 5}}, 0x7FFFFFFF)}})));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x42), 6);
+
+  // 150 encoding records: the first 100 are kept.
+  std::vector<Sub> many(150, Sub{3, 1, format4({{0x41, 0x41, 9}})});
+  ASSERT_TRUE(read(cmapTable(many)));
+  EXPECT_EQ(TTHMOD::CMAPNUMTABLES(), 100);
+
+  // A format 4 subtable whose arrays do not fit is skipped; one whose length is smaller than its
+  // arrays has no glyph index array.
+  auto big = format4({{0x41, 0x41, 9}});
+  zelk::putBE16(big.data() + 6, 0xFFFE);  // segCountX2
+  auto shortLen = format4({{0x41, 0x41, 7}, {0x42, 0x42, 8}});
+  zelk::putBE16(shortLen.data() + 2, 20);  // length
+  TTHMOD::CLEARCMAP();
+  ASSERT_TRUE(read(cmapTable({{3, 1, big}, {3, 1, shortLen}})));
+  EXPECT_EQ(TTHMOD::CMAPSOURCE, 2);
+  EXPECT_EQ(TTHMOD::CMAPDELTA.glyphArrayBytes, 0);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 0);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x42), 0);
+
+  auto withBadOffset = cmapTable({{3, 1, format4({{0x41, 0x41, 9}})}});
+  zelk::putBE32(withBadOffset.data() + 8, 0xFFFFFFF0);
+  TTHMOD::CLEARCMAP();
+  ASSERT_TRUE(read(withBadOffset));
+  EXPECT_EQ(CMAPEX::CMAP2.Count, 1);
+  EXPECT_FALSE(read({0, 0}));
+}
+
+TEST_F(CmapReader, RandomDamageNeverReadsPastTheTable) {
+  const auto good = tableOf("NotoSansLycian-Regular.ttf", "cmap");
+  ASSERT_FALSE(good.empty());
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    auto t = good;
+    const int hits = 1 + rng() % 8;
+    for (int h = 0; h < hits; ++h) t[rng() % t.size()] = uint8_t(rng());
+    if (round % 3 == 0) t.resize(rng() % t.size());
+    TTHMOD::CLEARCMAP();
+    read(t);
+    ASSERT_LE(CMAPEX::CMAP2.Count, CMAPEX::MAXSEGMENTS);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// post table names and glyph naming.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fontio/tthmod_post.h"
+#include "model/cmapex.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+#include "support/scripted.h"
+
+namespace {
+
+// The bytes of one table of a font file (a plain walk of the sfnt directory).
+std::vector<uint8_t> tableOf(const std::string& font, const char* tag) {
+  const auto file = zelk::readWholeFile(zelktest::fontPath(font));
+  if (!file) return {};
+  zelk::ByteReader r(*file);
+  r.skip(4);
+  const uint16_t n = r.u16be();
+  for (uint16_t i = 0; i < n; ++i) {
+    const size_t rec = 12 + 16 * size_t(i);
+    if (!r.inRange(rec, 16) || std::memcmp(file->data() + rec, tag, 4) != 0) continue;
+    const uint32_t off = r.peekU32be(rec + 8), len = r.peekU32be(rec + 12);
+    if (!r.inRange(off, len)) return {};
+    return std::vector<uint8_t>(file->begin() + off, file->begin() + off + len);
+  }
+  return {};
+}
+
+void clearNames() {
+  for (int g = 0; g < ZELK3H::MAXPSGLYPHS; ++g) ZELK3H::OTPS().clearName(g);
+}
+
+// A version 2.0 post table: the 32-byte header, the name indexes and the strings.
+std::vector<uint8_t> post2(const std::vector<uint16_t>& index, const std::vector<std::string>& strings) {
+  zelk::ByteWriter w;
+  w.u32be(0x00020000);
+  w.zeros(28);
+  w.u16be(uint16_t(index.size()));
+  for (uint16_t i : index) w.u16be(i);
+  for (const auto& s : strings) {
+    w.u8(uint8_t(s.size()));
+    w.append(s.data(), s.size());
+  }
+  return w.buffer();
+}
+
+class PostNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ZELK3H::THISPATH;
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::READSCRIPTS();
+    clearNames();
+    TTHMOD::CLEARCMAP();
+    CMAPEX::CMAP2.Count = 1;
+    TTHMOD::NUMGLYPHS = 1000;
+  }
+  void TearDown() override {
+    clearNames();
+    TTHMOD::CLEARCMAP();
+    TTHMOD::NUMGLYPHS = 0;
+    ZELK3H::THISPATH = saved_;
+    ZELK3H::READSCRIPTS();
+  }
+  std::string saved_;
+};
+
+TEST_F(PostNames, LiberationSansNamesMatchTheGlyphOrder) {
+  const auto post = tableOf("LiberationSans-Regular.ttf", "post");
+  ASSERT_FALSE(post.empty());
+  zelk::ByteReader r(post);
+  EXPECT_TRUE(TTHMOD::READPOSTTABLE(r));
+  bool ok = false;
+  const std::string out = zelktest::runPython(
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder\n"
+      "f = TTFont(sys.argv[1])\n"
+      "for n in f.getGlyphOrder(): print(n, int(n in standardGlyphOrder))\n",
+      {zelktest::fontPath("LiberationSans-Regular.ttf").string()}, &ok);
+  ASSERT_TRUE(ok);
+  std::istringstream in(out);
+  std::string name;
+  int standard = 0, g = 0, custom = 0;
+  for (; in >> name >> standard; ++g) {
+    const std::string mine = ZELK3H::OTPS().name(g);
+    const bool madeByUs = name.rfind("glyph", 0) == 0 || (name.size() == 7 && name.rfind("uni", 0) == 0);
+    if (g == 0 || standard || madeByUs) {
+      EXPECT_EQ(mine, "") << g << " " << name;
+    } else {
+      EXPECT_EQ(mine, name.substr(0, 31)) << g;
+      ++custom;
+    }
+  }
+  EXPECT_EQ(g, 2620);
+  EXPECT_GT(custom, 100);
+}
+
+TEST_F(PostNames, WhichCustomNamesAreStored) {
+  const std::string longName(40, 'n');
+  // Glyph 0 refers to a custom string too: it never gets one.
+  const auto post = post2({258, 259, 260, 261, 262, 36, 263}, {"zero", "uni0041", "glyph12", "uni1F600", longName, "A.sc"});
+  zelk::ByteReader r(post);
+  TTHMOD::READPOSTTABLE(r);
+  EXPECT_EQ(ZELK3H::OTPS().name(0), "");
+  EXPECT_EQ(ZELK3H::OTPS().name(1), "");
+  EXPECT_EQ(ZELK3H::OTPS().name(2), "");
+  EXPECT_EQ(ZELK3H::OTPS().name(3), "uni1F600");
+  EXPECT_EQ(ZELK3H::OTPS().name(4), std::string(31, 'n'));
+  EXPECT_EQ(ZELK3H::OTPS().name(5), "");  // a standard name
+  EXPECT_EQ(ZELK3H::OTPS().name(6), "A.sc");
+}
+
+TEST_F(PostNames, DamagedOrOtherTablesStoreNoNames) {
+  auto post = post2({0, 258, 259}, {"alpha", "beta"});
+  std::vector<std::vector<uint8_t>> tables = {
+      std::vector<uint8_t>(post.begin(), post.end() - 3),  // the last string is cut short
+      std::vector<uint8_t>(post.begin(), post.begin() + 36),  // the index list is cut short
+      std::vector<uint8_t>(post.begin(), post.begin() + 10),
+      {},
+  };
+  auto v3 = post;
+  v3[1] = 3;  // version 3.0
+  tables.push_back(v3);
+  for (const auto& t : tables) {
+    clearNames();
+    zelk::ByteReader r(t);
+    EXPECT_TRUE(TTHMOD::READPOSTTABLE(r));
+    EXPECT_EQ(ZELK3H::OTPS().name(1), "");
+    EXPECT_EQ(ZELK3H::OTPS().name(2), "");
+  }
+}
+
+TEST_F(PostNames, DefaultNames) {
+  TTHMOD::SETCMAP(36, 0x41, 0);
+  TTHMOD::SETCMAP(40, 0xE000, 0);
+  TTHMOD::SETCMAPEX(150, 0x1F600, 0);
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(5, 0), "glyph5");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(0, 0), ".notdef");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(36, 0x41), "A");
+  EXPECT_EQ(TTHMOD::PSLAST, 0);
+  EXPECT_GT(TTHMOD::RANGEFOUND, 0);
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(40, 0xE000), "uniE000");
+  EXPECT_EQ(TTHMOD::PSLAST, 1);
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(150, 0x1F600), "uni1F600");
+  EXPECT_EQ(TTHMOD::PSLAST, 1);
+  ZELK3H::OTPS().setName(40, "private");
+  ZELK3H::OTPS().setName(150, "grin");
+  ZELK3H::OTPS().setName(36, "Alpha");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(40, 0xE000), "private");
+  EXPECT_EQ(TTHMOD::PSLAST, 2);
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(150, 0x1F600), "grin");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(36, 0x41), "A");  // the block's name comes first
+  EXPECT_EQ(TTHMOD::GETPSNAMEEX(36, 0), "Alpha");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEXT(0x1F600), "uni1F600");
+  EXPECT_EQ(TTHMOD::GETPSNAMEEXT(0x41), "A");
+  EXPECT_EQ(TTHMOD::PSLAST, 1);
+  EXPECT_EQ(TTHMOD::UCHARTOHEX(0x1F600), "1F600");
+  EXPECT_EQ(TTHMOD::UCHARTOHEX(0x41), "0041");
+  EXPECT_EQ(TTHMOD::UCHARTOHEX(0x10FFFF), "10FFFF");
+}
+
+TEST_F(PostNames, NamesBackToGlyphsAndCodes) {
+  struct {
+    const char* name;
+    uint32_t code;
+  } std_[] = {{"uni00E9", 233}, {"uni00e9", 0}, {"uni1234567", 0}, {"uni1F600", 0x1F600}, {"uni00G9", 0}, {"u00E9", 0}};
+  for (auto c : std_) EXPECT_EQ(TTHMOD::FINDSTDPSNAMES(c.name), c.code) << c.name;
+  ZELK3H::OTPS().setName(12, "A.sc");
+  ZELK3H::OTPS().setName(13, "A.sc");
+  struct {
+    const char* name;
+    uint16_t glyph;
+  } def[] = {{"A.sc", 12}, {"a.sc", 0}, {"glyph0", 0}, {"glyph70000", 0}, {"glyph999", 999}, {"glyph1000", 0}, {"glyph", 0},
+             {"glyph5x", 0}};
+  for (auto c : def) EXPECT_EQ(TTHMOD::FINDDEFPSNAMES(c.name), c.glyph) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Converting outlines to engine contours and back, and the overlap merges on the outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/j_boolean.h"
+#include "geometry/nodesunit_bridge.h"
+#include "model/nodesunit_core.h"
+#include "nodes_builder.h"
+
+using namespace NODESUNIT;
+using geomtest::addContour;
+using geomtest::addSquare;
+
+namespace {
+
+class MergeBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NODES = TNODES{};
+    NODES.IsCubic = 1;
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
+  }
+};
+
+TEST_F(MergeBridge, ContourRoundTrip) {
+  addContour(NODES, {{0, 0, 0, 0, 0, 40}, {0, 100, 0, -40, 30, 0}, {100, 100}, {100, 0}});
+  const Jpolybezier p = CONTOURTOJPOLYBEZIER(NODES, 1);
+  ASSERT_EQ(NODES.ContourCount[1], 5);
+  ASSERT_EQ(p.Count, 4);
+  EXPECT_EQ(p.Curves[0].Degree, 3);
+  EXPECT_EQ(p.Curves[2].Degree, 1);
+  auto out = newNodes();
+  out->IsCubic = 1;
+  ASSERT_TRUE(JPOLYBEZIERTOCONTOUR(*out, p));
+  ASSERT_EQ(out->NumContours, 1);
+  ASSERT_EQ(out->ContourCount[1], 5);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(out->Points[k], NODES.Points[k]) << k;
+    EXPECT_EQ(out->Control2[k], NODES.Control2[k]) << k;
+  }
+  EXPECT_EQ(out->Points[5], out->Points[1]);
+  EXPECT_EQ(out->Control1[1], out->Control1[5]);
+}
+
+TEST_F(MergeBridge, WritingCurvesSetsFlagsAndHandles) {
+  auto r = newNodes();
+  r->Control2[1] = {5, 5};
+  r->Control1[2] = {5, 5};
+  JBEZIERTONODE(*r, 1, J_BEZIER::JBEZIER_CREATE(J_POINT::JPoint{0.4, 1.5}, J_POINT::JPoint{10, 2.5}));
+  EXPECT_EQ(r->PointFlags[1], 0x80);
+  EXPECT_EQ(r->Control2[1], (TPOINT{0, 0}));
+  EXPECT_EQ(r->Control1[2], (TPOINT{0, 0}));
+  EXPECT_EQ(r->Points[1], (TPOINT{0, 2}));  // halves to even
+  JBEZIERTONODE(*r, 1, J_BEZIER::JBEZIER_CREATE(J_POINT::JPoint{0, 0}, J_POINT::JPoint{5, 9}, J_POINT::JPoint{10, 0}));
+  EXPECT_EQ(r->PointFlags[1], 0xC0);
+  EXPECT_EQ(r->QControl[1], (TPOINT{5, 9}));
+}
+
+TEST_F(MergeBridge, OverlappingSquaresMergeIntoOneClosedContour) {
+  addSquare(NODES, 0, 0, 200);
+  addSquare(NODES, 100, 100, 200);
+  ASSERT_EQ(BMERGEOVERLAPALL(NODES, 0), 1);
+  ASSERT_EQ(NODES.NumContours, 1);
+  const int s = NODES.ContourStart[1], n = NODES.ContourCount[1];
+  EXPECT_EQ(NODES.Points[s], NODES.Points[s + n - 1]);
+  EXPECT_NEAR(geomtest::polygonArea(NODES, 1), 70000, 700);
+  EXPECT_EQ(NODES.NumPoints, n);
+}
+
+TEST_F(MergeBridge, OnlyOpenContoursLeaveTheOutlineAlone) {
+  addContour(NODES, {{0, 0}, {0, 100}, {100, 100}}, false);
+  auto before = newNodes();
+  *before = NODES;
+  EXPECT_EQ(BMERGEOVERLAPALL(NODES, 0), 0);
+  EXPECT_TRUE(NODES == *before);
+}
+
+TEST_F(MergeBridge, SelectedContoursOnly) {
+  addSquare(NODES, 0, 0, 200);
+  addSquare(NODES, 100, 100, 200);
+  addSquare(NODES, 150, 150, 200);
+  // select the first two
+  for (int k = 1; k <= 10; ++k) NODES.PointFlags[k] |= PF_SELECTED;
+  ASSERT_EQ(BMERGEOVERLAPSELECTED(NODES, 1), 1);
+  EXPECT_EQ(NODES.NumContours, 2);
+}
+
+TEST_F(MergeBridge, ResultThatDoesNotFitLeavesTheOutlineExactlyAsItWas) {
+  // a figure eight becomes two contours; with the contour table full it cannot be written back
+  addContour(NODES, {{0, 0}, {0, 200}, {200, 0}, {200, 200}});
+  while (NODES.NumContours < MAXCONTOURS) addContour(NODES, {{500, 0}, {600, 0}}, false);
+  auto before = newNodes();
+  *before = NODES;
+  EXPECT_EQ(BMERGEOVERLAPALL(NODES, 0), MERGE_FAILED);
+  EXPECT_TRUE(NODES == *before);
+  EXPECT_EQ(BMERGETESTLEAK(NODES, 0), MERGE_FAILED);
+  EXPECT_TRUE(NODES == *before);
+}
+
+TEST_F(MergeBridge, MergeOnPoints) {
+  addSquare(NODES, 0, 0, 200);
+  addSquare(NODES, 100, 100, 200);
+  ASSERT_EQ(BMERGEONPOINT(NODES, 1, 2, 2, 3), 1);
+  ASSERT_EQ(NODES.NumContours, 1);
+  EXPECT_NEAR(std::fabs(geomtest::polygonArea(NODES, 1)), 70000, 700);
+}
+
+TEST_F(MergeBridge, MergeOnPointsOfApartContoursChangesNothingButStarts) {
+  addSquare(NODES, 0, 0, 100);
+  addSquare(NODES, 300, 0, 100);
+  EXPECT_EQ(BMERGEONPOINT(NODES, 1, 1, 2, 1), 0);
+  EXPECT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(NODES.ContourCount[1], 5);
+  EXPECT_EQ(NODES.ContourCount[2], 5);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Stroking contours and inserting extreme points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/extrma.h"
+#include "geometry/j_bezier.h"
+#include "geometry/nodesunit_bridge.h"
+#include "geometry/stroke.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_select.h"
+#include "nodes_builder.h"
+
+using namespace NODESUNIT;
+using geomtest::addContour;
+
+namespace {
+
+class OutlineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NODES = TNODES{};
+    NODES.IsCubic = 1;
+  }
+  std::vector<TPOINT> contourPoints(int c) const {
+    std::vector<TPOINT> v;
+    for (int k = NODES.ContourStart[c]; k < NODES.ContourStart[c] + NODES.ContourCount[c]; ++k) v.push_back(NODES.Points[k]);
+    return v;
+  }
+};
+
+using StrokeTest = OutlineTest;
+
+struct SquareCase {
+  bool ccw;
+  int width;
+  int lo, hi;  // expected extent of the stroked square on both axes
+};
+
+class SquareStroke : public StrokeTest, public ::testing::WithParamInterface<SquareCase> {};
+
+TEST_P(SquareStroke, SquareGrowsOrShrinksByHalfTheWidth) {
+  const SquareCase k = GetParam();
+  geomtest::addSquare(NODES, 0, 0, 200, k.ccw);
+  ASSERT_TRUE(STROKE::STROKE2(static_cast<int16_t>(k.width), 0, true));
+  ASSERT_EQ(NODES.NumContours, 1);
+  const auto pts = contourPoints(1);
+  ASSERT_EQ(pts.size(), 5u);  // plain miters: one point per corner
+  EXPECT_EQ(pts.front(), pts.back());
+  for (const TPOINT& p : pts) {
+    EXPECT_TRUE(p.x == k.lo || p.x == k.hi) << p.x;
+    EXPECT_TRUE(p.y == k.lo || p.y == k.hi) << p.y;
+  }
+  for (int i = NODES.ContourStart[1]; i < NODES.ContourStart[1] + 5; ++i) EXPECT_EQ(NODES.PointFlags[i], 0x83);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, SquareStroke,
+                         ::testing::Values(SquareCase{true, 20, -10, 210}, SquareCase{false, 20, 10, 190},
+                                           SquareCase{true, -20, 10, 190}, SquareCase{false, -20, -10, 210}));
+
+TEST_F(StrokeTest, OpenLineBecomesARectangleWithSquareEnds) {
+  addContour(NODES, {{0, 0}, {100, 0}}, false);
+  ASSERT_TRUE(STROKE::STROKE2(20, 0, true));
+  const auto pts = contourPoints(1);
+  ASSERT_EQ(pts.size(), 5u);
+  const std::vector<TPOINT> expect{{0, -10}, {100, -10}, {100, 10}, {0, 10}, {0, -10}};
+  EXPECT_EQ(pts, expect);
+}
+
+TEST_F(StrokeTest, CubicStrokeIgnoresTheYWidth) {
+  geomtest::addCircle(NODES, 0, 0, 200);
+  auto first = newNodes();
+  *first = NODES;
+  ASSERT_TRUE(STROKE::STROKE2(20, 50, 0, true));
+  auto a = newNodes();
+  *a = NODES;
+  NODES = *first;
+  ASSERT_TRUE(STROKE::STROKE2(20, 20, 0, true));
+  EXPECT_TRUE(NODES == *a);
+}
+
+TEST_F(StrokeTest, StrokedCircleFollowsTheOffsetCircle) {
+  for (int width : {20, -20, 60}) {
+    NODES = TNODES{};
+    NODES.IsCubic = 1;
+    geomtest::addCircle(NODES, 0, 0, 200);  // clockwise: right of travel is inside
+    ASSERT_TRUE(STROKE::STROKE2(static_cast<int16_t>(width), 0, true));
+    const double expect = 200 - width / 2.0;
+    const Jpolybezier c = CONTOURTOJPOLYBEZIER(NODES, 1);
+    for (int32_t i = 0; i < c.Count; ++i)
+      for (int s = 0; s <= 50; ++s) {
+        const auto p = J_BEZIER::JBEZIER_GETPOINT(c.Curves[i], s / 50.0);
+        EXPECT_NEAR(std::hypot(p.X, p.Y), expect, 2.0) << width;
+      }
+  }
+}
+
+TEST_F(StrokeTest, ZeroWidthDoublesOpenContoursOnly) {
+  geomtest::addSquare(NODES, 0, 0, 100);
+  addContour(NODES, {{0, 0}, {50, 50}, {100, 0}}, false);
+  ASSERT_TRUE(STROKE::STROKE2(0, 0, true));
+  EXPECT_EQ(NODES.ContourCount[1], 5);
+  EXPECT_EQ(NODES.Points[1], (TPOINT{0, 0}));
+  EXPECT_EQ(NODES.ContourCount[2], 7);
+}
+
+TEST_F(StrokeTest, QuadraticPenIsElliptical) {
+  NODES.IsCubic = 0;
+  addContour(NODES, {{0, 0}, {100, 100}, {200, 200}, {300, 0}});
+  ASSERT_TRUE(STROKE::STROKE2(20, 10, 0, true));
+  // point 2 sits in the middle of a straight 45-degree run
+  EXPECT_EQ(NODES.Points[2].x - 100, 7);
+  EXPECT_EQ(NODES.Points[2].y - 100, -4);
+}
+
+TEST_F(StrokeTest, StrokeThatDoesNotFitLeavesTheOutline) {
+  // an open path of 6000 points doubles to 12001 and strokes to more than 16,000
+  std::vector<geomtest::Node> zig;
+  for (int i = 0; i < 6000; ++i) zig.push_back({i * 3, (i % 2) * 40});
+  addContour(NODES, zig, false);
+  auto before = newNodes();
+  *before = NODES;
+  EXPECT_FALSE(STROKE::STROKE2(20, 0, true));
+  EXPECT_TRUE(NODES == *before);
+}
+
+TEST(StrokeMaths, IntersectionFallsBackToTheMidpoint) {
+  using STROKE::FPOINT;
+  // parallel lines
+  EXPECT_EQ(STROKE::INTERSECTLINESF(FPOINT{0, 10}, FPOINT{100, 10}, FPOINT{100, 10}, FPOINT{200, 10}), (TPOINT{100, 10}));
+  // nearly parallel: the crossing lies far away
+  EXPECT_EQ(STROKE::INTERSECTLINESF(FPOINT{0, 0}, FPOINT{100, 0}, FPOINT{100, 2}, FPOINT{200, 2.0001}), (TPOINT{100, 1}));
+}
+
+using ExtremaTest = OutlineTest;
+
+TEST_F(ExtremaTest, ArchGetsOneNodeAtItsTop) {
+  addContour(NODES, {{0, 0, 0, 0, 0, 100}, {100, 0, 0, 100, 0, 0}}, false);
+  EXPECT_EQ(EXTRMA::ADDEXTREMATOSEGMENT(NODES, 1, 2), 1);
+  ASSERT_EQ(NODES.ContourCount[1], 3);
+  EXPECT_EQ(NODES.Points[2], (TPOINT{50, 75}));
+  EXPECT_EQ(NODES.Points[3], (TPOINT{100, 0}));
+  EXPECT_EQ(NODES.NumPoints, 3);
+}
+
+TEST_F(ExtremaTest, CircleWithNodesAtExtremesGetsNone) {
+  geomtest::addCircle(NODES, 0, 0, 100);
+  EXPECT_EQ(EXTRMA::ADDEXTREMATOSEGMENT(NODES, 1, 5), 0);
+  EXPECT_EQ(NODES.ContourCount[1], 5);
+}
+
+TEST_F(ExtremaTest, RunOfTwoLeftBulgesGetsOneNodeAtTheFurthest) {
+  addContour(NODES, {{0, 0, 0, 0, -50, 30}, {0, 100, -50, -30, -90, 30}, {0, 200, -90, -30, 0, 0}}, false);
+  EXPECT_EQ(EXTRMA::ADDEXTREMATOSEGMENT(NODES, 1, 3), 1);
+  ASSERT_EQ(NODES.ContourCount[1], 4);
+  EXPECT_EQ(NODES.Points[3].x, -68);  // 0.75 * -90 at the middle of the second segment
+}
+
+TEST_F(ExtremaTest, TwoExtremesInOneSegmentLieOnTheUncutCurve) {
+  addContour(NODES, {{0, 0, 0, 0, 0, 150}, {100, 50, 60, 0, 0, 0}}, false);
+  const J_BEZIER::Jbezier before = NODETOJBEZIER(NODES, 1);
+  EXPECT_EQ(EXTRMA::ADDEXTREMATOSEGMENT(NODES, 1, 2), 2);
+  ASSERT_EQ(NODES.ContourCount[1], 4);
+  double l, b, r, t;
+  const auto e = J_BEZIER::JBEZIER_GENERATEBOUNDINGBOXTIGHT2(before, l, b, r, t);
+  ASSERT_GT(t, 0);
+  ASSERT_GT(r, 0);
+  ASSERT_LT(t, r);  // the top comes first along the curve
+  EXPECT_NEAR(NODES.Points[2].x, e[3].X, 0.5);
+  EXPECT_NEAR(NODES.Points[2].y, e[3].Y, 0.5);
+  EXPECT_NEAR(NODES.Points[3].x, e[2].X, 0.5);
+  EXPECT_NEAR(NODES.Points[3].y, e[2].Y, 0.5);
+}
+
+TEST_F(ExtremaTest, LaterRunsFollowTheInsertedNodes) {
+  addContour(NODES, {{0, 0, 0, 0, 0, 100}, {100, 0, 0, 100, 0, 0}}, false);
+  addContour(NODES, {{300, 0, 0, 0, 0, 100}, {400, 0, 0, 100, 0, 0}}, false);
+  SEGMENTS = {};
+  SEGMENTS[1] = {1, 2};
+  SEGMENTS[2] = {3, 4};
+  NUMSEGMENTS = 2;
+  EXTRMA::ADDEXTREMATOSEGMENTS(NODES);
+  EXPECT_EQ(SEGMENTS[1].last, 3);
+  EXPECT_EQ(SEGMENTS[2].first, 4);
+  EXPECT_EQ(SEGMENTS[2].last, 6);
+  EXPECT_EQ(NODES.ContourStart[2], 4);
+  EXPECT_EQ(NODES.Points[5], (TPOINT{350, 75}));
+  EXPECT_EQ(NODES.NumPoints, 6);
+}
+
+TEST_F(ExtremaTest, FindExtremaOfStraightOutlineFindsNone) {
+  geomtest::addSquare(NODES, 0, 0, 100);
+  EXTRMA::EPoint l, b, r, t;
+  EXPECT_EQ(EXTRMA::FINDEXTREMA(NODES, l, b, r, t), (TBOUND{}));
+  NODES = TNODES{};
+  NODES.IsCubic = 1;
+  addContour(NODES, {{0, 0, 0, 0, 0, 100}, {100, 0, 0, 100, 0, 0}}, false);
+  const TBOUND found = EXTRMA::FINDEXTREMA(NODES, l, b, r, t);
+  EXPECT_EQ(found.yMax, 1);
+  EXPECT_EQ(t.y, 75);
+  EXPECT_EQ(t.node, 1);
+  EXPECT_NEAR(t.t, 0.5, 1e-9);
+}
+
+TEST_F(ExtremaTest, NodeAtAParameter) {
+  addContour(NODES, {{0, 0, 0, 0, 0, 100}, {100, 0, 0, 100, 0, 0}}, false);
+  EXPECT_EQ(EXTRMA::ADDNODET(NODES, 1, 0.0), 0);
+  EXPECT_EQ(EXTRMA::ADDNODET(NODES, 1, 1.0), 0);
+  EXPECT_EQ(EXTRMA::ADDNODET(NODES, 1, 0.5), 1);
+  EXPECT_EQ(NODES.Points[2], (TPOINT{50, 75}));
+  EXPECT_TRUE(NODES.PointFlags[2] & PF_LINKED);
+}
+
+TEST_F(ExtremaTest, RemovingADuplicateNode) {
+  addContour(NODES, {{0, 0}, {10, 11}, {13, 14}, {50, 0}});
+  EXPECT_EQ(EXTRMA::REMOVEDUPENODE(NODES, 1, 1), 0);
+  EXPECT_EQ(EXTRMA::REMOVEDUPENODE(NODES, 1, 3), 1);
+  EXPECT_EQ(NODES.Points[2], (TPOINT{11, 12}));
+  EXPECT_EQ(NODES.ContourCount[1], 4);
+  EXPECT_EQ(EXTRMA::REMOVEDUPENODE(NODES, 1, 2), 1);
+  EXPECT_EQ(NODES.Points[1], (TPOINT{5, 6}));
+  EXPECT_EQ(NODES.Points[3], (TPOINT{5, 6}));  // the closing copy follows the first point
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The glyph codec: store entries decode into outlines and encode back unchanged.
+#include <cstdio>
+#include <random>
+
+#include "fontio/ohint.h"
+#include "glyphstore_fixture.h"
+#include "model/nodesunit_curves.h"
+#include "model/seams.h"
+#include "model/tthmod_codec.h"
+#include "support/scripted.h"
+
+namespace {
+
+using namespace codectest;
+using NODESUNIT::TNODES;
+using NODESUNIT::TPOINT;
+
+class Codec : public GlyphStoreTest {};
+
+// Opens, re-encodes (as an edited glyph) and reopens glyph g; the two outlines must agree.
+void expectStableRoundTrip(int g, TNODES& first) {
+  auto second = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(first, temp, g, false);
+  first.Changed = 1;
+  TTHMOD::CLOSEGLYPH(first, static_cast<uint16_t>(g));
+  first.Changed = 0;
+  TTHMOD::OPENGLYPH(*second, temp, g, false);
+  EXPECT_TRUE(first == *second) << "glyph " << g;
+}
+
+TEST_F(Codec, ContourStartingWithTwoControlsDecodesToImpliedNodes) {
+  const Contour c = {{100, 0, false}, {200, 100, true}, {100, 200, false}, {0, 100, false}};
+  putSimple(2, {c});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  ASSERT_EQ(n->NumContours, 1);
+  ASSERT_EQ(n->ContourCount[1], 4);
+  EXPECT_EQ(n->Points[1], (TPOINT{50, 50}));   // implied between p4 and p1
+  EXPECT_EQ(n->QControl[1], (TPOINT{100, 0}));
+  EXPECT_EQ(n->PointFlags[1], 0x40);
+  EXPECT_EQ(n->Points[2], (TPOINT{200, 100}));
+  EXPECT_EQ(n->QControl[2], (TPOINT{100, 200}));
+  EXPECT_EQ(n->PointFlags[2], 0xC0);
+  EXPECT_EQ(n->Points[3], (TPOINT{50, 150}));  // implied between p3 and p4
+  EXPECT_EQ(n->QControl[3], (TPOINT{0, 100}));
+  EXPECT_EQ(n->Points[4], n->Points[1]);        // the closing copy
+  EXPECT_EQ(temp.CONTOURPOINTS[1], 4);
+
+  n->Changed = 1;
+  TTHMOD::CLOSEGLYPH(*n, 2);
+  EXPECT_EQ(storedContours(2), std::vector<Contour>{c});
+}
+
+// Every on/off pattern comes back point for point, and the reopened outline equals the first.
+TEST_F(Codec, TrueTypeContoursRoundTrip) {
+  const std::vector<std::vector<Contour>> glyphs = {
+      {{{0, 0, true}, {500, 0, true}, {500, 700, true}, {0, 700, true}}},
+      {{{0, 0, true}, {250, -99, false}, {500, 0, true}, {501, 351, false}}},
+      {{{-7, 3, false}, {200, 0, true}, {400, 400, true}}},
+      {{{0, 0, false}, {301, 3, false}, {151, 277, false}}},
+      {{{1, 1, false}, {4, 8, false}, {100, 9, true}, {33, 75, false}, {-5, 40, false}},
+       {{600, 0, true}, {700, 50, false}, {650, 150, false}, {600, 100, true}}},
+  };
+  auto n = NODESUNIT::newNodes();
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    putSimple(3, glyphs[i]);
+    expectStableRoundTrip(3, *n);
+    EXPECT_EQ(storedContours(3), glyphs[i]) << "glyph set " << i;
+  }
+  // An all-on contour of P points decodes to P + 1 nodes.
+  putSimple(3, {glyphs[0]});
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(NODESUNIT::NODES, temp, 3, false);
+  EXPECT_EQ(NODESUNIT::NODES.ContourCount[1], 5);
+  EXPECT_EQ(NODESUNIT::NODES.Points[5], NODESUNIT::NODES.Points[1]);
+  NODESUNIT::NODES.Changed = 1;
+  TTHMOD::CLOSEGLYPH(NODESUNIT::NODES, 3);
+  EXPECT_EQ(storedContours(3), glyphs[0]);
+}
+
+TEST_F(Codec, RandomTrueTypeGlyphsRoundTrip) {
+  std::mt19937 rng(7);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto n = NODESUNIT::newNodes();
+  for (int run = 0; run < 150; ++run) {
+    std::vector<Contour> glyph(rnd(1, 4));
+    for (auto& c : glyph) {
+      c.resize(rnd(3, 12));
+      for (auto& p : c) p = {rnd(-2000, 2000), rnd(-2000, 2000), rnd(0, 2) != 0};
+    }
+    putSimple(run % 8, glyph);
+    expectStableRoundTrip(run % 8, *n);
+    ASSERT_EQ(storedContours(run % 8), glyph) << "run " << run;
+  }
+}
+
+TEST_F(Codec, NodesStopAtTheOutlineLimit) {
+  std::vector<Contour> glyph(3);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 6000; ++i) glyph[k].push_back({i, k * 10 + (i % 7), true});
+  putSimple(2, glyph);
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  EXPECT_EQ(n->NumContours, 3);
+  EXPECT_LT(n->NumPoints, NODESUNIT::MAXPOINTS);
+  EXPECT_EQ(n->ContourCount[1], 6001);
+  EXPECT_EQ(n->ContourStart[3] + n->ContourCount[3] - 1, n->NumPoints);
+  n->Changed = 1;
+  TTHMOD::CLOSEGLYPH(*n, 2);  // writes what the outline holds
+  EXPECT_EQ(storedContours(2)[0], glyph[0]);
+}
+
+TEST_F(Codec, HandlesAreTwoThirdsRoundedHalvesToEven) {
+  struct { int32_t c, handle; } cases[] = {{3, 2}, {6, 4}, {4, 3}, {-3, -2}, {0, 0}, {300, 200}};
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (auto cs : cases) {
+    putSimple(1, {{{0, 0, true}, {cs.c, 0, false}, {0, 1000, true}}});
+    TTHMOD::OPENGLYPH(*n, temp, 1, false);
+    EXPECT_EQ(n->Control2[1].x, cs.handle) << cs.c;
+  }
+}
+
+TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
+  // Two contours as raw glyf data: 0,0 on; 100,0 on; 100,100 off; 0,100 on | 200,0; 300,0; 400,0
+  // with short vectors, a repeated flag and three instruction bytes.
+  const std::vector<uint8_t> instr = {0xB0, 0x01, 0x02};
+  std::vector<uint8_t> e = {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6,
+                            0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1,
+                            100, 100, 200, 100, 100,
+                            100, 100};
+  auto& r = TTHMOD::GLYPHDATA[2];
+  r.setNumberOfContours(2);
+  r.setInstructionLength(3);
+  r.setPoints(7);
+  putEntry(2, e);
+  putSimple(3, {{{5, 5, true}, {9, 5, true}, {9, 9, true}}});
+  const auto after = entryBytes(3);
+
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  EXPECT_EQ(n->NumContours, 2);
+  const auto stored = entryBytes(2);
+  ASSERT_EQ(stored.size(), 1u + 3 + 2 * 2 + 9 * 7);
+  EXPECT_EQ(stored[0], 1);
+  EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 1, stored.begin() + 4), instr);
+  const std::vector<Contour> want = {{{0, 0, true}, {100, 0, true}, {100, 100, false}, {0, 100, true}},
+                                     {{200, 0, true}, {300, 0, true}, {400, 0, true}}};
+  EXPECT_EQ(storedContours(2), want);
+  EXPECT_EQ(entryBytes(3), after);
+  EXPECT_EQ(n->Points[2], (TPOINT{100, 0}));
+  EXPECT_EQ(n->QControl[2], (TPOINT{100, 100}));
+  EXPECT_EQ(n->PointFlags[2], 0xC0);
+}
+
+TEST_F(Codec, EditedGlyphLosesItsInstructions) {
+  putSimple(1, {{{0, 0, true}, {10, 0, true}, {10, 10, true}}}, {7, 7, 7});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 1, false);
+  EXPECT_EQ(temp.INSTLENGTH, 3);
+  TTHMOD::CLOSEGLYPH(*n, 1);
+  EXPECT_EQ(TTHMOD::GLYPHDATA[1].instructionLength(), 3);
+  EXPECT_EQ(entryBytes(1)[3], 7);
+  TTHMOD::OPENGLYPH(*n, temp, 1, false);
+  n->Changed = 1;
+  TTHMOD::CLOSEGLYPH(*n, 1);
+  EXPECT_EQ(TTHMOD::GLYPHDATA[1].instructionLength(), 0);
+  EXPECT_EQ(entryBytes(1).size(), 1u + 2 + 9 * 3);
+  EXPECT_EQ(TTHMOD::GLYPHDATA[1].storeLength(), 1u + 2 + 9 * 3);
+}
+
+TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
+  TTHMOD::HMTX[4].setAdvance(500); TTHMOD::HMTX[4].setLsb(20);  // glyph 3
+  TTHMOD::HMTX[5].setAdvance(600); TTHMOD::HMTX[5].setLsb(30);  // glyph 4
+  auto first = component(3, 10, 0, NODESUNIT::ARGS_ARE_XY_VALUES | 0x0400 | NODESUNIT::USE_MY_METRICS);
+  putComposite(5, {first, component(4, 0, 0), component(4, 0, 100)});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 5, false);
+  ASSERT_EQ(n->NumComponents, 3);
+  EXPECT_EQ(temp.COMPONENTS[2], n->Components[2]);
+  n->Bounds.xMin = 30;
+  n->OriginX = 0;
+  n->AdvanceX = 600;
+  TTHMOD::CLOSEGLYPH(*n, 5);
+  EXPECT_EQ(TTHMOD::HMTX[6].lsb(), 30);
+  EXPECT_EQ(TTHMOD::HMTX[6].advance(), 600);
+  const auto e = entryBytes(5);
+  ASSERT_EQ(e.size(), 1u + 3 * 18);
+  EXPECT_EQ(zelk::getBE16(e.data() + 1), 0x0022);        // bits 9 and up cleared, more follow
+  EXPECT_EQ(zelk::getBE16(e.data() + 1 + 18), 0x0222);   // the first matching component
+  EXPECT_EQ(zelk::getBE16(e.data() + 1 + 36), 0x0002);   // the last: no MORE_COMPONENTS
+  EXPECT_EQ(TTHMOD::GLYPHDATA[5].numberOfContours(), -1);
+  EXPECT_EQ(TTHMOD::GLYPHDATA[5].components(), 3);
+
+  // Opening it again takes the metrics of the USE_MY_METRICS component.
+  TTHMOD::OPENGLYPH(*n, temp, 5, false);
+  EXPECT_EQ(n->AdvanceX - n->OriginX, 600);
+}
+
+TEST_F(Codec, CubicOutlineAndHintsRoundTrip) {
+  NODESUNIT::FPOSTSCRIPT = 1;
+  auto n = NODESUNIT::newNodes();
+  TNODES& o = *n;
+  o.IsCubic = 1;
+  const TPOINT pts[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {300, 0}, {400, 80}, {350, 200}, {300, 0}};
+  for (int i = 1; i <= 9; ++i) o.Points[i] = pts[i - 1];
+  o.Control2[1] = {30, 0}; o.Control1[2] = {-30, 0}; o.Control2[2] = {0, 40}; o.Control1[3] = {0, -40};
+  o.Control1[5] = {0, -20}; o.Control1[1] = {0, -20}; o.Control2[7] = {-5, 50}; o.Control1[8] = {40, 0};
+  o.NumContours = 2;
+  o.ContourStart[1] = 1; o.ContourCount[1] = 5; o.ContourStart[2] = 6; o.ContourCount[2] = 4;
+  o.NumPoints = 9;
+  NODESUNIT::SETPSFLAGS(o);
+  o.Bounds = {200, 0, 400, 0};
+  o.OriginX = -10;
+  o.AdvanceX = 490;
+  const auto original = NODESUNIT::newNodes();
+  *original = o;
+
+  // The font reader's form: type 7, hint block, cubic part.
+  OHINT::OH_CLEAR();
+  OHINT::OH_ADDHSTEM(0, 20, true);
+  const uint8_t mask = 0x80;
+  OHINT::OH_ADDMASK(&mask, 1);
+  OHINT::OH_ADDHINT({1, 2, OHINT::K_HINTMASK, 1, 0, 0});
+  OHINT::OH_ADDHINT({1, 2, OHINT::K_CNTRMASK, 2, 0, 0});
+  OHINT::OH_ADDHINT({2, 1, OHINT::K_FLEX, 50, 0, 0});
+  const uint16_t H = OHINT::OH_GETLENGTH();
+  auto& rec = TTHMOD::GLYPHDATA[4];
+  rec.setInstructionLength(H);
+  const uint32_t len = H + TTHMOD::WRITEPSTOMEM(o, rec, false);
+  UNISTORE::USSELECT(5);
+  UNISTORE::USRESIZE(len);
+  UNISTORE::USSELECT(5);
+  UNISTORE::USWRITE("\x07", 1);
+  OHINT::OH_WRITE();
+  TTHMOD::WRITEPSTOMEM(o, rec, true);
+  rec.setStoreLength(len);
+  TTHMOD::HMTX[5].setLsb(10);  // xMin 0 - origin -10
+  TTHMOD::HMTX[5].setAdvance(500);
+  const auto entry = entryBytes(4);
+
+  OHINT::OH_CLEAR();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(o, temp, 4, true);
+  EXPECT_EQ(o.IsCubic, 1);
+  EXPECT_EQ(o.NumContours, 2);
+  EXPECT_EQ(o.NumPoints, 11);  // two slots after the last node are stored with the outline
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(o.Points[i], original->Points[i]) << i;
+    EXPECT_EQ(o.Control1[i], original->Control1[i]) << i;
+    EXPECT_EQ(o.Control2[i], original->Control2[i]) << i;
+    EXPECT_EQ(o.PointFlags[i], original->PointFlags[i]) << i;
+  }
+  EXPECT_EQ(o.ContourStart, original->ContourStart);
+  EXPECT_EQ(o.ContourCount, original->ContourCount);
+  EXPECT_EQ(o.Bounds, original->Bounds);
+  EXPECT_EQ(o.OriginX, -10);
+  EXPECT_EQ(o.AdvanceX, 490);
+  // Two records on one point are merged into record 4; the flex record stays on its own point.
+  EXPECT_EQ(o.PointHint[2], 4);
+  EXPECT_EQ(OHINT::OHINTS[4].KIND, OHINT::K_HINTMASK | OHINT::K_CNTRMASK);
+  EXPECT_EQ(OHINT::OHINTS[4].HINTMASK, 1);
+  EXPECT_EQ(OHINT::OHINTS[4].CNTRMASK, 2);
+  EXPECT_EQ(o.PointHint[6], 3);
+
+  TTHMOD::CLOSEGLYPH(o, 4);  // unedited: the hint block stays
+  EXPECT_EQ(entryBytes(4), entry);
+  o.Changed = 1;
+  TTHMOD::CLOSEGLYPH(o, 4);
+  EXPECT_EQ(rec.instructionLength(), 0);
+  EXPECT_EQ(entryBytes(4).size(), 1u + 4 * 2 + 24 * 11);
+  EXPECT_EQ(entryBytes(4)[0], 7);
+}
+
+TEST_F(Codec, DamagedEntriesDecodeEmpty) {
+  struct Case { const char* name; int16_t contours; uint16_t comps, instr, points; std::vector<uint8_t> bytes; };
+  const Case cases[] = {
+      {"second contour missing", 2, 0, 0, 3, {1, 3, 0, 1, 1, 1}},
+      {"points cut short", 1, 0, 0, 3, {1, 3, 0, 1, 1, 1, 0, 0, 0, 0}},
+      {"count beyond the entry", 1, 0, 0, 0, {1, 0xFF, 0xFF, 1}},
+      {"instructions longer than the entry", 1, 0, 200, 0, {1, 1, 2}},
+      {"components beyond the entry", -1, 3, 0, 0, {1, 0, 2, 0, 1}},
+      {"too many contours", 1001, 0, 0, 0, {1}},
+      {"cubic starts beyond the points", 1, 0, 0, 0, {7, 0x10, 0x27, 4, 0}},
+      {"cubic part cut short", 1, 0, 0, 0, {7, 1, 0, 4, 0, 1, 2, 3}},
+      {"raw end points fall", 2, 0, 0, 4, {0x80, 0, 3, 0, 1, 1, 1, 1, 1}},
+      {"raw coordinates missing", 1, 0, 0, 2, {0x80, 0, 1, 0x01, 0x01}},
+  };
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (const auto& c : cases) {
+    auto& r = TTHMOD::GLYPHDATA[6];
+    r.setNumberOfContours(c.contours);
+    r.setComponents(c.comps);
+    r.setInstructionLength(c.instr);
+    r.setPoints(c.points);
+    putEntry(6, c.bytes);
+    TTHMOD::OPENGLYPH(*n, temp, 6, true);
+    EXPECT_EQ(n->NumContours, 0) << c.name;
+    EXPECT_EQ(n->NumPoints, 0) << c.name;
+    EXPECT_EQ(n->NumComponents, 0) << c.name;
+  }
+}
+
+TEST_F(Codec, FileFormWritesEveryFirstNodeOnCurve) {
+  putSimple(2, {{{100, 0, false}, {200, 100, true}, {100, 200, false}, {0, 100, false}}});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  zelktest::TempDir dir;
+  std::FILE* f = std::fopen((dir / "g.bin").c_str(), "wb");
+  ASSERT_TRUE(f);
+  TTHMOD::TGLYPHDATA rec;
+  const uint32_t written = TTHMOD::WRITENODES2FILE(f, *n, rec);
+  std::fclose(f);
+  auto bytes = zelk::readWholeFile(dir / "g.bin");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(written, bytes->size() + 1);
+  zelk::ByteReader r(*bytes);
+  ASSERT_EQ(r.u16le(), 5);
+  const std::vector<uint8_t> flags = r.vec(5);
+  EXPECT_EQ(flags, (std::vector<uint8_t>{1, 0, 1, 0, 0}));
+  const TPOINT want[] = {{50, 50}, {100, 0}, {200, 100}, {100, 200}, {0, 100}};
+  for (const auto& w : want) {
+    const int32_t x = r.s32le();
+    EXPECT_EQ((TPOINT{x, r.s32le()}), w);
+  }
+  EXPECT_EQ(rec.points(), 5);
+}
+
+TEST_F(Codec, CleaningFollowsMastersAndSbixImages) {
+  const std::vector<Contour> glyph = {{{0, 0, true}, {100, 0, true}, {50, 80, true}}, {{7, 7, true}}};
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  struct Case { const char* name; bool master; uint8_t colourKind; size_t contoursKept; };
+  const Case cases[] = {
+      {"plain glyph: the one-point contour goes", false, 0, 1},
+      {"glyph with masters: nothing is cleaned", true, 0, 2},
+      {"sbix glyph: cleaned, then the image corners", false, ZELK3H::COLOUR_SBIX, 3},
+  };
+  for (const auto& c : cases) {
+    TTHMOD::HASMASTERSEAM = [&](uint16_t g) { return c.master && g == 2; };
+    TTHMOD::SBIXBOUNDSSEAM = [](uint16_t, uint16_t upm, NODESUNIT::TRECT& r) {
+      r = {-20, -30, 400, 500 + upm / 1000};
+      return true;
+    };
+    ZELK3H::METRICS.COLOURKIND = c.colourKind;
+    putSimple(2, glyph);
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    TTHMOD::CLOSEGLYPH(*n, 2);
+    EXPECT_EQ(storedContours(2).size(), c.contoursKept) << c.name;
+    if (c.colourKind == ZELK3H::COLOUR_SBIX) {
+      EXPECT_EQ(storedContours(2)[1], (Contour{{-20, 501, true}})) << c.name;
+      EXPECT_EQ(storedContours(2)[2], (Contour{{400, -30, true}})) << c.name;
+      EXPECT_EQ(TTHMOD::GLYPHDATA[2].box(), (NODESUNIT::TBOUND{501, -30, 400, -20})) << c.name;
+    }
+  }
+  TTHMOD::HASMASTERSEAM = nullptr;
+  TTHMOD::SBIXBOUNDSSEAM = nullptr;
+}
+
+TEST_F(Codec, GlyphOutsideTheFontOnlyClearsTheOutline) {
+  auto n = NODESUNIT::newNodes();
+  n->NumContours = 3;
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, TTHMOD::NUMGLYPHS, false);
+  EXPECT_EQ(n->NumContours, 0);
+}
+
+TEST(GScale, RescalesToThousandUnits) {
+  struct Case { uint16_t upm; uint8_t option; int32_t output; int16_t v, gscale, gscales; };
+  const Case cases[] = {
+      {2048, 1, 0, 500, 245, 500},  {2048, 1, 1, 500, 245, 245}, {2048, 0, 1, 500, 500, 500},
+      {1000, 1, 1, 500, 500, 500},  {2048, 1, 1, -500, -244, -244}, {0, 1, 1, 500, 500, 500},
+  };
+  for (const auto& c : cases) {
+    ZELK3H::METRICS.unitsPerEm = c.upm;
+    ZELK3H::METRICS.CFFSCALE = c.option;
+    TTHMOD::OUTPUTTYPE = c.output;
+    EXPECT_EQ(TTHMOD::GSCALE(c.v), c.gscale) << c.upm << " " << int(c.option) << " " << c.v;
+    EXPECT_EQ(TTHMOD::GSCALES(c.v), c.gscales) << c.upm << " " << int(c.option) << " " << c.v;
+  }
+  ZELK3H::METRICS = ZELK3H::TMETRICS{};
+  TTHMOD::OUTPUTTYPE = 0;
+}
+
+TEST(GlyphRecord, FieldsKeepTheirByteOrders) {
+  TTHMOD::TGLYPHDATA r;
+  r.setNumberOfContours(-1);
+  r.setBox({0x0102, -2, 0x0304, 5});
+  r.setInstructionLength(0x0A0B);
+  r.setCodeHigh(0x0001);
+  r.setCodeLow(0xF00D);
+  r.setPoints(0x1234);
+  r.setStoreLength(0x01020304);
+  r.setComponents(2);
+  r.setDecodedMark(-1);
+  const std::vector<uint8_t> want = {0xFF, 0xFF, 0x00, 0x05, 0xFF, 0xFE, 0x03, 0x04, 0x01, 0x02, 0x0A, 0x0B,
+                                     0x01, 0x00, 0x0D, 0xF0, 0x34, 0x12, 0x04, 0x03, 0x02, 0x01, 0x02, 0x00,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(r.raw.begin(), r.raw.end()), want);
+  EXPECT_EQ(r.box(), (NODESUNIT::TBOUND{0x0102, -2, 0x0304, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Composite assembly: the composed outline equals its components placed by hand.
+#include <cmath>
+#include <vector>
+
+#include "glyphstore_fixture.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+
+namespace {
+
+using namespace codectest;
+using NODESUNIT::TCOMP;
+using NODESUNIT::TNODES;
+using NODESUNIT::TPOINT;
+
+const Contour kSquare = {{0, 0, true}, {101, 0, true}, {101, 103, true}, {0, 103, true}};
+const Contour kArch = {{0, 0, true}, {51, 81, false}, {100, 0, true}};
+
+class Compose : public GlyphStoreTest {
+ protected:
+  void SetUp() override {
+    makeFont(40);
+    putSimple(1, {kSquare});
+    putSimple(2, {kArch, {{300, 0, true}, {400, 0, true}, {350, 90, true}}});
+  }
+
+  // Opens and composes glyph g (0-based).
+  static bool composeGlyph(int g, TNODES& n, TTHMOD::TEMPGLYPH& temp, int first = 0, int last = 9999) {
+    TTHMOD::OPENGLYPH(n, temp, g, false);
+    return TTHMOD::COMPOSE(temp, n, g + 1, first, last);
+  }
+
+  // The contours of glyph g decoded on their own, each point mapped by f.
+  template <typename F>
+  static void expectPlaced(const TNODES& got, int firstContour, int tag, int g, F f) {
+    auto part = NODESUNIT::newNodes();
+    TTHMOD::TEMPGLYPH temp;
+    TTHMOD::OPENGLYPH(*part, temp, g, false);
+    for (int j = 1; j <= part->NumContours; ++j) {
+      const int k = firstContour + j - 1;
+      ASSERT_EQ(got.ContourCount[k], part->ContourCount[j]);
+      EXPECT_EQ(got.ContourTag[k], tag);
+      for (int t = 0; t < part->ContourCount[j]; ++t) {
+        const int s = got.ContourStart[k] + t, o = part->ContourStart[j] + t;
+        EXPECT_EQ(got.Points[s], f(part->Points[o], false)) << "contour " << k << " point " << t;
+        EXPECT_EQ(got.QControl[s], f(part->QControl[o], false)) << "contour " << k << " point " << t;
+        EXPECT_EQ(got.Control2[s], f(part->Control2[o], true)) << "contour " << k << " point " << t;
+        EXPECT_EQ(got.PointFlags[s], part->PointFlags[o] & 0xC8);
+      }
+    }
+  }
+};
+
+TEST_F(Compose, OffsetsMoveEachComponent) {
+  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  ASSERT_TRUE(composeGlyph(3, *n, temp));
+  ASSERT_EQ(n->NumContours, 3);
+  EXPECT_EQ(temp.NUMCONTOURS, 3);
+  EXPECT_EQ(n->NumComponents, 2);  // the component records stay
+  auto shift = [](int dx, int dy) {
+    return [=](TPOINT p, bool handle) { return handle ? p : TPOINT{p.x + dx, p.y + dy}; };
+  };
+  expectPlaced(*n, 1, 1, 1, shift(100, 0));
+  expectPlaced(*n, 2, 2, 2, shift(0, 200));
+  // One free slot after every contour.
+  EXPECT_EQ(n->ContourStart[2], n->ContourStart[1] + n->ContourCount[1] + 1);
+  EXPECT_EQ(n->ContourStart[3], n->ContourStart[2] + n->ContourCount[2] + 1);
+  EXPECT_EQ(n->NumPoints, n->ContourStart[3] + n->ContourCount[3]);
+}
+
+TEST_F(Compose, MatricesPlaceComponentsAboutTheirOffset) {
+  struct Case { const char* name; uint16_t flags; int16_t m11, m12, m21, m22, dx, dy; };
+  const Case cases[] = {
+      {"uniform half", NODESUNIT::WE_HAVE_A_SCALE, 8192, 0, 0, 8192, 50, 50},
+      {"x and y scale", NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE, 24576, 0, 0, -16384, -30, 7},
+      {"two by two", NODESUNIT::WE_HAVE_A_TWO_BY_TWO, 12288, 4096, -6554, 16384, 10, 20},
+  };
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (const auto& c : cases) {
+    for (bool xy : {true, false}) {
+      TCOMP comp = component(2, c.dx, c.dy, static_cast<uint16_t>(c.flags | (xy ? NODESUNIT::ARGS_ARE_XY_VALUES : 0)));
+      comp.setM11(c.m11); comp.setM12(c.m12); comp.setM21(c.m21); comp.setM22(c.m22);
+      putComposite(3, {comp});
+      ASSERT_TRUE(composeGlyph(3, *n, temp)) << c.name;
+      const long double a = c.m11 / 16384.0L, b = c.m12 / 16384.0L, cc = c.m21 / 16384.0L, d = c.m22 / 16384.0L;
+      // Point-number arguments: the component is not moved, and is mapped about the origin.
+      const int ox = xy ? c.dx : 0, oy = xy ? c.dy : 0;
+      SCOPED_TRACE(std::string(c.name) + (xy ? " offset" : " point numbers"));
+      expectPlaced(*n, 1, 1, 2, [&](TPOINT p, bool handle) {
+        const auto x = static_cast<int32_t>(zelk::pround(a * p.x + b * p.y));
+        const auto y = static_cast<int32_t>(zelk::pround(cc * p.x + d * p.y));
+        return handle ? TPOINT{x, y} : TPOINT{ox + x, oy + y};
+      });
+    }
+  }
+}
+
+TEST_F(Compose, ComponentRangeAndNesting) {
+  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
+  putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  ASSERT_TRUE(composeGlyph(3, *n, temp, 2, 2));
+  EXPECT_EQ(n->NumContours, 2);
+  EXPECT_EQ(n->ContourTag[1], 2);
+
+  ASSERT_TRUE(composeGlyph(4, *n, temp));
+  ASSERT_EQ(n->NumContours, 4);
+  auto shift = [](int dx, int dy) {
+    return [=](TPOINT p, bool handle) { return handle ? p : TPOINT{p.x + dx, p.y + dy}; };
+  };
+  expectPlaced(*n, 1, 1, 1, shift(100, 1000));
+  expectPlaced(*n, 2, 1, 2, shift(0, 1200));
+  expectPlaced(*n, 4, 2, 1, shift(500, 0));
+}
+
+TEST_F(Compose, CyclesAndDeepNestingStopWithAnError) {
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  putComposite(5, {component(1, 0, 0), component(6, 0, 0)});
+  putComposite(6, {component(5, 10, 10)});
+  EXPECT_FALSE(composeGlyph(5, *n, temp));
+  EXPECT_EQ(n->NumContours, 1);  // what came before the cycle
+  EXPECT_EQ(n->NumPoints, n->ContourCount[1] + 1);
+  putComposite(7, {component(7, 0, 0)});
+  EXPECT_FALSE(composeGlyph(7, *n, temp));
+
+  // A chain of composites: 10 levels compose, 25 are refused.
+  for (int g = 10; g < 35; ++g) putComposite(g, {component(static_cast<uint16_t>(g + 1), 1, 0)});
+  putSimple(35, {kSquare});
+  ASSERT_TRUE(composeGlyph(26, *n, temp));
+  EXPECT_EQ(n->Points[1], (TPOINT{9, 0}));
+  EXPECT_FALSE(composeGlyph(10, *n, temp));
+}
+
+TEST_F(Compose, VariationLocationMovesComponentsAndComposite) {
+  putComposite(3, {component(1, 0, 0), component(2, 0, 0)});
+  std::vector<int> moved;
+  TTHMOD::INTERPOLATESEAM = [&](TNODES& nodes, uint16_t, uint16_t g, const TTHMOD::TTUPLES& t) {
+    moved.push_back(g);
+    for (int i = 1; i <= nodes.NumPoints; ++i) nodes.Points[i].x += t[0];
+    return true;
+  };
+  TTHMOD::TTUPLES at{};
+  at[0] = 7;
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 3, false);
+  EXPECT_TRUE(TTHMOD::COMPOSEVAR(temp, *n, 4, 0, 9999, 1, &at));
+  TTHMOD::INTERPOLATESEAM = nullptr;
+  EXPECT_EQ(moved, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(n->Points[1].x, 14);  // moved with its component, then with the composite
+}
+
+}  // namespace

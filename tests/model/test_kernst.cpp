@@ -1,0 +1,229 @@
+// Kerning-pair store, kerning-list text and the standard pair lists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "model/cmapex.h"
+#include "model/kernst.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+#include "support/scripted.h"
+
+namespace {
+
+using KERNST::TKERN;
+
+std::vector<TKERN> pairs() {
+  std::vector<TKERN> out;
+  for (uint16_t i = 1; i <= KERNST::NUMKERNS; ++i) {
+    TKERN k;
+    TTHMOD::KERNGET(i, k);
+    out.push_back(k);
+  }
+  return out;
+}
+
+void insert(std::initializer_list<TKERN> ks) {
+  for (TKERN k : ks) TTHMOD::KERNINSERT(k);
+}
+
+class Kerning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ZELK3H::THISPATH;
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::READSCRIPTS();
+    TTHMOD::KERNCLEAR();
+    TTHMOD::CLEARCMAP();
+    CMAPEX::CMAP2.Count = 1;  // the code-0 segment
+    TTHMOD::NUMGLYPHS = 200;
+    for (int g = 0; g < 200; ++g) ZELK3H::OTPS().clearName(g);
+  }
+  void TearDown() override {
+    TTHMOD::KERNCLEAR();
+    TTHMOD::CLEARCMAP();
+    TTHMOD::NUMGLYPHS = 0;
+    ZELK3H::THISPATH = saved_;
+    ZELK3H::READSCRIPTS();
+  }
+  std::string saved_;
+};
+
+TEST_F(Kerning, InsertKeepsKeyOrderAndExistingValues) {
+  insert({{5, 3, -10}, {5, 12, 20}, {7, 1, 30}});
+  EXPECT_EQ(ZELK3H::METRICS.KERNSTATE, 3);
+  TKERN k{5, 9, -40};
+  EXPECT_EQ(TTHMOD::KERNINSERT(k), 2);
+  TKERN again{5, 12, 99};
+  EXPECT_EQ(TTHMOD::KERNINSERT(again), 3);
+  EXPECT_EQ(again.value, 20);  // the stored value comes back, nothing is overwritten
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{5, 3, -10}, {5, 9, -40}, {5, 12, 20}, {7, 1, 30}}));
+  // Unsigned keys: 40,000 sorts after 30,000.
+  insert({{40000, 1, 1}, {30000, 2, 2}});
+  EXPECT_EQ(pairs()[4].left, 30000);
+  EXPECT_EQ(pairs()[5].left, 40000);
+  // Stored big-endian, as in a kern format 0 table.
+  EXPECT_EQ(KERNST::KERNDATA[2].raw, (std::array<uint8_t, 6>{0, 5, 0, 9, 0xFF, 0xD8}));
+}
+
+TEST_F(Kerning, LookupsAndRanges) {
+  insert({{5, 3, -10}, {5, 12, 20}, {7, 1, 30}});
+  bool found = false;
+  EXPECT_EQ(TTHMOD::KERNPAIR(5, 12, found), 20);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(TTHMOD::KERNPAIR(6, 12, found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(TTHMOD::GETKERNINDEX(7, 1), 3);
+  EXPECT_EQ(TTHMOD::GETKERNINDEX(7, 2), 0);
+  uint16_t first = 99, last = 99;
+  EXPECT_EQ(TTHMOD::KERNRANGE(5, first, last), 2);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(TTHMOD::KERNRANGE(6, first, last), 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 3);
+  TKERN k{1, 1, 1};
+  TTHMOD::KERNGET(4, k);
+  EXPECT_EQ(k, (TKERN{0, 0, 0}));
+  TTHMOD::KERNSAVE(2, {5, 12, -7});
+  EXPECT_EQ(TTHMOD::KERNPAIR(5, 12), -7);
+  TTHMOD::KERNDELETE(1);
+  TTHMOD::KERNDELETE(9);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{5, 12, -7}, {7, 1, 30}}));
+}
+
+TEST_F(Kerning, TruncationAfterGlyphRemoval) {
+  insert({{9, 15, 1}, {11, 3, 2}, {2, 12, 3}, {13, 14, 4}});
+  TTHMOD::KERNTRUNCATE2(10, 12);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{9, 12, 1}, {10, 11, 4}}));
+  TTHMOD::KERNTRUNCATE(11);
+  EXPECT_TRUE(pairs().empty());
+  TTHMOD::KERNCLEAR();
+  insert({{1, 2, 3}});
+  ZELK3H::METRICS.KERNSTATE = 7;  // a kern table carried as it was: its pairs go
+  TTHMOD::KERNTRUNCATE(100);
+  EXPECT_EQ(KERNST::NUMKERNS, 0);
+  EXPECT_EQ(ZELK3H::METRICS.KERNSTATE, 0);
+}
+
+TEST_F(Kerning, PairLineForms) {
+  const char* accepted[] = {"pos A V -50;", "POS A V -50;", "position A V -50;", "Pos  A   V -50 ;",
+                            "pos A V -50"};
+  for (const char* line : accepted) {
+    std::string l, r;
+    int16_t v = 0;
+    ASSERT_EQ(KERNST::PARSEKERN(line, l, r, v), 1) << line;
+    EXPECT_EQ(l, "A") << line;
+    EXPECT_EQ(r, "V") << line;
+    EXPECT_EQ(v, -50) << line;
+  }
+  std::string l, r;
+  int16_t v = 5;
+  EXPECT_EQ(KERNST::PARSEKERN("pos A V <-50>;", l, r, v), 1);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(KERNST::PARSEKERN("pos A V;", l, r, v), 1);
+  EXPECT_EQ(r, "V;");
+  EXPECT_EQ(KERNST::PARSEKERN("pos A", l, r, v), 1);
+  EXPECT_EQ(r, "");
+  EXPECT_EQ(KERNST::PARSEKERN("enum pos A V -50;", l, r, v), 0);
+  EXPECT_EQ(KERNST::PARSEKERN("pos", l, r, v), 0);
+  EXPECT_EQ(KERNST::PARSEKERN("pos A V 70000;", l, r, v), 1);
+  EXPECT_EQ(v, 4464);  // kept to 16 bits
+  EXPECT_EQ(KERNST::PARSEKERN("pos " + std::string(40, 'x') + " V 1;", l, r, v), 1);
+  EXPECT_EQ(l.size(), 31u);
+}
+
+TEST_F(Kerning, ReadingAddsPairsWithResolvableNames) {
+  TTHMOD::SETCMAP(36, 'A', 0);
+  TTHMOD::SETCMAP(57, 'V', 0);
+  insert({{36, 36, 11}});
+  std::istringstream in(
+      "# comment\r\nlanguagesystem DFLT dflt;\r\nfeature kern {\r\n"
+      "pos A V -50;\r\n  position V A <20>;\r\nPOS A A 99;\r\npos @caps V -30;\r\npos A\r\n}\r\n");
+  EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in), 1);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 36, 11}, {36, 57, -50}, {57, 36, 0}}));
+}
+
+TEST_F(Kerning, AWrittenListReadsBackToTheSamePairs) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  zelk::setClock([] { return std::time_t(1700000000); });  // 14 Nov 2023 22:13:20 UTC
+  ZELK3H::NTABLE.setName(1, 1, u"Test Sans");
+  ZELK3H::NTABLE.setName(1, 2, u"Regular");
+  TTHMOD::SETCMAP(36, 'A', 0);
+  TTHMOD::SETCMAP(57, 'V', 0);
+  TTHMOD::SETCMAPEX(150, 0x1F600, 0);
+  ZELK3H::OTPS().setName(80, "A.sc");
+  insert({{36, 57, -50}, {57, 36, -40}, {80, 57, -30}, {36, 12, 5}, {150, 36, 7}, {12, 150, -3}});
+  const auto before = pairs();
+
+  std::ostringstream out;
+  EXPECT_EQ(TTHMOD::WRITEKERNINGPAIRS(out), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "# Kerning Pairs: Test Sans Regular (14/Nov/2023 22:13:20)");
+  EXPECT_NE(text.find("\n\nlanguagesystem DFLT dflt;\nlanguagesystem latn dflt;\n\nfeature kern {\n\n"), std::string::npos);
+  EXPECT_NE(text.find("pos A V -50;\n"), std::string::npos);
+  EXPECT_NE(text.find("pos A.sc V -30;\n"), std::string::npos);
+  EXPECT_NE(text.find("pos A glyph12 5;\n"), std::string::npos);
+  EXPECT_NE(text.find("pos uni1F600 A 7;\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 3), "\n}\n");
+
+  TTHMOD::KERNCLEAR();
+  insert({{57, 36, 1}});  // an existing pair keeps its value
+  std::istringstream in(text);
+  EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in), 1);
+  auto expected = before;
+  for (auto& k : expected)
+    if (k.left == 57 && k.right == 36) k.value = 1;
+  EXPECT_EQ(pairs(), expected);
+  zelk::setClock({});
+
+  // Through a file.
+  zelktest::TempDir dir;
+  ASSERT_TRUE(TTHMOD::WRITEKERNINGPAIRSFILE(dir / "pairs.feax"));
+  TTHMOD::KERNCLEAR();
+  EXPECT_EQ(TTHMOD::READKERNINGPAIRSFILE(dir / "pairs.feax"), 1);
+  EXPECT_EQ(pairs(), expected);
+  EXPECT_EQ(TTHMOD::READKERNINGPAIRSFILE(dir / "missing.feax"), 0);
+}
+
+TEST_F(Kerning, StandardPairLists) {
+  zelktest::TempDir dir;
+  std::filesystem::create_directories(dir / "kerning");
+  std::ofstream(dir / "kerning/good.dat", std::ios::binary) << "0041:0056.\nA   :V   .\nA   :T   .\nT   :A   .\n0041:0000.\n";
+  std::ofstream(dir / "kerning/bad.dat", std::ios::binary) << "0041:0056.\n0041-0056.\nT   :A   .\n";
+  std::ofstream(dir / "kerning/badhex.dat", std::ios::binary) << "00G1:0056.\n";
+  ZELK3H::THISPATH = dir.path().string();
+  TTHMOD::SETCMAP(36, 'A', 0);
+  TTHMOD::SETCMAP(57, 'V', 0);
+  TTHMOD::SETCMAP(55, 'T', 0);
+
+  EXPECT_EQ(TTHMOD::KERNLOAD(36, "good.dat"), 0);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 55, 0}, {36, 57, 0}}));
+  EXPECT_EQ(TTHMOD::KERNLOAD(0, "good.dat"), 0);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 55, 0}, {36, 57, 0}, {55, 36, 0}}));
+  TTHMOD::KERNCLEAR();
+  EXPECT_EQ(TTHMOD::KERNLOAD(0, "bad.dat"), 2);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 57, 0}}));
+  EXPECT_EQ(TTHMOD::KERNLOAD(0, "badhex.dat"), 2);
+  EXPECT_EQ(TTHMOD::KERNLOAD(0, "missing.dat"), 1);
+}
+
+TEST_F(Kerning, AFullTableRefusesAPair) {
+  for (uint32_t i = 0; i < KERNST::MAXKERNS; ++i) {
+    TKERN k{uint16_t(i >> 8), uint16_t(i & 0xFF), 1};
+    KERNST::KERNDATA[i + 1].set(k);
+  }
+  KERNST::NUMKERNS = uint16_t(KERNST::MAXKERNS);
+  TKERN k{0xFFFF, 0xFFFF, 1};
+  EXPECT_EQ(TTHMOD::KERNINSERT(k), 0);
+  EXPECT_EQ(KERNST::NUMKERNS, KERNST::MAXKERNS);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Navigation, flag tests and counters of the outline record.
+#include <gtest/gtest.h>
+
+#include "test_nodes_support.h"
+
+using namespace NODESUNIT;
+using nodestest::addCubic;
+using nodestest::addQuad;
+using nodestest::QPt;
+
+namespace {
+
+class NodesCore : public ::testing::Test {
+ protected:
+  void SetUp() override { NODES = TNODES{}; }
+};
+
+// A square of 4 nodes, closed (5 slots) or open (5 points).
+void square(bool closed) {
+  if (closed)
+    addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true);
+  else
+    addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {50, -50}}, false);
+}
+
+}  // namespace
+
+TEST_F(NodesCore, CountNodes) {
+  EXPECT_EQ(COUNTNODES(), 0);
+  square(true);
+  EXPECT_EQ(COUNTNODES(), 4);
+  NODES = TNODES{};
+  square(false);
+  EXPECT_EQ(COUNTNODES(), 5);
+  // quadratic: a closed contour of 3 on-curve points, two of them followed by a control
+  NODES = TNODES{};
+  addQuad(NODES, {{0, 0, true, true, 50, 80}, {100, 0, true, true, 50, -80}, {100, 100}}, true);
+  // 3 real points + 2 controls + closing point (real, not counted)
+  EXPECT_EQ(COUNTNODES(), 5);
+}
+
+TEST_F(NodesCore, PrevAndNextWrapOverTheClosingPoint) {
+  NODES.ContourStart[1] = 1;
+  addCubic(NODES, {{0, 0}, {0, 0}}, false);  // contour 1: two slots
+  const int c = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true);
+  const int s = NODES.ContourStart[c];
+  ASSERT_EQ(s, 3);
+  struct Case { int k, prev, next; } cases[] = {{1, s + 3, s + 1}, {2, s, s + 2}, {3, s + 1, s + 3}, {4, s + 2, s}};
+  for (auto cs : cases) {
+    EXPECT_EQ(PREVREF(c, cs.k), cs.prev) << cs.k;
+    EXPECT_EQ(NEXTREF(c, cs.k), cs.next) << cs.k;
+    EXPECT_EQ(PREVREFB(NODES, c, cs.k), cs.prev);
+    EXPECT_EQ(NEXTREFB(NODES, c, cs.k), cs.next);
+  }
+  EXPECT_EQ(NODEREF(c, 5), s + 4);
+}
+
+TEST_F(NodesCore, NextRefClosedPastTheEnd) {
+  const int closed = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, true);
+  const int open = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, false);
+  EXPECT_EQ(NEXTREFCLOSED(closed, 4), NODES.ContourStart[closed] + 1);
+  EXPECT_EQ(NEXTREFCLOSED(open, 3), NODES.ContourStart[open] + 2);
+  EXPECT_EQ(NEXTREFCLOSED(open, 2), NODES.ContourStart[open] + 2);
+}
+
+TEST_F(NodesCore, ClosedTest) {
+  const int a = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, true);
+  const int b = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, false);
+  // a TrueType contour of off-curve points only: implied nodes, first and last positions differ
+  const int c = addQuad(NODES,
+                        {{0, 0, false, true, 0, 100}, {0, 0, false, true, 100, 100}, {0, 0, false, true, 100, 0}},
+                        false);
+  EXPECT_TRUE(CONTOURCLOSED(a));
+  EXPECT_FALSE(CONTOURCLOSED(b));
+  EXPECT_TRUE(CONTOURCLOSED(c));
+  EXPECT_TRUE(NCONTOURCLOSED(NODES, c));
+}
+
+TEST_F(NodesCore, ZeroFlagsKeepsCurveBits) {
+  const uint8_t values[] = {0xFF, 0x03, 0xC1, 0x4A, 0x89, 0x00};
+  for (int i = 0; i < 6; ++i) NODES.PointFlags[i + 1] = values[i];
+  NODES.ComponentFlags[3] = 1;
+  ZEROFLAGS(NODES);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(NODES.PointFlags[i + 1], values[i] & 0xC8) << i;
+  EXPECT_EQ(NODES.ComponentFlags[3], 0);
+}
+
+TEST_F(NodesCore, HandleTests) {
+  struct Case { TPOINT c1, c2; bool sym, has1, has2; } cases[] = {
+      {{0, 0}, {0, 0}, false, false, false},
+      {{10, 20}, {-10, -20}, true, true, true},
+      {{10, 0}, {-10, 0}, false, true, true},  // a zero coordinate: not symmetric
+      {{10, 20}, {-10, -21}, false, true, true},
+      {{0, 0}, {5, 5}, false, false, true},
+  };
+  NODES.IsCubic = 1;
+  for (auto cs : cases) {
+    NODES.Control1[1] = cs.c1;
+    NODES.Control2[1] = cs.c2;
+    EXPECT_EQ(NODEDRAW::ISSYMMETRIC(NODES, 1), cs.sym);
+    EXPECT_EQ(NODEDRAW::HASCONTROL1(NODES, 1), cs.has1);
+    EXPECT_EQ(NODEDRAW::HASCONTROL2(NODES, 1), cs.has2);
+    EXPECT_EQ(NODEDRAW::CANEXTRACTCONTROL(NODES, 1), !(cs.has1 && cs.has2));
+  }
+}
+
+TEST_F(NodesCore, SelectionQueries) {
+  addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, true);
+  const int c2 = addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}}, true);
+  EXPECT_FALSE(IFANYSEL(1));
+  NODES.PointFlags[NODEREF(c2, 2)] |= PF_QSELECTED;
+  EXPECT_FALSE(IFANYSEL(1));
+  EXPECT_TRUE(IFANYSEL(2));
+  NODES.PointFlags[NODEREF(1, 3)] |= PF_SELECTED;
+  NODES.PointFlags[NODEREF(1, 4)] |= PF_SELECTED;  // closing point: counted, not listed
+  EXPECT_EQ(COUNTSELECTPOINTS(), 3);
+  const SELECTARRAY a = GETSELECTEDARRAY();
+  EXPECT_EQ(a[1], 1); EXPECT_EQ(a[2], 3);
+  EXPECT_EQ(a[3], 2); EXPECT_EQ(a[4], 2);
+  EXPECT_EQ(a[5], 0); EXPECT_EQ(a[6], 0);
+}
+
+TEST_F(NodesCore, AbsoluteControlsAndOpenEnds) {
+  const int c = addCubic(NODES, {{10, 10, 5, 5, 1, 2}, {100, 10, -3, 4, 7, 7}}, false);
+  const int s = NODES.ContourStart[c];
+  EXPECT_EQ(PCONTROL2(s), (TPOINT{11, 12}));
+  SCONTROL1(s + 1, TPOINT{90, 20});
+  EXPECT_EQ(NODES.Control1[s + 1], (TPOINT{-10, 10}));
+  CLEANENDPOINTS(c);
+  EXPECT_EQ(NODES.Control1[s], (TPOINT{}));
+  EXPECT_EQ(NODES.Control2[s + 1], (TPOINT{}));
+  EXPECT_EQ(SWAPWORD(0x1234), 0x3412);
+}

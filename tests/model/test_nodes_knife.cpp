@@ -1,0 +1,153 @@
+// The knife: crossings, inserted nodes and cut contours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_nodes_support.h"
+
+using namespace NODESUNIT;
+using nodestest::addCubic;
+using nodestest::addCubicCircle;
+using nodestest::addQuad;
+using nodestest::QPt;
+
+namespace {
+
+class NodesKnife : public ::testing::Test {
+ protected:
+  void SetUp() override { NODES = TNODES{}; }
+};
+
+void square() { addCubic(NODES, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true); }
+
+bool near(const TPOINT& p, const TPOINT& q, int tol) { return std::abs(p.x - q.x) <= tol && std::abs(p.y - q.y) <= tol; }
+
+// All samples of the outline lie within tol of the reference samples, and the other way round.
+void expectSameShape(const TNODES& ref, double tol) {
+  std::vector<nodestest::DPt> a, b;
+  for (int c = 1; c <= ref.NumContours; ++c) {
+    auto s = nodestest::sampleContour(ref, c, 60);
+    a.insert(a.end(), s.begin(), s.end());
+  }
+  for (int c = 1; c <= NODES.NumContours; ++c) {
+    auto s = nodestest::sampleContour(NODES, c, 60);
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  EXPECT_LE(nodestest::maxDistance(a, b), tol);
+  EXPECT_LE(nodestest::maxDistance(b, a), tol);
+}
+
+}  // namespace
+
+TEST_F(NodesKnife, CutThroughASquareLeavesTwoOpenHalves) {
+  square();
+  CUTCONTOURS(-50, 50, 150, 50, 1, true);
+  ASSERT_EQ(NODES.NumContours, 2);
+  for (int c = 1; c <= 2; ++c) {
+    EXPECT_FALSE(CONTOURCLOSED(c));
+    const TPOINT first = NODES.Points[NODEREF(c, 1)];
+    const TPOINT last = NODES.Points[NODEREF(c, NODES.ContourCount[c])];
+    EXPECT_EQ(std::abs(first.y - 50) <= 1 && std::abs(last.y - 50) <= 1, true) << c;
+  }
+  EXPECT_EQ(NODES.NumPoints, 8);
+}
+
+TEST_F(NodesKnife, WithoutCutOnlyNodesAreAdded) {
+  square();
+  CUTCONTOURS(-50, 50, 150, 50, 1, false);
+  ASSERT_EQ(NODES.NumContours, 1);
+  EXPECT_TRUE(CONTOURCLOSED(1));
+  EXPECT_EQ(NODES.ContourCount[1], 7);
+  int atCut = 0;
+  for (int k = 1; k <= 7; ++k) atCut += near(NODES.Points[k], {0, 50}, 1) || near(NODES.Points[k], {100, 50}, 1);
+  EXPECT_EQ(atCut, 2);
+}
+
+TEST_F(NodesKnife, CrossingNearANodeCutsAtThatNode) {
+  square();
+  CUTCONTOURS(-50, 1, 150, 1, 1, true);
+  for (int i = 1; i <= NODES.NumPoints; ++i) EXPECT_NE(NODES.Points[i].y, 1) << i;
+  EXPECT_EQ(NODES.NumContours, 2);
+  EXPECT_FALSE(CONTOURCLOSED(1));
+  // near in pixels: at magnification 0.1 a crossing 15 units away is within 2 pixels
+  NODES = TNODES{};
+  square();
+  CUTCONTOURS(-50, 15, 150, 15, 0.1L, false);
+  EXPECT_EQ(NODES.NumPoints, 5);
+}
+
+TEST_F(NodesKnife, LineEndingInsideOpensTheContourWithoutSplittingIt) {
+  square();
+  CUTCONTOURS(-50, 50, 50, 50, 1, true);
+  ASSERT_EQ(NODES.NumContours, 1);
+  EXPECT_FALSE(CONTOURCLOSED(1));
+  EXPECT_EQ(NODES.ContourCount[1], 6);
+  EXPECT_TRUE(near(NODES.Points[1], {0, 50}, 1));
+}
+
+TEST_F(NodesKnife, SegmentCrossings) {
+  struct Case { TPOINT a, b, c, d; bool hit; TPOINT r; } cases[] = {
+      {{0, 0}, {100, 0}, {50, -50}, {50, 50}, true, {50, 0}},
+      {{0, 0}, {100, 100}, {0, 100}, {100, 0}, true, {50, 50}},
+      {{0, 0}, {100, 0}, {0, 10}, {100, 10}, false, {}},     // parallel
+      {{0, 0}, {100, 0}, {200, -5}, {200, 5}, false, {}},    // beyond the end
+  };
+  for (auto cs : cases) {
+    TPOINT r{-1, -1};
+    EXPECT_EQ(INTERSECTNEW2(cs.a, cs.b, cs.c, cs.d, r), cs.hit);
+    if (cs.hit) {
+      EXPECT_TRUE(near(r, cs.r, 1));
+    }
+  }
+  EXPECT_TRUE(SAME_SIGNSD(0, -3));
+  EXPECT_FALSE(SAME_SIGNSD(2, -3));
+}
+
+TEST_F(NodesKnife, CutAtTheEndsOfAnOpenContourChangesNothing) {
+  addCubic(NODES, {{0, 0}, {10, 0}, {20, 0}}, false);
+  auto before = newNodes();
+  *before = NODES;
+  auto marks = std::make_unique<TCREF>();
+  for (int k : {1, 3}) {
+    int c = 1, kk = k;
+    EXPECT_FALSE(CUTONPOINT(c, kk, *marks));
+    EXPECT_TRUE(NODES == *before);
+  }
+  int c = 1, k = 2;
+  EXPECT_TRUE(CUTONPOINT(c, k, *marks));
+  EXPECT_EQ(c, 2);
+  EXPECT_EQ(k, 1);
+  EXPECT_EQ(NODES.ContourCount[1], 2);
+  EXPECT_EQ(NODES.ContourCount[2], 2);
+}
+
+TEST_F(NodesKnife, CurvesKeepTheirShapeWhenNodesAreInserted) {
+  addCubicCircle(NODES, 0, 0, 300);
+  auto ref = newNodes();
+  *ref = NODES;
+  CUTCONTOURS(-500, 40, 500, 60, 1, false);
+  EXPECT_EQ(NODES.ContourCount[1], 7);
+  expectSameShape(*ref, 2.0);
+
+  NODES = *ref;
+  CUTCONTOURS(-500, 40, 500, 60, 1, true);
+  EXPECT_EQ(NODES.NumContours, 2);
+  expectSameShape(*ref, 2.0);
+}
+
+TEST_F(NodesKnife, QuadraticCurvesKeepTheirShape) {
+  // a quadratic circle-like contour: four real points with a control after each
+  addQuad(NODES,
+          {{300, 0, true, true, 300, 300}, {0, 300, true, true, -300, 300}, {-300, 0, true, true, -300, -300},
+           {0, -300, true, true, 300, -300}},
+          true);
+  auto ref = newNodes();
+  *ref = NODES;
+  CUTCONTOURSQUAD(-500, 40, 500, 60, 1, false);
+  EXPECT_GT(NODES.ContourCount[1], ref->ContourCount[1]);
+  expectSameShape(*ref, 2.0);
+  NODES = *ref;
+  CUTCONTOURSQUAD(-500, 40, 500, 60, 1, true);
+  EXPECT_EQ(NODES.NumContours, 2);
+  expectSameShape(*ref, 2.0);
+}

@@ -1,0 +1,219 @@
+// The glyph store against a plain in-memory model: every operation sequence must leave the same
+// entries, byte for byte, wherever the boundary between memory and overflow file falls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "model/seams.h"
+#include "model/unistore.h"
+#include "support/scripted.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void useBoundary(uint32_t b) {
+    UNISTORE::USSETBOUNDARY(b);
+    UNISTORE::USCLEAR("");
+  }
+  void TearDown() override { UNISTORE::USSETBOUNDARY(0); }
+
+  static Bytes pattern(size_t n, uint32_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((seed * 131 + i * 7 + (i >> 8)) & 0xFF);
+    return b;
+  }
+  static void append(const Bytes& b) {
+    ASSERT_TRUE(UNISTORE::USSTARTNEW());
+    UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
+    UNISTORE::USENDNEW();
+  }
+  static Bytes entry(uint16_t i) {
+    UNISTORE::USSELECT(i);
+    Bytes b(UNISTORE::USLENGTH());
+    UNISTORE::USREAD(b.data(), static_cast<uint32_t>(b.size()));
+    return b;
+  }
+  static void expectModel(const std::vector<Bytes>& model, const std::string& where) {
+    ASSERT_EQ(UNISTORE::STORE().count(), model.size()) << where;
+    uint64_t total = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(entry(static_cast<uint16_t>(i + 1)), model[i]) << where << ": entry " << i + 1;
+      total += model[i].size();
+    }
+    uint32_t cap = 0;
+    EXPECT_EQ(UNISTORE::USGETMEMORY(cap), total) << where;
+  }
+};
+
+// Random append, rewrite-with-resize, remove and truncate runs for several boundaries, compared
+// with the model after every step.
+TEST_F(StoreTest, RandomRunsMatchTheModel) {
+  for (uint32_t boundary : {37u, 400u, 1000u, 4096u}) {
+    useBoundary(boundary);
+    std::mt19937 rng(boundary);
+    std::vector<Bytes> model;
+    auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int step = 0; step < 600; ++step) {
+      int op = rnd(0, 9);
+      std::string where = "boundary " + std::to_string(boundary) + " step " + std::to_string(step);
+      if (model.empty() || op <= 2) {
+        Bytes b = pattern(rnd(0, 150), step);
+        append(b);
+        model.push_back(b);
+      } else if (op <= 6) {
+        uint16_t i = static_cast<uint16_t>(rnd(1, static_cast<int>(model.size())));
+        uint32_t n = static_cast<uint32_t>(rnd(0, 220));
+        UNISTORE::USSELECT(i);
+        // Put the cursor somewhere else: the resize works from the entry start regardless.
+        UNISTORE::USFORWARD(static_cast<uint32_t>(rnd(0, 5)));
+        ASSERT_TRUE(UNISTORE::USRESIZE(n));
+        Bytes& m = model[i - 1];
+        size_t keep = std::min<size_t>(m.size(), n);
+        Bytes head = entry(i);
+        ASSERT_EQ(head.size(), n) << where;
+        ASSERT_TRUE(std::equal(head.begin(), head.begin() + keep, m.begin())) << where << " kept head";
+        // Callers skip the kept head and write the rest.
+        Bytes fresh = pattern(n, step + 7);
+        std::copy(m.begin(), m.begin() + keep, fresh.begin());
+        UNISTORE::USSELECT(i);
+        UNISTORE::USFORWARD(static_cast<uint32_t>(keep));
+        UNISTORE::USWRITE(fresh.data() + keep, static_cast<uint32_t>(n - keep));
+        m = fresh;
+      } else if (op <= 8) {
+        int first = rnd(1, static_cast<int>(model.size()));
+        int last = std::min<int>(static_cast<int>(model.size()), first + rnd(0, 3));
+        EXPECT_EQ(UNISTORE::USREMOVE(static_cast<uint16_t>(first), static_cast<uint16_t>(last)), 0);
+        model.erase(model.begin() + first - 1, model.begin() + last);
+      } else {
+        uint16_t i = static_cast<uint16_t>(rnd(0, static_cast<int>(model.size())));
+        UNISTORE::USSELECT(i);
+        UNISTORE::USSETEND(i);
+        model.resize(i);
+      }
+      expectModel(model, where);
+    }
+  }
+}
+
+TEST_F(StoreTest, StraddlingWriteSplitsBetweenMemoryAndFile) {
+  const uint32_t b = 1000;
+  useBoundary(b);
+  append(pattern(b - 10, 1));
+  Bytes tail = pattern(20, 2);
+  append(tail);
+  EXPECT_TRUE(UNISTORE::STORE().overflowUsed());
+  EXPECT_EQ(entry(2), tail);
+  EXPECT_EQ(UNISTORE::STOREFLAG, 2u);
+  // 10 bytes went to the overflow file at offset 0.
+  auto file = zelk::readWholeFile(UNISTORE::STORE().overflowPath());
+  ASSERT_TRUE(file);
+  ASSERT_GE(file->size(), 10u);
+  EXPECT_TRUE(std::equal(tail.begin() + 10, tail.end(), file->begin()));
+  UNISTORE::USSELECT(1);
+  Bytes first(5);
+  UNISTORE::USREAD(first.data(), 5);
+  EXPECT_EQ(UNISTORE::STOREFLAG, 1u);
+}
+
+TEST_F(StoreTest, ResizeCasesKeepHeadAndTail) {
+  // One table row per case: where the entry starts, its length and its new length, with a
+  // boundary of 500 and a 300-byte entry after it.
+  struct Case { const char* name; uint32_t before, len, newLen; };
+  const Case cases[] = {
+      {"memory only, grow", 10, 50, 60},
+      {"same length", 10, 50, 50},
+      {"a: grows, pushes tail into file", 100, 50, 150},
+      {"a: shrinks, pulls tail from file", 100, 150, 40},
+      {"b: grows across the boundary", 300, 100, 350},
+      {"c: shrinks below the boundary", 300, 350, 20},
+      {"d: beyond the boundary, grows", 600, 100, 170},
+      {"d: across the boundary, shrinks", 450, 200, 80},
+  };
+  for (const auto& c : cases) {
+    useBoundary(500);
+    std::vector<Bytes> model = {pattern(c.before, 1), pattern(c.len, 2), pattern(300, 3), pattern(70, 4)};
+    for (auto& m : model) append(m);
+    UNISTORE::USSELECT(2);
+    ASSERT_TRUE(UNISTORE::USRESIZE(c.newLen));
+    Bytes e2 = entry(2);
+    ASSERT_EQ(e2.size(), c.newLen) << c.name;
+    size_t keep = std::min(c.len, c.newLen);
+    EXPECT_TRUE(std::equal(e2.begin(), e2.begin() + keep, model[1].begin())) << c.name;
+    // Grown bytes that lie in the file are zero.
+    for (size_t k = keep; k < c.newLen; ++k)
+      if (c.before + k >= 500) {
+        EXPECT_EQ(e2[k], 0) << c.name << " byte " << k;
+      }
+    EXPECT_EQ(entry(1), model[0]) << c.name;
+    EXPECT_EQ(entry(3), model[2]) << c.name;
+    EXPECT_EQ(entry(4), model[3]) << c.name;
+  }
+}
+
+TEST_F(StoreTest, RemoveAndSetEnd) {
+  useBoundary(300);
+  std::vector<Bytes> model;
+  for (int i = 0; i < 10; ++i) { model.push_back(pattern(40 + i, i)); append(model.back()); }
+  UNISTORE::USREMOVE(5, 7);
+  EXPECT_EQ(UNISTORE::STORE().count(), 7);
+  EXPECT_EQ(entry(5), model[7]);
+  UNISTORE::USSELECT(3);
+  UNISTORE::USSETEND(3);
+  EXPECT_EQ(UNISTORE::STORE().count(), 3);
+  uint32_t cap = 0;
+  EXPECT_EQ(UNISTORE::USGETMEMORY(cap), uint64_t(40 + 41 + 42));
+  EXPECT_EQ(cap, 310u);
+}
+
+// Entries of more than 65,535 bytes survive the file copy routines and resizes on both sides.
+TEST_F(StoreTest, LargeEntriesCopyCompletely) {
+  zelktest::TempDir dir;
+  useBoundary(100000);
+  Bytes big = pattern(150000, 9);
+  {
+    std::FILE* f = std::fopen((dir / "in.bin").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(big.data(), 1, big.size(), f);
+    std::fclose(f);
+  }
+  append(pattern(70000, 1));
+  std::FILE* in = std::fopen((dir / "in.bin").c_str(), "rb");
+  ASSERT_TRUE(in);
+  ASSERT_TRUE(UNISTORE::USSTARTNEW());
+  EXPECT_EQ(UNISTORE::USREADFILE(in, 150000), 150000u);
+  UNISTORE::USENDNEW();
+  std::fclose(in);
+  append(pattern(80000, 3));
+  EXPECT_EQ(entry(2), big);
+
+  for (uint32_t n : {200000u, 66000u, 150000u}) {
+    UNISTORE::USSELECT(1);
+    UNISTORE::USRESIZE(n);
+    EXPECT_EQ(entry(2), big) << n;
+    EXPECT_EQ(entry(3), pattern(80000, 3)) << n;
+  }
+  UNISTORE::USSELECT(2);
+  std::FILE* out = std::fopen((dir / "out.bin").c_str(), "wb");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(UNISTORE::USWRITEFILE(out, 150000), 150000u);
+  std::fclose(out);
+  auto back = zelk::readWholeFile(dir / "out.bin");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, big);
+}
+
+TEST_F(StoreTest, OverflowFileLivesInThePrivateFolder) {
+  useBoundary(100);
+  UNISTORE::USCLEAR("../x/y");
+  auto p = UNISTORE::STORE().overflowPath();
+  EXPECT_EQ(p.parent_path(), zelk::privateTempDir());
+  EXPECT_EQ(p.filename(), "unisxy.tmp");
+  EXPECT_TRUE(std::filesystem::exists(p));
+}
+
+}  // namespace
