@@ -6,6 +6,7 @@
 #include "app/thwindow.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_filecmds.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_prefsdlg.h"
 #include "editor/thpanelmain.h"
@@ -26,6 +27,7 @@ void Thwindow::DISPATCH(const std::string& handler) {
         {"hmTools_1499Click", [this] { hmTools_1499Click(); }},
         {"hmMapping_1500Click", [this] { hmMapping_1500Click(); }},
     };
+    ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
   }
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;

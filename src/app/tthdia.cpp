@@ -7,7 +7,15 @@
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
 #include "fontio/ui/dlg_align.h"
+#include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_stem.h"
+#include "fontwindows/dlg_delete.h"
+#include "fontwindows/dlg_dupe.h"
+#include "fontwindows/dlg_find.h"
+#include "fontwindows/dlg_info.h"
+#include "fontwindows/dlg_map.h"
+#include "fontwindows/dlg_psname.h"
+#include "fontwindows/dlg_selgroup.h"
 #include "model/windows2.h"
 
 namespace TTHDIA {
@@ -68,7 +76,7 @@ int32_t OPTIONS_DLG(QWidget*) { return runForm<DLG_PREFERENCES::Tform_preference
 
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
-int32_t DEL_DLG(QWidget*) { return MRCANCEL; }
+int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
 int32_t PREVIEWTEXT_DLG(QWidget*) { return MRCANCEL; }
 int32_t RENAME_DLG(QWidget*) {
   DIABASE::RENAMEFLAG = -1;
@@ -80,10 +88,10 @@ int32_t PMOVE_DLG(QWidget*) {
   DIABASE::PMOVE.CONFIRMED = false;
   return MRCANCEL;
 }
-int32_t CMAP_DLG(QWidget*) { return MRCANCEL; }
+int32_t CMAP_DLG(QWidget*) { return runForm<DLG_FIND::Tform_find>(); }
 int32_t INFO_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
-  return MRCANCEL;
+  return runForm<DLG_INFO::Tform_info>();
 }
 int32_t GLYPHMETRICS_DLG(QWidget*) {
   DIABASE::GLYPHMETRICS[2] = DIABASE::GLYPHMETRICS[1];
@@ -102,7 +110,7 @@ int32_t POINT_DLG(QWidget*) {
 }
 int32_t NAME_DLG(QWidget*) { return MRCANCEL; }
 int32_t GRID_DLG(QWidget*) { return MRCANCEL; }
-int32_t MAPGLYPH_DLG(QWidget*) { return MRCANCEL; }
+int32_t MAPGLYPH_DLG(QWidget*) { return runForm<DLG_MAP::Tform_map>(); }
 int32_t DESCRIPTION_DLG(QWidget*) { return MRCANCEL; }
 int32_t METRIC_DLG(QWidget*, uint16_t index) {
   DIABASE::VAR_METRICS_INDEX = index;
@@ -130,18 +138,16 @@ int32_t STROKE_DLG(QWidget*, bool ps) {
   DIABASE::TRANINFO.CONFIRMED = 0;
   return MRCANCEL;
 }
-int32_t SAVE_DLG(QWidget*) {
-  DIABASE::GSAVEOK = false;
-  return MRCANCEL;
-}
+int32_t SAVE_DLG(QWidget*) { return runForm<DLG_SAVE::TForm_Save>(); }
 int32_t CGW_DLG(QWidget*) { return MRCANCEL; }
 int32_t COMP_DLG(QWidget*) { return MRCANCEL; }
 int32_t DUPE_DLG(QWidget*, int32_t n) {
-  DIABASE::ONUMBER = n;  // handed to the dialog
-  DIABASE::ONUMBER = 0;  // without the dialog nothing is duplicated
+  DIABASE::ONUMBER = n;  // handed to the dialog; 0 after Cancel
+  DLG_DUPE::TForm_dupe form(DIABASE::HWINDOW);
+  SHOWMODAL(form);
   return DIABASE::ONUMBER;
 }
-int32_t PSNAME_DLG(QWidget*) { return MRCANCEL; }
+int32_t PSNAME_DLG(QWidget*) { return runForm<DLG_PSNAME::TForm_PSname>(); }
 int32_t KERN_DLG(QWidget*) { return MRCANCEL; }
 int32_t KERN_DLG_STD(QWidget*) { return MRCANCEL; }
 int32_t RUNACTION_DLG(QWidget*) {
@@ -157,7 +163,7 @@ int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
 int32_t GROUPS_DLG(QWidget*) { return MRCANCEL; }
 int32_t SELGROUP_DLG(QWidget*) {
-  DIABASE::SELGROUP = 0;
+  runForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;
 }
 int32_t COLCONVERT_DLG(QWidget*) { return 0; }

@@ -6,6 +6,7 @@
 #include "model/groups_linked.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
 #include "model/unistore.h"
 
 namespace ZELK3SEAMS {
@@ -106,9 +107,9 @@ void RESETSEAMS() {
   SIZE_IMAGESVG = [](bool) {};
   SIZE_IMAGE = [](double, int32_t, int32_t) {};
 
-  UPDATEGROUPMETRICS = [](TNODES&, uint16_t, bool) {};
-  UPDATELINKEDMETRICS = [] {};
-  GETGLYPHSFORGROUPS_FLAGGED = [](int32_t) {};
+  UPDATEGROUPMETRICS = [](TNODES& nodes, uint16_t g, bool recalc) { TTHMOD::UPDATEGROUPMETRICS(nodes, g, recalc); };
+  UPDATELINKEDMETRICS = [] { TTHMOD::UPDATELINKEDMETRICS(); };
+  GETGLYPHSFORGROUPS_FLAGGED = [](int32_t mask) { TTHMOD::GETGLYPHSFORGROUPS_FLAGGED(static_cast<uint32_t>(mask)); };
   MG_POPULATE = [](bool on) { GROUPS::MG_POPULATE(on); };
 
   ADDNEWGLYPH = appendEmptyGlyph;

@@ -67,7 +67,7 @@ extern std::function<bool(uint16_t g, double mag)> LOAD_BACKIMAGESVG;
 extern std::function<void(bool mono)> SIZE_IMAGESVG;
 extern std::function<void(double mag, int32_t x, int32_t y)> SIZE_IMAGE;
 
-// ---- linked metrics and groups ----------------------------------------------------------------
+// ---- linked metrics and groups (defaults: the font engine's routines) -------------------------
 extern std::function<void(TNODES& nodes, uint16_t g, bool recalc)> UPDATEGROUPMETRICS;
 extern std::function<void()> UPDATELINKEDMETRICS;
 extern std::function<void(int32_t mask)> GETGLYPHSFORGROUPS_FLAGGED;

@@ -1,11 +1,13 @@
 #include "app/zelk3_undo.h"
 
+// before any Qt header: the outline routines use the word Qt defines as a macro
+#include "model/nodesunit_core.h"
+
 #include <array>
 #include <memory>
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
-#include "model/nodesunit_core.h"
 
 namespace UNDOUNIT {
 

@@ -27,7 +27,7 @@ struct TCCD {
   std::string Unused1, Unused2;
   std::string FullName, FamilyName, Weight;
   int32_t IsFixedPitch = 0;
-  int32_t ItalicAngle = 0;  // degrees
+  int32_t ItalicAngle = 0;  // 16.16 fixed as the font keeps it; written in degrees
   int32_t UnderlinePosition = 0;
   int32_t UnderlineThickness = 0;
   int32_t CharstringType = 0;

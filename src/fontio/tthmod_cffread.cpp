@@ -3,12 +3,14 @@
 // contours ending with a copy of their first node) and into the PostScript hint records of OHINT.
 #include "fontio/tthmod_cffread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "fontio/cff.h"
 #include "fontio/ohint.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
@@ -22,6 +24,8 @@
 namespace PSINT {
 
 bool NOTIMPLEMENTEDSHOWN = false;
+CFF::TINDEX CHARSTRINGS;
+std::vector<uint16_t> CHARSETSIDS;
 
 namespace {
 
@@ -77,7 +81,7 @@ bool appendNode(TNODES& r, int c, int16_t x, int16_t y, int16_t c1x, int16_t c1y
 
 int currentContour() { return S.nodes->NumContours; }
 
-// Number of points of the current contour (1 when none yet).
+// Where a hint record points: the current contour (1 when none yet) and the point after its last.
 void hintPlace(uint16_t& contour, uint16_t& point) {
   const TNODES& r = *S.nodes;
   contour = r.NumContours ? r.NumContours : 1;
@@ -352,9 +356,76 @@ bool SETCHST(zelk::ByteReader& f, int32_t op) {
   }
 }
 
+namespace {
+
+int gSeacDepth = 0;
+bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& nodes, uint32_t len, double x0, double y0);
+
+// The string id that the standard encoding gives a character code; 0 when none.
+uint16_t standardEncodingSid(int32_t code) {
+  if (code >= 32 && code <= 126) return static_cast<uint16_t>(code - 31);
+  static const std::pair<uint8_t, uint8_t> kHigh[] = {
+      {161, 96}, {162, 97}, {163, 98}, {164, 99}, {165, 100}, {166, 101}, {167, 102}, {168, 103},
+      {169, 104}, {170, 105}, {171, 106}, {172, 107}, {173, 108}, {174, 109}, {175, 110}, {177, 111},
+      {178, 112}, {179, 113}, {180, 114}, {182, 115}, {183, 116}, {184, 117}, {185, 118}, {186, 119},
+      {187, 120}, {188, 121}, {189, 122}, {191, 123}, {193, 124}, {194, 125}, {195, 126}, {196, 127},
+      {197, 128}, {198, 129}, {199, 130}, {200, 131}, {202, 132}, {203, 133}, {205, 134}, {206, 135},
+      {207, 136}, {208, 137}, {225, 138}, {227, 139}, {232, 140}, {233, 141}, {234, 142}, {235, 143},
+      {241, 144}, {245, 145}, {248, 146}, {249, 147}, {250, 148}, {251, 149}};
+  for (const auto& [c, sid] : kHigh)
+    if (c == code) return sid;
+  return 0;
+}
+
+// The glyph that the charset names with the standard-encoding string of code; -1 when none.
+int32_t glyphForCode(double code) {
+  if (!(code >= 0 && code <= 255)) return -1;
+  const uint16_t sid = standardEncodingSid(static_cast<int32_t>(zelk::pround(code)));
+  if (sid == 0) return -1;
+  for (size_t g = 1; g < CHARSETSIDS.size(); ++g)
+    if (CHARSETSIDS[g] == sid) return static_cast<int32_t>(g);
+  return -1;
+}
+
+// Draws the charstring of glyph g into nodes with its origin at (x0, y0).
+bool drawGlyph(zelk::ByteReader& f, int32_t g, TNODES& nodes, double x0, double y0) {
+  if (g < 0 || g >= CHARSTRINGS.count || static_cast<size_t>(g) + 2 >= CHARSTRINGS.offsets.size()) return false;
+  const size_t pos = static_cast<size_t>(CHARSTRINGS.base) + CHARSTRINGS.offsets[g + 1];
+  const uint32_t len = CHARSTRINGS.offsets[g + 2] - CHARSTRINGS.offsets[g + 1];
+  if (!f.seek(pos)) return false;
+  int16_t width;
+  bool haswidth;
+  return interpret(f, width, haswidth, nodes, len, x0, y0);
+}
+
+// The accented-character form of endchar (adx ady bchar achar): the base glyph's contours, then
+// the accent's moved by (adx, ady), both found through the standard encoding and the charset.
+// Without a charset to look them up in, the operands are ignored.
+bool accented(zelk::ByteReader& f, TNODES& nodes) {
+  const double achar = top(), bchar = top(), ady = top(), adx = top();
+  const int32_t base = glyphForCode(bchar), accent = glyphForCode(achar);
+  if (base < 0 || accent < 0) return true;
+  ++gSeacDepth;
+  const bool ok = drawGlyph(f, base, nodes, 0, 0) && drawGlyph(f, accent, nodes, adx, ady);
+  --gSeacDepth;
+  OHINT::OH_CLEAR();  // the components' hints do not apply to the accented glyph
+  return ok;
+}
+
+}  // namespace
+
 bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& nodes, uint32_t len) {
+  gSeacDepth = 0;
+  return interpret(f, width, haswidth, nodes, len, 0, 0);
+}
+
+namespace {
+
+bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& nodes, uint32_t len, double x0, double y0) {
   S = TSTATE{};
   S.nodes = &nodes;
+  S.x = x0;
+  S.y = y0;
   haswidth = false;
   width = 0;
   S.pos = static_cast<uint32_t>(f.pos());
@@ -403,6 +474,7 @@ bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& no
           break;
         case 14:
           CLOSECURVE();
+          if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;
         default: {
           S.segment = 1;
@@ -424,6 +496,8 @@ bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& no
   return true;
 }
 
+}  // namespace
+
 }  // namespace PSINT
 
 // ---- READCFF ------------------------------------------------------------------------------------------
@@ -432,12 +506,10 @@ namespace TTHMOD {
 
 namespace {
 
-// The loader's stage code and its "some glyph carries hints" flag are published through
-// CFFSTAGE() and CFFHASHINT(); the loader copies them into its own state.
+// What the last READCFF did, for the loader: its stage code and whether it stored hints.
 int32_t gStage = 0;
 bool gHasHint = false;
-void cffSetStage(int32_t s) { gStage = s; }
-void cffSetHasHint() { gHasHint = true; }
+
 
 // The glyph store's entry for glyph entry v written from NODES and the OHINT records.
 void storeGlyph(uint16_t v) {
@@ -461,7 +533,8 @@ void storeGlyph(uint16_t v) {
   UNISTORE::USWRITE(&type, 1);
   if (hintLength > 0) {
     ZELK3H::METRICS.HINTSTATE = 3;
-    cffSetHasHint();
+    HASHINT = true;
+    gHasHint = true;
     OHINT::OHINTHEAD.GLYPH = v;
     OHINT::OH_WRITE();
   }
@@ -527,13 +600,18 @@ bool readTable(zelk::ByteReader& f) {
 
   if (CFF::CCD.IsCID) {
     CFF::NTRACKER = CFF_CIDTRACKER;
-    cffSetStage(CFF_CIDSTAGE);
+    ETRACK = CFF_CIDSTAGE;
+    gStage = CFF_CIDSTAGE;
     return false;
   }
 
   if (CFF::CCD.CharsetOffset > 2) {
     if (!seekOffset(f, CFF::CCD.CharsetOffset)) return false;
     if (READCHARSET(f, names) == 0) return false;
+  } else if (CFF::CCD.CharsetOffset == 0) {
+    // The ISOAdobe charset: glyph g is string id g.
+    PSINT::CHARSETSIDS.assign(std::min<uint32_t>(NUMGLYPHS, 229), 0);
+    for (size_t g = 0; g < PSINT::CHARSETSIDS.size(); ++g) PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(g);
   }
   if (CFF::CCD.SubrsOffset != 0) {
     if (!seekOffset(f, privateOffset + CFF::CCD.SubrsOffset) || !CFF::READSUBINDEX(f)) return false;
@@ -543,9 +621,10 @@ bool readTable(zelk::ByteReader& f) {
   // Every glyph needs its charstring.
   if (CFF::SIZECFFINDEX() < NUMGLYPHS) return false;
   const CFF::TINDEX charStrings = CFF::CURINDEX;
+  PSINT::CHARSTRINGS = charStrings;
 
   PROG = 0;
-  UNISTORE::USCLEAR("");
+  UNISTORE::USCLEAR(THISINSTR);
   static const std::unique_ptr<NODESUNIT::TNODES> kEmpty = NODESUNIT::newNodes();
   for (uint32_t v = 1; v <= NUMGLYPHS; ++v) {
     UNISTORE::USSTARTNEW();
@@ -576,12 +655,15 @@ bool readTable(zelk::ByteReader& f) {
 
 }  // namespace
 
+
 int32_t CFFSTAGE() { return gStage; }
 bool CFFHASHINT() { return gHasHint; }
 
 bool READCFF(zelk::ByteReader& file, uint32_t offset, uint32_t length) {
   gStage = 0;
   gHasHint = false;
+  PSINT::CHARSTRINGS = CFF::TINDEX{};
+  PSINT::CHARSETSIDS.clear();
   if (!file.inRange(offset, length)) return false;
   zelk::ByteReader f(file.data() + offset, length);
   try {
@@ -616,7 +698,9 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
   if (!f.ok()) return 0;
   if (format > 2) return 2;
   const uint32_t last = NUMGLYPHS > 0 ? NUMGLYPHS - 1u : 0;
+  PSINT::CHARSETSIDS.assign(NUMGLYPHS, 0);
   auto apply = [&](uint32_t g, uint32_t sid) {
+    PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(sid);
     if (sid <= 390) return;  // a standard string: nothing stored
     const uint32_t k = sid - 390;
     const std::string name = k < names.size() ? names[k] : std::string();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fontio/cff.h"
 #include "model/bytes.h"
 #include "model/nodesunit_record.h"
 
@@ -25,14 +26,13 @@ constexpr int32_t CFF_CIDTRACKER = 101234;
 
 // Reads the 'CFF ' table that lies at [offset, offset + length) of the font file and fills the
 // glyph store for TTHMOD::NUMGLYPHS glyphs. False when the table is malformed or CID-keyed (then
-// CFF::NTRACKER is 101234 and the stage code 199).
+// CFF::NTRACKER is 101234 and TTHMOD::ETRACK 199). Sets TTHMOD::HASHINT when a glyph has hints.
 bool READCFF(zelk::ByteReader& file, uint32_t offset, uint32_t length);
 // The same on a buffer that holds the table alone.
 bool READCFF(const std::vector<uint8_t>& table);
-// The stage code READCFF set last (199 for a CID-keyed font, else 0): the loader's ETRACK after
-// a refusal.
+// The stage code the last READCFF set (199 for a CID-keyed font, else 0), and whether it stored a
+// hint block for some glyph.
 int32_t CFFSTAGE();
-// True when the last READCFF stored a hint block for some glyph (the loader's HASHINT).
 bool CFFHASHINT();
 
 // Reads the String INDEX just read (CFF::CURINDEX) into names; count + 1, or 65535 when empty.
@@ -45,8 +45,8 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names);
 
 namespace PSINT {
 
-// Interprets the charstring of len bytes at the position into NODESUNIT::NODES (appending) and
-// the OHINT records. width receives the width operand found before the first moveto.
+// Interprets the charstring of len bytes at the position, appending its contours to nodes, and
+// fills the OHINT records. width receives the width operand found before the first moveto.
 // False when the operand stack overflows, a subroutine does not exist, the charstring runs past
 // the table or the work per glyph exceeds its limit.
 bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, NODESUNIT::TNODES& nodes, uint32_t len);
@@ -58,5 +58,10 @@ bool COMPOINT(const NODESUNIT::TPOINT& a, const NODESUNIT::TPOINT& b);
 void CLOSECURVE();
 // Whether the "Not implemented" message has been shown in this run (tests reset it).
 extern bool NOTIMPLEMENTEDSHOWN;
+// The CharStrings INDEX and each glyph's string id (from the charset) of the font being read: the
+// accented-character form of endchar finds its base and accent glyphs through them. Empty, the
+// form's operands are ignored.
+extern CFF::TINDEX CHARSTRINGS;
+extern std::vector<uint16_t> CHARSETSIDS;
 
 }  // namespace PSINT

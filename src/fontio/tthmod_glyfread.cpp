@@ -24,15 +24,6 @@ enum : uint16_t { MORE_COMPONENTS = 0x0020, WE_HAVE_INSTRUCTIONS = 0x0100 };
 // Offset of glyph g's data in glyf (entry g of loca).
 uint64_t locaAt(uint32_t g) { return LOCAFORMAT == 1 ? uint64_t(LOCALONG[g]) : uint64_t(LOCASHORT[g]) * 2; }
 
-void writeLE16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void writeLE32(std::vector<uint8_t>& out, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(u >> (8 * k)));
-}
-
 void reportProgress(uint32_t g) {
   const int64_t p = zelk::pround(double(g + 1) * 100.0 / double(NUMGLYPHS)) + 1;
   if (p - PROG > 2) {
@@ -108,23 +99,34 @@ TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, TGLYPHDATAT& work, TEMPGLYPH& 
   decode(work.Y, 0x04, 0x20);
   if (!data.ok()) return TGLYFRESULT::MALFORMED;
 
-  std::vector<uint8_t> out;
-  out.reserve(size_t(glyph.NUMCONTOURS) * 2 + size_t(n) * 9);
+  // The entry's contour part, built in one buffer that is reused from glyph to glyph.
+  static std::vector<uint8_t> out;
+  size_t size = size_t(n) * 8;
   uint32_t first = 1;
+  for (int i = 1; i <= glyph.NUMCONTOURS; ++i) {
+    const uint32_t last = uint32_t(work.ENDPOINTS[i]) + 1;
+    size += 2 + (last >= first ? size_t(last - first + 1) : 0);
+    first = last + 1;
+  }
+  out.resize(size);
+  uint8_t* p = out.data();
+  first = 1;
   for (int i = 1; i <= glyph.NUMCONTOURS; ++i) {
     const uint32_t last = uint32_t(work.ENDPOINTS[i]) + 1;
     const uint16_t count = uint16_t(last - first + 1);
     work.STARTS[i] = uint16_t(first);
     glyph.CONTOURPOINTS[i] = count;
-    writeLE16(out, count);
-    for (uint32_t j = first; j <= last; ++j) out.push_back(work.FLAGS[j]);
+    zelk::putLE16(p, count);
+    p += 2;
+    for (uint32_t j = first; j <= last; ++j) *p++ = work.FLAGS[j];
     first = last + 1;
   }
   for (uint32_t j = 1; j <= n; ++j) {
-    writeLE32(out, work.X[j]);
-    writeLE32(out, work.Y[j]);
+    zelk::putLE32(p, uint32_t(work.X[j]));
+    zelk::putLE32(p + 4, uint32_t(work.Y[j]));
+    p += 8;
   }
-  UNISTORE::USWRITE(out.data(), uint32_t(out.size()));
+  UNISTORE::USWRITE(out.data(), uint32_t(p - out.data()));
   return TGLYFRESULT::OK;
 }
 

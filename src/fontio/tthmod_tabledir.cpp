@@ -18,7 +18,6 @@ uint16_t TEMPCOUNT = 0;
 uint32_t TABLEPOS = 0;
 int32_t ETRACK = 0;
 int32_t ERRORL = 0;
-uint16_t SOURCEGLYPHCOUNT = 0;
 std::string THISINSTR;
 
 std::array<uint8_t, 54> HEADTABLE{};

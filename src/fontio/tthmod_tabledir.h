@@ -11,6 +11,7 @@
 
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"  // SOURCEGLYPHCOUNT
 
 namespace TTHMOD {
 
@@ -47,7 +48,6 @@ extern uint16_t TEMPCOUNT;                 // counter for work-copy names
 extern uint32_t TABLEPOS;                  // offset of the table READTABLE found last
 extern int32_t ETRACK;                     // stage code of the running step
 extern int32_t ERRORL;                     // 1: a count of 0xFFFF was cut; bit 0x80: allocation failed
-extern uint16_t SOURCEGLYPHCOUNT;          // numGlyphs as read from maxp
 extern std::string THISINSTR;              // instance tag of the store and work copies (empty)
 
 inline uint16_t SOURCENUMTABLES() { return zelk::getBE16(SOURCEHEADER.data() + 4); }

@@ -39,7 +39,7 @@ int contourOfSlot(const TNODES& n, int i) {
 
 // Opens one slot after slot i (later points, their handles, controls and flags move up).
 void openSlotAfter(TNODES& n, int i, int c) {
-  slots::move(n, i + 1, i + 2, nextFreeSlot(n) - (i + 1));
+  slotops::move(n, i + 1, i + 2, nextFreeSlot(n) - (i + 1));
   ++n.ContourCount[c];
   for (int d = c + 1; d <= n.NumContours; ++d) ++n.ContourStart[d];
   ++n.NumPoints;
@@ -198,7 +198,7 @@ int32_t ADDEXTREMATOSEGMENT(TNODES& n, int first, int last) {
   }
   const int added = cur - last;
   const int end = nextFreeSlot(*copy);
-  for (int p = last + 1; p < end; ++p) slots::copy(n, p + added, *copy, p);
+  for (int p = last + 1; p < end; ++p) slotops::copy(n, p + added, *copy, p);
   for (int c = 1; c <= n.NumContours; ++c) {
     const int s = copy->ContourStart[c];
     if (s <= first && s + copy->ContourCount[c] - 1 >= last) {
@@ -258,7 +258,7 @@ int32_t REMOVEDUPENODE(TNODES& n, int c, int k) {
   n.QControl[b - 1] = n.QControl[b];
   n.PointFlags[b - 1] = n.PointFlags[b];
   n.Points[b - 1] = {(n.Points[b - 1].x + n.Points[b].x) / 2, (n.Points[b - 1].y + n.Points[b].y) / 2};
-  slots::move(n, b + 1, b, nextFreeSlot(n) - (b + 1));
+  slotops::move(n, b + 1, b, nextFreeSlot(n) - (b + 1));
   --n.ContourCount[c];
   for (int d = c + 1; d <= n.NumContours; ++d) --n.ContourStart[d];
   --n.NumPoints;

@@ -185,8 +185,8 @@ void JBEZIER_GENERATESPAN(Jbezier& b, double t) {
   s[4] = at;
   if (b.Degree == 3) {
     s[1] = lerp(b.P0, b.P1, t);
-    s[2] = JBEZIER_GETPOINT(JBEZIER_CREATE(b.P0, b.P1, b.P2), t);
-    s[5] = JBEZIER_GETPOINT(JBEZIER_CREATE(b.P1, b.P2, b.P3), t);
+    s[2] = JPoint{CALCULATE_BEZIER2(t, b.P0.X, b.P1.X, b.P2.X), CALCULATE_BEZIER2(t, b.P0.Y, b.P1.Y, b.P2.Y)};
+    s[5] = JPoint{CALCULATE_BEZIER2(t, b.P1.X, b.P2.X, b.P3.X), CALCULATE_BEZIER2(t, b.P1.Y, b.P2.Y, b.P3.Y)};
     s[6] = lerp(b.P2, b.P3, t);
   } else if (b.Degree == 2) {
     s[1] = lerp(b.P0, b.P1, t);

@@ -24,9 +24,19 @@ double bernstein(int32_t d, double t, const double* w, size_t count) {
   const size_t n = count - 1;
   if (d <= 0) {
     double sum = 0;
-    for (size_t i = 0; i <= n; ++i)
-      sum += BINOMIALS(static_cast<int32_t>(n), static_cast<int32_t>(i)) *
-             std::pow(1.0 - t, static_cast<double>(n - i)) * std::pow(t, static_cast<double>(i)) * w[i];
+    // powers of t and 1 - t by multiplication (the exponents are small whole numbers)
+    std::array<double, 17> tp{}, up{};
+    const size_t m = std::min(n, tp.size() - 1);
+    tp[0] = up[0] = 1;
+    for (size_t i = 1; i <= m; ++i) {
+      tp[i] = tp[i - 1] * t;
+      up[i] = up[i - 1] * (1.0 - t);
+    }
+    for (size_t i = 0; i <= n; ++i) {
+      const double a = n - i <= m ? up[n - i] : std::pow(1.0 - t, static_cast<double>(n - i));
+      const double b = i <= m ? tp[i] : std::pow(t, static_cast<double>(i));
+      sum += BINOMIALS(static_cast<int32_t>(n), static_cast<int32_t>(i)) * a * b * w[i];
+    }
     return sum;
   }
   std::array<double, 16> next{};
@@ -226,11 +236,10 @@ bool INTERSECTION(double x1, double y1, double x2, double y2, double x3, double 
   if (r1 != 0 && r2 != 0 && SAME_SIGNS(r1, r2)) return false;
   const double denom = a1 * b2 - a2 * b1;
   if (denom == 0) return false;
-  const double offset = std::fabs(denom) / 2;
-  double num = b1 * c2 - b2 * c1;
-  x = (num >= 0 ? num + offset : num - offset) / denom;
-  num = a2 * c1 - a1 * c2;
-  y = (num >= 0 ? num + offset : num - offset) / denom;
+  // The exact crossing: the half-unit rounding offset of the integer form would put the point
+  // beside both lines once the division is done in doubles.
+  x = (b1 * c2 - b2 * c1) / denom;
+  y = (a2 * c1 - a1 * c2) / denom;
   return true;
 }
 

@@ -48,7 +48,7 @@ bool DOLINESEGMENTSINTERSECTENDOK(double x1, double y1, double x2, double y2, do
                                   double y4);
 bool DOLINESEGMENTSOVERLAP(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                            double y4);
-// Crossing point of segments 1-2 and 3-4, rounded half a unit away from zero like the integer form.
+// Crossing point of segments 1-2 and 3-4 (exact, without the integer form's rounding offset).
 bool INTERSECTION(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                   double& x, double& y);
 bool SAME_SIGNS(double a, double b);

@@ -36,6 +36,48 @@ double clampInside(double t) {
 
 double lowerWhole(double t) { return t == std::trunc(t) ? t - 0.0001 : t; }
 
+// A curve's box as the bound test compares it: centre and half sizes, all ten times larger.
+struct ScaledBox {
+  double cx, cy, hw, hh;
+};
+
+ScaledBox scaledBox(const Jbezier& c) {
+  const J_BEZIER::TJPOINTARRAY_4 b = JBEZIER_GENERATEBOUNDINGBOX(c);
+  return ScaledBox{(b[0].X + b[2].X) * 10 / 2, (b[0].Y + b[2].Y) * 10 / 2, (b[2].X - b[0].X) * 10 / 2,
+                   (b[2].Y - b[0].Y) * 10 / 2};
+}
+
+// JBEZIER_HASBOUNDOVERLAPWITH with the boxes worked out beforehand.
+bool boundsMeet(const Jbezier& a, const ScaledBox& ba, const Jbezier& b, const ScaledBox& bb) {
+  if (a.Degree == 1 && b.Degree == 1)
+    return J_BEZIERCOMPUTER::DOLINESEGMENTSINTERSECTENDOK(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X,
+                                                          b.P3.Y);
+  return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
+}
+
+// The halves of both curves of a pair, paired as JBEZIERPAIR_SPLITANDCOMBINE pairs them; only the
+// sub-pairs that may cross are appended (each box is worked out once).
+void appendHittingHalves(JbezierPair& p, std::vector<JbezierPair>& next) {
+  const TJBEZIERARRAY_2 a = JBEZIER_SPLIT(p.CurveA);
+  const TJBEZIERARRAY_2 b = JBEZIER_SPLIT(p.CurveB);
+  const ScaledBox ba[2] = {scaledBox(a[0]), scaledBox(a[1])};
+  const ScaledBox bb[2] = {scaledBox(b[0]), scaledBox(b[1])};
+  static constexpr int kOrder[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& o : kOrder) {
+    const Jbezier& x = a[o[0]];
+    const Jbezier& y = b[o[1]];
+    if (!boundsMeet(x, ba[o[0]], y, bb[o[1]])) continue;
+    if (JBEZIER_ISEQUALWITH(x, y) || JBEZIER_ISEQUALREVERSEWITH(x, y)) continue;
+    JbezierPair& q = next.emplace_back();
+    q.CurveA = x;
+    q.CurveB = y;
+    q.Hit = true;
+    q.Collinear = x.Degree == 1 && y.Degree == 1 &&
+                  J_BEZIERCOMPUTER::DOLINESEGMENTSOVERLAP(x.P0.X, x.P0.Y, x.P3.X, x.P3.Y, y.P0.X, y.P0.Y, y.P3.X,
+                                                          y.P3.Y);
+  }
+}
+
 }  // namespace
 
 JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
@@ -106,8 +148,10 @@ bool JBEZIERPAIR_SMALLENOUGH(JbezierPair& pair) {
 }
 
 void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results) {
+  // the next level's list keeps its storage from level to level and from call to call
+  static std::vector<JbezierPair> next;
+  next.clear();
   while (!work.empty()) {
-    std::vector<JbezierPair> next;
     for (JbezierPair& p : work) {
       if (!p.Hit) continue;
       if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
@@ -117,8 +161,8 @@ void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair
       const bool small = JBEZIERPAIR_SMALLENOUGH(p);
       if (!small && !p.Collinear) {
         if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
-          const TJBEZIERPAIRARRAY_4 subs = JBEZIERPAIR_SPLITANDCOMBINE(p);
-          next.insert(next.end(), subs.begin(), subs.end());
+          // sub-pairs that cannot cross would be passed over on the next level anyway
+          appendHittingHalves(p, next);
         }
       } else if (crossingChords(p)) {
         results.push_back(p);
@@ -127,12 +171,15 @@ void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair
     CLEARBEZIERPAIRLIST(work);
     work.swap(next);
   }
+  next.clear();
 }
 
 void CLEARBEZIERPAIRLIST(std::vector<JbezierPair>& list) { list.clear(); }
 
 ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool single) {
-  std::vector<JbezierPair> work{JBEZIERPAIR_CREATE(a, b, single)};
+  static std::vector<JbezierPair> work;  // storage kept from call to call
+  work.clear();
+  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   std::vector<JbezierPair> results;
   REFINEINTERSECTIONS(work, results);
   return results;

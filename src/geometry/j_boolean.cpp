@@ -1,5 +1,7 @@
 #include "geometry/j_boolean.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "geometry/j_beziercomputer.h"
@@ -19,12 +21,118 @@ std::mt19937& jitter() {
 
 int32_t jitterDraw() { return static_cast<int32_t>(jitter()() % 30u); }
 
-// Sum of the windings of every kept shape but `skip` around p.
+// The box of a contour's end points and controls, which holds the whole contour.
+J_BEZIERCOMPUTER::TBBOX controlBox(const Jpolybezier& c) {
+  J_BEZIERCOMPUTER::TBBOX r{1e300, 1e300, -1e300, -1e300};
+  for (int32_t i = 0; i < c.Count; ++i) {
+    const J_BEZIER::TJPOINTARRAY_4 q = J_BEZIER::JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
+    r.XMin = std::min(r.XMin, q[0].X);
+    r.YMin = std::min(r.YMin, q[0].Y);
+    r.XMax = std::max(r.XMax, q[2].X);
+    r.YMax = std::max(r.YMax, q[2].Y);
+  }
+  return r;
+}
+
+bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
+  return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
+}
+
+// Sum of the windings of every kept shape but `skip` around p (a shape whose box misses p
+// winds 0 times around it).
 int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p) {
   int32_t w = 0;
   for (size_t k = 0; k < shapes.size(); ++k)
-    if (k != skip && shapes[k].Count != 0) w += JPOLYBEZIER_GETWINDING(shapes[k], p);
+    if (k != skip && shapes[k].Count != 0 && boxHolds(controlBox(shapes[k]), p))
+      w += JPOLYBEZIER_GETWINDING(shapes[k], p);
   return w;
+}
+
+// The winding a shape adds around the points it encloses: +1 clockwise, -1 counter-clockwise
+// (y up), from the area of its curves' end points and controls.
+int32_t enclosedWinding(const Jpolybezier& s) {
+  double twice = 0;
+  for (int32_t i = 0; i < s.Count; ++i) twice += JPOLYBEZIER_SEGMENTDIRECTION(s.Curves[i], true);
+  return twice > 0 ? 1 : -1;
+}
+
+// A shape is an edge of the filled area only when the area is filled on one side of it and
+// empty on the other: the winding of the others next to it is 0, or the shape cancels it.
+bool edgeOfFill(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& near) {
+  const int32_t others = windingOfOthers(shapes, j, near);
+  return others == 0 || others + enclosedWinding(shapes[j]) == 0;
+}
+
+// Where contour a lies against contour b along a straight edge that the two run in opposite
+// directions (a letter and its cedilla sharing the baseline), the unit normal of that edge
+// pointing from a into b; (0, 0) when they do not abut.
+JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
+  if (a.Direction == 0 || a.Direction != b.Direction) return JPoint{0, 0};
+  for (int32_t i = 0; i < a.Count; ++i) {
+    const Jbezier& la = a.Curves[i];
+    if (la.Degree != 1) continue;
+    const double dx = la.P3.X - la.P0.X, dy = la.P3.Y - la.P0.Y;
+    const double len = std::hypot(dx, dy);
+    if (len < 1) continue;
+    const double ux = dx / len, uy = dy / len;
+    for (int32_t k = 0; k < b.Count; ++k) {
+      const Jbezier& lb = b.Curves[k];
+      if (lb.Degree != 1) continue;
+      // distance of lb's ends from la's line, and their positions along it
+      const double e0 = (lb.P0.X - la.P0.X) * uy - (lb.P0.Y - la.P0.Y) * ux;
+      const double e3 = (lb.P3.X - la.P0.X) * uy - (lb.P3.Y - la.P0.Y) * ux;
+      if (std::fabs(e0) > 0.01 || std::fabs(e3) > 0.01) continue;
+      const double s0 = (lb.P0.X - la.P0.X) * ux + (lb.P0.Y - la.P0.Y) * uy;
+      const double s3 = (lb.P3.X - la.P0.X) * ux + (lb.P3.Y - la.P0.Y) * uy;
+      if (s3 >= s0) continue;  // same direction
+      if (std::min(len, s0) - std::max(0.0, s3) < 0.5) continue;
+      // b's inside lies to the right of its travel when it runs clockwise
+      const double rx = -uy, ry = ux;  // right of lb's direction (which is -u)
+      return b.Direction == 1 ? JPoint{rx, ry} : JPoint{-rx, -ry};
+    }
+  }
+  return JPoint{0, 0};
+}
+
+bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
+  const auto p = controlBox(a), q = controlBox(b);
+  return p.XMin <= q.XMax + 1 && q.XMin <= p.XMax + 1 && p.YMin <= q.YMax + 1 && q.YMin <= p.YMax + 1;
+}
+
+// The small shifts that keep contours off each other's exact edges: every contour but the first
+// moves by 0.05 to 0.34 units each way, up and to the right. A contour that abuts an earlier one
+// along a straight edge moves into it instead (relative to that one's shift), so the two overlap
+// and merge rather than leaving a gap that rounding closes again.
+void jitterContours(ArrayOfPolyBezier& list) {
+  std::vector<Jpolybezier> original;
+  for (const Jpolybezier& c : list) {
+    Jpolybezier d = c;
+    JPOLYBEZIER_CHECKDIRECTION(d);
+    original.push_back(std::move(d));
+  }
+  std::vector<JPoint> shift(list.size(), JPoint{0, 0});
+  constexpr double kMost = 0.45;  // rounding back to whole units still removes the shift
+  for (size_t i = 1; i < list.size(); ++i) {
+    const int32_t r1 = jitterDraw();
+    const int32_t r2 = jitterDraw();
+    const JPoint drawn{r2 / 100.0 + 0.05, r1 / 100.0 + 0.05};
+    JPoint d = drawn;
+    for (size_t j = 0; j < i; ++j) {
+      if (original[i].Count == 0 || original[j].Count == 0 || !boxesMeet(original[i], original[j])) continue;
+      const JPoint n = abutment(original[i], original[j]);
+      if (n.X == 0 && n.Y == 0) continue;
+      const bool alongX = std::fabs(n.X) >= std::fabs(n.Y);
+      const double want = alongX ? drawn.X : drawn.Y;  // how far to move into it
+      const double relX = d.X - shift[j].X, relY = d.Y - shift[j].Y;
+      if (relX * n.X + relY * n.Y >= 0.05) continue;
+      if (alongX)
+        d.X = std::clamp(shift[j].X + (want - relY * n.Y) / n.X, -kMost, kMost);
+      else
+        d.Y = std::clamp(shift[j].Y + (want - relX * n.X) / n.Y, -kMost, kMost);
+    }
+    shift[i] = d;
+    JPOLYBEZIER_SHIFT(list[i], d.X, d.Y);
+  }
 }
 
 }  // namespace
@@ -158,19 +266,35 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   }
   int32_t removed = 0;
   const JPoint far{-32767, 0};
+  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
+  for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   for (size_t i = 0; i < shapes.size(); ++i) {
     Jpolybezier container = shapes[i];
     for (size_t j = 0; j < shapes.size(); ++j) {
       if (i == j || container.Count == 0 || shapes[j].Count == 0 || container.Direction != shapes[j].Direction)
         continue;
+      // a shape reaching outside the other's box does not lie inside it
+      const auto& bi = boxes[i];
+      const auto& bj = boxes[j];
+      if (bj.XMin < bi.XMin - 1 || bj.XMax > bi.XMax + 1 || bj.YMin < bi.YMin - 1 || bj.YMax > bi.YMax + 1) continue;
       if (JPOLYBEZIER_CONTAINS(container, shapes[j], far, 0) % 2 == 0) continue;
       // A loop inside another of the same direction is a leftover only where the other loops
-      // already cover it; where they cancel out (a letter inside a ring) it is kept.
+      // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
+      // that letter) it is kept.
       const JPoint p = JPOLYBEZIER_TESTPOINT(container, shapes[j]);
-      if (windingOfOthers(shapes, j, p) == 0) continue;
+      if (edgeOfFill(shapes, j, p)) continue;
       shapes[j].Count = 0;
       ++removed;
     }
+  }
+  // The thin lens a merge leaves where two parts only just overlap can escape the containment
+  // test above: any loop that the others fill on both sides goes as well.
+  for (size_t j = 0; j < shapes.size(); ++j) {
+    if (shapes[j].Count == 0) continue;
+    Jpolybezier self = shapes[j];
+    if (edgeOfFill(shapes, j, JPOLYBEZIER_TESTPOINT(self, shapes[j]))) continue;
+    shapes[j].Count = 0;
+    ++removed;
   }
   return removed;
 }
@@ -226,11 +350,7 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(contours);
   if (list.size() <= 1 || contours.size() == 1) return list;
-  for (size_t i = 1; i < list.size(); ++i) {
-    const int32_t r1 = jitterDraw();
-    const int32_t r2 = jitterDraw();
-    JPOLYBEZIER_SHIFT(list[i], r2 / 100.0 + 0.05, r1 / 100.0 + 0.05);
-  }
+  jitterContours(list);
   struct ResetMode {
     ~ResetMode() { MODE_REJECTPOINTS = 0; }
   } reset;

@@ -32,6 +32,14 @@ void flatten(const Jbezier& b, std::vector<JPoint>& out) {
   for (int k = 1; k <= n; ++k) out.push_back(JBEZIER_GETPOINT(b, static_cast<double>(k) / n));
 }
 
+// A line, or a quadratic whose control lies off the line through its ends (a convex arc), has
+// no crossing with itself; testing it against itself only costs time.
+bool cannotCrossItself(const Jbezier& b) {
+  if (b.Degree == 1) return true;
+  if (b.Degree != 2) return false;
+  return (b.P1.X - b.P0.X) * (b.P3.Y - b.P0.Y) - (b.P1.Y - b.P0.Y) * (b.P3.X - b.P0.X) != 0;
+}
+
 }  // namespace
 
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
@@ -215,6 +223,7 @@ ArrayBezierPair JPOLYBEZIER_INTERSECTS(const Jpolybezier& c, const Jbezier& b, i
   ArrayBezierPair hits;
   for (int32_t k = std::max(first, 0); k < c.Count; ++k) {
     const Jbezier& ck = c.Curves[k];
+    if (single && &ck == &b && cannotCrossItself(b)) continue;
     if ((!JBEZIER_ISEQUALWITH(b, ck) || single) && JBEZIER_HASBOUNDOVERLAPWITH(b, ck)) {
       ArrayBezierPair found = J_BEZIERPAIR::FINDINTERSECTIONS(b, ck, single);
       for (auto& h : found) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <vector>
 
 #include "geometry/j_boolean.h"
 #include "model/nodesunit_core.h"
@@ -35,7 +37,7 @@ void removeContour(TNODES& r, int c) {
   if (!validContour(r, c)) return;
   const int count = r.ContourCount[c];
   const int after = r.ContourStart[c] + count;
-  slots::move(r, after, r.ContourStart[c], nextFreeSlot(r) - after);
+  slotops::move(r, after, r.ContourStart[c], nextFreeSlot(r) - after);
   for (int j = c; j < r.NumContours; ++j) {
     r.ContourCount[j] = r.ContourCount[j + 1];
     r.ContourStart[j] = static_cast<uint16_t>(r.ContourStart[j + 1] - count);
@@ -73,19 +75,134 @@ bool usableResult(const ArrayOfPolyBezier& input, const ArrayOfPolyBezier& resul
   return true;
 }
 
+JPoint roundedAt(const JPoint& p) { return JPoint{double(roundCoord(p.X)), double(roundCoord(p.Y))}; }
+
+bool samePoint(const JPoint& a, const JPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+// A straight segment that turns straight back along the one before it (A -> B -> C with C on
+// the way back to A).
+bool turnsBack(const Jbezier& a, const Jbezier& b) {
+  if (a.Degree != 1 || b.Degree != 1) return false;
+  const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
+  const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
+  return ux * vy - uy * vx == 0 && ux * vx + uy * vy < 0;
+}
+
+// A curve whose controls lie on the straight segment between its ends.
+bool flat(const Jbezier& b) {
+  if (samePoint(b.P0, b.P3)) return false;
+  auto onChord = [&](const JPoint& c) {
+    const double cross = (b.P3.X - b.P0.X) * (c.Y - b.P0.Y) - (b.P3.Y - b.P0.Y) * (c.X - b.P0.X);
+    return cross == 0 && c.X >= std::min(b.P0.X, b.P3.X) && c.X <= std::max(b.P0.X, b.P3.X) &&
+           c.Y >= std::min(b.P0.Y, b.P3.Y) && c.Y <= std::max(b.P0.Y, b.P3.Y);
+  };
+  return onChord(b.P1) && (b.Degree < 3 || onChord(b.P2));
+}
+
+// Rounds the merged contours to whole units, as they are written back, and takes out what the
+// rounding leaves degenerate: segments shrunk to a point and spikes where a straight segment
+// runs straight back along the one before it. A contour left without area is dropped.
+void tidyRounded(ArrayOfPolyBezier& contours) {
+  for (Jpolybezier& c : contours) {
+    if (c.Count <= 0) continue;
+    std::vector<Jbezier> kept;
+    for (int32_t i = 0; i < c.Count; ++i) {
+      Jbezier b = c.Curves[i];
+      b.P0 = roundedAt(b.P0);
+      b.P3 = roundedAt(b.P3);
+      if (b.Degree == 1) {
+        b.P1 = b.P0;
+        b.P2 = b.P3;
+      } else {
+        b.P1 = roundedAt(b.P1);
+        if (b.Degree == 3) b.P2 = roundedAt(b.P2);
+      }
+      if (b.Degree > 1 && flat(b)) b = J_BEZIER::JBEZIER_CREATE(b.P0, b.P3);
+      const bool dot = samePoint(b.P0, b.P3) && (b.Degree < 2 || samePoint(b.P1, b.P0)) &&
+                       (b.Degree < 3 || samePoint(b.P2, b.P0));
+      if (!dot) kept.push_back(b);
+    }
+    for (bool changed = true; changed && kept.size() >= 2;) {
+      changed = false;
+      for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t m = (k + 1) % kept.size();
+        if (!turnsBack(kept[k], kept[m])) continue;
+        const JPoint from = kept[k].P0, to = kept[m].P3;
+        if (m == 0) {
+          kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+          kept.erase(kept.begin());
+          if (!samePoint(from, to)) kept.push_back(J_BEZIER::JBEZIER_CREATE(from, to));
+        } else {
+          kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(m));
+          if (samePoint(from, to))
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+          else
+            kept[k] = J_BEZIER::JBEZIER_CREATE(from, to);
+        }
+        changed = true;
+        break;
+      }
+    }
+    if (kept.size() < 2 && (kept.empty() || kept[0].Degree == 1)) {
+      c.Count = 0;
+      continue;
+    }
+    c.Curves = kept;
+    c.Count = static_cast<int32_t>(kept.size());
+  }
+}
+
+// What taking contours out of an outline and appending the merged ones can change: the counts,
+// the contour table and the point slots in use. Much smaller to keep than the whole record.
+class OutlineBackup {
+ public:
+  explicit OutlineBackup(const TNODES& r)
+      : numContours_(r.NumContours), numPoints_(r.NumPoints), slotCount_(std::min(nextFreeSlot(r), MAXPOINTS + 1)) {
+    const size_t c = std::min<size_t>(numContours_ + 2u, r.ContourStart.size());
+    starts_.assign(r.ContourStart.begin(), r.ContourStart.begin() + c);
+    counts_.assign(r.ContourCount.begin(), r.ContourCount.begin() + c);
+    tags_.assign(r.ContourTag.begin(), r.ContourTag.begin() + c);
+    points_.assign(r.Points.begin(), r.Points.begin() + slotCount_);
+    q_.assign(r.QControl.begin(), r.QControl.begin() + slotCount_);
+    c1_.assign(r.Control1.begin(), r.Control1.begin() + slotCount_);
+    c2_.assign(r.Control2.begin(), r.Control2.begin() + slotCount_);
+    flags_.assign(r.PointFlags.begin(), r.PointFlags.begin() + slotCount_);
+  }
+  void restore(TNODES& r) const {
+    r.NumContours = numContours_;
+    r.NumPoints = numPoints_;
+    std::copy(starts_.begin(), starts_.end(), r.ContourStart.begin());
+    std::copy(counts_.begin(), counts_.end(), r.ContourCount.begin());
+    std::copy(tags_.begin(), tags_.end(), r.ContourTag.begin());
+    std::copy(points_.begin(), points_.end(), r.Points.begin());
+    std::copy(q_.begin(), q_.end(), r.QControl.begin());
+    std::copy(c1_.begin(), c1_.end(), r.Control1.begin());
+    std::copy(c2_.begin(), c2_.end(), r.Control2.begin());
+    std::copy(flags_.begin(), flags_.end(), r.PointFlags.begin());
+  }
+
+ private:
+  uint16_t numContours_, numPoints_;
+  int slotCount_;
+  std::vector<uint16_t> starts_, counts_, tags_;
+  std::vector<TPOINT> points_, q_, c1_, c2_;
+  std::vector<uint8_t> flags_;
+};
+
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
-int32_t runEngine(TNODES& rec, const TNODES& backup, const ArrayOfPolyBezier& taken, Engine engine) {
+int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
   ArrayOfPolyBezier result;
   try {
     result = engine(taken);
+    tidyRounded(result);
   } catch (...) {
-    rec = backup;
+    backup.restore(rec);
     return MERGE_FAILED;
   }
   if (!usableResult(taken, result) || !ADDJPOLYBEZIERS(rec, result)) {
-    rec = backup;
+    backup.restore(rec);
     return MERGE_FAILED;
   }
   return 1;
@@ -202,29 +319,26 @@ bool ADDJPOLYBEZIERS(TNODES& rec, const ArrayOfPolyBezier& contours) {
 
 int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t) {
   if (rec.NumContours == 0) return 0;
-  auto backup = newNodes();
-  *backup = rec;
+  const OutlineBackup backup(rec);
   const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
 }
 
 int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode) {
   if (rec.NumContours == 0) return 0;
-  auto backup = newNodes();
-  *backup = rec;
+  const OutlineBackup backup(rec);
   ArrayOfPolyBezier taken = SELECTEDCONTOURSTOJPOLYBEZIERS(rec, mode);
   if (taken.empty()) taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
 }
 
 int32_t BMERGETESTLEAK(TNODES& rec, int32_t) {
-  auto backup = newNodes();
-  *backup = rec;
+  const OutlineBackup backup(rec);
   const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 1;
-  return runEngine(rec, *backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPTESTLEAK);
+  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPTESTLEAK);
 }
 
 int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {

@@ -131,7 +131,7 @@ bool PUTCONTOUR(TNODES& n, int c, const T8PATH& path) {
   const int s = n.ContourStart[c];
   if (nextFreeSlot(n) - 1 - old + m > MAXPOINTS) return false;
   if (c < n.NumContours) {
-    slots::move(n, s + old, s + m, nextFreeSlot(n) - (s + old));
+    slotops::move(n, s + old, s + m, nextFreeSlot(n) - (s + old));
     for (int d = c + 1; d <= n.NumContours; ++d) n.ContourStart[d] = static_cast<uint16_t>(n.ContourStart[d] + m - old);
   }
   for (int k = 1; k <= m; ++k) {

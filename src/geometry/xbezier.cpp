@@ -107,7 +107,7 @@ int32_t X_BEZIER_RETRIEVENODES(TNODES& n, int first, int last) {
   if (end - 1 + delta > MAXPOINTS) return 0;
   auto copy = newNodes();
   *copy = n;
-  for (int p = last + 1; p < end; ++p) slots::copy(n, p + delta, *copy, p);
+  for (int p = last + 1; p < end; ++p) slotops::copy(n, p + delta, *copy, p);
   for (size_t k = 0; k < nodes.size(); ++k) {
     const int g = first + static_cast<int>(k);
     const ChainNode& cn = nodes[k];

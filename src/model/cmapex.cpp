@@ -308,7 +308,17 @@ std::array<uint8_t, 262> BYTEENCODE{};
 std::array<uint8_t, 522> BYTEENCODE6{};
 bool BYTEENCODESINGLE = false;
 
-void TCMAPDELTA::clear() { *this = TCMAPDELTA{}; }
+void TCMAPDELTA::clear() {
+  format = length = language = 0;
+  segCountX2 = searchRange = entrySelector = rangeShift = 0;
+  reservedPad = 0;
+  glyphArrayBytes = 0;
+  endCode.fill(0);
+  startCode.fill(0);
+  idDelta.fill(0);
+  idRangeOffset.fill(0);
+  glyphIdArray.fill(0);
+}
 
 std::vector<uint8_t> TCMAPDELTA::image() const {
   const uint32_t n = std::min<uint32_t>(segCount(), 65534);

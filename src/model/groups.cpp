@@ -322,13 +322,17 @@ int32_t GROUP_ADDGLYPHEX(const std::string& item0, int32_t group) {
       for (int32_t c = r.first; c <= r.last; ++c) {
         std::string name(1, char(c));
         if (!r.suffix.empty()) name += "." + r.suffix;
+        // Generated names obey the same rule as typed ones, so every group written reads back.
+        if (!GRCHECKPS(name)) { res |= GR_BADNAME; continue; }
         res |= GROUP_ADDGLYPH(GROUP_GETGLYPHSTRING(name), group);
       }
     } else {
       for (int32_t n = r.first; n <= r.last; ++n) {
         const std::string num = "000" + std::to_string(n);
         const std::string tail = num.size() > r.digits ? num.substr(num.size() - r.digits) : num;
-        res |= GROUP_ADDGLYPH(GROUP_GETGLYPHSTRING(r.prefix + "." + tail), group);
+        const std::string name = r.prefix + "." + tail;
+        if (!GRCHECKPS(name)) { res |= GR_BADNAME; continue; }
+        res |= GROUP_ADDGLYPH(GROUP_GETGLYPHSTRING(name), group);
       }
     }
     return res;

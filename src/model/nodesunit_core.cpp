@@ -155,7 +155,7 @@ int nextFreeSlot(const TNODES& r) {
 
 }  // namespace NODESUNIT
 
-namespace NODESUNIT::slots {
+namespace NODESUNIT::slotops {
 
 void move(TNODES& r, int from, int to, int count) {
   if (count <= 0 || from == to) return;
@@ -178,4 +178,4 @@ void copy(TNODES& dst, int dslot, const TNODES& src, int sslot) {
   dst.PointFlags[dslot] = src.PointFlags[sslot];
 }
 
-}  // namespace NODESUNIT::slots
+}  // namespace NODESUNIT::slotops

@@ -68,9 +68,9 @@ inline bool validContour(const TNODES& r, int c) { return c >= 1 && c <= r.NumCo
 
 // Slot moves shared by the editing routines: the five per-point arrays that travel together
 // (positions, quadratic controls, both cubic handles and flags).
-namespace NODESUNIT::slots {
+namespace NODESUNIT::slotops {
 // Moves count slots starting at from to start at to (overlapping ranges allowed).
 void move(TNODES& r, int from, int to, int count);
 // Copies one slot's five entries.
 void copy(TNODES& dst, int dslot, const TNODES& src, int sslot);
-}  // namespace NODESUNIT::slots
+}  // namespace NODESUNIT::slotops

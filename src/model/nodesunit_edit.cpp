@@ -40,7 +40,7 @@ bool ADDPOINT(int c, int16_t x, int16_t y, int16_t c1x, int16_t c1y, int16_t c2x
   }
   const int m = r.ContourStart[c] + r.ContourCount[c];
   if (c < r.NumContours) {
-    slots::move(r, m, m + 1, r.NumPoints - m + 1);
+    slotops::move(r, m, m + 1, r.NumPoints - m + 1);
     shiftStarts(r, c, 1);
   }
   r.PointFlags[m] = PF_ONCURVE;
@@ -59,7 +59,7 @@ bool ADDSPACE(int c, int n) {
   if (!validContour(r, c) || n < 0 || r.NumPoints + n > MAXPOINTS) return false;
   const int after = r.ContourStart[c] + r.ContourCount[c];
   if (c < r.NumContours) {
-    slots::move(r, after, after + n, r.NumPoints - after + 1);
+    slotops::move(r, after, after + n, r.NumPoints - after + 1);
     shiftStarts(r, c, n);
   }
   r.ContourCount[c] = static_cast<uint16_t>(r.ContourCount[c] + n);
@@ -74,7 +74,7 @@ bool ADDPOINTINSIDE(int c, int k, int16_t x, int16_t y, int16_t c1x, int16_t c1y
   if (!ADDPOINT(c, x, y, c1x, c1y, c2x, c2y)) return false;
   const int s = NODEREF(c, k);  // slot of point k; the old points k+1..count move up by one
   const int oldCount = r.ContourCount[c] - 1;
-  slots::move(r, s + 1, s + 2, oldCount - k);
+  slotops::move(r, s + 1, s + 2, oldCount - k);
   const int n = s + 1;
   r.PointFlags[n] = hasControl(c2x, c2y) ? (PF_ONCURVE | PF_CURVE) : PF_ONCURVE;
   r.Points[n] = {x, y};
@@ -165,7 +165,7 @@ void REMOVEPOINT(int& c, int& k, bool) {
     return;
   }
   const int i = NODEREF(c, k);
-  slots::move(r, i + 1, i, r.NumPoints - i);
+  slotops::move(r, i + 1, i, r.NumPoints - i);
   --r.ContourCount[c];
   --r.NumPoints;
   --k;
@@ -265,7 +265,7 @@ void DELETECONTOUR(int c) {
   }
   const int s = r.ContourStart[c];
   const int after = s + count;
-  slots::move(r, after, s, nextFreeSlot(r) - after);
+  slotops::move(r, after, s, nextFreeSlot(r) - after);
   for (int j = c; j < r.NumContours; ++j) {
     r.ContourCount[j] = r.ContourCount[j + 1];
     r.ContourStart[j] = static_cast<uint16_t>(r.ContourStart[j + 1] - count);
@@ -345,11 +345,11 @@ void SETFIRSTNODEB(TNODES& r, int k, int c) {
   r.PointFlags[s + k - 1] |= PF_ONCURVE;
   auto tmp = newNodes();
   int d = s;
-  for (int j = k; j <= n - 1; ++j) slots::copy(*tmp, d++, r, s + j - 1);
-  for (int j = 1; j <= k - 1; ++j) slots::copy(*tmp, d++, r, s + j - 1);
-  slots::copy(*tmp, d, *tmp, s);
+  for (int j = k; j <= n - 1; ++j) slotops::copy(*tmp, d++, r, s + j - 1);
+  for (int j = 1; j <= k - 1; ++j) slotops::copy(*tmp, d++, r, s + j - 1);
+  slotops::copy(*tmp, d, *tmp, s);
   tmp->PointFlags[d] = static_cast<uint8_t>(tmp->PointFlags[s] & ~PF_CURVE);
-  for (int j = s; j <= d; ++j) slots::copy(r, j, *tmp, j);
+  for (int j = s; j <= d; ++j) slotops::copy(r, j, *tmp, j);
 }
 
 // ---- doubling an open path --------------------------------------------------------------------

@@ -83,14 +83,14 @@ bool CUTONPOINT(int& c, int& k, TCREF& marks) {
     auto tmpMarks = std::make_unique<TCREF>();
     int d = 0;
     auto take = [&](int kk) {
-      slots::copy(*tmp, d + 1, r, s + kk - 1);
+      slotops::copy(*tmp, d + 1, r, s + kk - 1);
       (*tmpMarks)[d + 1] = marks[s + kk - 1];
       ++d;
     };
     for (int j = k; j <= n - 1; ++j) take(j);
     for (int j = 1; j <= k; ++j) take(j);
     for (int j = 1; j <= n; ++j) {
-      slots::copy(r, s + j - 1, *tmp, j);
+      slotops::copy(r, s + j - 1, *tmp, j);
       marks[s + j - 1] = (*tmpMarks)[j];
     }
     const int last = s + n - 1;
@@ -111,7 +111,7 @@ bool CUTONPOINT(int& c, int& k, TCREF& marks) {
   if (k == 1 || k == n) return false;
   if (r.NumPoints >= MAXPOINTS || r.NumContours >= MAXCONTOURS) return false;  // the record is full
   const int i = s + k - 1;
-  slots::move(r, i, i + 1, r.NumPoints - i + 1);  // point k is duplicated
+  slotops::move(r, i, i + 1, r.NumPoints - i + 1);  // point k is duplicated
   for (int j = MAXPOINTS; j > i; --j) marks[j] = marks[j - 1];
   for (int j = r.NumContours; j > c; --j) {
     r.ContourStart[j + 1] = static_cast<uint16_t>(r.ContourStart[j] + 1);

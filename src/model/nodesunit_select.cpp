@@ -109,7 +109,7 @@ uint16_t ADDSEQ(int c, int i, TNODES& clip, int& visited) {
     const int s = nextFreeSlot(clip);
     int d = s;  // next free slot of the clip
     while ((r.PointFlags[i] & SEL) && taken < count && d <= MAXPOINTS) {
-      slots::copy(clip, d, r, i);
+      slotops::copy(clip, d, r, i);
       if (d == s) clip.PointFlags[d] |= PF_ONCURVE;
       ++taken;
       if (i == last) {
@@ -186,7 +186,7 @@ uint16_t appendContours(TNODES& dest, const TNODES& src) {
     const int s = nextFreeSlot(dest);
     const int nc = dest.NumContours + 1;
     const int n = src.ContourCount[c];
-    for (int j = 0; j < n; ++j) slots::copy(dest, s + j, src, src.ContourStart[c] + j);
+    for (int j = 0; j < n; ++j) slotops::copy(dest, s + j, src, src.ContourStart[c] + j);
     dest.ContourStart[nc] = static_cast<uint16_t>(s);
     dest.ContourCount[nc] = static_cast<uint16_t>(n);
     dest.NumContours = static_cast<uint16_t>(nc);

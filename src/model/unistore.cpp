@@ -2,7 +2,9 @@
 #include "model/unistore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -72,14 +74,30 @@ bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& 
   if (!in) return false;
   FilePtr out(std::fopen(destination.c_str(), "wb"));
   if (!out) return false;
-  uint8_t block[BLOCKSIZE];
+  // Copied in runs of 64 blocks: a font of many megabytes then takes few system calls.
+  constexpr size_t RUN = 64 * BLOCKSIZE;
+  std::vector<uint8_t> block(RUN);
   for (;;) {
-    size_t got = std::fread(block, 1, BLOCKSIZE, in.get());
-    if (got && std::fwrite(block, 1, got, out.get()) != got) return false;
-    if (got < BLOCKSIZE) break;
+    size_t got = std::fread(block.data(), 1, RUN, in.get());
+    if (got && std::fwrite(block.data(), 1, got, out.get()) != got) return false;
+    if (got < RUN) break;
   }
   if (std::ferror(in.get())) return false;
   return std::fflush(out.get()) == 0;
+}
+
+bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into) {
+  into.clear();
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f || fseeko(f.get(), 0, SEEK_END) != 0) return false;
+  const off_t len = ftello(f.get());
+  if (len < 0 || fseeko(f.get(), 0, SEEK_SET) != 0) return false;
+  into.resize(static_cast<size_t>(len));
+  if (len > 0 && std::fread(into.data(), 1, into.size(), f.get()) != into.size()) {
+    into.clear();
+    return false;
+  }
+  return true;
 }
 
 bool FCOPYALL(std::FILE* destination, std::FILE* source) {
@@ -119,20 +137,54 @@ TStore::TStore(uint32_t boundary)
   overflowPath_ = zelk::privateTempDir() / "unis.tmp";
 }
 
-TStore::~TStore() = default;
+TStore::~TStore() { closeOverflow(); }
+
+void TStore::FreeBuffer::operator()(uint8_t* p) const { std::free(p); }
 
 void TStore::ensureBuffer() {
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(static_cast<size_t>(boundary_) + 10);
+  if (buffer_) return;
+  // calloc hands out zeroed pages that take no memory until the store writes to them.
+  auto* p = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(boundary_) + 10, 1));
+  if (!p) throw std::bad_alloc();
+  buffer_.reset(p);
+  dirty_ = 0;
+}
+
+std::FILE* TStore::overflowFile(bool create) {
+  if (overflow_.file) return overflow_.file;
+  std::FILE* f = std::fopen(overflowPath_.c_str(), "r+b");
+  if (!f && create) f = std::fopen(overflowPath_.c_str(), "w+b");
+  if (!f) {
+    if (create) ioFailure("open", overflowPath_);
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  overflow_ = Overflow{f, 0, false, false};
+  return f;
+}
+
+void TStore::closeOverflow() const {
+  if (overflow_.file) std::fclose(overflow_.file);
+  overflow_ = Overflow{};
+}
+
+const std::filesystem::path& TStore::overflowPath() const {
+  if (overflow_.file) std::fflush(overflow_.file);
+  return overflowPath_;
 }
 
 uint8_t* TStore::clear(const std::string& tag) {
+  closeOverflow();
   overflowPath_ = zelk::privateTempDir() / ("unis" + safeTag(tag) + ".tmp");
   std::error_code ec;
   std::filesystem::remove(overflowPath_, ec);
   FilePtr f(std::fopen(overflowPath_.c_str(), "w+b"));
   if (!f) ioFailure("create", overflowPath_);
+  f.reset();
   ensureBuffer();
-  std::memset(buffer_.get(), 0, static_cast<size_t>(boundary_) + 10);
+  // Only the part the store has written to can hold anything but zeros.
+  std::memset(buffer_.get(), 0, static_cast<size_t>(std::min<uint64_t>(dirty_, uint64_t(boundary_) + 10)));
+  dirty_ = 0;
   std::fill(offsets_.begin(), offsets_.end(), 0);
   std::fill(lengths_.begin(), lengths_.end(), 0);
   count_ = 0;
@@ -164,15 +216,27 @@ void TStore::select(uint16_t i) {
 uint32_t TStore::length() const { return lengths_[selected_]; }
 
 void TStore::fileRead(uint64_t off, uint8_t* dst, uint64_t n) {
-  FilePtr f(std::fopen(overflowPath_.c_str(), "rb"));
-  if (f && !seekTo(f.get(), off)) f.reset();
-  readOrZero(f.get(), dst, n);
+  std::FILE* f = overflowFile(false);
+  Overflow& o = overflow_;
+  // A read after a write, or from elsewhere than the stream stands, positions the stream first.
+  if (f && (o.writing || !o.known || o.pos != off) && !seekTo(f, off)) f = nullptr;
+  const uint64_t got = readOrZero(f, dst, n);
+  // A short read leaves the stream at its end: the next access seeks again.
+  o.known = f && got == n;
+  o.pos = off + got;
+  o.writing = false;
 }
 
 void TStore::fileWrite(uint64_t off, const uint8_t* src, uint64_t n) {
-  FilePtr f = openForUpdate(overflowPath_);
-  if (!seekTo(f.get(), off)) ioFailure("seek in", overflowPath_);
-  writeAll(f.get(), src, n, overflowPath_);
+  std::FILE* f = overflowFile(true);
+  Overflow& o = overflow_;
+  if ((!o.writing || !o.known || o.pos != off) && !seekTo(f, off)) {
+    o.known = false;
+    ioFailure("seek in", overflowPath_);
+  }
+  o.known = false;  // unknown until the write has gone through
+  writeAll(f, src, n, overflowPath_);
+  o = Overflow{f, off + n, true, true};
   overflowUsed_ = 1;
 }
 
@@ -204,9 +268,11 @@ bool TStore::write(const void* buffer, uint32_t n) {
   const uint64_t p = cursor_, b = boundary_;
   if (p + n <= b) {
     std::memcpy(buffer_.get() + p, src, n);
+    dirty_ = std::max(dirty_, p + n);
   } else if (p < b) {
     const uint64_t inMem = b - p;
     std::memcpy(buffer_.get() + p, src, inMem);
+    dirty_ = std::max(dirty_, b);
     fileWrite(0, src + inMem, n - inMem);
   } else {
     fileWrite(p - b, src, n);
@@ -259,6 +325,7 @@ bool TStore::resize(uint32_t newLength) {
   if (e <= b && static_cast<int64_t>(e) + d <= static_cast<int64_t>(b)) {
     // Everything stays in memory: move the tail.
     std::memmove(buffer_.get() + s + n, buffer_.get() + s + l, e - (s + l));
+    dirty_ = std::max<uint64_t>(dirty_, static_cast<uint64_t>(static_cast<int64_t>(e) + d));
   } else {
     resizeAcross(s, l, n, e);
   }
@@ -273,6 +340,8 @@ bool TStore::resize(uint32_t newLength) {
 bool TStore::resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e) {
   (void)e;
   const uint64_t b = boundary_;
+  closeOverflow();  // the overflow file is copied and rewritten by name below
+  dirty_ = b + 10;
   const std::filesystem::path scratchPath = overflowPath_.string() + ".tmp";
   std::error_code ec;
   std::filesystem::remove(scratchPath, ec);

@@ -64,17 +64,36 @@ class TStore {
   uint64_t endOfData() const { return end_; }
   uint32_t entryLength(uint16_t i) const { return i >= 1 && i <= MAXENTRIES ? lengths_[i] : 0; }
   bool overflowUsed() const { return overflowUsed_ != 0; }
-  const std::filesystem::path& overflowPath() const { return overflowPath_; }
+  // The overflow file's name; what was written to it is flushed first, so it can be read by name.
+  const std::filesystem::path& overflowPath() const;
 
  private:
+  struct FreeBuffer {
+    void operator()(uint8_t* p) const;
+  };
+  // The overflow file stays open between reads and writes; the stream remembers its position
+  // and whether it last wrote, so runs of sequential access need neither a seek nor a reopen.
+  struct Overflow {
+    std::FILE* file = nullptr;
+    uint64_t pos = 0;     // the stream position after the last access
+    bool known = false;   // pos is valid
+    bool writing = false; // the last access was a write
+  };
+
   void ensureBuffer();
+  // The open overflow file, opened (and with create, created) on first use; null when absent.
+  std::FILE* overflowFile(bool create);
+  // Flushes and closes the overflow file, so that it can be copied, truncated or removed by name.
+  void closeOverflow() const;
   // Reads or writes [pos, pos + n) of the overflow file; missing bytes read as zero.
   void fileRead(uint64_t off, uint8_t* dst, uint64_t n);
   void fileWrite(uint64_t off, const uint8_t* src, uint64_t n);
   bool resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e);
 
   uint32_t boundary_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<uint8_t[], FreeBuffer> buffer_;  // zeroed pages from calloc, touched on use
+  uint64_t dirty_ = 0;  // bytes [0, dirty_) of the buffer may be non-zero
+  mutable Overflow overflow_;
   std::vector<uint32_t> offsets_;  // [1..65535], slot 0 stays 0
   std::vector<uint32_t> lengths_;  // [1..65535], slot 0 stays 0
   uint16_t count_ = 0;
@@ -115,6 +134,10 @@ uint32_t USWRITEFILE(std::FILE* f, uint32_t n);
 
 // File helpers (block size 1024).
 bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Reads a whole file into `into`, reusing the memory it already holds (a large font read on
+// every open and save then costs no fresh pages); false, with `into` empty, when the file
+// cannot be opened or read.
+bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into);
 bool FCOPYALL(std::FILE* destination, std::FILE* source);
 uint32_t FWRITE(std::FILE* f, uint32_t n);
 uint32_t USWRITEFILEPT(std::FILE* f, const void* address, uint32_t n);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -234,6 +235,45 @@ void READFONTS() {
   }
 }
 
+namespace {
+
+// One block table as GETSCRIPT places it: the default font and the (position, font, name)
+// entries in file order.
+struct TBlockTable {
+  int32_t defaultFont = 0;
+  struct Entry {
+    int32_t position;
+    uint8_t font;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+};
+
+// The block table of a file for a block starting at `first`, read and parsed once per run (the
+// character map and the glyph naming ask for the same blocks over and over); nullptr when the
+// file cannot be read, which is tried again on the next call.
+const TBlockTable* blockTable(const std::string& path, int64_t first) {
+  static std::map<std::pair<std::string, int64_t>, TBlockTable> tables;
+  const auto key = std::make_pair(path, first);
+  if (auto it = tables.find(key); it != tables.end()) return &it->second;
+  auto lines = readLines(path);
+  if (!lines) return nullptr;
+  TBlockTable t;
+  t.defaultFont = defaultFont(*lines);
+  for (size_t i = 1; i < lines->size(); ++i) {
+    const std::string& line = (*lines)[i];
+    auto uc = number(field(line, 3, 4), true);
+    if (!uc) break;
+    // A code before the block's first one has no position: it is skipped.
+    int64_t k = *uc - first + 1;
+    if (k < 1 || k > MAXRANGEBUFFER) continue;
+    t.entries.push_back({int32_t(k), fontNumber(field(line, 0, 3)), nameFrom(line, 7)});
+  }
+  return &tables.emplace(key, std::move(t)).first->second;
+}
+
+}  // namespace
+
 void GETSCRIPT(int32_t block) {
   if (block < 1 || block > SCRIPTS.NUMSCRIPTS || block > MAXSCRIPTS) return;
   const Tscript& s = SCRIPTS.SCRIPT[block];
@@ -241,18 +281,12 @@ void GETSCRIPT(int32_t block) {
   for (int k = 1; k <= n; ++k) RANGEBUFFER[k].clear();
   auto code = codeName(s.CODE);
   if (!code) return;
-  auto lines = readLines(ENCPATH(*code + ".spt"));
-  if (!lines) return;
-  DEFAULTFONT = defaultFont(*lines);
-  for (size_t i = 1; i < lines->size(); ++i) {
-    const std::string& line = (*lines)[i];
-    auto uc = number(field(line, 3, 4), true);
-    if (!uc) break;
-    // A code before the block's first one has no position: it is skipped.
-    int64_t k = *uc - s.FIRST + 1;
-    if (k < 1 || k > MAXRANGEBUFFER) continue;
-    FONTBUFFER[k] = fontNumber(field(line, 0, 3));
-    RANGEBUFFER[k] = nameFrom(line, 7);
+  const TBlockTable* t = blockTable(ENCPATH(*code + ".spt"), s.FIRST);
+  if (!t) return;
+  DEFAULTFONT = t->defaultFont;
+  for (const auto& e : t->entries) {
+    FONTBUFFER[e.position] = e.font;
+    RANGEBUFFER[e.position] = e.name;
   }
 }
 

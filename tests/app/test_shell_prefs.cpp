@@ -123,13 +123,13 @@ TEST_F(ShellPrefs, LongTextsAreCutTo255Characters) {
 }
 
 TEST_F(ShellPrefs, WindowSizesAndToolbarStyle) {
-  store({{"Winwidth", "700"}, {"Winheight", "500"}, {"Buttonstyle", "1"}, {"Mapwidth", "11"}, {"Mapheight", "300"}});
+  store({{"Winwidth", "700"}, {"Winheight", "500"}, {"Buttonstyle", "1"}, {"Mapwidth", "260"}, {"Mapheight", "300"}});
   {
     ZELK3::Thwindow w;
     EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.size(), QSize(700, 500));
     EXPECT_EQ(w.findChild<QToolBar*>(), nullptr);  // Buttonstyle 1: no toolbar
-    EXPECT_EQ(ZELK3::GLOBAL_HCMAPWND->size(), QSize(11, 300));
+    EXPECT_EQ(ZELK3::GLOBAL_HCMAPWND->size(), QSize(260, 300));
     // Hidden at close: the map size stays as stored; maximised: the size is written as 0.
     ZELK3::GLOBAL_HCMAPWND->resize(400, 400);
     ZELK3::CMAPON = false;
@@ -137,7 +137,7 @@ TEST_F(ShellPrefs, WindowSizesAndToolbarStyle) {
     w.close();
   }
   EXPECT_EQ(stored("Buttonstyle"), "1");
-  EXPECT_EQ(stored("Mapwidth"), "11");
+  EXPECT_EQ(stored("Mapwidth"), "260");
   EXPECT_EQ(stored("Winwidth"), "0");
   EXPECT_EQ(stored("Winheight"), "0");
   ZELK3::Thwindow again;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,10 +53,24 @@ struct Node {
   int32_t x, y, c1x, c1y, c2x, c2y;
   bool operator==(const Node&) const = default;
 };
+inline void PrintTo(const Node& n, std::ostream* os) {
+  *os << "(" << n.x << "," << n.y << " in " << n.c1x << "," << n.c1y << " out " << n.c2x << "," << n.c2y << ")";
+}
 using Contour = std::vector<Node>;
+
+// The outgoing control of a contour's closing copy is not drawn; a contour read back from a
+// charstring gives it the first node's, as when a contour is closed onto its first node.
+inline std::vector<Contour> closedForm(std::vector<Contour> glyph) {
+  for (Contour& c : glyph)
+    if (c.size() >= 2 && c.back().x == c.front().x && c.back().y == c.front().y) {
+      c.back().c2x = c.front().c2x;
+      c.back().c2y = c.front().c2y;
+    }
+  return glyph;
+}
 struct Glyph {
   std::vector<Contour> contours;
-  bool composite = false;  // drawn from components (an accented endchar)
+  bool composite = false;  // drawn from components (an accented endchar), given decomposed
 };
 
 // The glyphs fontTools draws for a CFF font, turned into nodes the way the editor keeps them:
@@ -65,13 +80,29 @@ inline const char* kDrawScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import RecordingPen
-f = TTFont(sys.argv[1])
-gs = f.getGlyphSet()
+if sys.argv[2] == 'raw':
+    import io
+    from fontTools.cffLib import CFFFontSet
+    cff = CFFFontSet()
+    cff.decompile(io.BytesIO(open(sys.argv[1], 'rb').read()), None)
+    td = cff[cff.fontNames[0]]
+    order = list(td.charset)
+    def draw(name, pen):
+        td.CharStrings[name].draw(pen)
+else:
+    from fontTools.pens.recordingPen import DecomposingRecordingPen
+    f = TTFont(sys.argv[1])
+    gs = f.getGlyphSet()
+    order = f.getGlyphOrder()
+    def draw(name, pen):
+        gs[name].draw(pen)
 out = []
-for name in f.getGlyphOrder():
-    pen = RecordingPen()
-    gs[name].draw(pen)
-    comp = any(op == 'addComponent' for op, _ in pen.value)
+for name in order:
+    probe = RecordingPen()
+    draw(name, probe)
+    comp = any(op == 'addComponent' for op, _ in probe.value)
+    pen = DecomposingRecordingPen(gs) if sys.argv[2] != 'raw' else RecordingPen()
+    draw(name, pen)
     contours = []
     cur = None
     pos = None
@@ -105,8 +136,9 @@ for name in f.getGlyphOrder():
 print('\n'.join(out))
 )PY";
 
-inline std::vector<Glyph> fontToolsGlyphs(const std::filesystem::path& font, bool* ok) {
-  const std::string text = zelktest::runPython(kDrawScript, {font.string()}, ok);
+// mode "font": an sfnt file; "raw": a CFF table alone.
+inline std::vector<Glyph> drawnGlyphs(const std::filesystem::path& font, const std::string& mode, bool* ok) {
+  const std::string text = zelktest::runPython(kDrawScript, {font.string(), mode}, ok);
   std::vector<Glyph> glyphs;
   std::istringstream in(text);
   std::string tag;
@@ -126,6 +158,13 @@ inline std::vector<Glyph> fontToolsGlyphs(const std::filesystem::path& font, boo
     }
   }
   return glyphs;
+}
+
+inline std::vector<Glyph> fontToolsGlyphs(const std::filesystem::path& font, bool* ok) {
+  return drawnGlyphs(font, "font", ok);
+}
+inline std::vector<Glyph> fontToolsCffGlyphs(const std::filesystem::path& raw, bool* ok) {
+  return drawnGlyphs(raw, "raw", ok);
 }
 
 }  // namespace cfftest

@@ -10,6 +10,7 @@
 #include "fontio/cff.h"
 #include "fontio/ohint.h"
 #include "fontio/tthmod_cffread.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -67,7 +68,6 @@ TEST_P(CffFonts, EveryOutlineMatchesFontTools) {
   ASSERT_EQ(expected.size(), TTHMOD::NUMGLYPHS);
   int compared = 0;
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
-    if (expected[g].composite) continue;  // accented endchar: checked on its own
     const auto got = storedOutline(g);
     ASSERT_EQ(got.size(), expected[g].contours.size()) << "glyph " << g;
     for (size_t c = 0; c < got.size(); ++c) {
@@ -94,6 +94,25 @@ struct PrivateCase {
   std::vector<int32_t> blue, other, stemSnapH, stemSnapV;
   int32_t stdHW, stdVW;
 };
+
+TEST(CffRead, AccentedEndcharDrawsBaseAndMovedAccent) {
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(loadCff("cubic-tricky.otf", file));
+  bool ok = false;
+  const auto expected = cfftest::fontToolsGlyphs(zelktest::fontPath("cubic-tricky.otf"), &ok);
+  ASSERT_TRUE(ok);
+  // "Aacute" = "A" (glyph 2) and "acute" (glyph 3) moved by (150, 0).
+  ASSERT_TRUE(expected[4].composite);
+  const auto base = storedOutline(2), accent = storedOutline(3), both = storedOutline(4);
+  ASSERT_EQ(both.size(), base.size() + accent.size());
+  for (size_t c = 0; c < base.size(); ++c) EXPECT_EQ(both[c], base[c]);
+  for (size_t c = 0; c < accent.size(); ++c) {
+    Contour moved = accent[c];
+    for (Node& n : moved) n.x += 150;
+    EXPECT_EQ(both[base.size() + c], moved);
+  }
+  EXPECT_EQ(TTHMOD::GLYPHDATA[4].instructionLength(), 0);  // no hints for the accented glyph
+}
 
 TEST(CffRead, PrivateDictValuesAreReadExactly) {
   const std::vector<PrivateCase> cases = {
@@ -161,7 +180,7 @@ TEST(CffRead, CustomGlyphNamesGoToThePostScriptNames) {
 TEST(CffRead, StemsAndMasksAreStoredWithTheGlyph) {
   std::vector<uint8_t> file;
   ASSERT_TRUE(loadCff("cubic-tricky.otf", file));
-  EXPECT_TRUE(TTHMOD::CFFHASHINT());
+  EXPECT_TRUE(TTHMOD::HASHINT);
   EXPECT_EQ(ZELK3H::METRICS.HINTSTATE, 3);
   auto nodes = NODESUNIT::newNodes();
   auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
@@ -194,7 +213,7 @@ TEST(CffRead, CidKeyedFontIsRefused) {
   std::vector<uint8_t> file;
   EXPECT_FALSE(loadCff("cid-keyed.otf", file));
   EXPECT_EQ(CFF::NTRACKER, 101234);
-  EXPECT_EQ(TTHMOD::CFFSTAGE(), 199);
+  EXPECT_EQ(TTHMOD::ETRACK, 199);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -175,8 +176,9 @@ TEST_F(CmapStore, RandomEditsAgreeWithASimpleModel) {
         const auto& m = supplementary ? CMAPEX::CMAP2EX : CMAPEX::CMAP2;
         for (int s = 1; s <= m.Count; ++s) {
           ASSERT_LE(m.StartCode[s], m.EndCode[s]);
-          if (s > 1)
+          if (s > 1) {
             ASSERT_LT(uint32_t(m.Plane[s - 1]) * 65536 + m.EndCode[s - 1], uint32_t(m.Plane[s]) * 65536 + m.StartCode[s]);
+          }
         }
       }
     }
@@ -218,7 +220,9 @@ TEST_F(CmapStore, TheWalkVisitsEveryCodeOnce) {
 }
 
 TEST_F(CmapStore, LimitAndTruncate) {
-  CMAPEX::TCMAP2 src, dst;
+  auto srcp = CMAPEX::newCmap(), dstp = CMAPEX::newCmap();
+  auto& src = *srcp;
+  auto& dst = *dstp;
   setSegs(src, {{0x10, 0x12, 3}, {0x20, 0x22, 6}, {0x30, 0x31, 9}});
   CMAPEX::LIMITCMAP2(dst, src, 5, 7);
   EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x12, 3}, {0x30, 0x31, 6}}));
@@ -250,7 +254,8 @@ TEST_F(CmapStore, Format12Writer) {
 // ---- format 4 image ------------------------------------------------------------------------------
 
 TEST_F(CmapStore, Format4GlyphArrayBecomesOneCodeSegments) {
-  TTHMOD::TCMAPDELTA img;
+  auto imgp = std::make_unique<TTHMOD::TCMAPDELTA>();  // large: kept off the stack
+  auto& img = *imgp;
   img.segCountX2 = 4;
   img.startCode[1] = 0x41;
   img.endCode[1] = 0x43;
@@ -343,7 +348,8 @@ TEST_F(CmapStore, Format4ImageOutAndInKeepsEveryMapping) {
 
   // Read the bytes back into a fresh image and a fresh map.
   zelk::ByteReader r(image);
-  TTHMOD::TCMAPDELTA back;
+  auto backp = std::make_unique<TTHMOD::TCMAPDELTA>();
+  auto& back = *backp;
   r.skip(6);
   back.segCountX2 = r.u16be();
   r.skip(6);

@@ -106,6 +106,10 @@ TEST_F(Groups, ItemsAndTheirResults) {
       {"[A B]'", 0, {"$0041A", "$0042B"}},
       {"[ ]", 0, {}},
       {"\"A\" B", 0, {"$0041A", "$0042B"}},
+      // generated names follow the typed-name rule, so every group written reads back
+      {"1ab.001-1ab.002", 1, {}},
+      {"a.b$-c.b$", 1, {}},
+      {"abcdefghijklmnopqrstuvwxyz01.001-abcdefghijklmnopqrstuvwxyz01.002", 1, {}},
   };
   for (const Case& c : cases) {
     GROUPS::CLEARGROUPS();

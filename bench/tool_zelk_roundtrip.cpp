@@ -1,0 +1,53 @@
+// zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
+// (CFF outlines) when OUT ends in ".otf", otherwise as ".ttf". Prints the stage code and exits
+// non-zero when opening or saving fails.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char a = s[s.size() - tail.size() + i], b = tail[i];
+    if (std::tolower(static_cast<unsigned char>(a)) != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n");
+    return 2;
+  }
+  const std::string in = argv[1], out = argv[2];
+  const uint16_t face = argc == 4 ? uint16_t(std::strtoul(argv[3], nullptr, 10)) : 0;
+
+  const char* res = std::getenv("ZELK_RESOURCES");
+  ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+
+  if (!TTHMOD::LOADFONT(in, face)) {
+    std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
+    return 1;
+  }
+  TTHMOD::OUTPUTTYPE = endsWith(out, ".otf") ? 1 : 0;
+  const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);
+  if (result != TTHMOD::TSAVERESULT::WRITTEN) {
+    std::fprintf(stderr, "save failed at stage %d\n", TTHMOD::ETRACK);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,433 @@
+#include "app/zelk3_menustate.h"
+
+// before any Qt header: the outline routines use the word Qt defines as a macro
+#include "model/nodesunit_core.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "app/cctoolbarcocoa.h"
+#include "app/diabase.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_undo.h"
+#include "editor/thtoolbox.h"
+#include "model/zelk3h_records.h"
+
+namespace ZELK3 {
+
+namespace {
+
+// The palette's designed hints, tool n at n.
+const char* const TOOLHINTS[NUMTOOLS + 1] = {
+    "",          "Select",   "Pen",       "Corner curve", "Smooth curve", "Straight corner", "Off curve",
+    "Polygon",   "Line",     "Rectangle", "Ellipse",      "Ruler",        "Rotate",          "Stretch",
+    "Skew",      "Freehand", "Knife",     "Touch-up",     "Stroke"};
+
+std::map<int32_t, QPointer<QAction>>& registered() {
+  static std::map<int32_t, QPointer<QAction>> r;
+  return r;
+}
+
+TITEMSTATE& item(int32_t id) { return MENUSTATE.items[id]; }
+void en(int32_t id, bool on) { item(id).enabled = on; }
+void en(std::initializer_list<int32_t> ids, bool on) {
+  for (int32_t id : ids) en(id, on);
+}
+void enRange(int32_t first, int32_t last, bool on) {
+  for (int32_t id = first; id <= last; ++id) en(id, on);
+}
+void chk(int32_t id, bool on) { item(id).checked = on; }
+void caption(int32_t id, const std::string& s) { item(id).caption = s; }
+
+// The point pop-up's twin of menu item n (3499..3506, or Make first node).
+int32_t con(int32_t n) { return n == MI::FIRST3499 ? MI::CONFIRST3499 : MI::CON3499 + (n - 3499); }
+// Menu item and its pop-up twin together.
+void enBoth(int32_t n, bool on) {
+  en(n, on);
+  en(con(n), on);
+}
+void enBoth(std::initializer_list<int32_t> ids, bool on) {
+  for (int32_t id : ids) enBoth(id, on);
+}
+
+bool pointSelected() { return SELCONTOUR > 0 && SELPOINT > 0; }
+bool composite() { return NODESUNIT::NODES.NumComponents > 0; }
+int32_t level() { return ZELK3H::EDITLEVEL; }
+
+// The slot of the selected point when the selection names one of the outline.
+int selectedSlot() {
+  const auto& n = NODESUNIT::NODES;
+  if (SELCONTOUR < 1 || SELCONTOUR > n.NumContours || SELPOINT < 1 || SELPOINT > n.ContourCount[SELCONTOUR])
+    return 0;
+  const int slot = NODESUNIT::NODEREF(SELCONTOUR, SELPOINT);
+  return slot >= 1 && slot <= NODESUNIT::MAXPOINTS ? slot : 0;
+}
+
+// The actions of the main window by item (none while there is no main window: its item
+// globals are not cleared when it goes), then the registered ones.
+std::vector<std::pair<int32_t, QAction*>> menuActions() {
+  std::vector<std::pair<int32_t, QAction*>> v;
+  if (GLOBAL_HWINDOW) v = {
+      {1000, HM1000}, {1001, HM1001}, {1002, HM1002}, {1003, HM1003}, {1004, HM1004}, {1005, HM1005},
+      {1006, HM1006}, {1199, HM1199}, {1200, HM1200}, {1201, HM1201}, {1202, HM1202}, {1203, HM1203},
+      {1204, HM1204}, {1205, HM1205}, {1499, HM1499}, {1500, HM1500}, {1510, HM1510}, {1501, HM1501},
+      {1520, HM1520}, {1522, HM1522}, {1524, HM1524}, {1502, HM1502}, {1503, HM1503}, {1507, HM1507},
+      {1504, HM1504}, {1505, HM1505}, {1506, HM1506}, {1560, HM1560}, {1561, HM1561}, {1562, HM1562},
+      {1508, HM1508}, {1700, HM1700}, {MI::HM1701B, HM1701B}, {1701, HM1701}, {1702, HM1702},
+      {1509, HM1509}, {2000, HM2000}, {2001, HM2001}, {2002, HM2002}, {2003, HM2003}, {2004, HM2004},
+      {970, HM970}, {2005, HM2005}, {2006, HM2006}, {2009, HM2009}, {2007, HM2007}, {2500, HM2500},
+      {2501, HM2501}, {2502, HM2502}, {2503, HM2503}, {2504, HM2504}, {2511, HM2511}, {2505, HM2505},
+      {2506, HM2506}, {2507, HM2507}, {2508, HM2508}, {2509, HM2509}, {MI::HM2510B, HM2510B},
+      {2510, HM2510}, {3000, HM3000}, {3001, HM3001}, {3002, HM3002}, {3004, HM3004}, {3003, HM3003},
+      {3499, HM3499}, {MI::FIRST3499, HMFIRST3499}, {3500, HM3500}, {3501, HM3501}, {3502, HM3502},
+      {3503, HM3503}, {3504, HM3504}, {3505, HM3505}, {4300, HM4300}, {4301, HM4301}, {4306, HM4306},
+      {4302, HM4302}, {4303, HM4303}, {4304, HM4304}, {4305, HM4305}, {4501, HM4501},
+      {MI::PVVARIATION, HPVARIATION}};
+  if (GLOBAL_HMENU) {
+    if (auto* m = GLOBAL_HMENU->findChild<QMenu*>(QStringLiteral("hmGridoption"))) v.push_back({1511, m->menuAction()});
+    if (auto* m = GLOBAL_HMENU->findChild<QMenu*>(QStringLiteral("hmGuidelines"))) v.push_back({1512, m->menuAction()});
+  }
+  for (const auto& [id, a] : registered())
+    if (a) v.push_back({id, a.data()});
+  return v;
+}
+
+void applyItem(QAction* a, const TITEMSTATE& s) {
+  if (!a) return;
+  if (s.enabled) a->setEnabled(*s.enabled);
+  if (s.checked) {
+    if (*s.checked && !a->isCheckable()) a->setCheckable(true);
+    a->setChecked(*s.checked);
+  }
+  if (s.visible) a->setVisible(*s.visible);
+  if (s.caption) a->setText(QString::fromStdString(*s.caption));
+}
+
+// Every item CMENUOFF and CMENUPROG share.
+void disableCommon() {
+  en({1000, 1001, 1005, 1509, 4501, 4302, 4303, 1002, 1003, 1004, 1199, 1200}, false);
+  enRange(1201, 1205, false);
+  enRange(1501, 1508, false);
+  enRange(2000, 2007, false);
+  en(2009, false);
+  enRange(2500, 2511, false);
+  en(MI::HM2510B, false);
+  enRange(3000, 3004, false);
+  enRange(3499, 3505, false);
+  en({4300, 4301, 4304}, false);
+}
+
+}  // namespace
+
+TMENUSTATE::TMENUSTATE() {
+  toolEnabled.fill(true);
+  for (int i = 0; i <= NUMTOOLS; ++i) toolHint[i] = TOOLHINTS[i];
+}
+
+TMENUSTATE MENUSTATE;
+
+TITEMSTATE ITEMSTATE(int32_t id) {
+  const auto it = MENUSTATE.items.find(id);
+  return it == MENUSTATE.items.end() ? TITEMSTATE{} : it->second;
+}
+bool ITEMENABLED(int32_t id) { return ITEMSTATE(id).enabled.value_or(true); }
+bool ITEMCHECKED(int32_t id) { return ITEMSTATE(id).checked.value_or(false); }
+bool ITEMVISIBLE(int32_t id) { return ITEMSTATE(id).visible.value_or(true); }
+std::string ITEMCAPTION(int32_t id) { return ITEMSTATE(id).caption.value_or(""); }
+
+void RESETMENUSTATE() { MENUSTATE = TMENUSTATE{}; }
+
+void REGISTERMENUACTION(int32_t id, QAction* action) {
+  if (action)
+    registered()[id] = action;
+  else
+    registered().erase(id);
+}
+
+void APPLYMENUSTATE() {
+  for (const auto& [id, a] : menuActions()) {
+    const auto it = MENUSTATE.items.find(id);
+    if (it != MENUSTATE.items.end()) applyItem(a, it->second);
+  }
+  if (SHOWFILLBUTTON > 0) CCTOOLBARCOCOA::CCTOOLBAR_SETBUTTON(SHOWFILLBUTTON, MENUSTATE.showFillSelected);
+  if (EDITRESTRICTEDBUTTON > 0 && !MENUSTATE.editRestrictedIcon.empty())
+    CCTOOLBARCOCOA::CCTOOLBAR_SETICON(EDITRESTRICTEDBUTTON, MENUSTATE.editRestrictedIcon);
+}
+
+void CMENUUNDO() {
+  en(1199, UNDOUNIT::NUMBERUNDOS() > 0);
+  en(1200, UNDOUNIT::NUMBERREDOS() > 0);
+  en(1203, COPY != 0 && level() == 0);
+  en(1204, COPY != 0);
+  en(1205, COPY != 0);
+  APPLYMENUSTATE();
+}
+
+void CMENUPOINTS() {
+  const bool sel = pointSelected();
+  const bool comp = composite();
+  const bool any = SELPOINTS > 0;
+  // 1. the single selected point
+  if (sel) {
+    enBoth({3499, MI::FIRST3499, 3500, 3501, 3502, 3503, 3504, 3505}, true);
+  } else {
+    enBoth({3499, MI::FIRST3499}, false);
+    if (!any) enBoth(3500, false);
+    enBoth({3501, 3502, 3503, 3504, 3505}, false);
+  }
+  // 2. contour commands
+  enRange(3000, 3004, any);
+  // 3.-5. composites and glyphs with masters
+  if (comp || level() > 0) {
+    enBoth({3499, MI::FIRST3499, 3500, 3501, 3502, 3503}, false);
+    en(3004, false);
+    if (any) enBoth(3500, true);
+  }
+  if (comp) en({3000, 3001, 3002}, false);
+  if (any && !comp) enBoth({3500, 3505}, true);
+  // 6.-7. the point type marks
+  for (int32_t n : {3501, 3502, 3503}) {
+    chk(n, false);
+    chk(con(n), false);
+  }
+  const int slot = selectedSlot();
+  if (sel && !comp && slot) {
+    if (SELPOINT == 1 || !NODESUNIT::CONTOURCLOSED(SELCONTOUR)) enBoth(MI::FIRST3499, false);
+    int kind;
+    if (VIEWMODE == 1) {
+      const uint8_t f = NODESUNIT::NODES.PointFlags[slot];
+      kind = !(f & NODESUNIT::PF_ONCURVE) ? 2 : ((f & NODESUNIT::PF_LINKED) ? 1 : 0);
+      chk(con(3501 + kind), true);
+    } else {
+      kind = SELNODE ? 0 : 1;
+      chk(con(3501 + kind), true);
+      if (kind == 1) enBoth(MI::FIRST3499, false);
+    }
+    chk(3501 + kind, true);
+    const bool lastClosed =
+        SELPOINT == NODESUNIT::NODES.ContourCount[SELCONTOUR] && NODESUNIT::CONTOURCLOSED(SELCONTOUR);
+    if ((lastClosed || SELPOINT == 1) && SELNODE && kind == 1) en(MI::CON3502, false);
+  }
+  // 8. the pop-up's own items
+  en({MI::CON3506, MI::CON3505}, true);
+  if (comp) {
+    en(MI::CON3506, false);
+    en(MI::CON3505, any);
+  }
+  // 9.-11. editing levels
+  if (level() > 0) enBoth({3500, 3501, 3502, 3503}, false);
+  if (level() == 2) en(3003, false);
+  if (level() == 1 && !any && SELPOINT > 0 && (SELPOINT > 1 || !SELNODE)) enBoth({3500, 3501, 3502}, true);
+  APPLYMENUSTATE();
+}
+
+void CMENUGLYPH() {
+  const int32_t lvl = level();
+  const bool comp = composite();
+  const bool master = ZELK3H::VARSEL > 0;
+  // 1. Clear glyph
+  caption(2503, lvl == 0 ? "Clear glyph" : (master ? "Clear master to default" : "Clear all master oulines"));
+  // 2.-3. palette buttons
+  auto& t = MENUSTATE.toolEnabled;
+  for (int n = 2; n <= 8; ++n) t[n] = lvl == 0 && !comp;
+  for (int n = 9; n <= 10; ++n) t[n] = lvl < 2 && !comp;
+  for (int n = 15; n <= 18; ++n) t[n] = lvl == 0 && !comp;
+  t[18] = !comp;
+  for (int n = 12; n <= 14; ++n) t[n] = !((lvl == 1 || lvl == 2) && comp && master);
+  for (int n = 5; n <= 6; ++n) t[n] = lvl <= 1 && !comp;
+  t[1] = t[11] = true;
+  if (CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS && !t[CURRENTTOOL]) PRESSTOOLBUTTON(1);
+  // 4. previews and the glyph number
+  const int32_t backSelect = ZELK3SEAMS::BACKSELECT;
+  PV_REFRESHTEXT();
+  SHOWGLYPHNUM(GGG);
+  // 5.-6. toolbar items
+  MENUSTATE.showFillSelected = (DIABASE::FILLTYPE & 2) != 0;
+  if (!FOPEN || !ZELK3SEAMS::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1)))
+    MENUSTATE.editRestrictedIcon = "vardisXN5.icns";
+  else
+    MENUSTATE.editRestrictedIcon = lvl == 1 ? "varonXN5.icns" : "varXN5.icns";
+  // 7. background items
+  const auto& back = ZELK3SEAMS::BACKBMP;
+  const int32_t backLayer = ZELK3SEAMS::BACKLAYER;
+  if (!KERNON && !ZELK3H::VARON) {
+    en({1700, MI::HM1701B}, true);
+    en(1701, back.LOADED || BACKNODES.NumContours > 0);
+    en(1702, (backLayer == 1 && back.LOADED) || (backLayer == 2 && BACKNODES.NumContours > 0));
+  }
+  // 8. check marks
+  chk(1507, (DIABASE::FILLTYPE & 1) != 0);
+  chk(1522, ZELK3H::VALIDATEON);
+  chk(1510, PREVIEWSHOWN());
+  chk(1701, backLayer > 0);
+  chk(1702, backLayer > 0 && ZELK3SEAMS::BACKSELECT != 0);
+  chk(1501, KERNON);
+  chk(1524, ZELK3H::VARON);
+  // 9.-10. outline kind and view
+  if (!NODESUNIT::NODES.IsCubic) {
+    en(2506, lvl == 0 && FOPEN);
+    en(1503, FOPEN);
+    chk(1502, VIEWMODE == 1);
+    chk(1503, VIEWMODE != 1);
+  } else {
+    en(2506, false);
+    en(2507, FOPEN);
+    en(1503, false);
+    chk(1502, FOPEN);
+    chk(1503, false);
+    if (VIEWMODE == 2) {
+      if (EDITMODE == 6) SETVIEWMODE(1);
+      CMENUPOINTS();
+      SELPOINTS = 0;
+      NODESUNIT::ZEROFLAGS(NODESUNIT::NODES);
+    }
+  }
+  // 11.-13.
+  if (lvl == 1 || lvl == 2) {
+    en({2509, 2510, 2511}, false);
+  } else {
+    en({2509, 2510}, FOPEN);
+  }
+  if (!FOPEN) en({2506, 1503, 1502}, false);
+  chk(1520, COLOURON);
+  // 14.
+  ZELK3SEAMS::BACKSELECT = backSelect;
+  APPLYMENUSTATE();
+}
+
+void CMENUFONT() {
+  // 1. the preview strip
+  MENUSTATE.previewFormShown = FOPEN && PREVIEWSHOWN();
+  if (GLOBAL_PREVIEWFORM) GLOBAL_PREVIEWFORM->setVisible(MENUSTATE.previewFormShown);
+  PV_REFRESHTEXT();
+  // 2.-4.
+  en({1000, 1001, 1005, 1509, 4501, 4302, 4303, 1499, 1500}, true);
+  en(1520, FOPEN && COLOURKIND() != 0);
+  SETTITLE();
+  chk(1499, TOOLSON);
+  chk(1500, CMAPON);
+  chk(1501, KERNON);
+  // 5. items that need a font
+  en({1002, 1003, 1004, 970, 1199, 1200, 1510, 1522, 1511, 1512, 1524, 2009, MI::HM2510B, MI::FIRST3499, 4300,
+      4301, 4304, 4305, 4306},
+     FOPEN);
+  enRange(1201, 1205, FOPEN);
+  enRange(1501, 1508, FOPEN);
+  enRange(1560, 1562, FOPEN);
+  enRange(2000, 2007, FOPEN);
+  enRange(2500, 2510, FOPEN);
+  enRange(3000, 3004, FOPEN);
+  enRange(3499, 3505, FOPEN);
+  // 6.-7.
+  en(2511, FOPEN && THISGLYPH.NUMCOMPONENTS > 0);
+  chk(2004, HINTON);
+  chk(1561, ZELK3H::GUIDELINES.SHOWN != 0);
+  chk(1562, ZELK3H::GUIDELINES.SNAPGUIDES != 0);
+  // 8.
+  if (FOPEN) {
+    CMENUGLYPH();
+    caption(1005, "Add (.gfs) data");
+  } else {
+    caption(1005, "Open (.gfs) data");
+  }
+  // 9.-10. variations
+  en(MI::PVVARIATION, ZELK3H::VARON && FONTHASVARIATIONS());
+  if (FONTHASVARIATIONS()) en(2505, false);
+  APPLYMENUSTATE();
+}
+
+void CMENUOFF() {
+  disableCommon();
+  en({1006, 1520, 1499, 1500, 970, 1510, 1522, 1511, 1512, 4305, 4306}, false);
+  enRange(1560, 1562, false);
+  APPLYMENUSTATE();
+}
+
+void CMENUPROG() {
+  disableCommon();
+  APPLYMENUSTATE();
+}
+
+void PRESSTOOLBUTTON(int32_t n) {
+  CURRENTTOOL = 0;
+  MENUSTATE.pressedTool = (n >= 1 && n <= NUMTOOLS) ? n : 0;
+  if (TOOLBOX::HTOOLBOX) TOOLBOX::HTOOLBOX->SELECT(n);
+  CURRENTTOOL = MENUSTATE.pressedTool;
+  if (n == 1) EDITMODE = 1;
+  DISPLAYBUTTON();
+  DISPLAY_CLEAR();
+}
+
+void DISPLAYBUTTON() {
+  RESETFILLTYPE();
+  std::string letters;
+  if (EDITMODE == 1 || (EDITMODE >= 8 && EDITMODE <= 10)) {
+    if (GRIDSNAP) letters += "G";
+    if (ZELK3H::GUIDELINES.SNAPGUIDES) letters += "L";
+  }
+  const std::string snap = letters.empty() ? "" : "Snap:" + letters;
+  LINEHOVER = false;
+  std::string text;
+  if (EDITMODE > 0 && CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS)
+    text = MENUSTATE.toolHint[CURRENTTOOL] + "    " + snap;
+  if (KERNON) text = "Kerning mode";
+  SETSTATUSPANEL(3, text);
+}
+
+void SETVIEWMODE(int32_t mode) {
+  if (!FOPEN) return;
+  if (mode == 1 && ZELK3H::EDITLEVEL == 1) {
+    ZELK3H::EDITLEVEL = 2;
+    CMENUGLYPH();
+  }
+  if (mode == 1 && VIEWMODE != 1) {
+    chk(1502, true);
+    chk(1503, false);
+    VIEWMODE = 1;
+  }
+  if (mode == 2 && VIEWMODE != 2) {
+    chk(1502, false);
+    chk(1503, true);
+    VIEWMODE = 2;
+    const int slot = selectedSlot();
+    if (slot && !NODESUNIT::ONNODE(NODESUNIT::NODES, slot)) SELNODE = false;
+  }
+  const bool nodes = VIEWMODE == 1;
+  for (int32_t id : {int32_t(MI::FIRST3499), int32_t(MI::CONFIRST3499)})
+    caption(id, nodes ? "Make first node" : "Make first point");
+  for (int32_t id : {3501, int32_t(MI::CON3501)}) caption(id, nodes ? "Unlinked corner curve" : "On curve");
+  for (int32_t id : {3502, int32_t(MI::CON3502)}) caption(id, nodes ? "Smooth curve" : "Off curve");
+  for (int32_t id : {3503, int32_t(MI::CON3503)}) item(id).visible = nodes;
+  MENUSTATE.toolImage[3] = nodes ? 4 : 23;
+  MENUSTATE.toolImage[4] = nodes ? 5 : 24;
+  MENUSTATE.toolImage[6] = nodes ? 25 : 8;
+  MENUSTATE.toolHint[5] = nodes ? "Straight corner" : "On curve";
+  DISPLAYBUTTON();
+  SELPOINTS = 0;
+  NODESUNIT::ZEROFLAGS(NODESUNIT::NODES);
+  ZELK3SEAMS::REPAINTPANEL();
+  APPLYMENUSTATE();
+}
+
+void RESETFILLTYPE() {
+  if (DIABASE::FILLTYPE < 2) return;
+  DIABASE::FILLTYPE &= 1;
+  MENUSTATE.showFillSelected = false;
+  if (SHOWFILLBUTTON > 0) CCTOOLBARCOCOA::CCTOOLBAR_SETBUTTON(SHOWFILLBUTTON, false);
+  CMENUGLYPH();
+  DOBACKREFRESH();
+  ZELK3SEAMS::REPAINTPANEL();
+}
+
+}  // namespace ZELK3

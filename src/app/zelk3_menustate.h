@@ -1,0 +1,85 @@
+// Menu and toolbar state: the routines that recompute, from the editing session's globals, which
+// menu items are enabled, checked, visible and how they are captioned, which palette tools can be
+// chosen and how the two state-bearing toolbar items look. The rules write into MENUSTATE, a
+// plain record that tests read; APPLYMENUSTATE hands it to the window's actions.
+//
+// Commands never enable or disable items themselves: after changing what the rules read they call
+// CMENUUNDO (undo change), CMENUPOINTS (selection change), CMENUGLYPH (glyph, view or window
+// change) or CMENUFONT (font-wide change; run it first, the others override it).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+class QAction;
+
+namespace ZELK3 {
+
+// Menu items: the command number, or one of these for items that share a number or have none.
+namespace MI {
+constexpr int32_t HM1701B = 11701;       // background "Insert clipboard"
+constexpr int32_t HM2510B = 12510;       // "Export vectors (.svg)"
+constexpr int32_t FIRST3499 = 13499;     // Point "Make first node"
+constexpr int32_t CON3499 = 23499;       // point pop-up: CON3499 + (n - 3499) for items 3499..3506
+constexpr int32_t CON3500 = 23500, CON3501 = 23501, CON3502 = 23502, CON3503 = 23503;
+constexpr int32_t CON3504 = 23504, CON3505 = 23505, CON3506 = 23506;
+constexpr int32_t CONFIRST3499 = 33499;  // point pop-up "Make first node"
+constexpr int32_t PVVARIATION = 40001;   // preview-strip pop-up "Show variation"
+}  // namespace MI
+
+// What the rules have said about one item; an empty field was never set and stays as designed.
+struct TITEMSTATE {
+  std::optional<bool> enabled;
+  std::optional<bool> checked;
+  std::optional<bool> visible;
+  std::optional<std::string> caption;
+  friend bool operator==(const TITEMSTATE&, const TITEMSTATE&) = default;
+};
+
+constexpr int32_t NUMTOOLS = 18;
+
+struct TMENUSTATE {
+  std::map<int32_t, TITEMSTATE> items;   // every item a rule has touched
+  std::array<bool, NUMTOOLS + 1> toolEnabled{};       // palette buttons 1..18
+  std::array<std::string, NUMTOOLS + 1> toolHint{};   // their hints
+  std::array<int32_t, NUMTOOLS + 1> toolImage{};      // image index of tools 3, 4 and 6
+  int32_t pressedTool = 0;
+  bool showFillSelected = false;                      // the Show-fill toolbar item
+  std::string editRestrictedIcon;                     // icon of the edit-restricted item
+  bool previewFormShown = false;
+
+  TMENUSTATE();
+};
+
+extern TMENUSTATE MENUSTATE;
+// The state of item id (all fields empty when no rule has touched it yet), and its fields with
+// the designed defaults (enabled, unchecked, visible, caption "").
+TITEMSTATE ITEMSTATE(int32_t id);
+bool ITEMENABLED(int32_t id);
+bool ITEMCHECKED(int32_t id);
+bool ITEMVISIBLE(int32_t id);
+std::string ITEMCAPTION(int32_t id);
+// Start state: every item at its default, palette tools enabled with their designed hints.
+void RESETMENUSTATE();
+
+void CMENUUNDO();
+void CMENUPOINTS();
+void CMENUGLYPH();
+void CMENUFONT();
+void CMENUOFF();
+void CMENUPROG();
+void PRESSTOOLBUTTON(int32_t n);
+void DISPLAYBUTTON();
+void SETVIEWMODE(int32_t mode);
+void RESETFILLTYPE();
+
+// Hands MENUSTATE to the main window's actions, the registered pop-up items, the palette and the
+// toolbar. The rules call it after each change; the window may call it after building its menus.
+void APPLYMENUSTATE();
+// Makes an action (for example an item of the edit window's point pop-up) follow item id.
+void REGISTERMENUACTION(int32_t id, QAction* action);
+
+}  // namespace ZELK3

@@ -1,0 +1,416 @@
+#include "app/zelk3_session.h"
+
+// before any Qt header: the outline routines use the word Qt defines as a macro
+#include "model/nodesunit_core.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/diabase.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_undo.h"
+#include "model/cmapex.h"
+#include "model/nodesunit_curves.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+
+namespace ZELK3 {
+
+int32_t GGG = 1;
+bool DOPROGRESS = false;
+int32_t LASTGLYPH = 0;
+int32_t UPDATEVAR = 0;
+int32_t HCOUNT = 0;
+int32_t COPY = 0;
+NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
+
+using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
+namespace S = ZELK3SEAMS;
+
+namespace {
+
+bool inFont(int32_t n) { return n >= 1 && n <= TTHMOD::NUMGLYPHS; }
+
+// The outline's bounds as stored: exact (curve extrema) for a cubic outline, points and controls
+// for a quadratic one.
+void setStoredBounds(TNODES& nodes, bool cubic) {
+  nodes.Bounds = cubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(nodes) : NODESUNIT::BOUNDS_GLYPHN(nodes);
+}
+
+// The background picture of a colour glyph while the colour-layer window is shown.
+void loadColourBackground() {
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  switch (COLOURKIND()) {
+    case ZELK3H::COLOUR_COLR:
+      COMPOSECOLOURCOMPOSITE();
+      break;
+    case ZELK3H::COLOUR_SBIX:
+      S::BACKBMP.STRIKE = 0;
+      S::BACKLAYER = 0;
+      if (S::ISCOLOURGLYPH(g) && SBIX_HAS_STRIKE(g, 1)) {
+        S::LOAD_BACKIMAGESBIX(g, 1, DIABASE::FILLTYPE <= 1);
+        NODES.ColourLayers.currentLayer = 1;
+        S::BACKLAYER = 8;
+        S::SIZE_IMAGESBIX(MAG);
+      }
+      S::BACKMOVE = S::BACKSELECT = 0;
+      break;
+    case ZELK3H::COLOUR_SVG:
+      S::BACKBMP.STRIKE = 0;
+      S::BACKLAYER = 0;
+      if (S::ISCOLOURGLYPH(g)) {
+        S::LOAD_BACKIMAGESVG(g, MAG);
+        NODES.ColourLayers.currentLayer = 1;
+        S::BACKLAYER = 8;
+        S::SIZE_IMAGESVG(DIABASE::FILLTYPE <= 1);
+      }
+      S::BACKMOVE = S::BACKSELECT = 0;
+      break;
+    default:
+      break;
+  }
+  const uint8_t kind = COLOURKIND();
+  const bool picture = (kind == ZELK3H::COLOUR_SBIX || kind == ZELK3H::COLOUR_SVG) && S::ISCOLOURGLYPH(g);
+  SET_LAYER_SELECT(picture ? 2 : 1);
+  S::REPAINTLAYERS();
+}
+
+// The background outline of a variable glyph: the default outline behind the master.
+void setVariationBackground() {
+  BACKNODES = NODESUNIT::BASENODES;
+  NODESUNIT::ADDALLCONTROLS();
+  BACKNODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(BACKNODES);
+  const NODESUNIT::TBOUND& b = BACKNODES.Bounds;
+  S::BACKBMP.LEFT = b.xMin;
+  S::BACKBMP.TOP = b.yMax;
+  S::BACKBMP.WIDTH = static_cast<int32_t>(zelk::pround((b.xMax - b.xMin) * MAG));
+  S::BACKBMP.HEIGHT = static_cast<int32_t>(zelk::pround((b.yMax - b.yMin) * MAG));
+  S::BACKLAYER = 2;
+}
+
+}  // namespace
+
+uint8_t COLOURKIND() { return ZELK3H::METRICS.COLOURKIND; }
+bool FONTHASVARIATIONS() { return ZELK3H::METRICS.VARSTATE != 0; }
+
+bool GETGLYPH(int32_t n, uint16_t kernright) {
+  if (!inFont(n)) {
+    // nothing to decode: an empty outline, as the codec leaves it for a glyph beyond the font
+    NODES = TNODES{};
+    THISGLYPH = TTHMOD::TEMPGLYPH{};
+    return false;
+  }
+  const uint16_t g = static_cast<uint16_t>(n - 1);
+  // 1.-2. decode the store entry with its hints
+  NODESUNIT::COLOURNODES = TNODES{};
+  HCOUNT = 0;
+  TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
+  // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
+  ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
+  NODESUNIT::DEFAULTNODES = NODES;
+  NODESUNIT::BASENODES = NODES;
+  NODESUNIT::SETLINKFLAGS(NODES);
+  if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
+  // 7. no selection
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  SELTYPE = 0;
+  // 8. components
+  if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, n, 0, 9999);
+  // 9. menus
+  if (!DOPROGRESS) {
+    CMENUFONT();
+    CMENUGLYPH();
+    CMENUUNDO();
+    CMENUPOINTS();
+  }
+  // 10. linked metrics
+  S::UPDATEGROUPMETRICS(NODES, g, true);
+  S::GETGLYPHSFORGROUPS_FLAGGED(3);
+  S::MG_POPULATE((ZELK3H::METRICS.LINKEDMETRICS & 3) != 0);
+  // 11. kerning partner
+  GETKERN(kernright);
+  // 12.-16. colour layers
+  NODES.ColourLayers.baseGlyph = 0;
+  const uint8_t kind = COLOURKIND();
+  if (kind == ZELK3H::COLOUR_COLR) {
+    S::GETCOLOURINFO(g, NODES);
+    EQUALISECOLOURMETRICS(NODES.OriginX, static_cast<uint16_t>(NODES.AdvanceX));
+  }
+  if (kind == ZELK3H::COLOUR_SBIX || kind == ZELK3H::COLOUR_SVG) NODES.ColourLayers.baseGlyph = g;
+  if (COLOURON) loadColourBackground();
+  if (kind == ZELK3H::COLOUR_SBIX || kind == ZELK3H::COLOUR_SVG) NODES.ColourLayers.baseGlyph = g;
+  // 17.-19. preview strip and validation
+  PV_REFRESH(true);
+  S::LOADTHISERROR(g);
+  if (ZELK3H::VALIDATEON && !DOPROGRESS) {
+    S::GENERATEDISPLAYERRORS();
+    S::REPAINTVALIDATE();
+  }
+  return true;
+}
+
+bool GETGLYPH(int32_t n) {
+  if (ZELK3H::VARON) {
+    UPDATEVAR = n;
+    S::REPAINTVAR();
+  }
+  const bool result = GETGLYPH(n, 0);
+  NODESUNIT::DEFAULTNODES = NODES;
+  NODESUNIT::BASENODES = NODES;
+  if (ZELK3H::VARON && result) {
+    const uint16_t g = static_cast<uint16_t>(n - 1);
+    if (LASTGLYPH != n) ZELK3H::VARSEL = S::MATCH_MASTER_COORDSET(LASTGLYPH - 1, g, ZELK3H::VARSEL);
+    auto tuple = std::make_unique<TTHMOD::TTUPLES>();
+    S::GETTUPLE(g, static_cast<int32_t>(ZELK3H::VARSEL) - 1, *tuple);
+    S::SETPREVIEWTUPLE(*tuple, ZELK3H::VARSEL == 0);
+    if (THISGLYPH.NUMCOMPONENTS == 0) {
+      S::INTERPOLATE_TUPLE(NODES, ZELK3H::VARSEL, g, *tuple);
+      NODESUNIT::ADDALLCONTROLS();
+      NODESUNIT::BASENODES = NODES;
+      S::INTERPOLATE_COORDSET(NODES, ZELK3H::VARSEL, g);
+    } else {
+      TTHMOD::COMPOSEVAR(THISGLYPH, NODES, n, 0, 9999, 3, tuple.get());
+      S::INTERPOLATE_TUPLE(NODES, ZELK3H::VARSEL, g, *tuple);
+      NODESUNIT::ADDALLCONTROLS();
+      NODESUNIT::BASENODES = NODES;
+      S::INTERPOLATE_COMPOSITECOORDSET(NODES, ZELK3H::VARSEL, g);
+    }
+    setVariationBackground();
+  }
+  LASTGLYPH = n;
+  return result;
+}
+
+void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright) {
+  if (!FOPEN) return;
+  // an edit that cannot be stored keeps its glyph current (SAVEGLYPH has told the user)
+  if (!SAVEGLYPH(GGG)) return;
+  GGG = index + 1;
+  if (ZELK3H::VARON) {
+    GETGLYPH(GGG);
+    UPDATEVAR = GGG;
+    S::REPAINTVAR();
+  } else {
+    GETGLYPH(GGG, kernright);
+  }
+  CLEARUNDO();
+  SHOWGLYPHNUM(GGG);
+  CMENUGLYPH();
+  S::REPAINTPANEL();
+}
+
+void ZELK3_GETGLYPH(uint16_t index) { ZELK3_GETGLYPH(index, 0); }
+
+bool SAVEGLYPH(int32_t n) {
+  if (!inFont(n)) return true;  // nothing to store
+  const uint16_t g = static_cast<uint16_t>(n - 1);
+  // 1. a variable glyph keeps its point structure; a master is stored as deltas
+  if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
+    if (S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0) {
+      WINDOWS2::MESSAGEBOX(
+          "This outline no longer matches the masters of the variable glyph, so it cannot be stored.\r\n"
+          "Undo the change that added or removed points or contours, then try again.",
+          "Warning", WINDOWS2::MB_WARNING);
+      return false;
+    }
+    if (ZELK3H::VARSEL > 0 && ZELK3H::VARON) {
+      S::SAVE_DELTAS(NODESUNIT::BASENODES, NODES, ZELK3H::VARSEL, g);
+      return true;
+    }
+  }
+  // 2.-5. metrics, bounds, the store entry
+  S::UPDATEGROUPMETRICS(NODES, g, true);
+  S::UPDATELINKEDMETRICS();
+  EQUALISECOLOURMETRICS(NODES.OriginX, static_cast<uint16_t>(NODES.AdvanceX));
+  setStoredBounds(NODES, NODES.IsCubic != 0);
+  TTHMOD::CLOSEGLYPH(NODES, g, true);
+  // 6. the map shows the new outline
+  if (CMAPON) S::REPAINTMAP();
+  return true;
+}
+
+bool SAVECGLYPH(TNODES& nodes, int32_t n) {
+  if (!inFont(n)) return false;
+  S::UPDATEGROUPMETRICS(NODES, static_cast<uint16_t>(GGG - 1), true);
+  S::UPDATELINKEDMETRICS();
+  setStoredBounds(nodes, NODES.IsCubic != 0);
+  TTHMOD::CLOSEGLYPH(nodes, static_cast<uint16_t>(n - 1), true);
+  return true;
+}
+
+bool MAKENEWGLYPH() {
+  if (TTHMOD::NUMGLYPHS >= TTHMOD::MAXGLYPHS) {
+    WINDOWS2::MESSAGEBOX("The font already holds 65,534 glyphs, the most it can have.\r\nNo glyph was added.",
+                         "Error", WINDOWS2::MB_WARNING);
+    return false;
+  }
+  GGG = TTHMOD::NUMGLYPHS + 1;
+  ZELK3H::OTPS().clearName(GGG - 1);
+  NODES = TNODES{};
+  NODES.AdvanceX = static_cast<int16_t>(S::ADDNEWGLYPH());
+  TTHMOD::NUMGLYPHS += 1;
+  CLEARUNDO();
+  THISGLYPH.NUMCONTOURS = 0;
+  THISGLYPH.NUMCOMPONENTS = 0;
+  NODES.NumContours = 0;
+  NODES.NumPoints = 0;
+  if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
+  SELPOINT = SELCONTOUR = SELPOINTS = 0;
+  CMENUPOINTS();
+  SAVEGLYPH(GGG);
+  SHOWGLYPHNUM(GGG);
+  CMENUGLYPH();
+  CMENUPOINTS();
+  S::REPAINTPANEL();
+  return true;
+}
+
+void REMOVECOMPS(uint16_t n) {
+  const int32_t top = std::min<int32_t>(n + 1, TTHMOD::NUMGLYPHS);
+  for (int32_t k = 1; k <= top; ++k) {
+    if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(k - 1))) continue;
+    GETGLYPH(k);
+    const int comps = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
+    bool cut = false;
+    for (int i = 1; i <= comps; ++i)
+      if (NODES.Components[i].glyph() >= n) cut = true;
+    if (cut) {
+      NODES.NumComponents = 0;  // the composed contours stay as a simple outline
+      SAVEGLYPH(k);
+    }
+  }
+}
+
+void REMOVECOMPS2(uint16_t first, uint16_t last) {
+  if (last < first) return;
+  const uint16_t removed = static_cast<uint16_t>(last - first + 1);
+  for (int32_t i = 0; i < TTHMOD::NUMGLYPHS; ++i) {
+    if (i >= first && i <= last) continue;
+    if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(i))) continue;
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, i, true);
+    if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, i + 1, 0, 9999);
+    bool decompose = false, changed = false;
+    const int comps = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
+    for (int k = 1; k <= comps; ++k) {
+      const uint16_t c = NODES.Components[k].glyph();
+      if (c >= first && c <= last) {
+        decompose = true;
+      } else if (c > last) {
+        NODES.Components[k].setGlyph(static_cast<uint16_t>(c - removed));
+        changed = true;
+      }
+    }
+    if (decompose) NODES.NumComponents = 0;
+    if (decompose || changed) TTHMOD::CLOSEGLYPH(NODES, static_cast<uint16_t>(i), true);
+  }
+}
+
+void DECOMPOSEVARGLYPH() {
+  auto d = NODESUNIT::newNodes();
+  // 1. the decomposed default outline
+  ZELK3H::VARSEL = 0;
+  GETGLYPH(GGG);
+  NODES.NumComponents = 0;
+  *d = NODES;
+  // 2. master 1, resized to the decomposed point count
+  ZELK3H::VARSEL = 1;
+  GETGLYPH(GGG);
+  NODES.NumComponents = 0;
+  NODESUNIT::BASENODES.NumComponents = 0;
+  NODESUNIT::DEFAULTNODES.NumComponents = 0;
+  S::RESIZE_VAR_MASTERS(NODES, static_cast<uint16_t>(GGG - 1));
+  // 3. master 1 against the decomposed default
+  NODESUNIT::BASENODES = *d;
+  SAVEGLYPH(GGG);
+  // 4. the default outline
+  ZELK3H::VARSEL = 0;
+  NODES = *d;
+  NODES.NumComponents = 0;
+  NODESUNIT::BASENODES.NumComponents = 0;
+  SAVEGLYPH(GGG);
+}
+
+uint16_t GETGLYPHINCMAP(int32_t cell, uint32_t& code) {
+  code = 0;
+  switch (ZELK3H::MAPVIEW) {
+    case 1: {
+      const int32_t block = DIABASE::RANGESEL;
+      if (block < 1 || block > ZELK3H::SCRIPTS.NUMSCRIPTS || block > ZELK3H::MAXSCRIPTS) return 0;
+      code = static_cast<uint32_t>(ZELK3H::SCRIPTS.SCRIPT[block].FIRST + cell - 1) & 0xFFFFu;
+      return TTHMOD::GETCMAP(static_cast<uint16_t>(code));
+    }
+    case 2:
+      if (cell < 1 || cell > ZELK3H::MAXPAGEBUFFER) return 0;
+      code = ZELK3H::UCODEBUFFER[cell];
+      return TTHMOD::GETCMAP(static_cast<uint16_t>(code));
+    case 3:
+      if (cell < 1) return 0;
+      code = TTHMOD::GETGUCODEEX(static_cast<uint16_t>(cell - 1));
+      return static_cast<uint16_t>(cell - 1);
+    default:
+      return 0;
+  }
+}
+
+void DOFOPEN(bool open) { FOPEN = open; }
+
+bool EQUALISECOLOURMETRICS(int16_t origin, uint16_t advance) {
+  NODESUNIT::TCOLOURLAYERS& c = NODES.ColourLayers;
+  if (COLOURKIND() != ZELK3H::COLOUR_COLR || c.layerCount == 0) return false;
+  NODES.OriginX = origin;
+  NODES.AdvanceX = static_cast<int16_t>(advance);
+  TTHMOD::SETLEFTMETRIC(c.baseGlyph, origin, advance);
+  const int layers = std::min<int>(c.layerCount, NODESUNIT::MAXLAYERS);
+  for (int l = 1; l <= layers; ++l) TTHMOD::SETLEFTMETRIC(c.layers[l].glyph, origin, advance);
+  return true;
+}
+
+bool COMPOSECOLOURCOMPOSITE() {
+  TNODES& out = NODESUNIT::COLOURNODES;
+  out = TNODES{};
+  out.ColourLayers = NODES.ColourLayers;
+  const int layers = std::min<int>(NODES.ColourLayers.layerCount, NODESUNIT::MAXLAYERS);
+  out.NumComponents = static_cast<uint16_t>(layers);
+  auto layer = NODESUNIT::newNodes();
+  auto record = std::make_unique<TTHMOD::TEMPGLYPH>();
+  int running = 1, contours = 0;
+  for (int k = 1; k <= layers; ++k) {
+    const uint16_t glyph = NODES.ColourLayers.layers[layers - k + 1].glyph;
+    TTHMOD::OPENGLYPH(*layer, *record, glyph, false);
+    if (layer->IsCubic) out.IsCubic = 1;
+    for (int c = 1; c <= std::min<int>(layer->NumContours, NODESUNIT::MAXCONTOURS); ++c) {
+      const int s = layer->ContourStart[c], cnt = layer->ContourCount[c];
+      // layers beyond the record's room are left out
+      if (contours >= NODESUNIT::MAXCONTOURS || running + cnt - 1 > NODESUNIT::MAXPOINTS || s < 1 ||
+          s + cnt - 1 > NODESUNIT::MAXPOINTS)
+        continue;
+      ++contours;
+      out.ContourStart[contours] = static_cast<uint16_t>(running);
+      out.ContourCount[contours] = static_cast<uint16_t>(cnt);
+      out.ContourTag[contours] = static_cast<uint16_t>(k);
+      for (int t = 0; t < cnt; ++t) {
+        out.Points[running + t] = layer->Points[s + t];
+        out.Control1[running + t] = layer->Control1[s + t];
+        out.Control2[running + t] = layer->Control2[s + t];
+        out.QControl[running + t] = layer->QControl[s + t];
+        out.PointFlags[running + t] = layer->PointFlags[s + t];
+      }
+      running += cnt;
+    }
+  }
+  out.NumPoints = static_cast<uint16_t>(running - 1);
+  out.NumContours = static_cast<uint16_t>(contours);
+  return true;
+}
+
+}  // namespace ZELK3

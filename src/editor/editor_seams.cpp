@@ -1,0 +1,60 @@
+#include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "editor/editor_seams.h"
+
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_status.h"
+#include "editor/editor_state.h"
+#include "editor/thpanelmain.h"
+
+namespace EDITSEAMS {
+
+std::function<void(QZDRAW::HDC)> DRAWERRORS;
+std::function<void(QZDRAW::HDC)> DRAWBACKPICTURE;
+std::function<void(QZDRAW::HDC)> DRAWCOLOURPICTURE;
+std::function<bool()> BACKPICTURELOADED;
+std::function<int32_t()> COLOURSTRIKE;
+std::function<void(int32_t, uint8_t&, uint8_t&, uint8_t&)> LAYERCOLOUR;
+std::function<void()> SYNCPREVIEWPANEL;
+std::function<void(TSHIFT, int32_t, int32_t)> RIGHTMOUSEDOWN;
+std::function<void(TSHIFT, int32_t, int32_t)> RIGHTMOUSEUP;
+TTOOLEVENT TOOLDOWN[19];
+TTOOLEVENT TOOLMOVE[19];
+TTOOLEVENT TOOLUP[19];
+std::function<bool(TSHIFT, int32_t, int32_t)> OPENENDJOIN;
+std::function<void()> TOUCHUPACTION;
+NODESUNIT::TRECT BKRECT, TBKRECT;
+
+namespace {
+struct Init {
+  Init() { RESETEDITSEAMS(); }
+} init;
+}  // namespace
+
+void RESETEDITSEAMS() {
+  DRAWERRORS = [](QZDRAW::HDC) {};
+  DRAWBACKPICTURE = [](QZDRAW::HDC) {};
+  DRAWCOLOURPICTURE = [](QZDRAW::HDC) {};
+  BACKPICTURELOADED = [] { return false; };
+  COLOURSTRIKE = [] { return int32_t{0}; };
+  LAYERCOLOUR = [](int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 128; };
+  SYNCPREVIEWPANEL = [] {};
+  // Panning: the press keeps the origin and the press pixel; each move drags the origin (the mouse
+  // unit does that while EMOVE is set); the release ends it and puts the view back into range.
+  RIGHTMOUSEDOWN = [](TSHIFT, int32_t x, int32_t y) {
+    if (ZELK3::E2TRACK) return;
+    ZELK3::EMOVE = true;
+    ZELK3::XOT = ZELK3::ORIGX;
+    ZELK3::YOT = ZELK3::ORIGY;
+    ZELK3::XDOWN = x;
+    ZELK3::YDOWN = y;
+  };
+  RIGHTMOUSEUP = [](TSHIFT, int32_t, int32_t) {
+    if (PANELMAIN::HPANELMAIN) PANELMAIN::HPANELMAIN->doscrolls(false);
+    ZELK3::DOBACKRESIZE();
+  };
+  for (int i = 0; i <= 18; ++i) TOOLDOWN[i] = TOOLMOVE[i] = TOOLUP[i] = nullptr;
+  OPENENDJOIN = [](TSHIFT, int32_t, int32_t) { return false; };
+  TOUCHUPACTION = [] {};
+}
+
+}  // namespace EDITSEAMS

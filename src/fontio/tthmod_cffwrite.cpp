@@ -1,0 +1,477 @@
+// Writing the 'CFF ' table: Top DICT, strings and charset, one charstring per glyph with its
+// hints, and the Private DICT with the alignment zones and stem widths.
+#include "fontio/tthmod_cffwrite.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "fontio/cff.h"
+#include "fontio/ohint.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
+#include "model/nodesunit_edit.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_progress.h"
+#include "model/zelk3h_refdata.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace TTHMOD {
+
+namespace {
+
+enum : uint8_t { PEND_NONE = 0, PEND_CURVE = 1, PEND_LINE = 2 };
+
+// A name-table string as CFF string bytes (characters above 255 become "?").
+std::string cffString(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 256 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// Shortest decimal text that reads back as the same value.
+template <typename T>
+std::string realText(T v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) { CFF::WRITEVALUE(f, count, zelk::wrap16(v)); }
+
+// Mask m of OHINT written as the n bytes a mask needs for the stems written.
+void writeMask(zelk::ByteWriter& f, uint32_t& count, uint16_t m, uint32_t n) {
+  const uint32_t bpm = OHINT::OHINTHEAD.MASKBYTES;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t at = (static_cast<uint32_t>(m) - 1) * bpm + 1 + k;
+    const bool held = m >= 1 && m <= OHINT::OHINTHEAD.MASKS && k < bpm && at <= OHINT::MAXMASKBYTES;
+    f.u8(held ? OHINT::OMASKDATA[at] : 0);
+  }
+  count += n;
+}
+
+bool hintsWritten() { return ZELK3H::METRICS.HINTSTATE == 3; }
+
+// Position of the current point while a charstring is written.
+int32_t gCurX = 0, gCurY = 0;
+uint32_t gPendingOperands = 0;
+
+void writeCurve(zelk::ByteWriter& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
+  const int64_t ax = int64_t(r.Points[prev].x) + r.Control2[prev].x, ay = int64_t(r.Points[prev].y) + r.Control2[prev].y;
+  const int64_t bx = int64_t(r.Points[s].x) + r.Control1[s].x, by = int64_t(r.Points[s].y) + r.Control1[s].y;
+  value16(f, count, ax - gCurX);
+  value16(f, count, ay - gCurY);
+  value16(f, count, bx - ax);
+  value16(f, count, by - ay);
+  value16(f, count, r.Points[s].x - bx);
+  value16(f, count, r.Points[s].y - by);
+  gCurX = r.Points[s].x;
+  gCurY = r.Points[s].y;
+  gPendingOperands += 6;
+}
+
+}  // namespace
+
+uint32_t MAKECCD() {
+  using ZELK3H::METRICS;
+  CFF::CLEARCCD();
+  CFF::TCCD& c = CFF::CCD;
+  c.FontName = cffString(ZELK3H::NTABLE.name(1, 6));
+  if (c.FontName.size() > 127) c.FontName.resize(127);
+  c.FullName = cffString(ZELK3H::NTABLE.name(1, 4));
+  c.FamilyName = cffString(ZELK3H::NTABLE.name(1, 1));
+  c.Weight = "Normal";
+  c.CharstringType = 2;
+  c.ItalicAngle = METRICS.italicAngle;  // 16.16; written in degrees
+  c.UnderlinePosition = GSCALE(METRICS.underlinePosition);
+  c.UnderlineThickness = GSCALE(METRICS.underlineThickness);
+  // The head bounding box, in the units of the outlines written.
+  c.FontBBox = {GSCALE(IMGS16(HEADTABLE.data(), 36)), GSCALE(IMGS16(HEADTABLE.data(), 38)),
+                GSCALE(IMGS16(HEADTABLE.data(), 40)), GSCALE(IMGS16(HEADTABLE.data(), 42))};
+  c.IsFixedPitch = METRICS.FIXEDPITCH != 0 ? 1 : 0;
+  static const char* const kWeights[] = {"Thin", "Extra-light", "Light", "Normal", "Medium",
+                                         "Semi-bold", "Bold", "Extra-Bold", "Black"};
+  const int w = METRICS.usWeightClass / 100;
+  if (w >= 1 && w <= 9) c.Weight = kWeights[w - 1];
+  const int32_t rev = METRICS.fontRevision;
+  const double version = static_cast<double>(rev >> 16) + static_cast<double>(zelk::pround((rev & 0xFFFF) / 65.536)) / 1000.0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", version);
+  c.Version = buf;
+  c.StringBytes += static_cast<int32_t>(c.FontName.size() + c.FullName.size() + c.FamilyName.size() + c.Weight.size());
+  return 0;
+}
+
+uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
+  using ZELK3H::SCRIPTS;
+  names.assign(1, std::string());
+  sids.assign(NUMGLYPHS, 0);
+  uint32_t n = 0;
+  int32_t block = 1;
+  bool blockLoaded = false;
+  try {
+    ZELK3H::GETSCRIPT(block);
+    blockLoaded = true;
+  } catch (...) {
+  }
+  auto addCustom = [&](uint16_t g, std::string name) {
+    if (first + n > 65535) return;  // string ids run out
+    sids[g] = static_cast<uint16_t>(first + n);
+    ++n;
+    names.push_back(std::move(name));
+  };
+  const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
+  const int segments = std::min<int>(map.Count, CMAPEX::MAXSEGMENTS);
+  for (int s = 2; s <= segments; ++s) {
+    for (uint32_t c = map.StartCode[s]; c <= map.EndCode[s]; ++c) {
+      // The Unicode block that holds c.
+      const int32_t before = block;
+      while (block < SCRIPTS.NUMSCRIPTS && block < ZELK3H::MAXSCRIPTS && SCRIPTS.SCRIPT[block].LAST < c) ++block;
+      if (block != before || !blockLoaded) {
+        try {
+          ZELK3H::GETSCRIPT(block);
+          blockLoaded = true;
+        } catch (...) {
+          blockLoaded = false;
+          continue;
+        }
+      }
+      const ZELK3H::Tscript& sc = SCRIPTS.SCRIPT[block];
+      if (c < sc.FIRST || c > sc.LAST) continue;
+      const uint32_t g = map.StartGlyph[s] + (c - map.StartCode[s]);
+      if (g >= NUMGLYPHS || sids[g] != 0) continue;
+      // Standard string ids.
+      uint16_t sid = 0;
+      if (c >= 32 && c <= 126) sid = c == 39 ? 104 : c == 96 ? 124 : static_cast<uint16_t>(c - 31);
+      else if (c >= 161 && c <= 402) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 1, 105);
+      else if (c >= 710 && c <= 733) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 106, 113);
+      else if (c >= 8210 && c <= 8722) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 114, 161);
+      else if (c >= 64256 && c <= 64260) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 162, 166);
+      if (sid != 0) {
+        sids[g] = sid;
+        continue;
+      }
+      std::string name;
+      const uint32_t k = c - sc.FIRST + 1;
+      if (k <= static_cast<uint32_t>(ZELK3H::MAXRANGEBUFFER)) name = ZELK3H::RANGEBUFFER[k];
+      if (name.empty()) name = ZELK3H::OTPS().name(static_cast<int>(g));
+      if (name.empty()) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "uni%04X", c);
+        name = buf;
+      }
+      addCustom(static_cast<uint16_t>(g), name);
+    }
+  }
+  for (uint32_t g = 1; g < NUMGLYPHS; ++g) {
+    if (sids[g] != 0) continue;
+    std::string name = ZELK3H::OTPS().name(static_cast<int>(g));
+    if (name.empty()) name = "glyph" + std::to_string(g);
+    addCustom(static_cast<uint16_t>(g), name);
+  }
+  for (size_t k = 1; k < names.size(); ++k) CFF::CCD.StringBytes += static_cast<int32_t>(names[k].size());
+  return n;
+}
+
+uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16_t last) {
+  const uint32_t before = count;
+  for (uint32_t i = first; i <= last && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i) {
+    const OHINT::TOSTEM& s = OHINT::OSTEMS[i];
+    if (i == first) {
+      value16(f, count, s.EDGE);
+    } else {
+      const OHINT::TOSTEM& p = OHINT::OSTEMS[i - 1];
+      value16(f, count, int64_t(s.EDGE) - (int64_t(p.EDGE) + p.WIDTH));
+    }
+    value16(f, count, s.WIDTH);
+  }
+  return count - before;
+}
+
+void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending) {
+  if (pending == PEND_CURVE) CFF::WRITEPSOP(f, count, "rrcurveto");
+  if (pending == PEND_LINE) CFF::WRITEPSOP(f, count, "rlineto");
+  gPendingOperands = 0;
+  pending = PEND_NONE;
+}
+
+uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes) {
+  if (point < 1 || point > NODESUNIT::MAXPOINTS) return 0;
+  const uint16_t h = nodes.PointHint[point];
+  if (h == 0 || h > OHINT::MAXHINTS || !hintsWritten()) return 0;
+  const OHINT::TOHINT& r = OHINT::OHINTS[h];
+  const uint16_t k = r.KIND;
+  const uint32_t maskBytes = (static_cast<uint32_t>(OHINT::OHINTHEAD.HSTEMS) + OHINT::OHINTHEAD.VSTEMS + 7) / 8;
+  bool mask = false;
+  if ((k & 5) == 5) {
+    WRITECEND(f, count, pending);
+    CFF::WRITEPSOP(f, count, "hintmask");
+    writeMask(f, count, k == 5 ? r.VALUE : r.HINTMASK, maskBytes);
+    mask = true;
+  }
+  if ((k & 9) == 9) {
+    WRITECEND(f, count, pending);
+    CFF::WRITEPSOP(f, count, "cntrmask");
+    writeMask(f, count, k == 9 ? r.VALUE : r.CNTRMASK, maskBytes);
+    mask = true;
+  }
+  if (!mask && k >= 1 && k <= 4) {
+    WRITECEND(f, count, pending);
+    return r.VALUE;
+  }
+  return 0;
+}
+
+void WRITEDELTA(zelk::ByteWriter& f, const ZELK3H::TDELTA& d, uint32_t& count) {
+  const int n = std::min<int>(d.COUNT, ZELK3H::MAXDELTA);
+  for (int k = 1; k <= n; ++k) {
+    const int64_t v = k == 1 ? d.VALUE[1] : int64_t(d.VALUE[k]) - d.VALUE[k - 1];
+    CFF::WRITEVALUE(f, count, static_cast<int32_t>(static_cast<uint32_t>(v)));
+  }
+}
+
+uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& nodes) {
+  const uint32_t before = count;
+  uint8_t pending = PEND_NONE;
+  gPendingOperands = 0;
+  const uint16_t h = OHINT::OHINTHEAD.HSTEMS, v = OHINT::OHINTHEAD.VSTEMS;
+  const bool masks = OHINT::OHINTHEAD.MASKS > 0;
+  if (h > 0 && hintsWritten()) {
+    WRITESTEMS(f, count, 1, h);
+    CFF::WRITEPSOP(f, count, masks ? "hstemhm" : "hstem");
+  }
+  if (v > 0 && hintsWritten()) {
+    WRITESTEMS(f, count, static_cast<uint16_t>(h + 1), static_cast<uint16_t>(h + v));
+    bool maskFirst = false;
+    if (masks && nodes.NumContours > 0) {
+      const uint16_t r = nodes.PointHint[nodes.ContourStart[1]];
+      if (r >= 1 && r <= OHINT::MAXHINTS) {
+        const uint16_t k = OHINT::OHINTS[r].KIND;
+        maskFirst = (k & 5) == 5 || (k & 9) == 9;
+      }
+    }
+    if (!maskFirst) CFF::WRITEPSOP(f, count, masks ? "vstemhm" : "vstem");
+  }
+  gCurX = gCurY = 0;
+  for (int c = 1; c <= nodes.NumContours; ++c) {
+    if (ZELK3H::METRICS.CFFREVERSE != 0) NODESUNIT::REVERSECONTOURB(nodes, c);
+    const int s0 = nodes.ContourStart[c];
+    const int n = nodes.ContourCount[c];
+    if (n < 1 || s0 < 1 || s0 + n - 1 > NODESUNIT::MAXPOINTS) continue;
+    CHECKMASK(f, count, static_cast<uint16_t>(s0), pending, nodes);
+    value16(f, count, int64_t(nodes.Points[s0].x) - gCurX);
+    value16(f, count, int64_t(nodes.Points[s0].y) - gCurY);
+    CFF::WRITEPSOP(f, count, "rmoveto");
+    gCurX = nodes.Points[s0].x;
+    gCurY = nodes.Points[s0].y;
+    for (int j = 2; j <= n; ++j) {
+      const int s = s0 + j - 1;
+      const NODESUNIT::TPOINT c1 = nodes.Control1[s], c2 = nodes.Control2[s - 1];
+      if (c1.x || c1.y || c2.x || c2.y) {
+        const uint16_t depth = CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
+        if (pending != PEND_CURVE || gPendingOperands > 40) WRITECEND(f, count, pending);
+        pending = PEND_CURVE;
+        writeCurve(f, count, nodes, s - 1, s);
+        if (depth != 0 && j < n) {
+          writeCurve(f, count, nodes, s, s + 1);
+          value16(f, count, depth);
+          CFF::WRITEPSOP(f, count, "flex");
+          pending = PEND_NONE;
+          gPendingOperands = 0;
+          ++j;
+        }
+      } else {
+        CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
+        if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
+        pending = PEND_LINE;
+        value16(f, count, int64_t(nodes.Points[s].x) - gCurX);
+        value16(f, count, int64_t(nodes.Points[s].y) - gCurY);
+        gCurX = nodes.Points[s].x;
+        gCurY = nodes.Points[s].y;
+        gPendingOperands += 2;
+      }
+    }
+    WRITECEND(f, count, pending);
+  }
+  CFF::WRITEPSOP(f, count, "endchar");
+  return count - before;
+}
+
+uint32_t WRITECFF(zelk::ByteWriter& f) {
+  using ZELK3H::CCDSTORE;
+  uint32_t count = 0;
+  CFF::CCD.StringBytes = 0;
+  MAKECCD();
+  CFF::TCCD& ccd = CFF::CCD;
+  const int32_t record = TABLEINDEX(TAG("CFF "));
+  if (record == 0) return 0;
+  const size_t start = f.size();
+  TABLEDIR[record].setOffset(static_cast<uint32_t>(start));
+
+  count += CFF::WRITECFFHEADER(f, 4);
+
+  // Name INDEX.
+  count += CFF::WRITENEWINDEX(f, 1, 1);
+  count += CFF::WRITEINDEXSTR(f, ccd.FontName);
+  CFF::WRITEINDEXEND(f);
+
+  // Top DICT INDEX with its one DICT; the offsets are patched at the end.
+  count += CFF::WRITENEWINDEX(f, 1, 2);
+  CFF::WRITESTART(f);
+  CFF::WRITEVALUE(f, count, 394);
+  CFF::WRITEDICTOP(f, count, "version");
+  CFF::WRITEVALUE(f, count, 391);
+  CFF::WRITEDICTOP(f, count, "FullName");
+  CFF::WRITEVALUE(f, count, 392);
+  CFF::WRITEDICTOP(f, count, "FamilyName");
+  CFF::WRITEVALUE(f, count, 393);
+  CFF::WRITEDICTOP(f, count, "Weight");
+  CFF::WRITEVALUE(f, count, ccd.IsFixedPitch);
+  CFF::WRITEDICTOP(f, count, "isFixedPitch");
+  // The italic angle in degrees: an integer when whole, else a real to 1/1000 degree.
+  const double angle = std::round(ccd.ItalicAngle / 65.536) / 1000.0;
+  if (angle == std::trunc(angle)) CFF::WRITEVALUE(f, count, static_cast<int32_t>(angle));
+  else CFF::WRITEREAL(f, count, realText(angle));
+  CFF::WRITEDICTOP(f, count, "ItalicAngle");
+  CFF::WRITEVALUE(f, count, ccd.UnderlinePosition);
+  CFF::WRITEDICTOP(f, count, "UnderlinePosition");
+  CFF::WRITEVALUE(f, count, ccd.UnderlineThickness);
+  CFF::WRITEDICTOP(f, count, "UnderlineThickness");
+  const uint16_t upm = ZELK3H::METRICS.unitsPerEm;
+  if (upm != 1000 && upm >= 2 && ZELK3H::METRICS.CFFSCALE == 0) {
+    const float s = static_cast<float>(static_cast<double>(10000000 / upm) / 10000000.0);
+    const std::string text = realText(s);
+    CFF::WRITEREAL(f, count, text);
+    CFF::WRITEVALUE(f, count, 0);
+    CFF::WRITEVALUE(f, count, 0);
+    CFF::WRITEREAL(f, count, text);
+    CFF::WRITEVALUE(f, count, 0);
+    CFF::WRITEVALUE(f, count, 0);
+    CFF::WRITEDICTOP(f, count, "FontMatrix");
+  }
+  for (int32_t v : ccd.FontBBox) CFF::WRITEVALUE(f, count, v);
+  CFF::WRITEDICTOP(f, count, "FontBBox");
+  const size_t charsetAt = f.size();
+  count += CFF::WRITEINDEXOFFSET(f, 65535);
+  CFF::WRITEDICTOP(f, count, "charset");
+  const size_t privateSizeAt = f.size();
+  count += CFF::WRITEINDEXOFFSET(f, 65535);
+  const size_t privateOffsetAt = f.size();
+  count += CFF::WRITEINDEXOFFSET(f, 65535);
+  CFF::WRITEDICTOP(f, count, "Private");
+  const size_t charStringsAt = f.size();
+  count += CFF::WRITEINDEXOFFSET(f, 65535);
+  CFF::WRITEDICTOP(f, count, "CharStrings");
+  CFF::WRITEINDEXEND(f);
+
+  // String INDEX.
+  TPOSTNAMES names;
+  TPSARRAY sids;
+  const uint32_t n = WRITECCFPOST(395, names, sids);
+  std::vector<std::string> strings = {ccd.FullName, ccd.FamilyName, ccd.Weight, ccd.Version};
+  strings.insert(strings.end(), names.begin() + 1, names.end());
+  uint32_t total = 0;
+  for (const std::string& s : strings) total += s.empty() ? 1 : static_cast<uint32_t>(s.size());
+  const uint32_t sized = std::max<uint32_t>(static_cast<uint32_t>(ccd.StringBytes) + 20, total + 1);
+  count += CFF::WRITENEWINDEX(f, n + 4, CFF::MAXSTSIZE(sized));
+  for (const std::string& s : strings) count += CFF::WRITEINDEXSTR(f, s);
+  CFF::WRITEINDEXEND(f);
+
+  // Global Subr INDEX: empty.
+  count += CFF::WRITENEWINDEX(f, 0, 1);
+
+  // charset, format 0.
+  const uint32_t charsetOffset = static_cast<uint32_t>(f.size() - start);
+  f.u8(0);
+  for (uint32_t g = 1; g < NUMGLYPHS; ++g) f.u16be(sids[g]);
+
+  // CharStrings INDEX.
+  const uint32_t charStringsOffset = static_cast<uint32_t>(f.size() - start);
+  CFF::WRITENEWINDEX(f, NUMGLYPHS, 4);
+  PROG = 0;
+  auto nodes = NODESUNIT::newNodes();
+  auto temp = std::make_unique<TEMPGLYPH>();
+  for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
+    const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
+    if (p - PROG > 2) {
+      PROGRESS(static_cast<uint8_t>(p));
+      PROG = static_cast<int32_t>(p);
+    }
+    CFF::WRITESTART(f);
+    uint32_t glyphBytes = 0;
+    value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(HMTX[g + 1].advance())));
+    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), true);
+    if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
+    int16_t dx = 0;
+    const NODESUNIT::TBOUND exact = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes, dx);
+    if (nodes->IsCubic == 0 && dx != 0) {
+      const NODESUNIT::TBOUND plain = NODESUNIT::BOUNDS_GLYPHN(*nodes);
+      HMTX[g + 1].setLsb(zelk::wrap16(int64_t(HMTX[g + 1].lsb()) + (exact.xMin - plain.xMin)));
+    }
+    PLACEOHINTS(*nodes);
+    WRITEPSGLYPH(f, glyphBytes, *nodes);
+  }
+  CFF::WRITEINDEXEND(f);
+
+  // Private DICT.
+  const uint32_t privateOffset = static_cast<uint32_t>(f.size() - start);
+  uint32_t privateBytes = 0;
+  SPLITBLUES();
+  if (CCDSTORE.BLUEVALUES.COUNT > 0) {
+    BLUETODELTA(CCDSTORE.BLUEVALUES, CFF::DELTA);
+  } else {
+    CFF::DELTA = ZELK3H::TDELTA{};
+    CFF::DELTA.COUNT = 2;
+  }
+  WRITEDELTA(f, CFF::DELTA, privateBytes);
+  CFF::WRITEDICTOP(f, privateBytes, "BlueValues");
+  const std::pair<const ZELK3H::TBLUEVALUE*, const char*> lists[] = {
+      {&CCDSTORE.OTHERBLUES, "OtherBlues"}, {&CCDSTORE.FAMILYBLUES, "FamilyBlues"},
+      {&CCDSTORE.FAMILYOTHERBLUES, "FamilyOtherBlues"}};
+  for (const auto& [list, key] : lists) {
+    if (list->COUNT == 0) continue;
+    BLUETODELTA(*list, CFF::DELTA);
+    WRITEDELTA(f, CFF::DELTA, privateBytes);
+    CFF::WRITEDICTOP(f, privateBytes, key);
+  }
+  if (CCDSTORE.BLUESCALE > 0.000001) {
+    CFF::WRITEREAL(f, privateBytes, realText(CCDSTORE.BLUESCALE));
+    CFF::WRITEDICTOP(f, privateBytes, "BlueScale");
+  }
+  auto scalar = [&](bool write, int32_t v, const char* key) {
+    if (!write) return;
+    CFF::WRITEVALUE(f, privateBytes, v);
+    CFF::WRITEDICTOP(f, privateBytes, key);
+  };
+  scalar(CCDSTORE.BLUESHIFT != 7, CCDSTORE.BLUESHIFT, "BlueShift");
+  scalar(CCDSTORE.BLUEFUZZ != 1, CCDSTORE.BLUEFUZZ, "BlueFuzz");
+  scalar(CCDSTORE.STDHW != 0, CCDSTORE.STDHW, "StdHW");
+  scalar(CCDSTORE.STDVW != 0, CCDSTORE.STDVW, "StdVW");
+  ccd.StemSnapV = CCDSTORE.STEMSNAPV;
+  ccd.StemSnapH = CCDSTORE.STEMSNAPH;
+  if (ccd.StemSnapV.COUNT != 0) {
+    WRITEDELTA(f, ccd.StemSnapV, privateBytes);
+    CFF::WRITEDICTOP(f, privateBytes, "StemSnapV");
+  }
+  if (ccd.StemSnapH.COUNT != 0) {
+    WRITEDELTA(f, ccd.StemSnapH, privateBytes);
+    CFF::WRITEDICTOP(f, privateBytes, "StemSnapH");
+  }
+  scalar(CCDSTORE.FORCEBOLD != 0, CCDSTORE.FORCEBOLD, "ForceBold");
+  const uint32_t privateSize = static_cast<uint32_t>(f.size() - start) - privateOffset;
+  // An empty INDEX after the Private DICT (no "Subrs" key refers to it).
+  CFF::WRITENEWINDEX(f, 0, 1);
+
+  CFF::PATCHINDEXOFFSET(f, charsetAt, charsetOffset);
+  CFF::PATCHINDEXOFFSET(f, charStringsAt, charStringsOffset);
+  CFF::PATCHINDEXOFFSET(f, privateSizeAt, privateSize);
+  CFF::PATCHINDEXOFFSET(f, privateOffsetAt, privateOffset);
+  return static_cast<uint32_t>(f.size() - start);
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,41 @@
+// TTHMOD: writing the 'CFF ' table of a font saved with cubic outlines: one name-keyed font, its
+// names and metrics, a custom glyph name for every glyph without a standard one, one Type 2
+// charstring per glyph (composites flattened, TrueType outlines with their cubic controls, the
+// PostScript hints when the font keeps them) and the Private DICT from ZELK3H::CCDSTORE. No
+// subroutines are written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/nodesunit_record.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+using TPOSTNAMES = std::vector<std::string>;  // custom strings, slot 0 unused
+using TPSARRAY = std::vector<uint16_t>;       // string id per glyph index
+
+// Appends the table to f (the font file being written) and records its offset in the 'CFF '
+// record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record.
+uint32_t WRITECFF(zelk::ByteWriter& f);
+// Fills CFF::CCD from the font's names and metrics; result 0.
+uint32_t MAKECCD();
+// Chooses every glyph's string id (standard ids for characters that have one, first + n for the
+// n-th custom name) and collects the custom names; returns their number.
+uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids);
+// Writes one charstring after its width operand; adds the bytes to count.
+uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& nodes);
+// Writes the operands of stems first .. last of OHINT.
+uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16_t last);
+// Writes the mask operators attached to point slot; returns the flex depth of a flex record
+// there, else 0.
+uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes);
+// Writes the pending operator and resets the pending state.
+void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending);
+// Writes a number list as operands: the first value, then each difference to the one before.
+void WRITEDELTA(zelk::ByteWriter& f, const ZELK3H::TDELTA& d, uint32_t& count);
+
+}  // namespace TTHMOD

@@ -1,0 +1,607 @@
+// Reading glyph data files: everything is checked into staging records, then applied.
+#include "fontio/tthmod_gfsread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "fontio/colourvar_seams.h"
+#include "fontio/groups_files.h"
+#include "fontio/ohint.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_readtables.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/seams.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_progress.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+using ZELK3H::METRICS;
+
+namespace {
+
+// A check that failed at a stage.
+struct TRefused {
+  int32_t stage;
+};
+void need(bool ok, int32_t stage) {
+  if (!ok) throw TRefused{stage};
+}
+
+// ---- staging records ----------------------------------------------------------------------------
+
+struct TStagedGlyph {
+  TGLYPHDATA rec;
+  size_t entryAt = 0;
+  uint32_t entryLen = 0;
+  THMETRIC metric;
+};
+
+struct TStagedPost {
+  uint32_t width = 0;
+  std::vector<uint16_t> ids;
+  std::vector<std::string> names;  // empty: the glyph keeps its name
+};
+
+struct TStagedOT {
+  ZELK3H::TOTRECORD rec;
+};
+
+struct TStagedNames {
+  uint16_t count = 0;
+  std::vector<TNAMERECORD> records;  // 1..count at 0..count-1
+  std::vector<std::u16string> strings;
+};
+
+struct TStagedKern {
+  std::array<uint8_t, 18> head{};
+  std::vector<KERNST::TKERNBE> pairs;
+};
+
+struct TStage {
+  const std::vector<uint8_t>* bytes = nullptr;
+  TGHEAD head;
+  bool partial = false;
+  int32_t postscript = 0;
+  std::vector<TStagedGlyph> glyphs;
+  // whole-font files
+  ZELK3H::TMETRICS metrics;
+  std::vector<uint16_t> cmapStart, cmapEnd, cmapGlyph;
+  TStagedNames names;
+  std::optional<TStagedKern> kern;
+  std::optional<ZELK3H::TGASP> gasp;
+  std::optional<ZELK3H::TCCDSTORE> hints;
+  std::optional<TStagedPost> post;
+  std::optional<TStagedOT> ot;
+  std::unique_ptr<CMAPEX::TCMAP2> cmapex;
+  std::optional<ZELK3H::TGUIDELINES> guides;
+  std::optional<std::vector<GROUPS::TGROUP>> groups;
+  uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
+};
+
+// Index (1-based) of a chunk in the file's directory, as the lookups of the font engine search
+// it; 0 when absent.
+int32_t chunkIndex(const TGHEAD& h, const TTABLETYPE& tag) {
+  const int n = std::min<int>(h.NUMCHUNKS, TABLESEARCHLIMIT);
+  for (int i = 1; i <= n; ++i)
+    if (h.DIR[i].tag() == tag) return i;
+  return 0;
+}
+
+// A reader over one chunk of the file (its range was checked with the directory).
+std::optional<zelk::ByteReader> chunk(const TStage& s, const char (&tag)[5]) {
+  const int32_t i = chunkIndex(s.head, TAG(tag));
+  if (i == 0) return std::nullopt;
+  return zelk::ByteReader(s.bytes->data() + s.head.DIR[i].offset(), s.head.DIR[i].length());
+}
+
+// ---- glyph entries --------------------------------------------------------------------------------
+
+// The entry must hold what its record and its own counts say.
+bool entryFits(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+  if (len == 0) return true;  // a glyph without stored data
+  const uint8_t type = e[0];
+  if (type != ENTRY_TRUETYPE && type != ENTRY_CUBIC && type != ENTRY_RAW) return false;
+  const uint32_t L = rec.instructionLength();
+  if (1u + L > len) return false;
+  const uint16_t comps = rec.components();
+  const int16_t n = rec.numberOfContours();
+  if (comps > 0) return comps <= NODESUNIT::MAXCOMPONENTS && 1u + L + 18u * comps <= len;
+  if (n < 0 || n > NODESUNIT::MAXCONTOURS) return false;
+  if (rec.points() > NODESUNIT::MAXPOINTS) return false;
+  zelk::ByteReader r(e + 1 + L, len - 1 - L);
+  if (type == ENTRY_TRUETYPE) {
+    uint32_t points = 0;
+    for (int k = 0; k < n; ++k) {
+      const uint16_t cnt = r.u16le();
+      points += cnt;
+      if (!r.ok() || points > uint32_t(NODESUNIT::MAXPOINTS) || !r.skip(cnt)) return false;
+    }
+    return r.has(8u * points);
+  }
+  if (type == ENTRY_CUBIC) {
+    std::vector<uint16_t> starts(n), counts(n);
+    for (auto& v : starts) v = r.u16le();
+    for (auto& v : counts) v = r.u16le();
+    if (!r.ok()) return false;
+    const uint32_t slots = n == 0 ? 1u : uint32_t(starts[n - 1]) + counts[n - 1] + 1;
+    if (slots > uint32_t(NODESUNIT::MAXPOINTS) + 1) return false;
+    for (int k = 0; k < n; ++k)
+      if (uint32_t(starts[k]) + counts[k] > slots) return false;
+    return r.has(24u * slots);
+  }
+  return r.has(2u * uint32_t(n));  // raw: the end points at least
+}
+
+void readGlyphs(TStage& s, uint32_t firstGlyph) {
+  zelk::ByteReader f(*s.bytes);
+  need(f.seek(s.head.FIRSTRECORD), GSTAGE_GLYPHS);
+  for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
+    // The font stays at 65,533 glyphs or fewer; later records are not read.
+    if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
+    TStagedGlyph g;
+    need(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS);
+    g.entryLen = g.rec.storeLength();
+    g.entryAt = f.pos();
+    need(f.skip(g.entryLen), GSTAGE_GLYPHS);
+    need(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS);
+    const int16_t lsb = f.s16be();
+    const uint16_t advance = f.u16be();
+    need(f.ok(), GSTAGE_GLYPHS);
+    g.metric.setLsb(lsb);
+    g.metric.setAdvance(advance);
+    s.glyphs.push_back(g);
+  }
+}
+
+// ---- whole-font data ---------------------------------------------------------------------------
+
+void readFontData(TStage& s) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  zelk::ByteReader f(b);
+
+  // metrics
+  const uint32_t mlen = std::min<uint32_t>(s.head.METRICSLENGTH, ZELK3H::METRICS_SIZE);
+  need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
+  ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
+
+  // character map
+  const uint32_t segs = s.head.CMAPSEGMENTS;
+  need(f.seek(s.head.CMAPOFFSET) && f.has(6u * segs), GSTAGE_CMAP);
+  for (auto* v : {&s.cmapStart, &s.cmapEnd, &s.cmapGlyph}) {
+    v->resize(segs);
+    for (auto& x : *v) x = f.u16le();
+  }
+
+  // directory: every record in use describes bytes of this file
+  need(s.head.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
+  for (int i = 1; i <= s.head.NUMCHUNKS; ++i)
+    need(f.inRange(s.head.DIR[i].offset(), s.head.DIR[i].length()), GSTAGE_DIRECTORY);
+
+  // names: the records, then their strings right behind them
+  const uint16_t count = s.head.NAMECOUNT;
+  need(count <= MAXNAMERECORDS, GSTAGE_NAMES);
+  if (count > 0) {
+    const int32_t ni = chunkIndex(s.head, TAG("name"));
+    need(ni != 0, GSTAGE_NAMES);
+    const size_t at = s.head.DIR[ni].offset();
+    const size_t strings = at + GNAMERECORDSIZE * size_t(count);
+    need(f.inRange(at, GNAMERECORDSIZE * size_t(count)), GSTAGE_NAMES);
+    s.names.count = count;
+    for (uint32_t k = 0; k < count; ++k) {
+      TNAMERECORD rec;
+      std::memcpy(rec.raw.data(), b.data() + at + GNAMERECORDSIZE * k, GNAMERECORDSIZE);
+      const size_t from = strings + rec.offset();
+      need(f.inRange(from, rec.length()), GSTAGE_NAMES);
+      const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+      std::u16string str;
+      if (wide) {
+        for (size_t j = 0; j + 1 < rec.length(); j += 2) str.push_back(char16_t(zelk::getBE16(b.data() + from + j)));
+      } else {
+        for (size_t j = 0; j < rec.length(); ++j) str.push_back(char16_t(b[from + j]));
+      }
+      s.names.records.push_back(rec);
+      s.names.strings.push_back(std::move(str));
+    }
+  }
+
+  // kern: pairs unless the chunk is the opened font's own table kept for copying
+  if (auto r = chunk(s, "kern"); r && !(s.metrics.KERNSTATE & ZELK3H::INC_KERNNOTLOADED)) {
+    TStagedKern k;
+    need(r->bytes(k.head.data(), k.head.size()), GSTAGE_KERN);
+    const uint16_t n = zelk::getBE16(k.head.data() + 10);
+    need(r->has(6u * n), GSTAGE_KERN);
+    k.pairs.resize(n);
+    for (auto& p : k.pairs) r->bytes(p.raw.data(), 6);
+    s.kern = std::move(k);
+  }
+  if (auto r = chunk(s, "gasp")) {
+    ZELK3H::TGASP g;
+    need(r->bytes(g.raw.data(), 4), GSTAGE_GASP);
+    need(g.numRanges() <= ZELK3H::MAXGASPRANGES && r->bytes(g.raw.data() + 4, 4u * g.numRanges()), GSTAGE_GASP);
+    s.gasp = g;
+  }
+  if (auto r = chunk(s, "VYKa")) {
+    ZELK3H::TCCDSTORE c;
+    ZELK3H::resetCCDStore(c);
+    need(ZELK3H::readCCDStoreChunk(c, *r), GSTAGE_HINTS);
+    s.hints = c;
+  }
+  if (auto r = chunk(s, "VYKb")) {
+    TStagedPost p;
+    p.width = r->u32le();
+    need(r->ok() && p.width <= 2, GSTAGE_POST);
+    for (size_t g = 0; g < s.glyphs.size(); ++g) {
+      uint8_t id[2] = {0, 0};
+      need(r->bytes(id, p.width), GSTAGE_POST);
+      p.ids.push_back(zelk::getLE16(id));
+      const uint8_t n = r->u8();
+      std::string name(n, '\0');
+      need(r->ok() && r->bytes(name.data(), n), GSTAGE_POST);
+      p.names.push_back(std::move(name));
+    }
+    s.post = std::move(p);
+  }
+  if (auto r = chunk(s, "VYKc")) {
+    TStagedOT o;
+    const int32_t cnt = r->s32le(), width = r->s32le();
+    need(r->ok() && cnt >= 0 && cnt <= ZELK3H::MAXOTFILES && width >= 0 && width <= 4, GSTAGE_OT);
+    o.rec.COUNT = cnt;
+    o.rec.WRITTEN = width;
+    for (int k = 1; k <= cnt; ++k) {
+      uint8_t flag[4] = {0, 0, 0, 0};
+      need(r->bytes(flag, size_t(width)), GSTAGE_OT);
+      o.rec.SELECTED[k] = flag[0];
+      const uint8_t n = r->u8();
+      std::string name(n, '\0');
+      need(r->ok() && r->bytes(name.data(), n), GSTAGE_OT);
+      if (n > 0) o.rec.setName(k, name);
+    }
+    s.ot = std::move(o);
+  }
+  if (auto r = chunk(s, "VYKd")) {
+    s.cmapex = CMAPEX::newCmap();
+    CMAPEX::TCMAP2& m = *s.cmapex;
+    m.Count = r->u16le();
+    need(r->ok() && r->has(8u * m.Count), GSTAGE_CMAPEX);
+    for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
+      for (uint32_t k = 1; k <= m.Count; ++k) (*a)[k] = r->u16le();
+  }
+  if (auto r = chunk(s, "VYKe")) {
+    need(r->has(ZELK3H::GUIDELINES_FILESIZE), GSTAGE_GUIDES);
+    ZELK3H::TGUIDELINES g;
+    ZELK3H::deserialiseGuides(g, r->data() + r->pos(), ZELK3H::GUIDELINES_FILESIZE);
+    s.guides = g;
+  }
+  if (auto r = chunk(s, "VYKf")) {
+    std::vector<GROUPS::TGROUP> groups;
+    need(GROUPS::PARSEGROUPSDATA(*r, groups), GSTAGE_GROUPS);
+    s.groups = std::move(groups);
+  }
+}
+
+// ---- applying the staged file ------------------------------------------------------------------
+
+// Everything of a font, as an empty session has it.
+void clearFont() {
+  COLOURVAR().CLEAR_VARS();
+  GROUPS::CLEARGROUPS();
+  ZELK3H::GUIDELINES = ZELK3H::TGUIDELINES{};
+  ZELK3H::GUIDELINES.SNAPMETRICS = 1;
+  OS2TABLE.fill(0);
+  POSTTABLE.fill(0);
+  MAXPTABLE.fill(0);
+  HEADTABLE.fill(0);
+  HHEATABLE.fill(0);
+  VHEATABLE.fill(0);
+  ZELK3H::GASP = ZELK3H::TGASP{};
+  OHINT::OH_CLEAR();
+  CLEARPSDATA();
+  COLOURVAR().CLEARCOLOURINFO();
+  KERNST::NUMKERNS = 0;
+  KERNHEADER = TKERNHEADER{};
+  METRICS = ZELK3H::TMETRICS{};
+  ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
+  ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+  CMAPEX::CMAP2.clear();
+  CMAPEX::CMAP2EX.clear();
+  GLYPHDATA.fill(TGLYPHDATA{});
+  HMTX.fill(THMETRIC{});
+  NUMGLYPHS = 0;
+  NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
+  NAMECOUNT = 0;
+  NAMESDATA.header.fill(0);
+  ZELK3H::ZERONAMES();
+}
+
+void addGlyphs(const TStage& s) {
+  const uint32_t base = NUMGLYPHS;
+  PROG = 0;
+  for (size_t k = 0; k < s.glyphs.size(); ++k) {
+    PROGRESSSTEP(int64_t(k) + 1, int64_t(s.glyphs.size()));
+    const TStagedGlyph& g = s.glyphs[k];
+    const uint32_t glyph = base + uint32_t(k);
+    GLYPHDATA[glyph] = g.rec;
+    GLYPHDATA[glyph].setDecodedMark(-1);
+    UNISTORE::USSTARTNEW();
+    if (g.entryLen > 0) UNISTORE::USWRITE(s.bytes->data() + g.entryAt, g.entryLen);
+    UNISTORE::USENDNEW();
+    HMTX[glyph + 1] = g.metric;
+    if (g.rec.instructionLength() != 0 && METRICS.HINTSTATE == 0) METRICS.HINTSTATE = ZELK3H::INC_BOTH;
+  }
+  NUMGLYPHS = uint16_t(base + s.glyphs.size());
+  NUMHMETRICS = NUMGLYPHS;  // every glyph has its own metric pair
+  EXTRAHMETRICS = 0;
+}
+
+// The font's names as a name table of its own, appended to the work copy: the tables a later
+// save copies (fvar, STAT and the like) keep finding their names (IDs 256 and up) there. The
+// name chunk is the table's records and strings; the table adds its 6-byte header. Returns the
+// table's offset, 0 when the file has no names.
+uint32_t appendNameTable(TStage& s, std::vector<uint8_t>& work) {
+  const int32_t i = chunkIndex(s.head, TAG("name"));
+  if (i == 0 || s.names.count == 0) return 0;
+  const uint32_t len = s.head.DIR[i].length(), at = s.head.DIR[i].offset();
+  if (len > 0xFFFF0000u) return 0;
+  while (work.size() % 4) work.push_back(0);
+  if (work.size() > 0xFFFFFFFFu - len - 6) return 0;
+  const uint32_t start = uint32_t(work.size());
+  uint8_t head[6];
+  zelk::putBE16(head, 0);
+  zelk::putBE16(head + 2, s.names.count);
+  zelk::putBE16(head + 4, uint16_t(6 + GNAMERECORDSIZE * s.names.count));
+  work.insert(work.end(), head, head + 6);
+  work.insert(work.end(), s.bytes->begin() + at, s.bytes->begin() + at + len);
+  s.nameTableLength = len + 6;
+  return start;
+}
+
+// Chunks the program writes anew on every save; the source directory keeps only the chunks a
+// later save copies.
+bool regenerated(const TTABLETYPE& tag, bool kernRaw) {
+  for (const char* t : {"name", "gasp", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKv"})
+    if (tag == TTABLETYPE{t[0], t[1], t[2], t[3]}) return true;
+  return tag == TAG("kern") && !kernRaw;
+}
+
+void callColour(const TStage& s, const char (&tag)[5], size_t headSize, bool glyphs) {
+  const auto& hooks = COLOURVARHOOKS();
+  const int32_t i = chunkIndex(s.head, TAG(tag));
+  if (i == 0) return;
+  zelk::ByteReader f(*s.bytes);
+  std::vector<uint8_t> header(headSize, 0);
+  if (!f.seek(s.head.DIR[i].offset())) return;
+  f.bytes(header.data(), std::min<size_t>({headSize, s.head.DIR[i].length(), f.remaining()}));
+  try {  // the colour readers' results are not checked
+    if (glyphs) {
+      const auto& hook = tag[0] == 's' ? hooks.READSBIXINFO : hooks.READSVGINFO;
+      if (hook) hook(f, header, NUMGLYPHS);
+    } else {
+      const auto& hook = tag[0] == 'C' && tag[1] == 'O' ? hooks.READCOLRINFO : hooks.READCPALINFO;
+      if (hook) hook(f, header);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void applyFont(TStage& s) {
+  NODESUNIT::FPOSTSCRIPT = s.postscript;
+  SOURCEGLYPHCOUNT = s.head.SOURCEGLYPHS;
+  METRICS = s.metrics;
+
+  CMAPEX::CMAP2.clear();
+  CMAPEX::CMAP2.Count = uint16_t(s.cmapStart.size());
+  for (size_t k = 0; k < s.cmapStart.size(); ++k) {
+    CMAPEX::CMAP2.StartCode[k + 1] = s.cmapStart[k];
+    CMAPEX::CMAP2.EndCode[k + 1] = s.cmapEnd[k];
+    CMAPEX::CMAP2.StartGlyph[k + 1] = s.cmapGlyph[k];
+  }
+
+  NAMECOUNT = s.names.count;
+  zelk::putBE16(NAMESDATA.header.data() + 2, NAMECOUNT);
+  zelk::putBE16(NAMESDATA.header.data() + 4, uint16_t(6 + GNAMERECORDSIZE * NAMECOUNT));
+  for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
+    NAMESDATA.records[k] = s.names.records[k - 1];
+    NAMESDATA.strings[k] = s.names.strings[k - 1];
+  }
+  GETNAMES();
+  // An empty Unicode-platform record only marks a font whose character map has a Unicode-platform
+  // subtable (the writer adds it when the font has no such names): reading it set that flag; it
+  // is no name of the font.
+  uint16_t kept = 0;
+  for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
+    if (NAMESDATA.records[k].platformID() == 0 && NAMESDATA.strings[k].empty()) continue;
+    ++kept;
+    if (kept != k) {
+      NAMESDATA.records[kept] = NAMESDATA.records[k];
+      NAMESDATA.strings[kept] = std::move(NAMESDATA.strings[k]);
+    }
+  }
+  for (uint32_t k = kept + 1; k <= NAMECOUNT; ++k) {
+    NAMESDATA.records[k] = TNAMERECORD{};
+    NAMESDATA.strings[k].clear();
+  }
+  NAMECOUNT = kept;
+  zelk::putBE16(NAMESDATA.header.data() + 2, NAMECOUNT);
+  zelk::putBE16(NAMESDATA.header.data() + 4, uint16_t(6 + GNAMERECORDSIZE * NAMECOUNT));
+
+  if (s.kern) {
+    std::memcpy(KERNHEADER.version.data(), s.kern->head.data(), 2);
+    std::memcpy(KERNHEADER.ms.data(), s.kern->head.data() + 2, 16);
+    KERNST::NUMKERNS = uint16_t(s.kern->pairs.size());
+    for (size_t k = 0; k < s.kern->pairs.size(); ++k) KERNST::KERNDATA[k + 1] = s.kern->pairs[k];
+  }
+  callColour(s, "COLR", 14, false);
+  callColour(s, "CPAL", 12, false);
+  callColour(s, "SVG ", 10, true);
+  callColour(s, "sbix", 8, true);
+  if (s.gasp) {
+    ZELK3H::GASP = *s.gasp;
+    METRICS.GASPREAD = METRICS.GASPREAD2 = -1;
+    METRICS.GASPSTATE = ZELK3H::INC_BOTH;
+  }
+  if (s.hints) ZELK3H::CCDSTORE = *s.hints;
+  if (s.post) {
+    ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+    for (size_t g = 0; g < s.post->names.size(); ++g) {
+      ps.IDS[g + 1] = s.post->ids[g];
+      if (!s.post->names[g].empty()) ps.setName(int(g), s.post->names[g]);
+    }
+  }
+  if (s.ot) ZELK3H::OTRECORD = s.ot->rec;
+  if (s.cmapex) CMAPEX::CMAP2EX = *s.cmapex;
+  if (s.guides) ZELK3H::GUIDELINES = *s.guides;
+  if (s.groups) GROUPS::SETGROUPS(std::move(*s.groups));
+  // The variation chunk ("VYKv") is not read yet: the font opens without variation data.
+
+  // The file becomes the source of every table a later save copies.
+  const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
+  SOURCEDIR.fill(TTableRecord{});
+  uint16_t n = 0;
+  for (int i = 1; i <= s.head.NUMCHUNKS; ++i)
+    if (!regenerated(s.head.DIR[i].tag(), kernRaw)) SOURCEDIR[++n] = s.head.DIR[i];
+  if (s.nameTableAt != 0 && n < MAXTABLES) {
+    TTableRecord& rec = SOURCEDIR[++n];
+    rec.setTag(TAG("name"));
+    rec.setOffset(s.nameTableAt);
+    rec.setLength(s.nameTableLength);
+  }
+  SOURCEHEADER.fill(0);
+  zelk::putBE32(SOURCEHEADER.data(), NODESUNIT::FPOSTSCRIPT ? 0x4F54544Fu : 0x00010000u);
+  zelk::putBE16(SOURCEHEADER.data() + 4, n);
+  TABLEDIR = SOURCEDIR;
+  NUMTABLES = n;
+}
+
+int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
+  TStage s;
+  s.bytes = &bytes;
+  ETRACK = GSTAGE_HEADER;
+  if (bytes.size() < GHEADSIZEOLD) return GFS_NOTREAD;
+  s.head = deserialiseGHead(bytes.data(), bytes.size());
+  if (!s.head.signatureOk() || s.head.VERSION > GVERSION) return GFS_NOTREAD;
+  s.partial = s.head.PARTIAL != 0;
+  if (fontopen != s.partial) return GFS_WRONGKIND;
+  if (s.head.FIRSTRECORD < GHEADSIZEOLD || s.head.FIRSTRECORD > bytes.size()) return GFS_NOTREAD;
+  // A header shorter than 848 bytes predates the cubic-outline field.
+  s.postscript = s.head.FIRSTRECORD < GHEADSIZE ? 0 : s.head.POSTSCRIPT;
+
+  try {
+    readGlyphs(s, fontopen ? NUMGLYPHS : 0);
+    if (!s.partial) readFontData(s);
+  } catch (const TRefused& r) {
+    ETRACK = r.stage;
+    return GFS_NOTREAD;
+  }
+
+  if (!s.partial) {
+    // The work copy: the bytes just checked, in the private temporary folder.
+    ETRACK = GSTAGE_FILE;
+    const uint16_t counter = uint16_t(TEMPCOUNT + 1);
+    const std::filesystem::path copy =
+        zelk::privateTempDir() / ("tmp" + std::to_string(counter) + THISINSTR + ".gfs");
+    std::vector<uint8_t> work = bytes;
+    s.nameTableAt = appendNameTable(s, work);
+    if (!zelk::writeFileAtomic(copy, work.data(), work.size())) return GFS_NOTREAD;
+    TEMPCOUNT = counter;
+    SOURCEFILE = copy.string();
+    clearFont();
+    UNISTORE::USCLEAR(THISINSTR);
+  }
+  addGlyphs(s);
+  if (!s.partial) applyFont(s);
+  METRICS.LINKEDMETRICS = 0;
+  if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
+  MONOSPACE = METRICS.MONOWIDTH;
+  ETRACK = GSTAGE_DONE;
+  return GFS_READ;
+}
+
+}  // namespace
+
+int32_t ADDGLYPHSELBYTES(bool fontopen, const std::vector<uint8_t>& bytes) {
+  try {
+    return readBytes(fontopen, bytes);
+  } catch (const std::exception&) {
+    return GFS_EXCEPTION;
+  }
+}
+
+int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName) {
+  ETRACK = GSTAGE_FILE;
+  const auto bytes = zelk::readWholeFile(fileName);
+  if (!bytes) return GFS_NOTREAD;
+  return ADDGLYPHSELBYTES(fontopen, *bytes);
+}
+
+// ---- chunk readers ----------------------------------------------------------------------------------
+
+bool GREADPOST(zelk::ByteReader& f) {
+  const uint32_t width = f.u32le();
+  if (!f.ok() || width > 2) return false;
+  std::vector<std::pair<uint16_t, std::string>> staged;
+  for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
+    uint8_t id[2] = {0, 0};
+    if (!f.bytes(id, width)) return false;
+    const uint8_t n = f.u8();
+    std::string name(n, '\0');
+    if (!f.ok() || !f.bytes(name.data(), n)) return false;
+    staged.emplace_back(zelk::getLE16(id), std::move(name));
+  }
+  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  for (size_t g = 0; g < staged.size(); ++g) {
+    ps.IDS[g + 1] = staged[g].first;
+    if (!staged[g].second.empty()) ps.setName(int(g), staged[g].second);
+  }
+  return true;
+}
+
+bool GREADOT(zelk::ByteReader& f) {
+  const int32_t count = f.s32le(), width = f.s32le();
+  if (!f.ok() || count < 0 || count > ZELK3H::MAXOTFILES || width < 0 || width > 4) return false;
+  ZELK3H::TOTRECORD o = ZELK3H::OTRECORD;
+  o.COUNT = count;
+  o.WRITTEN = width;
+  for (int k = 1; k <= count; ++k) {
+    uint8_t flag[4] = {0, 0, 0, 0};
+    if (!f.bytes(flag, size_t(width))) return false;
+    o.SELECTED[k] = flag[0];
+    const uint8_t n = f.u8();
+    std::string name(n, '\0');
+    if (!f.ok() || !f.bytes(name.data(), n)) return false;
+    if (n > 0) o.setName(k, name);
+  }
+  ZELK3H::OTRECORD = o;
+  return true;
+}
+
+bool GREADCMAPEX(zelk::ByteReader& f) {
+  const uint16_t count = f.u16le();
+  if (!f.ok() || !f.has(8u * count)) return false;
+  CMAPEX::TCMAP2& m = CMAPEX::CMAP2EX;
+  m.Count = count;
+  for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
+    for (uint32_t k = 1; k <= count; ++k) (*a)[k] = f.u16le();
+  return true;
+}
+
+bool GREADGUIDES(zelk::ByteReader& f) {
+  if (!f.has(ZELK3H::GUIDELINES_FILESIZE)) return false;
+  ZELK3H::deserialiseGuides(ZELK3H::GUIDELINES, f.data() + f.pos(), ZELK3H::GUIDELINES_FILESIZE);
+  f.skip(ZELK3H::GUIDELINES_FILESIZE);
+  return true;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,61 @@
+// TTHMOD: reading glyph data files (".gfs", the layout is described in tthmod_gfswrite.h).
+// A whole-font file opens as the font of an empty session: a private copy of it becomes the
+// work copy, its directory the source directory, and its private chunks restore the program's
+// own data. A partial file adds its glyphs to the open font.
+//
+// A glyph data file is outside input. The whole file is checked and read into staging records
+// first; the font changes only when everything fitted: every count against its capacity, every
+// offset and length against the file, every name against its field, every glyph entry against
+// its own counts. A refused file leaves the open font (or the empty session) as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+// Results of ADDGLYPHSEL.
+enum : int32_t {
+  GFS_READ = 0,        // the glyphs (and for a whole file the font) were read
+  GFS_NOTREAD = 1,     // the file could not be read or copied, is not a glyph data file, or is
+                       // damaged; ETRACK tells the stage
+  GFS_WRONGKIND = 2,   // a whole-font file while a font is open, or a partial file while none is
+  GFS_EXCEPTION = 100, // an unexpected failure while reading; nothing was changed
+};
+
+// Stage codes left in ETRACK by ADDGLYPHSEL.
+enum : int32_t {
+  GSTAGE_FILE = 1,       // reading the file or making the work copy
+  GSTAGE_HEADER = 2,     // signature, version, header counts
+  GSTAGE_GLYPHS = 3,     // the glyph records and their store entries
+  GSTAGE_METRICS = 4,
+  GSTAGE_CMAP = 5,       // character map segments
+  GSTAGE_DIRECTORY = 6,  // chunk directory
+  GSTAGE_NAMES = 7,
+  GSTAGE_KERN = 8,
+  GSTAGE_GASP = 9,
+  GSTAGE_HINTS = 10,     // "VYKa"
+  GSTAGE_POST = 11,      // "VYKb"
+  GSTAGE_OT = 12,        // "VYKc"
+  GSTAGE_CMAPEX = 13,    // "VYKd"
+  GSTAGE_GUIDES = 14,    // "VYKe"
+  GSTAGE_GROUPS = 15,    // "VYKf"
+  GSTAGE_DONE = 20,
+};
+
+// Reads the file: fontopen tells whether a font is open. See the results above.
+int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName);
+// The same on a file already in memory (the work copy is made from these bytes).
+int32_t ADDGLYPHSELBYTES(bool fontopen, const std::vector<uint8_t>& bytes);
+
+// Chunk readers: each reads one private chunk from the reader's position into the font's
+// records; false (records unchanged) when the chunk does not fit its reader or its records.
+bool GREADPOST(zelk::ByteReader& f);    // "VYKb": glyph names of glyphs 0..NUMGLYPHS-1
+bool GREADOT(zelk::ByteReader& f);      // "VYKc": feature-file list
+bool GREADCMAPEX(zelk::ByteReader& f);  // "VYKd": supplementary-plane character map
+bool GREADGUIDES(zelk::ByteReader& f);  // "VYKe": guide lines
+
+}  // namespace TTHMOD

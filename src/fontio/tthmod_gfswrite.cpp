@@ -1,0 +1,554 @@
+// Writing glyph data files.
+#include "fontio/tthmod_gfswrite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "fontio/colourvar_seams.h"
+#include "fontio/groups_files.h"
+#include "fontio/tthmod_names.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/seams.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_progress.h"
+#include "model/unistore.h"
+
+namespace TTHMOD {
+
+using ZELK3H::METRICS;
+
+// ---- header -----------------------------------------------------------------------------------
+
+TGHEAD TGHEAD::make(bool partial) {
+  TGHEAD h;
+  h.SIGNATURE[0] = 10;
+  std::memcpy(h.SIGNATURE.data() + 1, GSIGNATURE, 10);
+  h.VERSION = GVERSION;
+  h.PARTIAL = partial ? -1 : 0;
+  return h;
+}
+
+bool TGHEAD::signatureOk() const { return SIGNATURE[1] == 'V' && SIGNATURE[2] == 'Y' && SIGNATURE[3] == 'K'; }
+
+void serialiseGHead(const TGHEAD& h, uint8_t* out) {
+  std::memset(out, 0, GHEADSIZE);
+  zelk::putLE32(out, h.FIRSTRECORD);
+  std::memcpy(out + 4, h.SIGNATURE.data(), h.SIGNATURE.size());
+  zelk::putLE16(out + 16, h.NUMRECORDS);
+  zelk::putLE16(out + 18, h.SOURCEGLYPHS);
+  zelk::putLE16(out + 20, h.VERSION);
+  zelk::putLE32(out + 22, uint32_t(h.PARTIAL));
+  zelk::putLE32(out + 26, h.METRICSOFFSET);
+  zelk::putLE32(out + 30, h.METRICSLENGTH);
+  zelk::putLE32(out + 34, h.CMAPOFFSET);
+  zelk::putLE16(out + 38, h.CMAPSEGMENTS);
+  zelk::putLE16(out + 40, h.NAMECOUNT);
+  zelk::putLE16(out + 42, h.NUMCHUNKS);
+  for (int i = 1; i <= MAXTABLES; ++i) std::memcpy(out + 44 + 16 * (i - 1), h.DIR[i].raw.data(), 16);
+  zelk::putLE32(out + 844, uint32_t(h.POSTSCRIPT));
+}
+
+TGHEAD deserialiseGHead(const uint8_t* in, size_t n) {
+  uint8_t buf[GHEADSIZE] = {};
+  std::memcpy(buf, in, std::min<size_t>(n, GHEADSIZE));
+  TGHEAD h;
+  h.FIRSTRECORD = zelk::getLE32(buf);
+  std::memcpy(h.SIGNATURE.data(), buf + 4, h.SIGNATURE.size());
+  h.NUMRECORDS = zelk::getLE16(buf + 16);
+  h.SOURCEGLYPHS = zelk::getLE16(buf + 18);
+  h.VERSION = zelk::getLE16(buf + 20);
+  h.PARTIAL = int32_t(zelk::getLE32(buf + 22));
+  h.METRICSOFFSET = zelk::getLE32(buf + 26);
+  h.METRICSLENGTH = zelk::getLE32(buf + 30);
+  h.CMAPOFFSET = zelk::getLE32(buf + 34);
+  h.CMAPSEGMENTS = zelk::getLE16(buf + 38);
+  h.NAMECOUNT = zelk::getLE16(buf + 40);
+  h.NUMCHUNKS = zelk::getLE16(buf + 42);
+  for (int i = 1; i <= MAXTABLES; ++i) std::memcpy(h.DIR[i].raw.data(), buf + 44 + 16 * (i - 1), 16);
+  h.POSTSCRIPT = int32_t(zelk::getLE32(buf + 844));
+  return h;
+}
+
+// ---- the directory being built ------------------------------------------------------------------
+
+TGCHUNKS TGCHUNKS::fromSource() {
+  TGCHUNKS d;
+  const int n = std::min<int>(SOURCENUMTABLES(), MAXTABLES);
+  for (int i = 1; i <= n; ++i) d.records.push_back(SOURCEDIR[i]);
+  d.carried.assign(d.records.size(), false);
+  return d;
+}
+
+int32_t TGCHUNKS::find(const TTABLETYPE& tag) const {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].tag() == tag) return int32_t(i);
+  return -1;
+}
+
+int32_t TGCHUNKS::findOrAppend(const TTABLETYPE& tag) {
+  int32_t i = find(tag);
+  if (i >= 0) return i;
+  TTableRecord r;
+  r.setTag(tag);
+  records.push_back(r);
+  carried.push_back(false);
+  return int32_t(records.size() - 1);
+}
+
+namespace {
+
+// The chunks the reader looks up itself. Lookups search the first 39 records only, so these
+// come first; the tables that are only copied on (by a later save) may take the records behind
+// them, which the font writer reads in full.
+bool lookedUp(const TTABLETYPE& t) {
+  for (const char* s : {"name", "kern", "gasp", "COLR", "CPAL", "SVG ", "sbix", "VYKa", "VYKb", "VYKc", "VYKd",
+                        "VYKe", "VYKf", "VYKv"})
+    if (t == TTABLETYPE{s[0], s[1], s[2], s[3]}) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TGCHUNKS::toHeader(TGHEAD& head) const {
+  // In file order within each group, so that the same font always gives the same directory,
+  // whatever the order of the opened font's own directory.
+  std::vector<TTableRecord> out;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (carried[i]) out.push_back(records[i]);
+  if (out.size() > size_t(MAXTABLES)) return false;
+  std::stable_sort(out.begin(), out.end(), [](const TTableRecord& a, const TTableRecord& b) {
+    const bool la = lookedUp(a.tag()), lb = lookedUp(b.tag());
+    if (la != lb) return la;
+    return a.offset() < b.offset();
+  });
+  const auto looked = std::count_if(out.begin(), out.end(), [](const TTableRecord& r) { return lookedUp(r.tag()); });
+  if (looked > TABLESEARCHLIMIT) return false;  // the reader would not find the rest
+  head.DIR.fill(TTableRecord{});
+  for (size_t i = 0; i < out.size(); ++i) head.DIR[i + 1] = out[i];
+  head.NUMCHUNKS = uint16_t(out.size());
+  return true;
+}
+
+// ---- chunk writers -----------------------------------------------------------------------------
+
+namespace {
+
+// The sum of the chunk's big-endian 32-bit words, the last one padded with zeros.
+uint32_t checkSum(const uint8_t* p, size_t n) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < n; i += 4) {
+    uint8_t w[4] = {0, 0, 0, 0};
+    std::memcpy(w, p + i, std::min<size_t>(4, n - i));
+    sum += zelk::getBE32(w);
+  }
+  return sum;
+}
+
+// Enters a produced chunk that starts at `start` and runs to the end of f.
+void produced(TGCHUNKS& dir, const zelk::ByteWriter& f, const TTABLETYPE& tag, size_t start) {
+  const int32_t i = dir.findOrAppend(tag);
+  dir.records[i].setOffset(uint32_t(start));
+  dir.records[i].setLength(uint32_t(f.size() - start));
+  dir.records[i].setCheckSum(checkSum(f.buffer().data() + start, f.size() - start));
+  dir.carried[i] = true;
+}
+
+// Copies the opened font's table of record i (0-based) to the end of f.
+bool copyRecord(zelk::ByteWriter& f, TGCHUNKS& dir, size_t i, const std::vector<uint8_t>& source) {
+  TTableRecord& rec = dir.records[i];
+  const uint64_t off = rec.offset(), len = rec.length();
+  if (off > source.size() || len > source.size() - off) return false;
+  rec.setOffset(uint32_t(f.size()));
+  f.append(source.data() + off, size_t(len));
+  dir.carried[i] = true;
+  return true;
+}
+
+}  // namespace
+
+bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& source) {
+  // Every record of the opened font counts, as for the font writer, which copies from all of
+  // them (not only the first 39).
+  const int32_t i = dir.find(tag);
+  if (i < 0 || dir.carried[size_t(i)]) return true;
+  return copyRecord(f, dir, size_t(i), source);
+}
+
+bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, const std::vector<uint8_t>& source, bool instance) {
+  const size_t n = std::min<size_t>(dir.records.size(), std::min<int>(SOURCENUMTABLES(), MAXTABLES));
+  for (size_t i = 0; i < n; ++i) {
+    if (dir.carried[i]) continue;
+    const TTABLETYPE t = dir.records[i].tag();
+    if (t != TAG("hdmx") && !UNMODELLEDTABLE(t)) continue;
+    // An instance file holds the font at one location: no variation data, and no device metrics,
+    // which hold the advances of the default outlines.
+    if (instance) {
+      bool variable = t == TAG("hdmx");
+      for (const char* v : {"avar", "fvar", "gvar", "STAT", "MVAR", "cvar", "HVAR", "VVAR"})
+        variable = variable || t == TTABLETYPE{v[0], v[1], v[2], v[3]};
+      if (variable) continue;
+    }
+    if (!copyRecord(f, dir, i, source)) return false;
+  }
+  return true;
+}
+
+void GHINTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  ZELK3H::TCCDSTORE c = ZELK3H::CCDSTORE;
+  c.LENGTH = int32_t(ZELK3H::CCDSTORE_SIZE);
+  const auto bytes = ZELK3H::serialiseCCDStore(c);
+  f.append(bytes.data(), bytes.size());
+  produced(dir, f, TAG("VYKa"), start);
+}
+
+void GGASPTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const uint16_t n = std::min<uint16_t>(ZELK3H::GASP.numRanges(), ZELK3H::MAXGASPRANGES);
+  if (n == 0) return;
+  const size_t start = f.size();
+  f.append(ZELK3H::GASP.raw.data(), 4 + 4 * size_t(n));
+  zelk::putBE16(f.buffer().data() + start + 2, n);
+  produced(dir, f, TAG("gasp"), start);
+}
+
+void GPOSTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  f.u32le(0);
+  const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  for (int g = 0; g < NUMGLYPHS; ++g) {
+    const std::string name = ps.name(g);
+    f.u8(uint8_t(name.size()));
+    f.append(name.data(), name.size());
+  }
+  produced(dir, f, TAG("VYKb"), start);
+}
+
+void GOTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  ZELK3H::TOTRECORD& ot = ZELK3H::OTRECORD;
+  ot.WRITTEN = 1;  // the flag width: one byte per entry
+  uint8_t head[ZELK3H::OTRECORD_HEADSIZE];
+  ZELK3H::serialiseOTHead(ot, head);
+  f.append(head, sizeof head);
+  const int count = std::clamp<int>(ot.COUNT, 0, ZELK3H::MAXOTFILES);
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = ot.name(k);
+    f.u8(ot.SELECTED[k]);
+    f.u8(uint8_t(name.size()));
+    f.append(name.data(), name.size());
+  }
+  produced(dir, f, TAG("VYKc"), start);
+}
+
+void GCMAPEXTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  const CMAPEX::TCMAP2& m = CMAPEX::CMAP2EX;
+  f.u16le(m.Count);
+  for (const auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
+    for (uint32_t s = 1; s <= m.Count; ++s) f.u16le((*a)[s]);
+  produced(dir, f, TAG("VYKd"), start);
+}
+
+void GGUIDESTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  const auto bytes = ZELK3H::serialiseGuides(ZELK3H::GUIDELINES);
+  f.append(bytes.data(), bytes.size());
+  produced(dir, f, TAG("VYKe"), start);
+}
+
+void GROUPSTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const size_t start = f.size();
+  GROUPS::WRITEGROUPSDATA(f);
+  produced(dir, f, TAG("VYKf"), start);
+}
+
+void GKERNTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  const uint16_t n = KERNST::NUMKERNS;
+  if (n == 0) return;
+  const size_t start = f.size();
+  uint8_t head[18];
+  std::memcpy(head, KERNHEADER.version.data(), 2);
+  std::memcpy(head + 2, KERNHEADER.ms.data(), 16);
+  zelk::putBE16(head + 10, n);  // nPairs of the first subtable
+  f.append(head, sizeof head);
+  for (uint32_t k = 1; k <= n; ++k) f.append(KERNST::KERNDATA[k].raw.data(), 6);
+  produced(dir, f, TAG("kern"), start);
+}
+
+TGINSTANCEHOOKS& GINSTANCEHOOKS() {
+  static TGINSTANCEHOOKS hooks;
+  return hooks;
+}
+
+// ---- the writer ----------------------------------------------------------------------------------
+
+namespace {
+
+// The name records of the font (instance 0) or of a named instance, built afresh from the name
+// store, followed by their strings; each record's offset counts from the end of the records.
+// A font whose character map has a Unicode-platform subtable keeps it in every save (the flag of
+// that platform's name slot), though it may have no Unicode-platform names. The file then leads
+// its names with one empty Unicode-platform record, which gives the flag back when it is read and
+// adds no name to a font saved from it. Returns the number of records written; nothing when a
+// string does not fit the 16-bit offsets.
+std::optional<uint16_t> writeNameRecords(zelk::ByteWriter& f, uint16_t instance) {
+  MAKENAMES(instance);
+  const uint32_t count = std::min<uint32_t>(NAMECOUNT, MAXNAMERECORDS);
+  bool unicodeNames = false;
+  for (uint32_t k = 1; k <= count; ++k) unicodeNames = unicodeNames || NAMESDATA.records[k].platformID() == 0;
+  const bool mark = ZELK3H::NTABLE.LANGFLAG[3] != 0 && !unicodeNames && count < MAXNAMERECORDS;
+  if (mark) {
+    uint8_t rec[GNAMERECORDSIZE] = {};
+    zelk::putBE16(rec + 2, 3);  // platform 0, encoding 3, language 0, name 0, length 0, offset 0
+    f.append(rec, sizeof rec);
+  }
+  const size_t recordsAt = f.size();
+  f.zeros(GNAMERECORDSIZE * count);
+  // Offsets and lengths are 16-bit: every string must start within reach and fit its length.
+  size_t offset = 0;
+  for (uint32_t k = 1; k <= count; ++k) {
+    const TNAMERECORD& rec = NAMESDATA.records[k];
+    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    const size_t bytes = NAMESDATA.strings[k].size() * (wide ? 2 : 1);
+    if (offset > 0xFFFF || bytes > 0xFFFF) return std::nullopt;
+    offset += bytes;
+  }
+  WRITENAMES(f);
+  for (uint32_t k = 1; k <= count; ++k)
+    std::memcpy(f.buffer().data() + recordsAt + GNAMERECORDSIZE * (k - 1), NAMESDATA.records[k].raw.data(),
+                GNAMERECORDSIZE);
+  return uint16_t(count + (mark ? 1 : 0));
+}
+
+struct TWriteState {
+  zelk::ByteWriter f;
+  TGHEAD head;
+  TGCHUNKS dir;
+  bool partial = false;
+  bool instance = false;
+  uint16_t instanceNo = 0;
+  TTUPLES tuple{};
+  int32_t records = 0;
+};
+
+// The bytes of glyph g's store entry.
+std::vector<uint8_t> storeEntry(uint16_t g) {
+  if (uint32_t(g) + 1 > UNISTORE::STORE().count()) return {};
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  std::vector<uint8_t> e(UNISTORE::USLENGTH());
+  if (!e.empty()) UNISTORE::USREAD(e.data(), uint32_t(e.size()));
+  return e;
+}
+
+void putMetric(zelk::ByteWriter& f, int16_t lsb, uint16_t advance) {
+  f.u16be(uint16_t(lsb));
+  f.u16be(advance);
+}
+
+// One glyph as it stands in the store (whole and partial files).
+void writeStoredGlyph(TWriteState& w, uint16_t g) {
+  TGLYPHDATA& rec = GLYPHDATA[g];
+  const std::vector<uint8_t> entry = storeEntry(g);
+  const uint8_t type = entry.empty() ? 0 : entry[0];
+  if (type == ENTRY_CUBIC) w.head.VERSION = GVERSIONCUBIC;
+  if (w.partial && GCOMPS(g) > 0) return;  // composites need their components' glyphs
+  rec.setStoreLength(uint32_t(entry.size()));
+  rec.setReserved(0);
+  const uint32_t code = GETGUCODEEX(g);
+  rec.setCodeHigh(uint16_t(code >> 16));
+  rec.setCodeLow(uint16_t(code & 0xFFFF));
+  TGLYPHDATA out = rec;
+  out.setDecodedMark(-1);  // every glyph read from the file exists in decoded form
+  if (w.partial && type != ENTRY_CUBIC && !entry.empty()) {
+    // A TrueType glyph travels without its instructions.
+    const uint32_t L = std::min<uint32_t>(rec.instructionLength(), uint32_t(entry.size() - 1));
+    out.setInstructionLength(0);
+    out.setStoreLength(uint32_t(entry.size()) - L);
+    w.f.append(out.raw.data(), out.raw.size());
+    w.f.u8(type);
+    w.f.append(entry.data() + 1 + L, entry.size() - 1 - L);
+  } else {
+    w.f.append(out.raw.data(), out.raw.size());
+    w.f.append(entry);
+  }
+  putMetric(w.f, HMTX[g + 1].lsb(), HMTX[g + 1].advance());
+  ++w.records;
+}
+
+// One glyph of an instance file: its outline decomposed and moved to the instance.
+bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
+  static std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
+  TEMPGLYPH temp;
+  OPENGLYPH(*nodes, temp, g, false);
+  if (nodes->NumComponents > 0) {
+    COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple);
+  } else if (INTERPOLATESEAM) {
+    INTERPOLATESEAM(*nodes, 0, g, w.tuple);
+  }
+  NODESUNIT::ADDALLCONTROLSN(*nodes);
+  nodes->NumComponents = 0;
+  nodes->Bounds = NODESUNIT::BOUNDS_GLYPHN(*nodes);
+
+  const std::vector<uint8_t> entry = storeEntry(g);
+  const uint32_t L = entry.empty() ? 0 : std::min<uint32_t>(GLYPHDATA[g].instructionLength(), uint32_t(entry.size() - 1));
+  TGLYPHDATA out = GLYPHDATA[g];
+  out.setDecodedMark(-1);
+  char* buf = nullptr;
+  size_t size = 0;
+  std::FILE* mem = open_memstream(&buf, &size);
+  if (!mem) return false;
+  const uint32_t written = WRITENODES2FILE(mem, *nodes, out);
+  std::fclose(mem);
+  std::unique_ptr<char, decltype(&std::free)> hold(buf, &std::free);
+  if (written == 0 && !(nodes->NumContours == 0 && size == 0)) return false;
+  out.setInstructionLength(uint16_t(L));
+  out.setStoreLength(out.storeLength() + L);
+  w.f.append(out.raw.data(), out.raw.size());
+  w.f.u8(ENTRY_TRUETYPE);
+  if (L > 0) w.f.append(entry.data() + 1, L);
+  w.f.append(buf, size);
+  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(nodes->AdvanceX - nodes->OriginX));
+  ++w.records;
+  return true;
+}
+
+// The whole-font part after the glyph records.
+bool writeFontData(TWriteState& w) {
+  TGHEAD& h = w.head;
+  h.POSTSCRIPT = NODESUNIT::FPOSTSCRIPT;
+  h.SOURCEGLYPHS = SOURCEGLYPHCOUNT;
+
+  h.METRICSOFFSET = uint32_t(w.f.size());
+  h.METRICSLENGTH = uint32_t(ZELK3H::METRICS_SIZE);
+  ZELK3H::TMETRICS m = METRICS;
+  const auto& hooks = GINSTANCEHOOKS();
+  if (w.instance && hooks.INTERPOLATE_METRICS && hooks.INTERPOLATE_METRICS(w.tuple, m)) m.VARSTATE = 0;
+  const auto mbytes = ZELK3H::serialiseMetrics(m);
+  w.f.append(mbytes.data(), mbytes.size());
+
+  h.CMAPOFFSET = uint32_t(w.f.size());
+  const CMAPEX::TCMAP2& cm = CMAPEX::CMAP2;
+  h.CMAPSEGMENTS = cm.Count;
+  for (const auto* a : {&cm.StartCode, &cm.EndCode, &cm.StartGlyph})
+    for (uint32_t s = 1; s <= cm.Count; ++s) w.f.u16le((*a)[s]);
+
+  const size_t nameStart = w.f.size();
+  const std::optional<uint16_t> names = writeNameRecords(w.f, w.instanceNo);
+  if (!names) return false;
+  produced(w.dir, w.f, TAG("name"), nameStart);
+  h.NAMECOUNT = *names;
+
+  const auto source = SOURCENUMTABLES() > 0 ? zelk::readWholeFile(SOURCEFILE) : std::nullopt;
+  const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& src = source ? *source : none;
+  auto copy = [&](const char (&tag)[5]) { return GCOPYTABLE(w.f, w.dir, TAG(tag), src); };
+  const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
+
+  bool ok = copy("cvt ");
+  if (!w.instance) ok = ok && copy("cvar");
+  ok = ok && copy("EBDT") && copy("EBLC") && copy("EBSC") && copy("fpgm");
+  GGASPTABLE(w.f, w.dir);
+  if (!w.instance) ok = ok && copy("HVAR");
+  // The colour tables are carried as the opened font had them.
+  ok = ok && copy("COLR") && copy("CPAL");
+  if (kernRaw) ok = ok && copy("kern");
+  else GKERNTABLE(w.f, w.dir);
+  ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX") && copy("vhea") && copy("vmtx");
+  if (!w.instance) ok = ok && copy("VVAR");
+  GHINTTABLE(w.f, w.dir);
+  GPOSTTABLE(w.f, w.dir);
+  GOTTABLE(w.f, w.dir);
+  GCMAPEXTABLE(w.f, w.dir);
+  GGUIDESTABLE(w.f, w.dir);
+  GROUPSTABLE(w.f, w.dir);
+  ok = ok && copy("VYKg") && copy("VYKh");
+  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG", "sbix", "SVG "})
+    ok = ok && GCOPYTABLE(w.f, w.dir, {t[0], t[1], t[2], t[3]}, src);
+  // Then every other table a save copies from the opened font (hdmx, FFTM and the like), so that
+  // the font reopened from this file saves with them too.
+  return ok && GCOPYOTHERS(w.f, w.dir, src, w.instance);
+}
+
+bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
+  TWriteState w;
+  w.partial = !whole;
+  const bool groupMode = !whole && last == 0;
+  w.instance = whole && first > 0 && last == 0;
+
+  METRICS.MONOWIDTH = MONOSPACE;
+  w.head = TGHEAD::make(w.partial);
+
+  // The glyphs to write.
+  std::vector<uint16_t> glyphs;
+  if (groupMode) {
+    if (first < 1 || first > GROUPS::NUMGROUPS) return false;
+    GROUPS::GROUPLIST[first].built = 0;
+    const int32_t n = GETGLYPHSFORGROUP(first, false);
+    if (n <= 0) return false;
+    for (int32_t k = 0; k < n; ++k) glyphs.push_back(GROUPS::GROUP_GETVALIDGLYPH(first, k));
+  } else {
+    int32_t a = first, b = last;
+    if (w.instance) {
+      const auto& hooks = GINSTANCEHOOKS();
+      const uint16_t count = hooks.VAR_NUM_INSTANCES ? hooks.VAR_NUM_INSTANCES() : 0;
+      w.instanceNo = std::min<uint16_t>(first, count);
+      if (w.instanceNo > 0 && hooks.INSTANCETUPLE) hooks.INSTANCETUPLE(w.instanceNo, w.tuple);
+      a = 0;
+      b = int32_t(NUMGLYPHS) - 1;
+    }
+    b = std::min<int32_t>(b, int32_t(NUMGLYPHS) - 1);
+    for (int32_t g = a; g <= b; ++g) glyphs.push_back(uint16_t(g));
+  }
+
+  w.dir = TGCHUNKS::fromSource();
+  w.f.zeros(GHEADSIZE);
+
+  // The automatic values depend on the whole font only: computed once for all glyphs.
+  if (whole) DOAUTOS(false, false);
+  const bool decompose = w.instance && NODESUNIT::FPOSTSCRIPT == 0;
+  PROG = 0;
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    try {
+      PROGRESSSTEP(int64_t(k) + 1, int64_t(glyphs.size()));
+    } catch (...) {
+    }
+    if (decompose) {
+      if (!writeInstanceGlyph(w, glyphs[k])) return false;
+    } else {
+      writeStoredGlyph(w, glyphs[k]);
+    }
+  }
+  w.head.NUMRECORDS = uint16_t(w.records);
+
+  if (whole && !writeFontData(w)) return false;
+  if (!w.dir.toHeader(w.head)) return false;
+  serialiseGHead(w.head, w.f.buffer().data());
+  return zelk::writeFileAtomic(fileName, w.f.buffer().data(), w.f.size());
+}
+
+}  // namespace
+
+bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
+  try {
+    return saveGlyphSel(fileName, first, last, whole);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,134 @@
+// TTHMOD: the glyph data file (".gfs"), the program's own container for a whole font or a set of
+// glyphs with the program's private data, and its writer SAVEGLYPHSEL.
+//
+// File layout (little-endian unless noted):
+//   the 848-byte header TGHEAD at offset 0;
+//   the glyph records from header offset 0: per glyph its 32-byte TGLYPHDATA, its store entry,
+//     then lsb and advance (big-endian);
+//   whole-font files only, found through the header: the 264-byte metrics record, the character
+//     map segments (start codes, end codes, start glyphs), the name records with their strings,
+//     and the chunks of the directory (copied tables and the private chunks "VYKa".."VYKh").
+//
+// The directory of a written file lists only the chunks the file carries; records of tables of
+// the opened font that the file does not hold are left out, so they cannot be taken for tables of
+// this file when it is opened again. Besides the fixed list of copied tables, a whole-font file
+// carries every other table a save copies from the opened font (hdmx and the tables the program
+// does not model), so that the font reopened from it saves as the original does. The chunks the
+// reader looks up come first in the directory (lookups search 39 records); the copied ones may
+// fill the records behind them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_tabledir.h"
+#include "model/bytes.h"
+#include "model/tthmod_compose.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+constexpr uint32_t GHEADSIZE = 848;
+constexpr uint32_t GHEADSIZEOLD = 844;  // files written before the cubic-outline field
+constexpr char GSIGNATURE[] = "VYKzelk2.0";
+constexpr uint16_t GVERSION = 3;        // 2 when a cubic glyph entry was written
+constexpr uint16_t GVERSIONCUBIC = 2;
+constexpr uint32_t GRECORDSIZE = 32;
+constexpr uint32_t GNAMERECORDSIZE = 12;
+
+// The header:
+//   0 offset of the first glyph record (848)     4 signature: length byte 10 + "VYKzelk2.0"
+//  15 zero   16 glyph records   18 glyph count of the source font   20 version
+//  22 partial (-1) or whole font (0), 32-bit     26 metrics offset   30 metrics length (264)
+//  34 character map offset   38 segments   40 name records   42 directory records in use
+//  44 50 directory records (tag, checkSum, offset, length; big-endian)
+// 844 cubic-outline flag of the font (32-bit)
+struct TGHEAD {
+  uint32_t FIRSTRECORD = GHEADSIZE;
+  std::array<uint8_t, 11> SIGNATURE{};
+  uint16_t NUMRECORDS = 0;
+  uint16_t SOURCEGLYPHS = 0;
+  uint16_t VERSION = GVERSION;
+  int32_t PARTIAL = 0;
+  uint32_t METRICSOFFSET = 0;
+  uint32_t METRICSLENGTH = 0;
+  uint32_t CMAPOFFSET = 0;
+  uint16_t CMAPSEGMENTS = 0;
+  uint16_t NAMECOUNT = 0;
+  uint16_t NUMCHUNKS = 0;
+  TTABLEDIR DIR{};  // records 1..50
+  int32_t POSTSCRIPT = 0;
+
+  // A fresh header: zeroed, first record at 848, the signature and version 3.
+  static TGHEAD make(bool partial);
+  bool signatureOk() const;  // "VYK" in bytes 5..7
+};
+
+void serialiseGHead(const TGHEAD& h, uint8_t* out);  // 848 bytes
+// Reads the first n bytes (n at least 844); fields beyond n stay zero.
+TGHEAD deserialiseGHead(const uint8_t* in, size_t n);
+
+// The four bytes of a 16.16 value reversed.
+inline int32_t SWAPFIXED(int32_t v) { return int32_t(zelk::swap32(uint32_t(v))); }
+
+// ---- the writer -----------------------------------------------------------------------------
+// Writes the file; true on success. An existing file is replaced only when the whole file was
+// written. Modes:
+//   whole, last > 0            a whole-font file with glyphs first..last (0-based)
+//   whole, first > 0, last = 0 an instance file: named instance `first` of a variable font, all
+//                              glyphs, TrueType outlines decomposed and moved to the instance
+//   partial, last > 0          glyphs first..last without composites and instructions
+//   partial, last = 0          the glyphs of group number `first`
+// False when the file cannot be written, a copied table cannot be read from the work copy, or
+// the chosen group has no glyph of the font (no file is made then).
+bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole);
+
+// ---- chunk writers --------------------------------------------------------------------------
+// The directory of the file being written: the opened font's records (SOURCEDIR) followed by
+// appended ones, each marked once this file carries its chunk. Only marked records reach the
+// header.
+struct TGCHUNKS {
+  std::vector<TTableRecord> records;
+  std::vector<bool> carried;
+
+  static TGCHUNKS fromSource();
+  int32_t find(const TTABLETYPE& tag) const;  // index into records, -1 when absent
+  int32_t findOrAppend(const TTABLETYPE& tag);
+  // Copies the carried records into the header's directory; false when they do not fit.
+  bool toHeader(TGHEAD& head) const;
+};
+
+// Each appends its chunk at the end of f: a copied chunk's record gets its position as offset
+// and keeps the source's length and checksum; a produced chunk's record gets offset and length.
+// A chunk that is not written leaves its record unmarked. GCOPYTABLE is false when a table the
+// opened font lists cannot be read from its work copy (`source`, the work copy's bytes).
+bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& source);
+// Copies the opened font's remaining tables that a save copies byte for byte: hdmx and every
+// tag UNMODELLEDTABLE names. Instance files leave out the variation tables and hdmx.
+bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, const std::vector<uint8_t>& source, bool instance);
+void GHINTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // "VYKa"
+void GGASPTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // gasp
+void GPOSTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // "VYKb"
+void GOTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);      // "VYKc"
+void GCMAPEXTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);  // "VYKd"
+void GGUIDESTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);  // "VYKe"
+void GROUPSTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);   // "VYKf"
+void GKERNTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // kern, produced from the pairs
+
+// ---- the variation subsystem's part in instance files ------------------------------------------
+// Installed by the variation subsystem; while empty an instance file is written at the default
+// location with the font's own metrics.
+struct TGINSTANCEHOOKS {
+  // Number of named instances.
+  std::function<uint16_t()> VAR_NUM_INSTANCES;
+  // The normalised location of named instance n (1-based), in file byte order.
+  std::function<bool(uint16_t instance, TTUPLES& tuple)> INSTANCETUPLE;
+  // The font's metrics moved to the location; false when the font has no metric deltas.
+  std::function<bool(const TTUPLES& tuple, ZELK3H::TMETRICS& metrics)> INTERPOLATE_METRICS;
+};
+TGINSTANCEHOOKS& GINSTANCEHOOKS();
+
+}  // namespace TTHMOD

@@ -1,0 +1,210 @@
+// Writes the glyf table from the glyph store: decoded entries are encoded into glyf flags and
+// coordinates, raw entries are copied as they were read, composites are written from their
+// component records.
+#include "fontio/tthmod_glyfwrite.h"
+
+#include <vector>
+
+#include "fontio/tthmod_sfntwriter.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_progress.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+namespace {
+
+constexpr uint16_t WE_HAVE_INSTRUCTIONS = 0x0100;
+constexpr uint16_t KEPTFLAGS = 0x02FF;
+
+// The glyf header of the record with numberOfContours = c.
+void writeHeader(zelk::ByteWriter& f, const TGLYPHDATA& rec, int16_t c) {
+  f.u16be(uint16_t(c));
+  f.append(rec.raw.data() + 2, 8);
+}
+
+// One coordinate pass: d = v - prev in 16 bits; same, short positive, short negative or word.
+void encodeAxis(std::vector<uint8_t>& out, std::vector<uint8_t>& flags, const std::vector<int32_t>& v,
+                uint8_t same, uint8_t shortBit) {
+  out.resize(2 * v.size());  // the most a coordinate takes
+  uint8_t* o = out.data();
+  int16_t prev = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const int16_t d = zelk::wrap16(int64_t(v[i]) - prev);
+    if (d == 0) {
+      flags[i] |= same;
+    } else if (d >= 1 && d <= 255) {
+      flags[i] |= uint8_t(same | shortBit);
+      *o++ = uint8_t(d);
+    } else if (d >= -255 && d <= -1) {
+      flags[i] |= shortBit;
+      *o++ = uint8_t(-d);
+    } else {
+      *o++ = uint8_t(uint16_t(d) >> 8);
+      *o++ = uint8_t(d);
+    }
+    prev = zelk::wrap16(v[i]);
+  }
+  out.resize(size_t(o - out.data()));
+}
+
+// Work lists of writeSimple, kept from glyph to glyph so that their memory is reused.
+struct TSimpleScratch {
+  std::vector<uint16_t> ends;
+  std::vector<uint8_t> flags, xb, yb;
+  std::vector<int32_t> xs, ys;
+};
+
+// A simple glyph of a decoded entry; false when the entry is shorter than its record says.
+bool writeSimple(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, int16_t c, bool hint) {
+  static TSimpleScratch w;
+  const uint32_t L = rec.instructionLength();
+  zelk::ByteReader r(e);
+  r.skip(1 + L);
+  w.ends.clear();
+  w.flags.clear();
+  uint32_t P = 0;
+  for (int k = 0; k < c; ++k) {
+    const uint16_t n = r.u16le();
+    const size_t at = r.pos();
+    if (!r.skip(n)) return false;
+    for (uint32_t j = 0; j < n; ++j) w.flags.push_back(uint8_t(e[at + j] & 1));
+    P += n;
+    w.ends.push_back(uint16_t(P - 1));
+  }
+  w.xs.resize(P);
+  w.ys.resize(P);
+  for (uint32_t i = 0; i < P; ++i) {
+    w.xs[i] = r.s32le();
+    w.ys[i] = r.s32le();
+  }
+  if (!r.ok() || P > 0xFFFF) return false;
+  writeHeader(f, rec, c);
+  for (uint16_t v : w.ends) f.u16be(v);
+  if (L > 0 && hint) {
+    f.u16be(uint16_t(L));
+    f.append(e.data() + 1, L);
+  } else {
+    f.u16be(0);
+  }
+  encodeAxis(w.xb, w.flags, w.xs, 0x10, 0x02);
+  encodeAxis(w.yb, w.flags, w.ys, 0x20, 0x04);
+  f.append(w.flags);
+  f.append(w.xb);
+  f.append(w.yb);
+  return true;
+}
+
+// A raw entry: end points, flags and coordinates as the source font had them.
+bool writeRaw(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, int16_t c, bool hint) {
+  const uint32_t L = rec.instructionLength();
+  const size_t head = 1 + size_t(L) + 2 * size_t(c);
+  if (head > e.size()) return false;
+  writeHeader(f, rec, c);
+  f.append(e.data() + 1 + L, 2 * size_t(c));
+  if (L > 0 && hint) {
+    f.u16be(uint16_t(L));
+    f.append(e.data() + 1, L);
+  } else {
+    f.u16be(0);
+  }
+  f.append(e.data() + head, e.size() - head);
+  return true;
+}
+
+// True when an argument written as a byte gives back v: signed offsets -128..127, point numbers
+// also 128..255.
+bool fitsByte(int16_t v, bool xy) { return xy ? (v >= -128 && v <= 127) : (v >= -128 && v <= 255); }
+
+bool writeComposite(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, bool hint) {
+  const uint32_t L = rec.instructionLength();
+  const uint32_t count = rec.components();
+  if (size_t(1) + L + size_t(count) * 18 > e.size()) return false;
+  writeHeader(f, rec, -1);
+  bool instructions = false;
+  for (uint32_t k = 1; k <= count; ++k) {
+    NODESUNIT::TCOMP comp;
+    std::copy_n(e.data() + 1 + L + 18 * (k - 1), 18, comp.raw.begin());
+    uint16_t flags = comp.flags() & KEPTFLAGS;
+    // Every component but the last announces another one.
+    if (k < count) flags |= NODESUNIT::MORE_COMPONENTS;
+    else flags &= uint16_t(~NODESUNIT::MORE_COMPONENTS);
+    if (k == count && L > 0 && hint) {
+      flags |= WE_HAVE_INSTRUCTIONS;
+      instructions = true;
+    }
+    // Offsets that no longer fit a byte take the word form whatever flag they came with.
+    const bool xy = (flags & NODESUNIT::ARGS_ARE_XY_VALUES) != 0;
+    if (!(flags & NODESUNIT::ARG_1_AND_2_ARE_WORDS) && (!fitsByte(comp.arg1(), xy) || !fitsByte(comp.arg2(), xy)))
+      flags |= NODESUNIT::ARG_1_AND_2_ARE_WORDS;
+    f.u16be(flags);
+    f.u16be(comp.glyph());
+    if (flags & NODESUNIT::ARG_1_AND_2_ARE_WORDS) {
+      f.u16be(uint16_t(comp.arg1()));
+      f.u16be(uint16_t(comp.arg2()));
+    } else {
+      f.u8(uint8_t(comp.arg1()));
+      f.u8(uint8_t(comp.arg2()));
+    }
+    if (flags & NODESUNIT::WE_HAVE_A_SCALE) {
+      f.u16be(uint16_t(comp.m11()));
+    } else if (flags & NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE) {
+      f.u16be(uint16_t(comp.m11()));
+      f.u16be(uint16_t(comp.m22()));
+    } else if (flags & NODESUNIT::WE_HAVE_A_TWO_BY_TWO) {
+      f.u16be(uint16_t(comp.m11()));
+      f.u16be(uint16_t(comp.m21()));
+      f.u16be(uint16_t(comp.m12()));
+      f.u16be(uint16_t(comp.m22()));
+    }
+  }
+  if (count > 0 && instructions) {
+    f.u16be(uint16_t(L));
+    f.append(e.data() + 1, L);
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
+  ETRACK = 2000;
+  LOCALONG.fill(0);
+  LOCASHORT.fill(0);
+  const int32_t i = WRITEINDEX(TAG("glyf"));
+  if (i == 0) return 0;
+  const size_t start = f.size();
+  TABLEPOS = uint32_t(start);
+  TABLEDIR[i].setOffset(TABLEPOS);
+  LOCAFORMAT = 1;
+  PROG = 0;
+  const bool hint = ZELK3H::METRICS.HINTSTATE == 3;
+  const uint32_t N = NUMGLYPHS;
+  std::vector<uint8_t> entry;
+  for (uint32_t g = 0; g < N; ++g) {
+    ETRACK = int32_t(2000 + g + 1);
+    PROGRESSSTEP(g + 1, N);
+    LOCALONG[g] = uint32_t(f.size() - start);
+    const TGLYPHDATA& rec = GLYPHDATA[g];
+    int16_t c = rec.numberOfContours();
+    if (rec.components() != 0) c = -1;
+    if (c == 0) continue;
+    UNISTORE::USSELECT(uint16_t(g + 1));
+    entry.resize(UNISTORE::USLENGTH());
+    if (entry.empty() || !UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) return 0;
+    const uint8_t type = entry[0];
+    bool ok = false;
+    if (c < 0) ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, entry, rec, hint);
+    else if (type == ENTRY_TRUETYPE) ok = writeSimple(f, entry, rec, c, hint);
+    else if (type == ENTRY_RAW) ok = writeRaw(f, entry, rec, c, hint);
+    if (!ok) return 0;  // a cubic entry or one that does not hold what its record says
+    f.pad(4);
+  }
+  LOCALONG[N] = uint32_t(f.size() - start);
+  return uint32_t(f.size() - start);
+}
+
+}  // namespace TTHMOD

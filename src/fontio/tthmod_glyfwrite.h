@@ -1,0 +1,17 @@
+// TTHMOD: writing the glyf table of a TrueType save from the glyph store and the per-glyph
+// records, and the loca offsets the sfnt writer puts right behind it.
+#pragma once
+
+#include <cstdint>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+// Writes glyf at the end of f and returns its length; 0 when glyf is not in the directory, when
+// every glyph is empty, or when a store entry cannot be encoded (a cubic entry, or one whose
+// data is shorter than its record says). LOCALONG[0..NUMGLYPHS] := the offsets (host order),
+// LOCAFORMAT := 1.
+uint32_t WRITEGLYPHS(zelk::ByteWriter& f);
+
+}  // namespace TTHMOD

@@ -1,0 +1,333 @@
+// Opening fonts and listing the faces of a collection.
+#include "fontio/tthmod_loadfont.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "fontio/colourvar_seams.h"
+#include "fontio/ohint.h"
+#include "fontio/tthmod_cffread.h"
+#include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_glyfread.h"
+#include "fontio/tthmod_readtables.h"
+#include "fontio/tthmod_tabledir.h"
+#include "fontio/cff.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+namespace {
+
+using ZELK3H::METRICS;
+
+bool has(const char (&tag)[5]) { return TABLEINDEX(TAG(tag)) != 0; }
+
+// Reads a subsystem table's header and hands the file, positioned behind it, to the hook.
+bool callTableHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerSize, const TTABLEREADERHOOK& hook) {
+  std::vector<uint8_t> header(headerSize, 0);
+  READTABLE(f, TAG(tag), header.data(), uint32_t(headerSize));
+  return hook(f, header);
+}
+bool callGlyphHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerSize, const TGLYPHREADERHOOK& hook) {
+  std::vector<uint8_t> header(headerSize, 0);
+  READTABLE(f, TAG(tag), header.data(), uint32_t(headerSize));
+  return hook(f, header, NUMGLYPHS);
+}
+
+// Everything of the previous font that could outlive a failed or partial read.
+void clearFontState() {
+  COLOURVAR().CLEAR_VARS();
+  GROUPS::CLEARGROUPS();
+  ZELK3H::GUIDELINES = ZELK3H::TGUIDELINES{};
+  ZELK3H::GUIDELINES.SNAPMETRICS = 1;
+  ETRACK = 0;
+  METRICS.FEATUREFILES = 0;
+  ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+  GLYPHDATA.fill(TGLYPHDATA{});
+  CLEARPSDATA();
+  CMAPEX::CMAP2.clear();
+  CMAPEX::CMAP2.Count = 1;
+  CMAPEX::CMAP2EX.clear();
+  KERNST::NUMKERNS = 0;
+  // Beyond the list above: the glyph count, metrics, loca, names and directory of the last
+  // font go too, so that nothing of it is left when this one fails half way.
+  NUMGLYPHS = 0;
+  SOURCEGLYPHCOUNT = 0;
+  HMTX.fill(THMETRIC{});
+  NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
+  MONOSPACE = 0;
+  LOCALONG.fill(0);
+  LOCASHORT.fill(0);
+  NAMECOUNT = 0;
+  VHEATABLE.fill(0);
+  KERNHEADER = TKERNHEADER{};
+  NUMTABLES = 0;
+  TABLEDIR.fill(TTableRecord{});
+  ZELK3H::ZERONAMES();
+}
+
+std::string utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    const uint32_t u = c;
+    if (u < 0x80) {
+      out.push_back(char(u));
+    } else if (u < 0x800) {
+      out.push_back(char(0xC0 | (u >> 6)));
+      out.push_back(char(0x80 | (u & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (u >> 12)));
+      out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (u & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The face's full name (name ID 4, Windows English or Macintosh); empty when none is readable.
+std::string faceName(zelk::ByteReader& f) {
+  auto t = TABLEREADER(f, TAG("name"));
+  if (!t || !t->inRange(0, 6)) return {};
+  const uint16_t count = t->peekU16be(2), storage = t->peekU16be(4);
+  for (uint32_t k = 0; k < count; ++k) {
+    const size_t at = 6 + 12 * size_t(k);
+    if (!t->inRange(at, 12)) return {};
+    const uint16_t plat = t->peekU16be(at), enc = t->peekU16be(at + 2), lang = t->peekU16be(at + 4);
+    const uint16_t id = t->peekU16be(at + 6), len = t->peekU16be(at + 8), off = t->peekU16be(at + 10);
+    if (id != 4 || !((plat == 3 && lang == 0x0409) || (plat == 1 && lang == 0))) continue;
+    const size_t s = size_t(storage) + off;
+    if (!t->inRange(s, len)) return {};
+    const uint8_t* p = t->data() + s;
+    std::u16string name;
+    if (plat == 3 || plat == 0 || enc != 0) {
+      for (size_t j = 0; j + 1 < len; j += 2) name.push_back(char16_t(zelk::getBE16(p + j)));
+    } else {
+      for (size_t j = 0; j < len; ++j) name.push_back(char16_t(p[j]));
+    }
+    return utf8(name);
+  }
+  return {};
+}
+
+// The readers of READTTF in their fixed order; false stops at the stage in ETRACK.
+bool readTables(zelk::ByteReader& f, uint16_t face) {
+  ETRACK = 0;
+  if (face > 0) {
+    if (!f.bytes(TTCHEADER.data(), 12)) return false;
+    uint32_t offset = 0;
+    for (uint32_t k = 1; k <= face; ++k) offset = f.u32be();
+    if (!f.ok() || !f.seek(offset)) return false;
+  }
+  if (!READDIRECTORY(f)) return false;
+
+  ETRACK = 1;
+  if (!READNAMETABLE(f)) return false;
+  GETNAMES();
+
+  ETRACK = 2;
+  auto cmap = TABLEREADER(f, TAG("cmap"));
+  if (!cmap || !READCMAPTABLE(*cmap)) return false;
+
+  ETRACK = 3;
+  const bool cff = has("CFF ");
+  if (!READHHEAMAXP(f, cff)) return false;
+
+  ETRACK = 4;
+  if (has("prep") || has("cvt ")) METRICS.HINTSTATE = 3;
+
+  ETRACK = 6;
+  if (!READHMTX(f) || !READHEAD(f)) return false;
+  if (!READOS2(f)) return false;
+  READPOSTHEADER(f);
+  READHDMX();
+
+  ETRACK = 8;
+  if (!READGASP(f) || !READLOCA(f)) return false;
+
+  // Colour tables; the last one read decides the colour font kind.
+  const TCOLOURVARHOOKS& hooks = COLOURVARHOOKS();
+  METRICS.COLOURKIND = METRICS.COLOURFLAGS = METRICS.COLOURTARGET = 0;
+  if (has("COLR") && hooks.READCOLRINFO) {
+    ETRACK = 777;
+    bool ok = false;
+    try {
+      ok = callTableHook(f, "COLR", 14, hooks.READCOLRINFO);
+    } catch (...) {
+      ok = false;  // an exception in the COLR reader fails the read like a false result
+    }
+    if (!ok) return false;
+    METRICS.COLOURKIND = ZELK3H::COLOUR_COLR;
+    METRICS.COLOURFLAGS = ZELK3H::COLOURFLAG_FONT;
+    METRICS.COLRSTATE = 3;
+  }
+  if (has("CPAL") && hooks.READCPALINFO) {
+    if (!callTableHook(f, "CPAL", 12, hooks.READCPALINFO)) return false;
+    METRICS.COLRSTATE = METRICS.COLRSTATE == 3 ? 3 : 0;
+  } else {
+    METRICS.COLRSTATE = 0;
+  }
+  if (has("sbix") && hooks.READSBIXINFO) {
+    if (!callGlyphHook(f, "sbix", 8, hooks.READSBIXINFO)) return false;
+    METRICS.COLOURKIND = ZELK3H::COLOUR_SBIX;
+    METRICS.COLOURFLAGS = ZELK3H::COLOURFLAG_FONT;
+  }
+  if (has("SVG ") && hooks.READSVGINFO) {
+    if (!callGlyphHook(f, "SVG ", 10, hooks.READSVGINFO)) return false;
+    METRICS.COLOURKIND = ZELK3H::COLOUR_SVG;
+    METRICS.COLOURFLAGS = ZELK3H::COLOURFLAG_FONT;
+  }
+
+  // Tables only noted; the writer copies them from the work copy.
+  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG"})
+    if (TABLEINDEX({t[0], t[1], t[2], t[3]})) METRICS.LAYOUTSTATE = 3;
+  for (const char* t : {"EBDT", "EBLC", "EBSC"})
+    if (TABLEINDEX({t[0], t[1], t[2], t[3]})) METRICS.BITMAPSTATE = 3;
+
+  if (!READKERN(f)) return false;
+  READPCLTVDMX();
+  if (!READVHEA(f)) return false;
+  if (has("avar") && hooks.READAVAR && !callTableHook(f, "avar", 8, hooks.READAVAR)) return false;
+
+  ETRACK = 9;
+  const bool glyf = has("glyf");
+  if (glyf && !READGLYPHS(f)) return false;
+  if (has("MVAR") && hooks.READMVAR && !callTableHook(f, "MVAR", 12, hooks.READMVAR)) return false;
+  if (has("fvar") && hooks.READFVAR) {
+    if (!callTableHook(f, "fvar", 16, hooks.READFVAR)) return false;
+    METRICS.VARSTATE = 3;
+  }
+  if (has("gvar") && hooks.READGVAR) {
+    if (!callTableHook(f, "gvar", 20, hooks.READGVAR)) return false;
+    METRICS.VARSTATE = 3;
+    COLOURVAR().CHECKFORSHAREDINSTANCES();
+  }
+
+  ETRACK = 10;
+  if (cff) {
+    const TTableRecord& rec = TABLEDIR[TABLEINDEX(TAG("CFF "))];
+    bool ok = false;
+    try {
+      ok = READCFF(f, rec.offset(), rec.length());
+    } catch (...) {
+      ETRACK = 14;
+      return false;
+    }
+    if (CFFHASHINT()) HASHINT = true;
+    if (!ok) {
+      ETRACK = (CFFSTAGE() == CFF_CIDSTAGE || CFF::NTRACKER == CFF_CIDTRACKER) ? CFF_CIDSTAGE : 11;
+      return false;
+    }
+  }
+  // Without glyf or CFF outlines (CFF2, bitmap-only fonts) there is nothing to edit.
+  if (!glyf && !cff) return false;
+
+  if (METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
+  ETRACK = STAGE_DONE;
+  return true;
+}
+
+}  // namespace
+
+bool READTTF(const std::string& fileName, uint16_t face) {
+  NODESUNIT::FPOSTSCRIPT = 0;
+  ERRORL = 0;
+  NAMECOUNT = 0;
+  KERNST::NUMKERNS = 0;
+  // The file's bytes stay in one buffer from font to font: its memory is reused, not fetched anew.
+  static std::vector<uint8_t> bytes;
+  if (!UNISTORE::READFILEINTO(fileName, bytes)) return false;
+  zelk::ByteReader f(bytes);
+  return readTables(f, face);
+}
+
+bool LOADFONT(const std::string& fileName, uint16_t face) {
+  clearFontState();
+  // The previous work copy serves no font any more.
+  if (!SOURCEFILE.empty() && std::filesystem::path(SOURCEFILE).parent_path() == zelk::privateTempDir()) {
+    std::error_code ec;
+    std::filesystem::remove(SOURCEFILE, ec);
+  }
+  ++TEMPCOUNT;
+  const std::filesystem::path copy =
+      zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
+  SOURCEFILE = copy.string();
+  if (!FILECOPY(fileName, SOURCEFILE)) {
+    ETRACK = STAGE_NOCOPY;
+    return false;
+  }
+  ERRORL = 0;
+  HASHINT = false;
+  METRICS = ZELK3H::TMETRICS{};
+  METRICS.CFFSTATE = 3;
+  ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
+  OS2TABLE.fill(0);
+  POSTTABLE.fill(0);
+  MAXPTABLE.fill(0);
+  HEADTABLE.fill(0);
+  HHEATABLE.fill(0);
+  ZELK3H::GASP = ZELK3H::TGASP{};
+  OHINT::OH_CLEAR();
+  COLOURVAR().CLEARCOLOURINFO();
+  UNISTORE::USCLEAR(THISINSTR);
+
+  bool ok = false;
+  try {
+    ok = READTTF(SOURCEFILE, face);
+  } catch (...) {
+    ETRACK += STAGE_EXCEPTION;
+    return false;
+  }
+  FILLMETRICS();
+  return ok;
+}
+
+bool READTTC(const std::string& fileName) {
+  auto& data = ZELK3H::TTCDATA;
+  data.COUNT = 0;
+  const auto bytes = zelk::readWholeFile(fileName);
+  if (!bytes) return false;
+  zelk::ByteReader f(*bytes);
+  if (!f.bytes(TTCHEADER.data(), 12)) return false;
+  const uint16_t numFonts = uint16_t(IMG32(TTCHEADER.data(), 8));
+  const uint16_t count = std::min<uint16_t>(numFonts, ZELK3H::MAXTTCFACES);  // the list holds 100
+  for (uint32_t k = 1; k <= count; ++k) {
+    if (!f.seek(12 + 4 * (k - 1))) return false;
+    const uint32_t offset = f.u32be();
+    if (!f.ok() || !f.seek(offset) || !READDIRECTORY(f)) return false;
+    if (TABLEINDEX(TAG("name")) == 0) return false;
+    std::string name = faceName(f);
+    data.NAMES[k] = name.empty() ? "Font #" + std::to_string(k) : name;
+    data.COUNT = uint16_t(k);
+  }
+  return true;
+}
+
+}  // namespace TTHMOD
+
+namespace DLG_TTC {
+
+TTCLIST CREATE() {
+  TTCLIST list;
+  const auto& data = ZELK3H::TTCDATA;
+  for (uint32_t k = 1; k <= std::min<uint32_t>(data.COUNT, ZELK3H::MAXTTCFACES); ++k) list.items.push_back(data.NAMES[k]);
+  list.selected = list.items.empty() ? -1 : 0;
+  return list;
+}
+
+void IDOKCLICK(int32_t selectedIndex) {
+  ZELK3H::TTCDATA.CHOSEN = selectedIndex < 0 ? 0 : uint16_t(selectedIndex + 1);
+}
+
+void IDCANCELCLICK() { ZELK3H::TTCDATA.CHOSEN = 0; }
+
+}  // namespace DLG_TTC

@@ -1,0 +1,51 @@
+// TTHMOD: opening a font. LOADFONT empties every font-wide store, makes a private work copy of
+// the chosen file, reads its directory and every modelled table (READTTF) and fills
+// ZELK3H.METRICS. READTTC lists the faces of a collection for the face chooser.
+//
+// Stage codes left in ETRACK (the open command shows them when opening fails):
+//   0 start, directory    1 name        2 cmap          3 hhea, maxp     4 instruction tables
+//   6 hmtx, head          70 locating OS/2              71 OS/2          72 post
+//   73 hdmx               8 gasp, loca, colour, layout, kern, PCLT, VDMX, vhea, vmtx, avar
+//   777 COLR              9 glyf, MVAR, fvar, gvar      10 CFF (also: a font with neither
+//   glyf nor CFF outlines)  11 the CFF reader refused the font    199 a CID-keyed font
+//   14 an exception in the CFF reader                   12 the whole font was read
+//   9999 the work copy could not be made                stage + 1000 an exception escaped
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TTHMOD {
+
+constexpr int32_t STAGE_DONE = 12;
+constexpr int32_t STAGE_NOCOPY = 9999;
+constexpr int32_t STAGE_EXCEPTION = 1000;
+
+// Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every
+// table was read; METRICS is filled in either case.
+bool LOADFONT(const std::string& fileName, uint16_t face);
+// Reads the directory and every modelled table of the named file (the work copy).
+bool READTTF(const std::string& fileName, uint16_t face);
+// Fills ZELK3H.TTCDATA with the face count and one display name per face (at most 100 faces
+// are listed).
+bool READTTC(const std::string& fileName);
+
+}  // namespace TTHMOD
+
+// The face chooser's logic (its window lives in the user interface).
+namespace DLG_TTC {
+
+// The list the chooser shows (face names 1..count of TTCDATA) and the item selected at the
+// start: 0 when there is one, -1 for an empty list.
+struct TTCLIST {
+  std::vector<std::string> items;
+  int32_t selected = -1;
+};
+TTCLIST CREATE();
+// OK: the chosen face := selected index + 1 (0 when nothing is selected).
+void IDOKCLICK(int32_t selectedIndex);
+// Cancel: the chosen face := 0.
+void IDCANCELCLICK();
+
+}  // namespace DLG_TTC

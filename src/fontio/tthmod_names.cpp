@@ -1,0 +1,289 @@
+// The name table of a saved font: building the records from the name store, writing their
+// strings, and renaming the font.
+#include "fontio/tthmod_names.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "fontio/tthmod_tabledir.h"
+#include "model/pascal.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+TVARNAMESHOOK VARNAMESHOOK;
+std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID)> INSTANCENAMESHOOK;
+
+namespace {
+
+using ZELK3H::NTABLE;
+
+std::string narrow(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char16_t c : s) out.push_back(c < 256 ? char(c) : '?');
+  return out;
+}
+std::u16string widen(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) out.push_back(char16_t(c));
+  return out;
+}
+std::u16string trimmed(const std::u16string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == u' ') ++a;
+  while (b > a && s[b - 1] == u' ') --b;
+  return s.substr(a, b - a);
+}
+uint8_t& inherit(int lang, int id) { return NTABLE.LNAME[lang].COPYFLAG[id + 1]; }
+
+// The PostScript name made from family and style, cut to the longest name a font may carry.
+std::string makePsName(const std::string& family, const std::string& style) {
+  std::string s = NOSPACES(family) + "-" + NOSPACES(style);
+  if (s.size() > MAXPSNAMELEN) s.resize(MAXPSNAMELEN);
+  return s;
+}
+
+// A source name record with nameID 256 and up.
+struct TSourceName {
+  uint16_t platform, encoding, language, nameID;
+  std::u16string text;
+};
+
+// The names with IDs 256 and up of the opened font's name table, read from its work copy.
+std::vector<TSourceName> sourceVarNames() {
+  std::vector<TSourceName> out;
+  const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
+  int32_t idx = 0;
+  for (uint16_t i = 1; i <= n && !idx; ++i)
+    if (SOURCEDIR[i].tag() == TAG("name")) idx = i;
+  if (!idx || SOURCEFILE.empty()) return out;
+  std::ifstream in(SOURCEFILE, std::ios::binary);
+  const uint32_t len = SOURCEDIR[idx].length();
+  std::vector<uint8_t> table(len);
+  if (!in.seekg(SOURCEDIR[idx].offset()) || !in.read(reinterpret_cast<char*>(table.data()), len)) return out;
+  zelk::ByteReader r(table);
+  r.skip(2);
+  const uint16_t count = r.u16be(), storage = r.u16be();
+  for (uint32_t k = 0; k < count && r.ok(); ++k) {
+    TSourceName s{r.u16be(), r.u16be(), r.u16be(), r.u16be(), {}};
+    const uint16_t length = r.u16be(), offset = r.u16be();
+    if (!r.ok() || s.nameID < 256) continue;
+    const size_t at = size_t(storage) + offset;
+    if (!r.inRange(at, length)) continue;
+    const uint8_t* p = table.data() + at;
+    const bool wide = s.encoding != 0 || s.platform == 3 || s.platform == 0;
+    if (wide) {
+      for (size_t j = 0; j + 1 < length; j += 2) s.text.push_back(char16_t(zelk::getBE16(p + j)));
+    } else {
+      for (size_t j = 0; j < length; ++j) s.text.push_back(char16_t(p[j]));
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+void setRecord(uint16_t k, uint16_t platform, uint16_t encoding, uint16_t language, uint16_t nameID,
+               const std::u16string& text) {
+  TNAMERECORD& rec = NAMESDATA.records[k];
+  rec.raw.fill(0);
+  zelk::putBE16(rec.raw.data(), platform);
+  zelk::putBE16(rec.raw.data() + 2, encoding);
+  zelk::putBE16(rec.raw.data() + 4, language);
+  zelk::putBE16(rec.raw.data() + 6, nameID);
+  zelk::putBE16(rec.raw.data() + 8, uint16_t(text.size()));
+  NAMESDATA.strings[k] = text;
+}
+
+std::u16string varNameText(uint16_t id) {
+  if (!VARNAMESHOOK) return {};
+  for (const auto& [nid, text] : VARNAMESHOOK())
+    if (nid == id) return widen(text);
+  return {};
+}
+
+}  // namespace
+
+// ---- checks and small strings --------------------------------------------------------------------
+bool INVALIDPSNAME() {
+  const std::string s = narrow(NTABLE.name(1, 6));
+  if (s.empty() || s.size() > MAXPSNAMELEN) return true;
+  for (unsigned char c : s) {
+    if (c < 0x21 || c > 0x7E) return true;
+    if (std::strchr("[](){}<>/%", c)) return true;
+  }
+  return false;
+}
+
+std::string NOSPACES(const std::string& s) {
+  std::string out;
+  const size_t n = std::min<size_t>(s.size(), 44);
+  for (size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+  }
+  return out;
+}
+
+std::string MAKETIMESTRING() {
+  WINDOWS2::TSYSTEMTIME t{};
+  WINDOWS2::GETSYSTEMTIME(t);
+  return std::to_string(t.wYear) + ":" + std::to_string(t.wMonth) + ":" + std::to_string(t.wDay);
+}
+
+// ---- records ---------------------------------------------------------------------------------------
+uint16_t ADD_VARNAMES(uint16_t count) {
+  if (count == 0) return count;
+  const TNAMERECORD before = NAMESDATA.records[count];
+  const uint16_t platform = before.platformID(), encoding = before.encodingID(), language = before.languageID();
+  std::vector<std::pair<uint16_t, std::u16string>> names;
+  if (VARNAMESHOOK) {
+    for (const auto& [id, text] : VARNAMESHOOK())
+      if (id >= 256 && !text.empty()) names.push_back({id, widen(text)});
+  } else {
+    // No variation subsystem: the tables that name these IDs are kept as the font came, so
+    // their names are kept as well.
+    for (const TSourceName& s : sourceVarNames())
+      if (s.platform == platform && s.encoding == encoding && s.language == language && !s.text.empty())
+        names.push_back({s.nameID, s.text});
+  }
+  std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [id, text] : names) {
+    if (count >= MAXNAMERECORDS) break;
+    ++count;
+    setRecord(count, platform, encoding, language, id, text);
+  }
+  return count;
+}
+
+bool MAKENAMES(uint16_t instance) {
+  NAMECOUNT = 0;
+  if (trimmed(NTABLE.name(1, 2)).empty()) NTABLE.setName(1, 2, u"Regular");
+  if (INVALIDPSNAME()) {
+    const std::u16string ps = widen(makePsName(narrow(NTABLE.name(1, 1)), narrow(NTABLE.name(1, 2))));
+    NTABLE.setName(1, 6, ps);
+    NTABLE.setName(2, 6, ps);
+  }
+  if (NTABLE.name(2, 6).empty() && !inherit(2, 6)) NTABLE.setName(2, 6, NTABLE.name(1, 6));
+  if (NTABLE.name(1, 3).empty()) {
+    NTABLE.setName(1, 3, NTABLE.name(1, 1) + u"-" + NTABLE.name(1, 2) + u"-" + widen(MAKETIMESTRING()));
+    if (!inherit(2, 3)) NTABLE.setName(2, 3, NTABLE.name(1, 3));
+  }
+  if (NTABLE.name(2, 3).empty() && !inherit(2, 3)) NTABLE.setName(2, 3, NTABLE.name(1, 3));
+
+  std::u16string style, psname, unique;
+  uint16_t subfamilyID = 0, psNameID = 0;
+  const bool isInstance = instance > 0 && INSTANCENAMESHOOK && INSTANCENAMESHOOK(instance, subfamilyID, psNameID);
+  if (isInstance) {
+    style = varNameText(subfamilyID);
+    psname = trimmed(varNameText(psNameID));
+    if (psname.empty()) psname = widen(makePsName(narrow(NTABLE.name(1, 1)), narrow(style)));
+    unique = NTABLE.name(1, 1) + u"-" + style + u"-" + widen(MAKETIMESTRING());
+  }
+
+  const auto& m = ZELK3H::METRICS;
+  if (m.NAMEVERSION) {
+    const int32_t high = int32_t(m.fontRevision) >> 16;
+    int64_t frac = zelk::pround(float(uint32_t(m.fontRevision) & 0xFFFF) / 65.536f);
+    int64_t whole = high;
+    if (frac >= 1000) {
+      whole += 1;
+      frac -= 1000;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "Version %lld.%03lld", static_cast<long long>(whole), static_cast<long long>(frac));
+    NTABLE.setName(1, 5, widen(buf));
+    inherit(2, 5) = 1;
+  }
+  NTABLE.LANGFLAG[1] = 1;
+  NTABLE.LANGFLAG[2] = 1;
+
+  uint16_t count = 0;
+  const bool varNames = m.VARSTATE == 3 || !VARNAMESHOOK;
+  for (int k = 1; k <= ZELK3H::MAXLANG; ++k) {
+    const int L = NTABLE.ORDER[k];
+    if (L < 1 || L > ZELK3H::MAXLANG || !NTABLE.LANGFLAG[L]) continue;
+    const uint16_t platform = L == 2 ? 1 : (L == 3 ? 0 : 3);
+    const uint16_t encoding = L == 3 ? 3 : ((L == 2 || m.SYMBOL != 0) ? 0 : 1);
+    const uint16_t language = NTABLE.LCID[L];
+    for (int i = 0; i <= 22 && count < MAXNAMERECORDS; ++i) {
+      const bool inh = inherit(L, i) != 0;
+      const std::u16string s = trimmed(NTABLE.name(L, i)), d = trimmed(NTABLE.name(1, i));
+      if (s.empty() && !(inh && !d.empty())) continue;
+      std::u16string text = inh ? NTABLE.name(1, i) : NTABLE.name(L, i);
+      if (isInstance && i == 2) text = style;
+      if (isInstance && i == 3) text = unique;
+      if (isInstance && i == 6) text = psname;
+      setRecord(++count, platform, encoding, language, uint16_t(i), text);
+    }
+    if (varNames && count > 0 &&
+        ((language == 0x0409 && platform == 3 && encoding == 1) || (language == 0 && platform == 1 && encoding == 0))) {
+      const TNAMERECORD& last = NAMESDATA.records[count];
+      if (last.platformID() == platform && last.languageID() == language) count = ADD_VARNAMES(count);
+    }
+  }
+  NAMECOUNT = count;
+  zelk::putBE16(NAMESDATA.header.data(), 0);
+  zelk::putBE16(NAMESDATA.header.data() + 2, count);
+  zelk::putBE16(NAMESDATA.header.data() + 4, uint16_t(12 * count + 6));
+  return true;
+}
+
+uint32_t WRITENAMES(zelk::ByteWriter& f) {
+  const size_t base = f.size();
+  for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
+    TNAMERECORD& rec = NAMESDATA.records[k];
+    const uint32_t offset = uint32_t(f.size() - base);
+    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    const std::u16string& s = NAMESDATA.strings[k];
+    for (char16_t c : s) {
+      if (wide) f.u16be(uint16_t(c));
+      else f.u8(uint8_t(c));
+    }
+    zelk::putBE16(rec.raw.data() + 8, uint16_t(s.size() * (wide ? 2 : 1)));
+    zelk::putBE16(rec.raw.data() + 10, uint16_t(offset));
+  }
+  return uint32_t(f.size() - base);
+}
+
+// ---- renaming --------------------------------------------------------------------------------------
+void RENAMEFONT(const std::u16string& family, const std::u16string& style, const std::u16string& fullName,
+                int32_t keep) {
+  NTABLE.setName(1, 1, family);
+  NTABLE.setName(1, 2, style);
+  NTABLE.setName(1, 4, fullName);
+  const std::u16string ps = widen(makePsName(narrow(family), narrow(style)));
+  NTABLE.setName(1, 6, ps);
+  NTABLE.setName(1, 3, family + u"-" + style + u"-" + widen(MAKETIMESTRING()));
+  for (int id : {16, 17, 18, 20, 21, 22}) NTABLE.setName(1, id, u"");
+  for (int L = 2; L <= ZELK3H::MAXLANG; ++L) {
+    if (!NTABLE.LANGFLAG[L] && L != 2 && L != 3) continue;
+    if (keep == 0 && L >= 4) {
+      NTABLE.LANGFLAG[L] = 0;
+      continue;
+    }
+    for (int id : {1, 2, 4}) {
+      NTABLE.setName(L, id, u"");
+      inherit(L, id) = 1;
+    }
+    for (int id : {16, 17, 18, 20, 21, 22}) {
+      NTABLE.setName(L, id, u"");
+      inherit(L, id) = 0;
+    }
+    inherit(L, 3) = 0;
+    inherit(L, 6) = 0;
+    if (L == 2) {
+      NTABLE.setName(L, 3, NTABLE.name(1, 3));
+      NTABLE.setName(L, 6, NTABLE.name(1, 6));
+    } else {
+      NTABLE.setName(L, 3, u"");
+      NTABLE.setName(L, 6, u"");
+    }
+  }
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,49 @@
+// TTHMOD: the name table of a saved font, rebuilt from the name store ZELK3H::NTABLE on every
+// save (generated style, PostScript name, unique identifier and version string included), the
+// writing of its strings, and the font-renaming command's back end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+// Longest PostScript font name a save writes.
+constexpr size_t MAXPSNAMELEN = 63;
+
+// Names with IDs 256 and up (axis and instance names): (nameID, text). The variation subsystem
+// installs its list here; while none is installed the names of the opened font's name table
+// are kept, so that the tables copied from it keep finding their names.
+using TVARNAMESHOOK = std::function<std::vector<std::pair<uint16_t, std::string>>()>;
+extern TVARNAMESHOOK VARNAMESHOOK;
+
+// Instance name IDs of a variable font's named instance n (1-based): subfamilyNameID and
+// postScriptNameID; empty hook: instances are not known.
+extern std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID)> INSTANCENAMESHOOK;
+
+// Rebuilds NAMESDATA / NAMECOUNT from NTABLE: instance 0 for the font, n for named instance n.
+bool MAKENAMES(uint16_t instance);
+// Writes the string storage at the end of f, filling each record's offset and length; returns
+// the bytes written.
+uint32_t WRITENAMES(zelk::ByteWriter& f);
+// Sets family, style and full name and the identifiers derived from them; keep = 0 drops every
+// language but the first three.
+void RENAMEFONT(const std::u16string& family, const std::u16string& style, const std::u16string& fullName,
+                int32_t keep);
+// Appends the variation name records after record count; returns the new count.
+uint16_t ADD_VARNAMES(uint16_t count);
+
+// True when the first language's PostScript name is empty, too long, or holds a character a
+// PostScript name cannot have.
+bool INVALIDPSNAME();
+// The ASCII letters and digits among the first 44 characters of s.
+std::string NOSPACES(const std::string& s);
+// Today's date as year:month:day without leading zeros.
+std::string MAKETIMESTRING();
+inline uint32_t LENGTHS(const std::string& s) { return uint32_t(s.size()); }
+
+}  // namespace TTHMOD

@@ -1,0 +1,594 @@
+// The save driver: layout compile, symbol-font fix-up, automatic values, metric statistics,
+// the table images and the call of the sfnt writer.
+#include "fontio/tthmod_savefont.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "fontio/layout_seam.h"
+#include "fontio/tthmod_names.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tablewriters.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+#include "model/unistore.h"
+#include "model/zelk3h_guides.h"
+#include "model/zelk3h_records.h"
+
+namespace OTMOD {
+
+TLAYOUTCOMPILER& LAYOUTCOMPILER() {
+  static TLAYOUTCOMPILER c;
+  return c;
+}
+
+bool FEATUREFILESACTIVE() { return ZELK3H::METRICS.FEATUREFILES != 0 && LAYOUTCOMPILER().installed(); }
+
+}  // namespace OTMOD
+
+namespace TTHMOD {
+
+std::function<bool(const std::string& details)> FEATUREERRORDIALOG;
+std::string LASTSAVEDFILE;
+
+namespace {
+
+using ZELK3H::METRICS;
+
+// The bounding box of a composite whose components (at any depth) are only moved, never scaled,
+// and placed by x/y offsets: the union of the moved boxes of its simple components. False when
+// some component is scaled, placed by point numbers, nests too deep or its data is short;
+// the composite is then assembled point by point.
+struct TBoxCache {
+  std::vector<int8_t> state;  // 0 unknown, 1 known, -1 not by offsets alone
+  std::vector<NODESUNIT::TBOUND> box;
+  std::vector<uint8_t> empty;  // 1: the glyph has no points at all
+};
+
+bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry) {
+  if (c.state[g] != 0) return c.state[g] > 0;
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  const bool composite = rec.numberOfContours() < 0 || rec.components() > 0;
+  if (!composite) {
+    c.state[g] = 1;
+    c.box[g] = rec.box();
+    c.empty[g] = rec.numberOfContours() == 0;
+    return true;
+  }
+  c.state[g] = -1;  // also guards against a component that refers back to this glyph
+  if (depth > MAXCOMPOSEDEPTH) return false;
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  std::vector<uint8_t> e(UNISTORE::USLENGTH());
+  if (e.empty() || !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) return false;
+  const size_t at = 1 + size_t(rec.instructionLength());
+  if (at + 18 * size_t(rec.components()) > e.size()) return false;
+  int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool any = false;
+  for (uint32_t k = 0; k < rec.components(); ++k) {
+    NODESUNIT::TCOMP comp;
+    std::copy_n(e.data() + at + 18 * k, 18, comp.raw.begin());
+    const uint16_t f = comp.flags();
+    if (!(f & NODESUNIT::ARGS_ARE_XY_VALUES) ||
+        (f & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
+      return false;
+    const uint16_t cg = comp.glyph();
+    if (cg >= NUMGLYPHS || !offsetBox(cg, c, depth + 1, entry)) return false;
+    if (c.empty[cg]) continue;
+    const NODESUNIT::TBOUND& b = c.box[cg];
+    const int32_t x0 = b.xMin + comp.arg1(), x1 = b.xMax + comp.arg1();
+    const int32_t y0 = b.yMin + comp.arg2(), y1 = b.yMax + comp.arg2();
+    if (!any) {
+      xMin = x0; xMax = x1; yMin = y0; yMax = y1;
+      any = true;
+    } else {
+      xMin = std::min(xMin, x0); xMax = std::max(xMax, x1);
+      yMin = std::min(yMin, y0); yMax = std::max(yMax, y1);
+    }
+  }
+  c.state[g] = 1;
+  c.empty[g] = !any;
+  c.box[g] = any ? NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)}
+                 : NODESUNIT::TBOUND{};
+  return true;
+}
+
+// The bounding box of a composite of simple glyphs placed by x/y offsets, some of them scaled
+// along the axes (no rotation or skew), as assembling the composite point by point would give
+// it, without assembling it. A scale along one axis maps each coordinate on its own and keeps
+// their order (or reverses it), so each contour's box maps corner to corner; the contour boxes
+// are then joined in outline order exactly as the outline's box is. False (the composite is then
+// assembled) when a component is nested, rotated, placed by point numbers, not a decoded
+// TrueType entry, when a mapped coordinate would wrap around, or when the assembled outline
+// would not fit one outline record.
+bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out) {
+  using NODESUNIT::TRECT;
+  if (NODESUNIT::FPOSTSCRIPT == 1) return false;  // the outline would be boxed with cubic handles
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  const uint32_t count = rec.components();
+  if (rec.numberOfContours() >= 0 || count == 0 || count > uint32_t(MAXDECODECOMPONENTS)) return false;
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  entry.resize(UNISTORE::USLENGTH());
+  if (entry.empty() || !UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) return false;
+  const size_t at = 1 + size_t(rec.instructionLength());
+  if (entry[0] != ENTRY_TRUETYPE || at + 18 * size_t(count) > entry.size()) return false;
+
+  constexpr int64_t LIMIT = int64_t(1) << 30;
+  auto f2dot14 = [](int16_t v) { return static_cast<long double>(v) / 16384.0L; };
+  // One coordinate moved by the offset a and scaled about it, as the outline transform does.
+  auto map = [&](int64_t v, int16_t a, int16_t m, int64_t& result) {
+    const long double d = static_cast<long double>(v + a) - a;
+    result = a + zelk::pround(f2dot14(m) * d);
+    return result >= -32768 && result <= 32767;
+  };
+  TRECT box{};
+  int64_t contours = 0, slots = 0;
+  std::vector<uint16_t> opened;
+  for (uint32_t k = 0; k < count; ++k) {
+    NODESUNIT::TCOMP comp;
+    std::copy_n(entry.data() + at + 18 * k, 18, comp.raw.begin());
+    const uint16_t f = comp.flags();
+    if (!(f & NODESUNIT::ARGS_ARE_XY_VALUES)) return false;
+    const bool scaled =
+        (f & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)) != 0;
+    if (scaled && (comp.m12() != 0 || comp.m21() != 0)) return false;
+    const uint16_t cg = comp.glyph();
+    if (cg >= NUMGLYPHS) return false;
+    const TGLYPHDATA& part_rec = GLYPHDATA[cg];
+    const int16_t nc = part_rec.numberOfContours();
+    if (part_rec.components() != 0 || nc < 0 || nc > MAXDECODECONTOURS) return false;
+    UNISTORE::USSELECT(uint16_t(cg + 1));
+    part.resize(UNISTORE::USLENGTH());
+    if (part.empty()) continue;  // nothing stored: the component opens without contours
+    if (!UNISTORE::USREAD(part.data(), uint32_t(part.size()))) return false;
+    const size_t L = part_rec.instructionLength();
+    if (part[0] != ENTRY_TRUETYPE || 1 + L > part.size()) return false;
+    opened.push_back(cg);
+    zelk::ByteReader r(part);
+    r.skip(1 + L);
+    std::vector<uint16_t> sizes(size_t(nc), 0);
+    for (auto& n : sizes) {
+      n = r.u16le();
+      if (n == 0 || !r.skip(n)) return false;  // an empty contour is boxed from a stray slot
+    }
+    for (uint16_t n : sizes) {
+      if (!r.has(8 * size_t(n))) return false;
+      int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      for (uint32_t i = 0; i < n; ++i) {
+        const int64_t x = r.s32le(), y = r.s32le();
+        if (i == 0 || x < x0) x0 = x;
+        if (i == 0 || x > x1) x1 = x;
+        if (i == 0 || y < y0) y0 = y;
+        if (i == 0 || y > y1) y1 = y;
+      }
+      if (x0 < -LIMIT || x1 > LIMIT || y0 < -LIMIT || y1 > LIMIT) return false;
+      TRECT c{};
+      if (!scaled) {
+        c = {int32_t(x0 + comp.arg1()), int32_t(y0 + comp.arg2()), int32_t(x1 + comp.arg1()), int32_t(y1 + comp.arg2())};
+      } else {
+        int64_t l = 0, rr = 0, t = 0, b = 0;
+        if (!map(x0, comp.arg1(), comp.m11(), l) || !map(x1, comp.arg1(), comp.m11(), rr) ||
+            !map(y0, comp.arg2(), comp.m22(), t) || !map(y1, comp.arg2(), comp.m22(), b))
+          return false;
+        c = {int32_t(std::min(l, rr)), int32_t(std::min(t, b)), int32_t(std::max(l, rr)), int32_t(std::max(t, b))};
+      }
+      box = NODESUNIT::ADDRECTS(box, c);
+      slots += 2 * int64_t(n) + 3;  // nodes with implied ones, the closing node and the gap
+    }
+    contours += nc;
+  }
+  if (contours >= NODESUNIT::MAXCONTOURS || slots + 1 > NODESUNIT::MAXPOINTS) return false;
+  // Opening a glyph marks its entry as decoded; assembling opens the composite and every part.
+  GLYPHDATA[g].setDecodedMark(-1);
+  for (uint16_t cg : opened) GLYPHDATA[cg].setDecodedMark(-1);
+  out = contours == 0 ? NODESUNIT::TBOUND{}
+                      : NODESUNIT::TBOUND{zelk::wrap16(box.Bottom), zelk::wrap16(box.Top), zelk::wrap16(box.Right),
+                                           zelk::wrap16(box.Left)};
+  return true;
+}
+
+void put16(uint8_t* img, int off, int32_t v) { zelk::putBE16(img + off, uint16_t(v)); }
+void put32(uint8_t* img, int off, uint32_t v) { zelk::putBE32(img + off, v); }
+
+// Layout compile; false when the save stops (result set in `result`).
+bool compileLayout(TSAVERESULT& result) {
+  auto& lc = OTMOD::LAYOUTCOMPILER();
+  const uint16_t N = NUMGLYPHS;
+  if (!OTMOD::FEATUREFILESACTIVE() || !(METRICS.LAYOUTSTATE & 1) || ZELK3H::OTRECORD.COUNT < 1) return true;
+  GROUPS::GROUP_CLEARGLYPHS();
+  auto step = [&](int32_t failStage, auto&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (...) {
+      ETRACK = failStage;
+      result = TSAVERESULT::FAILED;
+      return false;
+    }
+  };
+  if (!step(105, [&] { ETRACK = lc.CREATEOT_CLASSES(N); })) return false;
+  if (!step(106, [&] { ETRACK += lc.CREATEOT_1(N); })) return false;
+  int32_t flags = 0;
+  if (!step(107, [&] { flags = lc.CREATEOT_2(1, N) | lc.CREATEOT_2(2, N); })) return false;
+  ETRACK += flags & 2;
+  if (ETRACK != 0) {
+    const std::string details = lc.OTERROR() + "\r" + "Ignore and continue saving?";
+    if (FEATUREERRORDIALOG && !FEATUREERRORDIALOG(details)) {
+      GROUPS::GROUP_CLEAREXTERNALGROUPS();
+      result = TSAVERESULT::CANCELLED;
+      return false;
+    }
+  }
+  if (ZELK3H::GOTGDEF > 0 && !step(108, [&] { lc.CREATEOT_GDEF(N); })) return false;
+  return true;
+}
+
+void symbolFixup() {
+  auto& m = METRICS;
+  m.SYMBOL = (m.ulCodePageRange[0] & 0x80000000u) ? -1 : 0;
+  if (m.SYMBOL != 0 && GETCMAP(0xF020) == 0) {
+    const uint16_t space = GETCMAP(0x0020);
+    if (space != 0) SETCMAP(space, 0xF020, 1);
+  }
+  if (m.usBreakChar == 0xF020) m.usBreakChar = 0;
+  if (m.usBreakChar == 0) m.usBreakChar = m.SYMBOL != 0 ? 0xF020 : 0x0020;
+}
+
+void fillImages() {
+  auto& m = METRICS;
+  uint8_t* head = HEADTABLE.data();
+  put32(head, 0, 0x00010000u);
+  put32(head, 4, uint32_t(m.fontRevision));
+  uint16_t flags = m.headFlags;
+  if (m.HINTSTATE != 3) flags &= uint16_t(~0x0014);
+  if (m.HDMXSTATE == 3) flags |= 0x0010;
+  put16(head, 16, flags);
+  put16(head, 18, m.unitsPerEm);
+  put32(head, 20, uint32_t(uint64_t(m.created) >> 32));
+  put32(head, 24, uint32_t(m.created));
+  put32(head, 28, uint32_t(uint64_t(m.modified) >> 32));
+  put32(head, 32, uint32_t(m.modified));
+  put16(head, 44, m.macStyle);
+  put16(head, 46, OUTPUTTYPE == 1 ? 3 : m.lowestRecPPEM);
+  put16(head, 48, m.fontDirectionHint);
+  put16(head, 52, 0);
+
+  uint8_t* maxp = MAXPTABLE.data();
+  uint16_t depth = m.maxComponentDepth;
+  if (zelk::getBE16(maxp + 12) == 0) depth = 0;
+  else if (depth == 0) depth = 1;
+  put16(maxp, 30, depth);
+
+  uint8_t* hhea = HHEATABLE.data();
+  put16(hhea, 4, m.ascender);
+  put16(hhea, 6, m.descender);
+  put16(hhea, 8, m.lineGap);
+  put16(hhea, 18, m.caretSlopeRise);
+  put16(hhea, 20, m.caretSlopeRun);
+  put16(hhea, 22, m.caretOffset);
+
+  uint8_t* os2 = OS2TABLE.data();
+  put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
+  put16(os2, 4, m.usWeightClass);
+  put16(os2, 6, m.usWidthClass);
+  put16(os2, 8, m.fsType);
+  const int16_t sizes[10] = {m.ySubscriptXSize,   m.ySubscriptYSize,   m.ySubscriptXOffset, m.ySubscriptYOffset,
+                             m.ySuperscriptXSize, m.ySuperscriptYSize, m.ySuperscriptXOffset,
+                             m.ySuperscriptYOffset, m.yStrikeoutSize,  m.yStrikeoutPosition};
+  for (int k = 0; k < 10; ++k) put16(os2, 10 + 2 * k, sizes[k]);
+  put16(os2, 30, m.sFamilyClass);
+  std::copy(m.panose.begin(), m.panose.end(), os2 + 32);
+  std::copy(m.achVendID.begin(), m.achVendID.end(), os2 + 58);
+  put16(os2, 62, m.fsSelection);
+  put16(os2, 68, m.sTypoAscender);
+  put16(os2, 70, m.sTypoDescender);
+  put16(os2, 72, m.sTypoLineGap);
+  put16(os2, 74, m.usWinAscent);
+  put16(os2, 76, m.usWinDescent);
+  put16(os2, 86, m.sxHeight);
+  put16(os2, 88, m.sCapHeight);
+  put16(os2, 90, m.usDefaultChar);
+  put16(os2, 92, m.usBreakChar);
+
+  std::array<uint32_t, 4> ur = m.ulUnicodeRange;
+  std::array<uint32_t, 2> cp = m.ulCodePageRange;
+  if (m.SYMBOL != 0) {
+    ur[1] |= 0x10000000u;
+    cp[0] = 0x80000000u;
+    cp[1] = 0;
+  }
+  if (CMAPEX::CMAP2EX.Count == 0) ur[1] &= ~0x02000000u;
+  else ur[1] |= 0x02000000u;
+  if (OUTPUTTYPE == 1) cp[0] = m.ulCodePageRange[0] & 0x7FE5FFFFu;
+  if (m.ulUnicodeRange[0] & 1) cp[0] = m.ulCodePageRange[0] | 1;
+  if (cp[0] & 1) ur[0] = m.ulUnicodeRange[0] | 1;
+  for (int k = 0; k < 4; ++k) put32(os2, 42 + 4 * k, ur[k]);
+  put32(os2, 78, cp[0]);
+  put32(os2, 82, cp[1]);
+  put16(os2, 94, METRICS.LAYOUTSTATE == 3 ? m.usMaxContext : 0);
+
+  const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
+  uint32_t first = 0;
+  for (uint32_t s = 1; s <= map.Count && first < 0x20; ++s) {
+    first = map.StartCode[s];
+    if (map.StartCode[s] < 0x20 && map.EndCode[s] >= 0x20) first = 0x20;
+  }
+  if (first < 0x20) first = 0;
+  const uint32_t last = (first != 0 && map.Count > 0) ? map.EndCode[map.Count] : 0;
+  put16(os2, 64, int32_t(m.SYMBOL != 0 ? 0xF020 : first));
+  put16(os2, 66, int32_t(last));
+
+  uint8_t* post = POSTTABLE.data();
+  put32(post, 0, OUTPUTTYPE == 1 ? 0x00030000u : 0x00020000u);
+  put32(post, 4, uint32_t(m.italicAngle));
+  put16(post, 8, m.underlinePosition);
+  put16(post, 10, m.underlineThickness);
+  put32(post, 12, uint32_t(m.isFixedPitch & 0xFFFF) << 16);
+}
+
+}  // namespace
+
+// ---- CONFIXED --------------------------------------------------------------------------------------
+int16_t CONFIXED(int32_t value) {
+  const int16_t h = int16_t(uint32_t(value) >> 16);
+  const uint16_t l = uint16_t(uint32_t(value) & 0xFFFF);
+  const float f = float(zelk::pround(float(l) / 6.5536f));
+  const float sum = 10.0f * (float(h) + f / 10000.0f) + 0.5f;
+  return int16_t(zelk::pround(sum));
+}
+
+// ---- DOAUTOS ---------------------------------------------------------------------------------------
+void DOAUTOS(bool autoValues, bool dauto) {
+  auto& m = METRICS;
+  const uint16_t N = NUMGLYPHS;
+  if (m.FIXEDPITCH != 0) {
+    m.isFixedPitch = 1;
+    NUMHMETRICS = std::min<uint16_t>(3, N);
+    EXTRAHMETRICS = uint16_t(N - NUMHMETRICS);
+    for (uint32_t g : {0u, 2u})
+      if (g < N) HMTX[g + 1].setAdvance(MONOSPACE);
+    for (uint32_t g = 3; g < N; ++g) {
+      HMTX[g + 1].setAdvance(MONOSPACE);
+      LSBLIST[g - 2] = HMTX[g + 1].lsb();
+    }
+  } else {
+    NUMHMETRICS = N;
+    EXTRAHMETRICS = 0;
+    m.isFixedPitch = 0;
+  }
+  if (autoValues) {
+    const int32_t u = m.unitsPerEm;
+    const int32_t w = std::abs(int32_t(int16_t(m.usWinDescent)));
+    m.sTypoAscender = zelk::wrap16(u - w);
+    m.sTypoDescender = zelk::wrap16(-w);
+    m.sTypoLineGap = zelk::wrap16(int32_t(m.usWinAscent) + w - u);
+    m.ascender = m.sTypoAscender;
+    m.descender = m.sTypoDescender;
+    m.lineGap = m.sTypoLineGap;
+    auto scaled = [u](int32_t k) { return zelk::wrap16(zelk::pround(float(u) * float(k) / 2048.0f)); };
+    m.ySubscriptXSize = m.ySubscriptYSize = m.ySuperscriptXSize = m.ySuperscriptYSize = scaled(1351);
+    m.ySubscriptXOffset = m.ySuperscriptXOffset = 0;
+    m.ySubscriptYOffset = scaled(220);
+    m.ySuperscriptYOffset = scaled(565);
+    m.yStrikeoutSize = zelk::wrap16(zelk::pround(float(m.sxHeight) / 10.0f));
+    m.yStrikeoutPosition = zelk::wrap16(zelk::pround(float(m.sxHeight) / 2.4f));
+    m.lowestRecPPEM = 8;
+    m.fontDirectionHint = 0;
+    m.caretOffset = 0;
+    ZELK3H::GETSLOPE(CONFIXED(m.italicAngle), m.caretSlopeRise, m.caretSlopeRun);
+  }
+  auto& pan = m.panose;
+  if (m.SYMBOL != 0) {
+    pan[0] = 5;  // bFamilyType
+    pan[2] = 1;  // bWeight
+    pan[4] = 1;  // bContrast
+  } else if (pan[0] == 5) {
+    pan[0] = 2;
+  }
+  if (dauto) {
+    if (m.FIXEDPITCH != 0) {
+      pan[3] = (pan[0] == 3 || pan[0] == 5) ? 3 : 9;
+    } else {
+      const uint16_t wc = m.usWidthClass;
+      pan[3] = wc < 3 ? 8 : (wc <= 4 ? 6 : (wc == 5 ? 4 : (wc <= 7 ? 5 : 7)));
+    }
+    if (m.italicAngle != 0) pan[7] = 9;
+    if (m.SYMBOL != 0) pan[0] = 5;
+    const int hi = uint16_t(m.sFamilyClass) >> 8;
+    if (hi == 10) pan[0] = 3;
+    if (hi == 8) pan[1] = 11;
+    const int64_t wt = zelk::pround((double(m.usWeightClass) + 100.0) / 100.0);
+    pan[2] = uint8_t(wt < 2 || wt > 11 ? 0 : wt);
+    if (m.sxHeight > 0 && m.sCapHeight > 0) {
+      const double ratio = double(m.sxHeight) / double(m.sCapHeight);
+      pan[9] = ratio < 0.5 ? 2 : (ratio > 0.66 ? 4 : 3);
+    }
+  }
+  m.macStyle &= 0x13;
+  m.fsSelection &= 0x1E;
+  if (m.fsSelection & 0x02) m.macStyle |= 0x04;
+  if (m.fsSelection & 0x08) m.macStyle |= 0x08;
+  if (m.usWidthClass < 4) m.macStyle |= 0x20;
+  if (m.usWidthClass > 6) m.macStyle |= 0x40;
+  if (m.macStyle & 0x01) m.fsSelection |= 0x20;
+  if (m.macStyle & 0x02) m.fsSelection |= 0x01;
+  if (!(m.fsSelection & 0x21) && m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
+}
+
+// ---- CREATEHMTXMAXP --------------------------------------------------------------------------------
+int32_t CREATEHMTXMAXP() {
+  auto& m = METRICS;
+  const uint32_t N = NUMGLYPHS;
+  HEADTABLE.fill(0);
+  HHEATABLE.fill(0);
+  put32(HHEATABLE.data(), 0, 0x00010000u);
+  put16(HHEATABLE.data(), 34, NUMHMETRICS);
+  MAXPTABLE.fill(0);
+  put32(MAXPTABLE.data(), 0, OUTPUTTYPE == 1 ? 0x00005000u : 0x00010000u);
+  put16(MAXPTABLE.data(), 4, int32_t(N));
+  EXTRAHMETRICS = 0;
+
+  int32_t bxMin = 16000, byMin = 16000, bxMax = -16000, byMax = -16000;
+  int32_t minLsb = 16000, minRsb = 16000, maxExtent = -16000, advMax = 0;
+  int64_t sum = 0, count = 0;
+  uint16_t maxPoints = 0, maxContours = 0, maxCompPoints = 0, maxCompContours = 0, maxElements = 0;
+  bool lsbIsXMin = true, anyContours = false;
+  std::unique_ptr<NODESUNIT::TNODES> nodes;
+  std::unique_ptr<TEMPGLYPH> temp;
+  std::vector<uint8_t> entry, part;
+  NODESUNIT::TBOUND scaled;
+  // Opening a glyph hands the metrics of a USE_MY_METRICS component to it (and composing opens
+  // every component); the save only measures outlines and keeps every glyph's own metrics.
+  const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
+  TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
+  for (uint32_t g = 1; g <= N; ++g) {
+    TGLYPHDATA& rec = GLYPHDATA[g - 1];
+    const int16_t nc = rec.numberOfContours();
+    const bool composite = nc < 0 || rec.components() > 0;
+    if (OUTPUTTYPE == 0 && composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
+      rec.setBox(boxes.box[g - 1]);
+    } else if (OUTPUTTYPE == 0 && composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
+      rec.setBox(scaled);
+    } else if (OUTPUTTYPE == 0 && composite) {
+      if (!nodes) {
+        nodes = NODESUNIT::newNodes();
+        temp = std::make_unique<TEMPGLYPH>();
+      }
+      OPENGLYPH(*nodes, *temp, int32_t(g - 1), false);
+      COMPOSE(*temp, *nodes, int32_t(g), 0, 9999);
+      rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
+    }
+    const int32_t adv = metrics[g].advance(), lsb = metrics[g].lsb();
+    if (adv != 0) {
+      sum += adv;
+      ++count;
+    }
+    if (nc != 0) {
+      anyContours = true;
+      bxMin = std::min<int32_t>(bxMin, rec.xMin());
+      byMin = std::min<int32_t>(byMin, rec.yMin());
+      bxMax = std::max<int32_t>(bxMax, rec.xMax());
+      byMax = std::max<int32_t>(byMax, rec.yMax());
+    }
+    advMax = std::max(advMax, adv);
+    if (rec.xMin() != lsb) lsbIsXMin = false;
+    if (nc != 0) {
+      minLsb = std::min(minLsb, lsb);
+      const int32_t extent = rec.xMax() - rec.xMin();
+      minRsb = std::min(minRsb, adv - lsb - extent);
+      maxExtent = std::max(maxExtent, lsb + extent);
+    }
+    if (nc > 0) {
+      maxPoints = std::max(maxPoints, rec.points());
+      maxContours = std::max<uint16_t>(maxContours, uint16_t(nc));
+    }
+    if (nc < 0 && rec.components() > 0) {
+      UNISTORE::USSELECT(uint16_t(g));
+      entry.resize(UNISTORE::USLENGTH());
+      if (!entry.empty() && UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) {
+        const size_t at = 1 + size_t(rec.instructionLength());
+        uint32_t pts = 0, cts = 0, k = 0;
+        for (; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k) {
+          const uint16_t cg = zelk::getBE16(entry.data() + at + 18 * k + 2);
+          if (cg < N && GLYPHDATA[cg].numberOfContours() > 0) {
+            pts += GLYPHDATA[cg].points();
+            cts += uint32_t(GLYPHDATA[cg].numberOfContours());
+          }
+        }
+        maxElements = std::max<uint16_t>(maxElements, uint16_t(k));
+        maxCompPoints = std::max<uint16_t>(maxCompPoints, uint16_t(std::min<uint32_t>(pts, 0xFFFF)));
+        maxCompContours = std::max<uint16_t>(maxCompContours, uint16_t(std::min<uint32_t>(cts, 0xFFFF)));
+      }
+    }
+  }
+  std::copy(metrics.begin(), metrics.end(), HMTX.begin());
+  if (!anyContours) {
+    bxMin = byMin = bxMax = byMax = 0;
+    minLsb = minRsb = maxExtent = 0;
+  }
+  uint8_t* head = HEADTABLE.data();
+  put16(head, 36, bxMin);
+  put16(head, 38, byMin);
+  put16(head, 40, bxMax);
+  put16(head, 42, byMax);
+  uint8_t* hhea = HHEATABLE.data();
+  put16(hhea, 10, advMax);
+  put16(hhea, 12, minLsb);
+  put16(hhea, 14, minRsb);
+  put16(hhea, 16, maxExtent);
+  // xAvgCharWidth: the average advance rounded to the nearest unit.
+  if (count > 0) put16(OS2TABLE.data(), 2, int32_t(zelk::pround(double(sum) / double(count))));
+  uint8_t* maxp = MAXPTABLE.data();
+  put16(maxp, 6, maxPoints);
+  put16(maxp, 8, maxContours);
+  put16(maxp, 10, maxCompPoints);
+  put16(maxp, 12, maxCompContours);
+  put16(maxp, 28, maxElements);
+  if (m.HINTSTATE == 3) {
+    put16(maxp, 14, m.maxZones);
+    put16(maxp, 16, m.maxTwilightPoints);
+    put16(maxp, 18, m.maxStorage);
+    put16(maxp, 20, m.maxFunctionDefs);
+    put16(maxp, 22, m.maxInstructionDefs);
+    put16(maxp, 24, m.maxStackElements);
+    put16(maxp, 26, m.maxSizeOfInstructions);
+  }
+  if (lsbIsXMin) m.headFlags |= 0x0002;
+  else m.headFlags &= uint16_t(~0x0002);
+  return 0;
+}
+
+// ---- SAVEFONT --------------------------------------------------------------------------------------
+TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string& fileName, bool autoValues,
+                     bool dauto) {
+  TSAVERESULT result = TSAVERESULT::FAILED;
+  try {
+    auto& m = METRICS;
+    m.CFFREVERSE = 0;
+    m.CFFSCALE = 0;
+    ETRACK = 0;
+    for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
+    KERNST::KERNCLASSFLAG.fill(0);
+    KERNST::NUMCLASSKERNS = 0;
+    KERNST::KERNLIMIT = NUMGLYPHS;
+    ZELK3H::NUMGPOS = 0;
+    ZELK3H::NUMGSUB = 0;
+    ZELK3H::GOTGDEF = 0;
+    GROUPS::NUMINTERNALGROUPS = GROUPS::NUMGROUPS;
+
+    if (!compileLayout(result)) return result;
+    symbolFixup();
+    MAKENAMES(0);
+    DOAUTOS(autoValues, dauto);
+    ERRORL = 0;
+    NAMECOUNT = 0;
+    m.OPENSAVED = 1;
+    NUMHDPPEM = 5;
+    const uint8_t sizes[5] = {11, 12, 58, 75, 100};
+    for (int k = 0; k < 5; ++k) HDPPEM[k + 1] = sizes[k];
+    CREATEHMTXMAXP();
+    fillImages();
+    NAMECOUNT = IMG16(NAMESDATA.header.data(), 2);
+    LASTSAVEDFILE = fileName;
+    bool ok = false;
+    try {
+      ok = WRITETTF(fileName);
+    } catch (...) {
+      ok = false;
+    }
+    GROUPS::GROUP_CLEAREXTERNALGROUPS();
+    return ok ? TSAVERESULT::WRITTEN : TSAVERESULT::FAILED;
+  } catch (...) {
+    GROUPS::GROUP_CLEAREXTERNALGROUPS();
+    return TSAVERESULT::FAILED;
+  }
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,37 @@
+// TTHMOD: the save driver. SAVEFONT prepares the glyph groups, runs the layout compiler when
+// the font takes its layout from feature files, settles the symbol-font mapping and the break
+// character, rebuilds the names, derives the automatic OS/2, hhea and panose values and the
+// metric statistics, fills the head, hhea, maxp, OS/2 and post images and writes the font.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace TTHMOD {
+
+// Outcome of a save.
+enum class TSAVERESULT {
+  WRITTEN,    // the file was written
+  CANCELLED,  // the user stopped at the feature-error dialog; nothing was written
+  FAILED,     // ETRACK tells the stage; an existing file was left as it was
+};
+
+// The feature-error dialog: shown with the compile report; true = Ignore (go on saving),
+// false = Cancel. Empty: the save goes on.
+extern std::function<bool(const std::string& details)> FEATUREERRORDIALOG;
+// The file name the font was last saved to.
+extern std::string LASTSAVEDFILE;
+
+// code and reserved carry nothing; auto derives the vertical, sub-, superscript and strikeout
+// values, dauto the panose description.
+TSAVERESULT SAVEFONT(uint32_t code, uint32_t reserved, const std::string& fileName, bool autoValues, bool dauto);
+
+// The automatic values (also used by the glyph data file writer).
+void DOAUTOS(bool autoValues, bool dauto);
+// Bounding boxes, hhea extremes, xAvgCharWidth and the maxp maxima; returns 0.
+int32_t CREATEHMTXMAXP();
+// A 16.16 angle in tenths of a degree.
+int16_t CONFIXED(int32_t value);
+
+}  // namespace TTHMOD

@@ -1,0 +1,707 @@
+// The sfnt writer: table choice, fixed write order, table bookkeeping, copies from the work copy
+// and the checksum pass.
+#include "fontio/tthmod_sfntwriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "fontio/layout_seam.h"
+#include "fontio/tthmod_cffwrite.h"
+#include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_glyfwrite.h"
+#include "fontio/tthmod_names.h"
+#include "fontio/tthmod_tablewriters.h"
+#include "model/cmapex.h"
+#include "model/kernst.h"
+#include "model/seams.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+std::array<int16_t, MAXGLYPHS + 1> LSBLIST{};
+bool COLROVERFLAG = false;
+std::function<bool(int32_t stage)> SAVEFAULTSEAM;
+
+namespace {
+
+using ZELK3H::METRICS;
+
+// ---- tags ------------------------------------------------------------------------------------
+TTABLETYPE T(const char (&s)[5]) { return TAG(s); }
+
+// Every tag the writer knows by name: these are never copied as "other" tables (except the
+// colour and variation tags while no subsystem writes them).
+const char* const FIXEDTAGS[] = {"BASE", "CFF ", "COLR", "CPAL", "DSIG", "EBDT", "EBLC", "EBSC", "GDEF",
+                                 "GPOS", "GSUB", "JSTF", "LTSH", "MVAR", "OS/2", "PCLT", "STAT", "SVG ",
+                                 "VDMX", "VORG", "avar", "cmap", "cvar", "cvt ", "fpgm", "fvar", "gasp",
+                                 "glyf", "gvar", "hdmx", "head", "hhea", "hmtx", "kern", "loca", "maxp",
+                                 "name", "post", "prep", "sbix", "vhea", "vmtx"};
+const char* const HOOKTAGS[] = {"COLR", "CPAL", "sbix", "SVG ", "avar", "fvar", "gvar", "STAT", "MVAR"};
+
+bool isFixedTag(const TTABLETYPE& t) {
+  for (const char* s : FIXEDTAGS)
+    if (std::memcmp(s, t.data(), 4) == 0) return true;
+  return false;
+}
+bool isHookTag(const TTABLETYPE& t) {
+  for (const char* s : HOOKTAGS)
+    if (std::memcmp(s, t.data(), 4) == 0) return true;
+  return false;
+}
+bool tagLess(const TTABLETYPE& a, const TTABLETYPE& b) { return std::memcmp(a.data(), b.data(), 4) < 0; }
+
+// ---- the work copy ----------------------------------------------------------------------------
+struct TSource {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  bool loaded = false;
+};
+TSource& source() {
+  static TSource s;
+  return s;
+}
+// (Re)reads the work copy; an empty or unreadable one leaves no bytes.
+void loadSource() {
+  TSource& s = source();
+  s.path = SOURCEFILE;
+  s.bytes.clear();
+  s.loaded = true;
+  if (SOURCEFILE.empty()) return;
+  UNISTORE::READFILEINTO(SOURCEFILE, s.bytes);  // keeps the buffer's memory for the next save
+}
+
+// Index of tag among every record of the opened font's directory (not only the first 39).
+int32_t sourceIndex(const TTABLETYPE& tag) {
+  const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i)
+    if (SOURCEDIR[i].tag() == tag) return i;
+  return 0;
+}
+bool sourceHas(const char (&s)[5]) { return sourceIndex(T(s)) != 0; }
+
+// The bytes of the work copy's table, or nullptr when it is missing or lies outside the file.
+const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
+  const int32_t i = sourceIndex(tag);
+  if (i == 0) return nullptr;
+  const std::vector<uint8_t>& b = source().bytes;
+  const uint64_t off = SOURCEDIR[i].offset(), len = SOURCEDIR[i].length();
+  if (off > b.size() || len > b.size() - off) return nullptr;
+  length = uint32_t(len);
+  return b.data() + off;
+}
+
+// ---- the choice ---------------------------------------------------------------------------------
+struct TChoice {
+  std::vector<TTABLETYPE> tags;    // chosen, unsorted
+  std::vector<TTABLETYPE> others;  // copied as tables the program does not model
+  std::vector<TTABLETYPE> dropped; // source tables left out because of the glyph count or gvar
+};
+
+bool hookWanted(const char (&s)[5]) {
+  const TTABLEHOOK& h = TABLEHOOK(T(s));
+  return h.installed() && h.WANTED();
+}
+
+TChoice choose() {
+  TChoice c;
+  const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, O = ORIGINALGLYPHCOUNT();
+  const bool same = N == O && S == O;  // no glyph added or removed since the font was opened
+  const bool featureFiles = OTMOD::FEATUREFILESACTIVE();
+  const uint8_t layout = METRICS.LAYOUTSTATE, hint = METRICS.HINTSTATE;
+  const bool colourFont = (METRICS.COLOURFLAGS & ZELK3H::COLOURFLAG_FONT) != 0;
+  const bool var3 = METRICS.VARSTATE == 3;
+  auto add = [&](const char (&s)[5], bool cond) {
+    if (cond) c.tags.push_back(T(s));
+  };
+  auto layoutTable = [&](const char (&s)[5], uint16_t count) {
+    return (sourceHas(s) && same && layout == 3 && !featureFiles) || (count > 0 && featureFiles && (layout & 1));
+  };
+  add("BASE", sourceHas("BASE") && same && !featureFiles && layout == 3);
+  add("CFF ", OUTPUTTYPE == 1);
+  add("COLR", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("COLR"));
+  add("CPAL", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("CPAL"));
+  add("DSIG", layout == 3);
+  for (const auto* t : {"EBDT", "EBLC", "EBSC"})
+    if (sourceIndex({t[0], t[1], t[2], t[3]}) && N >= S && METRICS.BITMAPSTATE == 3) c.tags.push_back({t[0], t[1], t[2], t[3]});
+  add("GDEF", (sourceHas("GDEF") && same && layout == 3 && !featureFiles) ||
+                  ((ZELK3H::NUMGPOS > 0 || ZELK3H::NUMGSUB > 0) && ZELK3H::GOTGDEF > 0 && featureFiles && (layout & 1)));
+  add("GPOS", layoutTable("GPOS", ZELK3H::NUMGPOS));
+  add("GSUB", layoutTable("GSUB", ZELK3H::NUMGSUB));
+  add("JSTF", sourceHas("JSTF") && same && !featureFiles && layout == 3);
+  add("LTSH", sourceHas("LTSH") && hint == 3);
+  add("MVAR", var3 && hookWanted("MVAR"));
+  add("OS/2", true);
+  add("PCLT", sourceHas("PCLT") && METRICS.PCLTSTATE == 3);
+  add("STAT", var3 && hookWanted("STAT"));
+  add("SVG ", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SVG && hookWanted("SVG "));
+  add("VDMX", sourceHas("VDMX") && METRICS.VDMXSTATE == 3);
+  add("VORG", sourceHas("VORG") && same && layout == 3);
+  add("avar", var3 && hookWanted("avar"));
+  add("cmap", true);
+  const bool cvt = sourceHas("cvt ") && OUTPUTTYPE == 0 && hint == 3;
+  // cvar goes with cvt; while no subsystem writes gvar the variation data stays as it came.
+  add("cvar", cvt && sourceHas("cvar") && (var3 || !TABLEHOOK(T("gvar")).installed()));
+  add("cvt ", cvt);
+  add("fpgm", sourceHas("fpgm") && OUTPUTTYPE == 0 && hint == 3);
+  add("fvar", var3 && hookWanted("fvar"));
+  add("gasp", METRICS.GASPSTATE == 3);
+  add("glyf", OUTPUTTYPE == 0);
+  const bool gvarWritten = var3 && hookWanted("gvar");
+  add("gvar", gvarWritten);
+  add("hdmx", sourceHas("hdmx") && same && METRICS.HDMXSTATE == 3);
+  add("head", true);
+  add("hhea", true);
+  add("hmtx", true);
+  add("kern", (KERNST::NUMKERNS > 0 && METRICS.KERNSTATE == 3) ||
+                  (METRICS.KERNSTATE == 7 && sourceHas("kern") && same));
+  add("loca", OUTPUTTYPE == 0);
+  add("maxp", true);
+  add("name", true);
+  add("post", true);
+  add("prep", sourceHas("prep") && OUTPUTTYPE == 0 && hint == 3);
+  add("sbix", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX && hookWanted("sbix"));
+  add("vhea", METRICS.VERTSTATE == 3 && sourceHas("vhea"));
+  add("vmtx", METRICS.VERTSTATE == 3 && sourceHas("vmtx"));
+
+  // The tables the program does not model: kept byte for byte while the glyph count is the one
+  // the font came with (they may index glyphs), dropped otherwise.
+  const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i) {
+    const TTABLETYPE t = SOURCEDIR[i].tag();
+    if (!UNMODELLEDTABLE(t)) continue;
+    if (std::find(c.tags.begin(), c.tags.end(), t) != c.tags.end()) continue;
+    if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
+    const bool staleVariations = gvarWritten && (t == T("HVAR") || t == T("VVAR"));
+    if (!same || staleVariations) {
+      c.dropped.push_back(t);
+      continue;
+    }
+    c.others.push_back(t);
+  }
+  if (!same) {
+    for (const auto* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "hdmx", "VORG"}) {
+      const TTABLETYPE t{s[0], s[1], s[2], s[3]};
+      if (sourceIndex(t) && std::find(c.tags.begin(), c.tags.end(), t) == c.tags.end()) c.dropped.push_back(t);
+    }
+  }
+  return c;
+}
+
+TChoice& lastChoice() {
+  static TChoice c;
+  return c;
+}
+
+// ---- the temporary file beside the target ------------------------------------------------------
+// Created in the target's folder, renamed over the target by commit(); removed when not committed.
+class TTempOutput {
+ public:
+  explicit TTempOutput(const std::string& target) : target_(target) {
+    std::filesystem::path p(target);
+    std::filesystem::path dir = p.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    const int fd = ::mkstemp(buf.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = buf.data();
+    }
+  }
+  ~TTempOutput() {
+    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
+  }
+  TTempOutput(const TTempOutput&) = delete;
+  TTempOutput& operator=(const TTempOutput&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  bool write(const std::vector<uint8_t>& data) const {
+    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    if (!f) return false;
+    bool good = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    good = std::fflush(f) == 0 && good;
+    good = ::fsync(::fileno(f)) == 0 && good;
+    good = std::fclose(f) == 0 && good;
+    return good;
+  }
+  bool commit() {
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(target_.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    ::chmod(path_.c_str(), mode);
+    committed_ = ::rename(path_.c_str(), target_.c_str()) == 0;
+    return committed_;
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+  bool committed_ = false;
+};
+
+// The checksum pass over the assembled font: every table's checksum over its padded length,
+// the directory rewritten with them, and head's checkSumAdjustment (the same sums WRITECHECKS
+// takes from a written file).
+void checksumsInMemory(std::vector<uint8_t>& b) {
+  auto word = [&b](size_t pos) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | (pos + k < b.size() ? b[pos + k] : 0u);
+    return v;
+  };
+  uint32_t total = 0;
+  for (uint16_t i = 1; i <= NUMTABLES; ++i) {
+    TTableRecord& rec = TABLEDIR[i];
+    uint32_t sum = 0;
+    const size_t words = (size_t(rec.length()) + 3) / 4;
+    for (size_t w = 0; w < words; ++w) sum += word(rec.offset() + 4 * w);
+    rec.setCheckSum(sum);
+    total += sum;
+  }
+  for (int k = 0; k < 3; ++k) total += IMG32(OFFSETTABLE.data(), 4 * k);
+  for (uint16_t i = 1; i <= NUMTABLES; ++i)
+    for (int k = 0; k < 4; ++k) total += IMG32(TABLEDIR[i].raw.data(), 4 * k);
+  zelk::putBE32(HEADTABLE.data() + 8, 0xB1B0AFBAu - total);
+  for (uint16_t i = 1; i <= NUMTABLES; ++i) std::memcpy(b.data() + 12 + 16 * (i - 1), TABLEDIR[i].raw.data(), 16);
+  const int32_t h = WRITEINDEX(T("head"));
+  if (h != 0 && size_t(TABLEDIR[h].offset()) + 54 <= b.size()) std::memcpy(b.data() + TABLEDIR[h].offset(), HEADTABLE.data(), 54);
+}
+
+// ---- helpers of the write order ---------------------------------------------------------------------
+bool stage(int32_t code) {
+  ETRACK = code;
+  return !(SAVEFAULTSEAM && SAVEFAULTSEAM(code));
+}
+bool inDir(const char (&s)[5]) { return WRITEINDEX(T(s)) != 0; }
+
+// Copies tag when it is in the directory; false when the copy fails.
+bool copyIfListed(zelk::ByteWriter& f, const char (&s)[5]) {
+  if (!inDir(s)) return true;
+  uint32_t length = 0;
+  if (!COPYTABLE(f, T(s), length)) return false;
+  WRITEEND(f, T(s), length);
+  return true;
+}
+
+// A table generated by an installed subsystem hook.
+bool writeHooked(zelk::ByteWriter& f, const char (&s)[5]) {
+  if (!inDir(s)) return true;
+  const TTABLEHOOK& h = TABLEHOOK(T(s));
+  if (!h.installed() || !WRITETABLESTART(f, T(s))) return false;
+  const uint32_t n = h.WRITE(f, NUMGLYPHS);
+  if (n == 0) return false;
+  WRITEEND(f, T(s), n);
+  return true;
+}
+
+// A layout table: compiled from the feature files, or copied.
+bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table) {
+  if (!inDir(s)) return true;
+  if (!OTMOD::FEATUREFILESACTIVE()) return copyIfListed(f, s);
+  if (!WRITETABLESTART(f, T(s))) return false;
+  uint32_t length = 0;
+  auto& lc = OTMOD::LAYOUTCOMPILER();
+  const bool ok = table == 0 ? lc.WRITEGDEF(f, length, NUMGLYPHS) : lc.WRITEOTTABLE(f, table, length, NUMGLYPHS);
+  if (!ok) return false;
+  WRITEEND(f, T(s), length);
+  return true;
+}
+
+bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, uint32_t n) {
+  const uint32_t w = WRITETABLE(f, T(s), data, n);
+  if (w == 0) return false;
+  WRITEEND(f, T(s), w);
+  return true;
+}
+
+// All tables up to the final directory; false at the failing stage.
+bool writeTables(zelk::ByteWriter& f) {
+  const uint16_t N = NUMGLYPHS;
+  f.append(OFFSETTABLE.data(), 12);
+  for (uint16_t i = 1; i <= NUMTABLES; ++i) f.append(TABLEDIR[i].raw.data(), 16);
+
+  if (!stage(1) || !writeImage(f, "OS/2", OS2TABLE.data(), 96)) return false;
+
+  if (!stage(15)) return false;
+  {
+    uint32_t len = WRITETABLE(f, T("post"), POSTTABLE.data(), 32);
+    if (len == 0) return false;
+    if (OUTPUTTYPE == 0) len += WRITEPOSTSCRIPT(f);
+    WRITEEND(f, T("post"), len);
+  }
+  for (const auto* t : {"fpgm", "prep", "cvar", "cvt "}) {
+    const char s[5] = {t[0], t[1], t[2], t[3], 0};
+    if (!copyIfListed(f, s)) return false;
+  }
+  zelk::putBE16(HHEATABLE.data() + 34, NUMHMETRICS);
+  if (!writeImage(f, "hhea", HHEATABLE.data(), 36)) return false;
+  if (!writeImage(f, "maxp", MAXPTABLE.data(), OUTPUTTYPE == 1 ? 6 : 32)) return false;
+
+  if (inDir("glyf")) {
+    if (!stage(2000)) return false;
+    const uint32_t len = WRITEGLYPHS(f);
+    if (len == 0) return false;
+    WRITEEND(f, T("glyf"), len);
+    if (!stage(2)) return false;
+  }
+
+  if (!stage(3)) return false;
+  zelk::putBE16(HEADTABLE.data() + 50, LOCAFORMAT);
+  if (inDir("loca")) {
+    zelk::ByteWriter lw;
+    if (LOCAFORMAT == 1) {
+      for (uint32_t g = 0; g <= N; ++g) lw.u32be(LOCALONG[g]);
+    } else {
+      for (uint32_t g = 0; g <= N; ++g) lw.u16be(LOCASHORT[g]);
+    }
+    if (!writeImage(f, "loca", lw.buffer().data(), uint32_t(lw.size()))) return false;
+  }
+  if (inDir("LTSH")) {
+    // head flags bit 5 is left as the font has it.
+    uint8_t hdr[4];
+    zelk::putBE16(hdr, 0);
+    zelk::putBE16(hdr + 2, N);
+    uint32_t len = WRITETABLE(f, T("LTSH"), hdr, 4);
+    const uint16_t S = SOURCEGLYPHCOUNT;
+    if (N <= S) {
+      if (!COPYPART(f, T("LTSH"), 4, N, len)) return false;
+    } else {
+      if (!COPYPART(f, T("LTSH"), 4, S, len)) return false;
+      for (uint32_t g = S; g < N; ++g) f.u8(1);
+      len += N - S;
+    }
+    WRITEEND(f, T("LTSH"), len);
+  }
+
+  if (!stage(4)) return false;
+  zelk::putBE32(HEADTABLE.data() + 8, 0);
+  zelk::putBE32(HEADTABLE.data() + 12, 0x5F0F3CF5u);
+  zelk::putBE16(HEADTABLE.data() + 50, LOCAFORMAT);
+  if (!writeImage(f, "head", HEADTABLE.data(), 54)) return false;
+  {
+    const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
+    zelk::ByteWriter hw;
+    for (uint32_t i = 1; i <= longCount; ++i) hw.append(HMTX[i].raw.data(), 4);
+    EXTRAHMETRICS = uint16_t(N - longCount);
+    for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(LSBLIST[i]));
+    if (!writeImage(f, "hmtx", hw.buffer().data(), uint32_t(hw.size()))) return false;
+  }
+  if (inDir("gasp")) {
+    ZELK3H::GASP.setVersion(1);
+    const uint32_t ranges = std::min<uint32_t>(ZELK3H::GASP.numRanges(), ZELK3H::MAXGASPRANGES);
+    if (!writeImage(f, "gasp", ZELK3H::GASP.raw.data(), 4 + 4 * ranges)) return false;
+  }
+  COLROVERFLAG = false;
+  if (METRICS.COLOURFLAGS & 0x20) METRICS.COLOURFLAGS |= ZELK3H::COLOURFLAG_RECOMPILE;
+  for (const auto* t : HOOKTAGS) {
+    const char s[5] = {t[0], t[1], t[2], t[3], 0};
+    if (TABLEHOOK(T(s)).installed() && !writeHooked(f, s)) return false;
+  }
+
+  if (!stage(5)) return false;
+  for (const auto* t : {"EBDT", "EBLC", "EBSC", "hdmx"}) {
+    const char s[5] = {t[0], t[1], t[2], t[3], 0};
+    if (!copyIfListed(f, s)) return false;
+  }
+
+  if (!stage(55)) return false;
+  if (inDir("kern")) {
+    uint32_t len = 0;
+    if (METRICS.KERNSTATE & 4) {
+      if (COPYTABLE(f, T("kern"), len)) WRITEEND(f, T("kern"), len);
+    } else {
+      if (!WRITEKERN(f, len)) return false;
+      WRITEEND(f, T("kern"), len);
+    }
+  }
+
+  if (!stage(56)) return false;
+  for (const auto* t : {"PCLT", "VDMX", "BASE"}) {
+    const char s[5] = {t[0], t[1], t[2], t[3], 0};
+    if (!copyIfListed(f, s)) return false;
+  }
+  if (inDir("CFF ")) {
+    const uint32_t len = WRITECFF(f);
+    if (len == 0) return false;  // an empty CFF table would give a font without outlines
+    WRITEEND(f, T("CFF "), len);
+  }
+  if (inDir("DSIG")) {
+    uint8_t dsig[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+    if (!writeImage(f, "DSIG", dsig, 8)) return false;
+  }
+
+  if (!stage(57) || !writeLayout(f, "GDEF", 0)) return false;
+  if (!stage(58) || !writeLayout(f, "GPOS", 2)) return false;
+  if (!stage(59) || !writeLayout(f, "GSUB", 1)) return false;
+
+  if (!stage(60)) return false;
+  if (!copyIfListed(f, "JSTF") || !copyIfListed(f, "VORG")) return false;
+  if (inDir("vhea")) {
+    if (N < SOURCEGLYPHCOUNT && NUMVMETRICS > N) NUMVMETRICS = N;
+    zelk::putBE16(VHEATABLE.data() + 34, NUMVMETRICS);
+    if (!writeImage(f, "vhea", VHEATABLE.data(), 36)) return false;
+  }
+  if (inDir("vmtx")) {
+    uint32_t len = 0;
+    if (!WRITEVMTX(f, len)) return false;
+    WRITEEND(f, T("vmtx"), len);
+  }
+
+  if (!stage(61)) return false;
+  for (const TTABLETYPE& t : lastChoice().others) {
+    uint32_t len = 0;
+    if (!COPYTABLE(f, t, len)) return false;
+    WRITEEND(f, t, len);
+  }
+
+  if (!stage(7)) return false;
+  {
+    NAMECOUNT = IMG16(NAMESDATA.header.data(), 2);
+    zelk::putBE16(NAMESDATA.header.data() + 4, uint16_t(12 * NAMECOUNT + 6));
+    const size_t pos = f.size();
+    uint32_t len = WRITETABLE(f, T("name"), NAMESDATA.header.data(), 6);
+    if (len == 0) return false;
+    for (uint32_t k = 1; k <= NAMECOUNT; ++k) f.append(NAMESDATA.records[k].raw.data(), 12);
+    len += 12 * NAMECOUNT;
+    len += WRITENAMES(f);
+    std::memcpy(f.buffer().data() + pos, NAMESDATA.header.data(), 6);
+    for (uint32_t k = 1; k <= NAMECOUNT; ++k)
+      std::memcpy(f.buffer().data() + pos + 6 + 12 * (k - 1), NAMESDATA.records[k].raw.data(), 12);
+    WRITEEND(f, T("name"), len);
+  }
+
+  if (!stage(8)) return false;
+  {
+    // A format 12 map is recorded as (0, 4) and (3, 10); the basic plane alone as (0, 3).
+    const bool extended = CMAPEX::CMAP2EX.Count > 0;
+    std::vector<std::pair<uint16_t, uint16_t>> recs;
+    if (ZELK3H::NTABLE.LANGFLAG[3]) recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
+    recs.push_back({1, 0});
+    if (METRICS.SYMBOL != 0) {
+      recs.push_back({3, 0});
+    } else {
+      recs.push_back({3, 1});
+      if (extended) recs.push_back({3, 10});
+    }
+    for (size_t i = 0; i < recs.size(); ++i) {
+      TCMAPRECORD& r = CMAPRECORDS[i + 1];
+      r.raw.fill(0);
+      zelk::putBE16(r.raw.data(), recs[i].first);
+      zelk::putBE16(r.raw.data() + 2, recs[i].second);
+    }
+    zelk::putBE16(CMAPHEADER.data(), 0);
+    zelk::putBE16(CMAPHEADER.data() + 2, uint16_t(recs.size()));
+    const size_t pos = f.size();
+    uint32_t len = WRITETABLE(f, T("cmap"), CMAPHEADER.data(), 4);
+    if (len == 0) return false;
+    for (size_t i = 1; i <= recs.size(); ++i) f.append(CMAPRECORDS[i].raw.data(), 8);
+    len += uint32_t(8 * recs.size());
+    len += WRITECMAPS(f, uint32_t(pos));
+    for (size_t i = 1; i <= recs.size(); ++i)
+      std::memcpy(f.buffer().data() + pos + 4 + 8 * (i - 1), CMAPRECORDS[i].raw.data(), 8);
+    WRITEEND(f, T("cmap"), len);
+  }
+  for (uint16_t i = 1; i <= NUMTABLES; ++i) std::memcpy(f.buffer().data() + 12 + 16 * (i - 1), TABLEDIR[i].raw.data(), 16);
+  return true;
+}
+
+}  // namespace
+
+// ---- hooks --------------------------------------------------------------------------------------------
+TTABLEHOOK& TABLEHOOK(const TTABLETYPE& tag) {
+  static std::map<TTABLETYPE, TTABLEHOOK> hooks;
+  static TTABLEHOOK none;
+  if (!isHookTag(tag)) {
+    none = TTABLEHOOK{};
+    return none;
+  }
+  return hooks[tag];
+}
+
+// ---- choice ----------------------------------------------------------------------------------------------
+bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
+  if (tag == T("XXXX") || tag == T("DSIG")) return false;
+  // Private chunks of a glyph data file ("VYK?") belong to that format, never to a font.
+  if (tag[0] == 'V' && tag[1] == 'Y' && tag[2] == 'K') return false;
+  return !isFixedTag(tag) || (isHookTag(tag) && !TABLEHOOK(tag).installed());
+}
+
+uint16_t ORIGINALGLYPHCOUNT() {
+  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  uint32_t len = 0;
+  const uint8_t* maxp = sourceTable(T("maxp"), len);
+  if (maxp && len >= 6) return zelk::getBE16(maxp + 4);
+  return SOURCEGLYPHCOUNT;
+}
+
+void CHOOSETABLES() {
+  TChoice c = choose();
+  std::vector<TTABLETYPE> all = c.tags;
+  all.insert(all.end(), c.others.begin(), c.others.end());
+  std::sort(all.begin(), all.end(), tagLess);
+  if (all.size() > size_t(MAXTABLES)) {
+    // The directory is full: the copied tables that do not fit are left out.
+    size_t room = MAXTABLES - c.tags.size();
+    std::vector<TTABLETYPE> others;
+    for (const auto& t : c.others) {
+      if (others.size() < room) others.push_back(t);
+      else c.dropped.push_back(t);
+    }
+    c.others = others;
+    all = c.tags;
+    all.insert(all.end(), c.others.begin(), c.others.end());
+    std::sort(all.begin(), all.end(), tagLess);
+  }
+  TABLEDIR.fill(TTableRecord{});
+  NUMTABLES = uint16_t(all.size());
+  for (size_t i = 0; i < all.size(); ++i) TABLEDIR[i + 1].setTag(all[i]);
+  uint32_t p2 = 1, e = 0;
+  while (p2 * 2 <= NUMTABLES) {
+    p2 *= 2;
+    ++e;
+  }
+  OFFSETTABLE.fill(0);
+  if (OUTPUTTYPE == 1) std::memcpy(OFFSETTABLE.data(), "OTTO", 4);
+  else zelk::putBE32(OFFSETTABLE.data(), 0x00010000u);
+  zelk::putBE16(OFFSETTABLE.data() + 4, NUMTABLES);
+  zelk::putBE16(OFFSETTABLE.data() + 6, uint16_t(16 * p2));
+  zelk::putBE16(OFFSETTABLE.data() + 8, uint16_t(e));
+  zelk::putBE16(OFFSETTABLE.data() + 10, uint16_t(NUMTABLES * 16 - 16 * p2));
+  lastChoice() = std::move(c);
+}
+
+std::vector<TTABLETYPE> DROPPEDTABLES() {
+  loadSource();
+  TChoice c = choose();
+  std::sort(c.dropped.begin(), c.dropped.end(), tagLess);
+  return c.dropped;
+}
+
+std::string DROPPEDTABLESNOTICE() {
+  const auto tags = DROPPEDTABLES();
+  if (tags.empty()) return {};
+  std::string s = "\r\nNOTE: These tables will be lost: ";
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (i) s += ", ";
+    std::string t(tags[i].data(), 4);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    s += t;
+  }
+  return s + "\r\n";
+}
+
+int32_t WRITEINDEX(const TTABLETYPE& tag) {
+  const uint16_t n = std::min<uint16_t>(NUMTABLES, MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i)
+    if (TABLEDIR[i].tag() == tag) return i;
+  return 0;
+}
+
+// ---- bookkeeping ----------------------------------------------------------------------------------------
+uint32_t WRITETABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, const void* data, uint32_t length) {
+  const int32_t i = WRITEINDEX(tag);
+  if (i == 0) return 0;
+  TABLEPOS = uint32_t(f.size());
+  TABLEDIR[i].setOffset(TABLEPOS);
+  f.append(data, length);
+  return length;
+}
+
+uint32_t WRITETABLESTART(zelk::ByteWriter& f, const TTABLETYPE& tag) {
+  const int32_t i = WRITEINDEX(tag);
+  if (i == 0) return 0;
+  TABLEPOS = uint32_t(f.size());
+  TABLEDIR[i].setOffset(TABLEPOS);
+  return 1;
+}
+
+uint32_t WRITEEND(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t length) {
+  const int32_t i = WRITEINDEX(tag);
+  if (i != 0) TABLEDIR[i].setLength(length);
+  if (length % 4) f.zeros(4 - length % 4);
+  return 0;
+}
+
+bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
+  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  uint32_t len = 0;
+  const uint8_t* data = sourceTable(tag, len);
+  if (!data) return false;
+  const int32_t i = WRITEINDEX(tag);
+  if (i == 0) return false;
+  TABLEPOS = uint32_t(f.size());
+  TABLEDIR[i].setOffset(TABLEPOS);
+  TABLEDIR[i].setCheckSum(SOURCEDIR[sourceIndex(tag)].checkSum());
+  TABLEDIR[i].setLength(len);
+  f.append(data, len);
+  length = len;
+  return true;
+}
+
+bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint32_t count, uint32_t& length) {
+  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  uint32_t len = 0;
+  const uint8_t* data = sourceTable(tag, len);
+  if (!data || WRITEINDEX(tag) == 0) return false;
+  if (offset > len || count > len - offset) return false;  // past the end of the source table
+  f.append(data + offset, count);
+  length += count;
+  return true;
+}
+
+bool WRITECHECKS(const std::string& fileName) {
+  if (!READCHECKS(fileName)) return false;
+  std::FILE* f = std::fopen(fileName.c_str(), "r+b");
+  if (!f) return false;
+  bool ok = std::fseek(f, 12, SEEK_SET) == 0;
+  for (uint16_t i = 1; ok && i <= NUMTABLES; ++i) ok = std::fwrite(TABLEDIR[i].raw.data(), 1, 16, f) == 16;
+  const int32_t h = WRITEINDEX(T("head"));
+  if (ok && h != 0) {
+    ok = std::fseek(f, long(TABLEDIR[h].offset()), SEEK_SET) == 0 &&
+         std::fwrite(HEADTABLE.data(), 1, 54, f) == 54;
+  }
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+// ---- the writer ------------------------------------------------------------------------------------------
+bool WRITETTF(const std::string& fileName) {
+  ETRACK = 1;
+  loadSource();
+  CHOOSETABLES();
+  TTempOutput out(fileName);
+  if (!out.ok()) return false;  // the file cannot be created: nothing is written
+  // The font is assembled in one buffer kept from save to save, so that saving a large font
+  // again reuses its memory; the room reserved covers some growth without a copy.
+  static std::vector<uint8_t> spare;
+  zelk::ByteWriter f;
+  struct KeepBuffer {
+    std::vector<uint8_t>& from;
+    std::vector<uint8_t>& to;
+    ~KeepBuffer() { to.swap(from); }
+  } keep{f.buffer(), spare};
+  f.buffer().swap(spare);
+  f.buffer().clear();
+  f.buffer().reserve(source().bytes.size() + source().bytes.size() / 4 + 65536);
+  if (!writeTables(f)) return false;
+  if (!stage(9)) return false;
+  checksumsInMemory(f.buffer());
+  if (!out.write(f.buffer())) return false;
+  if (!out.commit()) return false;
+  ETRACK = 10;
+  return true;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,282 @@
+// Writers of post glyph names, cmap subtables, kern, vmtx and hdmx.
+#include "fontio/tthmod_tablewriters.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "model/cmapex.h"
+#include "model/kernst.h"
+#include "model/pascal.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace TTHMOD {
+
+std::array<uint8_t, 11> HDPPEM{};
+uint8_t NUMHDPPEM = 0;
+
+namespace {
+
+constexpr const char* kStandardNames[258] = {
+    ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar", "percent",
+    "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period",
+    "slash", "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "colon",
+    "semicolon", "less", "equal", "greater", "question", "at", "A", "B", "C", "D", "E", "F", "G", "H", "I",
+    "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "bracketleft",
+    "backslash", "bracketright", "asciicircum", "underscore", "grave", "a", "b", "c", "d", "e", "f", "g", "h",
+    "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "braceleft",
+    "bar", "braceright", "asciitilde", "Adieresis", "Aring", "Ccedilla", "Eacute", "Ntilde", "Odieresis",
+    "Udieresis", "aacute", "agrave", "acircumflex", "adieresis", "atilde", "aring", "ccedilla", "eacute",
+    "egrave", "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex", "idieresis", "ntilde", "oacute",
+    "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave", "ucircumflex", "udieresis", "dagger",
+    "degree", "cent", "sterling", "section", "bullet", "paragraph", "germandbls", "registered", "copyright",
+    "trademark", "acute", "dieresis", "notequal", "AE", "Oslash", "infinity", "plusminus", "lessequal",
+    "greaterequal", "yen", "mu", "partialdiff", "summation", "product", "pi", "integral", "ordfeminine",
+    "ordmasculine", "Omega", "ae", "oslash", "questiondown", "exclamdown", "logicalnot", "radical", "florin",
+    "approxequal", "Delta", "guillemotleft", "guillemotright", "ellipsis", "nonbreakingspace", "Agrave",
+    "Atilde", "Otilde", "OE", "oe", "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft",
+    "quoteright", "divide", "lozenge", "ydieresis", "Ydieresis", "fraction", "currency", "guilsinglleft",
+    "guilsinglright", "fi", "fl", "daggerdbl", "periodcentered", "quotesinglbase", "quotedblbase",
+    "perthousand", "Acircumflex", "Ecircumflex", "Aacute", "Edieresis", "Egrave", "Iacute", "Icircumflex",
+    "Idieresis", "Igrave", "Oacute", "Ocircumflex", "apple", "Ograve", "Uacute", "Ucircumflex", "Ugrave",
+    "dotlessi", "circumflex", "tilde", "macron", "breve", "dotaccent", "ring", "cedilla", "hungarumlaut",
+    "ogonek", "caron", "Lslash", "lslash", "Scaron", "scaron", "Zcaron", "zcaron", "brokenbar", "Eth", "eth",
+    "Yacute", "yacute", "Thorn", "thorn", "minus", "multiply", "onesuperior", "twosuperior", "threesuperior",
+    "onehalf", "onequarter", "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla",
+    "scedilla", "Cacute", "cacute", "Ccaron", "ccaron", "dcroat"};
+
+std::string hex4(uint32_t c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", c & 0xFFFF);
+  return b;
+}
+
+// Keeps the names of one post table unique and at most 63 characters long: a name already
+// given to another glyph gets "." and the glyph number (and a counter when even that is taken).
+class TNameSet {
+ public:
+  std::string claim(std::string name, uint32_t glyph) {
+    if (name.size() > 63) name.resize(63);
+    if (used_.insert(name).second) return name;
+    const std::string base = name.substr(0, 50);
+    std::string candidate = base + "." + std::to_string(glyph);
+    for (uint32_t k = 1; !used_.insert(candidate).second; ++k)
+      candidate = base + "." + std::to_string(glyph) + "_" + std::to_string(k);
+    return candidate;
+  }
+  void reserve(const std::string& name) { used_.insert(name); }
+
+ private:
+  std::unordered_set<std::string> used_;
+};
+
+}  // namespace
+
+const char* STANDARDGLYPHNAME(int k) { return k >= 0 && k < 258 ? kStandardNames[k] : ""; }
+
+// ---- post ------------------------------------------------------------------------------------------
+uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
+  const uint32_t N = NUMGLYPHS;
+  const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  std::vector<uint16_t> index(N, 0);
+  for (int k = 0; k < 258; ++k) {
+    const uint16_t g = GETCMAP(ZELK3H::APPLE[k]);
+    if (g != 0 && g < N && ps.name(g).empty()) index[g] = uint16_t(k);
+  }
+  TNameSet used;
+  for (uint32_t g = 0; g < N; ++g)
+    if (index[g] != 0) used.reserve(kStandardNames[index[g]]);
+  used.reserve(kStandardNames[0]);
+
+  std::vector<std::string> names(1);  // custom names 1..count
+  auto addName = [&](uint32_t g, std::string name) {
+    names.push_back(used.claim(std::move(name), g));
+    index[g] = uint16_t(257 + names.size() - 1);
+  };
+
+  // Glyphs reached through the character map take the names of their Unicode block.
+  const ZELK3H::Tscripts& sc = ZELK3H::SCRIPTS;
+  int32_t block = 1;
+  if (sc.NUMSCRIPTS >= 1) ZELK3H::GETSCRIPT(1);
+  const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
+  for (uint32_t s = 2; s <= map.Count && sc.NUMSCRIPTS >= 1; ++s) {
+    if (map.EndCode[s] < map.StartCode[s]) continue;
+    for (uint32_t c = map.StartCode[s]; c <= map.EndCode[s]; ++c) {
+      const int32_t before = block;
+      while (c > sc.SCRIPT[block].LAST && block < sc.NUMSCRIPTS) ++block;
+      if (block != before) ZELK3H::GETSCRIPT(block);
+      const ZELK3H::Tscript& b = sc.SCRIPT[block];
+      if (c < b.FIRST || c > b.LAST) continue;
+      const uint32_t g = uint16_t(map.StartGlyph[s] + c - map.StartCode[s]);
+      if (g >= N || index[g] != 0 || names.size() > 65535 - 258) continue;
+      const uint32_t pos = c - b.FIRST + 1;
+      std::string name = pos <= uint32_t(ZELK3H::MAXRANGEBUFFER) ? ZELK3H::RANGEBUFFER[pos] : std::string();
+      if (name.empty()) name = ps.name(int(g));
+      if (name.empty()) name = "uni" + hex4(c);
+      addName(g, std::move(name));
+    }
+  }
+  for (uint32_t g = 1; g < N; ++g) {
+    if (index[g] != 0) continue;
+    std::string name = ps.name(int(g));
+    if (name.empty()) name = "glyph" + std::to_string(g);
+    addName(g, std::move(name));
+  }
+  if (N > 0) index[0] = 0;
+
+  const size_t start = f.size();
+  f.u16be(uint16_t(N));
+  for (uint32_t g = 0; g < N; ++g) f.u16be(index[g]);
+  for (size_t k = 1; k < names.size(); ++k) {
+    f.u8(uint8_t(names[k].size()));
+    f.append(names[k].data(), names[k].size());
+  }
+  return uint32_t(f.size() - start);
+}
+
+// ---- cmap ------------------------------------------------------------------------------------------
+uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
+  const bool b = CHECKCONTROLS();
+  CMAP2TOBENCODE();
+  const size_t start = f.size();
+  const uint16_t n = CMAPNUMTABLES();
+  std::vector<uint8_t> format4, format12;
+  for (uint16_t i = 1; i <= n; ++i) {
+    TCMAPRECORD& rec = CMAPRECORDS[i];
+    zelk::putBE32(rec.raw.data() + 4, uint32_t(f.size() - tableStart));
+    const uint16_t platform = rec.platformID(), encoding = rec.encodingID();
+    if (platform == 1 && encoding == 0) {
+      if (BYTEENCODESINGLE) {
+        f.u16be(0);
+        f.u16be(262);
+        f.u16be(0);
+        f.append(BYTEENCODE.data() + 6, 256);
+      } else {
+        f.u16be(6);
+        f.u16be(522);
+        f.u16be(0);
+        f.u16be(0);
+        f.u16be(256);
+        f.append(BYTEENCODE6.data() + 10, 512);
+      }
+    } else if ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)) {
+      // Both records of the format 12 map get the same bytes: they are built once.
+      if (format12.empty()) {
+        zelk::ByteWriter w;
+        CMAPEX::WRITECMAPEX(w, 0);
+        format12 = std::move(w.buffer());
+      }
+      f.append(format12);
+    } else if (platform == 3 && encoding == 0) {
+      SYMBOLTOCMAP();
+      f.append(CMAPDELTA.image());
+    } else {
+      if (format4.empty()) {
+        auto copy = CMAPEX::newCmap();
+        *copy = CMAPEX::CMAP2;  // the conversion tidies the table it is given
+        CMAP2TOCMAP(*copy, b);
+        format4 = CMAPDELTA.image();
+      }
+      f.append(format4);
+    }
+  }
+  return uint32_t(f.size() - start);
+}
+
+// ---- kern ------------------------------------------------------------------------------------------
+bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
+  if (WRITETABLESTART(f, TAG("kern")) == 0) return false;
+  const uint32_t N = NUMGLYPHS;
+  std::vector<const KERNST::TKERNBE*> pairs;
+  pairs.reserve(KERNST::NUMKERNS);
+  for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k) {
+    const KERNST::TKERNBE& p = KERNST::KERNDATA[k];
+    if (p.left() < N && p.right() < N) pairs.push_back(&p);
+  }
+  // More pairs than one subtable's 16-bit length can describe go into further subtables.
+  const size_t P = pairs.size();
+  const size_t tables = P == 0 ? 1 : (P + MAXKERNSUBTABLEPAIRS - 1) / MAXKERNSUBTABLEPAIRS;
+  const size_t start = f.size();
+  f.u16be(0);
+  f.u16be(uint16_t(tables));
+  for (size_t t = 0; t < tables; ++t) {
+    const size_t first = t * MAXKERNSUBTABLEPAIRS;
+    const uint32_t n = uint32_t(std::min<size_t>(P - first, MAXKERNSUBTABLEPAIRS));
+    f.u16be(0);
+    f.u16be(uint16_t(14 + 6 * n));
+    f.u16be(1);
+    f.u16be(uint16_t(n));
+    if (n > 0) {
+      uint32_t p2 = 1, e = 0;
+      while (p2 * 2 <= n) {
+        p2 *= 2;
+        ++e;
+      }
+      f.u16be(uint16_t(6 * p2));
+      f.u16be(uint16_t(e));
+      f.u16be(uint16_t(6 * (n - p2)));
+    } else {
+      f.zeros(6);
+    }
+    for (uint32_t k = 0; k < n; ++k) f.append(pairs[first + k]->raw.data(), 6);
+  }
+  length += uint32_t(f.size() - start);
+  return true;
+}
+
+// ---- vmtx ------------------------------------------------------------------------------------------
+bool WRITEVMTX(zelk::ByteWriter& f, uint32_t& length) {
+  if (WRITETABLESTART(f, TAG("vmtx")) == 0) return false;
+  const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, M = NUMVMETRICS;
+  const size_t start = f.size();
+  uint32_t len = 0;
+  if (M < N) {
+    if (!COPYPART(f, TAG("vmtx"), 0, 4 * M, len)) return false;
+    if (S > M && !COPYPART(f, TAG("vmtx"), 4 * M, (S - M) * 2, len)) return false;
+    for (uint32_t g = S; g < N; ++g)
+      f.u16be(uint16_t(int32_t(ZELK3H::METRICS.usWinAscent) - GLYPHDATA[g].yMax()));
+  } else {
+    if (!COPYPART(f, TAG("vmtx"), 0, 4 * N, len)) return false;
+  }
+  length += uint32_t(f.size() - start);
+  return true;
+}
+
+// ---- hdmx ------------------------------------------------------------------------------------------
+bool WRITEHDMX(zelk::ByteWriter& f, uint32_t& length) {
+  const uint32_t N = NUMGLYPHS;
+  const uint32_t recordSize = (N + 2 + 3) / 4 * 4;
+  uint8_t header[8];
+  zelk::putBE16(header, 0);
+  zelk::putBE16(header + 2, NUMHDPPEM);
+  zelk::putBE32(header + 4, recordSize);
+  if (WRITETABLE(f, TAG("hdmx"), header, 8) == 0) {
+    length = 0;
+    return false;
+  }
+  const uint16_t upm = ZELK3H::METRICS.unitsPerEm ? ZELK3H::METRICS.unitsPerEm : 1;
+  for (uint32_t r = 1; r <= NUMHDPPEM && r < HDPPEM.size(); ++r) {
+    const uint8_t p = HDPPEM[r];
+    std::vector<uint8_t> widths(N);
+    uint8_t widest = 0;
+    for (uint32_t g = 0; g < N; ++g) {
+      widths[g] = uint8_t(zelk::pround(double(HMTX[g + 1].advance()) * p / upm));
+      widest = std::max(widest, widths[g]);
+    }
+    f.u8(p);
+    f.u8(widest);
+    f.append(widths);
+    f.zeros(recordSize - 2 - N);
+  }
+  length = 8 + NUMHDPPEM * recordSize;
+  return true;
+}
+
+}  // namespace TTHMOD

@@ -1,0 +1,37 @@
+// TTHMOD: writers of the tables the sfnt writer generates from the data model: the glyph names
+// of a version 2.0 post table, the cmap subtables, the kern table, vmtx (copied from the opened
+// font and extended for added glyphs) and a computed hdmx table. Each works on the font being
+// assembled, positioned inside its table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/bytes.h"
+
+namespace TTHMOD {
+
+// Pixel sizes of a computed hdmx table and their count (set by the save driver).
+extern std::array<uint8_t, 11> HDPPEM;  // 1..10
+extern uint8_t NUMHDPPEM;
+
+// Most pairs one format 0 kern subtable can hold (its length is a 16-bit field).
+constexpr uint32_t MAXKERNSUBTABLEPAIRS = (0xFFFF - 14) / 6;
+
+// numGlyphs, the glyph name indices and the custom names; returns the bytes written.
+uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f);
+// One subtable per encoding record of CMAPRECORDS, each record's offset filled in; returns the
+// bytes written. `tableStart` is the position of the cmap table.
+uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart);
+// The whole kern table; adds its size to length. False when kern is not in the directory.
+bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length);
+// vmtx: false when the opened font's vmtx cannot be copied.
+bool WRITEVMTX(zelk::ByteWriter& f, uint32_t& length);
+// A computed hdmx table; false (length 0) when hdmx is not in the directory.
+bool WRITEHDMX(zelk::ByteWriter& f, uint32_t& length);
+
+// The name post format 2.0 gives glyph k (0..257) of the Macintosh standard order.
+const char* STANDARDGLYPHNAME(int k);
+
+}  // namespace TTHMOD

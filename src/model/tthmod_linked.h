@@ -1,0 +1,47 @@
+// TTHMOD: operations over all glyphs through the per-glyph records and horizontal metrics:
+// side bearings shared by metrics-linked glyph groups, resolving a group's glyph strings, glyph
+// lookup by a name or code string, removal of a range of glyphs with everything indexed by
+// glyph, and a few whole-font routines (widest glyph, cubic test, clearing the PostScript names,
+// creating and reporting the glyph store, file copy).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/nodesunit_record.h"
+
+namespace TTHMOD {
+
+// numGlyphs of the opened font as read from maxp (before the 65,534 cap); the writer compares
+// it with NUMGLYPHS before copying glyph-indexed tables.
+extern uint16_t SOURCEGLYPHCOUNT;
+
+// flags bit 0: lsb := lsb; bit 1: rsb := rsb (else each keeps its value). The advance follows:
+// (xMax - xMin) + lsb + rsb. Glyph g is 0-based; the outline is not moved.
+void UPDATEBEARINGS(uint16_t glyph, int16_t lsb, int16_t rsb, uint8_t flags);
+// Hands GROUPS.MG_LSB to every glyph of MG_LEFT and MG_RSB to every glyph of MG_RIGHT (nothing
+// for a fixed-pitch font or when linked metrics are off).
+void UPDATELINKEDMETRICS();
+// After glyph's outline changed: the common advance of a fixed-pitch font, or (with recalc the
+// bounds recomputed first) the glyph's bearings handed to the groups.
+void UPDATEGROUPMETRICS(NODESUNIT::TNODES& nodes, uint16_t glyph, bool recalc);
+// Resolves every linked group again and hands its first glyph's bearings to the others.
+void UPDATEALLLINKEDMETRICS();
+// Resolves group i's glyph strings into glyph indices (cached while the group's built flag is
+// 1); the number of glyphs found.
+int32_t GETGLYPHSFORGROUP(int32_t group, bool sorted = true);
+void GETGLYPHSFORGROUPS_FLAGGED(uint32_t mask);
+// The glyph named by a glyph string ("$" + 4 hex digits + name, a PostScript name, "uni" + hex,
+// "glyph" + number); 0 when unknown.
+uint16_t GETGLYPHFROMGLYPHSTRING(const std::string& s);
+int32_t GETMAXGLYPHWIDTH();
+// Deletes glyphs first..last (0-based) with their codes, store entries, records, metrics, names
+// and kerning pairs; 0. A range outside the font changes nothing.
+int32_t REMOVEGLYPHS(uint16_t first, uint16_t last);
+bool CLEARPSDATA();
+bool CONTAINSPS();
+int32_t MEMINIT();
+std::string GETMEMORY();
+bool FILECOPY(const std::string& source, const std::string& destination);
+
+}  // namespace TTHMOD

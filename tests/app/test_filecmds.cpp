@@ -1,0 +1,428 @@
+// The File menu's commands end to end: open, save as ".ttf" and ".otf", collections, New,
+// Close and the close question, failures and their messages, and the frame of long jobs.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/cocoaprogress.h"
+#include "editor/thtoolbox.h"
+#include "fontio/ui/dlg_save.h"
+#include "fontio/ui/dlg_ttc.h"
+#include "fontwindows/thcmapwnd.h"
+#include "model/nodesunit_record.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_progress.h"
+#include "test_filecmds_support.h"
+
+namespace fs = std::filesystem;
+using filecmdtest::FileCommands;
+using filecmdtest::ScriptedFiles;
+using zelktest::ScriptedMessageBox;
+
+namespace {
+
+bool askedToSave(const ScriptedMessageBox& box) {
+  for (const auto& c : box.calls())
+    if (c.text == "Save before closing?" && c.caption == "Close" && c.flags == WINDOWS2::MB_YESNOCANCEL_QUESTION)
+      return true;
+  return false;
+}
+
+// Glyph g (0-based) of the open font, decoded from the store.
+std::unique_ptr<NODESUNIT::TNODES> glyph(uint16_t g) {
+  auto nodes = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*nodes, temp, g, false);
+  return nodes;
+}
+
+}  // namespace
+
+TEST(FileCommandsGetext, FirstLetterAfterTheLastDotDecides) {
+  struct {
+    const char* path;
+    int32_t ext;
+  } cases[] = {{"/a/font.otf", 2}, {"font.OTF", 2}, {"font.Oops", 2}, {"font.ttf", 1},
+               {"font.ttc", 1},    {"font", 1},      {"font.", 1},     {"a.otf.ttf", 1}};
+  for (const auto& c : cases) EXPECT_EQ(ZELK3::GETEXT(c.path), c.ext) << c.path;
+}
+
+TEST_F(FileCommands, OpenSaveAsTtfAndOtfAndOpenTheOtfAgain) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  const fs::path src = zelktest::copyFont("LiberationSans-Regular.ttf", tmp.path());
+  files.answer(src.string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  ASSERT_EQ(files.asked.size(), 1u);
+  EXPECT_EQ(files.asked[0].title, "Open");
+  EXPECT_FALSE(files.asked[0].save);
+  EXPECT_EQ(files.asked[0].filterIndex, 1);
+  EXPECT_NE(files.asked[0].filter.find("TrueType font collection (*.ttc)|*.ttc"), std::string::npos);
+  EXPECT_EQ(files.asked[0].initialDir, tmp.path().string());
+  EXPECT_TRUE(box.calls().empty());
+  EXPECT_EQ(ZELK3::OUTFILE, src.string());
+  EXPECT_NE(window->windowTitle().toStdString().find("Liberation Sans"), std::string::npos)
+      << window->windowTitle().toStdString();
+  EXPECT_GT(TTHMOD::NUMGLYPHS, 2000);
+  EXPECT_EQ(ZELK3::GGG, 1);
+  EXPECT_EQ(ZELK3H::METRICS.OPENSAVED, 1);
+  // the job is over: no progress window, every window usable again
+  EXPECT_FALSE(ZELK3::DOPROGRESS);
+  EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());
+  EXPECT_TRUE(window->isEnabled());
+  const uint16_t glyphs = TTHMOD::NUMGLYPHS;
+
+  // Save as ".ttf": the dialog proposes the font's own name
+  const fs::path ttf = tmp / "copy.ttf";
+  files.answer(ttf.string());
+  window->DISPATCH("SaveasClicked");
+  ASSERT_EQ(files.asked.size(), 2u);
+  EXPECT_EQ(files.asked[1].title, "Save");
+  EXPECT_EQ(files.asked[1].fileName, "LiberationSans-Regular");
+  EXPECT_EQ(files.asked[1].filterIndex, 1);
+  ASSERT_TRUE(fs::exists(ttf)) << (box.calls().empty() ? "" : box.calls().back().text);
+  std::string ots;
+  EXPECT_TRUE(otsPasses(ttf.string(), &ots)) << ots;
+  EXPECT_EQ(ZELK3::OUTFILE, ttf.string());
+
+  // Save as ".otf" by choosing the second filter for a name without extension
+  files.answer((tmp / "copy-ps").string(), 2);
+  window->DISPATCH("SaveasClicked");
+  const fs::path otf = tmp / "copy-ps.otf";
+  ASSERT_TRUE(fs::exists(otf));
+  EXPECT_EQ(TTHMOD::OUTPUTTYPE, 1);
+  EXPECT_TRUE(otsPasses(otf.string(), &ots)) << ots;
+  EXPECT_EQ(ZELK3H::METRICS.SAVEEXT, 1);
+  EXPECT_EQ(ZELK3::OUTFILE, otf.string());
+  EXPECT_TRUE(box.calls().empty());
+
+  // and open the ".otf" (no save of the current font)
+  box.answer(WINDOWS2::IDNO);
+  files.answer(otf.string());
+  window->DISPATCH("OpenClicked");
+  EXPECT_TRUE(askedToSave(box));
+  ASSERT_TRUE(ZELK3::FOPEN);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, glyphs);
+  EXPECT_TRUE(TTHMOD::CONTAINSPS());
+  EXPECT_EQ(ZELK3H::METRICS.SAVEEXT, 1);  // the next save proposes ".otf"
+}
+
+TEST_F(FileCommands, SaveAsExtensionDecidesTheFlavourAndOtherwiseTheFilter) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  struct {
+    const char* chosen;
+    int32_t filter;
+    const char* written;
+    int32_t type;
+  } cases[] = {
+      {"a.OTF", 1, "a.OTF", 1},
+      {"b.ttf", 2, "b.ttf", 0},
+      {"c", 2, "c.otf", 1},
+      {"d.bin", 1, "d.ttf", 0},
+  };
+  for (const auto& c : cases) {
+    files.answer((tmp / c.chosen).string(), c.filter);
+    EXPECT_TRUE(ZELKMAIN::SAVEFONT()) << c.chosen;
+    EXPECT_TRUE(fs::exists(tmp / c.written)) << c.chosen;
+    EXPECT_EQ(TTHMOD::OUTPUTTYPE, c.type) << c.chosen;
+    EXPECT_EQ(ZELK3::OUTFILE, (tmp / c.written).string());
+  }
+  EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(FileCommands, CubicGlyphsAreNotSavedAsTrueType) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("cubic-tricky.otf", files));
+  files.answer((tmp / "cubic.ttf").string());
+  EXPECT_FALSE(ZELKMAIN::SAVEFONT());
+  EXPECT_FALSE(fs::exists(tmp / "cubic.ttf"));
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_NE(box.calls()[0].text.find("\"Convert to TT curves\" from the \"Global\" menu."), std::string::npos);
+  EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_WARNING);
+}
+
+TEST_F(FileCommands, CollectionShowsTheFaceChooserAndOpensTheChosenFace) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  // the chooser lists both faces; pick the second and press OK
+  int32_t listed = -1;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* form = DLG_TTC::FORM_TTC;
+    if (!form || !form->isVisible()) return;
+    poll.stop();
+    listed = form->d_ttclist->count();
+    form->d_ttclist->setCurrentRow(1);
+    form->IDOk->click();
+  });
+  poll.start();
+  ASSERT_TRUE(openCopy("tt-collection.ttc", files));
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(ZELK3H::TTCDATA.CHOSEN, 2);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 6);  // the second face holds six glyphs
+  EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(FileCommands, CancelledFaceChooserLeavesNoFontAndSaysNothing) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ZELK3::FACECHOOSER = [] {
+    ZELK3H::TTCDATA.CHOSEN = 0;
+    return int32_t(2);
+  };
+  EXPECT_FALSE(openCopy("tt-collection.ttc", files));
+  EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(FileCommands, CancellingTheOpenDialogAfterNoLeavesNoFontOpen) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  box.answer(WINDOWS2::IDNO);
+  window->DISPATCH("OpenClicked");  // no answer queued: the dialog is cancelled
+  EXPECT_TRUE(askedToSave(box));
+  EXPECT_FALSE(ZELK3::FOPEN);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 0);
+}
+
+TEST_F(FileCommands, FailedOpensReportTheirStage) {
+  ScriptedFiles files;
+  const fs::path junk = tmp / "junk.ttf";
+  std::ofstream(junk) << "this is not a font";
+  struct {
+    fs::path file;
+    const char* text;
+    const char* captionStart;
+  } cases[] = {
+      {junk, "Could not open file", "Error #"},
+      {zelktest::copyFont("cid-keyed.otf", tmp.path()), "This version does not support editing of CID fonts.",
+       "Could not open file"},
+  };
+  for (const auto& c : cases) {
+    ScriptedMessageBox box;
+    files.answer(c.file.string());
+    window->DISPATCH("OpenClicked");
+    EXPECT_FALSE(ZELK3::FOPEN) << c.file;
+    ASSERT_EQ(box.calls().size(), 1u) << c.file;
+    EXPECT_EQ(box.calls()[0].text, c.text);
+    EXPECT_EQ(box.calls()[0].caption.rfind(c.captionStart, 0), 0u) << box.calls()[0].caption;
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_WARNING);
+  }
+}
+
+TEST_F(FileCommands, NewMakesNotdefRectanglesForBothOutlineKinds) {
+  struct {
+    bool ps;
+    uint16_t upm;
+    int16_t xMin, yMin, xMax, yMax;
+  } cases[] = {{false, 2048, 100, -360, 1126, 1444}, {true, 1000, 50, -120, 550, 720}};
+  for (const auto& c : cases) {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);  // the second round closes the first font without saving
+    ZELK3::NEWFONTDIALOG = [&] {
+      DIABASE::FONTTYPE = c.ps;
+      DIABASE::FAMILYW = u"My Font";
+      DIABASE::SUBFAMILYW = u"Regular";
+      DIABASE::FULLNAMEW = u"My Font";
+      DIABASE::COPYRIGHTW = u"";
+      DIABASE::AUTOCREATE = 0;
+      return int32_t(1);
+    };
+    window->DISPATCH("NewClicked");
+    ASSERT_TRUE(ZELK3::FOPEN);
+    EXPECT_EQ(ZELK3H::METRICS.unitsPerEm, c.upm);
+    EXPECT_EQ(ZELK3::GGG, 4);
+    EXPECT_EQ(ZELK3::OUTFILE, "MyFont.ttf");
+    EXPECT_EQ(ZELK3::GOUTFILE, "MyFont.gfs");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Zelk 3.2  -  My Font");
+    EXPECT_EQ(ZELK3H::NTABLE.name(1, 6), u"MyFont-Regular");
+    EXPECT_EQ(ZELK3H::METRICS.SAVEEXT, c.ps ? 1 : 0);
+    const auto notdef = glyph(0);
+    EXPECT_EQ(notdef->NumContours, 2);
+    EXPECT_EQ(notdef->Bounds.xMin, c.xMin);
+    EXPECT_EQ(notdef->Bounds.yMin, c.yMin);
+    EXPECT_EQ(notdef->Bounds.xMax, c.xMax);
+    EXPECT_EQ(notdef->Bounds.yMax, c.yMax);
+  }
+}
+
+TEST_F(FileCommands, NewTrueTypeFontSavesAsAValidFont) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ZELK3::NEWFONTDIALOG = [] {
+    DIABASE::FONTTYPE = false;
+    DIABASE::FAMILYW = DIABASE::FULLNAMEW = u"Test Face";
+    DIABASE::SUBFAMILYW = u"Regular";
+    DIABASE::AUTOCREATE = 1;
+    return int32_t(1);
+  };
+  window->DISPATCH("NewClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  files.answer((tmp / "new.ttf").string());
+  window->DISPATCH("SaveasClicked");
+  ASSERT_TRUE(fs::exists(tmp / "new.ttf"));
+  std::string ots;
+  EXPECT_TRUE(otsPasses((tmp / "new.ttf").string(), &ots)) << ots;
+}
+
+TEST_F(FileCommands, QuitAsksToSaveAndCancelOrACancelledSaveKeepsRunning) {
+  ScriptedFiles files;
+  {
+    ScriptedMessageBox box;
+    ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  }
+  window->show();
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDCANCEL);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(askedToSave(box));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ZELK3::FOPEN);
+  }
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    const size_t asked = files.asked.size();
+    EXPECT_FALSE(window->close());  // the save dialog is cancelled
+    EXPECT_TRUE(askedToSave(box));
+    ASSERT_EQ(files.asked.size(), asked + 1);
+    EXPECT_EQ(files.asked.back().title, "Save");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ZELK3::FOPEN);
+  }
+}
+
+TEST_F(FileCommands, CloseWithYesSavesTheWholeFontFirst) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  box.answer(WINDOWS2::IDYES);
+  files.answer((tmp / "closing.ttf").string());
+  window->DISPATCH("CloseClicked");
+  EXPECT_TRUE(fs::exists(tmp / "closing.ttf"));
+  EXPECT_FALSE(ZELK3::FOPEN);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 0);
+  std::string ots;
+  EXPECT_TRUE(otsPasses((tmp / "closing.ttf").string(), &ots)) << ots;
+}
+
+TEST_F(FileCommands, LongJobHoldsACloseRequestUntilItIsOver) {
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDCANCEL);
+  ZELK3::FOPEN = true;  // the close question is asked only with a font open
+  window->show();
+  bool insideDisabled = false, insideFlag = false, insideProgress = false;
+  size_t messagesDuringJob = 99;
+  ZELK3::RUNLONGJOB("Working", [&] {
+    insideDisabled = !window->isEnabled();
+    insideFlag = ZELK3::DOPROGRESS;
+    insideProgress = static_cast<bool>(TTHMOD::PROGRESSPROC) && COCOAPROGRESS::SESSIONRUNNING();
+    QCoreApplication::postEvent(window.get(), new QCloseEvent);
+    for (int p = 10; p <= 100; p += 10) TTHMOD::PROGRESS(static_cast<uint8_t>(p));
+    QCoreApplication::processEvents();
+    messagesDuringJob = box.calls().size();
+  });
+  EXPECT_TRUE(insideDisabled);
+  EXPECT_TRUE(insideFlag);
+  EXPECT_TRUE(insideProgress);
+  EXPECT_EQ(messagesDuringJob, 0u);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_FALSE(ZELK3::DOPROGRESS);
+  EXPECT_FALSE(static_cast<bool>(TTHMOD::PROGRESSPROC));
+  // the held request is handled once the command is back in the event loop
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(askedToSave(box));
+  EXPECT_TRUE(window->isVisible());  // Cancel
+  ZELK3::FOPEN = false;
+}
+
+TEST_F(FileCommands, LongJobPutsEverythingBackWhenTheJobThrows) {
+  EXPECT_THROW(ZELK3::RUNLONGJOB("Failing", [] { throw std::runtime_error("x"); }), std::runtime_error);
+  EXPECT_FALSE(ZELK3::DOPROGRESS);
+  EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_FALSE(static_cast<bool>(TTHMOD::PROGRESSPROC));
+}
+
+TEST_F(FileCommands, GlyphDataReadResultsBecomeTheirMessages) {
+  ScriptedFiles files;
+  struct {
+    int32_t result;  // -1: the reader throws
+    bool fontOpen;
+    const char* text;
+  } cases[] = {
+      {1, false, "Could not open file"},
+      {100, false, "Exception"},
+      {-1, false, "Exception"},
+      {2, false, "This .gfs file contains a partial font. \nThis can only be added to an open font."},
+      {2, true, "This .gfs file contains a complete font. \nClose the current font before opening."},
+  };
+  for (const auto& c : cases) {
+    ScriptedMessageBox box;
+    ZELK3::FOPEN = c.fontOpen;
+    ZELK3::FILELINKS::ADDGLYPHSEL = [&](bool, const std::string&) -> int32_t {
+      if (c.result < 0) throw std::runtime_error("bad file");
+      return c.result;
+    };
+    files.answer((tmp / "x.gfs").string());
+    EXPECT_FALSE(ZELK3::OPENGLYPHS());
+    ASSERT_EQ(box.calls().size(), 1u) << c.result;
+    EXPECT_EQ(box.calls()[0].text, c.text);
+    EXPECT_EQ(box.calls()[0].caption, "Error");
+  }
+  ZELK3::FOPEN = false;
+}
+
+TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  const uint16_t glyphs = TTHMOD::NUMGLYPHS;
+  // the save dialog proposes the whole font; OK takes it
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* form = DLG_SAVE::FORM_SAVE;
+    if (!form || !form->isVisible()) return;
+    poll.stop();
+    form->IDOk->click();
+  });
+  poll.start();
+  const fs::path gfs = tmp / "work.gfs";
+  files.answer((tmp / "work").string());
+  window->DISPATCH("hmSaveglyps_1004Click");
+  ASSERT_TRUE(fs::exists(gfs)) << (box.calls().empty() ? "" : box.calls().back().text);
+  EXPECT_EQ(ZELK3::OUTFILE, gfs.string());
+
+  box.answer(WINDOWS2::IDNO);
+  window->DISPATCH("CloseClicked");
+  ASSERT_FALSE(ZELK3::FOPEN);
+  files.answer(gfs.string());
+  window->DISPATCH("hmAddglyps_1005Click");
+  ASSERT_TRUE(ZELK3::FOPEN) << (box.calls().empty() ? "" : box.calls().back().text);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, glyphs);
+  EXPECT_EQ(ZELK3::GGG, 1);
+  EXPECT_NE(window->windowTitle().toStdString().find("Liberation Sans"), std::string::npos)
+      << window->windowTitle().toStdString();
+
+  // and the font read back from it saves as a valid font
+  files.answer((tmp / "fromgfs.ttf").string());
+  window->DISPATCH("SaveasClicked");
+  std::string ots;
+  ASSERT_TRUE(fs::exists(tmp / "fromgfs.ttf"));
+  EXPECT_TRUE(otsPasses((tmp / "fromgfs.ttf").string(), &ots)) << ots;
+  EXPECT_EQ(box.calls().size(), 1u);  // only the close question
+}

@@ -1,0 +1,219 @@
+// Menu, palette and toolbar state computed from the editing state.
+#include <set>
+
+#include "app/test_session_support.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+using namespace sessiontest;
+using NODESUNIT::NODES;
+namespace MI = ZELK3::MI;
+
+// A closed quadratic contour of four on-curve points plus the closing point.
+void oneContour(uint8_t flag = NODESUNIT::PF_ONCURVE) {
+  NODES.NumContours = 1;
+  NODES.ContourStart[1] = 1;
+  NODES.ContourCount[1] = 5;
+  NODES.NumPoints = 5;
+  const int xs[] = {0, 0, 100, 100, 0}, ys[] = {0, 100, 100, 0, 0};
+  for (int i = 1; i <= 5; ++i) {
+    NODES.Points[i] = {xs[i - 1], ys[i - 1]};
+    NODES.PointFlags[i] = NODESUNIT::PF_ONCURVE;
+  }
+  NODES.PointFlags[2] = flag;
+}
+
+void allRules() {
+  ZELK3::CMENUFONT();
+  ZELK3::CMENUUNDO();
+  ZELK3::CMENUPOINTS();
+}
+
+// The menu-bar items the rules have enabled, among all they have touched (the pop-up menus of
+// the edit window and the preview strip left out).
+std::set<int32_t> enabledItems() {
+  std::set<int32_t> on;
+  for (const auto& [id, s] : ZELK3::MENUSTATE.items)
+    if (id < MI::CON3499 && s.enabled.value_or(true)) on.insert(id);
+  return on;
+}
+
+using SessionMenus = SessionTest;
+
+TEST_F(SessionMenus, WithoutAFontOnlyTheStartItemsAreEnabled) {
+  allRules();
+  EXPECT_EQ(enabledItems(), (std::set<int32_t>{1000, 1001, 1005, 1509, 4501, 4302, 4303, 1499, 1500}));
+  EXPECT_EQ(ZELK3::ITEMCAPTION(1005), "Open (.gfs) data");
+  EXPECT_EQ(ZELK3::TITLETEXT(), "Zelk 3.2");
+}
+
+TEST_F(SessionMenus, FontOpenNothingSelected) {
+  makeFont(3);
+  putSimple(1, {square(0, 0, 100)});
+  ZELK3::DOFOPEN(true);
+  ZELK3::GGG = 2;
+  ZELK3::GETGLYPH(2);
+  allRules();
+  const std::set<int32_t> off = {1199, 1200, 1520, 1701, 1702, 1203, 1204, 1205, 2511, 3000, 3001, 3002, 3003, 3004, 3499,
+                                 MI::FIRST3499, 3500, 3501, 3502, 3503, 3504, 3505, MI::CON3499,
+                                 MI::CONFIRST3499, MI::CON3500, MI::CON3501, MI::CON3502, MI::CON3503,
+                                 MI::CON3504, MI::PVVARIATION};
+  for (const auto& [id, s] : ZELK3::MENUSTATE.items)
+    EXPECT_EQ(s.enabled.value_or(true), off.count(id) == 0) << "item " << id;
+  for (int32_t id : {1000, 1002, 1003, 1201, 1202, 1502, 1503, 2500, 2505, 2506, 2509, 2510, 4305})
+    EXPECT_TRUE(ZELK3::ITEMENABLED(id)) << id;
+  EXPECT_EQ(ZELK3::ITEMCAPTION(1005), "Add (.gfs) data");
+  EXPECT_EQ(ZELK3::ITEMCAPTION(2503), "Clear glyph");
+  EXPECT_TRUE(ZELK3::ITEMCHECKED(1502));
+  EXPECT_FALSE(ZELK3::ITEMCHECKED(1503));
+  for (int t = 1; t <= 18; ++t) EXPECT_TRUE(ZELK3::MENUSTATE.toolEnabled[t]) << "tool " << t;
+  EXPECT_EQ(ZELK3::MENUSTATE.editRestrictedIcon, "vardisXN5.icns");
+}
+
+TEST_F(SessionMenus, CompositeGlyphKeepsDeleteAndMoveButNotReverseFlipsOrOverlap) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  NODES.NumComponents = 1;
+  ZELK3::SELPOINTS = 4;
+  ZELK3::SELCONTOUR = ZELK3::SELPOINT = 1;
+  allRules();
+  for (int32_t id : {3000, 3001, 3002, 3004, MI::CON3506}) EXPECT_FALSE(ZELK3::ITEMENABLED(id)) << id;
+  for (int32_t id : {3500, MI::CON3500, 3505, MI::CON3505, 3003}) EXPECT_TRUE(ZELK3::ITEMENABLED(id)) << id;
+  for (int t : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18}) EXPECT_FALSE(ZELK3::MENUSTATE.toolEnabled[t]) << t;
+  EXPECT_TRUE(ZELK3::MENUSTATE.toolEnabled[12]);
+}
+
+TEST_F(SessionMenus, NodeKindMarksFollowTheFlagByte) {
+  ZELK3::DOFOPEN(true);
+  struct Case {
+    uint8_t flag;
+    int32_t checked;
+  };
+  for (const Case c : {Case{0x88, 3502}, Case{0x80, 3501}, Case{0x00, 3503}, Case{0x48, 3503}}) {
+    NODES = NODESUNIT::TNODES{};
+    oneContour(c.flag);
+    ZELK3::SELCONTOUR = 1;
+    ZELK3::SELPOINT = 2;
+    ZELK3::CMENUPOINTS();
+    for (int32_t n : {3501, 3502, 3503}) {
+      EXPECT_EQ(ZELK3::ITEMCHECKED(n), n == c.checked) << int(c.flag) << " item " << n;
+      EXPECT_EQ(ZELK3::ITEMCHECKED(MI::CON3499 + (n - 3499)), n == c.checked) << int(c.flag) << " pop-up " << n;
+    }
+    EXPECT_TRUE(ZELK3::ITEMENABLED(MI::FIRST3499));  // point 2 of a closed contour
+  }
+  ZELK3::SELPOINT = 1;
+  ZELK3::CMENUPOINTS();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(MI::FIRST3499));
+}
+
+TEST_F(SessionMenus, CubicGlyphInTheTTPointsView) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  NODES.IsCubic = 1;
+  NODES.PointFlags[3] |= NODESUNIT::PF_SELECTED;
+  ZELK3::SELPOINTS = 1;
+  ZELK3::VIEWMODE = 2;
+  ZELK3::EDITMODE = 5;
+  ZELK3::CMENUGLYPH();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(1503));
+  EXPECT_FALSE(ZELK3::ITEMCHECKED(1503));
+  EXPECT_EQ(ZELK3::SELPOINTS, 0);
+  EXPECT_EQ(NODES.PointFlags[3] & NODESUNIT::PF_SELECTED, 0);
+  EXPECT_EQ(ZELK3::VIEWMODE, 2);  // only the Off-curve tool switches the view
+  ZELK3::EDITMODE = 6;
+  ZELK3::CMENUGLYPH();
+  EXPECT_EQ(ZELK3::VIEWMODE, 1);
+  EXPECT_EQ(ZELK3::ITEMCAPTION(MI::FIRST3499), "Make first node");
+}
+
+TEST_F(SessionMenus, EditingLevelsLimitStructureChanges) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  ZELK3::COPY = 1;
+  ZELK3::SELPOINTS = 4;  // after Select all
+  for (int lvl : {0, 1, 2}) {
+    ZELK3H::EDITLEVEL = static_cast<uint16_t>(lvl);
+    allRules();
+    EXPECT_EQ(ZELK3::ITEMENABLED(1203), lvl == 0) << lvl;  // Paste
+    EXPECT_TRUE(ZELK3::ITEMENABLED(1204)) << lvl;           // Paste metrics
+    EXPECT_EQ(ZELK3::ITEMENABLED(3003), lvl != 2) << lvl;  // Delete contour
+    EXPECT_EQ(ZELK3::ITEMENABLED(3500), lvl == 0) << lvl;
+  }
+  ZELK3H::VARSEL = 1;
+  ZELK3::CMENUGLYPH();
+  EXPECT_EQ(ZELK3::ITEMCAPTION(2503), "Clear master to default");
+  ZELK3H::METRICS.VARSTATE = 1;
+  ZELK3::CMENUFONT();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(2505));  // never Delete glyphs in a variable font
+}
+
+TEST_F(SessionMenus, DialogWrappersDisableEverythingAndRestoreTheWholeState) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  ZELK3::SAVEUNDO();
+  ZELK3::SELCONTOUR = 1;
+  ZELK3::SELPOINT = 2;
+  allRules();
+  ZELK3::PREDIALOG();
+  for (int32_t id : {1000, 1001, 1006, 1199, 3499, 4501}) EXPECT_FALSE(ZELK3::ITEMENABLED(id)) << id;
+  ZELK3::POSTDIALOG();
+  EXPECT_TRUE(ZELK3::ITEMENABLED(1000));
+  EXPECT_TRUE(ZELK3::ITEMENABLED(1199));   // one undo step
+  EXPECT_FALSE(ZELK3::ITEMENABLED(1200));  // nothing to redo
+  EXPECT_FALSE(ZELK3::ITEMENABLED(1203));  // empty clipboard
+  EXPECT_TRUE(ZELK3::ITEMENABLED(3499));   // a point is selected
+}
+
+TEST_F(SessionMenus, StateReachesTheActions) {
+  QWidget window;
+  QAction undo, popup;
+  QAction* const saved = ZELK3::HM1199;
+  QWidget* const savedWindow = ZELK3::GLOBAL_HWINDOW;
+  ZELK3::GLOBAL_HWINDOW = &window;
+  ZELK3::HM1199 = &undo;
+  ZELK3::REGISTERMENUACTION(MI::CON3502, &popup);
+  ZELK3::DOFOPEN(true);
+  oneContour(0x88);
+  ZELK3::SELCONTOUR = 1;
+  ZELK3::SELPOINT = 2;
+  ZELK3::CMENUUNDO();
+  ZELK3::CMENUPOINTS();
+  EXPECT_FALSE(undo.isEnabled());
+  EXPECT_TRUE(popup.isChecked());
+  ZELK3::HM1199 = saved;
+  ZELK3::GLOBAL_HWINDOW = savedWindow;
+  ZELK3::REGISTERMENUACTION(MI::CON3502, nullptr);
+}
+
+TEST_F(SessionMenus, ToolTextAndViewCaptions) {
+  ZELK3::DOFOPEN(true);
+  ZELK3::GRIDSNAP = true;
+  ZELK3H::GUIDELINES.SNAPGUIDES = 1;
+  ZELK3::PRESSTOOLBUTTON(1);
+  EXPECT_EQ(ZELK3::STATUSTEXT[3], "Select    Snap:GL");
+  ZELK3::EDITMODE = 2;
+  ZELK3::CURRENTTOOL = 2;
+  ZELK3::DISPLAYBUTTON();
+  EXPECT_EQ(ZELK3::STATUSTEXT[3], "Pen    ");
+  ZELK3::KERNON = true;
+  ZELK3::DISPLAYBUTTON();
+  EXPECT_EQ(ZELK3::STATUSTEXT[3], "Kerning mode");
+  ZELK3::KERNON = false;
+  ZELK3::SETVIEWMODE(2);
+  EXPECT_EQ(ZELK3::VIEWMODE, 2);
+  EXPECT_EQ(ZELK3::ITEMCAPTION(MI::CONFIRST3499), "Make first point");
+  EXPECT_EQ(ZELK3::ITEMCAPTION(3501), "On curve");
+  EXPECT_FALSE(ZELK3::ITEMVISIBLE(3503));
+  EXPECT_EQ(ZELK3::MENUSTATE.toolHint[5], "On curve");
+  EXPECT_EQ(ZELK3::MENUSTATE.toolImage[6], 8);
+  // a show-fill state is turned off by the tool text
+  DIABASE::FILLTYPE = 3;
+  ZELK3::DISPLAYBUTTON();
+  EXPECT_EQ(DIABASE::FILLTYPE, 1);
+  EXPECT_FALSE(ZELK3::MENUSTATE.showFillSelected);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The Select tool driven through synthetic mouse events on the canvas: picking, dragging with its
+// undo step, rubber band, Shift toggling, closing an open contour, moving a selection, and the
+// origin and advance lines.
+#include "editor_fixture.h"
+
+namespace editortest {
+namespace {
+
+using namespace ZELK3;
+
+class SelectTool : public EditPanel {
+ protected:
+  void SetUp() override {
+    EditPanel::SetUp();
+    addContour({{100, 100}, {300, 100}, {300, 250}, {100, 250}}, true);  // contour 1, closed
+    addContour({{-200, -100}, {-100, -50}, {0, -150}});                   // contour 2, open
+    NODES.AdvanceX = 500;
+  }
+};
+
+TEST_F(SelectTool, ClickPicksThePointWithoutAnUndoStep) {
+  press(pixel(1, 2));
+  release(pixel(1, 2));
+  EXPECT_EQ(SELCONTOUR, 1);
+  EXPECT_EQ(SELPOINT, 2);
+  EXPECT_TRUE(SELNODE);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  EXPECT_FALSE(MDOWN);
+  EXPECT_EQ(point(1, 2), (NODESUNIT::TPOINT{300, 100}));
+}
+
+TEST_F(SelectTool, DragMovesThePointByTheMatchingUnitsWithOneUndoStep) {
+  for (double mag : {1.0, 0.5, 2.0}) {
+    ZELK3::CLEARUNDO();
+    MAG = mag;
+    panel->doscrolls(false);
+    const NODESUNIT::TPOINT before = point(2, 2);
+    const QPoint at = pixel(2, 2);
+    press(at);
+    moveTo(at + QPoint(5, 0));
+    moveTo(at + QPoint(10, 0));
+    release(at + QPoint(10, 0));
+    EXPECT_EQ(point(2, 2).x, before.x + static_cast<int>(std::lround(10 / mag))) << mag;
+    EXPECT_EQ(point(2, 2).y, before.y) << mag;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << mag;
+    ZELK3::RESTOREUNDO();
+    EXPECT_EQ(point(2, 2), before) << "undo puts the point back";
+  }
+}
+
+TEST_F(SelectTool, DraggingPointOneOfAClosedContourTakesItsClosingCopyAlong) {
+  const QPoint at = pixel(1, 1);
+  drag(at, at + QPoint(-20, 10));
+  EXPECT_EQ(point(1, 1), point(1, 5));
+  EXPECT_EQ(point(1, 1), (NODESUNIT::TPOINT{80, 90}));
+}
+
+TEST_F(SelectTool, RubberBandSelectsThePointsInside) {
+  // A band around points 2 and 3 of contour 1 only.
+  drag(pixel(1, 2) + QPoint(-10, 10), pixel(1, 3) + QPoint(10, -10));
+  EXPECT_FALSE(selected(1, 1));
+  EXPECT_TRUE(selected(1, 2));
+  EXPECT_TRUE(selected(1, 3));
+  EXPECT_FALSE(selected(1, 4));
+  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(selected(2, k));
+  EXPECT_EQ(SELPOINTS, 2);
+  EXPECT_EQ(SELTYPE, 0);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << "selecting is not an edit";
+}
+
+TEST_F(SelectTool, ZeroSizeBandSelectsNothing) {
+  const QPoint empty(50, 550);
+  press(empty);
+  release(empty);
+  EXPECT_EQ(SELPOINTS, 0);
+  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(selected(1, k));
+}
+
+TEST_F(SelectTool, ShiftClickTogglesPointsInAndOut) {
+  drag(pixel(1, 2) + QPoint(-10, 10), pixel(1, 2) + QPoint(10, -10));  // select point 2
+  ASSERT_EQ(SELPOINTS, 1);
+  press(pixel(2, 1), Qt::ShiftModifier);
+  release(pixel(2, 1), Qt::ShiftModifier);
+  EXPECT_TRUE(selected(2, 1));
+  EXPECT_TRUE(selected(1, 2));
+  EXPECT_EQ(SELPOINTS, 2);
+  press(pixel(1, 2), Qt::ShiftModifier);
+  release(pixel(1, 2), Qt::ShiftModifier);
+  EXPECT_FALSE(selected(1, 2));
+  EXPECT_TRUE(selected(2, 1));
+  EXPECT_EQ(SELPOINTS, 1);
+}
+
+TEST_F(SelectTool, ShiftClickAddsTheCurrentPointToo) {
+  press(pixel(2, 3));
+  release(pixel(2, 3));
+  ASSERT_EQ(SELCONTOUR, 2);
+  press(pixel(2, 1), Qt::ShiftModifier);
+  release(pixel(2, 1), Qt::ShiftModifier);
+  EXPECT_TRUE(selected(2, 3));
+  EXPECT_TRUE(selected(2, 1));
+  EXPECT_EQ(SELPOINTS, 2);
+  EXPECT_EQ(SELCONTOUR, 0) << "the current point gives way to the selection";
+}
+
+TEST_F(SelectTool, DraggingTheLastPointOntoTheFirstClosesTheContour) {
+  ASSERT_FALSE(NODESUNIT::CONTOURCLOSED(2));
+  const QPoint last = pixel(2, 3), first = pixel(2, 1);
+  press(last);
+  moveTo(first + QPoint(2, -2));  // within reach, not exactly on it
+  release(first + QPoint(2, -2));
+  EXPECT_TRUE(NODESUNIT::CONTOURCLOSED(2));
+  EXPECT_EQ(point(2, 3), point(2, 1));
+  EXPECT_EQ(SELCONTOUR, 0);
+  EXPECT_EQ(SELTYPE, 0);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+TEST_F(SelectTool, DroppingTheLastPointAwayFromTheFirstLeavesTheContourOpen) {
+  drag(pixel(2, 3), pixel(2, 3) + QPoint(40, 0));
+  EXPECT_FALSE(NODESUNIT::CONTOURCLOSED(2));
+}
+
+TEST_F(SelectTool, DraggingASelectionMovesEverySelectedPoint) {
+  MAG = 0.5;
+  panel->doscrolls(false);
+  drag(pixel(1, 2) + QPoint(-10, 10), pixel(1, 3) + QPoint(10, -10));
+  ZELK3::CLEARUNDO();
+  const auto p2 = point(1, 2), p3 = point(1, 3), p4 = point(1, 4);
+  drag(pixel(1, 3), pixel(1, 3) + QPoint(-15, 5));
+  EXPECT_EQ(point(1, 2), (NODESUNIT::TPOINT{p2.x - 30, p2.y - 10}));
+  EXPECT_EQ(point(1, 3), (NODESUNIT::TPOINT{p3.x - 30, p3.y - 10}));
+  EXPECT_EQ(point(1, 4), p4);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(SELPOINTS, 2) << "the selection stays";
+}
+
+TEST_F(SelectTool, OptionDragKeepsToOneAxis) {
+  const auto before = point(1, 2);
+  const QPoint at = pixel(1, 2);
+  press(at, Qt::AltModifier | Qt::NoModifier);
+  // Option-press on a point picks its contour instead; start the drag from the current point.
+  release(at, Qt::AltModifier);
+  NODESUNIT::ZEROFLAGS(NODES);
+  SELPOINTS = 0;
+  press(at);
+  moveTo(at + QPoint(30, 4), Qt::AltModifier);
+  release(at + QPoint(30, 4), Qt::AltModifier);
+  EXPECT_EQ(point(1, 2), (NODESUNIT::TPOINT{before.x + 30, before.y}));
+}
+
+TEST_F(SelectTool, AdvanceLineDragsFromTheTopEdge) {
+  const QPoint handle(XMETRIC(NODES.AdvanceX), 3);
+  drag(handle, handle + QPoint(-40, 100));
+  EXPECT_EQ(NODES.AdvanceX, 460);
+  EXPECT_EQ(SELTYPE, 0);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  // Dragged left past the origin, the advance takes the origin with it.
+  drag(QPoint(XMETRIC(NODES.AdvanceX), 3), QPoint(XMETRIC(-50), 3));
+  EXPECT_EQ(NODES.AdvanceX, -50);
+  EXPECT_EQ(NODES.OriginX, -50);
+}
+
+TEST_F(SelectTool, DoubleClickSelectsTheWholeContour) {
+  const QPoint at = pixel(1, 2);
+  press(at);
+  release(at);
+  press(at);
+  QTest::mouseDClick(canvas(), Qt::LeftButton, {}, at);
+  release(at);
+  EXPECT_EQ(SELPOINTS, 5) << "4 distinct points and the closing copy";
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(selected(1, k));
+  EXPECT_FALSE(selected(2, 1));
+}
+
+TEST_F(SelectTool, HandleDroppedOnItsNodeVanishes) {
+  const int s = NODESUNIT::NODEREF(2, 2);
+  NODES.Control1[s] = {-30, 0};
+  NODES.Control2[s] = {30, 0};
+  NODES.PointFlags[s] = 0x80;  // corner node with both handles
+  press(pixel(2, 2));
+  release(pixel(2, 2));
+  ASSERT_EQ(SELPOINT, 2);
+  const QPoint handle = pixel(2, 2) + QPoint(30, 0);
+  press(handle);
+  ASSERT_EQ(SELTYPE, 3);
+  moveTo(handle + QPoint(0, -20));
+  EXPECT_EQ(NODES.Control2[s], (NODESUNIT::TPOINT{30, 20}));
+  EXPECT_EQ(NODES.Control1[s], (NODESUNIT::TPOINT{-30, 0})) << "a corner keeps its other handle";
+  release(pixel(2, 2));
+  EXPECT_EQ(NODES.Control2[s], (NODESUNIT::TPOINT{0, 0}));
+  EXPECT_EQ(SELTYPE, 1);
+}
+
+}  // namespace
+}  // namespace editortest

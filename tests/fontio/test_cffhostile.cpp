@@ -1,0 +1,123 @@
+// Malformed CFF data: truncated and damaged tables, missing charstrings, runaway subroutines.
+// Every case ends with a refusal or a glyph store that was filled from checked data, never with
+// a read outside the table (the sanitizers watch these tests).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cff_testutil.h"
+#include "fontio/cff.h"
+#include "fontio/tthmod_cffread.h"
+#include "model/nodesunit_core.h"
+#include "model/tthmod_glyphs.h"
+#include "model/unistore.h"
+#include "model/windows2.h"
+
+namespace {
+
+class CffHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UNISTORE::USSETBOUNDARY(1u << 20);  // a small store keeps the many reads cheap
+    const auto file = cfftest::fileBytes(zelktest::fontPath("cubic-tricky.otf"));
+    auto dir = cfftest::tableDirectory(file);
+    table_.assign(file.begin() + dir["CFF "].offset, file.begin() + dir["CFF "].offset + dir["CFF "].length);
+    glyphs_ = cfftest::numGlyphs(file);
+    TTHMOD::NUMGLYPHS = glyphs_;
+  }
+  void TearDown() override { UNISTORE::USSETBOUNDARY(0); }
+
+  std::vector<uint8_t> table_;
+  uint16_t glyphs_ = 0;
+};
+
+TEST_F(CffHostile, EveryTruncationIsRefused) {
+  ASSERT_TRUE(TTHMOD::READCFF(table_));
+  for (size_t n = 0; n < table_.size(); ++n) {
+    const std::vector<uint8_t> cut(table_.begin(), table_.begin() + static_cast<long>(n));
+    EXPECT_FALSE(TTHMOD::READCFF(cut)) << n;
+  }
+}
+
+TEST_F(CffHostile, DamagedBytesNeverReadOutsideTheTable) {
+  for (size_t k = 0; k < table_.size(); ++k) {
+    for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(table_[k] ^ 0x55)}) {
+      std::vector<uint8_t> bad = table_;
+      bad[k] = v;
+      TTHMOD::READCFF(bad);  // any result; the sanitizers check the reads
+    }
+  }
+}
+
+TEST_F(CffHostile, FewerCharstringsThanGlyphsIsRefused) {
+  TTHMOD::NUMGLYPHS = static_cast<uint16_t>(glyphs_ + 1);
+  EXPECT_FALSE(TTHMOD::READCFF(table_));
+}
+
+// A CFF table of one font named "A" whose Top DICT is dict; the String and Global Subr INDEXes are
+// empty.
+std::vector<uint8_t> tableWithTopDict(const std::vector<uint8_t>& dict) {
+  std::vector<uint8_t> t = {1, 0, 4, 1, 0, 1, 1, 1, 2, 'A', 0, 1, 1, 1, static_cast<uint8_t>(dict.size() + 1)};
+  t.insert(t.end(), dict.begin(), dict.end());
+  t.insert(t.end(), {0, 0, 0, 0});
+  return t;
+}
+
+TEST_F(CffHostile, OffsetsOutsideTheTableAreRefused) {
+  TTHMOD::NUMGLYPHS = 1;
+  const std::vector<std::vector<uint8_t>> dicts = {
+      {29, 0, 0x0F, 0x42, 0x40, 17},  // CharStrings at 1,000,000
+      {149, 134, 18},                 // Private of 10 bytes at -5
+      {149, 29, 0, 0, 0x10, 0, 18},   // Private of 10 bytes at 4096
+      {32, 17},                       // CharStrings at -107
+      {28, 0, 40, 15, 139 + 23, 17},  // charset at 40, beyond the end
+  };
+  for (const auto& d : dicts) EXPECT_FALSE(TTHMOD::READCFF(tableWithTopDict(d))) << ::testing::PrintToString(d);
+}
+
+// Runs a charstring whose Local Subr INDEX holds the given subroutines (number -107 + k is k).
+bool runWithSubrs(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
+  std::vector<uint8_t> data = cs;
+  CFF::LSUBINDEX = CFF::TINDEX{};
+  CFF::GSUBINDEX = CFF::TINDEX{};
+  CFF::LSUBINDEX.count = static_cast<uint16_t>(subrs.size());
+  CFF::LSUBINDEX.offsets = {0, 1};
+  CFF::LSUBINDEX.base = static_cast<uint32_t>(data.size()) - 1;
+  for (const auto& s : subrs) {
+    data.insert(data.end(), s.begin(), s.end());
+    CFF::LSUBINDEX.offsets.push_back(CFF::LSUBINDEX.offsets.back() + static_cast<uint32_t>(s.size()));
+  }
+  zelk::ByteReader r(data);
+  int16_t width;
+  bool haswidth;
+  auto nodes = NODESUNIT::newNodes();
+  return PSINT::READPSGLYPH(r, width, haswidth, *nodes, static_cast<uint32_t>(cs.size()));
+}
+
+TEST(CffHostileCharstrings, SubroutinesThatCallThemselvesForEverAreRefused) {
+  // Subroutine 0 calls itself twice: 2^255 calls if nothing stopped it.
+  const std::vector<uint8_t> subr = {32, 10, 32, 10, 11};  // -107 callsubr -107 callsubr return
+  EXPECT_FALSE(runWithSubrs({32, 10, 14}, {subr}));
+}
+
+TEST(CffHostileCharstrings, SubroutineNumbersOutsideTheIndexAreRefused) {
+  const std::vector<uint8_t> ok = {139, 139, 21, 11};  // 0 0 rmoveto return
+  EXPECT_TRUE(runWithSubrs({32, 10, 14}, {ok}));
+  EXPECT_FALSE(runWithSubrs({33, 10, 14}, {ok}));        // -106: beyond the one subroutine
+  EXPECT_FALSE(runWithSubrs({31 + 1, 29, 14}, {ok}));    // a global one with no Global INDEX
+  EXPECT_FALSE(runWithSubrs({28, 0x80, 0x00, 10, 14}, {ok}));  // -32768
+}
+
+TEST(CffHostileCharstrings, HugeCoordinatesStayWithinSixteenBits) {
+  // 16.16 operands of 32767.99 added up far beyond the 16-bit range.
+  std::vector<uint8_t> cs;
+  for (int k = 0; k < 3; ++k) {
+    cs.insert(cs.end(), {255, 0x7F, 0xFF, 0xFF, 0xFF, 255, 0x7F, 0xFF, 0xFF, 0xFF, 21});
+  }
+  for (int k = 0; k < 40; ++k) cs.insert(cs.end(), {255, 0x7F, 0xFF, 0xFF, 0xFF, 139, 5});
+  cs.push_back(14);
+  EXPECT_TRUE(runWithSubrs(cs, {}));
+}
+
+}  // namespace

@@ -1,0 +1,452 @@
+// Glyph data files: whole-font round trips of every test font, partial and group files, and the
+// refusal of damaged files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fontio/groups_files.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+#include "support/scripted.h"
+#include "test_load_util.h"
+
+namespace {
+
+using TTHMOD::GLYPHDATA;
+using TTHMOD::HMTX;
+using TTHMOD::NUMGLYPHS;
+
+std::vector<uint8_t> entryOf(uint16_t g) {
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  std::vector<uint8_t> e(UNISTORE::USLENGTH());
+  if (!e.empty()) UNISTORE::USREAD(e.data(), uint32_t(e.size()));
+  return e;
+}
+
+// Everything of the open font that a whole-font file must bring back.
+struct FontState {
+  uint16_t numGlyphs = 0;
+  int32_t postscript = 0;
+  std::vector<std::array<uint8_t, 32>> records;
+  std::vector<std::vector<uint8_t>> entries;
+  std::vector<TTHMOD::THMETRIC> metrics;
+  std::array<uint8_t, 264> fontMetrics{};
+  std::vector<uint16_t> cmap, cmapex;
+  std::vector<std::array<uint8_t, 12>> nameRecords;
+  std::vector<std::u16string> nameStrings;
+  std::vector<std::array<uint8_t, 6>> kerns;
+  std::vector<std::string> psNames;
+  std::array<uint8_t, 407> guides{};
+  std::array<uint8_t, 768> hints{};
+  std::vector<std::string> groups;
+  bool operator==(const FontState&) const = default;
+
+  static FontState take() {
+    FontState s;
+    s.numGlyphs = NUMGLYPHS;
+    s.postscript = NODESUNIT::FPOSTSCRIPT;
+    for (uint16_t g = 0; g < NUMGLYPHS; ++g) {
+      TTHMOD::TGLYPHDATA r = GLYPHDATA[g];
+      r.setDecodedMark(-1);
+      s.records.push_back(r.raw);
+      s.entries.push_back(entryOf(g));
+      s.metrics.push_back(HMTX[g + 1]);
+      s.psNames.push_back(ZELK3H::OTPS().name(g));
+    }
+    ZELK3H::serialiseMetrics(ZELK3H::METRICS, s.fontMetrics.data());
+    for (const auto* m : {&CMAPEX::CMAP2, &CMAPEX::CMAP2EX}) {
+      auto& out = m == &CMAPEX::CMAP2 ? s.cmap : s.cmapex;
+      for (uint32_t k = 1; k <= m->Count; ++k)
+        out.insert(out.end(), {m->StartCode[k], m->EndCode[k], m->StartGlyph[k], m->Plane[k]});
+    }
+    for (uint32_t k = 1; k <= TTHMOD::NAMECOUNT; ++k) {
+      auto r = TTHMOD::NAMESDATA.records[k].raw;
+      std::memset(r.data() + 10, 0, 2);  // string offsets depend on the string storage's order
+      s.nameRecords.push_back(r);
+      s.nameStrings.push_back(TTHMOD::NAMESDATA.strings[k]);
+    }
+    for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k) s.kerns.push_back(KERNST::KERNDATA[k].raw);
+    ZELK3H::serialiseGuides(ZELK3H::GUIDELINES, s.guides.data());
+    ZELK3H::TCCDSTORE hints = ZELK3H::CCDSTORE;
+    hints.LENGTH = 768;  // the chunk's length, set when it is written
+    ZELK3H::serialiseCCDStore(hints, s.hints.data());
+    for (int32_t i = 1; i <= GROUPS::NUMGROUPS; ++i) {
+      std::string g = GROUPS::GROUPLIST[i].NAME() + ":" + std::to_string(GROUPS::GROUPLIST[i].flags);
+      for (const auto& d : *GROUPS::GROUPLIST[i].defs) g += " " + d;
+      s.groups.push_back(g);
+    }
+    return s;
+  }
+};
+
+class Gfs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zelktest::installQuietSeams();
+    loadtest::initReferenceData();
+    zelk::setClock([] { return std::time_t(1700000000); });
+  }
+  void TearDown() override {
+    zelk::setClock({});
+    GROUPS::CLEARGROUPS();
+  }
+  void load(const std::string& font) {
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0)) << font << " stage " << TTHMOD::ETRACK;
+  }
+  // A few private data to carry: groups, guides, hint values, a feature-file entry.
+  static void addPrivateData() {
+    GROUPS::CLEARGROUPS();
+    GROUPS::GROUP_ADD("caps");
+    GROUPS::GROUPLIST[1].flags = GROUPS::KERN_CLASS;
+    GROUPS::GROUP_ADDINPUTSTRING(1, "A-C");
+    GROUPS::GROUP_ADD("linked");
+    GROUPS::GROUPLIST[2].flags = GROUPS::LINK_LSB;
+    GROUPS::GROUP_ADDINPUTSTRING(2, "a.sc b.sc");
+    auto& gl = ZELK3H::GUIDELINES;
+    gl.NUMX = 2;
+    gl.X[1] = 100;
+    gl.X[2] = -40;
+    gl.NUMY = 1;
+    gl.Y[1] = 512;
+    gl.SHOWN = 1;
+    ZELK3H::OTRECORD.COUNT = 1;
+    ZELK3H::OTRECORD.setName(1, "liga.feax");
+    ZELK3H::OTRECORD.SELECTED[1] = 1;
+  }
+  std::vector<uint8_t> bytesOf(const std::filesystem::path& p) { return *zelk::readWholeFile(p); }
+  zelktest::TempDir dir_;
+};
+
+// ---- whole fonts -------------------------------------------------------------------------------
+
+class GfsRoundTrip : public Gfs, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GfsRoundTrip, WholeFontReadsBackAndWritesIdentically) {
+  load(GetParam());
+  addPrivateData();
+  const auto file = dir_ / "font.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const FontState before = FontState::take();
+  const auto first = bytesOf(file);
+
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, file.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+  const FontState after = FontState::take();
+  EXPECT_EQ(after.numGlyphs, before.numGlyphs);
+  EXPECT_EQ(after.records, before.records);
+  EXPECT_TRUE(after.entries == before.entries);
+  EXPECT_EQ(after.metrics, before.metrics);
+  EXPECT_EQ(after.cmap, before.cmap);
+  EXPECT_EQ(after.cmapex, before.cmapex);
+  EXPECT_EQ(after.nameRecords, before.nameRecords);
+  EXPECT_EQ(after.nameStrings, before.nameStrings);
+  EXPECT_EQ(after.kerns, before.kerns);
+  EXPECT_EQ(after.psNames, before.psNames);
+  EXPECT_EQ(after.guides, before.guides);
+  EXPECT_EQ(after.hints, before.hints);
+  EXPECT_EQ(after.groups, before.groups);
+  EXPECT_EQ(after.postscript, before.postscript);
+  EXPECT_EQ(ZELK3H::OTRECORD.name(1), "liga.feax");
+
+  // The reopened font writes the same file again.
+  const auto again = dir_ / "again.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(again.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  EXPECT_TRUE(bytesOf(again) == first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GfsRoundTrip,
+                         ::testing::Values("NotoSansLycian-Regular.ttf", "LiberationSans-Regular.ttf",
+                                           "DejaVuSans.ttf", "quad-tricky.ttf", "colr-v0.ttf",
+                                           "sbix-2strikes.ttf", "svg-docs.ttf", "var-2axes.ttf",
+                                           "StandardSymbolsPS.otf", "LeagueSpartan-Regular.otf",
+                                           "Cantarell-Regular.otf", "cubic-tricky.otf",
+                                           "Inter-roman.var.ttf", "TwemojiMozilla.ttf"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST_F(Gfs, HeaderAndChunks) {
+  load("LiberationSans-Regular.ttf");
+  const auto file = dir_ / "lib.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto b = bytesOf(file);
+  const TTHMOD::TGHEAD h = TTHMOD::deserialiseGHead(b.data(), b.size());
+  EXPECT_EQ(h.FIRSTRECORD, 848u);
+  EXPECT_EQ(std::string(b.begin() + 4, b.begin() + 15), std::string("\x0aVYKzelk2.0"));
+  EXPECT_EQ(b[15], 0);
+  EXPECT_EQ(h.NUMRECORDS, NUMGLYPHS);
+  EXPECT_EQ(h.SOURCEGLYPHS, NUMGLYPHS);
+  EXPECT_EQ(h.VERSION, 3);
+  EXPECT_EQ(h.PARTIAL, 0);
+  EXPECT_EQ(h.METRICSLENGTH, 264u);
+
+  // The chunks the file carries, each inside the file; nothing of the source font's own
+  // tables that the file does not hold (glyf, loca, head, hmtx, ...).
+  std::vector<std::string> tags;
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    const auto& r = h.DIR[i];
+    const auto tag = r.tag();
+    tags.emplace_back(tag.begin(), tag.end());
+    EXPECT_LE(uint64_t(r.offset()) + r.length(), b.size()) << tags.back();
+  }
+  for (const char* t : {"cvt ", "fpgm", "prep", "gasp", "kern", "GPOS", "GSUB", "name", "VYKa", "VYKb",
+                        "VYKc", "VYKd", "VYKe", "VYKf"})
+    EXPECT_NE(std::find(tags.begin(), tags.end(), t), tags.end()) << t;
+  for (const char* t : {"glyf", "loca", "head", "hmtx", "hhea", "maxp", "OS/2", "post", "cmap", "hdmx", "VYKv"})
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), t), tags.end()) << t;
+
+  // Copied chunks are the source's tables byte for byte.
+  const loadtest::FontBytes src("LiberationSans-Regular.ttf");
+  for (const char* t : {"fpgm", "prep", "GSUB"}) {
+    const auto& st = src.table(t);
+    const int i = int(std::find(tags.begin(), tags.end(), t) - tags.begin()) + 1;
+    ASSERT_EQ(h.DIR[i].length(), st.length);
+    EXPECT_EQ(0, std::memcmp(b.data() + h.DIR[i].offset(), src.bytes.data() + st.offset, st.length)) << t;
+  }
+}
+
+TEST_F(Gfs, CubicFontsWriteVersion2) {
+  load("cubic-tricky.otf");
+  const auto file = dir_ / "c.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto b = bytesOf(file);
+  const auto h = TTHMOD::deserialiseGHead(b.data(), b.size());
+  EXPECT_EQ(h.VERSION, 2);
+  EXPECT_EQ(h.POSTSCRIPT, 1);
+}
+
+TEST_F(Gfs, NoPairsAndNoRangesWriteNoChunks) {
+  load("LiberationSans-Regular.ttf");
+  KERNST::NUMKERNS = 0;
+  ZELK3H::GASP.setNumRanges(0);
+  const auto file = dir_ / "bare.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto b = bytesOf(file);
+  const auto h = TTHMOD::deserialiseGHead(b.data(), b.size());
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    EXPECT_NE(h.DIR[i].tag(), TTHMOD::TAG("kern"));
+    EXPECT_NE(h.DIR[i].tag(), TTHMOD::TAG("gasp"));
+    EXPECT_NE(h.DIR[i].tag(), TTHMOD::TAG("xern")) << "no renamed record either";
+  }
+}
+
+// ---- partial files ------------------------------------------------------------------------------
+
+TEST_F(Gfs, PartialRangeAddsGlyphsWithoutCodes) {
+  load("LiberationSans-Regular.ttf");
+  const auto file = dir_ / "part.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 36, 40, false));
+  std::vector<std::vector<uint8_t>> entries;
+  std::vector<TTHMOD::THMETRIC> metrics;
+  std::vector<uint32_t> codes;
+  for (uint16_t g = 36; g <= 40; ++g) {
+    ASSERT_EQ(TTHMOD::GCOMPS(g), 0);
+    auto e = entryOf(g);
+    const uint16_t L = GLYPHDATA[g].instructionLength();
+    e.erase(e.begin() + 1, e.begin() + 1 + L);  // partial files carry no instructions
+    entries.push_back(e);
+    metrics.push_back(HMTX[g + 1]);
+    codes.push_back(TTHMOD::GETGUCODEEX(g));
+  }
+  const auto b = bytesOf(file);
+  const auto h = TTHMOD::deserialiseGHead(b.data(), b.size());
+  EXPECT_EQ(h.PARTIAL, -1);
+  EXPECT_EQ(h.NUMRECORDS, 5);
+  EXPECT_EQ(h.NUMCHUNKS, 0);
+
+  load("NotoSansLycian-Regular.ttf");
+  const uint16_t base = NUMGLYPHS;
+  const auto cmapBefore = FontState::take().cmap;
+  // A partial file needs an open font; a whole font needs none.
+  EXPECT_EQ(TTHMOD::ADDGLYPHSEL(false, file.string()), TTHMOD::GFS_WRONGKIND);
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, file.string()), TTHMOD::GFS_READ);
+  ASSERT_EQ(NUMGLYPHS, base + 5);
+  for (int k = 0; k < 5; ++k) {
+    const uint16_t g = uint16_t(base + k);
+    EXPECT_EQ(entryOf(g), entries[k]);
+    EXPECT_EQ(HMTX[g + 1], metrics[k]);
+    EXPECT_EQ(GLYPHDATA[g].instructionLength(), 0);
+    EXPECT_EQ(GLYPHDATA[g].decodedMark(), -1);
+    EXPECT_EQ(uint32_t(GLYPHDATA[g].codeHigh()) << 16 | GLYPHDATA[g].codeLow(), codes[k]);
+    EXPECT_EQ(TTHMOD::GETGUCODEEX(g), 0u) << "no code point in the character map";
+  }
+  EXPECT_EQ(FontState::take().cmap, cmapBefore);
+
+  // The whole font file is refused while a font is open.
+  const auto whole = dir_ / "whole.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(whole.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  EXPECT_EQ(TTHMOD::ADDGLYPHSEL(true, whole.string()), TTHMOD::GFS_WRONGKIND);
+}
+
+TEST_F(Gfs, PartialRangeLeavesOutComposites) {
+  load("quad-tricky.ttf");
+  int simple = 0;
+  for (uint16_t g = 1; g < NUMGLYPHS; ++g) simple += TTHMOD::GCOMPS(g) == 0;
+  const auto file = dir_ / "q.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 1, uint16_t(NUMGLYPHS - 1), false));
+  const auto b = bytesOf(file);
+  EXPECT_EQ(TTHMOD::deserialiseGHead(b.data(), b.size()).NUMRECORDS, simple);
+  ASSERT_LT(simple, NUMGLYPHS - 1) << "the font has composites";
+}
+
+TEST_F(Gfs, GroupFileCarriesTheGroupsGlyphs) {
+  load("LiberationSans-Regular.ttf");
+  GROUPS::CLEARGROUPS();
+  GROUPS::GROUP_ADD("abc");
+  GROUPS::GROUP_ADDINPUTSTRING(1, "C A B nosuchglyph");
+  GROUPS::GROUP_ADD("nothing");
+  GROUPS::GROUP_ADDINPUTSTRING(2, "nosuchglyph");
+  const auto none = dir_ / "none.gfs";
+  EXPECT_FALSE(TTHMOD::SAVEGLYPHSEL(none.string(), 2, 0, false));
+  EXPECT_FALSE(std::filesystem::exists(none));
+
+  const auto file = dir_ / "grp.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 1, 0, false));
+  std::vector<std::vector<uint8_t>> entries;
+  for (char c : {'C', 'A', 'B'}) {  // in the order of the definitions
+    const uint16_t g = TTHMOD::GETCMAP(uint16_t(c));
+    auto e = entryOf(g);
+    e.erase(e.begin() + 1, e.begin() + 1 + GLYPHDATA[g].instructionLength());
+    entries.push_back(e);
+  }
+  load("NotoSansLycian-Regular.ttf");
+  const uint16_t base = NUMGLYPHS;
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, file.string()), TTHMOD::GFS_READ);
+  ASSERT_EQ(NUMGLYPHS, base + 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(entryOf(uint16_t(base + k)), entries[k]);
+}
+
+TEST_F(Gfs, AddingStopsBelowTheGlyphLimit) {
+  load("LiberationSans-Regular.ttf");
+  const auto file = dir_ / "p.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 36, 45, false));
+  load("NotoSansLycian-Regular.ttf");
+  NUMGLYPHS = 65530;  // as if the font were nearly full
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, file.string()), TTHMOD::GFS_READ);
+  EXPECT_EQ(NUMGLYPHS, 65533);
+}
+
+// ---- damaged files -------------------------------------------------------------------------------
+
+class GfsDamage : public Gfs {
+ protected:
+  void SetUp() override {
+    Gfs::SetUp();
+    load("NotoSansLycian-Regular.ttf");
+    addPrivateData();
+    ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "w.gfs").string(), 0, uint16_t(NUMGLYPHS - 1), true));
+    ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "p.gfs").string(), 1, 20, false));
+    whole_ = bytesOf(dir_ / "w.gfs");
+    partial_ = bytesOf(dir_ / "p.gfs");
+    head_ = TTHMOD::deserialiseGHead(whole_.data(), whole_.size());
+    state_ = FontState::take();
+    source_ = TTHMOD::SOURCEFILE;
+  }
+  // Offset of a chunk of the whole file.
+  uint32_t chunkAt(const char (&tag)[5]) const {
+    for (int i = 1; i <= head_.NUMCHUNKS; ++i)
+      if (head_.DIR[i].tag() == TTHMOD::TAG(tag)) return head_.DIR[i].offset();
+    ADD_FAILURE() << tag;
+    return 0;
+  }
+  // The font is as it was.
+  void expectUnchanged(const std::string& what) {
+    EXPECT_TRUE(FontState::take() == state_) << what;
+    EXPECT_EQ(TTHMOD::SOURCEFILE, source_) << what;
+  }
+  std::vector<uint8_t> whole_, partial_;
+  TTHMOD::TGHEAD head_;
+  FontState state_;
+  std::string source_;
+};
+
+TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
+  using namespace TTHMOD;
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> put;
+    int32_t stage;
+  };
+  auto le16 = [](uint16_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)}; };
+  auto le32 = [](uint32_t v) {
+    return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  const std::vector<Case> cases = {
+      {"signature", 5, {'X'}, GSTAGE_HEADER},
+      {"version 4", 20, le16(4), GSTAGE_HEADER},
+      {"first record inside the header", 0, le32(100), GSTAGE_HEADER},
+      {"first record beyond the end", 0, le32(0x7FFFFFFF), GSTAGE_HEADER},
+      {"store length beyond the end", 848 + 18, le32(0x7FFFFFF0), GSTAGE_GLYPHS},
+      {"unknown entry type", 848 + 32, {0x33}, GSTAGE_GLYPHS},
+      {"contour count above its room", 848, {0x7F, 0xFF}, GSTAGE_GLYPHS},
+      {"instruction length beyond the entry", 848 + 10, {0xFF, 0xFF}, GSTAGE_GLYPHS},
+      {"component count beyond the entry", 848 + 22, le16(5000), GSTAGE_GLYPHS},
+      {"metrics beyond the end", 26, le32(0x7FFFFFFF), GSTAGE_METRICS},
+      {"segments beyond the end", 38, le16(0xFFFF), GSTAGE_CMAP},
+      {"51 directory records", 42, le16(51), GSTAGE_DIRECTORY},
+      {"a chunk beyond the end", 44 + 8, {0x7F, 0xFF, 0xFF, 0xFF}, GSTAGE_DIRECTORY},
+      {"1025 name records", 40, le16(1025), GSTAGE_NAMES},
+      {"glyph-name width 3", chunkAt("VYKb"), le32(3), GSTAGE_POST},
+      {"101 feature files", chunkAt("VYKc"), le32(101), GSTAGE_OT},
+      {"501 groups", chunkAt("VYKf") + 4, le32(501), GSTAGE_GROUPS},
+      {"group name without terminator", chunkAt("VYKf") + 8 + 31, {'x'}, GSTAGE_GROUPS},
+      {"supplementary segments beyond the chunk", chunkAt("VYKd"), le16(0xFFFF), GSTAGE_CMAPEX},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = whole_;
+    std::copy(c.put.begin(), c.put.end(), bad.begin() + c.at);
+    ETRACK = 0;
+    EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << c.what;
+    EXPECT_EQ(ETRACK, c.stage) << c.what;
+    expectUnchanged(c.what);
+  }
+}
+
+TEST_F(GfsDamage, TruncatedFilesAreRefused) {
+  for (const auto* file : {&whole_, &partial_}) {
+    const bool partial = file == &partial_;
+    for (size_t cut : {size_t(0), size_t(10), size_t(843), size_t(848), size_t(900), file->size() / 3,
+                       file->size() / 2, file->size() - 400, file->size() - 1}) {
+      std::vector<uint8_t> bad(file->begin(), file->begin() + std::min(cut, file->size()));
+      EXPECT_EQ(TTHMOD::ADDGLYPHSELBYTES(partial, bad), TTHMOD::GFS_NOTREAD) << "cut at " << cut;
+      expectUnchanged("cut at " + std::to_string(cut));
+    }
+  }
+}
+
+TEST_F(GfsDamage, RandomDamageNeverCrashes) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 300; ++round) {
+    const bool partial = round % 3 == 0;
+    std::vector<uint8_t> bad = partial ? partial_ : whole_;
+    const int flips = 1 + int(rng() % 8);
+    for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = uint8_t(rng());
+    const int32_t r = TTHMOD::ADDGLYPHSELBYTES(partial, bad);
+    EXPECT_TRUE(r == TTHMOD::GFS_READ || r == TTHMOD::GFS_NOTREAD) << "round " << round << " result " << r;
+    if (r == TTHMOD::GFS_NOTREAD) expectUnchanged("round " + std::to_string(round));
+    if (r == TTHMOD::GFS_READ) {  // start the next round from the font again
+      load("NotoSansLycian-Regular.ttf");
+      addPrivateData();
+      state_ = FontState::take();
+      source_ = TTHMOD::SOURCEFILE;
+    }
+  }
+}
+
+}  // namespace
