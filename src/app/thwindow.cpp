@@ -14,7 +14,9 @@
 #include "app/cocoaex.h"
 #include "app/dlg_about.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_menustate.h"
 #include "app/zelk3_prefs.h"
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
@@ -321,6 +323,9 @@ void Thwindow::FormCreate() {
   // 24. The Edit menu's caption.
   if (QMenu* edit = menuBar()->findChild<QMenu*>(QStringLiteral("hmEdit"))) edit->setTitle(QStringLiteral("Edit"));
   setWindowTitle(QStringLiteral("Zelk 3.2"));
+  // 25. Modal dialogs run between PREDIALOG and POSTDIALOG; the menus start in the "no font" state.
+  INSTALLDIALOGWRAPPERS();
+  CMENUFONT();
 }
 
 void Thwindow::SHOWFLOATING() {

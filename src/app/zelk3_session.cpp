@@ -1,6 +1,5 @@
 #include "app/zelk3_session.h"
 
-// before any Qt header: the outline routines use the word Qt defines as a macro
 #include "model/nodesunit_core.h"
 
 #include <algorithm>

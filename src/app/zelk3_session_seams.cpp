@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/zelk3_globals.h"
+#include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -58,22 +59,6 @@ std::function<void()> REPAINTKERN;
 
 namespace {
 
-// Appends an empty glyph: a new empty store entry, a record that says "decoded, no data", and
-// glyph 0's advance and left side bearing.
-uint16_t appendEmptyGlyph() {
-  const uint16_t g = TTHMOD::NUMGLYPHS;
-  if (g >= TTHMOD::MAXGLYPHS) return 0;
-  UNISTORE::USSTARTNEW();
-  UNISTORE::USENDNEW();
-  TTHMOD::TGLYPHDATA& r = TTHMOD::GLYPHDATA[g];
-  r = TTHMOD::TGLYPHDATA{};
-  r.setInstructionLength(0);
-  r.setStoreLength(1);
-  r.setDecodedMark(-1);
-  TTHMOD::HMTX[g + 1] = TTHMOD::HMTX[1];
-  return TTHMOD::HMTX[1].advance();
-}
-
 std::function<void()> repaintOf(QWidget* const& w) {
   return [&w] {
     if (w) w->update();
@@ -112,7 +97,7 @@ void RESETSEAMS() {
   GETGLYPHSFORGROUPS_FLAGGED = [](int32_t mask) { TTHMOD::GETGLYPHSFORGROUPS_FLAGGED(static_cast<uint32_t>(mask)); };
   MG_POPULATE = [](bool on) { GROUPS::MG_POPULATE(on); };
 
-  ADDNEWGLYPH = appendEmptyGlyph;
+  ADDNEWGLYPH = [] { return TTHMOD::ADDNEWGLYPH(); };
 
   LOADTHISERROR = [](uint16_t) {};
   GENERATEDISPLAYERRORS = [] {};

@@ -694,7 +694,7 @@ bool WRITETTF(const std::string& fileName) {
   } keep{f.buffer(), spare};
   f.buffer().swap(spare);
   f.buffer().clear();
-  f.buffer().reserve(source().bytes.size() + source().bytes.size() / 4 + 65536);
+  UNISTORE::reserveLarge(f.buffer(), source().bytes.size() + source().bytes.size() / 4 + 65536);
   if (!writeTables(f)) return false;
   if (!stage(9)) return false;
   checksumsInMemory(f.buffer());

@@ -1,6 +1,8 @@
 #include "geometry/j_bezierpair.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/j_beziercomputer.h"
 
@@ -55,9 +57,22 @@ bool boundsMeet(const Jbezier& a, const ScaledBox& ba, const Jbezier& b, const S
   return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
 }
 
+// Where a pair lies on the halving tree: one base-4 digit per level, the digit being the place of
+// the halves in the pairing order (a's half + 2 * b's half), the first level's digit leading.
+// 32 levels fit; deeper pairs set `overflow`.
+struct PathLog {
+  std::vector<uint64_t> work, next;  // the code of each pair of the current and the next level
+  std::vector<uint64_t> hitCode;     // the code and level of each hit, in the order of the hits
+  std::vector<int32_t> hitLevel;
+  bool overflow = false;
+};
+
+constexpr int32_t kMaxTrackedLevels = 32;
+
 // The halves of both curves of a pair, paired as JBEZIERPAIR_SPLITANDCOMBINE pairs them; only the
-// sub-pairs that may cross are appended (each box is worked out once).
-void appendHittingHalves(JbezierPair& p, std::vector<JbezierPair>& next) {
+// sub-pairs that may cross are appended (each box is worked out once). With a log, the code of
+// each appended pair goes to log->next.
+void appendHittingHalves(JbezierPair& p, std::vector<JbezierPair>& next, PathLog* log, uint64_t code) {
   const TJBEZIERARRAY_2 a = JBEZIER_SPLIT(p.CurveA);
   const TJBEZIERARRAY_2 b = JBEZIER_SPLIT(p.CurveB);
   const ScaledBox ba[2] = {scaledBox(a[0]), scaledBox(a[1])};
@@ -68,6 +83,7 @@ void appendHittingHalves(JbezierPair& p, std::vector<JbezierPair>& next) {
     const Jbezier& y = b[o[1]];
     if (!boundsMeet(x, ba[o[0]], y, bb[o[1]])) continue;
     if (JBEZIER_ISEQUALWITH(x, y) || JBEZIER_ISEQUALREVERSEWITH(x, y)) continue;
+    if (log) log->next.push_back(code << 2 | static_cast<uint64_t>(o[0] + 2 * o[1]));
     JbezierPair& q = next.emplace_back();
     q.CurveA = x;
     q.CurveB = y;
@@ -147,31 +163,70 @@ bool JBEZIERPAIR_SMALLENOUGH(JbezierPair& pair) {
   return small(pair.CurveA) && small(pair.CurveB);
 }
 
-void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results) {
+namespace {
+
+// REFINEINTERSECTIONS, noting in log (when given) where on the halving tree each hit was found.
+void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, PathLog* log) {
   // the next level's list keeps its storage from level to level and from call to call
   static std::vector<JbezierPair> next;
   next.clear();
+  int32_t level = 0;
   while (!work.empty()) {
-    for (JbezierPair& p : work) {
+    const bool deeper = log && level + 1 > kMaxTrackedLevels;
+    for (size_t w = 0; w < work.size(); ++w) {
+      JbezierPair& p = work[w];
       if (!p.Hit) continue;
+      const uint64_t code = log ? log->work[w] : 0;
+      const size_t found = results.size();
       if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
         if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
-        continue;
-      }
-      const bool small = JBEZIERPAIR_SMALLENOUGH(p);
-      if (!small && !p.Collinear) {
-        if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
-          // sub-pairs that cannot cross would be passed over on the next level anyway
-          appendHittingHalves(p, next);
+      } else {
+        const bool small = JBEZIERPAIR_SMALLENOUGH(p);
+        if (!small && !p.Collinear) {
+          if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
+            // sub-pairs that cannot cross would be passed over on the next level anyway
+            if (deeper) log->overflow = true;
+            appendHittingHalves(p, next, log, code);
+          }
+        } else if (crossingChords(p)) {
+          results.push_back(p);
         }
-      } else if (crossingChords(p)) {
-        results.push_back(p);
+      }
+      if (log && results.size() > found) {
+        log->hitCode.push_back(code);
+        log->hitLevel.push_back(level);
       }
     }
     CLEARBEZIERPAIRLIST(work);
     work.swap(next);
+    if (log) {
+      log->work.swap(log->next);
+      log->next.clear();
+    }
+    ++level;
   }
   next.clear();
+}
+
+// The crossing as the same test finds it with the two curves handed in the other order.
+JbezierPair mirrored(const JbezierPair& h) {
+  JbezierPair m = h;
+  std::swap(m.CurveA, m.CurveB);
+  std::swap(m.TA, m.TB);
+  if (!(m.CurveA.Degree == 1 && m.CurveB.Degree == 1)) JBEZIERPAIR_SMALLENOUGH(m);  // YA0 and YA3 follow CurveA
+  return m;
+}
+
+// A path code with the halves of the two curves trading places in every digit.
+uint64_t swapDigits(uint64_t code) {
+  constexpr uint64_t kLow = 0x5555555555555555ull;
+  return (code & kLow) << 1 | (code >> 1 & kLow);
+}
+
+}  // namespace
+
+void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results) {
+  refine(work, results, nullptr);
 }
 
 void CLEARBEZIERPAIRLIST(std::vector<JbezierPair>& list) { list.clear(); }
@@ -182,6 +237,37 @@ ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool singl
   work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   std::vector<JbezierPair> results;
   REFINEINTERSECTIONS(work, results);
+  return results;
+}
+
+ArrayBezierPair findIntersectionsBothWays(const Jbezier& a, const Jbezier& b, bool single, ArrayBezierPair& reversed) {
+  static std::vector<JbezierPair> work;  // storage kept from call to call
+  static PathLog log;
+  work.clear();
+  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
+  log.work.assign(1, 0);
+  log.next.clear();
+  log.hitCode.clear();
+  log.hitLevel.clear();
+  log.overflow = false;
+  std::vector<JbezierPair> results;
+  refine(work, results, &log);
+  reversed.clear();
+  if (log.overflow) {
+    reversed = FINDINTERSECTIONS(b, a, single);
+    return results;
+  }
+  // Every test on a pair treats its two curves alike, so the other order halves into the same
+  // pairs, level by level, with a and b trading places. Only the order within a level changes:
+  // there the pairs follow their codes, whose digits then count b's half before a's.
+  std::vector<size_t> order(results.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [](size_t x, size_t y) {
+    if (log.hitLevel[x] != log.hitLevel[y]) return log.hitLevel[x] < log.hitLevel[y];
+    return swapDigits(log.hitCode[x]) < swapDigits(log.hitCode[y]);
+  });
+  reversed.reserve(results.size());
+  for (size_t k : order) reversed.push_back(mirrored(results[k]));
   return results;
 }
 

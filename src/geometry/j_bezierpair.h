@@ -25,6 +25,9 @@ using ArrayBezierPair = std::vector<JbezierPair>;
 
 // All crossings between a and b; TA and TB are set only for hits between two lines.
 ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool single);
+// FINDINTERSECTIONS(a, b, single), and in reversed what FINDINTERSECTIONS(b, a, single) returns,
+// worked out from the same halving.
+ArrayBezierPair findIntersectionsBothWays(const Jbezier& a, const Jbezier& b, bool single, ArrayBezierPair& reversed);
 JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single);
 JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b);
 void JBEZIERPAIR_SETTVALUES(JbezierPair& pair);

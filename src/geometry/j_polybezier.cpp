@@ -251,13 +251,40 @@ ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybe
 }
 
 ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
-  ArrayBezierPair hits;
-  for (int32_t i = 0; i < a.Count; ++i) {
-    ArrayBezierPair found = JPOLYBEZIER_INTERSECTS(a, a.Curves[i], 0, true);
-    for (auto& h : found) {
-      h.CurveA = a.Curves[i];
-      h.TA = i + h.TA;
-      hits.push_back(h);
+  // The crossings of curve i with curve k are those of k with i with the curves' roles swapped,
+  // so each pair of curves is tested once: the crossings of (k, i) for k > i wait in later[k]
+  // until row k, where they come first, as the curves before k do.
+  const int32_t n = std::max(a.Count, 0);
+  std::vector<ArrayBezierPair> later(static_cast<size_t>(n));
+  ArrayBezierPair hits, reversed;
+  // a crossing of curve i (CurveA) with curve k (CurveB), with contour parameters
+  auto place = [](J_BEZIERPAIR::JbezierPair& h, const Jbezier& curveA, int32_t i, const Jbezier& curveB, int32_t k) {
+    J_BEZIERPAIR::JBEZIERPAIR_SETTVALUES(h);
+    h.CurveB = curveB;
+    h.TB = k + h.TB;
+    h.CurveA = curveA;
+    h.TA = i + h.TA;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const Jbezier& b = a.Curves[i];
+    hits.insert(hits.end(), later[i].begin(), later[i].end());
+    ArrayBezierPair().swap(later[i]);
+    if (!cannotCrossItself(b) && JBEZIER_HASBOUNDOVERLAPWITH(b, b))
+      for (auto& h : J_BEZIERPAIR::FINDINTERSECTIONS(b, b, true)) {
+        place(h, b, i, b, i);
+        hits.push_back(h);
+      }
+    for (int32_t k = i + 1; k < n; ++k) {
+      const Jbezier& ck = a.Curves[k];
+      if (!JBEZIER_HASBOUNDOVERLAPWITH(b, ck)) continue;
+      for (auto& h : J_BEZIERPAIR::findIntersectionsBothWays(b, ck, true, reversed)) {
+        place(h, b, i, ck, k);
+        hits.push_back(h);
+      }
+      for (auto& h : reversed) {
+        place(h, ck, k, b, i);
+        later[static_cast<size_t>(k)].push_back(h);
+      }
     }
   }
   return hits;

@@ -4,7 +4,6 @@
 #include "app/test_session_support.h"
 
 #include <QAction>
-#include <QWidget>
 
 namespace {
 
@@ -168,12 +167,8 @@ TEST_F(SessionMenus, DialogWrappersDisableEverythingAndRestoreTheWholeState) {
 }
 
 TEST_F(SessionMenus, StateReachesTheActions) {
-  QWidget window;
   QAction undo, popup;
-  QAction* const saved = ZELK3::HM1199;
-  QWidget* const savedWindow = ZELK3::GLOBAL_HWINDOW;
-  ZELK3::GLOBAL_HWINDOW = &window;
-  ZELK3::HM1199 = &undo;
+  ZELK3::REGISTERMENUACTION(1199, &undo);
   ZELK3::REGISTERMENUACTION(MI::CON3502, &popup);
   ZELK3::DOFOPEN(true);
   oneContour(0x88);
@@ -183,8 +178,7 @@ TEST_F(SessionMenus, StateReachesTheActions) {
   ZELK3::CMENUPOINTS();
   EXPECT_FALSE(undo.isEnabled());
   EXPECT_TRUE(popup.isChecked());
-  ZELK3::HM1199 = saved;
-  ZELK3::GLOBAL_HWINDOW = savedWindow;
+  ZELK3::REGISTERMENUACTION(1199, nullptr);
   ZELK3::REGISTERMENUACTION(MI::CON3502, nullptr);
 }
 

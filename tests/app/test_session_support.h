@@ -6,7 +6,6 @@
 
 #include <vector>
 
-// before any Qt header: the outline routines use a word Qt defines as a macro
 #include "model/nodesunit_core.h"
 
 #include "app/diabase.h"
