@@ -23,7 +23,7 @@ struct TSTATE {
   QPointer<QToolBar> bar;
   std::vector<std::string> defaults;  // identifiers in order; "" is a space between groups
   std::vector<std::string> selectables;
-  std::array<QAction*, MAXITEMS + 1> actions{};
+  std::array<QPointer<QAction>, MAXITEMS + 1> actions{};  // cleared when the bar goes
 };
 
 TSTATE& st() {
