@@ -106,7 +106,8 @@ double JBEZIER_GETEXTENT(const Jbezier& b) {
 }
 
 TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOX(const Jbezier& b) {
-  double xmin = 999999, ymin = 999999, xmax = -999999, ymax = -999999;
+  // Starts from the first point, so curves far outside the font range still get their own box.
+  double xmin = b.P0.X, ymin = b.P0.Y, xmax = b.P0.X, ymax = b.P0.Y;
   auto add = [&](const JPoint& p) {
     xmin = std::min(xmin, p.X);
     ymin = std::min(ymin, p.Y);

@@ -38,13 +38,33 @@ bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
   return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
 }
 
+// The shapes' boxes, and their outlines flattened for the winding counts when first needed (the
+// shapes' curves stay as they are while the cache is in use; dropped shapes are passed over).
+struct ShapeCache {
+  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
+  std::vector<std::vector<JPoint>> outlines;
+  std::vector<bool> flattened;
+
+  explicit ShapeCache(const ArrayOfPolyBezier& shapes) : outlines(shapes.size()), flattened(shapes.size(), false) {
+    for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
+  }
+
+  const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
+    if (!flattened[k]) {
+      outlines[k] = windingOutline(shapes[k]);
+      flattened[k] = true;
+    }
+    return outlines[k];
+  }
+};
+
 // Sum of the windings of every kept shape but `skip` around p (a shape whose box misses p
 // winds 0 times around it).
-int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p) {
+int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p, ShapeCache& cache) {
   int32_t w = 0;
   for (size_t k = 0; k < shapes.size(); ++k)
-    if (k != skip && shapes[k].Count != 0 && boxHolds(controlBox(shapes[k]), p))
-      w += JPOLYBEZIER_GETWINDING(shapes[k], p);
+    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p))
+      w += windingAround(cache.outline(shapes, k), p);
   return w;
 }
 
@@ -58,8 +78,8 @@ int32_t enclosedWinding(const Jpolybezier& s) {
 
 // A shape is an edge of the filled area only when the area is filled on one side of it and
 // empty on the other: the winding of the others next to it is 0, or the shape cancels it.
-bool edgeOfFill(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& near) {
-  const int32_t others = windingOfOthers(shapes, j, near);
+bool edgeOfFill(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& near, ShapeCache& cache) {
+  const int32_t others = windingOfOthers(shapes, j, near, cache);
   return others == 0 || others + enclosedWinding(shapes[j]) == 0;
 }
 
@@ -266,8 +286,8 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   }
   int32_t removed = 0;
   const JPoint far{-32767, 0};
-  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
-  for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
+  ShapeCache cache(shapes);
+  const std::vector<J_BEZIERCOMPUTER::TBBOX>& boxes = cache.boxes;
   for (size_t i = 0; i < shapes.size(); ++i) {
     Jpolybezier container = shapes[i];
     for (size_t j = 0; j < shapes.size(); ++j) {
@@ -282,7 +302,7 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
       // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
       // that letter) it is kept.
       const JPoint p = JPOLYBEZIER_TESTPOINT(container, shapes[j]);
-      if (edgeOfFill(shapes, j, p)) continue;
+      if (edgeOfFill(shapes, j, p, cache)) continue;
       shapes[j].Count = 0;
       ++removed;
     }
@@ -292,7 +312,7 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   for (size_t j = 0; j < shapes.size(); ++j) {
     if (shapes[j].Count == 0) continue;
     Jpolybezier self = shapes[j];
-    if (edgeOfFill(shapes, j, JPOLYBEZIER_TESTPOINT(self, shapes[j]))) continue;
+    if (edgeOfFill(shapes, j, JPOLYBEZIER_TESTPOINT(self, shapes[j]), cache)) continue;
     shapes[j].Count = 0;
     ++removed;
   }

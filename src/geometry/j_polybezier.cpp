@@ -363,9 +363,19 @@ int32_t JPOLYBEZIER_GETCROSSINGNUMBER(const Jpolybezier& c, const JPoint& p1, co
 
 int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p) {
   if (c.Count <= 0) return 0;
-  std::vector<JPoint> pts{c.Curves[0].P0};
+  return windingAround(windingOutline(c), p);
+}
+
+std::vector<JPoint> windingOutline(const Jpolybezier& c) {
+  std::vector<JPoint> pts;
+  if (c.Count <= 0) return pts;
+  pts.push_back(c.Curves[0].P0);
   for (int32_t i = 0; i < c.Count; ++i) flatten(c.Curves[i], pts);
   pts.push_back(c.Curves[0].P0);
+  return pts;
+}
+
+int32_t windingAround(const std::vector<JPoint>& pts, const JPoint& p) {
   int32_t w = 0;  // counter-clockwise turns
   for (size_t k = 1; k < pts.size(); ++k) {
     const JPoint& a = pts[k - 1];

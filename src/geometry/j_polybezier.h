@@ -57,5 +57,9 @@ int32_t JPOLYBEZIER_CONTAINS(Jpolybezier& a, const Jpolybezier& b, const JPoint&
 int32_t JPOLYBEZIER_GETCROSSINGNUMBER(const Jpolybezier& c, const JPoint& p1, const JPoint& p2);
 // Signed winding of c around p (+1 for each clockwise turn in y-up coordinates).
 int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p);
+// The closed polyline JPOLYBEZIER_GETWINDING walks (empty for an empty contour), and its
+// winding around p: flattening a contour once serves any number of points.
+std::vector<JPoint> windingOutline(const Jpolybezier& c);
+int32_t windingAround(const std::vector<JPoint>& outline, const JPoint& p);
 
 }  // namespace J_POLYBEZIER

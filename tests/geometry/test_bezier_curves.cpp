@@ -93,6 +93,15 @@ TEST(CurveMaths, QuadraticBox) {
   EXPECT_NEAR(box[0].Y, 0, 1e-9);
 }
 
+TEST(CurveMaths, BoxOfACurveFarOutsideTheFontRangeIsItsOwn) {
+  const Jbezier q = JBEZIER_CREATE(JPoint{2e6, 3e6}, JPoint{2.5e6, 4e6}, JPoint{3e6, 3e6});
+  const TJPOINTARRAY_4 box = JBEZIER_GENERATEBOUNDINGBOX(q);
+  EXPECT_EQ(box[0].X, 2e6);
+  EXPECT_EQ(box[0].Y, 3e6);
+  EXPECT_EQ(box[2].X, 3e6);
+  EXPECT_EQ(box[2].Y, 4e6);
+}
+
 // Bernstein coefficients of k (t - a)(t - b)(t - c).
 std::vector<double> cubicWithRoots(double k, double a, double b, double c) {
   const double c3 = k, c2 = -k * (a + b + c), c1 = k * (a * b + b * c + a * c), c0 = -k * a * b * c;
