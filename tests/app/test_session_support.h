@@ -23,15 +23,17 @@
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
+#include "support/glyph_entries.h"
 #include "support/scripted.h"
 
 namespace sessiontest {
 
-struct Pt {
-  int32_t x, y;
-  bool on = true;
-};
-using Contour = std::vector<Pt>;
+using zelktest::Contour;
+using zelktest::entryBytes;
+using zelktest::putComposite;
+using zelktest::putEntry;
+using zelktest::putSimple;
+using zelktest::Pt;
 
 // Puts every global the session reads into the state of a program without a font.
 inline void resetSession() {
@@ -101,70 +103,9 @@ inline void makeFont(int n) {
   }
 }
 
-inline void putEntry(int g, const std::vector<uint8_t>& bytes) {
-  UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
-  UNISTORE::USRESIZE(static_cast<uint32_t>(bytes.size()));
-  UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
-  UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  TTHMOD::GLYPHDATA[g].setStoreLength(static_cast<uint32_t>(bytes.size()));
-}
-
-// A TrueType glyph in the decoded store form, with its record and box.
-inline void putSimple(int g, const std::vector<Contour>& cs) {
-  zelk::ByteWriter w;
-  w.u8(1);
-  uint16_t points = 0;
-  NODESUNIT::TBOUND b{-32768, 32767, -32768, 32767};
-  for (const auto& c : cs) {
-    w.u16le(static_cast<uint16_t>(c.size()));
-    for (const auto& p : c) {
-      w.u8(p.on ? 1 : 0);
-      b.xMin = std::min<int16_t>(b.xMin, p.x), b.xMax = std::max<int16_t>(b.xMax, p.x);
-      b.yMin = std::min<int16_t>(b.yMin, p.y), b.yMax = std::max<int16_t>(b.yMax, p.y);
-    }
-    points = static_cast<uint16_t>(points + c.size());
-  }
-  for (const auto& c : cs)
-    for (const auto& p : c) {
-      w.u32le(static_cast<uint32_t>(p.x));
-      w.u32le(static_cast<uint32_t>(p.y));
-    }
-  auto& r = TTHMOD::GLYPHDATA[g];
-  r.setNumberOfContours(static_cast<int16_t>(cs.size()));
-  r.setInstructionLength(0);
-  r.setPoints(points);
-  r.setComponents(0);
-  r.setBox(cs.empty() ? NODESUNIT::TBOUND{} : b);
-  putEntry(g, w.buffer());
-}
-
+// A component placed by word offsets.
 inline NODESUNIT::TCOMP component(uint16_t glyph, int16_t dx, int16_t dy) {
-  NODESUNIT::TCOMP c;
-  c.setFlags(NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::ARG_1_AND_2_ARE_WORDS);
-  c.setGlyph(glyph);
-  c.setArg1(dx);
-  c.setArg2(dy);
-  c.setM11(0x4000);
-  c.setM22(0x4000);
-  return c;
-}
-
-inline void putComposite(int g, const std::vector<NODESUNIT::TCOMP>& comps) {
-  zelk::ByteWriter w;
-  w.u8(1);
-  for (const auto& c : comps) w.append(c.raw.data(), 18);
-  auto& r = TTHMOD::GLYPHDATA[g];
-  r.setNumberOfContours(-1);
-  r.setInstructionLength(0);
-  r.setComponents(static_cast<uint16_t>(comps.size()));
-  putEntry(g, w.buffer());
-}
-
-inline std::vector<uint8_t> entryBytes(int g) {
-  UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
-  std::vector<uint8_t> b(UNISTORE::USLENGTH());
-  if (!b.empty()) UNISTORE::USREAD(b.data(), static_cast<uint32_t>(b.size()));
-  return b;
+  return zelktest::component(glyph, dx, dy, NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::ARG_1_AND_2_ARE_WORDS);
 }
 
 inline Contour square(int32_t x, int32_t y, int32_t s) { return {{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}}; }

@@ -63,7 +63,9 @@ TEST(ShellPrefsParse, IntegerTexts) {
   for (const Case& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(ZELK3PREFS::PARSEINT(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
@@ -181,7 +183,9 @@ TEST_F(ShellPrefs, ClosingWithAFontOpenAsksToSave) {
     EXPECT_EQ(saves, c.answer == WINDOWS2::IDYES ? 1 : 0);
     EXPECT_EQ(stored("Mapping") != "<missing>", c.closes) << "preferences written only when closing";
     EXPECT_EQ(ZELK3::FOPEN, !c.closes);
-    if (c.answer == WINDOWS2::IDYES) EXPECT_TRUE(DIABASE::GFSFULL);
+    if (c.answer == WINDOWS2::IDYES) {
+      EXPECT_TRUE(DIABASE::GFSFULL);
+    }
     ZELK3::FOPEN = false;
   }
   ZELK3::Thwindow::SAVEGLYPHSOUT = [] { return false; };

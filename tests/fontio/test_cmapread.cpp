@@ -15,21 +15,8 @@
 
 namespace {
 
-std::vector<uint8_t> tableOf(const std::string& font, const char* tag) {
-  const auto file = zelk::readWholeFile(zelktest::fontPath(font));
-  if (!file) return {};
-  zelk::ByteReader r(*file);
-  r.skip(4);
-  const uint16_t n = r.u16be();
-  for (uint16_t i = 0; i < n; ++i) {
-    const size_t rec = 12 + 16 * size_t(i);
-    if (!r.inRange(rec, 16) || std::memcmp(file->data() + rec, tag, 4) != 0) continue;
-    const uint32_t off = r.peekU32be(rec + 8), len = r.peekU32be(rec + 12);
-    if (!r.inRange(off, len)) return {};
-    return std::vector<uint8_t>(file->begin() + off, file->begin() + off + len);
-  }
-  return {};
-}
+using zelktest::fontTable;
+
 
 // Every mapped code of the store (glyph 0 left out).
 std::map<uint32_t, uint32_t> storeMap() {
@@ -126,7 +113,7 @@ TEST_F(CmapReader, SharedFontsMatchFontTools) {
                            "TwemojiMozilla.ttf", "Cantarell-Regular.otf", "StandardSymbolsPS.otf"}) {
     SCOPED_TRACE(font);
     TTHMOD::CLEARCMAP();
-    ASSERT_TRUE(read(tableOf(font, "cmap")));
+    ASSERT_TRUE(read(fontTable(font, "cmap")));
     bool ok = false;
     const std::string out = zelktest::runPython(
         "import sys\n"
@@ -251,7 +238,7 @@ TEST_F(CmapReader, DamagedTablesAreCutNotOverread) {
 }
 
 TEST_F(CmapReader, RandomDamageNeverReadsPastTheTable) {
-  const auto good = tableOf("NotoSansLycian-Regular.ttf", "cmap");
+  const auto good = fontTable("NotoSansLycian-Regular.ttf", "cmap");
   ASSERT_FALSE(good.empty());
   std::mt19937 rng(99);
   for (int round = 0; round < 300; ++round) {

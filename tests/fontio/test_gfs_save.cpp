@@ -21,24 +21,6 @@
 
 namespace {
 
-// Table tag -> table bytes of an sfnt file.
-std::map<std::string, std::vector<uint8_t>> tablesOf(const std::filesystem::path& p) {
-  std::map<std::string, std::vector<uint8_t>> out;
-  auto data = zelk::readWholeFile(p);
-  if (!data || data->size() < 12) return out;
-  zelk::ByteReader r(*data);
-  r.seek(4);
-  uint16_t n = r.u16be();
-  for (uint16_t i = 0; i < n; ++i) {
-    size_t rec = 12 + 16 * size_t(i);
-    if (!r.inRange(rec, 16)) break;
-    std::string tag(reinterpret_cast<const char*>(data->data() + rec), 4);
-    uint32_t off = zelk::getBE32(data->data() + rec + 8), len = zelk::getBE32(data->data() + rec + 12);
-    if (!r.inRange(off, len)) continue;
-    out[tag] = std::vector<uint8_t>(data->begin() + off, data->begin() + off + len);
-  }
-  return out;
-}
 
 // Loads `font`, saves it directly, saves it as a whole-font glyph data file, reopens that file
 // and saves again; expects the two saved fonts to hold the same tables with the same bytes
@@ -62,7 +44,7 @@ std::map<std::string, std::vector<uint8_t>> roundTrip(const zelktest::TempDir& d
   auto again = dir / ("again" + ext);
   EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, again.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
 
-  auto a = tablesOf(direct), b = tablesOf(again);
+  auto a = zelktest::sfntTables(direct), b = zelktest::sfntTables(again);
   for (const auto& [tag, bytes] : b) EXPECT_NE(tag.substr(0, 3), "VYK") << "private chunk " << tag << " in a font";
   std::vector<std::string> tagsA, tagsB;
   for (const auto& kv : a) tagsA.push_back(kv.first);

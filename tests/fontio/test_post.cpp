@@ -14,22 +14,8 @@
 
 namespace {
 
-// The bytes of one table of a font file (a plain walk of the sfnt directory).
-std::vector<uint8_t> tableOf(const std::string& font, const char* tag) {
-  const auto file = zelk::readWholeFile(zelktest::fontPath(font));
-  if (!file) return {};
-  zelk::ByteReader r(*file);
-  r.skip(4);
-  const uint16_t n = r.u16be();
-  for (uint16_t i = 0; i < n; ++i) {
-    const size_t rec = 12 + 16 * size_t(i);
-    if (!r.inRange(rec, 16) || std::memcmp(file->data() + rec, tag, 4) != 0) continue;
-    const uint32_t off = r.peekU32be(rec + 8), len = r.peekU32be(rec + 12);
-    if (!r.inRange(off, len)) return {};
-    return std::vector<uint8_t>(file->begin() + off, file->begin() + off + len);
-  }
-  return {};
-}
+using zelktest::fontTable;
+
 
 void clearNames() {
   for (int g = 0; g < ZELK3H::MAXPSGLYPHS; ++g) ZELK3H::OTPS().clearName(g);
@@ -71,7 +57,7 @@ class PostNames : public ::testing::Test {
 };
 
 TEST_F(PostNames, LiberationSansNamesMatchTheGlyphOrder) {
-  const auto post = tableOf("LiberationSans-Regular.ttf", "post");
+  const auto post = fontTable("LiberationSans-Regular.ttf", "post");
   ASSERT_FALSE(post.empty());
   zelk::ByteReader r(post);
   EXPECT_TRUE(TTHMOD::READPOSTTABLE(r));

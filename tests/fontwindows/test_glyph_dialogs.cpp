@@ -46,7 +46,9 @@ TEST(MapGlyphDialog, ReadsHexadecimalCodePointsOnly) {
     EXPECT_EQ(form.result() == QDialog::Accepted, c.ok) << c.text;
     EXPECT_EQ(DIABASE::UCHARMAP, c.value) << c.text;
     EXPECT_EQ(box.calls().size(), c.ok ? 0u : 1u) << c.text;
-    if (!c.ok) EXPECT_EQ(box.calls()[0].text, "Enter a unicode code point in hexadecimal.");
+    if (!c.ok) {
+      EXPECT_EQ(box.calls()[0].text, "Enter a unicode code point in hexadecimal.");
+    }
   }
 }
 
@@ -158,8 +160,12 @@ TEST(DuplicateGlyphDialog, CopiesAreLimitedByTheGlyphCount) {
     form.d_copies->setText(c.text);
     form.IDOkClick();
     EXPECT_EQ(DLG_DUPE::FLAG, c.ok) << c.glyphs << " " << c.text;
-    if (c.ok) EXPECT_EQ(DIABASE::ONUMBER, std::atoi(c.text));
-    if (!c.ok) EXPECT_EQ(box.calls().at(0).text, "Number out of range");
+    if (c.ok) {
+      EXPECT_EQ(DIABASE::ONUMBER, std::atoi(c.text));
+    }
+    if (!c.ok) {
+      EXPECT_EQ(box.calls().at(0).text, "Number out of range");
+    }
   }
   DIABASE::ONUMBER = 10;
   DLG_DUPE::TForm_dupe form;
@@ -200,7 +206,7 @@ TEST(RenameGlyphDialog, NameRule) {
 class RenameTest : public MapWindowTest {
  protected:
   // Opens the dialog with the present name, default name and flag, types text and presses OK.
-  bool ok(const char* present, const char* def, int32_t flag, const char* typed, zelktest::ScriptedMessageBox& box) {
+  bool ok(const char* present, const char* def, int32_t flag, const char* typed, zelktest::ScriptedMessageBox& /*box*/) {
     DIABASE::TPSNAME = present;
     DIABASE::DPSNAME = def;
     DIABASE::PSFLAG = flag;

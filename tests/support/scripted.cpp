@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/bytes.h"
+#include "model/seams.h"
 #include "model/tthmod_progress.h"
 #include "model/windows2.h"
 
@@ -78,6 +80,29 @@ std::filesystem::path copyFont(const std::string& name, const std::filesystem::p
   std::filesystem::permissions(dst, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   return dst;
+}
+
+std::map<std::string, std::vector<uint8_t>> sfntTables(const std::filesystem::path& file) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  const auto data = zelk::readWholeFile(file);
+  if (!data || data->size() < 12) return out;
+  zelk::ByteReader r(*data);
+  const uint16_t n = r.peekU16be(4);
+  for (uint16_t i = 0; i < n; ++i) {
+    const size_t rec = 12 + 16 * size_t(i);
+    if (!r.inRange(rec, 16)) break;
+    const uint32_t off = r.peekU32be(rec + 8), len = r.peekU32be(rec + 12);
+    if (!r.inRange(off, len)) continue;
+    out[std::string(reinterpret_cast<const char*>(data->data() + rec), 4)] =
+        std::vector<uint8_t>(data->begin() + off, data->begin() + off + len);
+  }
+  return out;
+}
+
+std::vector<uint8_t> fontTable(const std::string& font, const char* tag) {
+  auto tables = sfntTables(fontPath(font));
+  auto it = tables.find(std::string(tag, 4));
+  return it == tables.end() ? std::vector<uint8_t>{} : it->second;
 }
 
 std::string shellQuote(const std::string& s) {

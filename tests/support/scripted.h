@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class TempDir {
 std::filesystem::path fontPath(const std::string& name);
 // Copies a shared font into dir and returns the copy's path.
 std::filesystem::path copyFont(const std::string& name, const std::filesystem::path& dir);
+// Table tag -> table bytes of an sfnt file (a plain walk of its directory; empty when unreadable).
+std::map<std::string, std::vector<uint8_t>> sfntTables(const std::filesystem::path& file);
+// The bytes of one table of a shared test font (empty when it has none).
+std::vector<uint8_t> fontTable(const std::string& font, const char* tag);
 // Runs /usr/bin/python3 with a script and arguments; returns its standard output, or sets ok=false.
 std::string runPython(const std::string& script, const std::vector<std::string>& args, bool* ok = nullptr);
 // Runs a shell command line (arguments already quoted with shellQuote); returns its exit code.
