@@ -61,6 +61,8 @@ class Thwindow : public QMainWindow {
 
  private:
   void BUILDMENUS();
+  // Clears the HM menu globals when the window that owns their actions goes.
+  static void FORGETMENUS();
   void BUILDPREVIEWMENU();
   void BUILDTOOLBAR();
   void BUILDSTATUSBAR();

@@ -210,6 +210,11 @@ void Thwindow::BUILDMENUS() {
   }
 }
 
+void Thwindow::FORGETMENUS() {
+  for (const TMENUROW& r : MENUROWS)
+    if (r.global) *r.global = nullptr;
+}
+
 void Thwindow::BUILDPREVIEWMENU() {
   PreviewMenu = new QMenu(this);
   PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));

@@ -252,3 +252,16 @@ TEST_F(ShellWindow, SmallScreenWithoutStoredSizeOpensMaximised) {
   const bool small = screen.width() < 836 || screen.height() < 660;
   EXPECT_EQ(w.isMaximized(), small);
 }
+
+// A main window that goes leaves no menu global pointing at its freed actions, and the menu
+// state of a later window can be applied safely.
+TEST(ShellWindowLifetime, MenuGlobalsDoNotOutliveTheirWindow) {
+  {
+    ZELK3::Thwindow w;
+    ASSERT_NE(ZELK3::HM1000, nullptr);
+  }
+  EXPECT_EQ(ZELK3::HM1000, nullptr);
+  EXPECT_EQ(ZELK3::HM1001, nullptr);
+  ZELK3::Thwindow again;
+  EXPECT_NE(ZELK3::HM1000, nullptr);
+}
