@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fontio/cff.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_edit.h"

@@ -10,7 +10,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"

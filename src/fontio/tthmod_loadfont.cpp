@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fontio/colourvar_seams.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_glyfread.h"

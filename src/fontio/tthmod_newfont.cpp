@@ -2,7 +2,7 @@
 #include "fontio/tthmod_newfont.h"
 
 #include "fontio/colourvar_seams.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/cmapex.h"
 #include "model/groups.h"

@@ -1,32 +1,14 @@
-// Glyph names: the custom names of a version 2.0 post table, and the names every other part of
-// the program asks for, falling back on the character names of the Unicode block tables,
-// "uni" + hexadecimal code, or "glyph" + glyph number. Also the two parsers that turn names back
-// into glyph numbers and code points.
+// The custom glyph names of a version 2.0 post table. The naming routines themselves live with
+// the data model (model/tthmod_psnames.h).
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "model/bytes.h"
+#include "model/tthmod_psnames.h"
 
 namespace TTHMOD {
-
-// Source of the name produced last: 0 block character name (or ".notdef"), 1 "uni" form,
-// 2 the glyph's stored name.
-extern int32_t PSLAST;
-// Unicode block (index into ZELK3H.SCRIPTS) in which the last block lookup found the code.
-extern uint16_t RANGEFOUND;
 
 // Reads the glyph names of a version 2.0 post table into ZELK3H.OTPS. `post` covers the whole
 // table (its 32-byte header first). Always true; a damaged table stores no names.
 bool READPOSTTABLE(zelk::ByteReader& post);
-
-std::string GETPSNAME0(uint32_t code);
-std::string GETPSNAME(uint32_t code);
-std::string GETPSNAMEEX(uint16_t glyph, uint32_t code);
-std::string GETPSNAMEEXT(uint32_t code);
-std::string UCHARTOHEX(uint32_t code);
-uint16_t FINDDEFPSNAMES(const std::string& name);
-uint32_t FINDSTDPSNAMES(const std::string& name);
 
 }  // namespace TTHMOD

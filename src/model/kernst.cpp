@@ -13,15 +13,10 @@
 #include "model/groups.h"
 #include "model/pascal.h"
 #include "model/seams.h"
+#include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
-
-// Glyph naming routines of the font engine (defined with the post-table code).
-namespace TTHMOD {
-std::string GETPSNAMEEX(uint16_t glyph, uint32_t code);
-uint16_t FINDDEFPSNAMES(const std::string& name);
-}  // namespace TTHMOD
 
 namespace {
 

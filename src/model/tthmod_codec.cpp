@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "model/bytes.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fontio/cff.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "model/nodesunit_core.h"
 #include "support/scripted.h"

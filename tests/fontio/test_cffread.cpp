@@ -8,7 +8,7 @@
 
 #include "cff_testutil.h"
 #include "fontio/cff.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/nodesunit_core.h"

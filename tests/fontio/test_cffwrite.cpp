@@ -11,7 +11,7 @@
 
 #include "cff_testutil.h"
 #include "fontio/cff.h"
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_loadfont.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <random>
 
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "glyphstore_fixture.h"
 #include "model/nodesunit_curves.h"
 #include "model/seams.h"

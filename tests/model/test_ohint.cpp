@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 

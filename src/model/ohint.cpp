@@ -1,5 +1,5 @@
 // PostScript hints of one glyph and the font-wide alignment zones.
-#include "fontio/ohint.h"
+#include "model/ohint.h"
 
 #include <algorithm>
 #include <cstring>

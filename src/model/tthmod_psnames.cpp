@@ -1,0 +1,140 @@
+// Glyph naming.
+#include "model/tthmod_psnames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "model/cmapex.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
+
+namespace TTHMOD {
+
+int32_t PSLAST = 0;
+uint16_t RANGEFOUND = 0;
+
+namespace {
+
+std::string storedName(uint16_t glyph) { return ZELK3H::OTPS().name(glyph); }
+
+// Hexadecimal digits only (either case); false otherwise.
+bool hexValue(const std::string& s, uint32_t& v) {
+  if (s.empty() || s.size() > 8) return false;
+  uint32_t r = 0;
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (!std::isxdigit(c)) return false;
+    r = r * 16 + uint32_t(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
+  }
+  v = r;
+  return true;
+}
+
+}  // namespace
+
+
+std::string GETPSNAME0(uint32_t code) {
+  PSLAST = 0;
+  ZELK3H::GETSCRIPT(1);
+  RANGEFOUND = 0;
+  if (code == 0) return ".notdef";
+  const auto& sc = ZELK3H::SCRIPTS;
+  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
+  int32_t k = 1;
+  while (sc.SCRIPT[k].LAST < code && k < count) ++k;
+  if (k != 1) {
+    try {
+      ZELK3H::GETSCRIPT(k);
+    } catch (const std::exception&) {
+      return "";
+    }
+  }
+  if (sc.SCRIPT[k].FIRST <= code && code <= sc.SCRIPT[k].LAST) {
+    const uint32_t position = code - sc.SCRIPT[k].FIRST + 1;
+    RANGEFOUND = uint16_t(k);
+    if (position <= uint32_t(ZELK3H::MAXRANGEBUFFER)) return ZELK3H::RANGEBUFFER[position];
+  }
+  return "";
+}
+
+std::string GETPSNAME(uint32_t code) {
+  std::string name = GETPSNAME0(code);
+  if (!name.empty()) return name;
+  const uint16_t glyph = GETCMAP(uint16_t(code));
+  if (glyph != 0) {
+    name = storedName(glyph);
+    if (!name.empty()) {
+      PSLAST = 2;
+      return name;
+    }
+  }
+  PSLAST = 1;
+  return "uni" + UCHARTOHEX(code & 0xFFFF);
+}
+
+std::string GETPSNAMEEX(uint16_t glyph, uint32_t code) {
+  if (code == 0 && glyph != 0) {
+    const std::string name = storedName(glyph);
+    return name.empty() ? "glyph" + std::to_string(glyph) : name;
+  }
+  if (code > 0xFFFF) {
+    if (glyph != 0) {
+      const std::string name = storedName(glyph);
+      if (!name.empty()) {
+        PSLAST = 2;
+        return name;
+      }
+    }
+    PSLAST = 1;
+    return "uni" + UCHARTOHEX(code);
+  }
+  return GETPSNAME(code);
+}
+
+std::string GETPSNAMEEXT(uint32_t code) {
+  std::string name = code > 0xFFFF ? "uni" + UCHARTOHEX(code) : GETPSNAME0(code);
+  PSLAST = 1;
+  return name;
+}
+
+std::string UCHARTOHEX(uint32_t code) {
+  char b[16];
+  std::snprintf(b, sizeof b, code > 0xFFFF ? "%X" : "%04X", code);
+  return b;
+}
+
+uint16_t FINDDEFPSNAMES(const std::string& name) {
+  const auto& otps = ZELK3H::OTPS();
+  if (!name.empty() && name.size() < size_t(ZELK3H::PSNAMELEN)) {
+    for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
+      const auto& slot = otps.NAMES[g + 1];
+      if (slot[0] != 0 && std::strncmp(slot.data(), name.c_str(), ZELK3H::PSNAMELEN) == 0) return uint16_t(g);
+    }
+  }
+  if (name.size() >= 6 && name.compare(0, 5, "glyph") == 0) {
+    const std::string rest = name.substr(5);
+    uint32_t n = 0;
+    bool ok = rest.size() <= 9;
+    for (char c : rest) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    if (ok)
+      for (char c : rest) n = n * 10 + uint32_t(c - '0');
+    return (ok && n > 0 && n < NUMGLYPHS) ? uint16_t(n) : 0;
+  }
+  return 0;
+}
+
+uint32_t FINDSTDPSNAMES(const std::string& name) {
+  if ((name.size() != 7 && name.size() != 8) || name.compare(0, 3, "uni") != 0) return 0;
+  const std::string rest = name.substr(3);
+  for (char c : rest)
+    if (std::islower(static_cast<unsigned char>(c))) return 0;
+  uint32_t v = 0;
+  return hexValue(rest, v) ? v : 0;
+}
+
+}  // namespace TTHMOD
