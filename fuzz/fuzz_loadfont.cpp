@@ -2,7 +2,7 @@
 // past a buffer. A collection ("ttcf") is also listed and its first face opened.
 //
 // Seed corpus: the shared test fonts, e.g.
-//   mkdir -p corpus && cp ../shared/fonts/*.ttf ../shared/fonts/*.otf ../shared/fonts/*.ttc corpus/
+//   mkdir -p corpus && cp tests/fonts/*.ttf tests/fonts/*.otf tests/fonts/*.ttc corpus/
 //   ./build-fuzz/fuzz/fuzz_loadfont -max_len=2000000 -max_total_time=60 corpus/
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // store, and the outlines fontTools draws for the same charstrings, in the editor's cubic form.
 #pragma once
 
+#include <stdexcept>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,12 +41,15 @@ inline std::map<std::string, Table> tableDirectory(const std::vector<uint8_t>& f
 
 inline std::vector<uint8_t> fileBytes(const std::filesystem::path& p) {
   auto b = zelk::readWholeFile(p);
-  return b ? *b : std::vector<uint8_t>{};
+  if (!b) throw std::runtime_error("cannot read " + p.string());
+  return *b;
 }
 
 inline uint16_t numGlyphs(const std::vector<uint8_t>& file) {
   auto dir = tableDirectory(file);
-  return zelk::getBE16(file.data() + dir["maxp"].offset + 4);
+  const auto maxp = dir.find("maxp");
+  if (maxp == dir.end() || uint64_t(maxp->second.offset) + 6 > file.size()) throw std::runtime_error("no maxp table");
+  return zelk::getBE16(file.data() + maxp->second.offset + 4);
 }
 
 // One node: position, incoming control, outgoing control (offsets from the node).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "model/bytes.h"
 #include "model/seams.h"
@@ -72,7 +73,12 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path fontPath(const std::string& name) { return std::filesystem::path(ZELK_FONTS_DIR) / name; }
+std::filesystem::path fontPath(const std::string& name) {
+  auto path = std::filesystem::path(ZELK_FONTS_DIR) / name;
+  // A missing font fails the test that asked for it, by name, instead of feeding it empty bytes.
+  if (!std::filesystem::exists(path)) throw std::runtime_error("test font missing: " + path.string());
+  return path;
+}
 
 std::filesystem::path copyFont(const std::string& name, const std::filesystem::path& dir) {
   auto dst = dir / name;
