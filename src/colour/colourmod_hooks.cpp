@@ -106,7 +106,12 @@ void INSTALLCOLOURHOOKS() {
   };
   h.SETSBIXORIGINS = [] { COLOURSBIX::SETSBIXORIGINS(); };
 
-  TTHMOD::TABLEHOOK(TAG("COLR")) = {wantCOLR, [](zelk::ByteWriter& f, uint16_t n) { return WRITECOLRINFO(f, n); },
+  TTHMOD::TABLEHOOK(TAG("COLR")) = {wantCOLR,
+                                    [](zelk::ByteWriter& f, uint16_t n) {
+                                      const uint32_t written = WRITECOLRINFO(f, n);
+                                      TTHMOD::COLROVERFLAG = written == 0;
+                                      return written;
+                                    },
                                     keepCOLR};
   TTHMOD::TABLEHOOK(TAG("CPAL")) = {[] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); },
                                     [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); }, keepCPAL};

@@ -165,17 +165,18 @@ bool READSBIXRECORDS(const uint8_t* t, size_t length, uint16_t glyphcount) {
   if (8ull + 4ull * strikes > length) return false;
   const uint64_t offsetsSize = 4ull * (uint64_t(glyphcount) + 1);
   bool unknown = false;
-  // The records of a real table do not share their data: a table whose records (and 'dupe'
-  // references) add up to far more than its own size is refused.
-  uint64_t budget = 4ull * length + (16u << 20);
-  auto spend = [&](uint64_t n) {
-    if (n > budget) return false;
-    budget -= n;
+  // The strikes and records of a real table do not share their bytes: a table whose strikes
+  // and records add up to more than its own size (or whose 'dupe' references repeat far more
+  // image data) is refused, so that shared offsets cannot multiply what is read.
+  uint64_t budget = length + (1u << 20), dupeBudget = 16ull * length + (64u << 20);
+  auto spend = [](uint64_t& from, uint64_t n) {
+    if (n > from) return false;
+    from -= n;
     return true;
   };
   for (uint32_t s = 1; s <= strikes; ++s) {
     const uint64_t start = zelk::getBE32(t + 8 + 4 * (s - 1));
-    if (start + 4 + offsetsSize > length) {
+    if (start + 4 + offsetsSize > length || !spend(budget, 4 + offsetsSize)) {
       CLEARSBIX(true);
       return false;
     }
@@ -188,7 +189,7 @@ bool READSBIXRECORDS(const uint8_t* t, size_t length, uint16_t glyphcount) {
     for (uint32_t g = 0; g < glyphcount; ++g) {
       const uint64_t o0 = zelk::getBE32(strike + 4 + 4 * g), o1 = zelk::getBE32(strike + 8 + 4 * g);
       if (o0 >= o1) continue;
-      if (o1 - o0 < 8 || start + o1 > length || !spend(o1 - o0)) {
+      if (o1 - o0 < 8 || start + o1 > length || !spend(budget, o1 - o0)) {
         CLEARSBIX(true);
         return false;
       }
@@ -214,7 +215,7 @@ bool READSBIXRECORDS(const uint8_t* t, size_t length, uint16_t glyphcount) {
     for (const auto& [g, from] : dupes) {
       Tsbixglyph& r = glyphs[g][s - 1];
       const bool image = from < glyphcount && !glyphs[from].empty() && glyphs[from][s - 1].kind != 0;
-      if (image && !spend(glyphs[from][s - 1].length)) {
+      if (image && !spend(dupeBudget, glyphs[from][s - 1].length)) {
         CLEARSBIX(true);
         return false;
       }
