@@ -202,3 +202,54 @@ TEST(ColourTables, PicturesSurviveAGlyphDataFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourTables, VersionOnePalettesAreCopiedWhileUnedited) {
+  zelktest::TempDir dir;
+  const fs::path src = dir / "cpal1.ttf", kept = dir / "kept.ttf", edited = dir / "edited.ttf";
+  const std::string script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+c = f['CPAL']
+c.version = 1
+c.paletteTypes = [1, 2]
+c.paletteLabels = [0xFFFF, 0xFFFF]
+c.paletteEntryLabels = [0xFFFF] * c.numPaletteEntries
+f.save(sys.argv[2])
+)PY";
+  bool ok = false;
+  zelktest::runPython(script, {zelktest::fontPath("colr-v0.ttf").string(), src.string()}, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(openFont(src));
+  COLOURMOD::FORCEREWRITE = true;
+  ASSERT_TRUE(saveFont(kept));
+  EXPECT_EQ(zelktest::sfntTables(kept)["CPAL"], zelktest::sfntTables(src)["CPAL"]);
+  COLOURMOD::SETCOLOUR(1, 2, COLOURMOD::MAKECOLOUR(1, 2, 3, 255));
+  ASSERT_TRUE(saveFont(edited));
+  COLOURMOD::FORCEREWRITE = false;
+  const std::string check = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+c = TTFont(sys.argv[1])['CPAL']
+print(c.version, tuple(c.palettes[1][1]))
+)PY";
+  EXPECT_EQ(zelktest::runPython(check, {edited.string()}), "0 (3, 2, 1, 255)\n");
+}
+
+TEST(ColourTables, EachFontHasItsOwnPrivateImageFolder) {
+  ASSERT_TRUE(openFont(zelktest::fontPath("sbix-2strikes.ttf")));
+  const fs::path first = COLOURMOD::IMAGEFOLDER();
+  EXPECT_EQ(first.parent_path(), zelk::privateTempDir());
+  EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(first / "1_32.png"));
+  ASSERT_TRUE(openFont(zelktest::fontPath("svg-docs.ttf")));
+  EXPECT_FALSE(fs::exists(first));
+  const fs::path second = COLOURMOD::IMAGEFOLDER();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(fs::exists(second / "3-4.svg"));
+  EXPECT_FALSE(fs::exists(second / "1_32.png"));
+}
+
+}  // namespace

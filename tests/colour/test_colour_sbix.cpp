@@ -173,3 +173,26 @@ TEST(ColourSbix, OtherPicturesAreConvertedToPngOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourSbix, EditedImagesAreWrittenWithTheOriginsTheFontHad) {
+  zelktest::TempDir dir;
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("sbix-2strikes.ttf")));
+  FIBITMAP* img = FreeImage_Allocate(5, 7, 32);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, img, GETSBIXFILENAME(1, 32, 1).c_str(), 0));
+  FreeImage_Unload(img);
+  ZELK3H::METRICS.COLOURFLAGS |= 0x20;  // a picture of the font's own kind was edited
+  const fs::path out = dir / "out.ttf";
+  ASSERT_TRUE(colourtest::saveFont(out));
+  const std::string script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+s = TTFont(sys.argv[1])['sbix'].strikes
+a, b = s[32].glyphs['A'], s[64].glyphs['B']
+print(a.imageData == open(sys.argv[2], 'rb').read(), b.graphicType, b.originOffsetX, b.originOffsetY)
+)PY";
+  EXPECT_EQ(zelktest::runPython(script, {out.string(), GETSBIXFILENAME(1, 32, 1)}), "True png  4 -6\n");
+}
+
+}  // namespace
