@@ -118,7 +118,10 @@ bool SETGDEF(OTDRES::TITEMS& items, uint8_t cls) { return setGdef(items, cls, nu
 std::string READFEATURE(const std::string& folder, const std::string& name) {
   std::vector<std::string> lines;
   if (!OTDRES::READLINES(OTDRES::FEATUREPATH(folder, name), lines)) return "Could not open";
+  return COMPILEFEATURE(lines);
+}
 
+std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   std::string errors;
   Coder code{errors, {}};
   TREPORTONCE once;

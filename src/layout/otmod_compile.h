@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "layout/otdres_tokens.h"
 
@@ -28,6 +29,8 @@ namespace OTMOD {
 // Compiles folder/opentype/name.feax; the file's messages, each ended by a carriage return
 // (the two limit messages by a carriage return and a line feed); empty when there are none.
 std::string READFEATURE(const std::string& folder, const std::string& name);
+// The same for the lines of a feature file already read.
+std::string COMPILEFEATURE(const std::vector<std::string>& lines);
 
 // Per-file report-once flags (1..10).
 struct TREPORTONCE {

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "layout/otdres_classes.h"
 #include "layout/otmod_state.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/tthmod_linked.h"
+#include "model/tthmod_psnames.h"
 
 namespace TTHMOD {
 
@@ -103,6 +105,45 @@ uint16_t buildClassKerning() {
   return KERNST::NUMCLASSKERNS;
 }
 
+// The class pairs of one pair lookup that would put a glyph into two classes on one side, in the
+// order the class pair writer places them; each such glyph is reported once.
+bool reportClassConflicts(const OTDRES::t3lookup& lk, std::vector<uint8_t>& reported) {
+  OTDRES::TCLASSLIST first, second;
+  OTDRES::TGROUPREF firstRefs{}, secondRefs{};
+  bool any = false;
+  auto note = [&](uint16_t c1, uint16_t c2, uint16_t g1, uint16_t g2) {
+    for (auto [c, g] : {std::pair{c1, g1}, std::pair{c2, g2}}) {
+      if (c != 0 || g == 0) continue;
+      any = true;
+      if (reported[g]) continue;
+      reported[g] = 1;
+      std::string name = GETPSNAMEEX(g, GETGUCODEEX(g));
+      if (name.empty()) name = "glyph" + std::to_string(g);
+      OTMOD::OTERROR += "Glyph " + name + " already in another class\r";
+    }
+  };
+  for (const OTDRES::TENTRY& e : lk.entries) {
+    if (e.kind == OTDRES::KIND_GROUP) {
+      uint16_t g1 = 0, g2 = 0;
+      const uint16_t c1 = OTDRES::ADDCLASSDETAILS(first, firstRefs, OTDRES::GETPREFIX(e.linked, 1),
+                                                  OTDRES::GETVALUE(e.linked, 1), {}, &g1);
+      const uint16_t c2 = OTDRES::ADDCLASSDETAILS(second, secondRefs, OTDRES::GETPREFIX(e.linked, 2),
+                                                  OTDRES::GETVALUE(e.linked, 2), {}, &g2);
+      note(c1, c2, g1, g2);
+    } else if (e.kind == OTDRES::KIND_CLASSKERNING) {
+      for (uint32_t r = 1; r <= KERNST::NUMCLASSKERNS; ++r) {
+        const KERNST::TKERNCLASS& k = KERNST::KERNCLASSDATA[r];
+        if (k.left == 0 || k.right == 0) continue;
+        uint16_t g1 = 0, g2 = 0;
+        const uint16_t c1 = OTDRES::ADDCLASSDETAILS(first, firstRefs, (k.flags & 1) ? '@' : 'g', k.left, {}, &g1);
+        const uint16_t c2 = OTDRES::ADDCLASSDETAILS(second, secondRefs, (k.flags & 2) ? '@' : 'g', k.right, {}, &g2);
+        note(c1, c2, g1, g2);
+      }
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 int32_t CREATEOT_2(int32_t table) {
@@ -114,7 +155,15 @@ int32_t CREATEOT_2(int32_t table) {
     OTMOD::OTERROR += "Class Kerning is selected but there are no populated kerning groups\r";
     return 2;
   }
-  return 0;
+  // Pairs the class pair writer would have to leave out are reported here, before the save
+  // goes on.
+  int32_t result = 0;
+  if (table == 2) {
+    std::vector<uint8_t> reported(65536, 0);
+    for (const OTDRES::t3lookup& lk : OTDRES::TYPELOOKUP[2].lookups)
+      if (lk.type == 2 && reportClassConflicts(lk, reported)) result = 2;
+  }
+  return result;
 }
 
 }  // namespace TTHMOD

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/otdres_classes.h"
 #include "layout/otmod_classify.h"
 #include "layout/otmod_compile.h"
 #include "layout/otmod_driver.h"
@@ -20,7 +21,9 @@
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
 #include "support/scripted.h"
 
 namespace layouttest {
@@ -54,6 +57,7 @@ class LayoutTest : public ::testing::Test {
 
   void SetUp() override {
     ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::SETPSNAMES();
     ZELK3H::TRANSPATH = dir.path().string();
     std::filesystem::create_directories(dir / "opentype");
     TTHMOD::CLEARCMAP();

@@ -155,3 +155,41 @@ TEST_F(Fixtures, StateDumpsMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace layouttest;
+
+class ClassPairs : public LayoutTest {};
+
+TEST_F(ClassPairs, AGlyphInTwoClassesOfOneSideIsReported) {
+  writeFeature("k", "@caps = [A B C];\n@low = [a b];\n@ab = [a b];\nlanguagesystem DFLT dflt;\nfeature kern {\n"
+                    "pos @caps a -20;\npos A @low -10;\npos @caps @ab -5;\npos @low @ab -5;\n} kern;\n");
+  select({"k"});
+  EXPECT_EQ(compileAll(), 2);
+  EXPECT_EQ(OTMOD::OTERROR, "Glyph A already in another class\rGlyph a already in another class\r");
+}
+
+TEST_F(ClassPairs, ClassAssignment) {
+  GROUPS::GROUP_ADD("g");
+  GROUPS::GROUP_ADDINPUTSTRING(1, "[A B]");
+  TTHMOD::GETGLYPHSFORGROUP(1);
+  OTDRES::TCLASSLIST list;
+  OTDRES::TGROUPREF refs{};
+  std::vector<uint16_t> added;
+  auto add = [&](uint16_t g) { added.push_back(g); };
+  const uint16_t A = glyphOf("A"), B = glyphOf("B"), x = glyphOf("x");
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, 'g', x, add), 1);
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, 'g', x, add), 1);
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, '@', 1, add), 2);
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, '@', 1, add), 2);
+  uint16_t conflict = 0;
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, 'g', A, add, &conflict), 0);
+  EXPECT_EQ(conflict, A);
+  EXPECT_EQ(OTDRES::ADDCLASSDETAILS(list, refs, 'g', 0, add), 0);
+  EXPECT_EQ(added, (std::vector<uint16_t>{x, A, B}));
+  EXPECT_EQ(list.firstGlyph, x < A ? x : A);
+  EXPECT_EQ(list.lastGlyph, std::max({x, A, B}));
+}
+
+}  // namespace
