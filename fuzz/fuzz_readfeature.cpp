@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GROUPS::CLEARGROUPS();
   GROUPS::NUMINTERNALGROUPS = 0;
   OTMOD::CLEARSTATE();
+  OTMOD::RESETNAMEINDEX();
   KERNST::KERNCLASSFLAG.fill(0);
   KERNST::NUMCLASSKERNS = 0;
   std::istringstream groupText(text);
