@@ -138,8 +138,9 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (OTDRES::READITEMS(line, items) == 0) continue;
 
-    // Bracketed glyph lists become temporary groups.
-    if (state != 10) {
+    // Bracketed glyph lists of rules become temporary groups (a group definition's list is the
+    // group pass's).
+    if (state != 10 && !(items[1].size() > 0 && items[1][0] == '@')) {
       for (int k = 1; k <= items.count; ++k) {
         const std::string tok = items[k];
         if (tok.size() < 5 || tok[0] != '[') continue;
@@ -261,9 +262,13 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
         lookup = TYPELOOKUP[t].open(ri.type);
         TYPELOOKUP[t][lookup].flag = pendingFlags;
         if (ctx) mark(links, t, lookup);
-        if (c == ST_INCLUDE_CLASSKERNING && ++COMPILESTATE.classKernIncludes >= 2)
+        auto counted = [](uint8_t& n) {
+          if (n < 255) ++n;
+          return n >= 2;
+        };
+        if (c == ST_INCLUDE_CLASSKERNING && counted(COMPILESTATE.classKernIncludes))
           errors += std::string("(features.classkerning) has already been included") + CR;
-        if (c == ST_INCLUDE_KERNING && ++COMPILESTATE.kernIncludes >= 2)
+        if (c == ST_INCLUDE_KERNING && counted(COMPILESTATE.kernIncludes))
           errors += std::string("(features.kerning) has already been included") + CR;
       }
     }

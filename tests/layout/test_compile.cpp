@@ -111,6 +111,7 @@ TEST_F(Compile, GroupDefinitionInsideABlock) {
   EXPECT_EQ(block("@low = [a b\nc];\npos @low A -20;\n@up = [A B];\npos a @up -10;"), "");
   ASSERT_EQ(TYPELOOKUP[2].count(), 1);
   EXPECT_EQ(TYPELOOKUP[2][1].count(), 2);
+  EXPECT_EQ(GROUPS::NUMGROUPS, 2);  // no temporary group for a definition's own list
 }
 
 TEST_F(Compile, ContextualSubstitution) {
