@@ -9,6 +9,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "layout/otmod_driver.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  OTMOD::INSTALLLAYOUTCOMPILER();
   COLOURMOD::INSTALLCOLOURHOOKS();
   // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
   if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';

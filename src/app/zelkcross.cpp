@@ -14,6 +14,7 @@
 #include "app/zelk3_session_seams.h"
 #include "colour/colourmod.h"
 #include "colour/coloursbix.h"
+#include "layout/otmod_driver.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -92,6 +93,7 @@ void PREPARE() {
   // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
+  OTMOD::INSTALLLAYOUTCOMPILER();
 }
 
 ZELK3::Thwindow* CREATEMAINWINDOW() {
