@@ -44,8 +44,14 @@ bool sourceHas(const char (&tag)[5]) {
   return false;
 }
 
-// Glyph-indexed tables stay right only while the font has the glyphs it came with.
+// The sbix table holds one entry per glyph: it stays right only while the font has the glyphs
+// it came with. Tables that name glyphs by id stay right while no glyph was removed (glyphs
+// appended at the end leave every id as it was).
 bool sameGlyphs() { return TTHMOD::ORIGINALGLYPHCOUNT() == TTHMOD::NUMGLYPHS; }
+bool noneRemoved() {
+  const uint16_t o = TTHMOD::ORIGINALGLYPHCOUNT();
+  return TTHMOD::SOURCEGLYPHCOUNT == o && TTHMOD::NUMGLYPHS >= o;
+}
 
 // Images or documents of the font's own kind were edited (the save then rebuilds that table).
 bool picturesEdited(uint8_t kind) {
@@ -53,7 +59,7 @@ bool picturesEdited(uint8_t kind) {
 }
 
 bool keepCOLR() {
-  if (!SOURCE.colr || !sourceHas("COLR") || !sameGlyphs()) return false;
+  if (!SOURCE.colr || !sourceHas("COLR") || !noneRemoved()) return false;
   if (SOURCE.colrVersion >= 1) return true;  // edits are refused; the paints stay as they came
   return !SOURCE.colrEdited && !FORCEREWRITE;
 }
@@ -66,7 +72,7 @@ bool keepSBIX() {
   return !FORCEREWRITE || SOURCE.sbixUnknown;
 }
 bool keepSVG() {
-  if (!SOURCE.svg || !sourceHas("SVG ") || !sameGlyphs() || picturesEdited(ZELK3H::COLOUR_SVG)) return false;
+  if (!SOURCE.svg || !sourceHas("SVG ") || !noneRemoved() || picturesEdited(ZELK3H::COLOUR_SVG)) return false;
   return !FORCEREWRITE;
 }
 

@@ -8,6 +8,7 @@
 #include "colour_fixture.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_newfont.h"
 #include "model/tthmod_linked.h"
 
 namespace {
@@ -102,8 +103,14 @@ TEST(ColourTables, VersionOneColrIsCopiedAndItsLayersCannotBeEdited) {
   EXPECT_EQ(zelktest::quietMessages().size(), 1u);
   COLOURMOD::FORCEREWRITE = true;
   ASSERT_TRUE(saveFont(out));
-  COLOURMOD::FORCEREWRITE = false;
   EXPECT_EQ(zelktest::sfntTables(out)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
+  // A glyph appended at the end leaves every glyph id of the table as it was.
+  TTHMOD::ADDNEWGLYPH();
+  TTHMOD::NUMGLYPHS += 1;
+  const fs::path more = dir / "more.ttf";
+  ASSERT_TRUE(saveFont(more));
+  COLOURMOD::FORCEREWRITE = false;
+  EXPECT_EQ(zelktest::sfntTables(more)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
 }
 
 TEST(ColourTables, AFontWithThreeColourKindsKeepsThemAll) {
