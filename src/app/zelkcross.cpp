@@ -16,6 +16,7 @@
 #include "model/windows2.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +77,7 @@ void PREPARE() {
   // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
+  VARIMOD::INSTALLVARIATIONHOOKS();
 }
 
 ZELK3::Thwindow* CREATEMAINWINDOW() {
