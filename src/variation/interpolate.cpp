@@ -86,6 +86,9 @@ void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {
   auto& d = deltasOf(*r, m - 1);
   const size_t P = r->VarPoints;
   const auto items = VARITEMS(nodes);
+  // Only an outline with the glyph's points can tell the neighbours; otherwise the master is
+  // left as it is (its unlisted points count as unmoved until a matching outline comes).
+  if (items.size() != P) return;
   std::vector<bool> marked(P, false);
   bool any = false;
   for (size_t i = 0; i < P; ++i) {
@@ -95,8 +98,7 @@ void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {
       d[i] = Tpointdelta{};
     }
   }
-  // The outline must have the glyph's points; otherwise the unlisted points keep zero deltas.
-  if (any && items.size() == P) {
+  if (any) {
     const std::vector<Tpointdelta> known = d;
     size_t first = 0;
     while (first < P) {
@@ -209,11 +211,15 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
     for (size_t m = 0; m < M; ++m)
       if (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED) COMPLETE_COORDSET(nodes, uint16_t(m + 1), g);
   }
+  // Markers left over (phantom points, components) stand for no movement, for good. Those of
+  // the points of an outline that did not match the glyph's points stay for a later completion.
   const size_t slots = size_t(r.VarPoints) + 4;
   for (size_t m = 0; m < M; ++m) {
-    for (auto& d : deltasOf(r, m)) {
-      if (d.dx == NOTREFERENCED) d.dx = 0;
-      if (d.dy == NOTREFERENCED) d.dy = 0;
+    auto& deltas = deltasOf(r, m);
+    const bool pending = !composite && (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED);
+    for (size_t i = pending ? r.VarPoints : 0; i < deltas.size(); ++i) {
+      if (deltas[i].dx == NOTREFERENCED) deltas[i].dx = 0;
+      if (deltas[i].dy == NOTREFERENCED) deltas[i].dy = 0;
     }
   }
   // The scaled deltas are summed unrounded and each sum rounded once (as FreeType and fontTools
@@ -228,8 +234,8 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
     ++counted;
     const auto& d = r.MasterDeltas[m];
     for (size_t i = 0; i < slots; ++i) {
-      fx[i] += double(d[i].dx) * s;
-      fy[i] += double(d[i].dy) * s;
+      fx[i] += double(markedAsZero(d[i].dx)) * s;
+      fy[i] += double(markedAsZero(d[i].dy)) * s;
     }
   }
   std::vector<int32_t> sx(slots), sy(slots);

@@ -96,7 +96,8 @@ void CHECKFORSHAREDINSTANCES() {
   const size_t S = VAR_SHAREDTUPLELIST.size();
   VAR_SHAREDTUPLENAMES.resize(S);
   VAR_SHAREDTUPLEREFS.resize(S);
-  if (S > 0 && VAR_NUM_INSTANCES > 0) {
+  if (S == 0 || VAR_NUM_INSTANCES == 0) return;
+  {
     for (size_t m = 0; m < S; ++m)
       if (trimmed(VAR_SHAREDTUPLENAMES[m]).empty())
         VAR_SHAREDTUPLENAMES[m] = trimmed(GENERATENORMALISEDTUPLESTRING(VAR_SHAREDTUPLELIST[m], 0));

@@ -187,3 +187,24 @@ TEST_F(Interpolation, MetricsAtARegionPeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outline without the glyph's points cannot tell the neighbours: the master keeps its marks
+// and its listed points alone move.
+TEST_F(Interpolation, AnOutlineOfOtherPointsLeavesTheMarksForLater) {
+  auto& r = GLYPHVAR()[0];
+  r.MasterDeltas[0][2] = {NOTREFERENCED, NOTREFERENCED};
+  r.CoordSetData[0].flags |= CS_NOTREFERENCED;
+  auto n = square(true);  // 8 points against the glyph's 4
+  INTERPOLATE::INTERPOLATE_TUPLE(*n, 0, 0, file({ONE, 0}));
+  EXPECT_EQ(n->Points[1], (NODESUNIT::TPOINT{0, 0}));
+  EXPECT_EQ(r.MasterDeltas[0][2], (Tpointdelta{NOTREFERENCED, NOTREFERENCED}));
+  EXPECT_NE(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
+  auto plain = square(false);
+  INTERPOLATE::INTERPOLATE_TUPLE(*plain, 0, 0, file({ONE, 0}));
+  EXPECT_EQ(r.MasterDeltas[0][2], (Tpointdelta{100, -37}));
+  EXPECT_EQ(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
+}
+
+}  // namespace

@@ -189,3 +189,41 @@ TEST_F(VarModel, MetricSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Instance k (1-based) at wght `user` named by name ID `name`.
+void setInstance(int k, double user, uint16_t name) {
+  TInstanceRecord& r = VAR_INSTANCE_RECORDS[k];
+  r.subfamilyNameID = zelk::swap16(name);
+  r.coordinates[0] = SWAPFIXED(FLOATTOFIXED(user));
+}
+
+TEST_F(VarModel, SharedTuplesTakeTheNamesOfTheirInstances) {
+  SETVARNAME(256, "Regular");
+  SETVARNAME(257, "Bold");
+  setInstance(1, 400, 256);
+  setInstance(2, 900, 257);
+  VAR_NUM_INSTANCES = 2;
+  VAR_SHAREDTUPLELIST = {Ttuples{}, Ttuples{}, Ttuples{}};
+  VAR_SHAREDTUPLELIST[1][0] = SWAPWORDSN(FDOT_ONE);
+  VAR_SHAREDTUPLELIST[2][0] = SWAPWORDSN(int16_t(0xE000));
+  VAR_SHAREDTUPLENAMES.assign(3, "");
+  VAR_SHAREDTUPLEREFS.assign(3, 0);
+  MVAR_REGIONLIST.assign(2, {});
+  MVAR_REGIONLIST[0][1][0] = FDOT_ONE;
+  MVAR_REGIONLIST[1][1][0] = FDOT_NEGONE;
+  CHECKFORSHAREDINSTANCES();
+  EXPECT_EQ(VAR_SHAREDTUPLENAMES[0], "Regular (Default)");
+  EXPECT_EQ(VAR_SHAREDTUPLENAMES[1], "Bold");
+  EXPECT_EQ(VAR_SHAREDTUPLENAMES[2], "wght=250");
+  EXPECT_EQ(VAR_SHAREDTUPLEREFS, (std::vector<uint16_t>{1, 2, 0}));
+  EXPECT_EQ(ISSHAREDTUPLE(2), 2);
+  EXPECT_EQ(MVAR_REGIONLISTREFS, (std::vector<uint16_t>{2, 0}));
+  VAR_SHAREDTUPLELIST.pop_back();
+  VAR_SHAREDTUPLELIST.pop_back();
+  CHECKFORSHAREDINSTANCES();
+  EXPECT_EQ(MVAR_REGIONLISTREFS[0], 0x8002);
+}
+
+}  // namespace
