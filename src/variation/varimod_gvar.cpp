@@ -133,7 +133,7 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
                  glyphCount = t.peekU16be(12), flags = t.peekU16be(14);
   const uint32_t sharedOffset = t.peekU32be(8), dataOffset = t.peekU32be(16);
   // The tuples have one entry per fvar axis.
-  if (major != 1 || axes > MAXAXES || axes != VAR_NUM_AXIS_RECORDS) return false;
+  if (major != 1 || axes == 0 || axes > MAXAXES || axes != VAR_NUM_AXIS_RECORDS) return false;
   if (glyphCount > numGlyphs || glyphCount > MAXGLYPHRECORDS) return false;
   if (!t.inRange(sharedOffset, size_t(sharedCount) * axes * 2)) return false;
   const bool longOffsets = flags & 1;

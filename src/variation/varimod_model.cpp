@@ -1,6 +1,8 @@
 // The variation model's storage and its small operations.
 #include "variation/varimod_model.h"
 
+#include <algorithm>
+
 #include "model/zelk3h_records.h"
 
 namespace VARIMOD {
@@ -26,6 +28,11 @@ std::array<uint8_t, 20> GVARHEADER{};
 std::array<uint8_t, 8> AVARHEADER{};
 std::array<uint8_t, 12> MVARHEADER{};
 std::array<uint8_t, 4> STATHEADERTOP{};
+
+namespace {
+// One past the highest glyph record the readers filled: clearing need not visit the rest.
+uint32_t usedRecords = 0;
+}  // namespace
 
 std::vector<Tglyphcoordset>& GLYPHVAR() {
   static std::vector<Tglyphcoordset> records(MAXGLYPHRECORDS);
@@ -86,12 +93,15 @@ void CLEAR_VARS() {
   for (auto& s : MVAR_DELTAS) s = Tmvar_deltas{};
   VAR_NUM_MVAR_TAGS_USED = 0;
   auto& glyphs = GLYPHVAR();
-  for (auto& g : glyphs) {
+  const uint32_t used = std::min<uint32_t>(std::max<uint32_t>(usedRecords, VAR_GLYPHCOUNT), MAXGLYPHRECORDS);
+  for (uint32_t k = 0; k < used; ++k) {
+    Tglyphcoordset& g = glyphs[k];
     if (g.MasterCount == 0 && g.VarPoints == 0 && g.CompositeFlag == 0 && g.CoordSetData.empty() &&
         g.MasterDeltas.empty() && g.MasterTuples.empty())
       continue;
     g = Tglyphcoordset{};
   }
+  usedRecords = 0;
   VAR_GLYPHCOUNT = 0;
   for (uint32_t id = 256; id <= 255u + VAR_MAX_NAMES && id <= uint32_t(MAXNAMEID); ++id) VAR_NAMES[id].clear();
   VAR_MAX_NAMES = 0;
@@ -123,6 +133,7 @@ void REMOVE_LAST_AXIS() {
 void SETGLYPHVAR(uint16_t glyph, uint16_t points, bool composite) {
   if (glyph >= MAXGLYPHRECORDS) return;
   Tglyphcoordset& r = GLYPHVAR()[glyph];
+  usedRecords = std::max<uint32_t>(usedRecords, uint32_t(glyph) + 1);
   r.VarPoints = points;
   r.CompositeFlag = composite ? 1 : 0;
 }

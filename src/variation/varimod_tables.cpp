@@ -157,7 +157,8 @@ bool READMVAR(zelk::ByteReader& t) {
     if (regionListOffset != 0) {
       if (!t.seek(store + size_t(regionListOffset))) return false;
       const uint16_t axes = t.u16be(), count = t.u16be();
-      if (!t.ok() || axes > MAXAXES || !t.has(size_t(count) * axes * 6)) return false;
+      // Regions need axes; every region holds three full tuples in the model.
+      if (!t.ok() || axes > MAXAXES || (count > 0 && axes == 0) || !t.has(size_t(count) * axes * 6)) return false;
       regions.resize(count);
       for (auto& r : regions) {
         for (auto& tuple : r) tuple.fill(0);
