@@ -257,3 +257,33 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// An instance file of the fixture holds its outlines and metrics at the named instance.
+TEST(VariableFonts, AnInstanceFileHoldsTheInstance) {
+  ASSERT_TRUE(openFont(zelktest::fontPath("var-2axes.ttf")));
+  VARIMOD::Ttuples bold{};
+  ASSERT_TRUE(TTHMOD::GINSTANCEHOOKS().INSTANCETUPLE(3, bold));  // Bold: wght 700, wdth 100
+  std::vector<TOutline> expected;
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) expected.push_back(outlineAt(g, bold));
+  zelktest::TempDir dir;
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir / "bold.gfs").string(), 3, 0, true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, (dir / "bold.gfs").string()), TTHMOD::GFS_READ);
+  EXPECT_EQ(ZELK3H::METRICS.VARSTATE, 0);
+  EXPECT_EQ(ZELK3H::METRICS.sxHeight, 505);  // 500 + 0.44 of 12
+  EXPECT_EQ(ZELK3H::METRICS.sCapHeight, 704);
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+    const TOutline o = outlineAt(g, VARIMOD::Ttuples{});
+    // The file's outlines start every contour on the curve: an implied first point is written
+    // out, the others stay in order.
+    size_t k = 0;
+    for (const auto& p : o.points)
+      if (k < expected[g].points.size() && p == expected[g].points[k]) ++k;
+    EXPECT_EQ(k, expected[g].points.size()) << "glyph " << g;
+    EXPECT_LE(o.points.size(), expected[g].points.size() + 1) << "glyph " << g;
+    EXPECT_EQ(o.advance, expected[g].advance) << "glyph " << g;
+  }
+}
+
+}  // namespace
