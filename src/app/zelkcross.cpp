@@ -11,6 +11,7 @@
 #include "app/thwindow.h"
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_session_seams.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -78,6 +79,7 @@ void PREPARE() {
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
   VARIMOD::INSTALLVARIATIONHOOKS();
+  ZELK3SEAMS::INSTALLVARIATIONSEAMS();
 }
 
 ZELK3::Thwindow* CREATEMAINWINDOW() {
