@@ -12,6 +12,7 @@
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_session_seams.h"
+#include "layout/otmod_driver.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -80,6 +81,7 @@ void PREPARE() {
   ZELK3H::SETPSNAMES();
   VARIMOD::INSTALLVARIATIONHOOKS();
   ZELK3SEAMS::INSTALLVARIATIONSEAMS();
+  OTMOD::INSTALLLAYOUTCOMPILER();
 }
 
 ZELK3::Thwindow* CREATEMAINWINDOW() {
