@@ -14,6 +14,7 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  VARIMOD::INSTALLVARIATIONHOOKS();
   OTMOD::INSTALLLAYOUTCOMPILER();
   COLOURMOD::INSTALLCOLOURHOOKS();
   // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.

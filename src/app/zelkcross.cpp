@@ -20,6 +20,7 @@
 #include "model/windows2.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,8 @@ void PREPARE() {
   // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
+  VARIMOD::INSTALLVARIATIONHOOKS();
+  ZELK3SEAMS::INSTALLVARIATIONSEAMS();
   OTMOD::INSTALLLAYOUTCOMPILER();
 }
 
