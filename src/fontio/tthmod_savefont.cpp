@@ -275,11 +275,12 @@ void fillImages() {
   put16(hhea, 22, m.caretOffset);
 
   uint8_t* os2 = OS2TABLE.data();
-  // The font's own table version is kept (versions 2 to 5 share the fields written here; version
-  // 5 adds the optical size range, kept in the image); older or missing tables become version 3
-  // (2 for CFF outlines).
+  // The font's own table version is kept: version 1 ends after the code-page ranges, versions 2
+  // to 4 hold the fields written here, version 5 adds the optical size range (kept in the image).
+  // A missing table (version 0 in the image) or an unknown version becomes version 3 (2 for CFF
+  // outlines).
   const uint16_t version = zelk::getBE16(os2);
-  if (version < 2 || version > 5) put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
+  if (version < 1 || version > 5) put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
   put16(os2, 4, m.usWeightClass);
   put16(os2, 6, m.usWidthClass);
   put16(os2, 8, m.fsType);
@@ -418,14 +419,17 @@ void DOAUTOS(bool autoValues, bool dauto) {
     }
   }
   m.macStyle &= 0x13;
-  m.fsSelection &= uint16_t(~0x0061);  // italic, bold and regular follow the style; other bits stay
+  m.fsSelection &= uint16_t(~0x0021);  // italic and bold follow the style; other bits stay
   if (m.fsSelection & 0x02) m.macStyle |= 0x04;
   if (m.fsSelection & 0x08) m.macStyle |= 0x08;
   if (m.usWidthClass < 4) m.macStyle |= 0x20;
   if (m.usWidthClass > 6) m.macStyle |= 0x40;
   if (m.macStyle & 0x01) m.fsSelection |= 0x20;
   if (m.macStyle & 0x02) m.fsSelection |= 0x01;
-  if (!(m.fsSelection & 0x21) && m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
+  // Regular: never beside bold or italic; set for the plain weight and width, and kept where the
+  // font itself says so (a regular style of another weight).
+  if (m.fsSelection & 0x21) m.fsSelection &= uint16_t(~0x0040);
+  else if (m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
 }
 
 // ---- CREATEHMTXMAXP --------------------------------------------------------------------------------

@@ -335,13 +335,19 @@ bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, ui
   return true;
 }
 
+// The OS/2 table's length for its version.
+uint32_t os2Length() {
+  const uint16_t version = zelk::getBE16(OS2TABLE.data());
+  return version >= 5 ? 100 : version == 1 ? 86 : 96;
+}
+
 // All tables up to the final directory; false at the failing stage.
 bool writeTables(zelk::ByteWriter& f) {
   const uint16_t N = NUMGLYPHS;
   f.append(OFFSETTABLE.data(), 12);
   for (uint16_t i = 1; i <= NUMTABLES; ++i) f.append(TABLEDIR[i].raw.data(), 16);
 
-  if (!stage(1) || !writeImage(f, "OS/2", OS2TABLE.data(), zelk::getBE16(OS2TABLE.data()) >= 5 ? 100 : 96)) return false;
+  if (!stage(1) || !writeImage(f, "OS/2", OS2TABLE.data(), os2Length())) return false;
 
   if (!stage(15)) return false;
   {
@@ -497,7 +503,10 @@ bool writeTables(zelk::ByteWriter& f) {
     const bool extended = CMAPEX::CMAP2EX.Count > 0;
     std::vector<std::pair<uint16_t, uint16_t>> recs;
     if (ZELK3H::NTABLE.LANGFLAG[3]) {
-      // A font that had both keeps its basic-plane (0, 3) subtable beside the (0, 4) one.
+      // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
+      // (0, 3) beside (0, 4).
+      for (uint16_t e : {0, 1, 2})
+        if (sourceCmapHas(0, e)) recs.push_back({0, e});
       if (extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 3)) recs.push_back({0, 3});
       recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
     }

@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
-from fontTools.pens.recordingPen import RecordingPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 
 src_path, out_path = sys.argv[1], sys.argv[2]
 text = sys.argv[3] if len(sys.argv) > 3 else None
@@ -85,14 +85,12 @@ def outline(f, name):
         if g.numberOfContours <= 0:
             return ("empty",)
         return ("simple", list(g.coordinates), list(g.endPtsOfContours), [fl & 1 for fl in g.flags])
-    pen = RecordingPen()
-    f.getGlyphSet()[name].draw(pen)
+    gs = f.getGlyphSet()
+    pen = DecomposingRecordingPen(gs)  # an accented glyph built by its charstring is drawn whole
+    gs[name].draw(pen)
     # contours as segment lists; a closing line back to the start point is the implied one
-    contours, cur = [], []
+    contours, cur, last = [], [], None
     for op, args in pen.value:
-        if op == "addComponent":  # an accented glyph built from two others
-            cur.append((op, args))
-            continue
         pts = tuple((round(x, 3), round(y, 3)) for x, y in args)
         if op == "moveTo":
             if cur:
@@ -100,8 +98,12 @@ def outline(f, name):
             cur = [(op, pts)]
         elif op in ("closePath", "endPath"):
             continue
+        elif op == "curveTo" and cur and pts[0] == last and pts[1] == pts[2]:
+            cur.append(("lineTo", pts[2:]))  # a curve whose handles lie on its ends is a line
         else:
             cur.append((op, pts))
+        if pts:
+            last = pts[-1]
     if cur:
         contours.append(cur)
     for c in contours:

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
 // The project's own test fonts through the glyph data file (the direct saves are checked by the
 // save round-trip tests).
 INSTANTIATE_TEST_SUITE_P(SharedFonts, LosslessSave,
-                         ::testing::Values("NotoSansLycian-Regular.ttf", "StandardSymbolsPS.otf"),
+                         ::testing::Values("NotoSansLycian-Regular.ttf", "DejaVuSans.ttf", "StandardSymbolsPS.otf"),
                          testName);
 
 // Every horizontal pair subtable is read, a pair met twice adding up as renderers apply it; a
