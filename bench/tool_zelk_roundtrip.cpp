@@ -11,6 +11,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "layout/otmod_driver.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  OTMOD::INSTALLLAYOUTCOMPILER();
 
   if (endsWith(in, ".gfs")) {
     const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);
