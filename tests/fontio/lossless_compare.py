@@ -201,10 +201,13 @@ if "vmtx" in s:
     if "vmtx" not in o:
         problem("vmtx dropped")
     else:
-        sv, ov = s["vmtx"].metrics, o["vmtx"].metrics
-        bad = [i for i, n in enumerate(so) if i < len(oo) and sv[n] != ov[oo[i]]]
-        if bad:
-            problem("vmtx differs at %d glyphs" % len(bad))
+        try:
+            sv, ov = s["vmtx"].metrics, o["vmtx"].metrics
+            bad = [i for i, n in enumerate(so) if i < len(oo) and sv[n] != ov[oo[i]]]
+            if bad:
+                problem("vmtx differs at %d glyphs" % len(bad))
+        except Exception as e:  # a vmtx that its vhea does not describe
+            problem("vmtx unreadable: %r" % e)
 
 # ---- names a Unicode lookup finds
 for nid in (1, 2, 4, 6):
