@@ -134,6 +134,29 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
   return false;
 }
 
+// True when shape j winds one way around part of what it encloses and the other way around the
+// rest (a loop through a point where it touches itself), seen beside up to sixteen of its curves.
+bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
+  const std::vector<JPoint>& own = cache.outline(shapes, j);
+  const int32_t n = shapes[j].Count;
+  const int32_t samples = std::min<int32_t>(n, 16);
+  bool positive = false, negative = false;
+  for (int32_t k = 0; k < samples; ++k) {
+    const Jbezier& cv = shapes[j].Curves[int32_t(int64_t(k) * n / samples)];
+    const double extent = JBEZIER_GETEXTENT(cv);
+    if (extent < 0.5) continue;
+    const int steps = cv.Degree == 1 ? 2 : std::clamp(static_cast<int>(extent / 2), 8, 256);
+    const double t = double(steps / 2) / steps;
+    const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
+    for (double d : {0.05, -0.05}) {
+      const int32_t w = windingAround(own, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
+      positive = positive || w > 0;
+      negative = negative || w < 0;
+    }
+  }
+  return positive && negative;
+}
+
 // Where contour a lies against contour b along a straight edge that the two run in opposite
 // directions (a letter and its cedilla sharing the baseline), the unit normal of that edge
 // pointing from a into b; (0, 0) when they do not abut.
@@ -353,7 +376,12 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
       // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
       // that letter) it is kept.
       const JPoint p = JPOLYBEZIER_TESTPOINT(container, shapes[j]);
-      if (edgeOfFill(shapes, j, p, cache)) continue;
+      // A loop that winds both ways can bound a small hole with part of itself; a sliver less
+      // than two units across is a leftover that rounding closes.
+      const bool sliver = std::min(bj.XMax - bj.XMin, bj.YMax - bj.YMin) < 2;
+      if (edgeOfFill(shapes, j, p, cache) ||
+          (!sliver && windsBothWays(shapes, j, cache) && boundsTheFill(shapes, j, cache)))
+        continue;
       shapes[j].Count = 0;
       ++removed;
     }

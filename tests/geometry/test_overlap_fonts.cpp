@@ -449,11 +449,7 @@ TEST(OverlapHolesOfOutlines, EveryHoleStays) {
       J_BOOLEAN::JBOOLEAN_SEEDJITTER(seed);
       ASSERT_EQ(NODESUNIT::BMERGEOVERLAPALL(*nodes, 0), 1) << c.name;
       const std::vector<int> after = holeSizes(flattenClosed(*nodes));
-      // Of the seven rings' nineteen holes one or two, where four rings meet, are still closed by
-      // the pass that drops loops nested in a loop of their own direction (the extra pass that
-      // dropped thin loops used to close four).
-      const size_t lost = std::string(c.name) == "seven rings" ? 2 : 0;
-      EXPECT_GE(after.size() + lost, before.size()) << c.name << " seed " << seed;
+      EXPECT_EQ(after.size(), before.size()) << c.name << " seed " << seed;
       if (after.size() != before.size()) continue;
       for (size_t k = 0; k < before.size(); ++k)
         EXPECT_NEAR(after[k], before[k], 10 + before[k] / 10) << c.name << " hole " << k;
