@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "colour/colourmod.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
   OTMOD::INSTALLLAYOUTCOMPILER();
+  COLOURMOD::INSTALLCOLOURHOOKS();
+  // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
+  if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';
 
   if (endsWith(in, ".gfs")) {
     const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);
