@@ -204,6 +204,7 @@ TEST_F(ShellWindow, ToolbarClicksAreIgnoredWhileSwitchedOff) {
   ZELK3::Thwindow w;
   int clicks = 0;
   CCTOOLBARCOCOA::CITEM[3].handler = [&] { ++clicks; };
+  CCTOOLBARCOCOA::ITEMACTION(3)->setEnabled(true);  // the button itself may be clicked
   CCTOOLBARCOCOA::CCTOOLBAR_ENABLE(false);
   CCTOOLBARCOCOA::ITEMACTION(3)->trigger();
   EXPECT_EQ(clicks, 0);
