@@ -22,6 +22,8 @@ SCREEN_W, SCREEN_H = 1280, 800
 # Time limits in seconds; the sanitizer build on a loaded machine is slow.
 WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
 POLL = 0.05
+# Seconds to pause after each step's screenshot, for watching a run by hand (0 in tests).
+STEP_PAUSE = float(os.environ.get("ZELK_E2E_STEP_PAUSE", "0"))
 
 
 class ScenarioFailure(AssertionError):
@@ -76,6 +78,8 @@ class Session:
                 stderr=subprocess.DEVNULL).returncode == 0, 15)
             if ok:
                 self.procs["xvfb"] = p
+                # to watch live: x11vnc -display :N (or xwd -root -display :N)
+                print(f"  {self.name}: X display {self.display}", flush=True)
                 break
             p.kill()
             p.wait()
@@ -264,6 +268,8 @@ class Session:
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.last_shot = path
+        if STEP_PAUSE > 0:  # watching by hand: time to look at each step
+            time.sleep(STEP_PAUSE)
         return path
 
     def grab(self, rect):
