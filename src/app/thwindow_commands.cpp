@@ -11,6 +11,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
+#include "app/zelkmain_fontcmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -30,6 +31,7 @@ void Thwindow::REGISTERHANDLERS() {
         {"hmMapping_1500Click", [this] { hmMapping_1500Click(); }},
   };
   ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
+  ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
 }
 
