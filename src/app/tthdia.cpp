@@ -3,6 +3,9 @@
 #include <QDialog>
 
 #include "app/diabase.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_session.h"
 #include "app/dlg_about.h"
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
@@ -66,7 +69,10 @@ int32_t RUNWRAPPED(const std::function<int32_t()>& launcher) {
 
 int32_t SHOWMODAL(QDialog& dialog) {
   dialog.setWindowModality(Qt::ApplicationModal);
-  return dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
+  const int32_t result = dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
+  // a confirmed dialog may have changed the open font: closing will ask to save it
+  if (result == MROK && ZELK3::FOPEN && !ZELK3::FONTUNTOUCHED()) ZELK3::FONTEDITED = true;
+  return result;
 }
 
 // ---- dialogs of the program ----------------------------------------------------------------------

@@ -189,6 +189,11 @@ void reloadMapPage() {
 
 // "Save before closing?": false when the command must stop (Cancel, or the save did not happen).
 bool askSaveBeforeClosing() {
+  // nothing to lose: as if answered No
+  if (!FONTHASCHANGES()) {
+    DIABASE::C = static_cast<int32_t>(WINDOWS2::IDNO);
+    return true;
+  }
   const uint32_t c = message("Save before closing?", "Close", WINDOWS2::MB_YESNOCANCEL_QUESTION);
   DIABASE::C = static_cast<int32_t>(c);
   if (c == WINDOWS2::IDCANCEL) return false;
@@ -338,6 +343,8 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
       }
     }
   } restore{main, hold};
+  // a job over the font changes it (opening and saving clear the mark when they are done)
+  if (FOPEN) FONTEDITED = true;
   job();
 }
 
@@ -705,6 +712,7 @@ void OPENFONT() {
   DIABASE::DAUTO = false;
   menus();
   DISPLAY_POINT(0, 0, false);
+  FONTEDITED = false;  // as read from its file
 }
 
 bool SAVEFONT() {
@@ -712,6 +720,7 @@ bool SAVEFONT() {
   SAVEGLYPH(GGG);
   CLEARUNDO();
   const bool saved = SAVETTF();
+  if (saved) FONTEDITED = false;
   GETGLYPH(GGG);
   reloadMapPage();
   if (GGG > TTHMOD::NUMGLYPHS) {
@@ -748,7 +757,8 @@ bool SAVE_GLYPHS() {
   bool result = false;
   if (DIABASE::GSAVEOK) {
     DISPLAYSTATUS("Saving . . .");
-    SAVEGLYPHS();
+    const bool whole = DIABASE::GFIRST <= 0 && DIABASE::GLAST >= int32_t(TTHMOD::NUMGLYPHS) - 1;
+    if (SAVEGLYPHS() && whole) FONTEDITED = false;  // a working copy of the whole font holds everything
     GETGLYPH(GGG);
     result = true;
   }
@@ -798,6 +808,7 @@ void ADD_GLYPHS() {
     clearSelection();
     menus();
     setPanelLayout();
+    FONTEDITED = false;  // as read from its file
   }
   // 5.
   DISPLAY_POINT(0, 0, false);
@@ -921,6 +932,7 @@ void NewClicked() {
   setPanelColour(false);
   setPanelLayout();
   repaintPanel();
+  FONTEDITED = true;  // a new font lives only here until it is saved
 }
 
 void CloseClicked() {
@@ -952,10 +964,18 @@ void CloseClicked() {
     SHOWGLYPHNUM(1);
     clearSelection();
     DIABASE::GFSFULL = false;
+    FONTEDITED = false;
+    // nothing of the closed font stays on screen: no outline, no map selection or map buttons
+    NODESUNIT::NODES = NODESUNIT::TNODES{};
+    THISGLYPH = TTHMOD::TEMPGLYPH{};
+    CMAPSEL = CMAPSELLAST = 0;
+    MAPWINDOW::SETCMAPBUTTONS();
+    if (MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->update();
     menus();
   }
   // 3. also without a font
   setPanelColour(true);
+  ZELK3SEAMS::REPAINTPANEL();
 }
 
 void hmSaveglyps_1004Click() { SAVE_GLYPHS(); }
