@@ -10,6 +10,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -30,6 +31,7 @@ void Thwindow::DISPATCH(const std::string& handler) {
     };
     ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
     ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
+    ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
   }
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;
