@@ -12,6 +12,7 @@
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -33,6 +34,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
   ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }

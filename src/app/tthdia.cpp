@@ -20,6 +20,8 @@
 #include "fontwindows/dlg_fontoptions.h"
 #include "fontwindows/dlg_gasp.h"
 #include "fontwindows/dlg_gmetrics.h"
+#include "fontwindows/dlg_group.h"
+#include "fontwindows/dlg_kern.h"
 #include "fontwindows/dlg_info.h"
 #include "fontwindows/dlg_map.h"
 #include "fontwindows/dlg_metrics.h"
@@ -156,8 +158,8 @@ int32_t DUPE_DLG(QWidget*, int32_t n) {
   return DIABASE::ONUMBER;
 }
 int32_t PSNAME_DLG(QWidget*) { return runForm<DLG_PSNAME::TForm_PSname>(); }
-int32_t KERN_DLG(QWidget*) { return MRCANCEL; }
-int32_t KERN_DLG_STD(QWidget*) { return MRCANCEL; }
+int32_t KERN_DLG(QWidget*) { return runForm<DLG_KERN::TForm_kern>(); }
+int32_t KERN_DLG_STD(QWidget*) { return runForm<DLG_KERN_STD::TForm_kern_std>(); }
 int32_t RUNACTION_DLG(QWidget*) {
   DIABASE::ACTIONDATA.CONFIRMED = 0;
   return MRCANCEL;
@@ -169,7 +171,7 @@ int32_t ACTION_DLG(QWidget*) {
 int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
 int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
-int32_t GROUPS_DLG(QWidget*) { return MRCANCEL; }
+int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {
   runForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;

@@ -119,10 +119,12 @@ std::string qtFileDialog(TFILEDIALOG& d) {
     if (!d.fileName.empty()) fd.selectFile(QString::fromStdString(d.fileName));
   } else {
     fd.setAcceptMode(QFileDialog::AcceptOpen);
-    fd.setFileMode(QFileDialog::ExistingFile);
+    fd.setFileMode(d.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
   fd.setWindowModality(Qt::ApplicationModal);
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return "";
+  d.files.clear();
+  for (const QString& f : fd.selectedFiles()) d.files.push_back(f.toStdString());
   d.filterIndex = static_cast<int32_t>(filters.indexOf(fd.selectedNameFilter())) + 1;
   if (d.filterIndex < 1) d.filterIndex = 1;
   return fd.selectedFiles().first().toStdString();

@@ -310,7 +310,7 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
   return 0;
 }
 
-int32_t READKERNINGPAIRS(std::istream& t) {
+int32_t READKERNINGPAIRS(std::istream& t, uint32_t* skipped) {
   try {
     std::string line;
     while (std::getline(t, line)) {
@@ -319,7 +319,10 @@ int32_t READKERNINGPAIRS(std::istream& t) {
       if (KERNST::PARSEKERN(trim(line), left, right, value) == 0) continue;
       const uint16_t l = GETGLYPHFROMPSNAME(left);
       const uint16_t r = GETGLYPHFROMPSNAME(right);
-      if (l == 0 || r == 0) continue;
+      if (l == 0 || r == 0) {
+        if (skipped) *skipped += 1;
+        continue;
+      }
       TKERN pair{l, r, value};
       KERNINSERT(pair);
     }
@@ -340,10 +343,10 @@ bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
   return zelk::writeFileAtomic(p, text.data(), text.size());
 }
 
-int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p) {
+int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, uint32_t* skipped) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return 0;
-  return READKERNINGPAIRS(in);
+  return READKERNINGPAIRS(in, skipped);
 }
 
 int32_t KERNLOAD(uint16_t left, const std::string& name) {
