@@ -1,0 +1,373 @@
+#include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "geometry/nodesunit_bridge.h"
+#include "app/zelkmain_glyphcmds.h"
+
+#include <memory>
+
+#include "app/diabase.h"
+#include "app/thwindow.h"
+#include "app/tthdia.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_points.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_transforms.h"
+#include "app/zelk3_undo.h"
+#include "editor/thtoolbox.h"
+#include "fontwindows/thcmapwnd.h"
+#include "model/tthmod_compose.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace ZELK3 {
+uint16_t COPYGLYPHNUM = 0;
+}  // namespace ZELK3
+
+namespace ZELKMAIN {
+
+using namespace ZELK3;
+using NODESUNIT::NODES;
+using NODESUNIT::NODESCLIP;
+using NODESUNIT::TNODES;
+namespace S = ZELK3SEAMS;
+
+namespace {
+
+void repaint() { S::REPAINTPANEL(); }
+void recompose() { TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999); }
+bool composite() { return NODES.NumComponents > 0; }
+
+// Selects every contour and every component (Select all, and a transform without a selection).
+void selectEverything() {
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  for (int c = 1; c <= NODES.NumContours; ++c) SELPOINTS = NODESUNIT::SELECTCONTOUR(c);
+  for (int k = 1; k <= NODES.NumComponents; ++k) NODES.ComponentFlags[k] = 1;
+  CMENUGLYPH();
+  CMENUPOINTS();
+}
+
+void clearSelection() {
+  SELPOINTS = 0;
+  SELPOINT = SELCONTOUR = 0;
+  NODESUNIT::ZEROFLAGS(NODES);
+}
+
+// The clipboard outline fits into the current glyph.
+bool clipFits(bool contours) {
+  if (contours) {
+    const int used = NODESUNIT::nextFreeSlot(NODES) - 1 + NODESUNIT::nextFreeSlot(NODESCLIP) - 1;
+    return NODES.NumContours + NODESCLIP.NumContours <= NODESUNIT::MAXCONTOURS && used <= NODESUNIT::MAXPOINTS;
+  }
+  return NODES.NumComponents + NODESCLIP.NumComponents <= NODESUNIT::MAXCOMPONENTS;
+}
+
+void tooMany() {
+  WINDOWS2::MESSAGEBOX("Too many points, contours or components: the clipboard does not fit into this glyph.\r\n"
+                       "Nothing was pasted.",
+                       "Paste", WINDOWS2::MB_WARNING);
+}
+
+}  // namespace
+
+// ---- Edit menu ------------------------------------------------------------------------------------------
+
+void COPYSELECTION() {
+  if (SELPOINTS <= 0 || !FOPEN) return;
+  if (composite()) {
+    NODESCLIP = TNODES{};
+    uint16_t n = 0;
+    for (int k = 1; k <= NODES.NumComponents; ++k)
+      if (NODES.ComponentFlags[k]) NODESCLIP.Components[++n] = NODES.Components[k];
+    NODESCLIP.NumContours = 0;
+    NODESCLIP.NumComponents = n;
+    NODESCLIP.OriginX = NODES.OriginX;
+    NODESCLIP.AdvanceX = NODES.AdvanceX;
+    NODESCLIP.IsCubic = NODES.IsCubic;
+    auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
+    TTHMOD::COMPOSE(*temp, NODESCLIP, GGG, 0, 9999);
+  } else {
+    NODESUNIT::SELECTTOCLIP(NODESCLIP);
+    NODESCLIP.OriginX = NODES.OriginX;
+    NODESCLIP.AdvanceX = NODES.AdvanceX;
+    NODESCLIP.IsCubic = NODES.IsCubic;
+  }
+  COPY = 1;
+  CMENUUNDO();
+}
+
+void COPYGLYPH() {
+  if (!FOPEN) return;
+  NODESCLIP = NODES;
+  COPY = 2;
+  CMENUUNDO();
+  COPYGLYPHNUM = static_cast<uint16_t>(GGG - 1);
+}
+
+void PASTE() {
+  if (COPY == 0 || !FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  const bool normal = DIABASE::NORMALPASTE != 0;
+  const bool decompose = composite() && (COPY == 1 || normal);
+  const bool contourPaste =
+      normal || ((!composite() || decompose) && NODES.NumContours > 0) || (COPY == 1 && NODESCLIP.NumComponents == 0);
+  const bool glyphAsComponent = !contourPaste && COPY == 2 && NODESCLIP.NumComponents == 0 && COPYGLYPHNUM != GGG - 1;
+  const bool componentPaste = !contourPaste && !glyphAsComponent && NODESCLIP.NumComponents > 0;
+  // refuse what does not fit before anything changes
+  if ((contourPaste && !clipFits(true)) || (glyphAsComponent && NODES.NumComponents >= NODESUNIT::MAXCOMPONENTS) ||
+      (componentPaste && !clipFits(false))) {
+    tooMany();
+    return;
+  }
+  SAVEUNDO();
+  if (NODESCLIP.IsCubic && !NODES.IsCubic) {
+    NODES.IsCubic = 1;
+    CMENUGLYPH();
+  }
+  if (decompose) {
+    WINDOWS2::MESSAGEBOX("Glyph will be decomposed first", "Decompose", 0);
+    NODES.NumComponents = 0;
+    THISGLYPH.NUMCOMPONENTS = 0;
+  }
+  if (contourPaste) {
+    const int first = NODES.NumContours + 1;
+    SELPOINTS = NODESUNIT::ADDCONTOURS(NODESCLIP);
+    // contours of a simple glyph belong to no component
+    if (!composite())
+      for (int c = first; c <= NODES.NumContours; ++c) NODES.ContourTag[c] = 0;
+    NODES.Changed = 1;
+    PV_REFRESH(true);
+    repaint();
+  } else if (glyphAsComponent) {
+    NODESUNIT::TCOMP comp;
+    comp.setGlyph(COPYGLYPHNUM);
+    comp.setFlags(NODESUNIT::ARG_1_AND_2_ARE_WORDS | NODESUNIT::ARGS_ARE_XY_VALUES);
+    comp.setM22(0x4000);
+    comp.setM11(0x4000);
+    NODES.NumComponents += 1;
+    NODES.Components[NODES.NumComponents] = comp;
+    NODES.ComponentFlags[NODES.NumComponents] = 0;
+    NODES.Changed = 1;
+    recompose();
+    CMENUGLYPH();
+    PV_REFRESH(true);
+    repaint();
+  } else if (componentPaste) {
+    for (int k = 1; k <= NODESCLIP.NumComponents; ++k) {
+      NODES.NumComponents += 1;
+      NODES.Components[NODES.NumComponents] = NODESCLIP.Components[k];
+      NODES.ComponentFlags[NODES.NumComponents] = 0;
+    }
+    NODES.Changed = 1;
+    recompose();
+    CMENUGLYPH();
+    PV_REFRESH(true);
+    repaint();
+  }
+}
+
+void PASTEMETRICS() {
+  if (COPY == 0 || !FOPEN) return;
+  SAVEUNDO();
+  NODES.OriginX = NODESCLIP.OriginX;
+  NODES.AdvanceX = NODESCLIP.AdvanceX;
+  repaint();
+}
+
+void CLEARCLIPBOARD() {
+  COPY = 0;
+  CMENUUNDO();
+}
+
+// ---- Glyph menu ------------------------------------------------------------------------------------------
+
+void NEWGLYPH() {
+  if (!FOPEN) return;
+  if (!SAVEGLYPH(GGG)) return;
+  if (!MAKENEWGLYPH()) return;
+  GETGLYPH(GGG);
+  SHOWGLYPHNUM(GGG);
+  CLEARUNDO();
+  if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1 && MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->INITCMAP();
+  repaint();
+}
+
+void SELECTALL() {
+  if (!FOPEN) return;
+  selectEverything();
+  repaint();
+}
+
+void SELECTNONE() {
+  if (!FOPEN) return;
+  SELPOINTS = 0;
+  NODESUNIT::ZEROFLAGS(NODES);
+  CMENUGLYPH();
+  CMENUPOINTS();
+  repaint();
+}
+
+void CLEARGLYPH() {
+  if (!FOPEN) return;
+  if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;
+  SAVEUNDO();
+  SELCONTOUR = SELPOINT = 0;
+  CMENUPOINTS();
+  NODES.Changed = 1;
+  NODES.NumComponents = 0;
+  NODES.NumContours = 0;
+  NODES.NumPoints = 0;
+  SELPOINTS = 0;
+  CMENUGLYPH();
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+void RESTOREGLYPH() {
+  if (!FOPEN) return;
+  if (WINDOWS2::MESSAGEBOX("Restore Glyph?", "Restore", 33) == 2) return;
+  SAVEUNDO();
+  SELPOINT = SELCONTOUR = SELPOINTS = 0;
+  CMENUPOINTS();
+  CMENUUNDO();
+  GETGLYPH(GGG);
+  repaint();
+}
+
+void DECOMPOSE_GLYPH() {
+  if (!FOPEN || !composite()) return;
+  if (WINDOWS2::MESSAGEBOX("Decompose composite glyph?", "Decompose", 33) == 2) return;
+  if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
+    DECOMPOSEVARGLYPH();
+  } else {
+    SAVEUNDO();
+  }
+  THISGLYPH.NUMCOMPONENTS = 0;
+  NODES.NumComponents = 0;
+  NODES.Changed = 1;
+  CMENUGLYPH();
+  SHOWGLYPHNUM(GGG);
+  repaint();
+}
+
+void TOPOSTSCRIPT() {
+  if (FOPEN && ZELK3H::EDITLEVEL == 0) {
+    SAVEUNDO();
+    NODES.Changed = 1;
+    NODES.IsCubic = 1;
+  }
+  SETVIEWMODE(1);
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
+  repaint();
+}
+
+// ---- Contour menu ----------------------------------------------------------------------------------------
+
+void REVERSE() {
+  if (composite()) return;
+  REVERSESELECTED();
+}
+
+void HFLIP() {
+  if (!FOPEN || composite()) return;
+  FLIPSELECTED(true);
+}
+
+void VFLIP() {
+  if (!FOPEN || composite()) return;
+  FLIPSELECTED(false);
+}
+
+void REMOVEOVERLAP() {
+  if (!FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  if (NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE) == NODESUNIT::MERGE_FAILED)
+    WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
+                         48);
+  NODESUNIT::ADDALLCONTROLS();
+  clearSelection();
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+void DELETECONTOUR() {
+  if (SELPOINTS <= 0 || !FOPEN || ZELK3H::EDITLEVEL >= 2) return;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  const bool masters = S::GLYPHHASMASTER(g);
+  // the removal from every master belongs to the variation subsystem: a variable glyph keeps its
+  // contours until it is there
+  if (masters) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  if (!composite()) {
+    int c = 1;
+    while (c <= NODES.NumContours) {
+      if (NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) {
+        NODESUNIT::DELETECONTOUR(c);
+        if (SELCONTOUR == c) {
+          SELCONTOUR = 0;
+          CMENUPOINTS();
+        } else if (SELCONTOUR > c) {
+          --SELCONTOUR;
+        }
+      } else {
+        ++c;
+      }
+    }
+    if (ZELK3H::EDITLEVEL == 0) recompose();
+  } else {
+    int k = 1;
+    while (k <= NODES.NumComponents) {
+      if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
+      else ++k;
+    }
+    recompose();
+  }
+  SELPOINTS = 0;
+  SELPOINT = 0;
+  CMENUPOINTS();
+  NODESUNIT::ZEROFLAGS(NODES);
+  SELCONTOUR = 0;
+  PV_REFRESH(true);
+  repaint();
+}
+
+// ---- Point menu ------------------------------------------------------------------------------------------
+
+void MAKEFIRSTNODE() {
+  if (!FOPEN) return;
+  const int c = SELCONTOUR, k = SELPOINT;
+  if (!NODESUNIT::validContour(NODES, c) || k <= 1 || k > NODES.ContourCount[c]) return;
+  if (!NODESUNIT::CONTOURCLOSED(c) || k == NODES.ContourCount[c]) return;
+  if (VIEWMODE == 2 && !NODESUNIT::ONNODE(NODES, NODESUNIT::NODEREF(c, k))) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  NODESUNIT::SETFIRSTNODEB(NODES, k, c);
+  SELPOINT = 1;
+  CMENUPOINTS();
+  repaint();
+}
+
+void SELECTCONTOUR() {
+  if (!FOPEN || SELPOINT == 0 || !NODESUNIT::validContour(NODES, SELCONTOUR)) return;
+  NODES.Changed = 1;
+  SELPOINTS = NODESUNIT::SELECTCONTOUR(SELCONTOUR) - 1;
+  SELTYPE = 0;
+  if (composite()) {
+    NODESUNIT::POINTSTOCOMP();
+    SELPOINTS = NODESUNIT::COMPTOPOINTS();
+  }
+  CMENUPOINTS();
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+}  // namespace ZELKMAIN

@@ -1,0 +1,195 @@
+// The glyph information report and the outline clipboard, decomposition and navigation.
+#include "app/test_session_support.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "model/cmapex.h"
+#include "model/nodesunit.h"
+#include "model/ohint.h"
+
+namespace {
+
+using namespace sessiontest;
+using NODESUNIT::NODES;
+
+class GlyphCommandsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ZELK3::FOPEN = true;
+    makeFont(8);
+    TTHMOD::CLEARCMAP();
+    OHINT::OHINTHEAD = {};
+    ZELK3H::OTPS().clearName(0);
+    ZELK3H::OTPS().clearName(5);
+  }
+  void TearDown() override {
+    TTHMOD::CLEARCMAP();
+    SessionTest::TearDown();
+  }
+  void open(int n) {
+    ZELK3::GGG = n;
+    ASSERT_TRUE(ZELK3::GETGLYPH(n, 0));
+  }
+};
+
+TEST_F(GlyphCommandsTest, ReportOfACompositeListsItsComponentsAndNoCounts) {
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(3, {component(1, 10, 0), component(1, 300, 0)});
+  TTHMOD::HMTX[4].setAdvance(700);
+  open(4);
+  NODES.OriginX = 20;  // the advance is P2 - P1 also when P1 is not 0
+  NODES.AdvanceX = 720;
+  const std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_EQ(t,
+            "Glyph index: 3\r\nType: composite\r\nComponents: 2\r\n1. glyph index: 1\r\n2. glyph index: 1\r\n\r\n"
+            "TrueType hinting: none\r\n"
+            "\r\nP1 (magenta): 20\r\nP2 (green): 720\r\nAdvance width: 700\r\nLeft side bearing: -10\r\n"
+            "Right side bearing: 320\r\nX minimum: 10\r\nX maximum: 400\r\nY minimum: 0\r\nY maximum: 100\r\n"
+            "\r\nMapping: none\r\nPostScript name: glyph3\r\n");
+}
+
+TEST_F(GlyphCommandsTest, ReportOfACubicGlyphNamesItsHintKinds) {
+  putSimple(5, {square(0, 0, 100)});
+  open(6);
+  NODES.IsCubic = 1;
+  NODES.Changed = 0;
+  ZELK3::THISGLYPH.INSTLENGTH = 40;
+  OHINT::OHINTHEAD.HSTEMS = 2;
+  OHINT::OHINTHEAD.FLEXCOUNT = 1;
+  std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("Type: PostScript\r\nContours: 1\r\nTotal nodes: 4\r\n\r\nPostScript hinting: hstem flex \r\n"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\r\nMapping: none\r\nPostScript name: glyph5\r\n"), std::string::npos);
+  OHINT::OHINTHEAD.MASKS = 1;
+  OHINT::OHINTHEAD.VSTEMS = 1;
+  OHINT::OHINTHEAD.FLEXCOUNT = 0;
+  t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("PostScript hinting: hstemhm vstemhm \r\n"), std::string::npos) << t;
+  // a quadratic glyph with 57 bytes of instructions
+  NODES.IsCubic = 0;
+  ZELK3::THISGLYPH.INSTLENGTH = 57;
+  t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("Type: TrueType\r\nContours: 1\r\nTotal points: "), std::string::npos) << t;
+  EXPECT_NE(t.find("TrueType hinting: 57 bytes\r\n"), std::string::npos) << t;
+}
+
+TEST_F(GlyphCommandsTest, ReportListsEveryCodeOfTheGlyph) {
+  putSimple(2, {square(0, 0, 100)});
+  TTHMOD::SETCMAPEX(2, 0x41, 0);
+  TTHMOD::SETCMAPEX(2, 0x1D400, 0);
+  open(3);
+  const std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  const auto at = t.find("\r\nMapping to unicode: \r\n0041   ");
+  ASSERT_NE(at, std::string::npos) << t;
+  EXPECT_NE(t.find("\r\n1D400   ", at), std::string::npos) << t;
+  EXPECT_EQ(t.substr(t.size() - 21), "  (Unicode plane 1)\r\n") << t;
+  // glyph 1 without a mapping or a stored name
+  open(1);
+  EXPECT_NE(ZELKMAIN::GLYPHINFOTEXT().find("\r\nMapping: none\r\nPostScript name: .notdef\r\n"), std::string::npos);
+}
+
+TEST_F(GlyphCommandsTest, CopiedContoursPasteIntoAnotherGlyphAsOneUndoStep) {
+  putSimple(1, {square(0, 0, 100), square(200, 0, 50)});
+  putSimple(2, {square(500, 500, 10)});
+  open(2);
+  ZELKMAIN::SELECTALL();
+  ZELKMAIN::COPYSELECTION();
+  EXPECT_EQ(ZELK3::COPY, 1);
+  ZELK3::ZELK3_GETGLYPH(2);
+  ASSERT_EQ(ZELK3::GGG, 3);
+  ZELKMAIN::PASTE();
+  EXPECT_EQ(NODES.NumContours, 3);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  ZELK3::RESTOREUNDO();
+  EXPECT_EQ(NODES.NumContours, 1);
+  ZELK3::RESTOREREDO();
+  EXPECT_EQ(NODES.NumContours, 3);
+}
+
+TEST_F(GlyphCommandsTest, APasteThatDoesNotFitIsRefused) {
+  open(1);
+  NODESUNIT::NODESCLIP = NODESUNIT::TNODES{};
+  for (int c = 1; c <= 600; ++c) {
+    NODESUNIT::NODESCLIP.ContourStart[c] = uint16_t(1 + (c - 1) * 3);
+    NODESUNIT::NODESCLIP.ContourCount[c] = 3;
+  }
+  NODESUNIT::NODESCLIP.NumContours = 600;
+  NODESUNIT::NODESCLIP.NumPoints = 1800;
+  NODES.NumContours = 500;
+  for (int c = 1; c <= 500; ++c) {
+    NODES.ContourStart[c] = uint16_t(1 + (c - 1) * 3);
+    NODES.ContourCount[c] = 3;
+  }
+  NODES.NumPoints = 1500;
+  const auto before = NODES;
+  ZELK3::COPY = 1;
+  ZELKMAIN::PASTE();
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_EQ(zelktest::quietMessages()[0].caption, "Paste");
+  EXPECT_TRUE(NODES == before);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+}
+
+TEST_F(GlyphCommandsTest, CopyGlyphPastesAsAComponentUnlessItIsTheSameGlyph) {
+  putSimple(1, {square(0, 0, 100)});
+  DIABASE::NORMALPASTE = 0;
+  open(4);  // an empty glyph pasted into itself: nothing
+  ZELKMAIN::COPYGLYPH();
+  ZELKMAIN::PASTE();
+  EXPECT_EQ(NODES.NumComponents, 0);
+  EXPECT_EQ(NODES.NumContours, 0);
+  open(2);
+  ZELKMAIN::COPYGLYPH();
+  ZELK3::ZELK3_GETGLYPH(4);  // another empty glyph
+  ZELKMAIN::PASTE();
+  ASSERT_EQ(NODES.NumComponents, 1);
+  EXPECT_EQ(NODES.Components[1].glyph(), 1);
+  EXPECT_EQ(NODES.Components[1].m11(), 0x4000);
+  EXPECT_EQ(NODES.Components[1].m22(), 0x4000);
+  EXPECT_EQ(NODES.NumContours, 1);
+  // decomposing keeps the composed contours as plain contours
+  ZELKMAIN::DECOMPOSE_GLYPH();
+  EXPECT_EQ(NODES.NumComponents, 0);
+  EXPECT_EQ(NODES.NumContours, 1);
+  DIABASE::NORMALPASTE = 1;
+}
+
+TEST_F(GlyphCommandsTest, NavigationStopsAtTheEnds) {
+  open(1);
+  ZELKMAIN::PREVIOUSGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 1);
+  ZELKMAIN::NEXTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 2);
+  ZELKMAIN::LASTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 8);
+  ZELKMAIN::NEXTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 8);
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Home, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::GGG, 1);
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_PageDown, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::GGG, 2);
+  // plain T, F and Y do nothing
+  for (int key : {Qt::Key_T, Qt::Key_F, Qt::Key_Y}) EXPECT_FALSE(ZELKMAIN::KEYDOWN(key, Qt::NoModifier));
+}
+
+TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
+  putSimple(0, {square(0, 0, 100)});
+  open(1);
+  ZELKMAIN::SELECTALL();
+  struct Case {
+    double mag;
+    Qt::KeyboardModifiers mods;
+    int32_t step;
+  };
+  for (const Case& c : {Case{1, Qt::NoModifier, 1}, Case{0.1, Qt::NoModifier, 10}, Case{1, Qt::ShiftModifier, 10},
+                        Case{0.1, Qt::ShiftModifier | Qt::AltModifier, 1}}) {
+    ZELK3::MAG = c.mag;
+    const int32_t x0 = NODES.Points[1].x;
+    ZELKMAIN::KEYDOWN(Qt::Key_Right, c.mods);
+    EXPECT_EQ(NODES.Points[1].x - x0, c.step) << c.mag;
+  }
+  // one run of arrow moves is one undo step
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+}  // namespace
