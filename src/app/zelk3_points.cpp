@@ -10,6 +10,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "editor/thpanelmain.h"
 #include "model/zelk3h_records.h"
 
 namespace ZELK3 {
@@ -26,7 +27,7 @@ bool validPoint(int32_t c, int32_t k) {
 }
 bool zero(const TPOINT& p) { return p.x == 0 && p.y == 0; }
 void addPos(TRECT& r, const TPOINT& p) { ADDRECT(r, XMETRIC(p.x), YMETRIC(p.y)); }
-void repaint() { S::REPAINTPANEL(); }
+void repaint() { REPAINTEDIT(); }
 void markChanged() { NODES.Changed = 1; }
 
 // Half the way from the node to a neighbour's handle end, each coordinate truncated.
@@ -82,6 +83,11 @@ void changeOnOff(bool toOn) {
 }
 
 }  // namespace
+
+void REPAINTEDIT() {
+  S::REPAINTPANEL();
+  if (PANELMAIN::HPANELMAIN) PANELMAIN::HPANELMAIN->InvalidateRect({});
+}
 
 // ---- neighbours ------------------------------------------------------------------------------------
 

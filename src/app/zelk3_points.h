@@ -58,6 +58,9 @@ void NODE_UNLINKED();
 void NODE_SMOOTH();
 void NODE_SYMMETRIC();
 
+// Repaints the edit window: the canvas and its rulers.
+void REPAINTEDIT();
+
 // Reverses the selected contours (the contour of a single selected point).
 void REVERSESELECTED();
 

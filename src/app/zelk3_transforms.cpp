@@ -6,6 +6,7 @@
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
+#include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
@@ -190,7 +191,7 @@ void FLIPSELECTED(bool horizontal) {
   SELPOINT = SELCONTOUR = 0;
   CMENUPOINTS();
   PV_REFRESH(false);
-  ZELK3SEAMS::REPAINTPANEL();
+  REPAINTEDIT();
 }
 
 }  // namespace ZELK3

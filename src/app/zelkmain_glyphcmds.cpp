@@ -2,6 +2,7 @@
 #include "geometry/nodesunit_bridge.h"
 #include "app/zelkmain_glyphcmds.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/diabase.h"
@@ -18,6 +19,13 @@
 #include "app/zelk3_undo.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
+#include "fontwindows/thkern.h"
+#include "fontio/tthmod_newfont.h"
+#include "app/zelk3_filecmds.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
 #include "model/tthmod_compose.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -36,7 +44,7 @@ namespace S = ZELK3SEAMS;
 
 namespace {
 
-void repaint() { S::REPAINTPANEL(); }
+void repaint() { REPAINTEDIT(); }
 void recompose() { TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999); }
 bool composite() { return NODES.NumComponents > 0; }
 
@@ -367,6 +375,81 @@ void SELECTCONTOUR() {
   SELPOINT = SELCONTOUR = 0;
   CMENUPOINTS();
   PV_REFRESH(true);
+  repaint();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+std::function<bool(uint16_t first, uint16_t last, uint8_t kind, uint16_t count)> REMOVECOLORGLYPHS;
+
+void DELETEGLYPHS() {
+  if (!FOPEN || FONTHASVARIATIONS()) return;
+  const int32_t count = TTHMOD::NUMGLYPHS;
+  // 1. the offered range
+  DIABASE::GMAX = count - 1;
+  if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1 && CMAPSEL > 0) {
+    DIABASE::GFIRST = CMAPSEL - 1;
+    DIABASE::GLAST = (CMAPSELLAST > 0 ? CMAPSELLAST : CMAPSEL) - 1;
+  } else {
+    DIABASE::GFIRST = GGG - 1 < 4 ? count - 1 : GGG - 1;
+    DIABASE::GLAST = count - 1;
+  }
+  // 2.-3. the dialog; the first three glyphs stay
+  TTHDIA::PREDIALOG();
+  TTHDIA::DEL_DLG(ZELK3::HWINDOW);
+  TTHDIA::POSTDIALOG();
+  const int32_t first = DIABASE::SELGLYPH;
+  const int32_t last = std::min(DIABASE::SELGLYPH2, count - 1);
+  if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
+  const bool toEnd = last == count - 1;
+  const uint8_t kind = COLOURKIND();
+  if (kind != 0 && !REMOVECOLORGLYPHS) {
+    WINDOWS2::MESSAGEBOX("Glyphs cannot be deleted from a colour font yet: its colour tables would no longer match "
+                         "the glyphs.\r\nNo glyph was deleted.",
+                         "Delete glyphs", 48);
+    return;
+  }
+  // 4. the question
+  const uint32_t a = WINDOWS2::MESSAGEBOX(
+      "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
+      "a .gfs file first.\r\n" +
+          TTHMOD::GETREMOVESTRING(!toEnd) + "\r\nDo you want to continue?",
+      "Attention", 36);
+  if (a != 6 && a != 1) return;
+  // 5. store the glyph in hand
+  if (!SAVEGLYPH(GGG)) return;
+  if (GLOBAL_HLAYERS) GLOBAL_HLAYERS->hide();
+  COLOURON = false;
+  DISPLAYSTATUS("Deleting . . .");
+  // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
+  if (kind != 0) REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
+  if (toEnd) {
+    REMOVECOMPS(uint16_t(first));
+    TTHMOD::KERNTRUNCATE(uint16_t(first));
+    TTHMOD::DELETEGLYPHS(uint16_t(first));
+    TTHMOD::NUMGLYPHS = uint16_t(first);
+  } else {
+    REMOVECOMPS2(uint16_t(first), uint16_t(last));
+    TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
+  }
+  // 8. tables that no longer match, groups, the map and the glyph before the range
+  TTHMOD::REMOVETABLES(!toEnd);
+  GROUPS::GROUP_CLEARGLYPHS();
+  CMAPSEL = CMAPSELLAST = 0;
+  GGG = first;
+  GETGLYPH(GGG);
+  SHOWGLYPHNUM(GGG);
+  CLEARUNDO();
+  DISPLAY_POINT(0, 0, false);
+  if (KERNON && KERNWINDOW::HKERN) KERNWINDOW::HKERN->CLOSEKERN();
+  if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
+  ZELK3H::VALIDATEON = false;
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  if (MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->INITCMAP();
+  DISPLAYSTATUS(" ");
+  CMENUGLYPH();
   repaint();
 }
 

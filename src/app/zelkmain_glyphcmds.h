@@ -36,6 +36,10 @@ void SELECTNONE();
 void CLEARGLYPH();
 void RESTOREGLYPH();
 void DECOMPOSE_GLYPH();
+void DELETEGLYPHS();  // a range of glyphs after the first three
+// Removes the colour data of glyphs first..last (the colour subsystem installs it); while it is
+// empty, glyphs of a colour font are not deleted.
+extern std::function<bool(uint16_t first, uint16_t last, uint8_t kind, uint16_t count)> REMOVECOLORGLYPHS;
 void TOPOSTSCRIPT();
 // The glyph information report of the current glyph in the information dialog.
 void GLYPH_INFO();

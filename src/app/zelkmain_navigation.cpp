@@ -42,7 +42,7 @@ namespace S = ZELK3SEAMS;
 
 namespace {
 
-void repaint() { S::REPAINTPANEL(); }
+void repaint() { REPAINTEDIT(); }
 
 void setChecked(int32_t id, bool on) {
   MENUSTATE.items[id].checked = on;
@@ -53,6 +53,7 @@ void gotoGlyph(int32_t n) {
   if (!FOPEN || n < 1 || n > TTHMOD::NUMGLYPHS) return;
   MANMOVE = false;  // the next arrow move takes its own undo step
   ZELK3_GETGLYPH(static_cast<uint16_t>(n - 1));
+  repaint();
 }
 
 void findError(const std::string& text) { WINDOWS2::MESSAGEBOX(text, "Error", 48); }
@@ -120,6 +121,7 @@ bool endsDrag(int32_t t) {
 void enterEscape() {
   if (CURRENTTOOL > 6) {
     if (TOOLBOX::HTOOLBOX) TOOLBOX::HTOOLBOX->SELECT(1);
+    CURRENTTOOL = 1;
     EDITMODE = 1;
     DISPLAYBUTTON();
     return;

@@ -88,6 +88,7 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmClearglyph_2503Click"] = CLEARGLYPH;
   h["hmRestore_2504Click"] = RESTOREGLYPH;
   h["hmDecomp_2511Click"] = DECOMPOSE_GLYPH;
+  h["hmDelete_2505Click"] = DELETEGLYPHS;
   h["hmTopostscript_2506Click"] = TOPOSTSCRIPT;
   h["hmInfo_2508Click"] = GLYPH_INFO;
   // Contour menu

@@ -192,4 +192,37 @@ TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
 }
 
+TEST_F(GlyphCommandsTest, EnterLeavesAShapeToolWithoutTouchingTheSelection) {
+  putSimple(0, {square(0, 0, 100)});
+  open(1);
+  ZELKMAIN::SELECTALL();
+  const int32_t selected = ZELK3::SELPOINTS;
+  ZELK3::CURRENTTOOL = 8;  // the knife
+  ZELK3::EDITMODE = 8;
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::CURRENTTOOL, 1);
+  EXPECT_EQ(ZELK3::EDITMODE, 1);
+  EXPECT_EQ(ZELK3::SELPOINTS, selected);
+  // with the Select tool Esc clears the selection
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::SELPOINTS, 0);
+  EXPECT_EQ(NODES.PointFlags[1] & NODESUNIT::PF_SELECTED, 0);
+}
+
+TEST_F(GlyphCommandsTest, CentringFitsTheWiderOfAdvanceAndAscentBand) {
+  ZELK3H::METRICS.usWinAscent = 800;
+  ZELK3H::METRICS.usWinDescent = 200;
+  open(1);
+  NODES.OriginX = 0;
+  NODES.AdvanceX = 2000;  // wider than the 1000-unit band: the width decides
+  ZELKMAIN::CENTERGLYPH();
+  EXPECT_DOUBLE_EQ(ZELK3::MAG, 800 * 0.8 / 2000);
+  EXPECT_EQ(ZELK3::XMETRIC(1000), 400);  // the middle of the advance box in the middle
+  NODES.AdvanceX = 500;  // the band decides: ascent to descent centred vertically
+  ZELKMAIN::CENTERGLYPH();
+  EXPECT_DOUBLE_EQ(ZELK3::MAG, 600 * 0.8 / 1000);
+  EXPECT_EQ(ZELK3::YMETRIC(800), 60);
+  EXPECT_EQ(ZELK3::YMETRIC(-200), 540);
+}
+
 }  // namespace
