@@ -40,6 +40,11 @@ void Thwindow::DISPATCH(const std::string& handler) {
 
 void Thwindow::ExitClicked() { close(); }
 
+void Thwindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) ZELKMAIN::STATECHANGE();
+}
+
 void Thwindow::AboutClicked() {
   TTHDIA::PREDIALOG();
   TTHDIA::ABOUT_DLG(this);

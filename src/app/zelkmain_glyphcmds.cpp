@@ -219,6 +219,18 @@ void SELECTNONE() {
 
 void CLEARGLYPH() {
   if (!FOPEN) return;
+  if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
+    // a master outline goes back to the default outline; removing all masters of the default
+    // outline belongs to the variation subsystem
+    if (ZELK3H::VARSEL == 0) return;
+    if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
+    SAVEUNDO();
+    NODES = NODESUNIT::BASENODES;
+    repaint();
+    S::REPAINTMAP();
+    S::REPAINTVAR();
+    return;
+  }
   if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;
   SAVEUNDO();
   SELCONTOUR = SELPOINT = 0;
@@ -291,7 +303,7 @@ void VFLIP() {
 }
 
 void REMOVEOVERLAP() {
-  if (!FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  if (!FOPEN) return;
   SAVEUNDO();
   NODES.Changed = 1;
   if (NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE) == NODESUNIT::MERGE_FAILED)

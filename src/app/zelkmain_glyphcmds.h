@@ -76,6 +76,9 @@ void SHOWGUIDES();
 void SNAPTOGUIDES();
 void SHOW_FILL();
 void EDIT_RESTRICTED();
+// The main window was minimised, hidden or restored: the palette, the map window and the
+// validation window follow it (shown again only when their flags say so).
+void STATECHANGE();
 
 // ---- keys --------------------------------------------------------------------------------------------------
 // The main window's key handling (keys the menus' shortcuts did not take); true when the key

@@ -397,6 +397,21 @@ void EDIT_RESTRICTED() {
   CMENUPOINTS();
 }
 
+void STATECHANGE() {
+  QWidget* main = ZELK3::HWINDOW;
+  if (!main) return;
+  QWidget* floating[] = {GLOBAL_HTOOLBOX, GLOBAL_HCMAPWND, GLOBAL_HVALIDATE};
+  const bool flags[] = {TOOLSON, CMAPON, ZELK3H::VALIDATEON};
+  if (main->isVisible() && !main->isMinimized()) {
+    if (WINDOWS2::MBOX) return;
+    for (int i = 0; i < 3; ++i)
+      if (floating[i]) floating[i]->setVisible(flags[i]);
+  } else {
+    for (QWidget* w : floating)
+      if (w) w->hide();
+  }
+}
+
 // ---- keys -----------------------------------------------------------------------------------------------
 
 bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
