@@ -45,7 +45,10 @@ namespace S = ZELK3SEAMS;
 namespace {
 
 void repaint() { REPAINTEDIT(); }
-void recompose() { TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999); }
+// Rebuilds a composite's outline from its components (a simple glyph keeps its contours).
+void recompose() {
+  if (NODES.NumComponents > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
+}
 bool composite() { return NODES.NumComponents > 0; }
 
 // Selects every contour and every component (Select all, and a transform without a selection).
@@ -340,7 +343,6 @@ void DELETECONTOUR() {
         ++c;
       }
     }
-    if (ZELK3H::EDITLEVEL == 0) recompose();
   } else {
     int k = 1;
     while (k <= NODES.NumComponents) {

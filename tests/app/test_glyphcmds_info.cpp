@@ -192,6 +192,30 @@ TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
 }
 
+TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {
+  putSimple(0, {square(0, 0, 100), square(200, 0, 50), square(400, 0, 20)});
+  open(1);
+  ZELK3::SELCONTOUR = 2;
+  ZELK3::SELPOINT = 1;
+  ZELKMAIN::SELECTCONTOUR();
+  ASSERT_GT(ZELK3::SELPOINTS, 0);
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 0);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[2]].x, 400);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  // in a composite the selected components go
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(2, {component(1, 0, 0), component(1, 300, 0)});
+  open(3);
+  NODES.ComponentFlags[1] = 1;
+  ZELK3::SELPOINTS = 1;
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumComponents, 1);
+  EXPECT_EQ(NODES.Components[1].arg1(), 300);
+  EXPECT_EQ(NODES.NumContours, 1);
+}
+
 TEST_F(GlyphCommandsTest, EnterLeavesAShapeToolWithoutTouchingTheSelection) {
   putSimple(0, {square(0, 0, 100)});
   open(1);
