@@ -2,6 +2,8 @@
 #include "geometry/nodesunit_bridge.h"
 #include "app/zelkmain_glyphcmds.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <memory>
 
@@ -22,6 +24,8 @@
 #include "fontwindows/thkern.h"
 #include "fontio/tthmod_newfont.h"
 #include "app/zelk3_filecmds.h"
+#include "app/zelk3_batch.h"
+#include "fontio/colourvar_seams.h"
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/tthmod_linked.h"
@@ -425,11 +429,11 @@ void DELETEGLYPHS() {
                          "Delete glyphs", 48);
     return;
   }
-  // 4. the question
+  // 4. the question, naming the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
       "a .gfs file first.\r\n" +
-          TTHMOD::GETREMOVESTRING(!toEnd) + "\r\nDo you want to continue?",
+          TTHMOD::GETREMOVESTRING(toEnd) + "\r\nDo you want to continue?",
       "Attention", 36);
   if (a != 6 && a != 1) return;
   // 5. store the glyph in hand
@@ -437,6 +441,8 @@ void DELETEGLYPHS() {
   if (GLOBAL_HLAYERS) GLOBAL_HLAYERS->hide();
   COLOURON = false;
   DISPLAYSTATUS("Deleting . . .");
+  // the question box goes and the status shows before the work (no user input is taken here)
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
   if (kind != 0) REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
   if (toEnd) {
@@ -465,6 +471,65 @@ void DELETEGLYPHS() {
   DISPLAYSTATUS(" ");
   CMENUGLYPH();
   repaint();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+namespace {
+
+const char* const CANNOTUNDO =
+    "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as a .gfs file "
+    "first. Do you want to continue?";
+
+bool yes(uint32_t a) { return a == 6 || a == 1; }
+
+void hideValidation() {
+  if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
+  ZELK3H::VALIDATEON = false;
+  if (ZELK3H::VARON) CLOSEVARWINDOW();
+}
+
+}  // namespace
+
+void CONVERTTOTT() {
+  if (!FOPEN) return;
+  if (!yes(WINDOWS2::MESSAGEBOX(CANNOTUNDO, "Attention", 36))) return;
+  hideValidation();
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  NODESUNIT::FPOSTSCRIPT = 0;
+  DOGLOBAL(1, "Converting...");
+  ZELK3H::METRICS.HINTSTATE = 0;
+  SETVIEWMODE(2);
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
+}
+
+void CONVERTTOPS() {
+  if (!FOPEN) return;
+  const bool variable = FONTHASVARIATIONS();
+  // the variation data go with the conversion; their removal belongs to the variation subsystem
+  if (variable && !TTHMOD::COLOURVARHOOKS().CLEAR_VARS) {
+    WINDOWS2::MESSAGEBOX("A variable font cannot be converted to PostScript curves yet.", "Attention", 48);
+    return;
+  }
+  const std::string question =
+      variable ? "All Variable glyphs will be removed\r\n(variable fonts must be TrueType).\r\nThis operation cannot be "
+                 "reversed or undone.\r\nDo you want to continue?"
+               : CANNOTUNDO;
+  if (!yes(WINDOWS2::MESSAGEBOX(question, "Attention", 36))) return;
+  hideValidation();
+  if (variable) {
+    TTHMOD::COLOURVARHOOKS().CLEAR_VARS();
+    ZELK3H::METRICS.VARSTATE = 0;
+  }
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  NODESUNIT::FPOSTSCRIPT = 1;
+  DOGLOBAL(0, "Converting...");
+  ZELK3H::METRICS.HINTSTATE = 0;
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
 }
 
 }  // namespace ZELKMAIN

@@ -48,6 +48,10 @@ std::string GLYPHINFOTEXT();
 // Master and point counts of glyph g's variation masters (the variation subsystem installs it).
 extern std::function<void(uint16_t g, int32_t& masters, int32_t& points)> GLYPHVARCOUNTS;
 
+// ---- Global menu ----------------------------------------------------------------------------------------
+void CONVERTTOTT();  // every cubic glyph to quadratic curves
+void CONVERTTOPS();  // every glyph to cubic curves
+
 // ---- Contour and Point menus ----------------------------------------------------------------------------
 void REVERSE();
 void HFLIP();

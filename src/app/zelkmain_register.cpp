@@ -103,6 +103,9 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmSmooth_3502Click"] = ZELK3::NODE_SMOOTH;
   h["hmSymmetric_3503Click"] = ZELK3::NODE_SYMMETRIC;
   h["hmSelectcontour_3504Click"] = SELECTCONTOUR;
+  // Global menu
+  h["hmConverttt_4300Click"] = CONVERTTOTT;
+  h["hmConvertps_4301Click"] = CONVERTTOPS;
   // Help
   h["hmManualClick"] = MANUAL;
   // toolbar

@@ -1,5 +1,6 @@
 // The glyph information report and the outline clipboard, decomposition and navigation.
 #include "app/test_session_support.h"
+#include "app/zelk3_batch.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
@@ -214,6 +215,36 @@ TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {
   ASSERT_EQ(NODES.NumComponents, 1);
   EXPECT_EQ(NODES.Components[1].arg1(), 300);
   EXPECT_EQ(NODES.NumContours, 1);
+}
+
+TEST_F(GlyphCommandsTest, ConversionsTurnEveryGlyphCubicAndBack) {
+  putSimple(1, {square(0, 0, 100)});
+  putSimple(2, {{{0, 0}, {50, 100, false}, {100, 0}}});
+  putComposite(3, {component(1, 10, 0)});
+  open(1);
+  NODESUNIT::FPOSTSCRIPT = 1;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(0, "Converting..."));
+  for (int n : {2, 3, 4}) {
+    open(n);
+    EXPECT_EQ(NODES.IsCubic, 1) << n;
+  }
+  NODESUNIT::FPOSTSCRIPT = 0;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(1, "Converting..."));
+  open(4);  // the composite keeps its component
+  EXPECT_EQ(NODES.NumComponents, 1);
+  open(3);
+  EXPECT_EQ(NODES.IsCubic, 0);
+  EXPECT_EQ(NODES.NumContours, 1);
+  // the curve comes back with its quadratic control (within the rounding of the cubic handles)
+  bool control = false;
+  for (int i = 1; i <= NODES.NumPoints; ++i)
+    if ((NODES.PointFlags[i] & NODESUNIT::PF_CURVE) && std::abs(NODES.QControl[i].x - 50) <= 1 &&
+        std::abs(NODES.QControl[i].y - 100) <= 1)
+      control = true;
+  EXPECT_TRUE(control);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  // an unknown operation runs nothing
+  EXPECT_FALSE(ZELK3::DOGLOBAL(7, ""));
 }
 
 TEST_F(GlyphCommandsTest, EnterLeavesAShapeToolWithoutTouchingTheSelection) {
