@@ -49,6 +49,13 @@ void setChecked(int32_t id, bool on) {
   APPLYMENUSTATE();
 }
 
+// A checkable item toggles itself when chosen: the two view items show the view again.
+void viewChecks() {
+  MENUSTATE.items[1502].checked = VIEWMODE == 1;
+  MENUSTATE.items[1503].checked = VIEWMODE == 2;
+  APPLYMENUSTATE();
+}
+
 void gotoGlyph(int32_t n) {
   if (!FOPEN || n < 1 || n > TTHMOD::NUMGLYPHS) return;
   MANMOVE = false;  // the next arrow move takes its own undo step
@@ -308,6 +315,7 @@ void NODESVIEW() {
   if (!FOPEN) return;
   if (CURRENTTOOL == 6) TOOLBOX::PRESSBUTTON(1);
   SETVIEWMODE(1);
+  viewChecks();
   CMENUPOINTS();
   SELPOINTS = 0;
   NODESUNIT::ZEROFLAGS(NODES);
@@ -322,6 +330,7 @@ void TTPOINTSVIEW() {
       !NODESUNIT::ONNODE(NODES, NODESUNIT::NODEREF(c, k)))
     SELNODE = false;
   SETVIEWMODE(2);
+  viewChecks();
   CMENUPOINTS();
   SELPOINTS = 0;
   NODESUNIT::ZEROFLAGS(NODES);
@@ -337,6 +346,7 @@ void PREVIEWFILL() {
     ZELK3H::VALIDATEON = false;
   }
   CMENUGLYPH();
+  setChecked(1507, (DIABASE::FILLTYPE & 1) != 0);
   repaint();
 }
 
@@ -441,6 +451,7 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_T:
       if (!cmd) return false;
       SETVIEWMODE(VIEWMODE == 1 ? 2 : 1);
+      viewChecks();
       CMENUPOINTS();
       repaint();
       return true;
