@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "colour/colourmod.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
   OTMOD::INSTALLLAYOUTCOMPILER();
+  COLOURMOD::INSTALLCOLOURHOOKS();
+  // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
+  if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';
 
   if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
