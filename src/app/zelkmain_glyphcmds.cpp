@@ -25,6 +25,7 @@
 #include "fontio/tthmod_newfont.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_batch.h"
+#include "colour/colourmod.h"
 #include "fontio/colourvar_seams.h"
 #include "model/groups.h"
 #include "model/kernst.h"
@@ -400,8 +401,6 @@ void SELECTCONTOUR() {
 
 namespace ZELKMAIN {
 
-std::function<bool(uint16_t first, uint16_t last, uint8_t kind, uint16_t count)> REMOVECOLORGLYPHS;
-
 void DELETEGLYPHS() {
   if (!FOPEN || FONTHASVARIATIONS()) return;
   const int32_t count = TTHMOD::NUMGLYPHS;
@@ -423,12 +422,6 @@ void DELETEGLYPHS() {
   if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
   const bool toEnd = last == count - 1;
   const uint8_t kind = COLOURKIND();
-  if (kind != 0 && !REMOVECOLORGLYPHS) {
-    WINDOWS2::MESSAGEBOX("Glyphs cannot be deleted from a colour font yet: its colour tables would no longer match "
-                         "the glyphs.\r\nNo glyph was deleted.",
-                         "Delete glyphs", 48);
-    return;
-  }
   // 4. the question, naming the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
@@ -444,7 +437,11 @@ void DELETEGLYPHS() {
   // the question box goes and the status shows before the work (no user input is taken here)
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
-  if (kind != 0) REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
+  try {
+    COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
+  } catch (...) {
+    // the colour data of the deleted glyphs stay; the deletion goes on
+  }
   if (toEnd) {
     REMOVECOMPS(uint16_t(first));
     TTHMOD::KERNTRUNCATE(uint16_t(first));
@@ -530,6 +527,62 @@ void CONVERTTOPS() {
   ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);
   CMENUGLYPH();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+void LOADGLYPHMETRICS(TNODES& nodes, const DIABASE::TGMETRICS& m) {
+  nodes.OriginX = m.P1;
+  nodes.AdvanceX = m.P2;
+}
+
+void GLYPH_METRICS() {
+  if (!FOPEN) return;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  // 1.-2. the glyph's metrics as they are
+  S::UPDATEGROUPMETRICS(NODES, g, true);
+  S::UPDATELINKEDMETRICS();
+  NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
+  DIABASE::TGMETRICS& now = DIABASE::GLYPHMETRICS[1];
+  now = {};
+  now.XMIN = NODES.Bounds.xMin;
+  now.XMAX = NODES.Bounds.xMax;
+  now.P1 = NODES.OriginX;
+  now.P2 = NODES.AdvanceX;
+  now.LSB = static_cast<int16_t>(now.XMIN - now.P1);
+  now.RSB = static_cast<int16_t>(now.P2 - now.XMAX);
+  now.AW = static_cast<int16_t>(now.P2 - now.P1);
+  now.STATE = 0;
+  // 3. the dialog edits the second record
+  TTHDIA::PREDIALOG();
+  TTHDIA::GLYPHMETRICS_DLG(ZELK3::HWINDOW);
+  TTHDIA::POSTDIALOG();
+  const DIABASE::TGMETRICS old = DIABASE::GLYPHMETRICS[1];
+  const DIABASE::TGMETRICS edited = DIABASE::GLYPHMETRICS[2];
+  if (edited.STATE == 2) return;
+  // 4.-6. the new metric lines, the common advance of a fixed-pitch font, the outline moved
+  SAVEUNDO();
+  NODES.Changed = 1;
+  LOADGLYPHMETRICS(NODES, edited);
+  if (ZELK3H::METRICS.FIXEDPITCH != 0 && edited.AW != old.AW) {
+    const uint32_t a = WINDOWS2::MESSAGEBOX(
+        "This is a monospaced font. Do you want to alter the Advance Width for the entire font?", "Attention", 36);
+    if (a != 6 && a != 1) NODES.AdvanceX = static_cast<int16_t>(TTHMOD::MONOSPACE + NODES.OriginX);
+  }
+  if (edited.XMIN != old.XMIN) {
+    NODESUNIT::TRANSALLNODES(NODES, static_cast<int16_t>(edited.XMIN - old.XMIN), 0, ZELK3H::VARSEL);
+    if (composite() && ZELK3H::VARSEL == 0) recompose();
+  }
+  // 7. linked metrics follow
+  if (ZELK3H::METRICS.LINKEDMETRICS & 1) {
+    SAVEGLYPH(GGG);
+    S::UPDATEGROUPMETRICS(NODES, g, true);
+    S::UPDATELINKEDMETRICS();
+  }
+  PV_REFRESH(true);
+  repaint();
 }
 
 }  // namespace ZELKMAIN

@@ -37,10 +37,9 @@ void CLEARGLYPH();
 void RESTOREGLYPH();
 void DECOMPOSE_GLYPH();
 void DELETEGLYPHS();  // a range of glyphs after the first three
-// Removes the colour data of glyphs first..last (the colour subsystem installs it); while it is
-// empty, glyphs of a colour font are not deleted.
-extern std::function<bool(uint16_t first, uint16_t last, uint8_t kind, uint16_t count)> REMOVECOLORGLYPHS;
 void TOPOSTSCRIPT();
+// The Glyph metrics command: the glyph's side bearings, advance and origin in their dialog.
+void GLYPH_METRICS();
 // The glyph information report of the current glyph in the information dialog.
 void GLYPH_INFO();
 // The report's text (CR LF line ends) for the current glyph, as GLYPH_INFO shows it.

@@ -91,6 +91,7 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmDelete_2505Click"] = DELETEGLYPHS;
   h["hmTopostscript_2506Click"] = TOPOSTSCRIPT;
   h["hmInfo_2508Click"] = GLYPH_INFO;
+  h["hmGlyphmetrics_2507Click"] = GLYPH_METRICS;
   // Contour menu
   h["hmReverse_3000Click"] = REVERSE;
   h["hm_Hflip_3001Click"] = HFLIP;
@@ -120,6 +121,7 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["BUTTON_REDUCE"] = BUTTON_REDUCE;
   h["BUTTON_MAGNIFY"] = BUTTON_MAGNIFY;
   h["GLYPH_INFO"] = GLYPH_INFO;
+  h["GLYPH_METRICS"] = GLYPH_METRICS;
   h["SHOW_FILL"] = SHOW_FILL;
   h["BUTTON_MAP"] = BUTTON_MAP;
   // the file commands fit a newly opened glyph into the window

@@ -1,5 +1,9 @@
 // The glyph information report and the outline clipboard, decomposition and navigation.
 #include "app/test_session_support.h"
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include "app/zelk3_batch.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "model/cmapex.h"
@@ -245,6 +249,48 @@ TEST_F(GlyphCommandsTest, ConversionsTurnEveryGlyphCubicAndBack) {
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
   // an unknown operation runs nothing
   EXPECT_FALSE(ZELK3::DOGLOBAL(7, ""));
+}
+
+// Answers the next modal dialog with OK after putting edited glyph metrics in place.
+void answerGlyphMetrics(const DIABASE::TGMETRICS& edited) {
+  QTimer::singleShot(0, [edited] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    DIABASE::GLYPHMETRICS[2] = edited;
+    d->accept();
+  });
+}
+
+TEST_F(GlyphCommandsTest, GlyphMetricsMoveTheOutlineAndKeepAFixedPitch) {
+  putSimple(1, {square(100, 0, 200)});
+  open(2);
+  // the origin line sits at xMin - lsb = 100, the advance line 500 further
+  DIABASE::TGMETRICS m{100, 300, 100, 600, 0, 300, 500, 0};
+  m.XMIN = 150;  // the outline moves by 50
+  answerGlyphMetrics(m);
+  ZELKMAIN::GLYPH_METRICS();
+  const DIABASE::TGMETRICS shown = DIABASE::GLYPHMETRICS[1];
+  EXPECT_EQ(shown.XMIN, 100);
+  EXPECT_EQ(shown.P1, 100);
+  EXPECT_EQ(shown.AW, 500);
+  EXPECT_EQ(shown.RSB, 300);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 150);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  // a fixed-pitch font: a changed advance answered with No returns to the common advance
+  ZELK3H::METRICS.FIXEDPITCH = 1;
+  TTHMOD::MONOSPACE = 500;
+  zelktest::ScriptedMessageBox box;
+  box.answer(7);
+  m = DIABASE::GLYPHMETRICS[1];
+  m.P2 = 700;
+  m.AW = 700;
+  answerGlyphMetrics(m);
+  ZELKMAIN::GLYPH_METRICS();
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(NODES.AdvanceX, 500 + NODES.OriginX);
+  ZELK3H::METRICS.FIXEDPITCH = 0;
+  TTHMOD::MONOSPACE = 0;
 }
 
 TEST_F(GlyphCommandsTest, EnterLeavesAShapeToolWithoutTouchingTheSelection) {
