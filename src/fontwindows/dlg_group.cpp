@@ -69,6 +69,8 @@ Tform_groups::Tform_groups(QWidget* parent) : QDialog(parent, kDialogFlags) {
   d_grp_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   d_grp_list->setFixedSize(220, 424);
   d_grp_list->header()->setSectionsClickable(true);
+  d_grp_list->header()->setStretchLastSection(false);
+  d_grp_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   d_glp_list = new QTreeWidget(this);
   d_glp_list->setObjectName(QStringLiteral("d_glp_list"));
   d_glp_list->setColumnCount(1);
@@ -174,7 +176,7 @@ void Tform_groups::Create() {
 void Tform_groups::Timer1Timer() {
   Timer1->stop();
   for (int c = 1; c <= 3; ++c) d_grp_list->setColumnWidth(c, 20);
-  d_grp_list->setColumnWidth(0, d_grp_list->viewport()->width() - 60);
+  d_grp_list->setColumnWidth(0, std::max(40, d_grp_list->viewport()->width() - 60));
   d_grp_list->update();
 }
 
