@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "fontio/layout_seam.h"
 #include "fontio/tthmod_loadfont.h"
@@ -142,6 +143,74 @@ TEST_F(FeatureFixtures, CancelLeavesTheTargetUntouched) {
   EXPECT_NE(shown.find("errors:\rUnknown glyph: nosuchglyph\r"), std::string::npos) << shown;
   std::ifstream again(out, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Sanitizer builds run the large fixture on a lighter sample.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// 60,000 glyphs; 40,000 specific pairs (ids above 32,767 among them) and 150 x 150 class
+// kerning from kerning classes, both through the kerning includes; 5,000 sampled pairs shaped.
+TEST_F(FeatureFixtures, LargeKerningShapesLikeFeaLib) {
+  const int pairs = kSanitized ? 8000 : 40000, classes = kSanitized ? 40 : 150, samples = kSanitized ? 1000 : 5000;
+  zelktest::TempDir big;
+  std::string out;
+  ASSERT_EQ(zelktest::runCommand("/usr/bin/python3 " + zelktest::shellQuote((FIXTURES / "make_large.py").string()) +
+                                     " " + zelktest::shellQuote(big.path().string()) + " " + std::to_string(pairs) +
+                                     " " + std::to_string(classes) + " " + std::to_string(samples),
+                                 &out),
+            0)
+      << out;
+  fs::create_directories(big / "opentype");
+  std::ofstream(big / "opentype" / "bigkern.feax")
+      << "# Kerning\nlanguagesystem DFLT dflt;\nfeature kern {\ninclude (features.kerning);\n"
+         "include (features.classkerning);\n} kern;\n";
+  const fs::path font = big / "big.ttf", saved = big / "saved.ttf";
+  ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0));
+  ASSERT_NE(TTHMOD::READKERNINGPAIRSFILE(big / "kerning.txt"), 0);
+  ASSERT_EQ(KERNST::NUMKERNS, pairs + classes * classes);
+  // Kerning classes: each group's lowest glyph leads it.
+  std::ifstream cls(big / "classes.txt");
+  std::string line;
+  int n = 0;
+  while (std::getline(cls, line)) {
+    ASSERT_EQ(GROUPS::GROUP_ADD("K" + std::to_string(++n)), 1);
+    const int32_t g = GROUPS::NUMGROUPS;
+    GROUPS::GROUPLIST[size_t(g)].flags |= GROUPS::KERN_CLASS | (line[0] == 'L' ? GROUPS::KERN_1ST : GROUPS::KERN_2ND);
+    std::istringstream words(line.substr(2));
+    for (std::string w; words >> w;) ASSERT_EQ(GROUPS::GROUP_ADDGLYPH(w, g), 0);
+  }
+  ZELK3H::TRANSPATH = big.path().string();
+  ZELK3H::METRICS.FEATUREFILES = 1;
+  ZELK3H::METRICS.LAYOUTSTATE |= 1;
+  ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+  ZELK3H::OTRECORD.COUNT = 1;
+  ZELK3H::OTRECORD.setName(1, "bigkern");
+  std::string shown;
+  TTHMOD::FEATUREERRORDIALOG = [&](const std::string& details) {
+    shown = details;
+    return true;
+  };
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  EXPECT_EQ(shown, "");
+  if (const char* keep = std::getenv("ZELK_KEEP_LARGE")) fs::copy(big.path(), keep, fs::copy_options::recursive);
+  std::string cmd = "/usr/bin/python3 " + zelktest::shellQuote((FIXTURES / "compare_shaping.py").string());
+  for (const fs::path& a : {font, saved, big / "big.fea", big / "big.txt"}) cmd += " " + zelktest::shellQuote(a.string());
+  zelktest::runCommand(cmd, &out);
+  EXPECT_EQ(out, "ok\n");
 }
 
 }  // namespace

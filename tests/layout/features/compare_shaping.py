@@ -13,7 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def shape(font, words, options):
-    r = subprocess.run(["hb-shape", font, "--text-file", words] + options, capture_output=True, text=True)
+    # Glyph ids, not names: the program may name glyphs from their characters when saving.
+    r = subprocess.run(["hb-shape", font, "--no-glyph-names", "--text-file", words] + options, capture_output=True, text=True)
     if r.returncode != 0:
         return None, r.stderr
     return r.stdout.splitlines(), ""
