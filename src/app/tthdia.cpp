@@ -16,6 +16,7 @@
 #include "fontwindows/dlg_map.h"
 #include "fontwindows/dlg_psname.h"
 #include "fontwindows/dlg_selgroup.h"
+#include "layout/ui/dlg_opentype.h"
 #include "model/windows2.h"
 
 namespace TTHDIA {
@@ -159,7 +160,7 @@ int32_t ACTION_DLG(QWidget*) {
   return MRCANCEL;
 }
 int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
-int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
+int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>(); }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
 int32_t GROUPS_DLG(QWidget*) { return MRCANCEL; }
 int32_t SELGROUP_DLG(QWidget*) {
