@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "colour/colourmod.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -18,6 +19,7 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -51,7 +53,11 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  VARIMOD::INSTALLVARIATIONHOOKS();
   OTMOD::INSTALLLAYOUTCOMPILER();
+  COLOURMOD::INSTALLCOLOURHOOKS();
+  // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
+  if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';
 
   if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);

@@ -126,8 +126,8 @@ TChoice choose() {
   };
   add("BASE", sourceHas("BASE") && same && !featureFiles && layout == 3);
   add("CFF ", OUTPUTTYPE == 1);
-  add("COLR", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("COLR"));
-  add("CPAL", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("CPAL"));
+  add("COLR", colourFont && hookWanted("COLR"));
+  add("CPAL", colourFont && hookWanted("CPAL"));
   add("DSIG", layout == 3);
   for (const auto* t : {"EBDT", "EBLC", "EBSC"})
     if (sourceIndex({t[0], t[1], t[2], t[3]}) && N >= S && METRICS.BITMAPSTATE == 3) c.tags.push_back({t[0], t[1], t[2], t[3]});
@@ -141,7 +141,7 @@ TChoice choose() {
   add("OS/2", true);
   add("PCLT", sourceHas("PCLT") && METRICS.PCLTSTATE == 3);
   add("STAT", var3 && hookWanted("STAT"));
-  add("SVG ", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SVG && hookWanted("SVG "));
+  add("SVG ", colourFont && hookWanted("SVG "));
   add("VDMX", sourceHas("VDMX") && METRICS.VDMXSTATE == 3);
   add("VORG", sourceHas("VORG") && same && layout == 3);
   add("avar", var3 && hookWanted("avar"));
@@ -167,7 +167,7 @@ TChoice choose() {
   add("name", true);
   add("post", true);
   add("prep", sourceHas("prep") && OUTPUTTYPE == 0 && hint == 3);
-  add("sbix", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX && hookWanted("sbix"));
+  add("sbix", colourFont && hookWanted("sbix"));
   add("vhea", METRICS.VERTSTATE == 3 && sourceHas("vhea"));
   add("vmtx", METRICS.VERTSTATE == 3 && sourceHas("vmtx"));
 
@@ -297,7 +297,15 @@ bool copyIfListed(zelk::ByteWriter& f, const char (&s)[5]) {
 bool writeHooked(zelk::ByteWriter& f, const char (&s)[5]) {
   if (!inDir(s)) return true;
   const TTABLEHOOK& h = TABLEHOOK(T(s));
-  if (!h.installed() || !WRITETABLESTART(f, T(s))) return false;
+  if (!h.installed()) return false;
+  if (h.KEEP && h.KEEP()) {
+    uint32_t length = 0;
+    if (COPYTABLE(f, T(s), length)) {
+      WRITEEND(f, T(s), length);
+      return true;
+    }
+  }
+  if (!WRITETABLESTART(f, T(s))) return false;
   const uint32_t n = h.WRITE(f, NUMGLYPHS);
   if (n == 0) return false;
   WRITEEND(f, T(s), n);

@@ -22,6 +22,7 @@
 #include "model/zelk3h_records.h"
 #include "support/scripted.h"
 #include "test_load_util.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ class Gfs : public ::testing::Test {
   void SetUp() override {
     zelktest::installQuietSeams();
     loadtest::initReferenceData();
+    VARIMOD::INSTALLVARIATIONHOOKS();  // the program reads the variation tables of every font it opens
     zelk::setClock([] { return std::time_t(1700000000); });
   }
   void TearDown() override {

@@ -196,13 +196,13 @@ namespace {
 
 void hmOpenType_2006Click() {
   if (!ZELK3::FOPEN || ZELK3::DOPROGRESS) return;
-  TTHDIA::PREDIALOG();
-  try {
-    TTHDIA::OPENTYPE_DLG(DIABASE::HWINDOW);
-  } catch (...) {
-    // a failure inside the dialog is ignored
-  }
-  TTHDIA::POSTDIALOG();
+  TTHDIA::RUNWRAPPED([] {
+    try {
+      return TTHDIA::OPENTYPE_DLG(ZELK3::GLOBAL_HWINDOW);
+    } catch (...) {
+      return TTHDIA::MRCANCEL;  // a failure inside the dialog is ignored
+    }
+  });
 }
 
 }  // namespace
