@@ -293,7 +293,8 @@ TSUBTABLES WRITEPAIRPOS(const t3lookup& lookup) {
   }
   TSUBTABLES all;
   all.duplicates = uint32_t(dups);
-  for (const auto& [formats, part] : byFormat) {
+  for (const auto& byKey : byFormat) {
+    const TCOVWORK& part = byKey.second;
     TSUBTABLES r = finish(part, 0, [&part](TBLOB& f, size_t a, size_t b) {
       const std::vector<size_t> r = runs(part, a, b);
       const size_t sets = r.size() - 1;
