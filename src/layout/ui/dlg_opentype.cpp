@@ -1,6 +1,7 @@
 // The OpenType features dialog and its menu command.
 #include "layout/ui/dlg_opentype.h"
 
+#include <QBrush>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -114,6 +115,7 @@ void TForm_opentype::LISTSETCHECKED(int32_t row, bool checked) {
   QTreeWidgetItem* item = D_features->topLevelItem(row);
   if (!item) return;
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setForeground(0, QBrush(Qt::transparent));  // the box shows the state; its text is for reading
   item->setText(0, checked ? QStringLiteral("O") : QStringLiteral("."));
   item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   D_features->setColumnWidth(0, 20);
@@ -130,6 +132,11 @@ void TForm_opentype::Create() {
     LISTSETCHECKED(n - 1, true);
   }
   DIABASE::LOADFEATURES(D_features, n);
+  // The other files in name order (the folder's own order is arbitrary here).
+  std::vector<QTreeWidgetItem*> rest;
+  while (D_features->topLevelItemCount() > n) rest.push_back(D_features->takeTopLevelItem(n));
+  std::sort(rest.begin(), rest.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return a->text(1) < b->text(1); });
+  for (QTreeWidgetItem* item : rest) D_features->addTopLevelItem(item);
   for (int32_t row = 0; row < D_features->topLevelItemCount(); ++row)
     if (!LISTGETCHECKED(row)) LISTSETCHECKED(row, false);
   const auto& m = ZELK3H::METRICS;

@@ -58,6 +58,8 @@ TEST_F(OpenTypeDialog, RowsStateAndOk) {
   EXPECT_EQ(list->topLevelItem(1)->text(3), "*** gone.feax not found ***");
   EXPECT_TRUE(form.LISTGETCHECKED(0));
   EXPECT_TRUE(form.LISTGETCHECKED(1));
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "kern");  // the other files in name order
+  EXPECT_EQ(list->topLevelItem(3)->text(1), "liga");
   EXPECT_FALSE(form.LISTGETCHECKED(2));
   EXPECT_FALSE(form.LISTGETCHECKED(3));
   // A font without layout tables of its own: retaining them is not offered.
