@@ -18,6 +18,7 @@
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "layout/ui/dlg_opentype.h"
 
 namespace ZELK3 {
 
@@ -37,6 +38,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
   ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
+  DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }
