@@ -1,6 +1,9 @@
 #include "fontwindows/glyphlist_gfs.h"
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "fontwindows/glyphlist.h"
 #include "model/nodesunit_curves.h"
@@ -41,11 +44,16 @@ size_t findRecord(const std::vector<uint8_t>& file, uint16_t glyph) {
 struct TDecoder {
   const std::vector<uint8_t>& file;
   int depth = 0;
+  int loads = 0;           // component placements so far for this glyph
+  bool overloaded = false; // the glyph needs more than MAXCOMPONENTLOADS placements
+  // Component outlines already decoded for this glyph, by glyph and nesting depth (the depth
+  // decides how much of a deep chain is still followed).
+  std::map<std::pair<uint16_t, int>, std::unique_ptr<TNODES>> decoded;
 
   bool entry(size_t recordAt, TNODES& nd, bool metrics);
   bool trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components);
   bool cubic(zelk::ByteReader& r, TNODES& nd, int contours);
-  void component(uint16_t glyph, TNODES& out);
+  bool component(uint16_t glyph, TNODES& out);
 };
 
 // Decodes the store entry after the record at recordAt into nd (already zeroed). With metrics,
@@ -111,15 +119,27 @@ bool TDecoder::cubic(zelk::ByteReader& r, TNODES& nd, int n) {
   return true;
 }
 
-// Loads component glyph `glyph` of the same file, its type-1 composites included.
-void TDecoder::component(uint16_t glyph, TNODES& out) {
+// Loads component glyph `glyph` of the same file, its type-1 composites included; false once
+// the glyph as a whole has asked for more component placements than MAXCOMPONENTLOADS.
+bool TDecoder::component(uint16_t glyph, TNODES& out) {
+  if (++loads > MAXCOMPONENTLOADS) overloaded = true;
+  if (overloaded) return false;
+  const auto key = std::make_pair(glyph, depth);
+  if (auto it = decoded.find(key); it != decoded.end()) {
+    out = *it->second;
+    return true;
+  }
   zero(out);
-  if (depth >= MAXCOMPONENTDEPTH) return;
-  const size_t at = findRecord(file, glyph);
-  if (at == 0) return;
-  ++depth;
-  if (!entry(at, out, false)) zero(out);
-  --depth;
+  if (depth < MAXCOMPONENTDEPTH) {
+    if (const size_t at = findRecord(file, glyph); at != 0) {
+      ++depth;
+      if (!entry(at, out, false)) zero(out);
+      --depth;
+    }
+  }
+  if (overloaded) return false;
+  decoded.emplace(key, std::make_unique<TNODES>(out));
+  return true;
 }
 
 bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
@@ -134,7 +154,7 @@ bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
     nd.NumContours = 0;
     auto part = NODESUNIT::newNodes();
     for (int k = 1; k <= count; ++k) {
-      component(comps[k].glyph(), *part);
+      if (!component(comps[k].glyph(), *part)) return false;
       TRANSFORMCOMP(*part, comps[k]);
       NODESUNIT::NADDCONTOURS(nd, *part);
     }
@@ -159,7 +179,9 @@ bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
     pts[j].assign(c + 2, TPOINT{});
     for (size_t k = 1; k <= c; ++k) {
       const int32_t x = r.s32le();
-      pts[j][k] = {x, r.s32le()};
+      const int32_t y = r.s32le();
+      if (std::abs(int64_t(x)) > MAXGFSCOORD || std::abs(int64_t(y)) > MAXGFSCOORD) return false;
+      pts[j][k] = {x, y};
     }
     pts[j][c + 1] = c > 0 ? pts[j][1] : TPOINT{};
   }

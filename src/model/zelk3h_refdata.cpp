@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -149,9 +150,11 @@ struct GlyphListCache {
   uintmax_t size = 0;
   std::vector<std::string> lines;
   bool valid = false;
+  // Each line's text after its code (the name and its "."), to the first line holding it.
+  std::unordered_map<std::string, size_t> byName;
 };
 
-const std::vector<std::string>* glyphList() {
+const GlyphListCache* glyphList() {
   static GlyphListCache cache;
   std::string path = ENCPATH("glyphlist.dat");
   std::error_code ec1, ec2;
@@ -161,9 +164,11 @@ const std::vector<std::string>* glyphList() {
   if (!cache.valid || cache.path != path || cache.time != time || cache.size != size) {
     auto lines = readLines(path);
     if (!lines) { cache.valid = false; return nullptr; }
-    cache = {path, time, size, std::move(*lines), true};
+    cache = {path, time, size, std::move(*lines), true, {}};
+    for (size_t i = 0; i < cache.lines.size(); ++i)
+      if (cache.lines[i].size() >= 4) cache.byName.emplace(cache.lines[i].substr(4), i);
   }
-  return &cache.lines;
+  return &cache;
 }
 
 }  // namespace
@@ -334,15 +339,12 @@ bool IFPEXIST(int32_t page, int32_t lead) {
 }
 
 uint16_t GLYPHNAMETOUCODE(const std::string& name) {
-  const std::vector<std::string>* lines = glyphList();
-  if (!lines) return 0;
-  const std::string wanted = name + ".";
-  for (const std::string& line : *lines) {
-    if (line.size() < 4 || line.compare(4, std::string::npos, wanted) != 0) continue;
-    auto v = number(line.substr(0, 4), true);
-    return v ? zelk::wrapu16(*v) : 0;
-  }
-  return 0;
+  const GlyphListCache* list = glyphList();
+  if (!list) return 0;
+  const auto it = list->byName.find(name + ".");
+  if (it == list->byName.end()) return 0;
+  auto v = number(list->lines[it->second].substr(0, 4), true);
+  return v ? zelk::wrapu16(*v) : 0;
 }
 
 uint16_t GLYPHNAMETOGLYPH(const std::string& name, uint16_t count) {
