@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GROUPS::READGROUPSTEXT(first, true);
   std::istringstream again(text);
   GROUPS::READGROUPSTEXT(again, false);
-  // The dialog's add path: the whole text as typed members of a group.
+  // The dialog's add path: the text's first line as typed members of a group.
   const int32_t g = GROUPS::GROUP_ADD("typed") == 1 ? GROUPS::NUMGROUPS : 0;
-  if (g != 0 && size <= 4096) GROUPS::GROUP_ADDINPUTSTRING(g, text);
+  if (g != 0) GROUPS::GROUP_ADDINPUTSTRING(g, text.substr(0, text.find('\n')));
   return 0;
 }

@@ -53,7 +53,7 @@ void clearFontState() {
   ETRACK = 0;
   METRICS.FEATUREFILES = 0;
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
-  GLYPHDATA.fill(TGLYPHDATA{});
+  zelk::zeroFill(GLYPHDATA);
   CLEARPSDATA();
   CMAPEX::CMAP2.clear();
   CMAPEX::CMAP2.Count = 1;
@@ -63,16 +63,16 @@ void clearFontState() {
   // font go too, so that nothing of it is left when this one fails half way.
   NUMGLYPHS = 0;
   SOURCEGLYPHCOUNT = 0;
-  HMTX.fill(THMETRIC{});
+  zelk::zeroFill(HMTX);
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   MONOSPACE = 0;
-  LOCALONG.fill(0);
-  LOCASHORT.fill(0);
+  zelk::zeroFill(LOCALONG);
+  zelk::zeroFill(LOCASHORT);
   NAMECOUNT = 0;
   VHEATABLE.fill(0);
   KERNHEADER = TKERNHEADER{};
   NUMTABLES = 0;
-  TABLEDIR.fill(TTableRecord{});
+  zelk::zeroFill(TABLEDIR);
   ZELK3H::ZERONAMES();
 }
 

@@ -26,6 +26,8 @@ constexpr size_t COMPSIZE = 18;
 
 void zero(TNODES& n) { n = TNODES{}; }
 
+bool inRange(int32_t v) { return std::abs(int64_t(v)) <= MAXGFSCOORD; }
+
 // Position of glyph record `glyph`, or 0 when the file has no such record.
 size_t findRecord(const std::vector<uint8_t>& file, uint16_t glyph) {
   if (file.size() < GFSHEADERSIZE || !GFSSIGNATUREOK(file.data(), file.size())) return 0;
@@ -111,7 +113,9 @@ bool TDecoder::cubic(zelk::ByteReader& r, TNODES& nd, int n) {
   for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
     for (uint32_t i = 1; i <= s; ++i) {
       const int32_t x = r.s32le();
-      (*arr)[i] = {x, r.s32le()};
+      const int32_t y = r.s32le();
+      if (!inRange(x) || !inRange(y)) return false;
+      (*arr)[i] = {x, y};
     }
   nd.IsCubic = 1;
   NODESUNIT::SETPSFLAGS(nd);
@@ -180,7 +184,7 @@ bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
     for (size_t k = 1; k <= c; ++k) {
       const int32_t x = r.s32le();
       const int32_t y = r.s32le();
-      if (std::abs(int64_t(x)) > MAXGFSCOORD || std::abs(int64_t(y)) > MAXGFSCOORD) return false;
+      if (!inRange(x) || !inRange(y)) return false;
       pts[j][k] = {x, y};
     }
     pts[j][c + 1] = c > 0 ? pts[j][1] : TPOINT{};

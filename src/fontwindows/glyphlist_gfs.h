@@ -17,7 +17,7 @@ constexpr int MAXCOMPONENTDEPTH = 8;     // components nested deeper than this l
 // Component placements one glyph may need, all nesting levels together: a glyph that needs
 // more (a chain of composites of many components each) is refused like a damaged one.
 constexpr int MAXCOMPONENTLOADS = 64;
-// TrueType point coordinates beyond this magnitude mark a damaged entry: within it, differences
+// Point and handle coordinates beyond this magnitude mark a damaged entry: within it, differences
 // of coordinates and the outline arithmetic after them stay inside 32 bits.
 constexpr int32_t MAXGFSCOORD = 1 << 24;
 

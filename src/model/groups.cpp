@@ -330,6 +330,9 @@ int32_t GROUP_ADDGLYPHEX(const std::string& item0, int32_t group) {
     // A range of more names than a group can hold adds nothing.
     if (int32_t(r.last) - int32_t(r.first) + 1 > MAXGROUPMEMBERS) return GR_BADRANGE;
     int32_t res = 0;
+    // Once the group is full the rest of the range is not generated (a file repeating a large
+    // range must not cost 65,535 look-ups each time).
+    const auto full = [&] { return GROUP_GETNUMGLYPHS(group) >= MAXGROUPMEMBERS; };
     if (r.digits == 0) {
       for (int32_t c = r.first; c <= r.last; ++c) {
         std::string name(1, char(c));
@@ -340,6 +343,7 @@ int32_t GROUP_ADDGLYPHEX(const std::string& item0, int32_t group) {
       }
     } else {
       for (int32_t n = r.first; n <= r.last; ++n) {
+        if (full()) return res | GR_BADRANGE;
         const std::string num = "000" + std::to_string(n);
         const std::string tail = num.size() > r.digits ? num.substr(num.size() - r.digits) : num;
         const std::string name = r.prefix + "." + tail;

@@ -243,6 +243,10 @@ TEST_F(GroupFiles, LargeGroupsCheckDuplicatesQuicklyAndStopAtTheMemberLimit) {
   auto& full = *GROUPLIST[1].defs;
   for (size_t k = full.size(); k < size_t(GROUPS::MAXGROUPMEMBERS); ++k) full.push_back("x" + std::to_string(k));
   EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "b.01-b.02"), GROUPS::GR_BADRANGE);
+  // Large ranges into the full group stop at once instead of generating every name.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "c.00001-c.60000 d.00001-d.60000 e.00001-e.60000"), GROUPS::GR_BADRANGE);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "a.0001"), GROUPS::GR_OK);
   EXPECT_EQ(defs(1).size(), size_t(GROUPS::MAXGROUPMEMBERS));
 }

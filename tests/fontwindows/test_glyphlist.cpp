@@ -139,6 +139,18 @@ TEST_F(GlyphListTest, CoordinatesBeyondTheOutlineRangeRefuseTheGlyph) {
   EXPECT_EQ(load({trueType({{{-big - 1, 0, true}, {0, 10, true}, {10, 0, true}}})}, 0, code), 1);
   ASSERT_EQ(load({trueType({{{-big, 0, false}, {big, 0, false}, {0, big, true}}})}, 0, code), 0);
   EXPECT_EQ(nodes->Points[1], (NODESUNIT::TPOINT{0, big}));
+
+  // A cubic entry whose handle cannot be negated (found by fuzzing).
+  Glyph g;
+  g.contours = 1;
+  g.entry.push_back(7);
+  le16(g.entry, 1);
+  le16(g.entry, 1);
+  for (int k = 0; k < 3 * 3; ++k) {
+    le32(g.entry, k == 5 ? uint32_t(INT32_MIN) : 0u);
+    le32(g.entry, 0);
+  }
+  EXPECT_EQ(load({g}, 0, code), 1);
 }
 
 TEST_F(GlyphListTest, CodePointKeepsBothWordsAndTheCodeArgumentTheLowWord) {
