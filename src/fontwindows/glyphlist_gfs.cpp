@@ -335,7 +335,9 @@ bool TRANSFORMCOMP(TNODES& nodes, const TCOMP& comp) {
   m.m12 = FDOTTOFLOAT(comp.m12());
   m.m21 = FDOTTOFLOAT(comp.m21());
   m.m22 = FDOTTOFLOAT(comp.m22());
-  auto copy = NODESUNIT::newNodes();
+  // One copy kept for every call: a composite places up to MAXCOMPONENTLOADS components, and a
+  // fresh 570 KB record for each was most of the work.
+  static thread_local const auto copy = NODESUNIT::newNodes();
   *copy = nodes;
   for (int c = 1; c <= nodes.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(nodes, *copy, c, m, TPOINT{dx, dy});
   return true;
