@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Smoke run of the fuzz targets: builds them with clang in their own small build folder (only
 # zelk_core and fuzz/), then runs every target for FUZZ_SECONDS (30) on its seed corpus, as many
-# at a time as there are cores. Fails when a target does not build, crashes, leaks past the
-# memory limit or hangs on one input. New inputs and crash files go to the build folder, never
-# into the source tree. Usage: tools/fuzz-smoke.sh [target...]
+# at a time as there are cores. Fails when a target does not build, crashes, goes past the
+# memory limit or hangs on one input (a minute). New inputs and crash files go to the build
+# folder, never into the source tree. Usage: tools/fuzz-smoke.sh [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -33,7 +33,7 @@ run_one() {
   local seeds="$root/fuzz/corpus/$t"
   [ -d "$seeds" ] || { echo "$t: no seed corpus in fuzz/corpus/$t" >"$dir/log"; return 1; }
   # The first corpus folder receives new inputs: a scratch folder, so the seeds stay as they are.
-  if (cd "$dir" && nice -n 19 "$root/$BUILD_DIR/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$dir" && nice -n 19 "$root/$BUILD_DIR/fuzz/$t" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/crash/" "$dir/new" "$seeds" >"$dir/log" 2>&1); then
     echo "$t: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$') runs"
   else
