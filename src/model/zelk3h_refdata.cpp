@@ -10,10 +10,10 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "model/pascal.h"
@@ -149,9 +149,8 @@ struct GlyphListCache {
   std::filesystem::file_time_type time{};
   uintmax_t size = 0;
   std::vector<std::string> lines;
+  std::unordered_map<std::string, uint16_t> byName;  // the first line of each name
   bool valid = false;
-  // Each line's text after its code (the name and its "."), to the first line holding it.
-  std::unordered_map<std::string, size_t> byName;
 };
 
 const GlyphListCache* glyphList() {
@@ -164,9 +163,12 @@ const GlyphListCache* glyphList() {
   if (!cache.valid || cache.path != path || cache.time != time || cache.size != size) {
     auto lines = readLines(path);
     if (!lines) { cache.valid = false; return nullptr; }
-    cache = {path, time, size, std::move(*lines), true, {}};
-    for (size_t i = 0; i < cache.lines.size(); ++i)
-      if (cache.lines[i].size() >= 4) cache.byName.emplace(cache.lines[i].substr(4), i);
+    cache = {path, time, size, std::move(*lines), {}, true};
+    for (const std::string& line : cache.lines) {
+      if (line.size() < 5 || line.back() != '.') continue;
+      auto v = number(line.substr(0, 4), true);
+      cache.byName.emplace(line.substr(4, line.size() - 5), v ? zelk::wrapu16(*v) : 0);
+    }
   }
   return &cache;
 }
@@ -341,10 +343,8 @@ bool IFPEXIST(int32_t page, int32_t lead) {
 uint16_t GLYPHNAMETOUCODE(const std::string& name) {
   const GlyphListCache* list = glyphList();
   if (!list) return 0;
-  const auto it = list->byName.find(name + ".");
-  if (it == list->byName.end()) return 0;
-  auto v = number(list->lines[it->second].substr(0, 4), true);
-  return v ? zelk::wrapu16(*v) : 0;
+  const auto it = list->byName.find(name);
+  return it == list->byName.end() ? 0 : it->second;
 }
 
 uint16_t GLYPHNAMETOGLYPH(const std::string& name, uint16_t count) {
