@@ -11,7 +11,7 @@ BUILD=${ZELK_FUZZ_BUILD:-build-fuzz-smoke}
 SECONDS_EACH=${FUZZ_SECONDS:-30}
 JOBS=${FUZZ_JOBS:-$(nproc)}
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELK_FUZZ=ON -DZELK_TESTS=OFF -DZELK_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target zelk_fuzz
 
