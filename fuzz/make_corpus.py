@@ -100,6 +100,14 @@ def main():
             t = table(font, tag)
             if t is not None and len(t) <= MAXSEED:
                 put("fuzz_smalltables", stem + "-" + tag.replace("/", "").strip(), bytes([1 << bit]) + t)
+        for tag in ("avar", "MVAR", "fvar", "gvar"):
+            t = table(font, tag)
+            if t is not None and len(t) <= MAXSEED:
+                put("fuzz_varread", stem + "-" + tag, t)
+        for which, tag in enumerate(["COLR", "CPAL", "sbix", "SVG "]):
+            t = table(font, tag)
+            if t is not None and len(t) <= MAXSEED:
+                put("fuzz_colourtables", stem + "-" + tag.strip(), bytes([which]) + count + t)
     for form, data in kern_tables().items():
         put("fuzz_kern", "made-" + form, struct.pack(">H", 4) + data)
 
@@ -111,6 +119,11 @@ def main():
     put("fuzz_grouptext", "feature", "languagesystem DFLT dflt;\n@fig = [ zero one two ];\n"
         "feature kern { pos @fig A -20; } kern;\n@bad = [ 9x.01-9x.03 A-C ];\n")
     put("fuzz_grouptext", "range", "@g = [ a.00000-a.00099 ];\n")
+
+    put("fuzz_readfeature", "kern", "languagesystem DFLT dflt;\n@caps = [A B C];\n"
+        "feature kern {\n  pos A V -80;\n  pos @caps o -20;\n  enum pos T [a e] -40;\n} kern;\n")
+    put("fuzz_readfeature", "subst", "lookup sc { sub a by a.sc; } sc;\nfeature smcp { lookup sc; } smcp;\n"
+        "feature liga { sub f i by f_i; sub [a b]' c by d; } liga;\n")
 
     put("fuzz_kerninglist", "pairs", "pos A V -80;\npos V A -80;\nposition T o -40;\npos uni10280 uni10281 12;\n")
     put("fuzz_kerninglist", "codes", "0041:0056.\n0056:0041.\nT   :o   .\n10280:10281.\n")

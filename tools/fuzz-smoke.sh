@@ -31,7 +31,8 @@ run_one() {
   local dir="$out/$t"
   mkdir -p "$dir/new" "$dir/crash"
   local seeds="$root/fuzz/corpus/$t"
-  [ -d "$seeds" ] || { echo "$t: no seed corpus in fuzz/corpus/$t" >"$dir/log"; return 1; }
+  # A target without seeds yet starts from nothing.
+  [ -d "$seeds" ] || seeds="$dir/new"
   # The first corpus folder receives new inputs: a scratch folder, so the seeds stay as they are.
   if (cd "$dir" && nice -n 19 "$root/$BUILD_DIR/fuzz/$t" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/crash/" "$dir/new" "$seeds" >"$dir/log" 2>&1); then
