@@ -14,6 +14,7 @@
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "geometry/ui/thvalidate.h"
 
 namespace ZELK3 {
 
@@ -30,6 +31,7 @@ void Thwindow::DISPATCH(const std::string& handler) {
     };
     ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
     ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
+    VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   }
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;
