@@ -29,6 +29,7 @@
 #include "editor/editor_errors.h"
 #include "editor/editor_seams.h"
 #include "fontwindows/mapwindow_shell.h"
+#include "fontwindows/thcmapwnd.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_select.h"
@@ -66,8 +67,11 @@ void repaintWindow() {
   }
 }
 
+// The map window and its cell list (a repaint of the window alone leaves the list as it was).
 void repaintMap() {
-  if (ZELK3::CMAPON) S::REPAINTMAP();
+  if (!ZELK3::CMAPON) return;
+  S::REPAINTMAP();
+  if (MAPWINDOW::HCMAPWND && MAPWINDOW::HCMAPWND->hclist) MAPWINDOW::HCMAPWND->hclist->update();
 }
 
 int listHeight() { return HVALIDATE ? HVALIDATE->herrorlist->height() : 0; }
