@@ -442,6 +442,7 @@ void hmValidate_1522Click() {
 
 void REGISTERVALIDATECOMMANDS(std::map<std::string, std::function<void()>>& handlers) {
   handlers["hmValidate_1522Click"] = hmValidate_1522Click;
+  handlers["VALIDATE_GLYPH"] = DOVALIDATION;  // the toolbar's Validate glyph
 }
 
 }  // namespace VALIDATEGUI
