@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_hooks.h"
@@ -477,8 +478,7 @@ const char* const kWarnCaptions[10] = {"",
 TForm_validate::TForm_validate(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("Form_validate"));
   setWindowTitle(QStringLiteral("Validation options"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(DIABASE::DIALOGFLAGS);
   auto* grid = new QGridLayout(this);
   auto* errors = new QLabel(QStringLiteral("ERRORS"), this);
   errors->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -527,7 +527,7 @@ TForm_validate::TForm_validate(QWidget* owner) : QDialog(owner) {
   IDOk = new QPushButton(QStringLiteral("OK"), this);
   IDOk->setObjectName(QStringLiteral("IDOk"));
   IDOk->setDefault(true);
-  grid->addWidget(IDOk, 3, 1, Qt::AlignRight);
+  grid->addLayout(DIABASE::BUTTONROW({IDOk}), 3, 0, 1, 2);
 
   connect(d_ve[6], &QCheckBox::clicked, this, [this] { directionClick(); });
   connect(d_error_all, &QPushButton::clicked, this, [this] { d_error_all_Click(); });

@@ -84,3 +84,12 @@ def validate_and_repair(s):
     s.wait_for(lambda: count(s.grab(maplist), GREEN) >= 16 and count(s.grab(maplist), RED) < 16,
                "the map cell shows the clean colour", 10)
     s.shot("repaired")
+
+    # the options dialog opens over the window and every way out returns to it
+    s.click_rect(s.widget("hvoptions")["rect"])
+    s.wait_dialog("the validation options open", name="Form_validate")
+    s.shot("options")
+    s.key("Escape")
+    s.wait_no_dialog("the validation options close")
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "validating again after the options works", 10)
