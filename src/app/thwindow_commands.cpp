@@ -12,6 +12,7 @@
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_glyphcmds.h"
 #include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -36,6 +37,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
 }
 
@@ -51,6 +53,11 @@ void Thwindow::DISPATCH(const std::string& handler) {
 }
 
 void Thwindow::ExitClicked() { close(); }
+
+void Thwindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) ZELKMAIN::STATECHANGE();
+}
 
 void Thwindow::AboutClicked() {
   const TFONTUNTOUCHED untouched;
