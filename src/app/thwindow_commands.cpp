@@ -18,6 +18,7 @@
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "geometry/ui/thvalidate.h"
 #include "layout/ui/dlg_opentype.h"
 
 namespace ZELK3 {
@@ -39,6 +40,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
   ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
+  VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }
