@@ -69,6 +69,15 @@ std::function<void()> repaintOf(QWidget* const& w) {
   };
 }
 
+// The edit panel and its canvas and rulers.
+std::function<void()> repaintWithChildren(QWidget* const& w) {
+  return [&w] {
+    if (!w) return;
+    w->update();
+    for (QWidget* c : w->findChildren<QWidget*>()) c->update();
+  };
+}
+
 }  // namespace
 
 void RESETSEAMS() {
@@ -107,7 +116,7 @@ void RESETSEAMS() {
   LOADTHISERROR = [](uint16_t) {};
   GENERATEDISPLAYERRORS = [] {};
 
-  REPAINTPANEL = repaintOf(ZELK3::GLOBAL_HPANELMAIN);
+  REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
   REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/cocoaex.h"
 #include "app/thwindow.h"
+#include "app/uiprobe.h"
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_session_seams.h"
@@ -128,9 +130,11 @@ int RUN(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Zelk"));
   QApplication::setOrganizationName(QStringLiteral("Zelk"));
   WINDOWS2::INSTALLQTMESSAGEBOX();
+  COCOAEX::INSTALLDIALOGFRAMES();
   ZELK3::Thwindow* w = CREATEMAINWINDOW();
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->show();
+  UIPROBE::START();
   const int rc = QApplication::exec();
   delete w;
   FreeImage_DeInitialise();

@@ -503,6 +503,11 @@ bool writeFontData(TWriteState& w) {
   if (kernRaw) ok = ok && copy("kern");
   else GKERNTABLE(w.f, w.dir);
   ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX") && copy("vhea") && copy("vmtx");
+  // The OS/2 table rides along for its version and the fields of versions 4 and 5.
+  ok = ok && copy("OS/2");
+  // The character map rides along for the subtables the program keeps as they came (variation
+  // sequences).
+  ok = ok && copy("cmap");
   if (!w.instance && metricVars) ok = ok && copy("VVAR");
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
