@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WRITEVARSDATA(out, 3000);
   WRITEGVAR(table, 3000);
   zelk::ByteReader back(table.buffer().data(), table.size());
-  if (!READGVAR(back, 3000)) __builtin_trap();
+  // gvar is written only for a font with axes (a table without axes is refused).
+  if (VAR_NUM_AXIS_RECORDS > 0 && !READGVAR(back, 3000)) __builtin_trap();
   zelk::ByteReader chunk(data, size);
   if (auto commit = READVARSDATA(chunk, 3000)) commit();
   return 0;
