@@ -12,11 +12,13 @@
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_glyphcmds.h"
 #include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "layout/ui/dlg_opentype.h"
 
 namespace ZELK3 {
 
@@ -35,6 +37,8 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
+  DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }
@@ -49,6 +53,11 @@ void Thwindow::DISPATCH(const std::string& handler) {
 }
 
 void Thwindow::ExitClicked() { close(); }
+
+void Thwindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) ZELKMAIN::STATECHANGE();
+}
 
 void Thwindow::AboutClicked() {
   const TFONTUNTOUCHED untouched;
