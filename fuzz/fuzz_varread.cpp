@@ -1,7 +1,9 @@
 // The variation table readers on arbitrary bytes: the input is handed whole to the avar, MVAR,
 // fvar and gvar readers in the font loader's order (each reads from the input's start); then
 // shared tuples are named and linked, and the first glyphs with masters are interpolated on a
-// small outline at a location taken from the input. Nothing may crash or read past a buffer.
+// small outline at a location taken from the input. Whatever was taken is written again (fvar,
+// avar, MVAR, gvar and the glyph data file chunk), the written gvar must read back, and the
+// input is handed to the chunk reader too. Nothing may crash or read past a buffer.
 //
 // Seed corpus: the variation tables of the shared test fonts, one table a file, e.g.
 //   /usr/bin/python3 -c "from fontTools.ttLib import TTFont; import sys
@@ -22,7 +24,9 @@
 #include "variation/varimod_coords.h"
 #include "variation/varimod_gvar.h"
 #include "variation/varimod_model.h"
+#include "variation/varimod_chunk.h"
 #include "variation/varimod_tables.h"
+#include "variation/varimod_write.h"
 
 namespace {
 
@@ -87,5 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     INTERPOLATE::INTERPOLATE_COORDSET(*work, 1, g);
     INTERPOLATE::SAVE_DELTAS(*outline, *work, 1, g);
   }
+
+  zelk::ByteWriter out, table;
+  WRITEFVAR(out);
+  WRITEAVAR(out);
+  WRITEMVAR(out);
+  WRITEVARSDATA(out, 3000);
+  WRITEGVAR(table, 3000);
+  zelk::ByteReader back(table.buffer().data(), table.size());
+  // gvar is written only for a font with axes (a table without axes is refused).
+  if (VAR_NUM_AXIS_RECORDS > 0 && !READGVAR(back, 3000)) __builtin_trap();
+  zelk::ByteReader chunk(data, size);
+  if (auto commit = READVARSDATA(chunk, 3000)) commit();
   return 0;
 }

@@ -222,6 +222,10 @@ bool SAVEGLYPH(int32_t n) {
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
+    // points or contours added to or removed from the default outline: every master follows
+    const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
+    if (!master && S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0)
+      S::VARMATCHSTRUCTURE(NODES, NODESUNIT::BASENODES, g);
     if (S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0) {
       WINDOWS2::MESSAGEBOX(
           "This outline no longer matches the masters of the variable glyph, so it cannot be stored.\r\n"
@@ -229,7 +233,7 @@ bool SAVEGLYPH(int32_t n) {
           "Warning", WINDOWS2::MB_WARNING);
       return false;
     }
-    if (ZELK3H::VARSEL > 0 && ZELK3H::VARON) {
+    if (master) {
       S::SAVE_DELTAS(NODESUNIT::BASENODES, NODES, ZELK3H::VARSEL, g);
       return true;
     }

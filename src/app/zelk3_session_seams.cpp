@@ -10,6 +10,7 @@
 #include "model/tthmod_linked.h"
 #include "model/unistore.h"
 #include "variation/interpolate.h"
+#include "variation/interpolate_masters.h"
 #include "variation/varimod_coords.h"
 
 namespace ZELK3SEAMS {
@@ -23,6 +24,7 @@ std::function<void(TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATE_TUP
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COORDSET;
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COMPOSITECOORDSET;
 std::function<void(TNODES&, uint16_t)> RESIZE_VAR_MASTERS;
+std::function<bool(const TNODES&, TNODES&, uint16_t)> VARMATCHSTRUCTURE;
 std::function<void(const TTUPLES&, bool)> SETPREVIEWTUPLE;
 
 std::function<void(uint16_t, TNODES&)> GETCOLOURINFO;
@@ -88,6 +90,7 @@ void RESETSEAMS() {
   INTERPOLATE_COORDSET = [](TNODES&, uint16_t, uint16_t) {};
   INTERPOLATE_COMPOSITECOORDSET = [](TNODES&, uint16_t, uint16_t) {};
   RESIZE_VAR_MASTERS = [](TNODES&, uint16_t) {};
+  VARMATCHSTRUCTURE = [](const TNODES&, TNODES&, uint16_t) { return false; };
   SETPREVIEWTUPLE = [](const TTUPLES&, bool) {};
 
   GETCOLOURINFO = [](uint16_t, TNODES&) {};
@@ -132,6 +135,17 @@ void INSTALLVARIATIONSEAMS() {
   };
   SAVE_DELTAS = [](const TNODES& base, const TNODES& nodes, uint16_t master, uint16_t g) {
     INTERPOLATE::SAVE_DELTAS(base, nodes, master, g);
+  };
+  CHECK_VAR_NODES_COMPATIBLE = [](const TNODES& base, const TNODES& nodes) {
+    return int32_t(INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(base, nodes));
+  };
+  MATCH_MASTER_COORDSET = [](int32_t from, int32_t to, uint16_t sel) -> uint16_t {
+    if (from < 0 || to < 0 || sel == 0) return 0;
+    return INTERPOLATE::MATCH_MASTER_COORDSET(uint16_t(from), uint16_t(to), sel);
+  };
+  RESIZE_VAR_MASTERS = [](TNODES& nodes, uint16_t g) { INTERPOLATE::RESIZE_VAR_MASTERS(nodes, g); };
+  VARMATCHSTRUCTURE = [](const TNODES& edited, TNODES& base, uint16_t g) {
+    return INTERPOLATE::VARMATCHSTRUCTURE(edited, base, g);
   };
 }
 

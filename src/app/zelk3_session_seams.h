@@ -33,6 +33,10 @@ extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COORDSET;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COMPOSITECOORDSET;
 extern std::function<void(TNODES& nodes, uint16_t g)> RESIZE_VAR_MASTERS;
+// Brings the masters of glyph g in step with an edited default outline that gained or lost
+// points or contours since base; base becomes the edited outline. False when it cannot (default:
+// nothing is done).
+extern std::function<bool(const TNODES& edited, TNODES& base, uint16_t g)> VARMATCHSTRUCTURE;
 // The preview strip's variation coordinates; clearName empties its instance-name text.
 extern std::function<void(const TTUPLES& tuple, bool clearName)> SETPREVIEWTUPLE;
 

@@ -42,6 +42,11 @@ struct TCOLOURVARHOOKS {
   std::function<void(uint16_t glyph, uint16_t points, bool composite)> SETGLYPHVAR;
   // A name record with nameID 256..32766 (8-bit text).
   std::function<void(uint16_t nameID, const std::string& text)> SETVARNAME;
+  // The variation chunk ("VYKv") of whole-font glyph data files: WRITEVARSDATA appends the
+  // chunk body and returns its length; READVARSDATA checks a chunk body and returns the step
+  // that replaces the variation data with it (empty when the chunk cannot be taken).
+  std::function<uint32_t(zelk::ByteWriter& f, uint16_t numGlyphs)> WRITEVARSDATA;
+  std::function<std::function<void()>(zelk::ByteReader& r, uint16_t numGlyphs)> READVARSDATA;
 };
 
 // The hooks in use (all empty until the subsystems install theirs).

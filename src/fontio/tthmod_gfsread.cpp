@@ -88,6 +88,7 @@ struct TStage {
   std::unique_ptr<CMAPEX::TCMAP2> cmapex;
   std::optional<ZELK3H::TGUIDELINES> guides;
   std::optional<std::vector<GROUPS::TGROUP>> groups;
+  std::function<void()> variations;  // replaces the variation data with the chunk's
   uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
 };
 
@@ -304,6 +305,10 @@ void readFontData(TStage& s) {
     need(GROUPS::PARSEGROUPSDATA(*r, groups), GSTAGE_GROUPS);
     s.groups = std::move(groups);
   }
+  if (auto r = chunk(s, "VYKv"); r && COLOURVARHOOKS().READVARSDATA) {
+    s.variations = COLOURVARHOOKS().READVARSDATA(*r, uint16_t(s.glyphs.size()));
+    need(bool(s.variations), GSTAGE_VARIATIONS);
+  }
 }
 
 // ---- applying the staged file ------------------------------------------------------------------
@@ -484,7 +489,7 @@ void applyFont(TStage& s) {
   if (s.cmapex) CMAPEX::CMAP2EX = *s.cmapex;
   if (s.guides) ZELK3H::GUIDELINES = *s.guides;
   if (s.groups) GROUPS::SETGROUPS(std::move(*s.groups));
-  // The variation chunk ("VYKv") is not read yet: the font opens without variation data.
+  if (s.variations) s.variations();
 
   // The file becomes the source of every table a later save copies.
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;

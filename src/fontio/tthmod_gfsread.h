@@ -43,6 +43,7 @@ enum : int32_t {
   GSTAGE_CMAPEX = 13,    // "VYKd"
   GSTAGE_GUIDES = 14,    // "VYKe"
   GSTAGE_GROUPS = 15,    // "VYKf"
+  GSTAGE_VARIATIONS = 16,  // "VYKv"
   GSTAGE_DONE = 20,
 };
 

@@ -442,6 +442,24 @@ bool colourChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8_t
   return true;
 }
 
+// The variation data: the whole model in the "VYKv" chunk, and the opened font's variation
+// tables that are still right as they came, so that a font saved from this file copies them.
+bool variationChunks(TWriteState& w, const std::vector<uint8_t>& src) {
+  const auto& write = COLOURVARHOOKS().WRITEVARSDATA;
+  // A font without variation data needs no chunk: reading a file without one leaves the model empty.
+  if (!write || METRICS.VARSTATE != 3) return true;
+  for (const char* t : {"avar", "fvar", "gvar", "STAT", "MVAR"}) {
+    const TTABLETYPE tag{t[0], t[1], t[2], t[3]};
+    const TTABLEHOOK& h = TABLEHOOK(tag);
+    if (!h.installed() || UNMODELLEDTABLE(tag) || w.dir.find(tag) < 0) continue;
+    if (h.KEEP && h.KEEP() && !GCOPYTABLE(w.f, w.dir, tag, src)) return false;
+  }
+  const size_t start = w.f.size();
+  write(w.f, NUMGLYPHS);
+  produced(w.dir, w.f, TAG("VYKv"), start);
+  return true;
+}
+
 // The whole-font part after the glyph records.
 bool writeFontData(TWriteState& w) {
   TGHEAD& h = w.head;
@@ -478,7 +496,9 @@ bool writeFontData(TWriteState& w) {
   if (!w.instance) ok = ok && copy("cvar");
   ok = ok && copy("EBDT") && copy("EBLC") && copy("EBSC") && copy("fpgm");
   GGASPTABLE(w.f, w.dir);
-  if (!w.instance) ok = ok && copy("HVAR");
+  // HVAR and VVAR only while the advance variations they describe still hold.
+  const bool metricVars = !METRICVARIATIONSKEPT || METRICVARIATIONSKEPT();
+  if (!w.instance && metricVars) ok = ok && copy("HVAR");
   ok = ok && colourChunk(w, "COLR", src) && colourChunk(w, "CPAL", src);
   if (kernRaw) ok = ok && copy("kern");
   else GKERNTABLE(w.f, w.dir);
@@ -488,7 +508,7 @@ bool writeFontData(TWriteState& w) {
   // The character map rides along for the subtables the program keeps as they came (variation
   // sequences).
   ok = ok && copy("cmap");
-  if (!w.instance) ok = ok && copy("VVAR");
+  if (!w.instance && metricVars) ok = ok && copy("VVAR");
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
   GOTTABLE(w.f, w.dir);
@@ -496,6 +516,7 @@ bool writeFontData(TWriteState& w) {
   GGUIDESTABLE(w.f, w.dir);
   GROUPSTABLE(w.f, w.dir);
   ok = ok && copy("VYKg") && copy("VYKh");
+  if (!w.instance) ok = ok && variationChunks(w, src);
   for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"})
     ok = ok && GCOPYTABLE(w.f, w.dir, {t[0], t[1], t[2], t[3]}, src);
   ok = ok && colourChunk(w, "sbix", src) && colourChunk(w, "SVG ", src);

@@ -16,6 +16,7 @@
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_glyfwrite.h"
+#include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
@@ -29,6 +30,7 @@ namespace TTHMOD {
 std::array<int16_t, MAXGLYPHS + 1> LSBLIST{};
 bool COLROVERFLAG = false;
 std::function<bool(int32_t stage)> SAVEFAULTSEAM;
+std::function<bool()> METRICVARIATIONSKEPT;
 
 namespace {
 
@@ -158,14 +160,16 @@ TChoice choose() {
   add("avar", var3 && hookWanted("avar"));
   add("cmap", true);
   const bool cvt = sourceHas("cvt ") && OUTPUTTYPE == 0 && hint == 3;
-  // cvar goes with cvt; while no subsystem writes gvar the variation data stays as it came.
-  add("cvar", cvt && sourceHas("cvar") && (var3 || !TABLEHOOK(T("gvar")).installed()));
+  // cvar goes with cvt; while no subsystem writes gvar, or the variation data were not taken,
+  // the variation data stay as they came.
+  add("cvar", cvt && sourceHas("cvar") && (var3 || !TABLEHOOK(T("gvar")).installed() || VARSKIPSTAGE != 0));
   add("cvt ", cvt);
   add("fpgm", sourceHas("fpgm") && OUTPUTTYPE == 0 && hint == 3);
   add("fvar", var3 && hookWanted("fvar"));
   add("gasp", METRICS.GASPSTATE == 3);
   add("glyf", OUTPUTTYPE == 0);
-  const bool gvarWritten = var3 && hookWanted("gvar");
+  // gvar varies TrueType outlines only.
+  const bool gvarWritten = var3 && OUTPUTTYPE == 0 && hookWanted("gvar");
   add("gvar", gvarWritten);
   add("hdmx", sourceHas("hdmx") && same && METRICS.HDMXSTATE == 3);
   add("head", true);
@@ -190,7 +194,8 @@ TChoice choose() {
     if (!UNMODELLEDTABLE(t)) continue;
     if (std::find(c.tags.begin(), c.tags.end(), t) != c.tags.end()) continue;
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
-    const bool staleVariations = gvarWritten && (t == T("HVAR") || t == T("VVAR"));
+    const bool staleVariations =
+        gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
     if (!same || staleVariations) {
       c.dropped.push_back(t);
       continue;
@@ -573,7 +578,12 @@ bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
   if (tag == T("XXXX") || tag == T("DSIG")) return false;
   // Private chunks of a glyph data file ("VYK?") belong to that format, never to a font.
   if (tag[0] == 'V' && tag[1] == 'Y' && tag[2] == 'K') return false;
-  return !isFixedTag(tag) || (isHookTag(tag) && !TABLEHOOK(tag).installed());
+  if (!isFixedTag(tag)) return true;
+  if (!isHookTag(tag)) return false;
+  if (!TABLEHOOK(tag).installed()) return true;
+  // Variation tables the reader refused stay as they came while the font has no variation data.
+  const bool variation = tag == T("avar") || tag == T("fvar") || tag == T("gvar") || tag == T("STAT") || tag == T("MVAR");
+  return variation && VARSKIPSTAGE != 0 && METRICS.VARSTATE != 3;
 }
 
 uint16_t ORIGINALGLYPHCOUNT() {

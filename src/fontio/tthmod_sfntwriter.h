@@ -52,6 +52,11 @@ struct TTABLEHOOK {
 // hook that is never used).
 TTABLEHOOK& TABLEHOOK(const TTABLETYPE& tag);
 
+// Answered by the variation subsystem: true while HVAR and VVAR still describe the advance
+// variations of the glyphs although gvar is written anew. Unset: they are dropped whenever gvar
+// is written.
+extern std::function<bool()> METRICVARIATIONSKEPT;
+
 // A fault injected by tests: called at the start of every stage with the stage code; true
 // makes the save fail there as a failing writer would.
 extern std::function<bool(int32_t stage)> SAVEFAULTSEAM;
@@ -71,7 +76,8 @@ std::vector<TTABLETYPE> DROPPEDTABLES();
 std::string DROPPEDTABLESNOTICE();
 
 // True for a tag of the opened font that the writer copies byte for byte as a table the program
-// does not model (the colour and variation tags too while no subsystem writes them), as long as
+// does not model (the colour and variation tags too while no subsystem writes them, and the
+// variation tags of a font whose variation tables were refused on opening), as long as
 // the font keeps the glyph count it came with. Never the removed-table mark "XXXX", DSIG (always
 // written as a stub) or a private chunk of a glyph data file ("VYK?").
 bool UNMODELLEDTABLE(const TTABLETYPE& tag);

@@ -5,14 +5,17 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "variation/interpolate.h"
+#include "variation/varimod_chunk.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_gvar.h"
 #include "variation/varimod_model.h"
 #include "variation/varimod_tables.h"
+#include "variation/varimod_write.h"
 
 namespace VARIMOD {
 
@@ -31,20 +34,36 @@ bool TABLEBYTES(zelk::ByteReader& file, const char (&tag)[5], zelk::ByteReader& 
 
 namespace {
 
+// Every table taken notes the model as the opened font's tables describe it; the last one read
+// leaves the complete record.
 template <typename Reader>
 TTHMOD::TTABLEREADERHOOK tableHook(const char (&tag)[5], Reader read) {
   return [&tag, read](zelk::ByteReader& file, const std::vector<uint8_t>&) {
     zelk::ByteReader table;
     if (!TABLEBYTES(file, tag, table)) return false;
-    return read(table);
+    if (!read(table)) return false;
+    NOTEVARSOURCE();
+    return true;
   };
+}
+
+// A table of the opened font is copied while its data are unchanged; WRITE makes it anew.
+void tableWriter(const char (&tag)[5], std::function<bool()> wanted, std::function<bool()> keep,
+                 std::function<uint32_t(zelk::ByteWriter&, uint16_t)> write) {
+  auto& h = TTHMOD::TABLEHOOK(TTHMOD::TAG(tag));
+  h.WANTED = std::move(wanted);
+  h.KEEP = std::move(keep);
+  h.WRITE = std::move(write);
 }
 
 }  // namespace
 
 void INSTALLVARIATIONHOOKS() {
   auto& h = TTHMOD::COLOURVARHOOKS();
-  h.CLEAR_VARS = [] { CLEAR_VARS(); };
+  h.CLEAR_VARS = [] {
+    CLEAR_VARS();
+    FORGETVARSOURCE();
+  };
   h.READAVAR = tableHook("avar", [](zelk::ByteReader& t) { return READAVAR(t); });
   h.READMVAR = tableHook("MVAR", [](zelk::ByteReader& t) { return READMVAR(t); });
   h.READFVAR = tableHook("fvar", [](zelk::ByteReader& t) { return READFVAR(t); });
@@ -52,6 +71,21 @@ void INSTALLVARIATIONHOOKS() {
   h.CHECKFORSHAREDINSTANCES = [] { CHECKFORSHAREDINSTANCES(); };
   h.SETGLYPHVAR = [](uint16_t g, uint16_t points, bool composite) { SETGLYPHVAR(g, points, composite); };
   h.SETVARNAME = [](uint16_t id, const std::string& text) { SETVARNAME(id, text); };
+  h.WRITEVARSDATA = [](zelk::ByteWriter& f, uint16_t n) { return WRITEVARSDATA(f, n); };
+  h.READVARSDATA = [](zelk::ByteReader& r, uint16_t n) { return READVARSDATA(r, n); };
+
+  const auto axes = [] { return VAR_NUM_AXIS_RECORDS > 0; };
+  tableWriter("fvar", axes, [] { return VARUNCHANGED(VT_FVAR); }, [](zelk::ByteWriter& f, uint16_t) { return WRITEFVAR(f); });
+  tableWriter("avar", [] { return VAR_NUM_AXIS_RECORDS > 0 && VALID_AVAR_AXES(); },
+              [] { return VARUNCHANGED(VT_AVAR); }, [](zelk::ByteWriter& f, uint16_t) { return WRITEAVAR(f); });
+  // The opened font's STAT (with its axis values) stays while the axes are the ones it describes.
+  tableWriter("STAT", axes, [] { return VARUNCHANGED(VT_STAT); }, [](zelk::ByteWriter& f, uint16_t) { return WRITESTAT(f); });
+  tableWriter("MVAR", [] { return VAR_NUM_AXIS_RECORDS > 0 && VAR_NUM_MVAR_TAGS_USED > 0; },
+              [] { return VARUNCHANGED(VT_MVAR); }, [](zelk::ByteWriter& f, uint16_t) { return WRITEMVAR(f); });
+  tableWriter("gvar", [] { return VAR_NUM_AXIS_RECORDS > 0 && VAR_GLYPHCOUNT != 0; },
+              [] { return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT(); },
+              [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
+  TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
 
   TTHMOD::INTERPOLATESEAM = [](NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTHMOD::TTUPLES& tuple) {
     INTERPOLATE::INTERPOLATE_TUPLE(nodes, skip, g, tuple);

@@ -1,6 +1,8 @@
 // VARIMOD: installs the variation subsystem into the font engine: the readers the font loader
 // calls (avar, MVAR, fvar, gvar, the glyph point counts and the names of IDs 256 and up), the
-// composer's interpolation, the codec's master test and the instance export of glyph data files.
+// composer's interpolation, the codec's master test, the instance export and the variation chunk
+// of glyph data files, and the writers of fvar, avar, STAT, MVAR and gvar (each table copied
+// from the opened font while its data are unchanged).
 // Only the variation members of the loader's hook record are set (the colour members belong to
 // the colour subsystem). Called once at program start-up, and by tools and tests that open fonts.
 #pragma once

@@ -128,6 +128,8 @@ void REMOVE_LAST_AXIS() {
     for (auto& tuples : glyphs[g].MasterTuples)
       for (auto& t : tuples) t[a - 1] = 0;
   --VAR_NUM_AXIS_RECORDS;
+  // avar must give exactly as many axes as fvar: the removed axis takes its segment map along.
+  if (VAR_AXIS_VALUE_MAP.size() > VAR_NUM_AXIS_RECORDS) VAR_AXIS_VALUE_MAP.resize(VAR_NUM_AXIS_RECORDS);
 }
 
 void SETGLYPHVAR(uint16_t glyph, uint16_t points, bool composite) {

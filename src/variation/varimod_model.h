@@ -152,6 +152,7 @@ void CLEAR_VARS();
 // Appends the axis record the caller wrote at index axis count + 1; false (nothing changed) when
 // the model already holds 256 axes.
 bool VAR_ADD_AXIS_RECORD();
+// Zeroes the last axis in every location and removes it with its avar segment map.
 void REMOVE_LAST_AXIS();
 
 // Filled by the font reader: a glyph's point (or component) count and composite flag, and the

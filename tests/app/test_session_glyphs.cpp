@@ -230,6 +230,40 @@ TEST_F(SessionGlyphs, IncompatibleVariableEditIsKeptAndReported) {
   EXPECT_EQ(entryBytes(1), stored);
 }
 
+// An edit of the default outline that changed its point structure takes the masters along and is
+// stored; the same change made on a master is refused.
+TEST_F(SessionGlyphs, DefaultOutlineStructureEditTakesTheMastersAlong) {
+  zelktest::ScriptedMessageBox box;
+  ZELK3H::METRICS.VARSTATE = 1;
+  ZELK3SEAMS::GLYPHHASMASTER = [](uint16_t g) { return g == 1; };
+  // The scripted structure: the origin stands for the point count.
+  ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE = [](const NODESUNIT::TNODES& base, const NODESUNIT::TNODES& n) {
+    return base.OriginX == n.OriginX ? 0 : 3;
+  };
+  int calls = 0;
+  ZELK3SEAMS::VARMATCHSTRUCTURE = [&](const NODESUNIT::TNODES& edited, NODESUNIT::TNODES& base, uint16_t g) {
+    ++calls;
+    EXPECT_EQ(g, 1);
+    base = edited;
+    return true;
+  };
+  ZELK3::GETGLYPH(2);
+  NODES.OriginX = static_cast<int16_t>(NODES.OriginX + 3);
+  EXPECT_TRUE(ZELK3::SAVEGLYPH(2));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(box.calls().empty());
+
+  ZELK3::GETGLYPH(2);
+  ZELK3H::VARON = true;
+  ZELK3H::VARSEL = 1;
+  NODES.OriginX = static_cast<int16_t>(NODES.OriginX + 3);
+  EXPECT_FALSE(ZELK3::SAVEGLYPH(2));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(box.calls().size(), 1u);
+  ZELK3H::VARON = false;
+  ZELK3H::VARSEL = 0;
+}
+
 TEST_F(SessionGlyphs, GlyphsInMapCells) {
   uint32_t code = 99;
   ZELK3H::MAPVIEW = 3;

@@ -19,6 +19,8 @@
 #include "support/scripted.h"
 #include "test_save_support.h"
 #include "variation/varimod_install.h"
+#include "variation/varimod_model.h"
+#include "variation/varimod_write.h"
 
 namespace {
 
@@ -195,17 +197,35 @@ TEST(SaveTableChoice, AddedGlyphsDropGlyphIndexedAndUnlistedTables) {
   EXPECT_NE(tags.find(" 2621"), std::string::npos) << tags;
 }
 
-TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariations) {
+TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariationsOnceAdvancesVary) {
   initProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("Inter-roman.var.ttf").string(), 0));
+  TTHMOD::OUTPUTTYPE = 0;
   auto tags = TTHMOD::DROPPEDTABLES();
   EXPECT_TRUE(tags.empty());
+  // gvar written anew: HVAR still holds while no master moves an advance differently.
+  VARIMOD::FORCEVARREWRITE = true;
+  EXPECT_TRUE(TTHMOD::DROPPEDTABLES().empty());
+  VARIMOD::FORCEVARREWRITE = false;
+  uint16_t g = 0;
+  while (g < TTHMOD::NUMGLYPHS && !VARIMOD::GLYPHHASMASTER(g)) ++g;
+  ASSERT_LT(g, TTHMOD::NUMGLYPHS);
+  auto& deltas = VARIMOD::GLYPHVAR()[g].MasterDeltas[0];
+  deltas[deltas.size() - 3] = {25, 0};  // the advance point
+  tags = TTHMOD::DROPPEDTABLES();
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(std::string(tags[0].data(), 4), "HVAR");
+  // A hook of its own decides alone.
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("Inter-roman.var.ttf").string(), 0));
+  const auto kept = TTHMOD::METRICVARIATIONSKEPT;
+  TTHMOD::METRICVARIATIONSKEPT = nullptr;
   auto& hook = TTHMOD::TABLEHOOK(TTHMOD::TAG("gvar"));
   hook.WANTED = [] { return true; };
   hook.WRITE = [](zelk::ByteWriter&, uint16_t) { return uint32_t(0); };
   ZELK3H::METRICS.VARSTATE = 3;
   tags = TTHMOD::DROPPEDTABLES();
   hook = TTHMOD::TTABLEHOOK{};
+  TTHMOD::METRICVARIATIONSKEPT = kept;
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(std::string(tags[0].data(), 4), "HVAR");
 }

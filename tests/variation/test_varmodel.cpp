@@ -163,6 +163,7 @@ TEST_F(VarModel, AddingAndRemovingAxes) {
   EXPECT_EQ(VAR_NUM_AXIS_RECORDS, 1);
   EXPECT_EQ(VAR_SHAREDTUPLELIST[0][1], 0);
   EXPECT_EQ(VAR_INSTANCE_RECORDS[1].coordinateHost(2), fx(100));  // left in place
+  EXPECT_EQ(NUM_AVAR_AXES(), 1);  // avar keeps as many axes as fvar
   VAR_NUM_AXIS_RECORDS = 256;
   EXPECT_FALSE(VAR_ADD_AXIS_RECORD());
 }

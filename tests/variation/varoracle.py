@@ -6,6 +6,11 @@
     varoracle.py peakfont OUT            a one-glyph font whose only tuple has a peak of 0.5 and
                                          no intermediate region; prints fontTools' scalar at
                                          0.25, 0.5, 0.75 and 1.0
+    varoracle.py compare SRC OUT STEP    a written font against its source at 19 locations:
+                                         outlines and advances (every STEP-th glyph, gvar's
+                                         phantom points), hb-shape advances, fvar and avar as
+                                         ttx shows them, STAT axis values, MVAR deltas; prints
+                                         "same" or the differences
 
 Outline files are plain text, one record a line:
     I <n> <F2Dot14 of every axis...>           a location (n: 1-based instance number)
@@ -112,12 +117,110 @@ def peakfont(outpath):
         print("scalar %r %r" % (loc, supportScalar({"wght": loc}, {"wght": tv.axes["wght"]})))
 
 
+def locations(font, count=19):
+    import random
+    axes = font["fvar"].axes
+    locs = [{a.axisTag: a.defaultValue for a in axes}]
+    for a in axes:
+        for v in (a.minValue, a.maxValue):
+            loc = dict(locs[0])
+            loc[a.axisTag] = v
+            locs.append(loc)
+    for inst in font["fvar"].instances:
+        locs.append(dict(inst.coordinates))
+    rnd = random.Random(7)
+    while len(locs) < count:
+        locs.append({a.axisTag: round(rnd.uniform(a.minValue, a.maxValue), 1) for a in axes})
+    return locs[:count]
+
+
+def mvar_deltas(font):
+    """{tag: {region peaks: delta}} with zero deltas left out."""
+    out = {}
+    if "MVAR" not in font:
+        return out
+    mvar = font["MVAR"].table
+    store = mvar.VarStore
+    regions = store.VarRegionList.Region
+    for rec in mvar.ValueRecord:
+        data = store.VarData[rec.VarIdx >> 16]
+        row = data.Item[rec.VarIdx & 0xFFFF]
+        d = {}
+        for col, ri in enumerate(data.VarRegionIndex):
+            if row[col]:
+                key = tuple((r.StartCoord, r.PeakCoord, r.EndCoord) for r in regions[ri].VarRegionAxis)
+                d[key] = d.get(key, 0) + row[col]
+        out[rec.ValueTag] = d
+    return out
+
+
+def ttx_of(font, tag):
+    import io
+    from fontTools.misc.xmlWriter import XMLWriter
+    buf = io.StringIO()
+    w = XMLWriter(buf)
+    font[tag].toXML(w, font)
+    return buf.getvalue()
+
+
+def compare(srcpath, outpath, step):
+    import subprocess
+    from fontTools.pens.recordingPen import DecomposingRecordingPen
+    src, out = TTFont(srcpath), TTFont(outpath)
+    problems = []
+    for tag in ("fvar", "avar", "STAT"):
+        if (tag in src) != (tag in out):
+            problems.append("%s present in only one font" % tag)
+        elif tag in src and ttx_of(src, tag) != ttx_of(out, tag):
+            problems.append("%s differs" % tag)
+    if mvar_deltas(src) != mvar_deltas(out):
+        problems.append("MVAR differs")
+    if "MVAR" in out:
+        tags = [r.ValueTag for r in out["MVAR"].table.ValueRecord]
+        if tags != sorted(tags):
+            problems.append("MVAR records not in tag order")
+    # Outlines and advances from gvar alone (HVAR is checked byte for byte elsewhere).
+    for f in (src, out):
+        if "HVAR" in f:
+            del f["HVAR"]
+    order, outOrder = src.getGlyphOrder(), out.getGlyphOrder()
+    if len(order) != len(outOrder):
+        problems.append("glyph counts differ")
+
+    def flat(value):
+        return [(op, [c for p in args if p is not None for c in p]) for op, args in value]
+    text = "".join(chr(c) for c in sorted(src.getBestCmap())[:60])
+    for loc in locations(src):
+        a, b = src.getGlyphSet(location=loc), out.getGlyphSet(location=loc)
+        for gid in range(0, min(len(order), len(outOrder)), step):
+            name, other = order[gid], outOrder[gid]
+            pa, pb = DecomposingRecordingPen(a), DecomposingRecordingPen(b)
+            a[name].draw(pa)
+            b[other].draw(pb)
+            if abs(a[name].width - b[other].width) > 1:
+                problems.append("%s advance %r against %r at %r" % (name, b[other].width, a[name].width, loc))
+            va, vb = flat(pa.value), flat(pb.value)
+            same = len(va) == len(vb) and all(
+                x[0] == y[0] and len(x[1]) == len(y[1]) and all(abs(p - q) <= 1 for p, q in zip(x[1], y[1]))
+                for x, y in zip(va, vb))
+            if not same:
+                problems.append("%s outline differs at %r" % (name, loc))
+        var = ",".join("%s=%r" % kv for kv in loc.items())
+        shaped = [subprocess.run(["hb-shape", "--no-glyph-names", "--no-clusters", "--variations=" + var, p, text],
+                                 capture_output=True, text=True).stdout for p in (srcpath, outpath)]
+        if shaped[0] != shaped[1] or not shaped[0]:
+            problems.append("hb-shape differs at %s" % var)
+    print("\n".join(problems[:40]) if problems else "same")
+
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "instances":
         instances(sys.argv[2], sys.argv[3])
     elif mode == "expected":
         expected(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif mode == "compare":
+        compare(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif mode == "peakfont":
         peakfont(sys.argv[2])
     else:

@@ -1,0 +1,48 @@
+// VARIMOD: the writers of fvar, avar, STAT, MVAR and gvar, and the record of what the opened
+// font's variation tables held, so that a save copies every table whose data nobody changed and
+// writes only the edited ones.
+//
+// Every writer appends the whole table, its header included, and returns the number of bytes
+// written (0 = the table cannot be written; the save is abandoned).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/bytes.h"
+#include "variation/varimod_model.h"
+
+namespace VARIMOD {
+
+// ---- the table writers -----------------------------------------------------------------------------
+uint32_t WRITEFVAR(zelk::ByteWriter& f);
+// One segment map per axis: the map slots in use, an identity map for an axis without a slot.
+uint32_t WRITEAVAR(zelk::ByteWriter& f);
+// Version 1.2 with one design axis record per axis and no axis values.
+uint32_t WRITESTAT(zelk::ByteWriter& f);
+// Value records in tag order; slot i keeps delta-set row i of the single item variation data.
+uint32_t WRITEMVAR(zelk::ByteWriter& f);
+// numGlyphs: the glyph count of the font being saved (VAR_GLYPHCOUNT is set to it).
+uint32_t WRITEGVAR(zelk::ByteWriter& f, uint16_t numGlyphs);
+// One glyph's variation data; 0 for a glyph without a master that lists any point.
+uint32_t GVAR_WRITE_GLYPH(zelk::ByteWriter& f, uint16_t g);
+// Packed point numbers of the referenced slots 0..last (all-points form when every slot is
+// referenced); adds the bytes written to counter and returns the number of referenced slots.
+uint16_t WRITEPACKEDPOINTS(zelk::ByteWriter& f, const std::vector<Tpointdelta>& slots, uint16_t last,
+                           uint32_t& counter);
+uint32_t WRITEPACKEDDELTAS(zelk::ByteWriter& f, const std::vector<int16_t>& values, size_t count);
+
+// ---- what the opened font held ---------------------------------------------------------------------
+enum TVARTABLE { VT_FVAR, VT_AVAR, VT_STAT, VT_MVAR, VT_GVAR, VT_HVAR, VT_COUNT };
+// Notes the model as the opened font's variation tables describe it (after reading a font or a
+// glyph data file); FORGETVARSOURCE forgets it (every table is then written from the model).
+void NOTEVARSOURCE();
+void FORGETVARSOURCE();
+// True while the model's data for the table is what the opened font's table described. For
+// VT_HVAR: the advance deltas of every master are unchanged (HVAR and VVAR still hold).
+bool VARUNCHANGED(TVARTABLE t);
+// Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
+// (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).
+extern bool FORCEVARREWRITE;
+
+}  // namespace VARIMOD

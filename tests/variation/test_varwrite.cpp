@@ -1,0 +1,202 @@
+// The variation table writers: packed point numbers and deltas, and whole fonts written from the
+// model checked by fontTools, hb-shape and ots-sanitize against the fonts they came from.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "var_support.h"
+#include "variation/varimod_tables.h"
+#include "variation/varimod_write.h"
+
+namespace {
+
+using namespace vartest;
+using Bytes = std::vector<uint8_t>;
+
+// ---- packing -------------------------------------------------------------------------------------
+
+struct TDeltaCase {
+  std::vector<int16_t> values;
+  Bytes packed;
+};
+
+TEST(GvarPacking, Deltas) {
+  std::vector<int16_t> zeros70(70, 0);
+  const TDeltaCase cases[] = {
+      {{0, 0, 0, 5, -3, 200, 1, 0, 0}, {0x82, 0x01, 0x05, 0xFD, 0x40, 0x00, 0xC8, 0x00, 0x01, 0x81}},
+      {{5, 0, 7}, {0x02, 0x05, 0x00, 0x07}},
+      {{300, 2, 400}, {0x42, 0x01, 0x2C, 0x00, 0x02, 0x01, 0x90}},
+      {zeros70, {0xBF, 0x85}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    zelk::ByteWriter f;
+    EXPECT_EQ(VARIMOD::WRITEPACKEDDELTAS(f, c.values, c.values.size()), c.packed.size());
+    EXPECT_EQ(f.buffer(), c.packed) << "first value " << (c.values.empty() ? 0 : c.values[0]);
+  }
+}
+
+// Slots with the listed indexes referenced, the others marked.
+std::vector<VARIMOD::Tpointdelta> slotsReferencing(size_t n, const std::vector<size_t>& listed) {
+  std::vector<VARIMOD::Tpointdelta> s(n, {VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED});
+  for (size_t i : listed) s[i] = {0, 0};
+  return s;
+}
+
+TEST(GvarPacking, PointNumbers) {
+  std::vector<size_t> many;
+  for (size_t i = 0; i < 130; ++i) many.push_back(i);
+  Bytes manyBytes = {0x80, 0x82, 0x7F};
+  for (int i = 0; i < 128; ++i) manyBytes.push_back(i == 0 ? 0 : 1);
+  manyBytes.insert(manyBytes.end(), {0x01, 0x01, 0x01});
+  const struct {
+    size_t slots;
+    std::vector<size_t> listed;
+    Bytes packed;
+  } cases[] = {
+      {14, {1, 3, 6}, {0x03, 0x02, 0x01, 0x02, 0x03}},
+      {400, {0, 300}, {0x02, 0x00, 0x00, 0x80, 0x01, 0x2C}},
+      {200, many, manyBytes},
+      {5, {0, 1, 2, 3, 4}, {0x00}},
+  };
+  for (const auto& c : cases) {
+    zelk::ByteWriter f;
+    uint32_t counter = 0;
+    EXPECT_EQ(VARIMOD::WRITEPACKEDPOINTS(f, slotsReferencing(c.slots, c.listed), uint16_t(c.slots - 1), counter),
+              c.listed.size());
+    EXPECT_EQ(f.buffer(), c.packed) << c.listed.size() << " points";
+    EXPECT_EQ(counter, c.packed.size());
+  }
+}
+
+// ---- whole fonts ---------------------------------------------------------------------------------
+
+struct TRewrite {
+  const char* font;
+  int step;  // every step-th glyph is compared
+};
+
+class VariationTablesRewritten : public ::testing::TestWithParam<TRewrite> {
+ protected:
+  void TearDown() override { VARIMOD::FORCEVARREWRITE = false; }
+};
+
+// Written from the model, the font varies as the source does everywhere fontTools and HarfBuzz
+// look; HVAR (not written by the program) stays because the advances did not change.
+TEST_P(VariationTablesRewritten, VaryAsTheSource) {
+  const fs::path font = zelktest::fontPath(GetParam().font);
+  zelktest::TempDir dir;
+  ASSERT_TRUE(openFont(font));
+  VARIMOD::FORCEVARREWRITE = true;
+  TTHMOD::OUTPUTTYPE = 0;
+  const fs::path saved = dir / "saved.ttf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+
+  const auto source = zelktest::sfntTables(font), written = zelktest::sfntTables(saved);
+  EXPECT_NE(written.at("gvar"), source.at("gvar")) << "gvar was copied, not written";
+  for (const char* tag : {"HVAR", "STAT"})
+    if (source.count(tag)) {
+      EXPECT_EQ(written.at(tag), source.at(tag)) << tag;
+    }
+
+  std::string out;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " 2>&1", &out), 0) << out;
+  bool ok = false;
+  const std::string log = zelktest::runPython(
+      oracleScript(), {"compare", font.string(), saved.string(), std::to_string(GetParam().step)}, &ok);
+  ASSERT_TRUE(ok) << log;
+  EXPECT_EQ(log.substr(0, 4), "same") << log;
+
+  // Opened again, the written tables give the same model.
+  ASSERT_TRUE(openFont(saved));
+  EXPECT_EQ(TTHMOD::VARSKIPSTAGE, 0);
+  zelk::ByteWriter again;
+  VARIMOD::WRITEGVAR(again, TTHMOD::NUMGLYPHS);
+  EXPECT_TRUE(again.buffer() == written.at("gvar")) << "gvar written twice differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, VariationTablesRewritten,
+                         ::testing::Values(TRewrite{"var-2axes.ttf", 1}, TRewrite{"Inter-roman.var.ttf", 5}),
+                         [](const auto& info) { return std::string(info.param.font).substr(0, 3); });
+
+// A table whose data changed is written, the others still copied; a changed advance drops HVAR.
+TEST(VariationTables, OnlyChangedTablesAreWritten) {
+  const fs::path font = zelktest::fontPath("Inter-roman.var.ttf");
+  zelktest::TempDir dir;
+  ASSERT_TRUE(openFont(font));
+  const auto source = zelktest::sfntTables(font);
+  uint16_t g = 0;
+  while (g < TTHMOD::NUMGLYPHS && (VARIMOD::GLYPHVAR()[g].MasterCount == 0 || VARIMOD::GLYPHVAR()[g].VarPoints < 4)) ++g;
+  ASSERT_LT(g, TTHMOD::NUMGLYPHS);
+  auto& d = VARIMOD::GLYPHVAR()[g].MasterDeltas[0];
+  d[0] = {int16_t(d[0].dx == VARIMOD::NOTREFERENCED ? 7 : d[0].dx + 7), 3};
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "point.ttf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  auto written = zelktest::sfntTables(dir / "point.ttf");
+  EXPECT_NE(written.at("gvar"), source.at("gvar"));
+  for (const char* tag : {"fvar", "STAT", "HVAR"}) EXPECT_EQ(written.at(tag), source.at(tag)) << tag;
+
+  // The advance point of that master moves: HVAR no longer holds.
+  auto& phantom = d[d.size() - 3];
+  phantom.dx = int16_t(phantom.dx == VARIMOD::NOTREFERENCED ? 40 : phantom.dx + 40);
+  if (phantom.dy == VARIMOD::NOTREFERENCED) phantom.dy = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "advance.ttf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  written = zelktest::sfntTables(dir / "advance.ttf");
+  EXPECT_EQ(written.count("HVAR"), 0u);
+  std::string out;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote((dir / "advance.ttf").string()) + " 2>&1", &out), 0)
+      << out;
+}
+
+// A master that lists no point is left out of gvar (it would read back as listing them all);
+// CFF output carries no gvar.
+TEST(VariationTables, EmptyMastersAndCffOutput) {
+  ASSERT_TRUE(openFont(zelktest::fontPath("var-2axes.ttf")));
+  uint16_t g = 0;
+  while (g < TTHMOD::NUMGLYPHS && VARIMOD::GLYPHVAR()[g].MasterCount < 2) ++g;
+  ASSERT_LT(g, TTHMOD::NUMGLYPHS);
+  auto& r = VARIMOD::GLYPHVAR()[g];
+  for (auto& d : r.MasterDeltas[0]) d = {VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED};
+  r.CoordSetData[0].flags |= VARIMOD::CS_NOTREFERENCED;
+  zelk::ByteWriter f;
+  ASSERT_GT(VARIMOD::GVAR_WRITE_GLYPH(f, g), 0u);
+  EXPECT_EQ(zelk::getBE16(f.buffer().data()), r.MasterCount - 1);
+
+  zelktest::TempDir dir;
+  TTHMOD::OUTPUTTYPE = 1;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "cff.otf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  TTHMOD::OUTPUTTYPE = 0;
+  const auto written = zelktest::sfntTables(dir / "cff.otf");
+  EXPECT_EQ(written.count("gvar"), 0u);
+  EXPECT_EQ(written.count("fvar"), 1u);
+}
+
+// New axes get the STAT of design axes only; fvar, avar and MVAR written from the model read
+// back as the model.
+TEST(VariationTables, NewAxesGetAMinimalStat) {
+  ASSERT_TRUE(openFont(zelktest::fontPath("var-2axes.ttf")));
+  VARIMOD::FORGETVARSOURCE();
+  zelktest::TempDir dir;
+  TTHMOD::OUTPUTTYPE = 0;
+  const fs::path saved = dir / "new.ttf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  const auto stat = zelktest::sfntTables(saved).at("STAT");
+  ASSERT_EQ(stat.size(), 20u + 2 * 8);
+  EXPECT_EQ(zelk::getBE16(stat.data() + 2), 2);
+  EXPECT_EQ(zelk::getBE16(stat.data() + 6), 2);
+  EXPECT_EQ(zelk::getBE16(stat.data() + 12), 0);
+  EXPECT_EQ(zelk::getBE16(stat.data() + 20 + 8 + 6), 1);  // second axis, ordering 1
+  std::string out;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " 2>&1", &out), 0) << out;
+  bool ok = false;
+  const std::string log = zelktest::runPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+      "print([a.AxisTag for a in f['STAT'].table.DesignAxisRecord.Axis], f['STAT'].table.AxisValueCount)\n",
+      {saved.string()}, &ok);
+  EXPECT_TRUE(ok) << log;
+  EXPECT_EQ(log.substr(0, 18), "['wght', 'wdth'] 0") << log;
+}
+
+}  // namespace
