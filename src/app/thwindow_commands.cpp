@@ -13,6 +13,7 @@
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "render/ui/preview_commands.h"
 
 namespace ZELK3 {
 
@@ -28,6 +29,7 @@ void Thwindow::DISPATCH(const std::string& handler) {
         {"hmMapping_1500Click", [this] { hmMapping_1500Click(); }},
     };
     ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
+    PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
   }
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;

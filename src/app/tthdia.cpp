@@ -16,6 +16,7 @@
 #include "fontwindows/dlg_map.h"
 #include "fontwindows/dlg_psname.h"
 #include "fontwindows/dlg_selgroup.h"
+#include "render/ui/dlg_previewtext.h"
 #include "model/windows2.h"
 
 namespace TTHDIA {
@@ -73,11 +74,11 @@ int32_t NEW_DLG(QWidget*) { return runForm<DLG_NEW::Tform_new>(); }
 int32_t ALIGN_DLG(QWidget*) { return runForm<DLG_ALIGN::TForm_Align>(); }
 int32_t STEM_DLG(QWidget*) { return runForm<DLG_STEM::TForm_stem>(); }
 int32_t OPTIONS_DLG(QWidget*) { return runForm<DLG_PREFERENCES::Tform_preferences>(); }
+int32_t PREVIEWTEXT_DLG(QWidget*) { return runForm<DLG_PREVIEWTEXT::TForm_previewtext>(); }
 
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
 int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
-int32_t PREVIEWTEXT_DLG(QWidget*) { return MRCANCEL; }
 int32_t RENAME_DLG(QWidget*) {
   DIABASE::RENAMEFLAG = -1;
   return MRCANCEL;
