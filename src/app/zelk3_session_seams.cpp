@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/zelk3_globals.h"
+#include "editor/thpanelmain.h"
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
 #include "model/tthmod_codec.h"
@@ -102,7 +103,14 @@ void RESETSEAMS() {
   LOADTHISERROR = [](uint16_t) {};
   GENERATEDISPLAYERRORS = [] {};
 
-  REPAINTPANEL = repaintOf(ZELK3::GLOBAL_HPANELMAIN);
+  // the edit panel's canvas and rulers are painted by their own boxes: repaint them with it
+  REPAINTPANEL = [] {
+    if (auto* panel = dynamic_cast<PANELMAIN::ThPanelMain*>(ZELK3::GLOBAL_HPANELMAIN)) {
+      panel->InvalidateRect({});
+    } else if (ZELK3::GLOBAL_HPANELMAIN) {
+      ZELK3::GLOBAL_HPANELMAIN->update();
+    }
+  };
   REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);

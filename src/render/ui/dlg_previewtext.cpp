@@ -25,6 +25,8 @@ TForm_previewtext::TForm_previewtext(QWidget* owner) : QDialog(owner) {
   PreviewString = new QPlainTextEdit(this);
   PreviewString->setObjectName(QStringLiteral("PreviewString"));
   PreviewString->setGeometry(96, 16, 379, 130);
+  // line breaks are dropped from the text: Tab moves on to the buttons
+  PreviewString->setTabChangesFocus(true);
   IDOk = new QPushButton(QStringLiteral("OK"), this);
   IDOk->setObjectName(QStringLiteral("IDOk"));
   IDOk->setGeometry(379, 160, 96, 32);

@@ -16,7 +16,9 @@
 #include "app/zelk3_globals.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_menustate.h"
+#include "app/zelk3_filecmds.h"
 #include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "draw/qzdraw.h"
 #include "fontwindows/glyphlist.h"
@@ -153,8 +155,22 @@ void textLabels(HDC dc, int32_t left0, int32_t height) {
   drawLabel(dc, 10, height - 4, footer);
 }
 
-// The reference-font loaders of the map window go through FreeType.
+// The reference-font loaders of the map window go through FreeType; the editing session's
+// variation location and the edit window's hit test reach the strip.
 void installLoaders() {
+  ZELK3SEAMS::SETPREVIEWTUPLE = [](const TTHMOD::TTUPLES& tuple, bool clearName) {
+    GPREVIEW.location = tuple;
+    if (clearName) GPREVIEW.locationLabel.clear();
+    GPREVIEW.rendered = 0;
+  };
+  ZELK3::FILELINKS::SETPREVIEWVARIATION = [](bool on) {
+    GPREVIEW.atLocation = on ? 1 : 0;
+    GPREVIEW.rendered = 0;
+  };
+  LINECHECK::INPREVIEW = [](int16_t x, int16_t y) {
+    return PREVIEWPANEL && PREVIEWPANEL->docked() && PREVIEWPANEL->isVisible() &&
+           FREETYPEINT::PV_INRECT(FREETYPEINT::PV_PREVIEWRECT(GPREVIEW), x, y);
+  };
   GLYPHLIST::LOADFONTFT = [](const std::string& file) {
     FREETYPEINT::FTINIT();
     return FREETYPEINT::LOADFONTFT(file);
@@ -240,14 +256,9 @@ void TPreviewPanel::mousePressEvent(QMouseEvent* e) {
 void TPreviewPanel::mouseDoubleClickEvent(QMouseEvent* e) {
   lastPoint_ = e->position().toPoint();
   if (GPREVIEW.mode == 1 && ZELK3::FOPEN) {
-    const int32_t x = lastPoint_.x() - borderWidth;
     uint16_t glyph = 0, partner = 0;
-    for (int i = 1; i <= GPREVIEW.slotCount; ++i) {
-      if (x < GPREVIEW.slotX[size_t(i)] || x > GPREVIEW.slotX[size_t(i) + 1]) continue;
-      glyph = GPREVIEW.slotGlyph[size_t(i)];
-      partner = i < GPREVIEW.slotCount ? GPREVIEW.slotGlyph[size_t(i) + 1] : 0;
-      MARKEDSLOT = i;
-    }
+    const int32_t slot = SLOTAT(lastPoint_.x() - borderWidth, glyph, partner);
+    if (slot != 0) MARKEDSLOT = slot;
     if (glyph != 0) {
       KERNPARTNER = 0;
       ZELK3::ZELK3_GETGLYPH(glyph, partner);
@@ -356,6 +367,18 @@ void SETPREVIEWMODE(int32_t mode) {
   LASTMODE = mode;
   GPREVIEW.rendered = 0;
   if (PREVIEWPANEL) PREVIEWPANEL->update();
+}
+
+int32_t SLOTAT(int32_t x, uint16_t& glyph, uint16_t& partner) {
+  int32_t slot = 0;
+  glyph = partner = 0;
+  for (int i = 1; i <= GPREVIEW.slotCount && i <= FREETYPEINT::MAXSLOTS; ++i) {
+    if (x < GPREVIEW.slotX[size_t(i)] || x > GPREVIEW.slotX[size_t(i) + 1]) continue;
+    glyph = GPREVIEW.slotGlyph[size_t(i)];
+    partner = i < GPREVIEW.slotCount ? GPREVIEW.slotGlyph[size_t(i) + 1] : 0;
+    slot = i;
+  }
+  return slot;
 }
 
 void SETKERNGLYPH(uint16_t partner) {

@@ -58,5 +58,8 @@ void DOCKUNDOCKPREVIEW();
 // 0 waterfall, 1 text.
 void SETPREVIEWMODE(int32_t mode);
 void SETKERNGLYPH(uint16_t partner);
+// The text slot whose span holds bitmap column x (the last one when two touch), its glyph and the
+// glyph after it (0 for the last slot); 0 when none.
+int32_t SLOTAT(int32_t x, uint16_t& glyph, uint16_t& partner);
 
 }  // namespace PREVIEW
