@@ -229,7 +229,7 @@ void TPreviewPanel::paintEvent(QPaintEvent*) {
   const QRect r = rect();
   painter.fillRect(r, palette().window());
   if (ZELK3::DOPROGRESS) return;
-  if (docked()) QT_FRAMERECT(dc, 0, 0, r.width() - 1, r.height() - 1, QTGREY200);
+  if (docked()) QT_FRAMERECT(dc, 0, 0, r.width() - 1, r.height() - 1, QT_COLOUR(200, 200, 200));
   const int32_t left = borderWidth, top = borderWidth;
   QT_FILLRECT(dc, left, top, r.width() - borderWidth, r.height() - borderWidth, QTWHITE);
   GPREVIEW.shown = ZELK3::PREVIEWSHOWN() ? 1 : 0;

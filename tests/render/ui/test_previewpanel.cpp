@@ -14,6 +14,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_status.h"
 #include "draw/qzdraw.h"
+#include "fontwindows/glyphlist.h"
 #include "model/cmapex.h"
 #include "render/freetypeint_preview.h"
 #include "render/ui/dlg_previewtext.h"
@@ -144,6 +145,20 @@ TEST_F(PreviewPanel, PreviewTextDialogStoresEntities) {
   EXPECT_EQ(GPREVIEW.slotGlyph[1], TTHMOD::GETCMAPEX(0xE9));
   EXPECT_EQ(GPREVIEW.slotGlyph[3], TTHMOD::GETCMAPEX(0x1F42D));  // 0 in this font: its .notdef box
   GPREVIEW.text = "AaBbCcDdEeFfGgHh";
+}
+
+TEST_F(PreviewPanel, ReferenceFontsOfTheMapWindowLoadThroughFreeType) {
+  // the open font has 2048 units per em; the reference font 1000
+  const std::string ref = zelktest::fontPath("cubic-tricky.otf").string();
+  ASSERT_TRUE(GLYPHLIST::LOADFONTFT);
+  EXPECT_GT(GLYPHLIST::LOADFONTFT(ref), 1);
+  auto n = NODESUNIT::newNodes();
+  uint16_t code = 0;
+  ASSERT_EQ(GLYPHLIST::LOADGLYPH2(*n, code, ref, 7), 0);  // "O"
+  EXPECT_EQ(n->IsCubic, 1);
+  EXPECT_NEAR(n->AdvanceX, 600 * 2.048, 1);  // scaled to the open font's em
+  EXPECT_EQ(code, uint16_t('O'));
+  EXPECT_NE(GLYPHLIST::LOADGLYPH2(*n, code, ref, 60000), 0);
 }
 
 TEST(PreviewDraw, CoverageBecomesInkOnWhite) {
