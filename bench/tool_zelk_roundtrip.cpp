@@ -8,6 +8,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "layout/otmod_driver.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  OTMOD::INSTALLLAYOUTCOMPILER();
 
   if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);

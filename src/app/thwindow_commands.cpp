@@ -9,6 +9,7 @@
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_prefsdlg.h"
+#include "app/zelkmain_fontcmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -29,6 +30,7 @@ void Thwindow::DISPATCH(const std::string& handler) {
         {"hmMapping_1500Click", [this] { hmMapping_1500Click(); }},
     };
     ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
+    ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
     PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
   }
   // A close is under way (its question is showing): commands wait.

@@ -11,9 +11,15 @@
 #include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_delete.h"
 #include "fontwindows/dlg_dupe.h"
+#include "fontwindows/dlg_desc.h"
 #include "fontwindows/dlg_find.h"
+#include "fontwindows/dlg_fontoptions.h"
+#include "fontwindows/dlg_gasp.h"
+#include "fontwindows/dlg_gmetrics.h"
 #include "fontwindows/dlg_info.h"
 #include "fontwindows/dlg_map.h"
+#include "fontwindows/dlg_metrics.h"
+#include "fontwindows/dlg_names.h"
 #include "fontwindows/dlg_psname.h"
 #include "fontwindows/dlg_selgroup.h"
 #include "render/ui/dlg_previewtext.h"
@@ -79,12 +85,9 @@ int32_t PREVIEWTEXT_DLG(QWidget*) { return runForm<DLG_PREVIEWTEXT::TForm_previe
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
 int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
-int32_t RENAME_DLG(QWidget*) {
-  DIABASE::RENAMEFLAG = -1;
-  return MRCANCEL;
-}
-int32_t GASP_DLG(QWidget*) { return MRCANCEL; }
-int32_t FONTOP_DLG(QWidget*) { return MRCANCEL; }
+int32_t RENAME_DLG(QWidget*) { return runForm<DLG_RENAME::Tform_rename>(); }
+int32_t GASP_DLG(QWidget*) { return runForm<DLG_GASP::Tform_gasp>(); }
+int32_t FONTOP_DLG(QWidget*) { return runForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }
 int32_t PMOVE_DLG(QWidget*) {
   DIABASE::PMOVE.CONFIRMED = false;
   return MRCANCEL;
@@ -94,11 +97,7 @@ int32_t INFO_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
   return runForm<DLG_INFO::Tform_info>();
 }
-int32_t GLYPHMETRICS_DLG(QWidget*) {
-  DIABASE::GLYPHMETRICS[2] = DIABASE::GLYPHMETRICS[1];
-  DIABASE::GLYPHMETRICS[2].STATE = 2;
-  return MRCANCEL;
-}
+int32_t GLYPHMETRICS_DLG(QWidget*) { return runForm<DLG_GMETRICS::Tform_gmetrics>(); }
 int32_t NODE_DLG(QWidget*) {
   DIABASE::INFOOUT = DIABASE::INFOIN;
   DIABASE::INFOOUT.CHANGED = false;
@@ -109,19 +108,21 @@ int32_t POINT_DLG(QWidget*) {
   DIABASE::INFOOUT.CHANGED = false;
   return MRCANCEL;
 }
-int32_t NAME_DLG(QWidget*) { return MRCANCEL; }
+int32_t NAME_DLG(QWidget*) { return runForm<DLG_NAMES::Tform_names>(); }
 int32_t GRID_DLG(QWidget*) { return MRCANCEL; }
 int32_t MAPGLYPH_DLG(QWidget*) { return runForm<DLG_MAP::Tform_map>(); }
-int32_t DESCRIPTION_DLG(QWidget*) { return MRCANCEL; }
+int32_t DESCRIPTION_DLG(QWidget*) { return runForm<DLG_DESC::Tform_desc>(); }
 int32_t METRIC_DLG(QWidget*, uint16_t index) {
   DIABASE::VAR_METRICS_INDEX = index;
+  // the region's metrics dialog runs its creation twice and shows once
   WINDOWS2::SDIALOGCOUNT3 = 0;
-  return MRCANCEL;
+  { DLG_METRICS::Tform_metrics first(DIABASE::HWINDOW); }
+  return runForm<DLG_METRICS::Tform_metrics>();
 }
 int32_t METRIC_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT3 = 1;
   DIABASE::VAR_METRICS_INDEX = 0;
-  return MRCANCEL;
+  return runForm<DLG_METRICS::Tform_metrics>();
 }
 int32_t TBPOLY_DLG(QWidget*) { return MRCANCEL; }
 int32_t TBSIMPLIFY_DLG(QWidget*) { return MRCANCEL; }

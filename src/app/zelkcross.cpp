@@ -11,6 +11,7 @@
 #include "app/thwindow.h"
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
+#include "layout/otmod_driver.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -76,6 +77,7 @@ void PREPARE() {
   // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
+  OTMOD::INSTALLLAYOUTCOMPILER();
 }
 
 ZELK3::Thwindow* CREATEMAINWINDOW() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "fontio/tthmod_tabledir.h"
 #include "model/pascal.h"
@@ -233,6 +234,23 @@ bool MAKENAMES(uint16_t instance) {
   return true;
 }
 
+uint32_t NAMESTORAGESIZE() {
+  const auto names = std::make_unique<ZELK3H::tntable>(NTABLE);
+  const auto records = std::make_unique<TNAMESDATA>(NAMESDATA);
+  const uint16_t count = NAMECOUNT;
+  MAKENAMES(0);
+  uint64_t bytes = 0;
+  for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
+    const TNAMERECORD& rec = NAMESDATA.records[k];
+    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    bytes += NAMESDATA.strings[k].size() * (wide ? 2 : 1);
+  }
+  NTABLE = *names;
+  NAMESDATA = *records;
+  NAMECOUNT = count;
+  return uint32_t(std::min<uint64_t>(bytes, UINT32_MAX));
+}
+
 uint32_t WRITENAMES(zelk::ByteWriter& f) {
   const size_t base = f.size();
   for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
@@ -242,7 +260,7 @@ uint32_t WRITENAMES(zelk::ByteWriter& f) {
     const std::u16string& s = NAMESDATA.strings[k];
     for (char16_t c : s) {
       if (wide) f.u16be(uint16_t(c));
-      else f.u8(uint8_t(c));
+      else f.u8(c < 256 ? uint8_t(c) : uint8_t('?'));  // an 8-bit record cannot hold the character
     }
     zelk::putBE16(rec.raw.data() + 8, uint16_t(s.size() * (wide ? 2 : 1)));
     zelk::putBE16(rec.raw.data() + 10, uint16_t(offset));

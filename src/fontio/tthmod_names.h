@@ -27,6 +27,10 @@ extern std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& ps
 
 // Rebuilds NAMESDATA / NAMECOUNT from NTABLE: instance 0 for the font, n for named instance n.
 bool MAKENAMES(uint16_t instance);
+// Bytes of string storage the font's name table would take with the names as they stand now
+// (nothing is changed); the table's 16-bit offsets hold at most 65,535.
+uint32_t NAMESTORAGESIZE();
+constexpr uint32_t MAXNAMESTORAGE = 65535;
 // Writes the string storage at the end of f, filling each record's offset and length; returns
 // the bytes written.
 uint32_t WRITENAMES(zelk::ByteWriter& f);

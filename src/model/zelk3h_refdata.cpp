@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "model/pascal.h"
@@ -148,10 +149,11 @@ struct GlyphListCache {
   std::filesystem::file_time_type time{};
   uintmax_t size = 0;
   std::vector<std::string> lines;
+  std::unordered_map<std::string, uint16_t> byName;  // the first line of each name
   bool valid = false;
 };
 
-const std::vector<std::string>* glyphList() {
+const GlyphListCache* glyphList() {
   static GlyphListCache cache;
   std::string path = ENCPATH("glyphlist.dat");
   std::error_code ec1, ec2;
@@ -161,9 +163,14 @@ const std::vector<std::string>* glyphList() {
   if (!cache.valid || cache.path != path || cache.time != time || cache.size != size) {
     auto lines = readLines(path);
     if (!lines) { cache.valid = false; return nullptr; }
-    cache = {path, time, size, std::move(*lines), true};
+    cache = {path, time, size, std::move(*lines), {}, true};
+    for (const std::string& line : cache.lines) {
+      if (line.size() < 5 || line.back() != '.') continue;
+      auto v = number(line.substr(0, 4), true);
+      cache.byName.emplace(line.substr(4, line.size() - 5), v ? zelk::wrapu16(*v) : 0);
+    }
   }
-  return &cache.lines;
+  return &cache;
 }
 
 }  // namespace
@@ -334,15 +341,10 @@ bool IFPEXIST(int32_t page, int32_t lead) {
 }
 
 uint16_t GLYPHNAMETOUCODE(const std::string& name) {
-  const std::vector<std::string>* lines = glyphList();
-  if (!lines) return 0;
-  const std::string wanted = name + ".";
-  for (const std::string& line : *lines) {
-    if (line.size() < 4 || line.compare(4, std::string::npos, wanted) != 0) continue;
-    auto v = number(line.substr(0, 4), true);
-    return v ? zelk::wrapu16(*v) : 0;
-  }
-  return 0;
+  const GlyphListCache* list = glyphList();
+  if (!list) return 0;
+  const auto it = list->byName.find(name);
+  return it == list->byName.end() ? 0 : it->second;
 }
 
 uint16_t GLYPHNAMETOGLYPH(const std::string& name, uint16_t count) {

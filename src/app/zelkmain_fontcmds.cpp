@@ -1,0 +1,85 @@
+#include "app/zelkmain_fontcmds.h"
+
+#include <QWidget>
+
+#include "app/diabase.h"
+#include "app/tthdia.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_status.h"
+#include "editor/thpanelmain.h"
+#include "fontio/tthmod_names.h"
+#include "model/windows2.h"
+
+namespace ZELKMAIN {
+
+namespace {
+void repaint() {
+  if (PANELMAIN::HPANELMAIN) PANELMAIN::HPANELMAIN->update();
+}
+}  // namespace
+
+void hmNames_2000Click() {
+  if (ZELK3::FOPEN) {
+    TTHDIA::RUNWRAPPED([] { return TTHDIA::NAME_DLG(ZELK3::GLOBAL_HWINDOW); });
+    ZELK3::SETTITLE();
+  }
+  repaint();
+}
+
+void hmDescription_2001Click() {
+  if (!ZELK3::FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::DESCRIPTION_DLG(ZELK3::GLOBAL_HWINDOW); });
+  ZELK3::SHOWLINKED();
+  repaint();
+  ZELK3::PV_REFRESH(true);
+}
+
+void hmMetrics_2002Click() {
+  if (!ZELK3::FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::METRIC_DLG(ZELK3::GLOBAL_HWINDOW); });
+  ZELK3::PV_REFRESH(true);
+  if (ZELK3::COLOURON && ZELK3::GLOBAL_HLAYERS) ZELK3::GLOBAL_HLAYERS->update();
+  ZELK3::CMENUFONT();
+  repaint();
+}
+
+void hmGasp_2003Click() {
+  if (!ZELK3::FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::GASP_DLG(ZELK3::GLOBAL_HWINDOW); });
+  ZELK3::PV_REFRESH(true);
+  repaint();
+}
+
+void hmRename_2009Click() {
+  if (!ZELK3::FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::RENAME_DLG(ZELK3::GLOBAL_HWINDOW); });
+  if (DIABASE::RENAMEFLAG >= 0) {
+    const uint32_t r = WINDOWS2::MESSAGEBOX(
+        "This operation cannot be reversed or undone.\nIt is recommmended that you save the font as a backup "
+        "first.\nDo you want to continue?",
+        "Attention", 36);
+    if (r == WINDOWS2::IDYES || r == 1) {
+      TTHMOD::RENAMEFONT(DIABASE::FAMILYW, DIABASE::SUBFAMILYW, DIABASE::FULLNAMEW, DIABASE::RENAMEFLAG);
+      ZELK3::SETTITLE();
+    }
+  }
+  repaint();
+}
+
+void hmOptions_2007Click() {
+  if (!ZELK3::FOPEN) return;
+  ZELK3::UPDATEKERN();
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::FONTOP_DLG(ZELK3::GLOBAL_HWINDOW); });
+}
+
+void REGISTERFONTCOMMANDS(std::map<std::string, std::function<void()>>& handlers) {
+  handlers["hmNames_2000Click"] = hmNames_2000Click;
+  handlers["hmDescription_2001Click"] = hmDescription_2001Click;
+  handlers["hmMetrics_2002Click"] = hmMetrics_2002Click;
+  handlers["hmGasp_2003Click"] = hmGasp_2003Click;
+  handlers["hmRename_2009Click"] = hmRename_2009Click;
+  handlers["hmOptions_2007Click"] = hmOptions_2007Click;
+}
+
+}  // namespace ZELKMAIN

@@ -1,0 +1,78 @@
+// The compile driver: the group pass, the compile pass and the compiler's installation.
+#include "layout/otmod_driver.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "fontio/groups_files.h"
+#include "fontio/layout_seam.h"
+#include "layout/otmod_classify.h"
+#include "layout/otmod_compile.h"
+#include "layout/otmod_state.h"
+#include "layout/tthmod_otlink.h"
+#include "model/zelk3h_records.h"
+
+namespace OTMOD {
+
+namespace {
+
+int32_t selectedFiles() { return std::clamp(ZELK3H::OTRECORD.COUNT, 0, ZELK3H::MAXOTFILES); }
+
+void addBlock(const std::string& name, const std::string& messages) {
+  OTERROR += name + ":\r" + messages + "\r";
+}
+
+}  // namespace
+
+std::string READCLASSES(const std::string& folder, const std::string& name) {
+  std::ifstream f(OTDRES::FEATUREPATH(folder, name), std::ios::binary);
+  if (!f) return "Open Error";
+  try {
+    return GROUPS::READGROUPSTEXT(f, false);
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+int32_t CREATEOT_CLASSES(uint16_t /*glyphcount*/) {
+  OTERROR.clear();
+  int32_t n = 0;
+  for (int32_t k = 1; k <= selectedFiles(); ++k) {
+    const std::string name = ZELK3H::OTRECORD.name(k);
+    const std::string r = READCLASSES(ZELK3H::TRANSPATH, name);
+    if (r.empty()) continue;
+    addBlock(name, r);
+    ++n;
+  }
+  return n;
+}
+
+int32_t CREATEOT_1(uint16_t glyphcount) {
+  COMPILESTATE.glyphCount = glyphcount;
+  RESETNAMEINDEX();
+  CLEARSTATE();
+  int32_t n = 0;
+  for (int32_t k = 1; k <= selectedFiles(); ++k) {
+    const std::string name = ZELK3H::OTRECORD.name(k);
+    const std::string r = READFEATURE(ZELK3H::TRANSPATH, name);
+    if (r.empty()) continue;
+    addBlock(name, r);
+    ++n;
+  }
+  const auto& tl = OTDRES::TYPELOOKUP;
+  ZELK3H::NUMGSUB = tl[1].count() > 0 ? tl[1][1].count() : 0;
+  ZELK3H::NUMGPOS = tl[2].count() > 0 ? tl[2][1].count() : 0;
+  return n;
+}
+
+void INSTALLLAYOUTCOMPILER() {
+  TLAYOUTCOMPILER& lc = LAYOUTCOMPILER();
+  lc.CREATEOT_CLASSES = [](uint16_t n) { return CREATEOT_CLASSES(n); };
+  lc.CREATEOT_1 = [](uint16_t n) { return CREATEOT_1(n); };
+  lc.CREATEOT_2 = [](int32_t table, uint16_t) { return TTHMOD::CREATEOT_2(table); };
+  lc.OTERROR = [] { return OTERROR; };
+  // The GDEF class builder and the table writers join when they exist; until then the seam is
+  // incomplete and saving keeps the layout tables the font came with.
+}
+
+}  // namespace OTMOD

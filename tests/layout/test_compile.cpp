@@ -1,0 +1,190 @@
+// The feature compiler: rule outcomes, block states, messages, contextual rules, and the driver's
+// error text.
+#include "layout_fixture.h"
+
+namespace {
+
+using namespace layouttest;
+using OTDRES::TYPELOOKUP;
+
+class Compile : public LayoutTest {
+ protected:
+  // Compiles one block of the given rules; the file's messages.
+  std::string block(const std::string& rules) {
+    return compileOne("languagesystem DFLT dflt;\nfeature test {\n" + rules + "\n} test;\n");
+  }
+  static std::vector<std::string> entries(int table, int lookup) {
+    std::vector<std::string> out;
+    const auto& lk = TYPELOOKUP[size_t(table)][lookup];
+    for (int e = 1; e <= lk.count(); ++e) out.push_back(lk.entry(e).compiled);
+    return out;
+  }
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(Compile, RuleLinesAndTheirOutcome) {
+  const struct {
+    const char* rule;
+    const char* message;  // empty: accepted
+    uint16_t type;        // lookup type of the first GSUB lookup when accepted
+  } cases[] = {
+      {"sub a by [b c];", "Invalid use of Glyph Group in Single Substitution\r", 0},
+      {"sub [a b] by [c d];", "", 1},
+      {"sub [a b] by c;", "", 1},
+      {"sub a from [b c d];", "", 3},
+      {"sub a from [b c] d;", "Invalid use of Glyph Group in Alternate Substitution\r", 0},
+      {"sub [a b] from c d;", "Invalid use of Glyph Group in Alternate Substitution\r", 0},
+      {"sub a by b [c d];", "Invalid use of Glyph Group in Multiple Substitution\r", 0},
+      {"sub [f a] i by fi;", "Invalid use of Glyph Group in Ligature Substitution\r", 0},
+      {"sub f i by fi;", "", 4},
+      {"sub a by b c;", "", 2},
+      {"sub a by b 20;", "Unknown glyph: 20\rInvalid use of an Adjustment Value in Substitution\r", 2},
+      {"blah;", "Invalid command: blah;\r", 0},
+      {"sub a;", "Invalid SUB command: sub a;\r", 0},
+      {"pos a;", "Invalid POS command: pos a;\r", 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(block(c.rule), c.message) << c.rule;
+    EXPECT_EQ(TYPELOOKUP[1].count() > 0 ? TYPELOOKUP[1][1].type : 0, c.type) << c.rule;
+    TearDown();
+  }
+}
+
+TEST_F(Compile, EntriesHoldItemCodes) {
+  EXPECT_EQ(block("sub f f i by f_f_i;\nsub f i by fi;"), "");
+  EXPECT_EQ(entries(1, 1), (V{"u0066u0066u0069g0015", "u0066u0069g0014"}));
+  SetUp();
+  EXPECT_EQ(block("pos A V <10 0 -50 0> 5;\npos T o -80;"), "");
+  EXPECT_EQ(entries(2, 1), (V{"u0041u0056v000Av0000vFFCEv0000v0000v0000v0005v0000",
+                              "u0054u006Fv0000v0000vFFB0v0000v0000v0000v0000v0000"}));
+  SetUp();
+  EXPECT_EQ(block("sub a from [b c d];"), "");
+  EXPECT_EQ(entries(1, 1), (V{"u0061@0001"}));
+  EXPECT_EQ(GROUPS::GROUPLIST[1].NAME(), ".t_1");
+}
+
+TEST_F(Compile, BlocksAndStates) {
+  // Rules before the first block are not compiled; a glued "}" leaves the lookup open.
+  EXPECT_EQ(compileOne("sub a by b;\nfeature test {\nsub c by d;\n}test;\nsub e by f;\n} test;\n"), "");
+  ASSERT_EQ(TYPELOOKUP[1].count(), 1);
+  EXPECT_EQ(entries(1, 1), (V{"u0063u0064", "u0065u0066"}));
+
+  // Two blocks with the same tag: two lookups; a second tag is reported, its rules compiled.
+  SetUp();
+  EXPECT_EQ(compileOne("feature test {\nsub a by b;\n} test;\nfeature test {\nsub c by d;\n} test;\n"), "");
+  EXPECT_EQ(TYPELOOKUP[1].count(), 2);
+  SetUp();
+  EXPECT_EQ(compileOne("feature test {\nsub a by b;\n} test;\nfeature smcp {\nsub c by d;\n} smcp;\n"),
+            "More than one type of feature tag in .feax file\r");
+  EXPECT_EQ(TYPELOOKUP[1].count(), 2);
+
+  // One lookup type per block: the ligature is dropped; after "}" it opens its own lookup.
+  SetUp();
+  EXPECT_EQ(block("sub a by b;\nsub f i by fi;\nsub f f i by f_f_i;\n}\nsub f i by fi;"),
+            "Only one lookup type per feature block allowed\r");
+  ASSERT_EQ(TYPELOOKUP[1].count(), 2);
+  EXPECT_EQ(TYPELOOKUP[1][1].count(), 1);
+  EXPECT_EQ(TYPELOOKUP[1][2].type, 4);
+
+  // Positioning after substitution under one feature line.
+  SetUp();
+  EXPECT_EQ(block("sub a by b;\n}\npos a 10;"), "Cannot mix POS and SUB in same lookup.\r");
+  EXPECT_EQ(TYPELOOKUP[2].count(), 1);
+
+  // A file of comments and groups only.
+  SetUp();
+  EXPECT_EQ(compileOne("# groups\n@caps = [A B\n C];\n"), "");
+  EXPECT_EQ(TYPELOOKUP[1].count() + TYPELOOKUP[2].count(), 0);
+}
+
+TEST_F(Compile, LookupFlags) {
+  EXPECT_EQ(block("lookupflag IgnoreMarks;\nsub f i by fi;\nlookupflag RightToLeft;"), "");
+  EXPECT_EQ(TYPELOOKUP[1][1].flag, 8 | 1);
+  SetUp();
+  EXPECT_EQ(block("lookupflag IgnoreMarks;\n}\nsub f i by fi;"), "");
+  EXPECT_EQ(TYPELOOKUP[1][1].flag, 0);  // a block end forgets the flag
+}
+
+TEST_F(Compile, GroupDefinitionInsideABlock) {
+  EXPECT_EQ(block("@low = [a b\nc];\npos @low A -20;\n@up = [A B];\npos a @up -10;"), "");
+  ASSERT_EQ(TYPELOOKUP[2].count(), 1);
+  EXPECT_EQ(TYPELOOKUP[2][1].count(), 2);
+  EXPECT_EQ(GROUPS::NUMGROUPS, 2);  // no temporary group for a definition's own list
+}
+
+TEST_F(Compile, ContextualSubstitution) {
+  EXPECT_EQ(block("sub x a' y by b;"), "");
+  ASSERT_EQ(TYPELOOKUP[1].count(), 2);
+  EXPECT_EQ(TYPELOOKUP[1][1].type, 1);
+  EXPECT_EQ(entries(1, 1), (V{"u0061u0062"}));
+  EXPECT_EQ(TYPELOOKUP[1][2].type, 6);
+  EXPECT_EQ(entries(1, 2), (V{"g0001g0001g0001g0001u0078u0061u0079"}));
+
+  // A second contextual rule: a second chaining entry and replacement lookup; a plain rule then
+  // joins the last replacement lookup.
+  SetUp();
+  EXPECT_EQ(block("sub x a' y by b;\nsub c' d by e;\nsub f by i;"), "");
+  ASSERT_EQ(TYPELOOKUP[1].count(), 3);
+  EXPECT_EQ(entries(1, 2), (V{"u0063u0065", "u0066u0069"}));
+  EXPECT_EQ(entries(1, 3), (V{"g0001g0001g0001g0001u0078u0061u0079", "g0002g0000g0001g0001u0063u0064"}));
+
+  // A contextual rule after a plain one gets a chaining lookup of its own.
+  SetUp();
+  EXPECT_EQ(block("sub a by b;\nsub x c' by d;"), "");
+  ASSERT_EQ(TYPELOOKUP[1].count(), 3);
+  EXPECT_EQ(entries(1, 2), (V{"u0063u0064"}));
+  EXPECT_EQ(entries(1, 3), (V{"g0002g0001g0001g0000u0078u0063"}));
+}
+
+TEST_F(Compile, ContextualPositioning) {
+  EXPECT_EQ(block("pos x a' -20 y;"), "");
+  ASSERT_EQ(TYPELOOKUP[2].count(), 2);
+  EXPECT_EQ(TYPELOOKUP[2][1].type, 1);
+  EXPECT_EQ(entries(2, 1), (V{"u0061v0000v0000vFFECv0000"}));
+  EXPECT_EQ(TYPELOOKUP[2][2].type, 8);
+  EXPECT_EQ(entries(2, 2), (V{"g0001g0001g0001g0001u0078u0061u0079"}));
+}
+
+TEST_F(Compile, UnknownNamesAreReportedOncePerFile) {
+  EXPECT_EQ(block("sub a by nosuch;\nsub b by nosuch;\nsub c by uni0416;\n}\nsub @none by a;"),
+            "Unknown glyph: nosuch\rUnknown glyph: uni0416\rUnknown glyph group: @none\r");
+  EXPECT_EQ(entries(1, 1), (V{"u0061g0000", "u0062g0000", "u0063u0416"}));
+}
+
+TEST_F(Compile, GdefLines) {
+  EXPECT_EQ(compileOne("gdef {\nmarks acutecomb @accents;\nbaseglyphs default;\nligatures fi;\n"
+                       "components default;\n}\n"),
+            "Unknown glyph group: @accents\r");
+  EXPECT_EQ(ZELK3H::GOTGDEF, 1);
+  EXPECT_EQ(OTMOD::GNUMCLASS, 3);
+  EXPECT_EQ(OTMOD::GDEFAULT, 1);
+  EXPECT_EQ(OTMOD::GGLYPHS[1], "u0301");
+  EXPECT_EQ(OTMOD::GCLASS[1], 3);
+  EXPECT_EQ(OTMOD::GGLYPHS[3], "g0014");
+  EXPECT_EQ(OTMOD::GCLASS[3], 2);
+}
+
+TEST_F(Compile, DriverErrorTextAndCounts) {
+  writeFeature("one", "languagesystem DFLT dflt;\nfeature test {\n  blah blah;  \n} test;\n");
+  writeFeature("kern1", "languagesystem DFLT dflt;\nfeature kern {\ninclude (features.kerning);\n} kern;\n");
+  writeFeature("kern2", "languagesystem DFLT dflt;\nfeature kern {\ninclude (kern);\n} kern;\n");
+  select({"one"});
+  EXPECT_EQ(compileAll(), 1);
+  EXPECT_EQ(OTMOD::OTERROR, "one:\rInvalid command: blah blah;\r\r");
+  EXPECT_EQ(OTMOD::OTERROR + "\r" + "Ignore and continue saving?",
+            "one:\rInvalid command: blah blah;\r\r\rIgnore and continue saving?");
+
+  select({"kern1", "gone", "kern2"});
+  EXPECT_EQ(compileAll(), 3);
+  EXPECT_EQ(OTMOD::OTERROR,
+            "gone:\rOpen Error\r"
+            "gone:\rCould not open\r"
+            "kern2:\r(features.kerning) has already been included\r\r");
+  EXPECT_EQ(TYPELOOKUP[2].count(), 2);  // the missing file leaves the others intact
+  EXPECT_EQ(ZELK3H::NUMGPOS, 1);
+  EXPECT_EQ(ZELK3H::NUMGSUB, 0);
+}
+
+}  // namespace
