@@ -10,6 +10,7 @@
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_delete.h"
+#include "geometry/ui/dlg_cgw.h"
 #include "fontwindows/dlg_dupe.h"
 #include "fontwindows/dlg_desc.h"
 #include "fontwindows/dlg_find.h"
@@ -141,8 +142,8 @@ int32_t STROKE_DLG(QWidget*, bool ps) {
   return MRCANCEL;
 }
 int32_t SAVE_DLG(QWidget*) { return runForm<DLG_SAVE::TForm_Save>(); }
-int32_t CGW_DLG(QWidget*) { return MRCANCEL; }
-int32_t COMP_DLG(QWidget*) { return MRCANCEL; }
+int32_t CGW_DLG(QWidget*) { return runForm<DLG_CGW::TForm_cgw>(); }
+int32_t COMP_DLG(QWidget*) { return runForm<DLG_COMP::TForm_comp>(); }
 int32_t DUPE_DLG(QWidget*, int32_t n) {
   DIABASE::ONUMBER = n;  // handed to the dialog; 0 after Cancel
   DLG_DUPE::TForm_dupe form(DIABASE::HWINDOW);

@@ -62,6 +62,19 @@ void MAKEFOLDERS(const std::string& folder) {
   }
 }
 
+// Files the installation brings for the data folder (the composite sets and example scripts) are
+// copied there when the folder does not have them yet; the user's own files are never replaced.
+void COPYDATAFILES(const std::string& from, const std::string& to) {
+  for (const char* name : {"composites"}) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(from) / name, ec)) {
+      const fs::path target = fs::path(to) / name / e.path().filename();
+      std::error_code ec2;
+      if (e.is_regular_file(ec2) && !fs::exists(target, ec2)) fs::copy_file(e.path(), target, ec2);
+    }
+  }
+}
+
 void PREPARE() {
   using ZELK3LINKS::TEXT;
   FreeImage_Initialise(FALSE);
@@ -70,6 +83,7 @@ void PREPARE() {
   try {
     ZELK3LINKS::SETTEXT(TEXT::TRANSPATH, OSSPEC::GETMYDOC(0));
     MAKEFOLDERS(ZELK3LINKS::GETTEXT(TEXT::TRANSPATH));
+    COPYDATAFILES(ZELK3LINKS::GETTEXT(TEXT::THISPATH), ZELK3LINKS::GETTEXT(TEXT::TRANSPATH));
   } catch (...) {
     // A data folder that cannot be made is not reported; start-up goes on.
   }

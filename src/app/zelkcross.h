@@ -28,6 +28,8 @@ namespace ZELKCROSS {
 extern const char* const SUBFOLDERS[6];
 // Makes the missing sub-folders of folder; failures are not reported.
 void MAKEFOLDERS(const std::string& folder);
+// Copies the installation's data files (composite sets, example scripts) the data folder lacks.
+void COPYDATAFILES(const std::string& from, const std::string& to);
 
 // Start-up before the application object exists: image library, folders, reference data, glyph
 // store, standard name tables.

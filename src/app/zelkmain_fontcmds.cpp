@@ -4,12 +4,15 @@
 
 #include "app/diabase.h"
 #include "app/tthdia.h"
+#include "app/zelk3_compwizard.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_status.h"
 #include "editor/thpanelmain.h"
+#include "fontwindows/thcmapwnd.h"
 #include "fontio/tthmod_names.h"
 #include "model/windows2.h"
+#include "model/zelk3h_records.h"
 
 namespace ZELKMAIN {
 
@@ -67,6 +70,29 @@ void hmRename_2009Click() {
   repaint();
 }
 
+void hmComposite_2005Click() {
+  if (!ZELK3::FOPEN) return;
+  ZELK3::SELPOINT = 0;
+  ZELK3::SELCONTOUR = 0;
+  ZELK3::CMENUPOINTS();
+  repaint();
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::CGW_DLG(ZELK3::GLOBAL_HWINDOW); });
+  if (DIABASE::COMPWIZ == -1) return;
+  const uint8_t kind = ZELK3H::METRICS.COLOURKIND;
+  if ((kind == ZELK3H::COLOUR_SBIX || kind == ZELK3H::COLOUR_SVG) && ZELK3::COLOURON) {
+    if (ZELK3::GLOBAL_HLAYERS) ZELK3::GLOBAL_HLAYERS->hide();
+    ZELK3::COLOURON = false;
+  }
+  if (ZELK3::GLOBAL_HWINDOW) ZELK3::GLOBAL_HWINDOW->repaint();
+  ZELK3::COMPWIZARD(DIABASE::COMPWIZ);
+  // the map shows the new glyphs and the new mappings
+  if (MAPWINDOW::HCMAPWND) {
+    if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1) MAPWINDOW::HCMAPWND->INITCMAP();
+    MAPWINDOW::HCMAPWND->update();
+  }
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::COMP_DLG(ZELK3::GLOBAL_HWINDOW); });
+}
+
 void hmOptions_2007Click() {
   if (!ZELK3::FOPEN) return;
   ZELK3::UPDATEKERN();
@@ -78,6 +104,7 @@ void REGISTERFONTCOMMANDS(std::map<std::string, std::function<void()>>& handlers
   handlers["hmDescription_2001Click"] = hmDescription_2001Click;
   handlers["hmMetrics_2002Click"] = hmMetrics_2002Click;
   handlers["hmGasp_2003Click"] = hmGasp_2003Click;
+  handlers["hmComposite_2005Click"] = hmComposite_2005Click;
   handlers["hmRename_2009Click"] = hmRename_2009Click;
   handlers["hmOptions_2007Click"] = hmOptions_2007Click;
 }

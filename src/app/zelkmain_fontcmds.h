@@ -1,5 +1,5 @@
-// The Font menu's commands that open the font-information dialogs: names, description, metrics,
-// gasp hinting, renaming and font options.
+// The Font menu's commands that open the font-information dialogs (names, description, metrics,
+// gasp hinting, renaming, font options) and run the composite glyph wizard.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@ void hmNames_2000Click();
 void hmDescription_2001Click();
 void hmMetrics_2002Click();
 void hmGasp_2003Click();
+void hmComposite_2005Click();
 void hmRename_2009Click();
 void hmOptions_2007Click();
 

@@ -546,4 +546,39 @@ TEST(FontInfoDialogs, ASavedFontCarriesEveryChange) {
   EXPECT_EQ(report, "701 1111 600\nLykia Žlutá\n[(12, 1), (65535, 1)]\n");
 }
 
+TEST(FontInfoDialogs, RenamingWithoutKeepingLeavesTheFirstThreeLanguages) {
+  zelktest::installQuietSeams();
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  zelktest::TempDir dir;
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("NotoSansLycian-Regular.ttf").string(), 0));
+  auto& t = ZELK3H::NTABLE;
+  int french = 0;
+  for (int L = 4; L <= ZELK3H::MAXLANG; ++L)
+    if (t.LCID[size_t(L)] == 0x040C) french = L;
+  ASSERT_NE(french, 0);
+  t.LANGFLAG[size_t(french)] = 1;
+  t.setName(french, 1, u"Lycien");
+  struct Case {
+    int32_t keep;
+    const char* languages;
+  } cases[] = {{1, "0x0 0x409 0x40c\n"}, {0, "0x0 0x409\n"}};
+  for (const Case& c : cases) {
+    TTHMOD::RENAMEFONT(u"Renamed", u"Bold", u"Renamed Bold", c.keep);
+    const fs::path out = dir / "renamed.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string report = zelktest::runPython(
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "f = TTFont(sys.argv[1])\n"
+        "print(' '.join(hex(l) for l in sorted({n.langID for n in f['name'].names})))\n",
+        {out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, c.languages) << "keep " << c.keep;
+  }
+}
+
 }  // namespace
