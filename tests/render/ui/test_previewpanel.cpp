@@ -181,4 +181,24 @@ TEST(PreviewDraw, CoverageBecomesInkOnWhite) {
   EXPECT_EQ(qGray(img.pixel(30, 5)), 255);
 }
 
+TEST(PreviewDraw, AFailureIsReportedOnceAfterThePaint) {
+  FREETYPEINT::TPreview p;
+  p.requestedWidth = 40;
+  p.requestedHeight = 20;
+  ASSERT_TRUE(FREETYPEINT::PV_CREATEBITMAP(p));
+  zelktest::clearMessages();
+  QImage img(40, 20, QImage::Format_RGB32);
+  {
+    QPainter painter(&img);
+    QZDRAW::TQTCONTEXT ctx(&painter);
+    FREETYPEINT::FT_DRAW_BITMAP(&ctx, 0, 0, 0, 20, false, p.bitmap);  // no area to draw
+    FREETYPEINT::FT_DRAW_BITMAP(&ctx, 0, 0, 0, 20, false, p.bitmap);
+    EXPECT_TRUE(zelktest::quietMessages().empty());  // nothing from inside the paint
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_EQ(zelktest::quietMessages()[0].text, "context err");
+  EXPECT_EQ(zelktest::quietMessages()[0].caption, "0");
+}
+
 }  // namespace
