@@ -1,10 +1,14 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
-// (CFF outlines) when OUT ends in ".otf", otherwise as ".ttf". Prints the stage code and exits
+// (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
+// ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code and exits
 // non-zero when opening or saving fails.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "colour/colourmod.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -13,6 +17,7 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -39,11 +44,28 @@ int main(int argc, char** argv) {
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
+  VARIMOD::INSTALLVARIATIONHOOKS();
   OTMOD::INSTALLLAYOUTCOMPILER();
+  COLOURMOD::INSTALLCOLOURHOOKS();
+  // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
+  if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';
 
-  if (!TTHMOD::LOADFONT(in, face)) {
+  if (endsWith(in, ".gfs")) {
+    const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);
+    if (r != TTHMOD::GFS_READ) {
+      std::fprintf(stderr, "open failed: result %d at stage %d\n", r, TTHMOD::ETRACK);
+      return 1;
+    }
+  } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
     return 1;
+  }
+  if (endsWith(out, ".gfs")) {
+    if (TTHMOD::NUMGLYPHS == 0 || !TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true)) {
+      std::fprintf(stderr, "saving the glyph data file failed\n");
+      return 1;
+    }
+    return 0;
   }
   TTHMOD::OUTPUTTYPE = endsWith(out, ".otf") ? 1 : 0;
   const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);

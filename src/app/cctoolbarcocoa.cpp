@@ -1,6 +1,9 @@
 #include "app/cctoolbarcocoa.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
@@ -72,6 +75,32 @@ void CCTOOLBAR_CANBESELECTED(int32_t n) {
   st().selectables.push_back(CITEM[n].identifier);
 }
 
+namespace {
+
+// The icon with a pale picture for its disabled state (the drawings' own disabled rendering is
+// hard to tell from the enabled one).
+QIcon toolIcon(const std::string& icon) {
+  const QIcon base(QString::fromStdString(ICONPATH(icon)));
+  if (base.isNull() || !QApplication::style()) return base;
+  QIcon out;
+  for (const int side : {24, 48}) {
+    const QPixmap pm = base.pixmap(QSize(side, side));
+    if (pm.isNull()) continue;
+    QPixmap pale(pm.size());
+    pale.setDevicePixelRatio(pm.devicePixelRatio());
+    pale.fill(Qt::transparent);
+    QPainter p(&pale);
+    p.setOpacity(0.3);
+    p.drawPixmap(0, 0, pm);
+    p.end();
+    out.addPixmap(pm, QIcon::Normal);
+    out.addPixmap(pale, QIcon::Disabled);
+  }
+  return out.isNull() ? base : out;
+}
+
+}  // namespace
+
 bool CCTOOLBAR_CREATE(QMainWindow* window) {
   auto& s = st();
   auto* bar = new QToolBar(QStringLiteral("Toolbar"), window);
@@ -87,7 +116,7 @@ bool CCTOOLBAR_CREATE(QMainWindow* window) {
     }
     ++n;
     const TCITEM& it = CITEM[n];
-    auto* a = bar->addAction(QIcon(QString::fromStdString(ICONPATH(it.icon))), QString::fromStdString(it.label));
+    auto* a = bar->addAction(toolIcon(it.icon), QString::fromStdString(it.label));
     a->setObjectName(QString::fromStdString(it.identifier));
     a->setToolTip(QString::fromStdString(it.tooltip));
     a->setCheckable(it.selectable);
@@ -118,7 +147,7 @@ void CCTOOLBAR_SETBUTTON(int32_t n, bool on) {
 void CCTOOLBAR_SETICON(int32_t n, const std::string& icon) {
   if (n < 1 || n > NUMITEMS || CITEM[n].icon == icon) return;
   CITEM[n].icon = icon;
-  if (QAction* a = st().actions[n]) a->setIcon(QIcon(QString::fromStdString(ICONPATH(icon))));
+  if (QAction* a = st().actions[n]) a->setIcon(toolIcon(icon));
 }
 
 void CCTOOLBAR_ENABLE(bool on) { CLICKENABLED = on; }

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +20,7 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace COCOAEX {
@@ -103,6 +109,69 @@ void MAKEMAINDWINDOWNS(QWidget* w) {
   QWidget* top = w->window();
   top->raise();
   top->activateWindow();
+}
+
+namespace {
+
+class TDialogFrames : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      if (w->isWindow() && qobject_cast<QDialog*>(w) && !qobject_cast<QFileDialog*>(w)) MAKEDIALOGFRAME(w);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void INSTALLDIALOGFRAMES() {
+  static QPointer<TDialogFrames> filter;
+  if (filter || !qApp) return;
+  filter = new TDialogFrames(qApp);
+  qApp->installEventFilter(filter);
+}
+
+void MAKEDIALOGFRAME(QWidget* dialog) {
+  if (!dialog) return;
+  if (dialog->minimumSize() != dialog->maximumSize()) dialog->setFixedSize(dialog->size());
+  const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                Qt::MSWindowsFixedSizeDialogHint |
+                                (dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+  // The native window already exists when the dialog is being shown: give it the frame directly
+  // (a widget flag change would re-create it).
+  if (QWindow* win = dialog->windowHandle()) {
+    if (win->flags() != frame) win->setFlags(frame);
+  } else if (!dialog->isVisible()) {
+    dialog->setWindowFlags(frame);
+  }
+}
+
+void KEEPONSCREEN(QWidget* w) {
+  if (!w) return;
+  const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  const QRect frame = w->frameGeometry();
+  // the frame's offset from the client area (title bar and borders); a window not shown yet has no
+  // frame: assume a common title bar
+  int top = w->geometry().y() - frame.y(), left = w->geometry().x() - frame.x();
+  if (!w->isVisible() || top <= 0) top = std::max(top, 30);
+  if (!w->isVisible() || left < 0) left = std::max(left, 1);
+  const int fw = w->width() + 2 * left, fh = w->height() + top + left;
+  int x = frame.x(), y = frame.y();
+  if (!w->isVisible()) {
+    x = w->x();
+    y = w->y();
+  }
+  x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - fw));
+  y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - fh));
+  w->move(x, y);
 }
 
 bool NS_ISSELECTED(QTableView* list, int32_t row) {

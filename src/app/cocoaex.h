@@ -49,6 +49,15 @@ void SETWINDOWLEVEL(QWidget* w, int32_t level);
 // Makes the window the active one.
 void MAKEMAINDWINDOWNS(QWidget* w);
 
+// Every dialog of the program (file dialogs aside) opens as a fixed-size dialog window: title and
+// close button, no minimise or maximise button. Installed once on the application.
+void INSTALLDIALOGFRAMES();
+// Makes one dialog window so (what the installed filter does when a dialog is shown).
+void MAKEDIALOGFRAME(QWidget* dialog);
+// Moves a top-level window so that its whole frame, title bar included, lies on its screen's
+// available area (as far as the frame fits).
+void KEEPONSCREEN(QWidget* w);
+
 // Table helpers (columns and rows 0-based).
 bool NS_ISSELECTED(QTableView* list, int32_t row);
 void NS_SCROLLZERO(QAbstractScrollArea* view);

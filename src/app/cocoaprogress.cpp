@@ -44,9 +44,10 @@ struct State {
 };
 State state;
 
-// Ends the modal session and forgets window and bar.
+// Ends the modal session and forgets window and bar. The window keeps the modality it was shown
+// with: Qt takes a window off its list of modal windows only when it is hidden as it was shown, so
+// switching a visible window to non-modal would leave every other window blocked for good.
 void windowWillClose() {
-  if (state.window) state.window->setWindowModality(Qt::NonModal);
   state.session = false;
   state.window = nullptr;
   state.bar = nullptr;
@@ -101,7 +102,8 @@ void UPDATEPROGRESS(uint8_t percent) {
 void DESTROYPROGRESS() {
   if (!state.session || !state.window) return;
   QWidget* w = state.window;
-  w->close();  // the close delegate ends the session
+  w->close();  // hides the window as it was shown; the close delegate ends the session
+  if (w->isVisible()) w->hide();
   delete w;
 }
 

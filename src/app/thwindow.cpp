@@ -10,7 +10,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 
+#include "app/cctoolbarcocoa.h"
 #include "app/cocoaex.h"
 #include "app/dlg_about.h"
 #include "app/zelk3_globals.h"
@@ -18,6 +20,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_prefs.h"
+#include "app/zelk3_session.h"
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -89,6 +92,7 @@ void Thwindow::SETSTARTVALUES() {
   CMAPON = false;
   EIN = 0;
   FOPEN = false;
+  FONTEDITED = false;
   ZELK3LINKS::SETNUM(NUM::NUMGLYPHS, 0);
   MDOWN = false;
   SELTYPE = 0;
@@ -326,6 +330,7 @@ void Thwindow::FormCreate() {
   setWindowTitle(QStringLiteral("Zelk 3.2"));
   // 25. Modal dialogs run between PREDIALOG and POSTDIALOG; the menus start in the "no font" state.
   INSTALLDIALOGWRAPPERS();
+  REGISTERHANDLERS();
   CMENUFONT();
 }
 
@@ -344,6 +349,25 @@ void Thwindow::PLACEWINDOWS() {
   const int mapX = (screenW - mainW > mapW + 100 && !isMaximized()) ? mainW + 50 : screenW - (mapW + 90);
   map->move(mapX, map->y());
   tools->move(80, TOOLHORIZ ? map->y() - 40 : map->y() + 60);
+  // Every title bar on screen, whatever the screen's size and the window manager's frame.
+  COCOAEX::KEEPONSCREEN(map);
+  COCOAEX::KEEPONSCREEN(tools);
+  // Here the menu bar and the toolbar are part of the main window: a palette that would cover them
+  // goes below the map window when the screen has room there, else onto the top of the canvas.
+  constexpr int kFrame = 30;  // title bar allowance before the window manager has framed a window
+  int bandBottom = y() + kFrame + (menuBar() ? menuBar()->sizeHint().height() : 0);
+  if (QToolBar* bar = CCTOOLBARCOCOA::TOOLBAR()) bandBottom += bar->sizeHint().height();
+  const QRect band(x(), y(), width(), bandBottom - y());
+  const QRect palette(tools->x(), tools->y(), tools->width(), tools->height() + kFrame);
+  if (palette.intersects(band)) {
+    const QSize screenSz = screenSize();
+    const int belowMap = map->y() + map->height() + kFrame + 10;
+    if (belowMap + tools->height() + kFrame <= screenSz.height() && map->x() + tools->width() <= screenSz.width())
+      tools->move(map->x(), belowMap);
+    else
+      tools->move(x() + 40, bandBottom + 10);
+    COCOAEX::KEEPONSCREEN(tools);
+  }
 }
 
 void Thwindow::setPanel() {
@@ -357,7 +381,8 @@ void Thwindow::resizeEvent(QResizeEvent* e) {
 }
 
 bool Thwindow::CloseForm() {
-  if (FOPEN) {
+  // the question only when there is something to lose
+  if (FOPEN && FONTHASCHANGES()) {
     if (KERNON && KERNWINDOW::HKERN) KERNWINDOW::HKERN->CLOSEKERN();
     if (COLOURON) {
       if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->hide();

@@ -38,8 +38,13 @@ class Thwindow : public QMainWindow {
   void DropFiles() {}  // dropped files are ignored
 
   // ---- commands ------------------------------------------------------------------------------
-  // Runs the handler a menu item or toolbar item names; handlers not built yet do nothing.
+  // Runs the handler a menu item or toolbar item names (its "handler" property).
   void DISPATCH(const std::string& handler);
+  // Fills the handler map once: the window's own handlers and every command group's registration.
+  // A menu item or toolbar item whose handler is not in the map stays disabled (APPLYMENUSTATE),
+  // so registering a handler is all it takes to bring its item to life.
+  void REGISTERHANDLERS();
+  bool HASHANDLER(const std::string& handler) const;
   void ExitClicked();
   void AboutClicked();
   void hmPref_1509Click();

@@ -7,9 +7,12 @@
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_filecmds.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -20,29 +23,37 @@ namespace ZELK3 {
 
 using ZELK3LINKS::NUM;
 
-void Thwindow::DISPATCH(const std::string& handler) {
-  if (handlers_.empty()) {
-    handlers_ = {
+void Thwindow::REGISTERHANDLERS() {
+  if (!handlers_.empty()) return;
+  handlers_ = {
         {"ExitClicked", [this] { ExitClicked(); }},
         {"AboutClicked", [this] { AboutClicked(); }},
         {"hmPref_1509Click", [this] { hmPref_1509Click(); }},
         {"hmTools_1499Click", [this] { hmTools_1499Click(); }},
         {"hmMapping_1500Click", [this] { hmMapping_1500Click(); }},
-    };
-    ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
-    ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
-    PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
-  }
+  };
+  ZELKMAIN::REGISTERFILECOMMANDS(handlers_);
+  ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
+  PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+}
+
+bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }
+
+void Thwindow::DISPATCH(const std::string& handler) {
+  REGISTERHANDLERS();
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;
   const auto it = handlers_.find(handler);
   if (it != handlers_.end()) it->second();
-  // Commands whose handlers are not part of this window yet do nothing.
+  // Items whose handler is not registered are disabled by the menu state and never get here.
 }
 
 void Thwindow::ExitClicked() { close(); }
 
 void Thwindow::AboutClicked() {
+  const TFONTUNTOUCHED untouched;
   TTHDIA::PREDIALOG();
   TTHDIA::ABOUT_DLG(this);
   TTHDIA::POSTDIALOG();
@@ -51,6 +62,7 @@ void Thwindow::AboutClicked() {
 void Thwindow::hmPref_1509Click() {
   const double mapView = ZELK3LINKS::GETNUM(NUM::MAPVIEW);
   const double rulers = ZELK3LINKS::GETNUM(NUM::RULERS);
+  const TFONTUNTOUCHED untouched;
   TTHDIA::PREDIALOG();
   DLG_PREFERENCES::RUNPREFERENCES(this);
   TTHDIA::POSTDIALOG();

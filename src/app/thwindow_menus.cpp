@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <vector>
+
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
@@ -196,7 +198,13 @@ void Thwindow::BUILDMENUS() {
       }
     } else {
       a = menu->addAction(QString::fromUtf8(r.caption));
-      if (*r.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(r.shortcut), QKeySequence::PortableText));
+      if (*r.shortcut) {
+        QList<QKeySequence> keys{QKeySequence(QString::fromLatin1(r.shortcut), QKeySequence::PortableText)};
+        // Undo and Redo also answer the keys every Linux program uses for them.
+        if (r.command == 1199) keys.append(QKeySequence(QStringLiteral("Ctrl+Z"), QKeySequence::PortableText));
+        if (r.command == 1200) keys.append(QKeySequence(QStringLiteral("Ctrl+Shift+Z"), QKeySequence::PortableText));
+        a->setShortcuts(keys);
+      }
       const std::string h = r.handler;
       connect(a, &QAction::triggered, this, [this, h] { DISPATCH(h); });
     }
@@ -282,6 +290,7 @@ void Thwindow::BUILDTOOLBAR() {
   };
   // clang-format on
   CCTOOLBAR_INIT();
+  std::vector<std::pair<int32_t, std::string>> named;
   for (const TBUTTON& b : buttons) {
     if (b.spaceBefore) CCTOOLBAR_ADDSEPARATOR();
     const std::string h = b.handler;
@@ -291,8 +300,13 @@ void Thwindow::BUILDTOOLBAR() {
       CCTOOLBAR_CANBESELECTED(n);
     }
     if (h == "EDIT_RESTRICTED") EDITRESTRICTEDBUTTON = n;
+    named.push_back({n, h});
   }
   CCTOOLBAR_CREATE(this);
+  // Each button names its handler, as the menu items do, so that the menu state can tell which
+  // ones are in the program.
+  for (const auto& [n, h] : named)
+    if (QAction* a = ITEMACTION(n)) a->setProperty("handler", QString::fromStdString(h));
 }
 
 }  // namespace ZELK3

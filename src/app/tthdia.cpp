@@ -3,6 +3,9 @@
 #include <QDialog>
 
 #include "app/diabase.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_session.h"
 #include "app/dlg_about.h"
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
@@ -17,6 +20,8 @@
 #include "fontwindows/dlg_fontoptions.h"
 #include "fontwindows/dlg_gasp.h"
 #include "fontwindows/dlg_gmetrics.h"
+#include "fontwindows/dlg_group.h"
+#include "fontwindows/dlg_kern.h"
 #include "fontwindows/dlg_info.h"
 #include "fontwindows/dlg_map.h"
 #include "fontwindows/dlg_metrics.h"
@@ -67,7 +72,10 @@ int32_t RUNWRAPPED(const std::function<int32_t()>& launcher) {
 
 int32_t SHOWMODAL(QDialog& dialog) {
   dialog.setWindowModality(Qt::ApplicationModal);
-  return dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
+  const int32_t result = dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
+  // a confirmed dialog may have changed the open font: closing will ask to save it
+  if (result == MROK && ZELK3::FOPEN && !ZELK3::FONTUNTOUCHED()) ZELK3::FONTEDITED = true;
+  return result;
 }
 
 // ---- dialogs of the program ----------------------------------------------------------------------
@@ -151,8 +159,8 @@ int32_t DUPE_DLG(QWidget*, int32_t n) {
   return DIABASE::ONUMBER;
 }
 int32_t PSNAME_DLG(QWidget*) { return runForm<DLG_PSNAME::TForm_PSname>(); }
-int32_t KERN_DLG(QWidget*) { return MRCANCEL; }
-int32_t KERN_DLG_STD(QWidget*) { return MRCANCEL; }
+int32_t KERN_DLG(QWidget*) { return runForm<DLG_KERN::TForm_kern>(); }
+int32_t KERN_DLG_STD(QWidget*) { return runForm<DLG_KERN_STD::TForm_kern_std>(); }
 int32_t RUNACTION_DLG(QWidget*) {
   DIABASE::ACTIONDATA.CONFIRMED = 0;
   return MRCANCEL;
@@ -164,7 +172,7 @@ int32_t ACTION_DLG(QWidget*) {
 int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
 int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
-int32_t GROUPS_DLG(QWidget*) { return MRCANCEL; }
+int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {
   runForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;

@@ -12,6 +12,7 @@ namespace {
 
 uint32_t showBox(const std::string& text, const std::string& caption, uint32_t flags) {
   QMessageBox box(QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   box.setWindowModality(Qt::ApplicationModal);

@@ -119,10 +119,12 @@ std::string qtFileDialog(TFILEDIALOG& d) {
     if (!d.fileName.empty()) fd.selectFile(QString::fromStdString(d.fileName));
   } else {
     fd.setAcceptMode(QFileDialog::AcceptOpen);
-    fd.setFileMode(QFileDialog::ExistingFile);
+    fd.setFileMode(d.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
   fd.setWindowModality(Qt::ApplicationModal);
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return "";
+  d.files.clear();
+  for (const QString& f : fd.selectedFiles()) d.files.push_back(f.toStdString());
   d.filterIndex = static_cast<int32_t>(filters.indexOf(fd.selectedNameFilter())) + 1;
   if (d.filterIndex < 1) d.filterIndex = 1;
   return fd.selectedFiles().first().toStdString();
@@ -189,6 +191,11 @@ void reloadMapPage() {
 
 // "Save before closing?": false when the command must stop (Cancel, or the save did not happen).
 bool askSaveBeforeClosing() {
+  // nothing to lose: as if answered No
+  if (!FONTHASCHANGES()) {
+    DIABASE::C = static_cast<int32_t>(WINDOWS2::IDNO);
+    return true;
+  }
   const uint32_t c = message("Save before closing?", "Close", WINDOWS2::MB_YESNOCANCEL_QUESTION);
   DIABASE::C = static_cast<int32_t>(c);
   if (c == WINDOWS2::IDCANCEL) return false;
@@ -338,6 +345,8 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
       }
     }
   } restore{main, hold};
+  // a job over the font changes it (opening and saving clear the mark when they are done)
+  if (FOPEN) FONTEDITED = true;
   job();
 }
 
@@ -705,6 +714,7 @@ void OPENFONT() {
   DIABASE::DAUTO = false;
   menus();
   DISPLAY_POINT(0, 0, false);
+  FONTEDITED = false;  // as read from its file
 }
 
 bool SAVEFONT() {
@@ -712,6 +722,7 @@ bool SAVEFONT() {
   SAVEGLYPH(GGG);
   CLEARUNDO();
   const bool saved = SAVETTF();
+  if (saved) FONTEDITED = false;
   GETGLYPH(GGG);
   reloadMapPage();
   if (GGG > TTHMOD::NUMGLYPHS) {
@@ -748,7 +759,8 @@ bool SAVE_GLYPHS() {
   bool result = false;
   if (DIABASE::GSAVEOK) {
     DISPLAYSTATUS("Saving . . .");
-    SAVEGLYPHS();
+    const bool whole = DIABASE::GFIRST <= 0 && DIABASE::GLAST >= int32_t(TTHMOD::NUMGLYPHS) - 1;
+    if (SAVEGLYPHS() && whole) FONTEDITED = false;  // a working copy of the whole font holds everything
     GETGLYPH(GGG);
     result = true;
   }
@@ -798,6 +810,7 @@ void ADD_GLYPHS() {
     clearSelection();
     menus();
     setPanelLayout();
+    FONTEDITED = false;  // as read from its file
   }
   // 5.
   DISPLAY_POINT(0, 0, false);
@@ -921,6 +934,7 @@ void NewClicked() {
   setPanelColour(false);
   setPanelLayout();
   repaintPanel();
+  FONTEDITED = true;  // a new font lives only here until it is saved
 }
 
 void CloseClicked() {
@@ -952,10 +966,18 @@ void CloseClicked() {
     SHOWGLYPHNUM(1);
     clearSelection();
     DIABASE::GFSFULL = false;
+    FONTEDITED = false;
+    // nothing of the closed font stays on screen: no outline, no map selection or map buttons
+    NODESUNIT::NODES = NODESUNIT::TNODES{};
+    THISGLYPH = TTHMOD::TEMPGLYPH{};
+    CMAPSEL = CMAPSELLAST = 0;
+    MAPWINDOW::SETCMAPBUTTONS();
+    if (MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->update();
     menus();
   }
   // 3. also without a font
   setPanelColour(true);
+  ZELK3SEAMS::REPAINTPANEL();
 }
 
 void hmSaveglyps_1004Click() { SAVE_GLYPHS(); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ZELK3 {
 
@@ -28,6 +29,8 @@ struct TFILEDIALOG {
   std::string fileName;    // proposed name (save dialogs)
   std::string initialDir;  // folder the dialog starts in
   bool save = false;
+  bool multiple = false;           // open dialogs: several files may be chosen
+  std::vector<std::string> files;  // every file chosen (open dialogs)
 };
 // Shows the dialog and returns the chosen path, or "" when it was cancelled. The defaults are
 // the program's Qt file dialogs; tests install scripted ones.

@@ -24,6 +24,15 @@ extern int32_t LAYERSEL;           // row of the colour-layer list: 1 composed, 
 
 void PREDIALOG();
 void POSTDIALOG();
+// A dialog confirmed with OK while a font is open counts as a change of the font (FONTEDITED),
+// except inside a TFONTUNTOUCHED scope (dialogs that never touch the font: About, Preferences).
+bool FONTUNTOUCHED();
+struct TFONTUNTOUCHED {
+  TFONTUNTOUCHED();
+  ~TFONTUNTOUCHED();
+  TFONTUNTOUCHED(const TFONTUNTOUCHED&) = delete;
+  TFONTUNTOUCHED& operator=(const TFONTUNTOUCHED&) = delete;
+};
 // Installs PREDIALOG/POSTDIALOG as the wrappers of the dialog launchers.
 void INSTALLDIALOGWRAPPERS();
 

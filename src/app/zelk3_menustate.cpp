@@ -15,6 +15,7 @@
 
 #include "app/cctoolbarcocoa.h"
 #include "app/diabase.h"
+#include "app/thwindow.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
@@ -159,9 +160,34 @@ void APPLYMENUSTATE() {
     const auto it = MENUSTATE.items.find(id);
     if (it != MENUSTATE.items.end()) applyItem(a, it->second);
   }
+  DISABLEUNREGISTERED();
   if (SHOWFILLBUTTON > 0) CCTOOLBARCOCOA::CCTOOLBAR_SETBUTTON(SHOWFILLBUTTON, MENUSTATE.showFillSelected);
   if (EDITRESTRICTEDBUTTON > 0 && !MENUSTATE.editRestrictedIcon.empty())
     CCTOOLBARCOCOA::CCTOOLBAR_SETICON(EDITRESTRICTEDBUTTON, MENUSTATE.editRestrictedIcon);
+}
+
+void DISABLEUNREGISTERED() {
+  if (!HWINDOW || GLOBAL_HWINDOW != HWINDOW) return;
+  // menu items, pop-up items and toolbar buttons all carry the name of their handler; an item that
+  // opens a sub-menu needs none
+  // Toolbar buttons follow the menu item that runs the same command; the others need a font.
+  static const std::map<std::string, QAction**> twins = {
+      {"SAVE_GLYPHSBUTTON", &HM1004}, {"ADD_GLYPHS", &HM1005},  {"BUTTON_UNDO", &HM1199},
+      {"BUTTON_REDO", &HM1200},       {"NEWGLYPH", &HM2500},    {"CLEARGLYPH", &HM2503},
+      {"GLYPH_METRICS", &HM2507},     {"GLYPH_INFO", &HM2508},  {"TRACE_GRAPHIC", &HM2510},
+      {"RUN_ACTION", &HM4304}};
+  for (int32_t n = 1; n <= CCTOOLBARCOCOA::NUMITEMS; ++n) {
+    QAction* a = CCTOOLBARCOCOA::ITEMACTION(n);
+    if (!a) continue;
+    const std::string h = a->property("handler").toString().toStdString();
+    const auto twin = twins.find(h);
+    a->setEnabled(twin != twins.end() && *twin->second ? (*twin->second)->isEnabled() : FOPEN);
+  }
+  for (QAction* a : HWINDOW->findChildren<QAction*>()) {
+    const QVariant h = a->property("handler");
+    if (!h.isValid() || a->menu()) continue;
+    if (!HWINDOW->HASHANDLER(h.toString().toStdString())) a->setEnabled(false);
+  }
 }
 
 void CMENUUNDO() {
@@ -310,8 +336,8 @@ void CMENUFONT() {
   MENUSTATE.previewFormShown = FOPEN && PREVIEWSHOWN();
   if (GLOBAL_PREVIEWFORM) GLOBAL_PREVIEWFORM->setVisible(MENUSTATE.previewFormShown);
   PV_REFRESHTEXT();
-  // 2.-4.
-  en({1000, 1001, 1005, 1509, 4501, 4302, 4303, 1499, 1500}, true);
+  // 2.-4. (Exit is a visible item on this platform: it always quits)
+  en({1000, 1001, 1005, 1006, 1509, 4501, 4302, 4303, 1499, 1500}, true);
   en(1520, FOPEN && COLOURKIND() != 0);
   SETTITLE();
   chk(1499, TOOLSON);

@@ -79,6 +79,9 @@ void RESETFILLTYPE();
 // Hands MENUSTATE to the main window's actions, the registered pop-up items, the palette and the
 // toolbar. The rules call it after each change; the window may call it after building its menus.
 void APPLYMENUSTATE();
+// Disables every main-window item (menu, pop-up, toolbar) whose handler the window does not have;
+// APPLYMENUSTATE ends with it.
+void DISABLEUNREGISTERED();
 // Makes an action (for example an item of the edit window's point pop-up) follow item id.
 void REGISTERMENUACTION(int32_t id, QAction* action);
 

@@ -155,6 +155,8 @@ bool GETGLYPH(int32_t n, uint16_t kernright) {
     S::GENERATEDISPLAYERRORS();
     S::REPAINTVALIDATE();
   }
+  // the canvas shows the glyph now, whichever window asked for it
+  if (!DOPROGRESS) S::REPAINTPANEL();
   return true;
 }
 
@@ -210,8 +212,13 @@ void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright) {
 
 void ZELK3_GETGLYPH(uint16_t index) { ZELK3_GETGLYPH(index, 0); }
 
+bool FONTEDITED = false;
+
+bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
+
 bool SAVEGLYPH(int32_t n) {
   if (!inFont(n)) return true;  // nothing to store
+  if (NODES.Changed) FONTEDITED = true;
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
@@ -240,6 +247,7 @@ bool SAVEGLYPH(int32_t n) {
 
 bool SAVECGLYPH(TNODES& nodes, int32_t n) {
   if (!inFont(n)) return false;
+  FONTEDITED = true;
   S::UPDATEGROUPMETRICS(NODES, static_cast<uint16_t>(GGG - 1), true);
   S::UPDATELINKEDMETRICS();
   setStoredBounds(nodes, NODES.IsCubic != 0);
@@ -254,6 +262,7 @@ bool MAKENEWGLYPH() {
     return false;
   }
   GGG = TTHMOD::NUMGLYPHS + 1;
+  FONTEDITED = true;
   ZELK3H::OTPS().clearName(GGG - 1);
   NODES = TNODES{};
   NODES.AdvanceX = static_cast<int16_t>(S::ADDNEWGLYPH());

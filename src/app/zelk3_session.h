@@ -39,6 +39,11 @@ void ZELK3_GETGLYPH(uint16_t index);
 // font, or the outline of a variable glyph no longer matches its masters (the user is told, and
 // the edit stays in NODESUNIT.NODES).
 bool SAVEGLYPH(int32_t n);
+// The open font differs from its file: a glyph was stored with an edit, a glyph was added, or a
+// dialog ran on it since it was opened, made or saved (FONTEDITED); or the current outline has an
+// edit not stored yet. Closing and quitting ask "Save before closing?" only then.
+extern bool FONTEDITED;
+bool FONTHASCHANGES();
 // Stores any outline as glyph n (1-based); no colour or variation handling.
 bool SAVECGLYPH(NODESUNIT::TNODES& nodes, int32_t n);
 

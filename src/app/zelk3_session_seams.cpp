@@ -3,13 +3,14 @@
 #include <QWidget>
 
 #include "app/zelk3_globals.h"
-#include "editor/thpanelmain.h"
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/unistore.h"
+#include "variation/interpolate.h"
+#include "variation/varimod_coords.h"
 
 namespace ZELK3SEAMS {
 
@@ -66,6 +67,15 @@ std::function<void()> repaintOf(QWidget* const& w) {
   };
 }
 
+// The edit panel and its canvas and rulers.
+std::function<void()> repaintWithChildren(QWidget* const& w) {
+  return [&w] {
+    if (!w) return;
+    w->update();
+    for (QWidget* c : w->findChildren<QWidget*>()) c->update();
+  };
+}
+
 }  // namespace
 
 void RESETSEAMS() {
@@ -103,19 +113,26 @@ void RESETSEAMS() {
   LOADTHISERROR = [](uint16_t) {};
   GENERATEDISPLAYERRORS = [] {};
 
-  // the edit panel's canvas and rulers are painted by their own boxes: repaint them with it
-  REPAINTPANEL = [] {
-    if (auto* panel = dynamic_cast<PANELMAIN::ThPanelMain*>(ZELK3::GLOBAL_HPANELMAIN)) {
-      panel->InvalidateRect({});
-    } else if (ZELK3::GLOBAL_HPANELMAIN) {
-      ZELK3::GLOBAL_HPANELMAIN->update();
-    }
-  };
+  REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
   REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
   REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);
   REPAINTKERN = repaintOf(ZELK3::GLOBAL_HKERN);
+}
+
+void INSTALLVARIATIONSEAMS() {
+  GETTUPLE = [](uint16_t g, int32_t master, TTUPLES& tuple) { VARIMOD::GETTUPLE(g, master, tuple); };
+  INTERPOLATE_TUPLE = [](TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES& tuple) {
+    INTERPOLATE::INTERPOLATE_TUPLE(nodes, sel, g, tuple);
+  };
+  INTERPOLATE_COORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) { INTERPOLATE::INTERPOLATE_COORDSET(nodes, sel, g); };
+  INTERPOLATE_COMPOSITECOORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) {
+    INTERPOLATE::INTERPOLATE_COMPOSITECOORDSET(nodes, sel, g);
+  };
+  SAVE_DELTAS = [](const TNODES& base, const TNODES& nodes, uint16_t master, uint16_t g) {
+    INTERPOLATE::SAVE_DELTAS(base, nodes, master, g);
+  };
 }
 
 namespace {

@@ -94,5 +94,9 @@ extern std::function<void()> REPAINTKERN;
 
 // Puts every link back to its default (tests).
 void RESETSEAMS();
+// Links the master outlines of the editing session to the variation subsystem: the peak of a
+// master, interpolation at a location, one master applied, and an edited master stored as its
+// deltas (called at program start-up).
+void INSTALLVARIATIONSEAMS();
 
 }  // namespace ZELK3SEAMS

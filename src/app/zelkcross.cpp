@@ -8,15 +8,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/cocoaex.h"
 #include "app/thwindow.h"
+#include "app/uiprobe.h"
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_session_seams.h"
+#include "colour/colourmod.h"
+#include "colour/coloursbix.h"
 #include "layout/otmod_driver.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
+#include "variation/varimod_install.h"
 
 namespace fs = std::filesystem;
 
@@ -87,10 +93,25 @@ void PREPARE() {
   } catch (...) {
     // A data folder that cannot be made is not reported; start-up goes on.
   }
+  // The colour subsystem's readers and writers, and the editing session's links to it.
+  COLOURMOD::INSTALLCOLOURHOOKS();
+  ZELK3SEAMS::GETCOLOURINFO = [](uint16_t g, NODESUNIT::TNODES& nodes) { COLOURMOD::GETCOLOURINFO(g, nodes); };
+  ZELK3SEAMS::ISCOLOURGLYPH = [](uint16_t g) { return COLOURMOD::ISCOLOURGLYPH(g); };
+  ZELK3SEAMS::SBIXNUMSTRIKES = [] { return int32_t(COLOURSBIX::NUMSTRIKES); };
+  ZELK3SEAMS::SBIXGLYPHSTRIKES = [](uint16_t g) {
+    return g < COLOURSBIX::SBIXGLYPHS().size() ? int32_t(COLOURSBIX::SBIXGLYPHS()[g].size()) : 0;
+  };
+  ZELK3SEAMS::SBIXGRAPHICTYPE = [](uint16_t g, int32_t strike) -> uint32_t {
+    const auto& glyphs = COLOURSBIX::SBIXGLYPHS();
+    if (g >= glyphs.size() || strike < 1 || size_t(strike) > glyphs[g].size()) return 0;
+    return glyphs[g][size_t(strike) - 1].kind;
+  };
   ZELK3H::READFONTS();
   // Creates the glyph store (what TTHMOD.MEMINIT does: a cleared store with the empty instance tag).
   UNISTORE::USCLEAR("");
   ZELK3H::SETPSNAMES();
+  VARIMOD::INSTALLVARIATIONHOOKS();
+  ZELK3SEAMS::INSTALLVARIATIONSEAMS();
   OTMOD::INSTALLLAYOUTCOMPILER();
 }
 
@@ -109,9 +130,11 @@ int RUN(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Zelk"));
   QApplication::setOrganizationName(QStringLiteral("Zelk"));
   WINDOWS2::INSTALLQTMESSAGEBOX();
+  COCOAEX::INSTALLDIALOGFRAMES();
   ZELK3::Thwindow* w = CREATEMAINWINDOW();
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->show();
+  UIPROBE::START();
   const int rc = QApplication::exec();
   delete w;
   FreeImage_DeInitialise();

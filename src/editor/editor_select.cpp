@@ -231,7 +231,11 @@ void movePoint(EDITSEAMS::TSHIFT shift, int32_t fx, int32_t fy) {
   if (MOVELOCK == 1) fy = YDOWN;
   if (MOVELOCK == 2) fx = XDOWN;
   const int s = NODESUNIT::NODEREF(SELCONTOUR, SELPOINT);
-  const int32_t sx = SNAPX(zelk::clamp16(fx)), sy = SNAPY(zelk::clamp16(fy));
+  // The point moves by what the pointer moved since the press (the press need not hit the point's
+  // exact unit, and a pixel spans several units when zoomed out); the snapshot of the press holds
+  // where it was.
+  const TPOINT from = (VIEWMODE == 1 || SELNODE) ? NODESUNDO.Points[s] : NODESUNDO.QControl[s];
+  const int32_t sx = SNAPX(zelk::clamp16(from.x + fx - XDOWN)), sy = SNAPY(zelk::clamp16(from.y + fy - YDOWN));
   if (VIEWMODE == 1 || SELNODE) {
     const int last = NODESUNIT::lastSlot(NODES, SELCONTOUR);
     const bool dragsLast = SELPOINT == 1 && last != s && NODES.Points[last] == NODES.Points[s];

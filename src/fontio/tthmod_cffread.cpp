@@ -269,7 +269,9 @@ void CLOSECURVE() {
   const int c = r.NumContours;
   if (c < 1 || r.ContourCount[c] < 2) return;
   const int first = NODESUNIT::firstSlot(r, c), last = NODESUNIT::lastSlot(r, c);
-  if (COMPOINT(r.Points[first], r.Points[last])) {
+  // Only a last point on the start itself closes the contour: one a unit away ends a short
+  // closing line of its own, kept point for point.
+  if (r.Points[first].x == r.Points[last].x && r.Points[first].y == r.Points[last].y) {
     r.Points[last] = r.Points[first];
     r.Control1[first] = r.Control1[last];
     r.Control2[last] = r.Control2[first];
@@ -516,6 +518,8 @@ void storeGlyph(uint16_t v) {
   using namespace NODESUNIT;
   TGLYPHDATA& rec = GLYPHDATA[v - 1];
   NODES.IsCubic = 1;
+  // Contours that would not fit the glyph store's slots (they could not be read back) are left out.
+  while (NODES.NumContours > 0 && !CUBICSLOTSFIT(NODES)) --NODES.NumContours;
   NODES.Bounds = BOUNDS_GLYPHNEXACT(NODES);
   rec.setBox(NODES.Bounds);
   const uint16_t hintLength = OHINT::OH_GETLENGTH();

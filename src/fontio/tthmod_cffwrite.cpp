@@ -55,7 +55,14 @@ void writeMask(zelk::ByteWriter& f, uint32_t& count, uint16_t m, uint32_t n) {
   count += n;
 }
 
-bool hintsWritten() { return ZELK3H::METRICS.HINTSTATE == 3; }
+// A charstring holds at most 96 stems; a glyph with more is written without hints.
+constexpr uint32_t MAXCHARSTRINGSTEMS = 96;
+// Stems per stem operator: the argument stack holds 48 values, one of them the width that comes
+// before the first operator.
+constexpr uint16_t STEMSPEROPERATOR = 23;
+bool gGlyphHints = true;  // false while a glyph with too many stems is written
+
+bool hintsWritten() { return ZELK3H::METRICS.HINTSTATE == 3 && gGlyphHints; }
 
 // Position of the current point while a charstring is written.
 int32_t gCurX = 0, gCurY = 0;
@@ -241,12 +248,17 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
   gPendingOperands = 0;
   const uint16_t h = OHINT::OHINTHEAD.HSTEMS, v = OHINT::OHINTHEAD.VSTEMS;
   const bool masks = OHINT::OHINTHEAD.MASKS > 0;
-  if (h > 0 && hintsWritten()) {
-    WRITESTEMS(f, count, 1, h);
-    CFF::WRITEPSOP(f, count, masks ? "hstemhm" : "hstem");
-  }
+  gGlyphHints = uint32_t(h) + v <= MAXCHARSTRINGSTEMS;
+  // Long stem lists take several operators, each starting again from 0 (as renderers read them).
+  auto stemGroups = [&](uint16_t first, uint16_t last, const char* op, bool impliedLast) {
+    for (uint16_t a = first; a <= last; a = static_cast<uint16_t>(a + STEMSPEROPERATOR)) {
+      const uint16_t b = static_cast<uint16_t>(std::min<uint32_t>(last, a + STEMSPEROPERATOR - 1u));
+      WRITESTEMS(f, count, a, b);
+      if (b < last || !impliedLast) CFF::WRITEPSOP(f, count, op);
+    }
+  };
+  if (h > 0 && hintsWritten()) stemGroups(1, h, masks ? "hstemhm" : "hstem", false);
   if (v > 0 && hintsWritten()) {
-    WRITESTEMS(f, count, static_cast<uint16_t>(h + 1), static_cast<uint16_t>(h + v));
     bool maskFirst = false;
     if (masks && nodes.NumContours > 0) {
       const uint16_t r = nodes.PointHint[nodes.ContourStart[1]];
@@ -255,7 +267,8 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
         maskFirst = (k & 5) == 5 || (k & 9) == 9;
       }
     }
-    if (!maskFirst) CFF::WRITEPSOP(f, count, masks ? "vstemhm" : "vstem");
+    // A hint mask right behind the vertical stems implies their operator.
+    stemGroups(static_cast<uint16_t>(h + 1), static_cast<uint16_t>(h + v), masks ? "vstemhm" : "vstem", maskFirst);
   }
   gCurX = gCurY = 0;
   for (int c = 1; c <= nodes.NumContours; ++c) {
@@ -344,8 +357,8 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   CFF::WRITEDICTOP(f, count, "UnderlineThickness");
   const uint16_t upm = ZELK3H::METRICS.unitsPerEm;
   if (upm != 1000 && upm >= 2 && ZELK3H::METRICS.CFFSCALE == 0) {
-    const float s = static_cast<float>(static_cast<double>(10000000 / upm) / 10000000.0);
-    const std::string text = realText(s);
+    // The exact scale 1/unitsPerEm, in the shortest digits that read back as that value.
+    const std::string text = realText(1.0 / upm);
     CFF::WRITEREAL(f, count, text);
     CFF::WRITEVALUE(f, count, 0);
     CFF::WRITEVALUE(f, count, 0);

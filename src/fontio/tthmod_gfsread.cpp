@@ -107,6 +107,20 @@ std::optional<zelk::ByteReader> chunk(const TStage& s, const char (&tag)[5]) {
   return zelk::ByteReader(s.bytes->data() + s.head.DIR[i].offset(), s.head.DIR[i].length());
 }
 
+// A chunk copied on from the opened font, wherever it sits in the directory (such chunks may lie
+// beyond the records the reader's own lookups search). Fills img with up to img.size() bytes of it
+// and returns how many; 0 when absent.
+template <size_t N>
+size_t copiedChunk(const TStage& s, const char (&tag)[5], std::array<uint8_t, N>& img) {
+  for (int i = 1; i <= s.head.NUMCHUNKS; ++i) {
+    if (s.head.DIR[i].tag() != TAG(tag)) continue;
+    const size_t n = std::min<size_t>(s.head.DIR[i].length(), N);
+    std::memcpy(img.data(), s.bytes->data() + s.head.DIR[i].offset(), n);
+    return n;
+  }
+  return 0;
+}
+
 // ---- glyph entries --------------------------------------------------------------------------------
 
 // The entry must hold what its record and its own counts say.
@@ -118,7 +132,7 @@ bool entryFits(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
   if (1u + L > len) return false;
   const uint16_t comps = rec.components();
   const int16_t n = rec.numberOfContours();
-  if (comps > 0) return comps <= NODESUNIT::MAXCOMPONENTS && 1u + L + 18u * comps <= len;
+  if (comps > 0) return 1u + L + 18u * comps <= len;
   if (n < 0 || n > NODESUNIT::MAXCONTOURS) return false;
   if (rec.points() > NODESUNIT::MAXPOINTS) return false;
   zelk::ByteReader r(e + 1 + L, len - 1 - L);
@@ -436,6 +450,12 @@ void applyFont(TStage& s) {
   NAMECOUNT = kept;
   zelk::putBE16(NAMESDATA.header.data() + 2, NAMECOUNT);
   zelk::putBE16(NAMESDATA.header.data() + 4, uint16_t(6 + GNAMERECORDSIZE * NAMECOUNT));
+
+  // The vertical header and the OS/2 table as the opened font had them (the OS/2 fields live in
+  // the metrics record; the image keeps the table's version and the fields of later versions).
+  if (copiedChunk(s, "vhea", VHEATABLE) >= 36) NUMVMETRICS = zelk::getBE16(VHEATABLE.data() + 34);
+  else VHEATABLE.fill(0);
+  copiedChunk(s, "OS/2", OS2TABLE);
 
   if (s.kern) {
     std::memcpy(KERNHEADER.version.data(), s.kern->head.data(), 2);

@@ -427,6 +427,21 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   return true;
 }
 
+// A colour chunk: while the colour subsystem writes the table, it says whether the font has
+// data for it and whether the opened font's table is still right as it came (then copied);
+// otherwise the table is carried as the opened font had it.
+bool colourChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8_t>& src) {
+  const TTABLEHOOK& h = TABLEHOOK(TAG(tag));
+  if (!h.installed()) return GCOPYTABLE(w.f, w.dir, TAG(tag), src);
+  const bool colourFont = (METRICS.COLOURFLAGS & ZELK3H::COLOURFLAG_FONT) != 0;
+  if (!colourFont || !h.WANTED()) return true;
+  if (h.KEEP && h.KEEP() && w.dir.find(TAG(tag)) >= 0 && GCOPYTABLE(w.f, w.dir, TAG(tag), src)) return true;
+  const size_t start = w.f.size();
+  if (h.WRITE(w.f, NUMGLYPHS) == 0) return false;
+  produced(w.dir, w.f, TAG(tag), start);
+  return true;
+}
+
 // The whole-font part after the glyph records.
 bool writeFontData(TWriteState& w) {
   TGHEAD& h = w.head;
@@ -464,11 +479,15 @@ bool writeFontData(TWriteState& w) {
   ok = ok && copy("EBDT") && copy("EBLC") && copy("EBSC") && copy("fpgm");
   GGASPTABLE(w.f, w.dir);
   if (!w.instance) ok = ok && copy("HVAR");
-  // The colour tables are carried as the opened font had them.
-  ok = ok && copy("COLR") && copy("CPAL");
+  ok = ok && colourChunk(w, "COLR", src) && colourChunk(w, "CPAL", src);
   if (kernRaw) ok = ok && copy("kern");
   else GKERNTABLE(w.f, w.dir);
   ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX") && copy("vhea") && copy("vmtx");
+  // The OS/2 table rides along for its version and the fields of versions 4 and 5.
+  ok = ok && copy("OS/2");
+  // The character map rides along for the subtables the program keeps as they came (variation
+  // sequences).
+  ok = ok && copy("cmap");
   if (!w.instance) ok = ok && copy("VVAR");
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
@@ -477,8 +496,9 @@ bool writeFontData(TWriteState& w) {
   GGUIDESTABLE(w.f, w.dir);
   GROUPSTABLE(w.f, w.dir);
   ok = ok && copy("VYKg") && copy("VYKh");
-  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG", "sbix", "SVG "})
+  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"})
     ok = ok && GCOPYTABLE(w.f, w.dir, {t[0], t[1], t[2], t[3]}, src);
+  ok = ok && colourChunk(w, "sbix", src) && colourChunk(w, "SVG ", src);
   // Then every other table a save copies from the opened font (hdmx, FFTM and the like), so that
   // the font reopened from this file saves with them too.
   return ok && GCOPYOTHERS(w.f, w.dir, src, w.instance);

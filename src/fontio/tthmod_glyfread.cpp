@@ -210,11 +210,12 @@ bool READGLYPHS(zelk::ByteReader& f) {
     rec.setPoints(uint16_t(std::min<uint32_t>(points, NODESUNIT::MAXPOINTS)));
 
     if (contours < 0) {
-      int32_t k = 0;
+      // Every component is kept in the glyph store, however many there are: the outline record
+      // shows at most MAXCOMPONENTS of them, and a composite with more is kept as it came.
+      std::vector<TCOMP> comps;
       uint16_t flags = 0;
       bool invalid = false;
       do {
-        ++k;
         flags = gr.u16be();
         const uint16_t gi = gr.u16be();
         if (gi >= 0xFFFE) {
@@ -253,10 +254,12 @@ bool READGLYPHS(zelk::ByteReader& f) {
           c.setM22(gr.s16be());
         }
         if (!gr.ok()) return false;
-        temp->COMPONENTS[k] = c;
-      } while ((flags & MORE_COMPONENTS) && k < MAXGLYFCOMPONENTS);
+        comps.push_back(c);
+      } while ((flags & MORE_COMPONENTS) && comps.size() < MAXGLYFCOMPONENTS);
       if (flags & MORE_COMPONENTS) refused = true;
-      temp->NUMCOMPONENTS = invalid ? 0 : uint16_t(k);
+      const uint16_t count = invalid ? 0 : uint16_t(comps.size());
+      temp->NUMCOMPONENTS = uint16_t(std::min<uint32_t>(count, NODESUNIT::MAXCOMPONENTS));
+      for (int32_t j = 1; j <= temp->NUMCOMPONENTS; ++j) temp->COMPONENTS[j] = comps[size_t(j - 1)];
       if (flags & WE_HAVE_INSTRUCTIONS) {
         const uint16_t instr = gr.u16be();
         if (!gr.ok()) return false;
@@ -268,9 +271,9 @@ bool READGLYPHS(zelk::ByteReader& f) {
           refused = true;
         }
       }
-      for (int32_t j = 1; j <= temp->NUMCOMPONENTS; ++j) UNISTORE::USWRITE(temp->COMPONENTS[j].raw.data(), 18);
-      rec.setComponents(temp->NUMCOMPONENTS);
-      COLOURVAR().SETGLYPHVAR(uint16_t(g), temp->NUMCOMPONENTS, true);
+      for (uint32_t j = 0; j < count; ++j) UNISTORE::USWRITE(comps[j].raw.data(), 18);
+      rec.setComponents(count);
+      COLOURVAR().SETGLYPHVAR(uint16_t(g), count, true);
     }
 
     if (refused) {

@@ -11,7 +11,7 @@
 
 namespace TTHMOD {
 
-constexpr int MAXGLYFCOMPONENTS = 20;      // components read per composite glyph
+constexpr size_t MAXGLYFCOMPONENTS = 0xFFFF;  // components read per composite glyph (the count is 16-bit)
 constexpr int MAXCOMPOSITEINSTR = 4000;    // instruction bytes kept in a composite glyph
 
 // Work record of the simple-glyph decoder.

@@ -26,6 +26,8 @@
 
 namespace TTHMOD {
 
+int32_t VARSKIPSTAGE = 0;
+
 namespace {
 
 using ZELK3H::METRICS;
@@ -42,6 +44,26 @@ bool callGlyphHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerSize,
   std::vector<uint8_t> header(headerSize, 0);
   READTABLE(f, TAG(tag), header.data(), uint32_t(headerSize));
   return hook(f, header, NUMGLYPHS);
+}
+
+// A variation table the variation reader refuses (or that throws) is skipped together with every
+// variation table after it: the variation data read so far is emptied and the font opens with its
+// default outlines; its tables stay in the work copy. VARSKIPSTAGE keeps the stage code. False
+// when the table was not read.
+bool callVariationHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerSize, const TTABLEREADERHOOK& hook) {
+  if (VARSKIPSTAGE != 0) return false;
+  bool ok = false;
+  try {
+    ok = callTableHook(f, tag, headerSize, hook);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
+    VARSKIPSTAGE = ETRACK;
+    COLOURVAR().CLEAR_VARS();
+    METRICS.VARSTATE = 0;
+  }
+  return ok;
 }
 
 // Everything of the previous font that could outlive a failed or partial read.
@@ -122,6 +144,7 @@ std::string faceName(zelk::ByteReader& f) {
 // The readers of READTTF in their fixed order; false stops at the stage in ETRACK.
 bool readTables(zelk::ByteReader& f, uint16_t face) {
   ETRACK = 0;
+  VARSKIPSTAGE = 0;
   if (face > 0) {
     if (!f.bytes(TTCHEADER.data(), 12)) return false;
     uint32_t offset = 0;
@@ -196,18 +219,14 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   if (!READKERN(f)) return false;
   READPCLTVDMX();
   if (!READVHEA(f)) return false;
-  if (has("avar") && hooks.READAVAR && !callTableHook(f, "avar", 8, hooks.READAVAR)) return false;
+  if (has("avar") && hooks.READAVAR) callVariationHook(f, "avar", 8, hooks.READAVAR);
 
   ETRACK = 9;
   const bool glyf = has("glyf");
   if (glyf && !READGLYPHS(f)) return false;
-  if (has("MVAR") && hooks.READMVAR && !callTableHook(f, "MVAR", 12, hooks.READMVAR)) return false;
-  if (has("fvar") && hooks.READFVAR) {
-    if (!callTableHook(f, "fvar", 16, hooks.READFVAR)) return false;
-    METRICS.VARSTATE = 3;
-  }
-  if (has("gvar") && hooks.READGVAR) {
-    if (!callTableHook(f, "gvar", 20, hooks.READGVAR)) return false;
+  if (has("MVAR") && hooks.READMVAR) callVariationHook(f, "MVAR", 12, hooks.READMVAR);
+  if (has("fvar") && hooks.READFVAR && callVariationHook(f, "fvar", 16, hooks.READFVAR)) METRICS.VARSTATE = 3;
+  if (has("gvar") && hooks.READGVAR && callVariationHook(f, "gvar", 20, hooks.READGVAR)) {
     METRICS.VARSTATE = 3;
     COLOURVAR().CHECKFORSHAREDINSTANCES();
   }

@@ -19,6 +19,10 @@
 namespace TTHMOD {
 
 constexpr int32_t STAGE_DONE = 12;
+
+// The stage code (8 avar, 9 MVAR, fvar, gvar) at which a damaged variation table was skipped
+// while the last font was opened, 0 when none was: the font then opened without variations.
+extern int32_t VARSKIPSTAGE;
 constexpr int32_t STAGE_NOCOPY = 9999;
 constexpr int32_t STAGE_EXCEPTION = 1000;
 

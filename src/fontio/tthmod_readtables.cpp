@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_post.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
+#include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 
@@ -164,7 +166,7 @@ bool READOS2(zelk::ByteReader& f) {
   OS2TABLE.fill(0);
   if (has("OS/2")) {
     ETRACK = 71;
-    READTABLE(f, TAG("OS/2"), OS2TABLE.data(), std::min<uint32_t>(tableLength("OS/2"), 96));
+    READTABLE(f, TAG("OS/2"), OS2TABLE.data(), std::min<uint32_t>(tableLength("OS/2"), uint32_t(OS2TABLE.size())));
     return true;
   }
   ETRACK = 71;
@@ -228,7 +230,7 @@ bool READKERN(zelk::ByteReader& f) {
   uint32_t pairs = 0;
   if (version == 0) {
     t->bytes(KERNHEADER.ms.data(), 16);
-    readable = IMG16(KERNHEADER.ms.data(), 2) == 0;
+    readable = IMG16(KERNHEADER.ms.data(), 2) == 0 && (IMG16(KERNHEADER.ms.data(), 6) >> 8) == 0;
     pairs = IMG16(KERNHEADER.ms.data(), 8);
   } else if (version == 1) {
     t->bytes(KERNHEADER.apple.data(), 22);
@@ -240,11 +242,60 @@ bool READKERN(zelk::ByteReader& f) {
     METRICS.KERNSTATE = 7;
     return true;
   }
-  if (pairs == 0) return true;
-  if (pairs > KERNST::MAXKERNS || !t->has(pairs * 6)) return false;
-  for (uint32_t k = 1; k <= pairs; ++k) t->bytes(KERNST::KERNDATA[k].raw.data(), 6);
-  KERNST::NUMKERNS = uint16_t(pairs);
-  METRICS.KERNSTATE = 3;
+  (void)pairs;
+  // Every horizontal format-0 subtable adds its pairs. A pair met again adds its value to the
+  // earlier one, or replaces it when the later subtable has the override bit, as renderers apply
+  // the subtables in order. Other subtables are skipped.
+  std::map<uint32_t, KERNST::TKERNBE> merged;
+  t->seek(version == 0 ? 4 : 8);
+  const uint32_t count = version == 0 ? IMG16(KERNHEADER.ms.data(), 0) : IMG32(KERNHEADER.apple.data(), 2);
+  for (uint32_t s = 0; s < count && t->ok(); ++s) {
+    const size_t at = t->pos();
+    uint32_t length = 0;
+    bool pairTable = false, override = false;
+    if (version == 0) {
+      const uint16_t subVersion = t->u16be();
+      length = t->u16be();
+      const uint16_t coverage = t->u16be();
+      // horizontal, not minimum values, not cross-stream, format 0
+      pairTable = subVersion == 0 && (coverage & 0xFF07) == 0x0001;
+      override = (coverage & 0x0008) != 0;
+    } else {
+      length = t->u32be();
+      const uint16_t coverage = t->u16be();
+      t->u16be();  // tupleIndex
+      // not vertical, not cross-stream, not variation, format 0
+      pairTable = (coverage & 0xE0FF) == 0;
+    }
+    if (!t->ok()) break;
+    if (pairTable || s == 0) {
+      const uint16_t n = t->u16be();
+      if (!t->skip(6) || !t->has(size_t(n) * 6)) {
+        if (s == 0) return false;  // the first subtable is cut short
+        break;
+      }
+      for (uint32_t k = 0; k < n; ++k) {
+        KERNST::TKERNBE p;
+        t->bytes(p.raw.data(), 6);
+        const auto [slot, added] = merged.emplace(p.key(), p);
+        if (!added && !override)
+          slot->second.set({p.left(), p.right(), zelk::wrap16(int32_t(slot->second.value()) + p.value())});
+        else if (!added)
+          slot->second = p;
+      }
+      // A format-0 subtable's 16-bit length overflows beyond 10,920 pairs: its pair count rules.
+      if (version == 0 && (length < 14 + 6 * n || uint16_t(14 + 6 * n) == length)) length = 14 + 6 * n;
+    }
+    if (length < (version == 0 ? 6u : 8u) || !t->seek(at + length)) break;
+  }
+  if (merged.size() > KERNST::MAXKERNS) {
+    METRICS.KERNSTATE = 7;
+    return true;
+  }
+  uint32_t k = 0;
+  for (const auto& [key, p] : merged) KERNST::KERNDATA[++k] = p;
+  KERNST::NUMKERNS = uint16_t(k);
+  METRICS.KERNSTATE = k > 0 ? 3 : 0;
   return true;
 }
 
@@ -363,6 +414,9 @@ void FILLMETRICS() {
     m.SYMBOL = 0;
     m.ulCodePageRange[0] &= ~SYMBOLBIT;
   }
+  // A Unicode font that also maps a few private-use codes of U+F0xx keeps its Unicode map and
+  // its Unicode name records; its code-page bit stays as the font has it.
+  if (m.SYMBOL != 0 && MAPSUNICODETEXT()) m.SYMBOL = 0;
   if (m.fsSelection & 0x20) m.macStyle |= 1;
   if (m.fsSelection & 0x01) m.macStyle |= 2;
   auto yMaxOf = [](uint16_t code) -> int16_t {

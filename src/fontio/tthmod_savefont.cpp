@@ -232,7 +232,7 @@ bool compileLayout(TSAVERESULT& result) {
 
 void symbolFixup() {
   auto& m = METRICS;
-  m.SYMBOL = (m.ulCodePageRange[0] & 0x80000000u) ? -1 : 0;
+  m.SYMBOL = (m.ulCodePageRange[0] & 0x80000000u) && !MAPSUNICODETEXT() ? -1 : 0;
   if (m.SYMBOL != 0 && GETCMAP(0xF020) == 0) {
     const uint16_t space = GETCMAP(0x0020);
     if (space != 0) SETCMAP(space, 0xF020, 1);
@@ -275,7 +275,12 @@ void fillImages() {
   put16(hhea, 22, m.caretOffset);
 
   uint8_t* os2 = OS2TABLE.data();
-  put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
+  // The font's own table version is kept: version 1 ends after the code-page ranges, versions 2
+  // to 4 hold the fields written here, version 5 adds the optical size range (kept in the image).
+  // A missing table (version 0 in the image) or an unknown version becomes version 3 (2 for CFF
+  // outlines).
+  const uint16_t version = zelk::getBE16(os2);
+  if (version < 1 || version > 5) put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
   put16(os2, 4, m.usWeightClass);
   put16(os2, 6, m.usWidthClass);
   put16(os2, 8, m.fsType);
@@ -312,7 +317,9 @@ void fillImages() {
   for (int k = 0; k < 4; ++k) put32(os2, 42 + 4 * k, ur[k]);
   put32(os2, 78, cp[0]);
   put32(os2, 82, cp[1]);
-  put16(os2, 94, METRICS.LAYOUTSTATE == 3 ? m.usMaxContext : 0);
+  // The font's own context length stands unless layout tables compiled from feature files
+  // replace the ones it came with.
+  put16(os2, 94, METRICS.LAYOUTSTATE == 3 || !OTMOD::FEATUREFILESACTIVE() ? m.usMaxContext : 0);
 
   const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
   uint32_t first = 0;
@@ -349,15 +356,15 @@ void DOAUTOS(bool autoValues, bool dauto) {
   auto& m = METRICS;
   const uint16_t N = NUMGLYPHS;
   if (m.FIXEDPITCH != 0) {
+    // A monospaced font may hold several widths (zero-width marks, double-width glyphs): the
+    // advances stay as they are; the glyphs at the end that share the last advance are written
+    // without their own (at least the first three keep long metrics).
     m.isFixedPitch = 1;
-    NUMHMETRICS = std::min<uint16_t>(3, N);
+    uint16_t longCount = N;
+    while (longCount > 3 && HMTX[longCount].advance() == HMTX[longCount - 1].advance()) --longCount;
+    NUMHMETRICS = std::min<uint16_t>(longCount, N);
     EXTRAHMETRICS = uint16_t(N - NUMHMETRICS);
-    for (uint32_t g : {0u, 2u})
-      if (g < N) HMTX[g + 1].setAdvance(MONOSPACE);
-    for (uint32_t g = 3; g < N; ++g) {
-      HMTX[g + 1].setAdvance(MONOSPACE);
-      LSBLIST[g - 2] = HMTX[g + 1].lsb();
-    }
+    for (uint32_t g = NUMHMETRICS; g < N; ++g) LSBLIST[g - NUMHMETRICS + 1] = HMTX[g + 1].lsb();
   } else {
     NUMHMETRICS = N;
     EXTRAHMETRICS = 0;
@@ -389,9 +396,9 @@ void DOAUTOS(bool autoValues, bool dauto) {
     pan[0] = 5;  // bFamilyType
     pan[2] = 1;  // bWeight
     pan[4] = 1;  // bContrast
-  } else if (pan[0] == 5) {
-    pan[0] = 2;
   }
+  // (a font that is not a symbol font keeps family type 5, Latin Pictorial, when it has it: that
+  // is its own classification, not a left-over of the symbol flag)
   if (dauto) {
     if (m.FIXEDPITCH != 0) {
       pan[3] = (pan[0] == 3 || pan[0] == 5) ? 3 : 9;
@@ -412,14 +419,17 @@ void DOAUTOS(bool autoValues, bool dauto) {
     }
   }
   m.macStyle &= 0x13;
-  m.fsSelection &= 0x1E;
+  m.fsSelection &= uint16_t(~0x0021);  // italic and bold follow the style; other bits stay
   if (m.fsSelection & 0x02) m.macStyle |= 0x04;
   if (m.fsSelection & 0x08) m.macStyle |= 0x08;
   if (m.usWidthClass < 4) m.macStyle |= 0x20;
   if (m.usWidthClass > 6) m.macStyle |= 0x40;
   if (m.macStyle & 0x01) m.fsSelection |= 0x20;
   if (m.macStyle & 0x02) m.fsSelection |= 0x01;
-  if (!(m.fsSelection & 0x21) && m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
+  // Regular: never beside bold or italic; set for the plain weight and width, and kept where the
+  // font itself says so (a regular style of another weight).
+  if (m.fsSelection & 0x21) m.fsSelection &= uint16_t(~0x0040);
+  else if (m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
 }
 
 // ---- CREATEHMTXMAXP --------------------------------------------------------------------------------
@@ -452,7 +462,9 @@ int32_t CREATEHMTXMAXP() {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
     const bool composite = nc < 0 || rec.components() > 0;
-    if (OUTPUTTYPE == 0 && composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
+    if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
+      // too many components to assemble in an outline record: the glyph keeps the box it came with
+    } else if (OUTPUTTYPE == 0 && composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
       rec.setBox(boxes.box[g - 1]);
     } else if (OUTPUTTYPE == 0 && composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
       rec.setBox(scaled);

@@ -98,6 +98,17 @@ const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
   return b.data() + off;
 }
 
+// True when the work copy's character map has an encoding record (platform, encoding).
+bool sourceCmapHas(uint16_t platform, uint16_t encoding) {
+  uint32_t len = 0;
+  const uint8_t* cmap = sourceTable(T("cmap"), len);
+  if (!cmap || len < 4) return false;
+  const uint32_t n = std::min<uint32_t>(zelk::getBE16(cmap + 2), (len - 4) / 8);
+  for (uint32_t i = 0; i < n; ++i)
+    if (zelk::getBE16(cmap + 4 + 8 * i) == platform && zelk::getBE16(cmap + 6 + 8 * i) == encoding) return true;
+  return false;
+}
+
 // ---- the choice ---------------------------------------------------------------------------------
 struct TChoice {
   std::vector<TTABLETYPE> tags;    // chosen, unsorted
@@ -126,8 +137,8 @@ TChoice choose() {
   };
   add("BASE", sourceHas("BASE") && same && !featureFiles && layout == 3);
   add("CFF ", OUTPUTTYPE == 1);
-  add("COLR", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("COLR"));
-  add("CPAL", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_COLR && hookWanted("CPAL"));
+  add("COLR", colourFont && hookWanted("COLR"));
+  add("CPAL", colourFont && hookWanted("CPAL"));
   add("DSIG", layout == 3);
   for (const auto* t : {"EBDT", "EBLC", "EBSC"})
     if (sourceIndex({t[0], t[1], t[2], t[3]}) && N >= S && METRICS.BITMAPSTATE == 3) c.tags.push_back({t[0], t[1], t[2], t[3]});
@@ -141,7 +152,7 @@ TChoice choose() {
   add("OS/2", true);
   add("PCLT", sourceHas("PCLT") && METRICS.PCLTSTATE == 3);
   add("STAT", var3 && hookWanted("STAT"));
-  add("SVG ", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SVG && hookWanted("SVG "));
+  add("SVG ", colourFont && hookWanted("SVG "));
   add("VDMX", sourceHas("VDMX") && METRICS.VDMXSTATE == 3);
   add("VORG", sourceHas("VORG") && same && layout == 3);
   add("avar", var3 && hookWanted("avar"));
@@ -167,7 +178,7 @@ TChoice choose() {
   add("name", true);
   add("post", true);
   add("prep", sourceHas("prep") && OUTPUTTYPE == 0 && hint == 3);
-  add("sbix", colourFont && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX && hookWanted("sbix"));
+  add("sbix", colourFont && hookWanted("sbix"));
   add("vhea", METRICS.VERTSTATE == 3 && sourceHas("vhea"));
   add("vmtx", METRICS.VERTSTATE == 3 && sourceHas("vmtx"));
 
@@ -297,7 +308,15 @@ bool copyIfListed(zelk::ByteWriter& f, const char (&s)[5]) {
 bool writeHooked(zelk::ByteWriter& f, const char (&s)[5]) {
   if (!inDir(s)) return true;
   const TTABLEHOOK& h = TABLEHOOK(T(s));
-  if (!h.installed() || !WRITETABLESTART(f, T(s))) return false;
+  if (!h.installed()) return false;
+  if (h.KEEP && h.KEEP()) {
+    uint32_t length = 0;
+    if (COPYTABLE(f, T(s), length)) {
+      WRITEEND(f, T(s), length);
+      return true;
+    }
+  }
+  if (!WRITETABLESTART(f, T(s))) return false;
   const uint32_t n = h.WRITE(f, NUMGLYPHS);
   if (n == 0) return false;
   WRITEEND(f, T(s), n);
@@ -324,13 +343,19 @@ bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, ui
   return true;
 }
 
+// The OS/2 table's length for its version.
+uint32_t os2Length() {
+  const uint16_t version = zelk::getBE16(OS2TABLE.data());
+  return version >= 5 ? 100 : version == 1 ? 86 : 96;
+}
+
 // All tables up to the final directory; false at the failing stage.
 bool writeTables(zelk::ByteWriter& f) {
   const uint16_t N = NUMGLYPHS;
   f.append(OFFSETTABLE.data(), 12);
   for (uint16_t i = 1; i <= NUMTABLES; ++i) f.append(TABLEDIR[i].raw.data(), 16);
 
-  if (!stage(1) || !writeImage(f, "OS/2", OS2TABLE.data(), 96)) return false;
+  if (!stage(1) || !writeImage(f, "OS/2", OS2TABLE.data(), os2Length())) return false;
 
   if (!stage(15)) return false;
   {
@@ -485,7 +510,22 @@ bool writeTables(zelk::ByteWriter& f) {
     // A format 12 map is recorded as (0, 4) and (3, 10); the basic plane alone as (0, 3).
     const bool extended = CMAPEX::CMAP2EX.Count > 0;
     std::vector<std::pair<uint16_t, uint16_t>> recs;
-    if (ZELK3H::NTABLE.LANGFLAG[3]) recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
+    if (ZELK3H::NTABLE.LANGFLAG[3]) {
+      // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
+      // (0, 3) beside (0, 4).
+      for (uint16_t e : {0, 1, 2})
+        if (sourceCmapHas(0, e)) recs.push_back({0, e});
+      if (extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 3)) recs.push_back({0, 3});
+      recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
+    }
+    // Variation sequences (format 14) index glyphs: kept byte for byte while the glyph count is
+    // the one the font came with.
+    CMAPVARIATIONS.clear();
+    if (N == SOURCEGLYPHCOUNT && N == ORIGINALGLYPHCOUNT()) {
+      uint32_t len = 0;
+      if (const uint8_t* cmap = sourceTable(T("cmap"), len)) CMAPVARIATIONS = FORMAT14SUBTABLE(cmap, len);
+    }
+    if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
     recs.push_back({1, 0});
     if (METRICS.SYMBOL != 0) {
       recs.push_back({3, 0});

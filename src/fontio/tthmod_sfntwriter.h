@@ -38,11 +38,14 @@ extern bool COLROVERFLAG;
 // A subsystem that models one of the colour or variation tables installs a hook for its tag.
 // WANTED tells whether the open font has data for the table (the include state is checked
 // here as well); WRITE appends the whole table, its header included, and returns the number of
-// bytes written (0 fails the save). While a tag has no hook, a source table with that tag is
-// kept byte for byte like any other table the program does not model.
+// bytes written (0 fails the save). KEEP (optional) answers whether the opened font's table is
+// still right as it came: the table is then copied byte for byte instead of written (WRITE runs
+// when the copy fails). While a tag has no hook, a source table with that tag is kept byte for
+// byte like any other table the program does not model.
 struct TTABLEHOOK {
   std::function<bool()> WANTED;
   std::function<uint32_t(zelk::ByteWriter& f, uint16_t numGlyphs)> WRITE;
+  std::function<bool()> KEEP;
   bool installed() const { return bool(WANTED) && bool(WRITE); }
 };
 // Hook for one of COLR, CPAL, sbix, "SVG ", avar, fvar, gvar, STAT, MVAR (other tags: an empty

@@ -24,7 +24,7 @@ std::array<uint8_t, 54> HEADTABLE{};
 std::array<uint8_t, 36> HHEATABLE{};
 std::array<uint8_t, 36> VHEATABLE{};
 std::array<uint8_t, 32> MAXPTABLE{};
-std::array<uint8_t, 96> OS2TABLE{};
+std::array<uint8_t, 100> OS2TABLE{};
 std::array<uint8_t, 32> POSTTABLE{};
 uint16_t NUMHMETRICS = 0;
 uint16_t EXTRAHMETRICS = 0;

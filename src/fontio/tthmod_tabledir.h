@@ -80,7 +80,7 @@ extern std::array<uint8_t, 54> HEADTABLE;
 extern std::array<uint8_t, 36> HHEATABLE;
 extern std::array<uint8_t, 36> VHEATABLE;
 extern std::array<uint8_t, 32> MAXPTABLE;
-extern std::array<uint8_t, 96> OS2TABLE;
+extern std::array<uint8_t, 100> OS2TABLE;
 extern std::array<uint8_t, 32> POSTTABLE;
 extern uint16_t NUMHMETRICS;    // long metrics
 extern uint16_t EXTRAHMETRICS;  // glyphs without their own advance

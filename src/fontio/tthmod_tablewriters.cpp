@@ -142,6 +142,24 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
 }
 
 // ---- cmap ------------------------------------------------------------------------------------------
+std::vector<uint8_t> CMAPVARIATIONS;
+
+std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length) {
+  zelk::ByteReader r(cmap, length);
+  r.skip(2);
+  const uint16_t n = r.u16be();
+  for (uint32_t i = 0; i < n && r.ok(); ++i) {
+    const uint16_t platform = r.u16be(), encoding = r.u16be();
+    const uint32_t offset = r.u32be();
+    if (!r.ok() || platform != 0 || encoding != 5 || !r.inRange(offset, 10)) continue;
+    if (zelk::getBE16(cmap + offset) != 14) continue;
+    const uint32_t size = zelk::getBE32(cmap + offset + 2);
+    if (size < 10 || !r.inRange(offset, size)) continue;
+    return std::vector<uint8_t>(cmap + offset, cmap + offset + size);
+  }
+  return {};
+}
+
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
   const bool b = CHECKCONTROLS();
   CMAP2TOBENCODE();
@@ -174,6 +192,8 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
         format12 = std::move(w.buffer());
       }
       f.append(format12);
+    } else if (platform == 0 && encoding == 5) {
+      f.append(CMAPVARIATIONS);
     } else if (platform == 3 && encoding == 0) {
       SYMBOLTOCMAP();
       f.append(CMAPDELTA.image());

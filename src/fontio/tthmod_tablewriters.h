@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "model/bytes.h"
@@ -24,6 +25,11 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f);
 // One subtable per encoding record of CMAPRECORDS, each record's offset filled in; returns the
 // bytes written. `tableStart` is the position of the cmap table.
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart);
+// The variation-sequence subtable written under the (0, 5) record, as the opened font had it.
+extern std::vector<uint8_t> CMAPVARIATIONS;
+// The format 14 subtable of the (0, 5) record of a whole cmap table; empty when it has none or
+// it does not fit in the table.
+std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length);
 // The whole kern table; adds its size to length. False when kern is not in the directory.
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length);
 // vmtx: false when the opened font's vmtx cannot be copied.

@@ -14,6 +14,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "fontio/tthmod_post.h"
 #include "fontwindows/dlg_dupe.h"
@@ -252,6 +253,7 @@ void Thcmapwnd::EditClick() {
 
 void Thcmapwnd::MapClick() {
   if (!ZELK3::FOPEN || !hasSelection() || ONREFERENCEFONT()) return;
+  ZELK3::FONTEDITED = true;  // the character map changes
   TSHELL& s = SHELL();
   unlinkMetrics();
   const int32_t view = VIEW();
@@ -295,6 +297,7 @@ void Thcmapwnd::UnmapClick() {
   if (!ZELK3::FOPEN) return;
   TSHELL& s = SHELL();
   if (hasSelection() && !ONREFERENCEFONT()) {
+    ZELK3::FONTEDITED = true;  // the character map changes
     unlinkMetrics();
     const int32_t view = VIEW();
     const auto range = static_cast<uint16_t>(DIABASE::RANGESEL);

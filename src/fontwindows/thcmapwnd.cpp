@@ -122,7 +122,9 @@ Thcmapwnd::Thcmapwnd(QWidget* owner) : QWidget(owner, Qt::Tool) {
     w->setFocusPolicy(Qt::NoFocus);
 
   buildMenus();
-  POPUP = [](QMenu* m) { m->popup(QCursor::pos()); };
+  // A pop-up menu runs until the user chooses or dismisses it; only then does the caller go on
+  // (and, for the options menu, hand the focus back to the main window).
+  POPUP = [](QMenu* m) { m->exec(QCursor::pos()); };
 
   connect(hcoptions, &QToolButton::clicked, this, [this] { hcoptionsClick(); });
   connect(hcombo, &QComboBox::activated, this, [this](int) { ComboChange(); });

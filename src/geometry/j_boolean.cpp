@@ -83,6 +83,80 @@ bool edgeOfFill(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& near, S
   return others == 0 || others + enclosedWinding(shapes[j]) == 0;
 }
 
+// True when the flattened outline of a kept shape other than j passes within 0.1 units of p.
+bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p, ShapeCache& cache) {
+  constexpr double R = 0.1;
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    if (k == j || shapes[k].Count == 0) continue;
+    const auto& b = cache.boxes[k];
+    if (p.X < b.XMin - R || p.X > b.XMax + R || p.Y < b.YMin - R || p.Y > b.YMax + R) continue;
+    const std::vector<JPoint>& o = cache.outline(shapes, k);
+    for (size_t i = 1; i < o.size(); ++i) {
+      const double dx = o[i].X - o[i - 1].X, dy = o[i].Y - o[i - 1].Y, len2 = dx * dx + dy * dy;
+      double u = len2 > 0 ? ((p.X - o[i - 1].X) * dx + (p.Y - o[i - 1].Y) * dy) / len2 : 0;
+      u = std::clamp(u, 0.0, 1.0);
+      if (std::hypot(o[i - 1].X + u * dx - p.X, o[i - 1].Y + u * dy - p.Y) < R) return true;
+    }
+  }
+  return false;
+}
+
+// True when the non-zero fill of all kept shapes differs on the two sides of shape j beside one
+// of up to sixteen of its curves (spread along it); never for a loop of less than four square
+// units (rounding to whole units closes it). Each side is tested 0.05 units off a point
+// that the flattened outlines share with the curve.
+bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
+  const std::vector<JPoint>& own = cache.outline(shapes, j);
+  // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
+  double twiceArea = 0;
+  for (size_t k = 1; k < own.size(); ++k) twiceArea += (own[k - 1].X - own[k].X) * (own[k - 1].Y + own[k].Y);
+  if (std::fabs(twiceArea) < 8) return false;
+  const int32_t n = shapes[j].Count;
+  const int32_t samples = std::min<int32_t>(n, 16);
+  for (int32_t k = 0; k < samples; ++k) {
+    const Jbezier& cv = shapes[j].Curves[int32_t(int64_t(k) * n / samples)];
+    const double extent = JBEZIER_GETEXTENT(cv);
+    if (extent < 0.5) continue;  // too short to stand beside
+    // a point where the flattening samples the curve (flatten takes n equal steps of t)
+    const int steps = cv.Degree == 1 ? 2 : std::clamp(static_cast<int>(extent / 2), 8, 256);
+    const double t = double(steps / 2) / steps;
+    const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
+    if (nrm.X == 0 && nrm.Y == 0) continue;
+    if (nearOtherOutline(shapes, j, m, cache)) continue;  // a shared edge tells nothing
+    bool filled[2];
+    for (int side = 0; side < 2; ++side) {
+      const double d = side == 0 ? 0.05 : -0.05;
+      const JPoint q{m.X + d * nrm.X, m.Y + d * nrm.Y};
+      filled[side] = windingOfOthers(shapes, j, q, cache) + windingAround(own, q) != 0;
+    }
+    if (filled[0] != filled[1]) return true;
+  }
+  return false;
+}
+
+// True when shape j winds one way around part of what it encloses and the other way around the
+// rest (a loop through a point where it touches itself), seen beside up to sixteen of its curves.
+bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
+  const std::vector<JPoint>& own = cache.outline(shapes, j);
+  const int32_t n = shapes[j].Count;
+  const int32_t samples = std::min<int32_t>(n, 16);
+  bool positive = false, negative = false;
+  for (int32_t k = 0; k < samples; ++k) {
+    const Jbezier& cv = shapes[j].Curves[int32_t(int64_t(k) * n / samples)];
+    const double extent = JBEZIER_GETEXTENT(cv);
+    if (extent < 0.5) continue;
+    const int steps = cv.Degree == 1 ? 2 : std::clamp(static_cast<int>(extent / 2), 8, 256);
+    const double t = double(steps / 2) / steps;
+    const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
+    for (double d : {0.05, -0.05}) {
+      const int32_t w = windingAround(own, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
+      positive = positive || w > 0;
+      negative = negative || w < 0;
+    }
+  }
+  return positive && negative;
+}
+
 // Where contour a lies against contour b along a straight edge that the two run in opposite
 // directions (a letter and its cedilla sharing the baseline), the unit normal of that edge
 // pointing from a into b; (0, 0) when they do not abut.
@@ -302,17 +376,24 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
       // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
       // that letter) it is kept.
       const JPoint p = JPOLYBEZIER_TESTPOINT(container, shapes[j]);
-      if (edgeOfFill(shapes, j, p, cache)) continue;
+      // A loop that winds both ways can bound a small hole with part of itself; a sliver less
+      // than two units across is a leftover that rounding closes.
+      const bool sliver = std::min(bj.XMax - bj.XMin, bj.YMax - bj.YMin) < 2;
+      if (edgeOfFill(shapes, j, p, cache) ||
+          (!sliver && windsBothWays(shapes, j, cache) && boundsTheFill(shapes, j, cache)))
+        continue;
       shapes[j].Count = 0;
       ++removed;
     }
   }
   // The thin lens a merge leaves where two parts only just overlap can escape the containment
-  // test above: any loop that the others fill on both sides goes as well.
+  // test above: any loop that the others fill on both sides goes as well. The fill is compared
+  // across the loop itself, beside several of its curves: a loop that passes through the point
+  // where three contours meet can wind one way around ink and the other way around a small hole,
+  // so neither one point beside it nor its overall direction tells whether it bounds the fill.
   for (size_t j = 0; j < shapes.size(); ++j) {
     if (shapes[j].Count == 0) continue;
-    Jpolybezier self = shapes[j];
-    if (edgeOfFill(shapes, j, JPOLYBEZIER_TESTPOINT(self, shapes[j]), cache)) continue;
+    if (boundsTheFill(shapes, j, cache)) continue;
     shapes[j].Count = 0;
     ++removed;
   }

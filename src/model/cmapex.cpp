@@ -594,6 +594,10 @@ bool CHECKRANGE(uint16_t first, uint16_t last) {
   return false;
 }
 
+bool MAPSUNICODETEXT() {
+  return CMAP2EX.Count > 0 || CHECKRANGE(0x0100, 0xEFFF) || CHECKRANGE(0xF100, 0xFFFD);
+}
+
 bool CHECKCONTROLS() {
   for (uint16_t code = 1; code <= 31; ++code) {
     const uint16_t gl = GETCMAP(code);

@@ -106,6 +106,10 @@ void TRUNCATECMAP(uint16_t limit);
 uint32_t INT_GET_FIRST_CHAR(uint32_t& glyph);
 uint32_t INT_GET_NEXT_CHAR(uint32_t code, uint32_t& glyph);
 bool CHECKRANGE(uint16_t first, uint16_t last);
+// True when the map holds codes a symbol font's map cannot: a code of U+0100..U+EFFF or
+// U+F100..U+FFFD, or a supplementary-plane code. Such a font keeps its Unicode character map
+// whatever its symbol code-page bit says.
+bool MAPSUNICODETEXT();
 bool CHECKCONTROLS();
 
 void CMAPTOCMAP2(const TCMAPDELTA& image);

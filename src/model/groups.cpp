@@ -364,4 +364,25 @@ int32_t GROUP_ADDINPUTSTRING(int32_t group, const std::string& text0) {
   return res;
 }
 
+int32_t COMPVALUE(int32_t index, int32_t column) {
+  if (!validIndex(index)) return 0;
+  const uint32_t f = GROUPLIST[index].flags;
+  // one side alone first, both sides next, the other side alone last
+  auto pair = [f](uint32_t mine, uint32_t other) {
+    const bool a = f & mine, b = f & other;
+    if (a && !b) return 1000;
+    if (a && b) return 100;
+    if (b) return 10;
+    return 0;
+  };
+  switch (column) {
+    case 1: return pair(LINK_LSB, LINK_RSB);
+    case 2: return pair(LINK_RSB, LINK_LSB);
+    case 3: return (f & KERN_CLASS) ? 1000 : 0;
+    case 4: return pair(KERN_1ST, KERN_2ND);
+    case 5: return pair(KERN_2ND, KERN_1ST);
+    default: return 0;
+  }
+}
+
 }  // namespace GROUPS

@@ -86,6 +86,9 @@ int32_t GROUP_ADDINPUTSTRING(int32_t group, const std::string& text);
 int32_t GROUP_GETITEMLIST(const std::string& item, TGROUPITEMLIST& out);
 void GROUP_SPLIT(const std::string& text, std::vector<std::string>& list);
 bool GRCHECKPS(const std::string& name);
+// The sort key of group `index` for a column of the groups dialog (0 name, 1 "L", 2 "R",
+// 3 "K", 4 first kerning class, 5 second): larger keys sort first.
+int32_t COMPVALUE(int32_t index, int32_t column);
 int32_t FIRSTDOT(const std::string& text);
 std::string GROUP_GETGLYPHSTRING(const std::string& name);
 std::string GROUP_GETNAMEFROMGLYPHSTRING(const std::string& glyphString);

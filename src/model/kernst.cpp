@@ -13,6 +13,7 @@
 #include "model/groups.h"
 #include "model/pascal.h"
 #include "model/seams.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -111,31 +112,6 @@ namespace {
 uint8_t& kernState() { return ZELK3H::METRICS.KERNSTATE; }
 
 uint16_t glyphNameToUcode(const std::string& name) { return ZELK3H::GLYPHNAMETOUCODE(name); }
-
-// Glyph for a glyph string: a "$XXXX" code, the font's own PostScript name, a "uni" name, or a
-// "glyph" number that has a character code.
-uint16_t glyphFromGlyphString(const std::string& s) {
-  if (const uint32_t u = GROUPS::GROUP_GETUNICODEFROMGLYPHSTRING(s); u != 0) return GETCMAP(uint16_t(u));
-  if (const uint16_t g = FINDDEFPSNAMES(s); g != 0) return g;
-  if (s.size() >= 7 && s.compare(0, 3, "uni") == 0) {
-    uint32_t code = 0;
-    for (size_t i = 3; i < s.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (!std::isxdigit(c) || code > 0x0FFFFFFF) {
-        code = 0;
-        break;
-      }
-      code = code * 16 + uint32_t(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
-    }
-    return GETCMAPEX(code);
-  }
-  if (s.size() >= 6 && s.compare(0, 5, "glyph") == 0) {
-    int64_t n = 0;
-    if (!toInt(s.substr(5), n) || n < 0 || n > 65535) n = 0;
-    return GETGUCODEEX(uint16_t(n)) != 0 ? uint16_t(n) : 0;
-  }
-  return 0;
-}
 
 // UTF-16 name-table text as UTF-8.
 std::string utf8(const std::u16string& w) {
@@ -303,7 +279,7 @@ void KERNTRUNCATE2(uint16_t first, uint16_t last) {
 uint16_t GETGLYPHFROMPSNAME(const std::string& name) {
   if (name.empty()) return 0;
   if (const uint16_t code = glyphNameToUcode(name); code != 0) return GETCMAP(code);
-  return glyphFromGlyphString(name);
+  return GETGLYPHFROMGLYPHSTRING(name);
 }
 
 int32_t WRITEKERNINGPAIRS(std::ostream& t) {
@@ -334,7 +310,7 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
   return 0;
 }
 
-int32_t READKERNINGPAIRS(std::istream& t) {
+int32_t READKERNINGPAIRS(std::istream& t, uint32_t* skipped) {
   try {
     std::string line;
     while (std::getline(t, line)) {
@@ -343,7 +319,10 @@ int32_t READKERNINGPAIRS(std::istream& t) {
       if (KERNST::PARSEKERN(trim(line), left, right, value) == 0) continue;
       const uint16_t l = GETGLYPHFROMPSNAME(left);
       const uint16_t r = GETGLYPHFROMPSNAME(right);
-      if (l == 0 || r == 0) continue;
+      if (l == 0 || r == 0) {
+        if (skipped) *skipped += 1;
+        continue;
+      }
       TKERN pair{l, r, value};
       KERNINSERT(pair);
     }
@@ -364,10 +343,10 @@ bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
   return zelk::writeFileAtomic(p, text.data(), text.size());
 }
 
-int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p) {
+int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, uint32_t* skipped) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return 0;
-  return READKERNINGPAIRS(in);
+  return READKERNINGPAIRS(in, skipped);
 }
 
 int32_t KERNLOAD(uint16_t left, const std::string& name) {

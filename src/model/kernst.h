@@ -76,12 +76,13 @@ void KERNTRUNCATE2(uint16_t first, uint16_t last);
 // Writes every pair as a kerning list in feature-file syntax; 0. A failed write throws
 // std::ios_base::failure.
 int32_t WRITEKERNINGPAIRS(std::ostream& t);
-// Adds the pairs of a kerning list; 1 when read to its end, 0 when reading failed.
-int32_t READKERNINGPAIRS(std::istream& t);
+// Adds the pairs of a kerning list; 1 when read to its end, 0 when reading failed. skipped counts
+// the pair lines naming a glyph the font lacks.
+int32_t READKERNINGPAIRS(std::istream& t, uint32_t* skipped = nullptr);
 // Writes the kerning list to a file (the old file stays when writing fails); true on success.
 bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p);
 // Adds the pairs of a kerning-list file; 0 when it cannot be opened or read.
-int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p);
+int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, uint32_t* skipped = nullptr);
 
 // Adds the pairs of a standard list in the installation's "kerning" folder with the value 0;
 // left nonzero keeps only pairs with that left glyph. 0 done, 1 cannot open, 2 malformed line.

@@ -435,17 +435,22 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints) {
     f = (CFLAG(temp, k, NODESUNIT::ARGS_ARE_XY_VALUES) ? comp.arg1() : 0) + GLYPHDATA[c].xMin();
   }
   nd.OriginX = zelk::wrap16(f - HMTX[g + 1].lsb());
-  const bool mono = ZELK3H::METRICS.FIXEDPITCH != 0 && g != 1;
-  nd.AdvanceX = zelk::wrap16(nd.OriginX + (mono ? MONOSPACE : HMTX[g + 1].advance()));
+  nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[g + 1].advance());
   nd.Bounds = rec.box();
 }
 
 // ---- encoding ------------------------------------------------------------------------------------
 
+bool CUBICSLOTSFIT(const TNODES& nd) {
+  const int n = nd.NumContours;
+  if (n < 1 || n > NODESUNIT::MAXCONTOURS) return n == 0;
+  return static_cast<uint32_t>(nd.ContourStart[n]) + nd.ContourCount[n] + 1 <= static_cast<uint32_t>(MAXPOINTS);
+}
+
 uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   const int n = nd.NumContours;
   uint32_t e = static_cast<uint32_t>(nd.ContourStart[n]) + nd.ContourCount[n] + 1;
-  if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;
+  if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;  // callers check CUBICSLOTSFIT first
   const uint32_t length = 1u + 4u * n + 24u * e;
   if (write) {
     zelk::ByteWriter w;
@@ -507,6 +512,21 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
       cleanRecord(nd);
     }
   }
+  // A composite with more components than the outline record holds opens without them: it is
+  // kept as stored (saving writes it as it came) and not replaced by what the outline shows.
+  if (rec.components() > NODESUNIT::MAXCOMPONENTS) {
+    if (nd.Changed)
+      WINDOWS2::MESSAGEBOX("This glyph has more components than can be edited; it was kept as it was.", "",
+                           WINDOWS2::MB_OK);
+    return;
+  }
+  // A cubic outline whose slots would not all be stored could not be read back: the edit is
+  // refused and the stored glyph stays as it was.
+  if (nd.NumComponents == 0 && nd.IsCubic && !CUBICSLOTSFIT(nd)) {
+    WINDOWS2::MESSAGEBOX("The outline has too many points to be stored; the change was not kept.", "",
+                         WINDOWS2::MB_OK);
+    return;
+  }
   // 2. an edited glyph loses its instructions or its old hint block
   uint8_t storedType = 0;
   UNISTORE::USSELECT(entry);
@@ -529,7 +549,7 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   const uint16_t advance = zelk::wrapu16(nd.AdvanceX - nd.OriginX);
   HMTX[entry].setLsb(lsb);
   if (g != 1) MONOSPACE = advance;
-  if (m.FIXEDPITCH == 0 || g == 1) HMTX[entry].setAdvance(advance);
+  HMTX[entry].setAdvance(advance);
   // 7. - 8. component flags
   bool metricsTaken = false;
   for (uint32_t k = 1; k <= c; ++k) {

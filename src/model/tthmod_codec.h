@@ -48,6 +48,9 @@ void CLOSEGLYPH(NODESUNIT::TNODES& nodes, uint16_t g, bool flag = false);
 uint32_t WRITENODES2(const NODESUNIT::TNODES& nodes, TGLYPHDATA& data, bool write);
 // Encodes a cubic outline; returns 1 + 4n + 24e.
 uint32_t WRITEPSTOMEM(const NODESUNIT::TNODES& nodes, TGLYPHDATA& data, bool write);
+// True when every slot a cubic outline stores (through one past its last node) fits the store's
+// slot limit, so that the entry reads back.
+bool CUBICSLOTSFIT(const NODESUNIT::TNODES& nodes);
 // The TrueType form written straight to an open file: the closing node is dropped only when it
 // repeats the first node, and every contour's first node is written on-curve. Returns the
 // outline part's length plus 1; 0 when the file could not be written.

@@ -49,7 +49,7 @@ void CALCNODE2(NODESUNIT::TNODES& n, int i) {
 
 void MSETMETRICS(NODESUNIT::TNODES& nodes, uint16_t g) {
   nodes.OriginX = zelk::wrap16(record(g).xMin() - metric(g).lsb());
-  const int32_t adv = ZELK3H::METRICS.FIXEDPITCH ? MONOSPACE : metric(g).advance();
+  const int32_t adv = metric(g).advance();
   nodes.AdvanceX = zelk::wrap16(nodes.OriginX + adv);
 }
 

@@ -11,6 +11,7 @@
 #include "model/kernst.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/tthmod_psnames.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
@@ -26,17 +27,6 @@ using ZELK3H::METRICS;
 bool linkedMetricsOff() { return METRICS.FIXEDPITCH != 0 || (METRICS.LINKEDMETRICS & 1) == 0; }
 
 int16_t widthOf(uint16_t g) { return zelk::wrap16(int32_t(GLYPHDATA[g].xMax()) - GLYPHDATA[g].xMin()); }
-
-// Glyph with the PostScript name `name` among the stored names; 0 when none.
-uint16_t glyphByStoredName(const std::string& name) {
-  if (name.empty() || name.size() >= size_t(ZELK3H::PSNAMELEN)) return 0;
-  const auto& ps = ZELK3H::OTPS();
-  for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
-    const auto& slot = ps.NAMES[g + 1];
-    if (slot[0] != 0 && std::strncmp(slot.data(), name.c_str(), ZELK3H::PSNAMELEN) == 0) return uint16_t(g);
-  }
-  return 0;
-}
 
 // Hexadecimal text as a number; 0 when it is not one.
 uint32_t hexOrZero(const std::string& s) {
@@ -145,7 +135,9 @@ uint16_t GETGLYPHFROMGLYPHSTRING(const std::string& s) {
       if (const uint16_t g = GETCMAPEX(code); g != 0) return g;
     name = GROUPS::GROUP_GETNAMEFROMGLYPHSTRING(s);  // the name behind the code
   }
-  if (const uint16_t g = glyphByStoredName(name); g != 0) return g;
+  // The font's own names, and "glyph" + number for any glyph of the font (the form a kerning
+  // list or group file we write gives a glyph without name and code).
+  if (const uint16_t g = FINDDEFPSNAMES(name); g != 0) return g;
   if (name.size() >= 7 && name.compare(0, 3, "uni") == 0) return GETCMAPEX(hexOrZero(name.substr(3)));
   if (name.size() >= 6 && name.compare(0, 5, "glyph") == 0) {
     const uint32_t n = decimalOrZero(name.substr(5));

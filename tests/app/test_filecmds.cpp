@@ -15,6 +15,7 @@
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
 #include "fontwindows/thcmapwnd.h"
+#include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_progress.h"
@@ -103,7 +104,13 @@ TEST_F(FileCommands, OpenSaveAsTtfAndOtfAndOpenTheOtfAgain) {
   EXPECT_EQ(ZELK3::OUTFILE, otf.string());
   EXPECT_TRUE(box.calls().empty());
 
-  // and open the ".otf" (no save of the current font)
+  // and open the ".otf" (no save of the current font): just saved, nothing to lose, no question;
+  // after an edit the question comes
+  files.answer(otf.string());
+  window->DISPATCH("OpenClicked");
+  EXPECT_FALSE(askedToSave(box));
+  ASSERT_TRUE(ZELK3::FOPEN);
+  NODESUNIT::NODES.Changed = 1;
   box.answer(WINDOWS2::IDNO);
   files.answer(otf.string());
   window->DISPATCH("OpenClicked");
@@ -190,6 +197,7 @@ TEST_F(FileCommands, CancellingTheOpenDialogAfterNoLeavesNoFontOpen) {
   ScriptedFiles files;
   ScriptedMessageBox box;
   ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  NODESUNIT::NODES.Changed = 1;  // an edit: opening asks first
   box.answer(WINDOWS2::IDNO);
   window->DISPATCH("OpenClicked");  // no answer queued: the dialog is cancelled
   EXPECT_TRUE(askedToSave(box));
@@ -283,6 +291,7 @@ TEST_F(FileCommands, QuitAsksToSaveAndCancelOrACancelledSaveKeepsRunning) {
     ScriptedMessageBox box;
     ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
   }
+  NODESUNIT::NODES.Changed = 1;  // an edit not saved yet
   window->show();
   {
     ScriptedMessageBox box;
@@ -309,6 +318,7 @@ TEST_F(FileCommands, CloseWithYesSavesTheWholeFontFirst) {
   ScriptedFiles files;
   ScriptedMessageBox box;
   ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  NODESUNIT::NODES.Changed = 1;  // an edit not saved yet
   box.answer(WINDOWS2::IDYES);
   files.answer((tmp / "closing.ttf").string());
   window->DISPATCH("CloseClicked");
@@ -407,9 +417,10 @@ TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {
   ASSERT_TRUE(fs::exists(gfs)) << (box.calls().empty() ? "" : box.calls().back().text);
   EXPECT_EQ(ZELK3::OUTFILE, gfs.string());
 
-  box.answer(WINDOWS2::IDNO);
+  // the whole font was just saved as a working copy: Close has nothing to ask
   window->DISPATCH("CloseClicked");
   ASSERT_FALSE(ZELK3::FOPEN);
+  EXPECT_TRUE(box.calls().empty());
   files.answer(gfs.string());
   window->DISPATCH("hmAddglyps_1005Click");
   ASSERT_TRUE(ZELK3::FOPEN) << (box.calls().empty() ? "" : box.calls().back().text);
@@ -424,5 +435,5 @@ TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {
   std::string ots;
   ASSERT_TRUE(fs::exists(tmp / "fromgfs.ttf"));
   EXPECT_TRUE(otsPasses((tmp / "fromgfs.ttf").string(), &ots)) << ots;
-  EXPECT_EQ(box.calls().size(), 1u);  // only the close question
+  EXPECT_TRUE(box.calls().empty());
 }

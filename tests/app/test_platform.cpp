@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QImage>
 #include <QMessageBox>
@@ -187,6 +188,9 @@ TEST(PlatformProgress, WindowAndThreshold) {
 
   COCOAPROGRESS::DESTROYPROGRESS();
   EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());
+  // nothing modal is left: every other window takes input again
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(COCOAPROGRESS::PROGRESSWINDOW(), nullptr);
   EXPECT_EQ(COCOAPROGRESS::PROGRESSBAR(), nullptr);
   COCOAPROGRESS::UPDATEPROGRESS(50);  // idle: nothing happens

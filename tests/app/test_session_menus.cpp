@@ -44,7 +44,8 @@ using SessionMenus = SessionTest;
 
 TEST_F(SessionMenus, WithoutAFontOnlyTheStartItemsAreEnabled) {
   allRules();
-  EXPECT_EQ(enabledItems(), (std::set<int32_t>{1000, 1001, 1005, 1509, 4501, 4302, 4303, 1499, 1500}));
+  // Exit (1006) is a visible item on this platform and always quits
+  EXPECT_EQ(enabledItems(), (std::set<int32_t>{1000, 1001, 1005, 1006, 1509, 4501, 4302, 4303, 1499, 1500}));
   EXPECT_EQ(ZELK3::ITEMCAPTION(1005), "Open (.gfs) data");
   EXPECT_EQ(ZELK3::TITLETEXT(), "Zelk 3.2");
 }

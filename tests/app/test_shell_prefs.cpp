@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/zelk3_session.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_links.h"
@@ -168,6 +169,7 @@ TEST_F(ShellPrefs, ClosingWithAFontOpenAsksToSave) {
     ZELK3::Thwindow w;
     w.show();
     ZELK3::FOPEN = true;
+    ZELK3::FONTEDITED = true;  // something to lose
     int saves = 0;
     ZELK3::Thwindow::SAVEGLYPHSOUT = [&] {
       ++saves;

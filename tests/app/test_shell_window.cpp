@@ -23,6 +23,8 @@
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_links.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
 #include "app/zelkcross.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
@@ -204,6 +206,7 @@ TEST_F(ShellWindow, ToolbarClicksAreIgnoredWhileSwitchedOff) {
   ZELK3::Thwindow w;
   int clicks = 0;
   CCTOOLBARCOCOA::CITEM[3].handler = [&] { ++clicks; };
+  CCTOOLBARCOCOA::ITEMACTION(3)->setEnabled(true);  // the button itself may be clicked
   CCTOOLBARCOCOA::CCTOOLBAR_ENABLE(false);
   CCTOOLBARCOCOA::ITEMACTION(3)->trigger();
   EXPECT_EQ(clicks, 0);
@@ -264,4 +267,33 @@ TEST(ShellWindowLifetime, MenuGlobalsDoNotOutliveTheirWindow) {
   EXPECT_EQ(ZELK3::HM1001, nullptr);
   ZELK3::Thwindow again;
   EXPECT_NE(ZELK3::HM1000, nullptr);
+}
+
+// Every menu item and toolbar button either has a handler in the window or is disabled, whatever the
+// menu rules say; Exit stays enabled after a dialog; toolbar buttons follow their menu twins.
+TEST_F(ShellWindow, ItemsWithoutAHandlerStayDisabled) {
+  ZELK3::Thwindow w;
+  ZELK3::FOPEN = true;  // the rules enable every font item
+  ZELK3::PREDIALOG();   // a dialog runs ...
+  ZELK3::POSTDIALOG();  // ... and ends
+  int withHandler = 0, without = 0;
+  for (QAction* a : w.findChildren<QAction*>()) {
+    const QVariant h = a->property("handler");
+    if (!h.isValid() || a->menu() || h.toString().isEmpty()) continue;
+    if (w.HASHANDLER(h.toString().toStdString())) {
+      ++withHandler;
+    } else {
+      ++without;
+      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString() << " " << h.toString().toStdString();
+    }
+  }
+  EXPECT_GT(withHandler, 10);
+  EXPECT_GT(without, 10);
+  EXPECT_TRUE(ZELK3::HM1006->isEnabled());  // Exit
+  EXPECT_TRUE(ZELK3::HM1002->isEnabled());  // Save as: it has its handler
+  // Undo: handler registered, enabled only with something to undo, like its toolbar button
+  EXPECT_FALSE(ZELK3::HM1199->isEnabled());
+  EXPECT_FALSE(CCTOOLBARCOCOA::ITEMACTION(3)->isEnabled());
+  EXPECT_EQ(ZELK3::HM1199->shortcuts().size(), 2);  // Alt+Z and Ctrl+Z
+  ZELK3::FOPEN = false;
 }

@@ -286,9 +286,13 @@ TEST(CffCharstrings, AlternatingLinesAndCurves) {
   EXPECT_EQ(m.Control1[3], (NODESUNIT::TPOINT{-80, 0}));
 }
 
-TEST(CffCharstrings, ContoursCloseOntoTheirFirstNodeWithinOneUnit) {
+// Only a last point on the start closes a contour onto it; one a unit away keeps its short
+// closing line point for point.
+TEST(CffCharstrings, ContoursCloseOntoTheirFirstNodeOnlyWhereTheyMeetIt) {
+  Interpreted on = interpret(charstring({0, 0, "rmoveto", 100, 0, 0, 100, -100, -100, "rlineto", "endchar"}));
+  EXPECT_EQ(points(*on.nodes, 1), (std::vector<NODESUNIT::TPOINT>{{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
   Interpreted near = interpret(charstring({0, 0, "rmoveto", 100, 0, 0, 100, -99, -101, "rlineto", "endchar"}));
-  EXPECT_EQ(points(*near.nodes, 1), (std::vector<NODESUNIT::TPOINT>{{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
+  EXPECT_EQ(points(*near.nodes, 1), (std::vector<NODESUNIT::TPOINT>{{0, 0}, {100, 0}, {100, 100}, {1, -1}, {0, 0}}));
   Interpreted far = interpret(charstring({0, 0, "rmoveto", 100, 0, 0, 100, -98, -100, "rlineto", "endchar"}));
   EXPECT_EQ(points(*far.nodes, 1), (std::vector<NODESUNIT::TPOINT>{{0, 0}, {100, 0}, {100, 100}, {2, 0}, {0, 0}}));
 }

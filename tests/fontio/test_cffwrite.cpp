@@ -215,7 +215,7 @@ TEST_F(CffWrite, LargeFontGetsItsFontMatrixAndEveryOutline) {
   std::vector<std::string> glyphs;
   auto v = inspect(raw, glyphs, &ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(v["TOP FontMatrix"], "[0.0004882, 0, 0, 0.0004882, 0, 0]");
+  EXPECT_EQ(v["TOP FontMatrix"], "[0.00048828125, 0, 0, 0.00048828125, 0, 0]");  // 1/2048 exactly
   EXPECT_EQ(glyphs, font.glyphNames);
   const auto drawn = cfftest::fontToolsCffGlyphs(raw, &ok);
   ASSERT_TRUE(ok);

@@ -22,6 +22,7 @@
 #include "model/zelk3h_records.h"
 #include "support/scripted.h"
 #include "test_load_util.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ class Gfs : public ::testing::Test {
   void SetUp() override {
     zelktest::installQuietSeams();
     loadtest::initReferenceData();
+    VARIMOD::INSTALLVARIATIONHOOKS();  // the program reads the variation tables of every font it opens
     zelk::setClock([] { return std::time_t(1700000000); });
   }
   void TearDown() override {
@@ -204,10 +206,11 @@ TEST_F(Gfs, HeaderAndChunks) {
     tags.emplace_back(tag.begin(), tag.end());
     EXPECT_LE(uint64_t(r.offset()) + r.length(), b.size()) << tags.back();
   }
+  // (OS/2 and cmap ride along for the table version and the subtables kept as they came.)
   for (const char* t : {"cvt ", "fpgm", "prep", "gasp", "kern", "GPOS", "GSUB", "name", "VYKa", "VYKb",
-                        "VYKc", "VYKd", "VYKe", "VYKf"})
+                        "VYKc", "VYKd", "VYKe", "VYKf", "OS/2", "cmap"})
     EXPECT_NE(std::find(tags.begin(), tags.end(), t), tags.end()) << t;
-  for (const char* t : {"glyf", "loca", "head", "hmtx", "hhea", "maxp", "OS/2", "post", "cmap", "hdmx", "VYKv"})
+  for (const char* t : {"glyf", "loca", "head", "hmtx", "hhea", "maxp", "post", "hdmx", "VYKv"})
     EXPECT_EQ(std::find(tags.begin(), tags.end(), t), tags.end()) << t;
 
   // Copied chunks are the source's tables byte for byte.

@@ -18,6 +18,7 @@
 #include "model/tthmod_glyphs.h"
 #include "support/scripted.h"
 #include "test_load_util.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class GfsSaveBase : public ::testing::Test {
   void SetUp() override {
     zelktest::installQuietSeams();
     loadtest::initReferenceData();
+    VARIMOD::INSTALLVARIATIONHOOKS();  // the program reads the variation tables of every font it opens
     zelk::setClock([] { return std::time_t(1700000000); });
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "model/zelk3h_stdtables.h"
 #include "support/scripted.h"
 #include "test_save_support.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 void initProgram() {
   static bool done = false;
   zelktest::installQuietSeams();
+  VARIMOD::INSTALLVARIATIONHOOKS();  // the program reads the variation tables of every font it opens
   if (done) return;
   ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();

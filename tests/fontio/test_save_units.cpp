@@ -73,21 +73,29 @@ TEST(SaveAutos, PanoseWeightFromTheWeightClass) {
   }
 }
 
-TEST(SaveAutos, FixedPitchKeepsThreeLongMetrics) {
+// A monospaced font keeps every advance (zero-width and double-width glyphs too); the glyphs at
+// the end that share the last advance are written without their own, three long metrics at least.
+TEST(SaveAutos, FixedPitchKeepsEveryAdvance) {
   initProgram();
   TTHMOD::NEWFONT(1000, true);
   TTHMOD::NUMGLYPHS = 98;
   METRICS.FIXEDPITCH = -1;
   TTHMOD::MONOSPACE = 600;
-  TTHMOD::HMTX[2].setAdvance(0);
-  TTHMOD::HMTX[10].setLsb(42);
+  for (int g = 0; g < 98; ++g) TTHMOD::HMTX[g + 1].setAdvance(600);
+  TTHMOD::HMTX[2].setAdvance(0);      // glyph 1
+  TTHMOD::HMTX[51].setAdvance(1200);  // glyph 50
+  TTHMOD::HMTX[60].setLsb(42);        // glyph 59
+  TTHMOD::DOAUTOS(false, false);
+  EXPECT_EQ(TTHMOD::NUMHMETRICS, 52);  // glyphs 0..51
+  EXPECT_EQ(TTHMOD::EXTRAHMETRICS, 46);
+  EXPECT_EQ(TTHMOD::HMTX[2].advance(), 0);
+  EXPECT_EQ(TTHMOD::HMTX[51].advance(), 1200);
+  EXPECT_EQ(TTHMOD::HMTX[98].advance(), 600);
+  EXPECT_EQ(TTHMOD::LSBLIST[8], 42);  // glyph 59 is the eighth without its own advance
+  for (int g = 0; g < 98; ++g) TTHMOD::HMTX[g + 1].setAdvance(600);
   TTHMOD::DOAUTOS(false, false);
   EXPECT_EQ(TTHMOD::NUMHMETRICS, 3);
   EXPECT_EQ(TTHMOD::EXTRAHMETRICS, 95);
-  EXPECT_EQ(TTHMOD::HMTX[1].advance(), 600);
-  EXPECT_EQ(TTHMOD::HMTX[2].advance(), 0);  // glyph 1 keeps its own
-  EXPECT_EQ(TTHMOD::HMTX[3].advance(), 600);
-  EXPECT_EQ(TTHMOD::LSBLIST[7], 42);  // glyph 9
 }
 
 TEST(SaveNames, PostScriptNamesAreMadeValid) {

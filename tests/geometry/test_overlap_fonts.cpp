@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -342,6 +343,117 @@ GlyphOutcome removeOverlapOfGlyph(int g) {
   out.after = nonZeroArea(result);
   out.crossing = findCrossing(result);
   return out;
+}
+
+// ---- holes ---------------------------------------------------------------------------------------------
+
+// Sizes (in unit pixels) of the empty regions of the non-zero fill that no border reaches, over
+// [-300, 300) on both axes, sampled at pixel centres.
+std::vector<int> holeSizes(const std::vector<Polygon>& polys) {
+  constexpr int W = 600, O = -300;
+  std::vector<uint8_t> ink(size_t(W) * W, 0);
+  for (int j = 0; j < W; ++j) {
+    const double y = O + j + 0.5;
+    std::vector<std::pair<double, int>> cross;
+    for (const Polygon& p : polys)
+      for (size_t k = 0; k < p.size(); ++k) {
+        const Pt a = p[k], b = p[(k + 1) % p.size()];
+        if ((a.y <= y) == (b.y <= y)) continue;
+        cross.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
+      }
+    std::sort(cross.begin(), cross.end());
+    int wind = 0;
+    size_t c = 0;
+    for (int i = 0; i < W; ++i) {
+      while (c < cross.size() && cross[c].first < O + i + 0.5) wind += cross[c++].second;
+      ink[size_t(j) * W + i] = wind != 0;
+    }
+  }
+  std::vector<int> sizes;
+  std::vector<uint8_t> seen(ink.size(), 0);
+  for (size_t start = 0; start < ink.size(); ++start) {
+    if (ink[start] || seen[start]) continue;
+    bool border = false;
+    int count = 0;
+    std::vector<size_t> stack{start};
+    seen[start] = 1;
+    while (!stack.empty()) {
+      const size_t q = stack.back();
+      stack.pop_back();
+      ++count;
+      const int i = int(q % W), j = int(q / W);
+      border = border || i == 0 || j == 0 || i == W - 1 || j == W - 1;
+      const int di[] = {1, -1, 0, 0}, dj[] = {0, 0, 1, -1};
+      for (int d = 0; d < 4; ++d) {
+        const int a = i + di[d], b = j + dj[d];
+        if (a < 0 || b < 0 || a >= W || b >= W) continue;
+        const size_t r = size_t(b) * W + a;
+        if (!ink[r] && !seen[r]) {
+          seen[r] = 1;
+          stack.push_back(r);
+        }
+      }
+    }
+    if (!border && count >= 3) sizes.push_back(count);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+void addRing(TNODES& r, int cx, int cy, int rad, int width) {
+  geomtest::addCircle(r, cx, cy, rad);
+  const int q = rad - width, k = static_cast<int>(0.5523 * q + 0.5);
+  geomtest::addContour(r, {{cx, cy + q, k, 0, -k, 0},
+                           {cx - q, cy, 0, k, 0, -k},
+                           {cx, cy - q, -k, 0, k, 0},
+                           {cx + q, cy, 0, -k, 0, k}});
+}
+
+// Overlap removal on an outline keeps every hole of its non-zero fill, small ones where three or
+// more contours meet among them.
+TEST(OverlapHolesOfOutlines, EveryHoleStays) {
+  struct Case {
+    const char* name;
+    std::function<void(TNODES&)> build;
+  };
+  const Case cases[] = {
+      {"seven rings",
+       [](TNODES& r) {
+         addRing(r, 0, 0, 100, 18);
+         for (int k = 0; k < 6; ++k)
+           addRing(r, int(std::lround(150 * std::cos(k * M_PI / 3))), int(std::lround(150 * std::sin(k * M_PI / 3))),
+                   100, 18);
+       }},
+      {"three rings",
+       [](TNODES& r) {
+         for (int k = 0; k < 3; ++k) {
+           const double a = k * 2 * M_PI / 3 + M_PI / 2;
+           addRing(r, int(std::lround(62 * std::cos(a))), int(std::lround(62 * std::sin(a))), 80, 20);
+         }
+       }},
+      {"bar over a bowl",
+       [](TNODES& r) {
+         addRing(r, 0, 0, 120, 30);
+         geomtest::addContour(r, {{-160, 122}, {-160, 150}, {160, 150}, {160, 122}});
+         geomtest::addSquare(r, -70, 100, 20);
+         geomtest::addSquare(r, 50, 100, 20);
+       }},
+  };
+  auto nodes = NODESUNIT::newNodes();
+  for (const Case& c : cases)
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      *nodes = TNODES{};
+      nodes->IsCubic = 1;
+      c.build(*nodes);
+      const std::vector<int> before = holeSizes(flattenClosed(*nodes));
+      J_BOOLEAN::JBOOLEAN_SEEDJITTER(seed);
+      ASSERT_EQ(NODESUNIT::BMERGEOVERLAPALL(*nodes, 0), 1) << c.name;
+      const std::vector<int> after = holeSizes(flattenClosed(*nodes));
+      EXPECT_EQ(after.size(), before.size()) << c.name << " seed " << seed;
+      if (after.size() != before.size()) continue;
+      for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_NEAR(after[k], before[k], 10 + before[k] / 10) << c.name << " hole " << k;
+    }
 }
 
 struct FontRun {

@@ -53,6 +53,36 @@ TEST_F(Codec, ContourStartingWithTwoControlsDecodesToImpliedNodes) {
   EXPECT_EQ(storedContours(2), std::vector<Contour>{c});
 }
 
+// An implied node lies at (b - a) div 2 + a: the division truncates toward zero, so a falling
+// odd difference rounds up, not down.
+TEST_F(Codec, ImpliedNodesUseTruncatedHalfDifferences) {
+  putSimple(2, {{{0, 0, true}, {301, 3, false}, {0, 300, false}}});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  ASSERT_EQ(n->ContourCount[1], 3);
+  EXPECT_EQ(n->Points[2], (TPOINT{151, 151}));
+  EXPECT_EQ(n->PointFlags[2], 0x40);
+}
+
+// A contour that starts on an off-curve point and ends on an on-curve one: once edited, its
+// closing node carries the first control again; that control is written once.
+TEST_F(Codec, EditedContourStartingOffCurveWritesItsFirstControlOnce) {
+  const Contour c = {{100, 0, false}, {200, 100, true}, {100, 200, false}, {0, 100, true}};
+  putSimple(2, {c});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 2, false);
+  const int closing = n->ContourStart[1] + n->ContourCount[1] - 1;
+  ASSERT_EQ(n->PointFlags[1], 0x40);
+  ASSERT_EQ(n->PointFlags[closing] & 0x80, 0x80);
+  n->PointFlags[closing] |= 0x40;  // as editing leaves it
+  n->QControl[closing] = n->QControl[1];
+  n->Changed = 1;
+  TTHMOD::CLOSEGLYPH(*n, 2);
+  EXPECT_EQ(storedContours(2), std::vector<Contour>{c});
+}
+
 // Every on/off pattern comes back point for point, and the reopened outline equals the first.
 TEST_F(Codec, TrueTypeContoursRoundTrip) {
   const std::vector<std::vector<Contour>> glyphs = {
@@ -114,7 +144,9 @@ TEST_F(Codec, NodesStopAtTheOutlineLimit) {
 }
 
 TEST_F(Codec, HandlesAreTwoThirdsRoundedHalvesToEven) {
-  struct { int32_t c, handle; } cases[] = {{3, 2}, {6, 4}, {4, 3}, {-3, -2}, {0, 0}, {300, 200}};
+  // round(2c / 3 + 0.5): 2 -> 2, -1 -> 0 and 5 -> 4 tell the added half apart
+  struct { int32_t c, handle; } cases[] = {{3, 2}, {6, 4}, {4, 3}, {-3, -2}, {0, 0}, {300, 200},
+                                           {2, 2}, {-1, 0}, {5, 4}};
   auto n = NODESUNIT::newNodes();
   TTHMOD::TEMPGLYPH temp;
   for (auto cs : cases) {
@@ -406,6 +438,63 @@ TEST(GlyphRecord, FieldsKeepTheirByteOrders) {
                                      0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
   EXPECT_EQ(std::vector<uint8_t>(r.raw.begin(), r.raw.end()), want);
   EXPECT_EQ(r.box(), (NODESUNIT::TBOUND{0x0102, -2, 0x0304, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+// The slots a cubic outline stores run one past its last node; the store reads back at most
+// MAXPOINTS of them, so an outline that would need more is refused and the stored glyph stays.
+TEST_F(Codec, CubicOutlineNeedingMoreSlotsThanTheStoreReadsIsRefused) {
+  NODESUNIT::FPOSTSCRIPT = 1;
+  auto n = NODESUNIT::newNodes();
+  auto make = [&](int count) {
+    *n = TNODES{};
+    n->IsCubic = 1;
+    n->NumContours = 1;
+    n->ContourStart[1] = 1;
+    n->ContourCount[1] = static_cast<uint16_t>(count);
+    for (int i = 1; i <= count; ++i) n->Points[i] = {i % 500, (i / 500) * 3};
+    n->Points[count] = n->Points[1];
+    n->NumPoints = static_cast<uint16_t>(count);
+    n->Bounds = {0, 0, 499, 96};
+    n->Changed = 1;
+  };
+  struct { int count; bool kept; } cases[] = {{15998, true}, {15999, false}, {16000, false}};
+  for (auto cs : cases) {
+    make(4);
+    TTHMOD::CLOSEGLYPH(*n, 3);
+    const auto before = entryBytes(3);
+    zelktest::clearMessages();
+    make(cs.count);
+    TTHMOD::CLOSEGLYPH(*n, 3);
+    EXPECT_EQ(zelktest::quietMessages().empty(), cs.kept) << cs.count;
+    if (!cs.kept) EXPECT_EQ(entryBytes(3), before) << cs.count;
+    TTHMOD::TEMPGLYPH temp;
+    TTHMOD::OPENGLYPH(*n, temp, 3, false);
+    ASSERT_EQ(n->NumContours, 1) << cs.count;
+    EXPECT_EQ(n->ContourCount[1], cs.kept ? cs.count : 4) << cs.count;
+  }
+}
+
+// A composite with more components than an outline holds opens without them; closing it (edited
+// or not) keeps the stored components instead of emptying the glyph.
+TEST_F(Codec, CompositeBeyondTheComponentLimitIsKeptAsStored) {
+  putSimple(1, {{{0, 0, true}, {20, 0, true}, {20, 20, true}}});
+  std::vector<NODESUNIT::TCOMP> comps;
+  for (int k = 0; k < NODESUNIT::MAXCOMPONENTS + 30; ++k) comps.push_back(component(1, int16_t(30 * k), 0));
+  putComposite(4, comps);
+  const auto before = entryBytes(4);
+  auto n = NODESUNIT::newNodes();
+  for (int changed : {0, 1}) {
+    TTHMOD::TEMPGLYPH temp;
+    TTHMOD::OPENGLYPH(*n, temp, 4, false);
+    n->Changed = uint8_t(changed);
+    TTHMOD::CLOSEGLYPH(*n, 4);
+    EXPECT_EQ(entryBytes(4), before) << changed;
+    EXPECT_EQ(TTHMOD::GLYPHDATA[4].components(), NODESUNIT::MAXCOMPONENTS + 30);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "model/kernst.h"
 #include "model/seams.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
 #include "support/scripted.h"
@@ -227,3 +228,18 @@ TEST_F(Kerning, AFullTableRefusesAPair) {
 }
 
 }  // namespace
+
+// Kerning lists and glyph groups resolve names through one routine: a glyph without name and
+// code, written as "glyph" + its number, is found by both.
+TEST_F(Kerning, ListsAndGroupsResolveGlyphNamesAlike) {
+  TTHMOD::SETCMAP(36, 'A', 0);
+  TTHMOD::SETCMAPEX(150, 0x1F600, 0);
+  ZELK3H::OTPS().setName(80, "A.sc");
+  const struct { const char* name; uint16_t glyph; } cases[] = {
+      {"glyph12", 12}, {"glyph36", 36}, {"glyph0", 0}, {"glyph200", 0}, {"glyph1x", 0}, {"A.sc", 80},
+      {"uni1F600", 150}, {"$0041A", 36}, {"nothing", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TTHMOD::GETGLYPHFROMGLYPHSTRING(c.name), c.glyph) << c.name;
+    EXPECT_EQ(TTHMOD::GETGLYPHFROMPSNAME(c.name), c.glyph) << c.name;
+  }
+}

@@ -1,0 +1,262 @@
+#include "app/uiprobe.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+#include "app/cctoolbarcocoa.h"
+#include "app/thwindow.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_undo.h"
+#include "editor/thpanelmain.h"
+#include "model/nodesunit_core.h"
+
+namespace UIPROBE {
+
+namespace {
+
+QJsonObject rectOf(const QRect& r) {
+  return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+}
+
+QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+QString textOf(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  return {};
+}
+
+QString kindOf(const QWidget* w) {
+  if (qobject_cast<const QMenu*>(w)) return QStringLiteral("menu");
+  if (qobject_cast<const QDialog*>(w)) return QStringLiteral("dialog");
+  switch (w->windowType()) {
+    case Qt::Tool: return QStringLiteral("tool");
+    case Qt::Dialog: return QStringLiteral("dialog");
+    case Qt::Popup: return QStringLiteral("popup");
+    case Qt::ToolTip: return QStringLiteral("tooltip");
+    default: return QStringLiteral("window");
+  }
+}
+
+QJsonObject describeWindow(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  QJsonObject o{{"name", w->objectName()},
+                {"class", QString::fromLatin1(w->metaObject()->className())},
+                {"kind", kindOf(w)},
+                {"title", w->windowTitle()},
+                {"client", rectOf(globalRect(w))},
+                {"frame", rectOf(w->frameGeometry())},
+                {"modal", w->isModal()},
+                {"active", w->isActiveWindow()},
+                {"enabled", w->isEnabled()},
+                {"minimize", f.testFlag(Qt::WindowMinimizeButtonHint)},
+                {"maximize", f.testFlag(Qt::WindowMaximizeButtonHint)},
+                {"fixed", w->minimumSize() == w->maximumSize()},
+                {"winid", QString::number(w->internalWinId())}};
+  return o;
+}
+
+void describeWidgets(const QWidget* top, QJsonArray& out) {
+  for (const QWidget* c : top->findChildren<QWidget*>()) {
+    // named widgets, and every button (message boxes name none of theirs)
+    const bool button = qobject_cast<const QAbstractButton*>(c) != nullptr;
+    if (!c->isVisible() || (!button && (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")))))
+      continue;
+    if (c->window() != top) continue;  // a window of its own is described as a window
+    QJsonObject o{{"name", c->objectName()},
+                  {"class", QString::fromLatin1(c->metaObject()->className())},
+                  {"window", top->objectName()},
+                  {"rect", rectOf(globalRect(c))},
+                  {"enabled", c->isEnabled()}};
+    const QString t = textOf(c);
+    if (!t.isEmpty()) o.insert("text", t);
+    // the visible rows of a list or table: their texts and where they are
+    if (auto* view = qobject_cast<const QAbstractItemView*>(c); view && view->model()) {
+      QJsonArray rows;
+      const QAbstractItemModel* m = view->model();
+      for (int r = 0; r < m->rowCount(view->rootIndex()) && rows.size() < 60; ++r) {
+        const QModelIndex i = m->index(r, 0, view->rootIndex());
+        const QRect vr = view->visualRect(i);
+        if (!vr.isValid() || !view->viewport()->rect().intersects(vr)) continue;
+        rows.append(QJsonObject{{"row", r},
+                                {"text", i.data().toString()},
+                                {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
+                                {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}});
+      }
+      o.insert("rows", rows);
+    }
+    out.append(o);
+  }
+}
+
+QJsonObject describeAction(const QAction* a) {
+  QJsonObject o{{"name", a->objectName()},
+                {"text", a->text()},
+                {"enabled", a->isEnabled()},
+                {"visible", a->isVisible()},
+                {"checked", a->isChecked()},
+                {"separator", a->isSeparator()},
+                {"submenu", a->menu() != nullptr}};
+  const QVariant h = a->property("handler");
+  if (h.isValid()) o.insert("handler", h.toString());
+  if (!a->shortcut().isEmpty()) o.insert("shortcut", a->shortcut().toString(QKeySequence::PortableText));
+  return o;
+}
+
+// Every item of a menu and its sub-menus, with the path of menu titles.
+void describeMenuTree(const QMenu* m, const QString& path, QJsonArray& out) {
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator()) continue;
+    QJsonObject o = describeAction(a);
+    o.insert("path", path);
+    out.append(o);
+    if (a->menu()) describeMenuTree(a->menu(), path + ">" + a->menu()->objectName(), out);
+  }
+}
+
+QJsonObject describePopup(const QMenu* m) {
+  QJsonArray items;
+  for (QAction* a : m->actions()) {
+    QJsonObject o = describeAction(a);
+    const QRect r = m->actionGeometry(a);
+    o.insert("rect", rectOf(QRect(m->mapToGlobal(r.topLeft()), r.size())));
+    items.append(o);
+  }
+  return {{"name", m->objectName()}, {"title", m->title()}, {"rect", rectOf(globalRect(m))}, {"items", items}};
+}
+
+QJsonObject describeEditor() {
+  QJsonObject o{{"fopen", ZELK3::FOPEN},
+                {"glyph", ZELK3::GGG},
+                {"mag", ZELK3::MAG},
+                {"undos", UNDOUNIT::NUMBERUNDOS()},
+                {"redos", UNDOUNIT::NUMBERREDOS()},
+                {"selpoints", ZELK3::SELPOINTS},
+                {"fontedited", ZELK3::FONTEDITED},
+                {"glyphchanged", NODESUNIT::NODES.Changed != 0}};
+  auto* panel = PANELMAIN::HPANELMAIN;
+  if (!panel || !panel->hPanel || !ZELK3::FOPEN) return o;
+  const QPoint origin = panel->hPanel->mapToGlobal(QPoint(0, 0));
+  const auto& n = NODESUNIT::NODES;
+  QJsonArray points;
+  for (int c = 1; c <= n.NumContours && c <= NODESUNIT::MAXCONTOURS; ++c) {
+    for (int k = 1; k <= n.ContourCount[c]; ++k) {
+      const int slot = NODESUNIT::NODEREF(c, k);
+      if (slot < 1 || slot > NODESUNIT::MAXPOINTS) continue;
+      const auto& p = n.Points[slot];
+      points.append(QJsonObject{{"c", c},
+                                {"k", k},
+                                {"x", p.x},
+                                {"y", p.y},
+                                {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
+                                {"sx", origin.x() + ZELK3::XMETRIC(p.x)},
+                                {"sy", origin.y() + ZELK3::YMETRIC(p.y)}});
+      if (points.size() >= 400) break;
+    }
+  }
+  o.insert("points", points);
+  o.insert("canvas", rectOf(globalRect(panel->hPanel)));
+  return o;
+}
+
+}  // namespace
+
+QByteArray DESCRIBE() {
+  QJsonObject root;
+  QJsonArray windows, widgets, popups;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (auto* m = qobject_cast<QMenu*>(w)) {
+      popups.append(describePopup(m));
+      continue;
+    }
+    windows.append(describeWindow(w));
+    describeWidgets(w, widgets);
+  }
+  root.insert("windows", windows);
+  root.insert("widgets", widgets);
+  root.insert("popups", popups);
+  if (const QWidget* modal = QApplication::activeModalWidget()) root.insert("modal", modal->objectName());
+  if (const QWidget* f = QApplication::focusWidget()) root.insert("focus", f->objectName());
+
+  if (auto* win = ZELK3::HWINDOW) {
+    root.insert("title", win->windowTitle());
+    QJsonArray bar, actions;
+    if (QMenuBar* mb = win->menuBar()) {
+      for (QAction* a : mb->actions()) {
+        if (!a->menu()) continue;
+        const QRect r = mb->actionGeometry(a);
+        bar.append(QJsonObject{{"name", a->menu()->objectName()},
+                               {"title", a->text()},
+                               {"enabled", a->isEnabled()},
+                               {"rect", rectOf(QRect(mb->mapToGlobal(r.topLeft()), r.size()))}});
+        describeMenuTree(a->menu(), a->menu()->objectName(), actions);
+      }
+    }
+    root.insert("menubar", bar);
+    root.insert("actions", actions);
+    QJsonArray status;
+    for (const QLabel* l : win->statusPanels) status.append(l ? l->text() : QString());
+    root.insert("status", status);
+  }
+  QJsonArray tools;
+  if (QToolBar* tb = CCTOOLBARCOCOA::TOOLBAR(); tb && tb->isVisible()) {
+    for (int32_t n = 1; n <= CCTOOLBARCOCOA::NUMITEMS; ++n) {
+      QAction* a = CCTOOLBARCOCOA::ITEMACTION(n);
+      if (!a) continue;
+      QJsonObject o = describeAction(a);
+      o.insert("tooltip", a->toolTip());
+      if (QWidget* b = tb->widgetForAction(a); b && b->isVisible()) o.insert("rect", rectOf(globalRect(b)));
+      tools.append(o);
+    }
+  }
+  root.insert("toolbar", tools);
+  root.insert("editor", describeEditor());
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void START() {
+  const QByteArray path = qgetenv("ZELK_UI_PROBE");
+  if (path.isEmpty()) return;
+  auto* timer = new QTimer(qApp);
+  auto last = std::make_shared<QByteArray>();
+  auto serial = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial] {
+    if (!ZELK3::HWINDOW) return;
+    QByteArray now = DESCRIBE();
+    if (now == *last) return;
+    *last = now;
+    ++*serial;
+    QSaveFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::WriteOnly)) return;
+    // the serial goes in front so that a reader sees every change
+    f.write("{\"serial\": " + QByteArray::number(*serial) + ",\n \"state\": ");
+    f.write(now);
+    f.write("}\n");
+    f.commit();
+    (void)timer;
+  });
+  timer->start(100);
+}
+
+}  // namespace UIPROBE

@@ -1,0 +1,138 @@
+// The colour subsystem's links into the font engine: the table readers called while a font or
+// glyph data file is read, the table writers with their "keep the opened font's table" answers,
+// and the codec's image bounds of sbix glyphs.
+#include <algorithm>
+
+#include "colour/colourmod.h"
+#include "colour/coloursbix.h"
+#include "colour/coloursvg.h"
+#include "fontio/colourvar_seams.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+
+namespace COLOURMOD {
+
+namespace {
+
+using TTHMOD::TAG;
+using TTHMOD::TTABLETYPE;
+using ZELK3H::METRICS;
+
+// The whole table of tag around a reader positioned right behind its header: the directory
+// entry of the font being read when it matches, else everything from the header to the end.
+struct TSpan {
+  const uint8_t* data;
+  size_t length;
+};
+TSpan tableSpan(zelk::ByteReader& f, const char (&tag)[5], size_t header) {
+  const int32_t i = TTHMOD::TABLEINDEX(TAG(tag));
+  if (i > 0) {
+    const uint64_t off = TTHMOD::TABLEDIR[i].offset(), len = TTHMOD::TABLEDIR[i].length();
+    if (off <= f.pos() && f.pos() - off <= header && off + len <= f.size()) return {f.data() + off, size_t(len)};
+  }
+  const size_t start = f.pos() - std::min(f.pos(), header);
+  return {f.data() + start, f.size() - start};
+}
+
+bool sourceHas(const char (&tag)[5]) {
+  const uint16_t n = std::min<uint16_t>(TTHMOD::SOURCENUMTABLES(), TTHMOD::MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i)
+    if (TTHMOD::SOURCEDIR[i].tag() == TAG(tag)) return true;
+  return false;
+}
+
+// The sbix table holds one entry per glyph: it stays right only while the font has the glyphs
+// it came with. Tables that name glyphs by id stay right while no glyph was removed (glyphs
+// appended at the end leave every id as it was).
+bool sameGlyphs() { return TTHMOD::ORIGINALGLYPHCOUNT() == TTHMOD::NUMGLYPHS; }
+bool noneRemoved() {
+  const uint16_t o = TTHMOD::ORIGINALGLYPHCOUNT();
+  return TTHMOD::SOURCEGLYPHCOUNT == o && TTHMOD::NUMGLYPHS >= o;
+}
+
+// Images or documents of the font's own kind were edited (the save then rebuilds that table).
+bool picturesEdited(uint8_t kind) {
+  return METRICS.COLOURKIND == kind && (METRICS.COLOURFLAGS & (ZELK3H::COLOURFLAG_RECOMPILE | 0x20)) != 0;
+}
+
+bool keepCOLR() {
+  if (!SOURCE.colr || !sourceHas("COLR") || !noneRemoved()) return false;
+  if (SOURCE.colrVersion >= 1) return true;  // edits are refused; the paints stay as they came
+  return !SOURCE.colrEdited && !FORCEREWRITE;
+}
+bool keepCPAL() {
+  if (!SOURCE.cpal || !sourceHas("CPAL") || SOURCE.cpalEdited) return false;
+  return !FORCEREWRITE || SOURCE.cpalVersion >= 1;
+}
+bool keepSBIX() {
+  if (!SOURCE.sbix || !sourceHas("sbix") || !sameGlyphs() || picturesEdited(ZELK3H::COLOUR_SBIX)) return false;
+  return !FORCEREWRITE || SOURCE.sbixUnknown;
+}
+bool keepSVG() {
+  if (!SOURCE.svg || !sourceHas("SVG ") || !noneRemoved() || picturesEdited(ZELK3H::COLOUR_SVG)) return false;
+  return !FORCEREWRITE;
+}
+
+bool wantCOLR() {
+  return keepCOLR() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
+}
+
+}  // namespace
+
+bool ISCOLOURGLYPH(uint16_t g) {
+  switch (METRICS.COLOURKIND) {
+    case ZELK3H::COLOUR_COLR: return g < COLRGLYPHS.size() && COLRGLYPHS[g] != 0;
+    case ZELK3H::COLOUR_SBIX: return g < COLOURSBIX::SBIXGLYPHS().size() && !COLOURSBIX::SBIXGLYPHS()[g].empty();
+    case ZELK3H::COLOUR_SVG: return g < COLOURSVG::SVGGLYPHS().size() && COLOURSVG::SVGGLYPHS()[g] != 0;
+    default: return false;
+  }
+}
+
+void INSTALLCOLOURHOOKS() {
+  TTHMOD::TCOLOURVARHOOKS& h = TTHMOD::COLOURVARHOOKS();
+  h.CLEARCOLOURINFO = [] { CLEARCOLOURINFO(); };
+  h.READCOLRINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&) {
+    const TSpan t = tableSpan(f, "COLR", 14);
+    return READCOLRINFO(t.data, t.length);
+  };
+  h.READCPALINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&) {
+    const TSpan t = tableSpan(f, "CPAL", 12);
+    return READCPALINFO(t.data, t.length);
+  };
+  h.READSBIXINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&, uint16_t glyphs) {
+    const TSpan t = tableSpan(f, "sbix", 8);
+    return COLOURSBIX::READSBIXINFO(t.data, t.length, glyphs, true);
+  };
+  h.READSVGINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&, uint16_t glyphs) {
+    const TSpan t = tableSpan(f, "SVG ", 10);
+    return COLOURSVG::READSVGINFO(t.data, t.length, glyphs, true);
+  };
+  h.SETSBIXORIGINS = [] { COLOURSBIX::SETSBIXORIGINS(); };
+
+  TTHMOD::TABLEHOOK(TAG("COLR")) = {wantCOLR,
+                                    [](zelk::ByteWriter& f, uint16_t n) {
+                                      const uint32_t written = WRITECOLRINFO(f, n);
+                                      TTHMOD::COLROVERFLAG = written == 0;
+                                      return written;
+                                    },
+                                    keepCOLR};
+  TTHMOD::TABLEHOOK(TAG("CPAL")) = {[] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); },
+                                    [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); }, keepCPAL};
+  TTHMOD::TABLEHOOK(TAG("sbix")) = {
+      [] { return keepSBIX() || (COLOURSBIX::NUMSTRIKES > 0 && (COLOURSBIX::HASDATA() || METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX)); },
+      [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX};
+  TTHMOD::TABLEHOOK(TAG("SVG ")) = {[] { return keepSVG() || COLOURSVG::HASDATA(); },
+                                    [](zelk::ByteWriter& f, uint16_t n) { return COLOURSVG::WRITESVG(f, n, true); },
+                                    keepSVG};
+
+  TTHMOD::SBIXBOUNDSSEAM = [](uint16_t g, uint16_t upm, NODESUNIT::TRECT& r) {
+    const auto& glyphs = COLOURSBIX::SBIXGLYPHS();
+    if (g >= glyphs.size() || glyphs[g].size() != COLOURSBIX::NUMSTRIKES) return false;
+    return COLOURSBIX::FI_GETBOUNDS_SBIX(g, upm, r.Left, r.Top, r.Right, r.Bottom);
+  };
+}
+
+}  // namespace COLOURMOD

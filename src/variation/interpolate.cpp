@@ -1,0 +1,302 @@
+// Interpolation, delta inference and metric variation.
+#include "variation/interpolate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/pascal.h"
+#include "variation/interpolate_walk.h"
+#include "variation/varimod_coords.h"
+#include "variation/varimod_tables.h"
+
+namespace INTERPOLATE {
+
+using VARIMOD::NOTREFERENCED;
+using VARIMOD::Tglyphcoordset;
+using VARIMOD::Tpointdelta;
+
+namespace {
+
+long double factor(int16_t s, int16_t p, int16_t e, int16_t l) {
+  if (p == 0 || s > p || p > e || (s < 0 && e > 0)) return 1;
+  if (l < s || l > e) return 0;
+  if (l == p) return 1;
+  if (l < p) return (static_cast<long double>(l) - s) / (static_cast<long double>(p) - s);
+  return (static_cast<long double>(e) - l) / (static_cast<long double>(e) - p);
+}
+
+Ttuples hostOf(const Ttuples& file) {
+  Ttuples t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = VARIMOD::SWAPWORDSN(file[i]);
+  return t;
+}
+
+bool validGlyph(uint16_t g) { return g < VARIMOD::MAXGLYPHRECORDS; }
+
+// Master m (1-based) of glyph g, nullptr when out of range.
+Tglyphcoordset* record(uint16_t g, uint16_t m) {
+  if (!validGlyph(g)) return nullptr;
+  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  if (m < 1 || m > r.MasterCount || m > r.MasterDeltas.size()) return nullptr;
+  return &r;
+}
+
+// The master's delta array sized to the glyph's slots (a shorter one is padded with zeros).
+std::vector<Tpointdelta>& deltasOf(Tglyphcoordset& r, size_t m) {
+  auto& d = r.MasterDeltas[m];
+  if (d.size() < size_t(r.VarPoints) + 4) d.resize(size_t(r.VarPoints) + 4);
+  return d;
+}
+
+int32_t roundScaled(int16_t d, double s) { return int32_t(std::nearbyint(double(d) * s)); }
+
+}  // namespace
+
+double REGIONSCALAR(const Ttuples& start, const Ttuples& peak, const Ttuples& end, const Ttuples& location) {
+  long double s = 1;
+  for (size_t i = 0; i < peak.size(); ++i) {
+    if (peak[i] == 0) continue;
+    s *= factor(start[i], peak[i], end[i], location[i]);
+    if (s == 0) return 0;
+  }
+  return double(s);
+}
+
+double MASTERSCALAR(uint16_t g, int32_t m, const Ttuples& location) {
+  Ttuples peak{}, start{}, end{};
+  if (VARIMOD::GETTUPLEREGION(g, m, peak, start, end) == 0) return 0;
+  return REGIONSCALAR(hostOf(start), hostOf(peak), hostOf(end), location);
+}
+
+int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
+  if (c1 == c2) return d1 == d2 ? d1 : 0;
+  const int16_t lo = std::min(c1, c2), hi = std::max(c1, c2);
+  if (p > lo && p < hi) {
+    const double x = (double(p) - c2) / (double(c1) - c2);
+    return zelk::clamp16(zelk::pround(double(d1) * x + double(d2) * (1.0 - x)));
+  }
+  if (p >= hi) return c1 > c2 ? d1 : d2;
+  return c1 < c2 ? d1 : d2;
+}
+
+void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {
+  Tglyphcoordset* r = record(g, m);
+  if (!r) return;
+  auto& d = deltasOf(*r, m - 1);
+  const size_t P = r->VarPoints;
+  const auto items = VARITEMS(nodes);
+  // Only an outline with the glyph's points can tell the neighbours; otherwise the master is
+  // left as it is (its unlisted points count as unmoved until a matching outline comes).
+  if (items.size() != P) return;
+  std::vector<bool> marked(P, false);
+  bool any = false;
+  for (size_t i = 0; i < P; ++i) {
+    if (d[i].dx == NOTREFERENCED || d[i].dy == NOTREFERENCED) {
+      marked[i] = true;
+      any = true;
+      d[i] = Tpointdelta{};
+    }
+  }
+  if (any) {
+    const std::vector<Tpointdelta> known = d;
+    size_t first = 0;
+    while (first < P) {
+      size_t last = first;
+      while (last + 1 < P && items[last + 1].contour == items[first].contour) ++last;
+      for (size_t i = first; i <= last; ++i) {
+        if (!marked[i]) continue;
+        const uint16_t a = GETPREVIOUSREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+        const uint16_t b = GETNEXTREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+        if (a == i || b == i) continue;  // no referenced point in this contour
+        const auto& pa = ITEMPOINT(nodes, items[a]);
+        const auto& pb = ITEMPOINT(nodes, items[b]);
+        const auto& p = ITEMPOINT(nodes, items[i]);
+        d[i].dx = INFERDELTA(zelk::wrap16(pa.x), known[a].dx, zelk::wrap16(p.x), zelk::wrap16(pb.x), known[b].dx);
+        d[i].dy = INFERDELTA(zelk::wrap16(pa.y), known[a].dy, zelk::wrap16(p.y), zelk::wrap16(pb.y), known[b].dy);
+      }
+      first = last + 1;
+    }
+  }
+  r->CoordSetData[m - 1].flags &= uint8_t(~VARIMOD::CS_NOTREFERENCED);
+}
+
+bool TRANSDIRECT(TNODES& nodes, int32_t contour, int32_t dx, int32_t dy) {
+  if (contour < 1 || contour > NODESUNIT::MAXCONTOURS) return true;
+  // The contour's own entries, its closing copy included, and nothing of the next contour.
+  const int s = std::max<int>(nodes.ContourStart[contour], 1);
+  const int e = std::min<int>(int(nodes.ContourStart[contour]) + nodes.ContourCount[contour] - 1, NODESUNIT::MAXPOINTS);
+  for (int i = s; i <= e; ++i) {
+    nodes.Points[i].x += dx;
+    nodes.Points[i].y += dy;
+    nodes.QControl[i].x += dx;
+    nodes.QControl[i].y += dy;
+  }
+  return true;
+}
+
+namespace {
+
+// Adds per-slot sums to a simple outline's points (when it has the glyph's points), then the
+// origin and advance.
+void applySimple(TNODES& nodes, const Tglyphcoordset& r, const std::vector<int32_t>& sx, const std::vector<int32_t>& sy) {
+  const size_t P = r.VarPoints;
+  const auto items = VARITEMS(nodes);
+  if (items.size() == P) {
+    for (size_t i = 0; i < P; ++i) {
+      if (sx[i] == 0 && sy[i] == 0) continue;
+      auto& pt = ITEMPOINT(nodes, items[i]);
+      pt.x += sx[i];
+      pt.y += sy[i];
+    }
+    CLOSECONTOURS(nodes);
+  }
+  nodes.OriginX = zelk::wrap16(int32_t(nodes.OriginX) + sx[P]);
+  nodes.AdvanceX = zelk::wrap16(int32_t(nodes.AdvanceX) + sx[P + 1]);
+}
+
+void applyComposite(TNODES& nodes, const Tglyphcoordset& r, const std::vector<int32_t>& sx, const std::vector<int32_t>& sy) {
+  const size_t P = r.VarPoints;
+  const int contours = std::min<int>(nodes.NumContours, NODESUNIT::MAXCONTOURS);
+  for (int k = 1; k <= contours; ++k) {
+    const int c = nodes.ContourTag[k];
+    if (c < 1 || size_t(c) > P) continue;
+    if (sx[c - 1] != 0 || sy[c - 1] != 0) TRANSDIRECT(nodes, k, sx[c - 1], sy[c - 1]);
+  }
+  nodes.OriginX = zelk::wrap16(int32_t(nodes.OriginX) + sx[P]);
+  nodes.AdvanceX = zelk::wrap16(int32_t(nodes.AdvanceX) + sx[P + 1]);
+}
+
+int32_t markedAsZero(int16_t v) { return v == NOTREFERENCED ? 0 : v; }
+
+}  // namespace
+
+void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g) {
+  Tglyphcoordset* r = record(g, m);
+  if (!r || nodes.NumComponents != 0) return;  // an empty glyph still takes its advance
+  if (r->CoordSetData[m - 1].flags & VARIMOD::CS_NOTREFERENCED) COMPLETE_COORDSET(nodes, m, g);
+  const auto& d = deltasOf(*r, m - 1);
+  const size_t P = r->VarPoints;
+  std::vector<int32_t> sx(P + 4), sy(P + 4);
+  for (size_t i = 0; i < P; ++i) {
+    sx[i] = markedAsZero(d[i].dx);
+    sy[i] = markedAsZero(d[i].dy);
+  }
+  sx[P] = markedAsZero(d[P].dx);
+  sx[P + 1] = markedAsZero(d[P + 1].dx);
+  applySimple(nodes, *r, sx, sy);
+}
+
+void INTERPOLATE_COMPOSITECOORDSET(TNODES& nodes, uint16_t m, uint16_t g) {
+  Tglyphcoordset* r = record(g, m);
+  if (!r || nodes.NumComponents == 0) return;
+  const auto& d = deltasOf(*r, m - 1);
+  const size_t P = r->VarPoints;
+  std::vector<int32_t> sx(P + 4), sy(P + 4);
+  for (size_t i = 0; i < P + 2; ++i) {
+    sx[i] = markedAsZero(d[i].dx);
+    sy[i] = markedAsZero(d[i].dy);
+  }
+  applyComposite(nodes, *r, sx, sy);
+}
+
+bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location) {
+  if (!validGlyph(g)) return false;
+  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const size_t M = std::min<size_t>({r.MasterCount, r.MasterDeltas.size(), r.CoordSetData.size()});
+  if (M == 0) return false;
+  const int32_t skipped = skip >= 1 && skip <= M ? skip - 1 : -1;
+  const bool composite = nodes.NumComponents != 0;
+  if (!composite && r.VarPoints > 0) {
+    for (size_t m = 0; m < M; ++m)
+      if (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED) COMPLETE_COORDSET(nodes, uint16_t(m + 1), g);
+  }
+  // Markers left over (phantom points, components) stand for no movement, for good. Those of
+  // the points of an outline that did not match the glyph's points stay for a later completion.
+  const size_t slots = size_t(r.VarPoints) + 4;
+  for (size_t m = 0; m < M; ++m) {
+    auto& deltas = deltasOf(r, m);
+    const bool pending = !composite && (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED);
+    for (size_t i = pending ? r.VarPoints : 0; i < deltas.size(); ++i) {
+      if (deltas[i].dx == NOTREFERENCED) deltas[i].dx = 0;
+      if (deltas[i].dy == NOTREFERENCED) deltas[i].dy = 0;
+    }
+  }
+  // The scaled deltas are summed unrounded and each sum rounded once (as FreeType and fontTools
+  // do): rounding every master's share on its own lets the errors of several masters add up.
+  const Ttuples loc = hostOf(location);
+  std::vector<double> fx(slots), fy(slots);
+  int counted = 0;
+  for (size_t m = 0; m < M; ++m) {
+    if (int32_t(m) == skipped) continue;
+    const double s = MASTERSCALAR(g, int32_t(m), loc);
+    if (s <= 0) continue;
+    ++counted;
+    const auto& d = r.MasterDeltas[m];
+    for (size_t i = 0; i < slots; ++i) {
+      fx[i] += double(markedAsZero(d[i].dx)) * s;
+      fy[i] += double(markedAsZero(d[i].dy)) * s;
+    }
+  }
+  std::vector<int32_t> sx(slots), sy(slots);
+  for (size_t i = 0; i < slots; ++i) {
+    sx[i] = VARIMOD::OTROUND(fx[i]);
+    sy[i] = VARIMOD::OTROUND(fy[i]);
+  }
+  if (composite) applyComposite(nodes, r, sx, sy);
+  else applySimple(nodes, r, sx, sy);
+  return counted > 1;
+}
+
+bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g) {
+  Tglyphcoordset* r = record(g, m);
+  if (!r) return false;
+  auto& d = deltasOf(*r, m - 1);
+  const size_t P = r->VarPoints;
+  if (P != 0) {
+    if (edited.NumComponents != 0) {
+      const int contours = std::min<int>(edited.NumContours, NODESUNIT::MAXCONTOURS);
+      for (int k = 1; k <= contours; ++k) {
+        const int c = edited.ContourTag[k];
+        const int s = edited.ContourStart[k];
+        if (c < 1 || size_t(c) > P || s < 1 || s > NODESUNIT::MAXPOINTS) continue;
+        const bool real = edited.PointFlags[s] & NODESUNIT::PF_ONCURVE;
+        const auto& e = real ? edited.Points[s] : edited.QControl[s];
+        const auto& b = real ? base.Points[s] : base.QControl[s];
+        d[c - 1] = {zelk::wrap16(e.x - b.x), zelk::wrap16(e.y - b.y)};
+      }
+    } else {
+      const auto ei = VARITEMS(edited), bi = VARITEMS(base);
+      if (ei.size() == P && bi.size() == P) {
+        for (size_t i = 0; i < P; ++i) {
+          const auto& e = ITEMPOINT(edited, ei[i]);
+          const auto& b = ITEMPOINT(base, bi[i]);
+          d[i] = {zelk::wrap16(e.x - b.x), zelk::wrap16(e.y - b.y)};
+        }
+      }
+    }
+  }
+  d[P].dx = zelk::wrap16(int32_t(edited.OriginX) - base.OriginX);
+  d[P + 1].dx = zelk::wrap16(int32_t(edited.AdvanceX) - base.AdvanceX);
+  return true;
+}
+
+bool INTERPOLATE_METRICS(ZELK3H::TMETRICS& metrics, const Ttuples& location) {
+  const Ttuples loc = hostOf(location);
+  const size_t R = VARIMOD::MVAR_REGIONLIST.size();
+  for (int k = 1; k <= VARIMOD::VAR_NUM_MVAR_TAGS_USED && k <= VARIMOD::MAXMVARSLOTS; ++k) {
+    const auto& slot = VARIMOD::MVAR_DELTAS[k];
+    int32_t sum = 0;
+    for (size_t i = 0; i < slot.RegionRefs.size() && i < slot.RegionDeltas.size(); ++i) {
+      const uint16_t reg = zelk::swap16(slot.RegionRefs[i]);
+      if (reg >= R) continue;
+      const auto& region = VARIMOD::MVAR_REGIONLIST[reg];
+      const double s = REGIONSCALAR(region[0], region[1], region[2], loc);
+      if (s > 0) sum += roundScaled(slot.RegionDeltas[i], s);
+    }
+    VARIMOD::VAR_MODIFY_METRIC(metrics, slot.ValueTag, sum);
+  }
+  return true;
+}
+
+}  // namespace INTERPOLATE

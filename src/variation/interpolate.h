@@ -1,0 +1,45 @@
+// INTERPOLATE: outlines and metrics at a location. The instance at any normalised location (every
+// master's deltas weighted by its region scalar), one master applied for editing and the way back
+// from an edited master outline to its deltas, the inference of the deltas a master does not list
+// (from its neighbours in the contour), and the MVAR deltas applied to the font-wide metrics.
+//
+// Masters are 1-based here; glyphs are 0-based glyph indexes. Locations are in file byte order.
+#pragma once
+
+#include <cstdint>
+
+#include "model/nodesunit_record.h"
+#include "model/zelk3h_records.h"
+#include "variation/varimod_model.h"
+
+namespace INTERPOLATE {
+
+using NODESUNIT::TNODES;
+using VARIMOD::Ttuples;
+
+// The scalar of a region (start, peak, end) at a location, all host order: the product of the
+// axis factors.
+double REGIONSCALAR(const Ttuples& start, const Ttuples& peak, const Ttuples& end, const Ttuples& location);
+// The scalar of master m (0-based) of glyph g at a location (host order); 0 when it has no region.
+double MASTERSCALAR(uint16_t g, int32_t m, const Ttuples& location);
+
+// The delta of coordinate p between references c1 and c2 with deltas d1 and d2.
+int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2);
+// Replaces every unlisted delta of master m's points by an inferred one (from the outline's
+// coordinates) and clears the master's CS_NOTREFERENCED bit.
+void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g);
+// Adds master m's deltas to a simple outline (and its origin and advance).
+void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g);
+// Adds master m's component deltas to an assembled composite outline.
+void INTERPOLATE_COMPOSITECOORDSET(TNODES& nodes, uint16_t m, uint16_t g);
+// Moves every entry of one contour (positions and quadratic controls).
+bool TRANSDIRECT(TNODES& nodes, int32_t contour, int32_t dx, int32_t dy);
+// Adds the weighted deltas of every master but skip (1-based, 0 = none) at the location. True
+// when more than one master contributed.
+bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location);
+// Stores edited minus base as master m's deltas.
+bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g);
+// Adds the MVAR deltas at the location to a metrics record.
+bool INTERPOLATE_METRICS(ZELK3H::TMETRICS& metrics, const Ttuples& location);
+
+}  // namespace INTERPOLATE

@@ -1,0 +1,137 @@
+// SVG documents: the root-id rewrite of copied documents, the table writer on the image folder,
+// gzip, the reader on damaged tables and the rasteriser's point mapping.
+#include <gtest/gtest.h>
+
+#include "colour/coloursvg.h"
+#include "colour_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace COLOURSVG;
+using colourtest::initProgram;
+
+std::string text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+
+TEST(ColourSvg, CopiesGiveTheRootTheGlyphId) {
+  zelktest::TempDir dir;
+  const std::string pad(3000, ' ');  // the old id lies across any block boundary
+  struct Case {
+    const char* what;
+    std::string in, out;
+  } cases[] = {
+      {"root id of another glyph", R"(<svg xmlns="http://www.w3.org/2000/svg" id="glyph3"><path d="M0 0"/></svg>)",
+       R"(<svg id="glyph9" xmlns="http://www.w3.org/2000/svg"><path d="M0 0"/></svg>)"},
+      {"root id of another kind", "<svg id=\"svg2\"\n><g/></svg>", R"(<svg id="glyph9"><g/></svg>)"},
+      {"inner glyph element", R"(<svg><g id="glyph3"><g id="keep"/></g></svg>)",
+       R"(<svg id="glyph9"><g><g id="keep"/></g></svg>)"},
+      {"no attribute", "<?xml version=\"1.0\"?>\n<svg>" + pad + "</svg>",
+       "<?xml version=\"1.0\"?><svg id=\"glyph9\">" + pad + "</svg>"},
+      {"id far into the text", "<svg" + pad + "id=\"glyph1\"><rect/></svg>", R"(<svg id="glyph9"><rect/></svg>)"},
+  };
+  for (const Case& c : cases) {
+    put(dir / "in.svg", c.in);
+    ASSERT_TRUE(FILECOPYSVG((dir / "in.svg").string(), (dir / "out.svg").string(), 9)) << c.what;
+    EXPECT_EQ(text(dir / "out.svg"), c.out) << c.what;
+  }
+  put(dir / "bad.svg", "<svg><g></svg>");
+  EXPECT_FALSE(FILECOPYSVG((dir / "bad.svg").string(), (dir / "out2.svg").string(), 9));
+  EXPECT_FALSE(FILECOPYSVG((dir / "missing.svg").string(), (dir / "out2.svg").string(), 9));
+}
+
+TEST(ColourSvg, RangedDocumentsRenameTheirGlyphIds) {
+  zelktest::TempDir dir;
+  put(dir / "in.svg", R"X(<svg><g id="glyph3"/><use href="#glyph4"/><g id="glyph4" fill="url(#glyph3)"/></svg>)X");
+  ASSERT_TRUE(FILERENUMBERSVG((dir / "in.svg").string(), (dir / "out.svg").string(), {{3, 2}, {4, 3}}));
+  EXPECT_EQ(text(dir / "out.svg"), R"X(<svg><g id="glyph2"/><use href="#glyph3"/><g id="glyph3" fill="url(#glyph2)"/></svg>)X");
+}
+
+TEST(ColourSvg, GzipIsCheckedAndCapped) {
+  const std::string doc = "<svg>" + std::string(10000, 'x') + "</svg>";
+  const auto z = SVGRASTER::GZIP(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
+  ASSERT_GT(z.size(), 18u);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(SVGRASTER::GUNZIP(z.data(), z.size(), out, 1 << 20));
+  EXPECT_EQ(std::string(out.begin(), out.end()), doc);
+  EXPECT_FALSE(SVGRASTER::GUNZIP(z.data(), z.size() - 6, out, 1 << 20));  // cut short
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(SVGRASTER::GUNZIP(z.data(), z.size(), out, 5000));  // more than the cap
+  std::vector<uint8_t> bad = z;
+  bad[12] ^= 0xFF;
+  EXPECT_FALSE(SVGRASTER::GUNZIP(bad.data(), bad.size(), out, 1 << 20));
+}
+
+TEST(ColourSvg, OneRecordPerDocumentWithItsRange) {
+  initProgram();
+  COLOURMOD::CLEARCOLOURINFO();
+  put(GETSVGFILENAME(4), "<svg id=\"glyph4\"/>");
+  put(GETSVGFILENAME(7), "<svg id=\"glyph7\"/>");
+  put(GETSVGRANGENAME(8, 10), "<svg/>");
+  SVGFILES.push_back({8, 10, 0, 0});
+  for (uint16_t g : {4, 5, 7, 8, 9, 10}) SVGGLYPHS()[g] = 1;  // glyph 5 has no file
+  put(GETSVGFILENAME(9), "<svg id=\"glyph9\"/>");             // glyph 9 got its own document
+  zelk::ByteWriter f;
+  ASSERT_GT(WRITESVG(f, 12, false), 0u);
+  const auto& w = f.buffer();
+  ASSERT_EQ(zelk::getBE16(w.data() + 10), 5);
+  const uint16_t want[5][2] = {{4, 4}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(zelk::getBE16(w.data() + 12 + 12 * k), want[k][0]);
+    EXPECT_EQ(zelk::getBE16(w.data() + 14 + 12 * k), want[k][1]);
+  }
+  EXPECT_EQ(zelk::getBE32(w.data() + 16), 2u + 5 * 12);  // the first document follows the records
+  EXPECT_EQ(zelk::getBE32(w.data() + 12 + 24 + 4), zelk::getBE32(w.data() + 12 + 48 + 4));  // 8 and 10 share
+  EXPECT_EQ(SVGGLYPHS()[5], 0);
+
+  ASSERT_TRUE(READSVGINFO(w.data(), w.size(), 12, false));
+  EXPECT_EQ(text(GETSVGFILENAME(10)), "<svg/>");
+  std::vector<uint8_t> bad = w;
+  zelk::putBE32(bad.data() + 12 + 8, 5000);  // a document beyond the end
+  EXPECT_FALSE(READSVGRECORDS(bad.data(), bad.size(), 12));
+  EXPECT_FALSE(HASDATA());
+  bad = w;
+  zelk::putBE16(bad.data() + 12, 6);  // starts after it ends
+  EXPECT_FALSE(READSVGRECORDS(bad.data(), bad.size(), 12));
+  EXPECT_FALSE(READSVGRECORDS(w.data(), 11, 12));
+}
+
+TEST(ColourSvg, TheRasteriserMapsDocumentPointsToPixels) {
+  const std::string doc = R"(<svg xmlns="http://www.w3.org/2000/svg"><rect x="100" y="-800" width="400" height="200" fill="#ff0000"/></svg>)";
+  SVGRASTER::TPATHBOUNDS b;
+  ASSERT_EQ(SVGRASTER::LoadSVGData(std::vector<uint8_t>(doc.begin(), doc.end()), 1000, b), 0);
+  EXPECT_EQ(b.x1, 100);
+  EXPECT_EQ(b.y1, -800);
+  EXPECT_EQ(b.x2, 500);
+  EXPECT_EQ(b.y2, -600);
+  std::vector<uint8_t> px(100 * 100 * 4, 7);
+  ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 0));  // s = 0.1
+  auto at = [&](int x, int y) { return px.data() + 4 * (y * 100 + x); };
+  EXPECT_EQ(at(20, 15)[2], 255);  // red inside (x 10..50, y 10..30)
+  EXPECT_EQ(at(20, 15)[3], 255);
+  EXPECT_EQ(at(5, 5)[0], 7);  // untouched outside
+  std::fill(px.begin(), px.end(), 0);
+  ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 1));  // rows turned over
+  EXPECT_EQ(at(20, 100 - 1 - 15)[2], 255);
+  EXPECT_EQ(at(20, 15)[3], 0);
+  SVGRASTER::UnloadSVG();
+  EXPECT_FALSE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 0, 10000, 0));
+  EXPECT_NE(SVGRASTER::LoadSVG("/nonexistent.svg", 1000, b), 0);
+}
+
+TEST(ColourSvg, GlyphDocumentsLoadWithTheirBounds) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  SVGRASTER::TPATHBOUNDS b;
+  EXPECT_EQ(AGG_LOAD_SVG(1, b), 0);
+  EXPECT_EQ(b.y2, 0);
+  EXPECT_LT(b.y1, 0);
+  EXPECT_EQ(AGG_LOAD_SVG(2, b), 0);  // stored compressed, unpacked on reading
+  EXPECT_EQ(AGG_LOAD_SVG(3, b), 2);  // covered by a document of two glyphs
+  EXPECT_EQ(AGG_LOAD_SVG(0, b), 2);
+  SVGRASTER::UnloadSVG();
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+"""What a new user meets first: start-up, opening a font, choosing glyphs, editing a point with
+undo and redo, saving."""
+
+import os
+import subprocess
+import tempfile
+
+from zelkdriver import SCREEN_H, SCREEN_W
+
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+PYTHON = "/usr/bin/python3"
+
+FLOATING = ("hwindow", "htoolbox", "hcmapwnd")
+
+
+def check_on_screen(s, names):
+    st = s.wait_settled()
+    for name in names:
+        w = next((w for w in st["windows"] if w["name"] == name), None)
+        s.check(w is not None, f"window {name} is not shown")
+        f, c = w["frame"], w["client"]
+        s.check(f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H,
+                f"window '{w['title']}' is not fully on screen, title bar included: frame {f}")
+        # the title bar lies between the frame's top and the client area's top
+        s.check(c["y"] - f["y"] >= 10, f"window '{w['title']}' has no title bar on screen: frame {f}, client {c}")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def first_start(s):
+    """Empty home folder: the main window, the palette and the map window appear, each fully on
+    screen (title bars included) on a 1280x800 screen."""
+    s.start()
+    s.wait(lambda st: all(any(w["name"] == n for w in st["windows"]) for n in FLOATING),
+           "main window, palette and map window shown")
+    s.shot("first-start")
+    check_on_screen(s, FLOATING)
+    # nothing but the start-up commands can be chosen without a font
+    enabled = {a["name"] for a in s.state()["actions"] if a["enabled"] and a["visible"] and not a["submenu"]}
+    s.check({"hmOpen_1001", "hmNew_1000", "hmExit_1006"} <= enabled, f"start-up commands disabled: {enabled}")
+    s.check(not enabled & {"hmSaveas_1002", "hmClose_1003", "hmUndo_1199"},
+            f"font commands enabled without a font: {enabled}")
+    s.activate("hwindow")
+    s.key("ctrl+q")
+    s.quit_program()
+
+
+def double_click_glyph_row(s, row):
+    lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
+    r = lst["rect"]
+    s.click(r["x"] + 30, r["y"] + 25 + row * 51, double=True)
+
+
+@scenario  # noqa: F821
+def open_and_browse(s):
+    """File > Open of a TrueType font; afterwards the File menu still opens (no input blocked by the
+    progress window); a double click in the map window shows that glyph on the canvas at once; the
+    map window's options menu stays open and switches the view."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    # input reaches the windows after the job's progress window
+    s.open_menu("hmFile")
+    s.shot("file-menu-open")
+    s.close_menus()
+    first = s.editor()["glyph"]
+    # a double click on a glyph of the map window: the canvas shows it without the pointer moving
+    # over the canvas
+    double_click_glyph_row(s, 4)
+    st = s.wait(lambda st: st if st["editor"]["glyph"] != first else None, "the double-clicked glyph becomes current")
+    glyph = st["editor"]["glyph"]
+    s.wait(lambda st: st["status"][1].startswith(f"Glyph #: {glyph - 1}"), "the status bar names the glyph")
+    points = [p for p in st["editor"]["points"] if p["on"]]
+    s.check(len(points) >= 3, f"glyph {glyph} has too few points to see: {points}")
+    canvas = st["editor"]["canvas"]
+    s.wait_for(lambda: s.ink_fraction(points, canvas)[0] >= 0.9, "the canvas draws the chosen glyph's outline", 10)
+    s.shot("glyph-shown")
+    # the map window's options menu stays open until something is chosen
+    s.click_rect(s.widget("hcoptions")["rect"])
+    pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmCmap"), None), "the options menu opens")
+    s.wait_settled(0.6)
+    s.check(s.popup("hmCmap") is not None, "the map window's options menu closed by itself")
+    s.shot("map-options")
+    before = s.widget("hcombo")["text"]
+    item = next(i for i in pop["items"] if i["name"] == "hMap_Scripts")
+    s.click_rect(item["rect"])
+    s.wait(lambda st: not st["popups"] and next(w for w in st["widgets"] if w["name"] == "hcombo")["text"] != before,
+           "choosing 'Unicode scripts' changes the map window's view")
+    s.shot("map-scripts")
+    # nothing was edited: Ctrl+Q quits without a question
+    s.activate("hwindow")
+    s.key("ctrl+q")
+    s.quit_program()
+
+
+def font_points(path, glyph_name):
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\n"
+            "f = TTFont(sys.argv[1]); g = f['glyf'][sys.argv[2]]\n"
+            "print(sorted(tuple(p) for p in g.getCoordinates(f['glyf'])[0]))")
+    r = subprocess.run([PYTHON, "-c", code, path, glyph_name], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output: a list of tuples of ints
+
+
+@scenario  # noqa: F821
+def edit_undo_save(s):
+    """A point dragged with the Select tool moves by exactly the font units the pointer moved;
+    Ctrl+Z puts it back, Ctrl+Shift+Z moves it again; Save as writes a font in which fontTools finds
+    the point moved and ots-sanitize finds nothing wrong."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    st = s.wait_settled()
+    ed = st["editor"]
+    canvas = ed["canvas"]
+    # the first on-curve point well inside the canvas
+    p = next(p for p in ed["points"] if p["on"] and canvas["x"] + 60 < p["sx"] < canvas["x"] + canvas["w"] - 120
+             and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
+    dx_px = 40
+    units = round(dx_px / ed["mag"])
+    key = (p["c"], p["k"])
+
+    def point_of(st):
+        return next(q for q in st["editor"]["points"] if (q["c"], q["k"]) == key)
+    s.activate("hwindow")
+    s.drag(p["sx"], p["sy"], p["sx"] + dx_px, p["sy"], steps=8)
+    s.wait(lambda st: point_of(st)["x"] != p["x"] and st["editor"]["undos"] > 0, "the dragged point moves")
+    s.wait_settled()
+    q = point_of(s.read_state())
+    s.shot("dragged")
+    s.check((q["x"], q["y"]) == (p["x"] + units, p["y"]),
+            f"a horizontal drag of {dx_px} px at zoom {ed['mag']} moved the point from ({p['x']}, {p['y']}) to "
+            f"({q['x']}, {q['y']}), not to ({p['x'] + units}, {p['y']})")
+    s.key("ctrl+z")
+    s.wait(lambda st: (point_of(st)["x"], point_of(st)["y"]) == (p["x"], p["y"]), "Ctrl+Z puts the point back")
+    s.shot("undone")
+    s.key("ctrl+shift+z")
+    s.wait(lambda st: (point_of(st)["x"], point_of(st)["y"]) == (p["x"] + units, p["y"]), "Ctrl+Shift+Z moves it again")
+    s.shot("redone")
+    # Undo and Redo through the menu too
+    s.choose("hmEdit", "hmUndo_1199")
+    s.wait(lambda st: point_of(st)["x"] == p["x"], "Edit > Undo puts the point back")
+    s.choose("hmEdit", "hmRedo_1200")
+    s.wait(lambda st: point_of(st)["x"] == p["x"] + units, "Edit > Redo moves it again")
+    # save as a new font file
+    out = os.path.join(s.tmp, "moved.ttf")
+    s.key("ctrl+s")
+    save_as(s, out)
+    before = font_points(DEJAVU, ".notdef")
+    after = font_points(out, ".notdef")
+    moved = sorted(set(after) - set(before))
+    gone = sorted(set(before) - set(after))
+    s.check(gone == [(p["x"], p["y"])] and moved == [(p["x"] + units, p["y"])],
+            f"the saved .notdef differs from the original by {gone} -> {moved}, "
+            f"expected ({p['x']}, {p['y']}) -> ({p['x'] + units}, {p['y']})")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+
+
+def save_as(s, path):
+    """Answers the dialogs of Save as until the font is written to path."""
+    d = s.wait_dialog("Save as opens a dialog")
+    if d["name"] != "QFileDialog":
+        s.shot("save-options")
+        s.key("Return")
+    s.type_into_file_dialog(path, "the save dialog")
+    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    s.shot("saved")

@@ -1,0 +1,135 @@
+"""The dead-command crawl: with a font open, every enabled menu item and toolbar button is used
+once; each must visibly do something (a window or dialog, a changed title, status text, menu
+state, outline or picture). Items whose handler the program does not have are disabled, so only
+enabled items are tried; the disabled ones are listed in the output."""
+
+import os
+import time
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+
+# Items allowed to do nothing visible for now, by object name (menu items) or handler (toolbar
+# buttons): commands whose work an open issue is still building. Keep it short and shrinking.
+ALLOWED_SILENT = set()
+
+# Items the crawl does not use: they end the session (tested by their own scenarios).
+SKIPPED = {"hmExit_1006", "hmClose_1003"}
+
+NEUTRAL = (1275, 795)  # a screen corner no window covers
+
+
+def observable(s, st):
+    """What a user can see of the program, minus the pointer-position panel of the status bar."""
+    status = list(st.get("status", []))
+    if len(status) > 2:
+        status[2] = ""
+    wins = sorted((w["name"], w["title"], w["kind"]) for w in st["windows"])
+    acts = sorted((a["name"], a["enabled"], a["checked"], a["text"], a["visible"]) for a in st["actions"])
+    tools = [(t.get("handler"), t["enabled"], t["checked"]) for t in st["toolbar"]]
+    return wins, st.get("title"), status, acts, tools, st["editor"].get("glyph"), st["editor"].get("undos")
+
+
+def picture(s, st):
+    """The pixels of the canvas and the map window."""
+    parts = []
+    for w in st["widgets"]:
+        if w["name"] in ("hPanel", "hclist"):
+            parts.append(s.grab_bytes(w["rect"]))
+    return b"".join(parts)
+
+
+def dismiss_dialogs(s, label):
+    """Closes every dialog with Escape; checks each is a fixed-size dialog window first."""
+    for _ in range(5):
+        st = s.read_state()
+        ds = s.dialogs(st)
+        if not ds:
+            return
+        d = s.wait_dialog(f"{label}: the dialog is ready")
+        if d["class"] != "QFileDialog" and d["name"] != "progressWindow":
+            allowed = s.wm_allowed_actions(d["winid"])
+            s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
+                    f"{label}: dialog '{d['title']}' can be maximised or resized: {allowed.strip()}")
+        s.key("Escape")
+        s._until(lambda: not any(w["winid"] == d["winid"] for w in s.read_state()["windows"]), 5)
+    s.check(not s.dialogs(), f"{label}: a dialog does not close with Escape")
+
+
+def try_item(s, label, activate):
+    st = s.wait_settled(0.3)
+    before, pic = observable(s, st), picture(s, st)
+    activate()
+    s.move(*NEUTRAL)
+    changed = {}
+
+    def did_something():
+        now = s.read_state()
+        if s.dialogs(now) or observable(s, now) != before:
+            changed["how"] = "state"
+            return True
+        if not now["popups"] and picture(s, now) != pic:
+            changed["how"] = "picture"
+            return True
+        return False
+    s._until(did_something, 3)
+    if changed:
+        s.shot(label)
+    dismiss_dialogs(s, label)
+    s.close_menus()
+    return bool(changed)
+
+
+def edit_once(s):
+    """Drags a point of the current glyph sideways."""
+    ed = s.wait_settled()["editor"]
+    c = ed["canvas"]
+    p = next(p for p in ed["points"] if p["on"] and c["x"] + 60 < p["sx"] < c["x"] + c["w"] - 120
+             and c["y"] + 40 < p["sy"] < c["y"] + c["h"] - 40)
+    s.activate("hwindow")
+    s.drag(p["sx"], p["sy"], p["sx"] + 30, p["sy"])
+    s.wait(lambda st: st["editor"]["undos"] > 0, "the drag is an undoable edit")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def dead_command_crawl(s):
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
+    st = s.wait_settled()
+    actions = st["actions"]
+    paths = {}
+    for a in actions:
+        paths[a["name"]] = a["path"].split(">")
+    silent, tried = [], []
+    disabled = sorted(f"{a['path']}>{a['name']} ({a['text']})" for a in actions
+                      if a["visible"] and not a["enabled"] and not a["submenu"])
+    # New and Open replace the font the other items work on: they go last
+    last = ("hmNew_1000", "hmOpen_1001")
+    ordered = [a for a in actions if a["name"] not in last] + [a for a in actions if a["name"] in last]
+    for a in ordered:
+        if not a["visible"] or a["submenu"] or a["name"] in SKIPPED:
+            continue
+        if a["name"] == "hmUndo_1199" and s.read_state()["editor"]["undos"] == 0:
+            edit_once(s)  # so that Undo has something to do (and then Redo)
+        now = next(x for x in s.read_state()["actions"] if x["name"] == a["name"])
+        if not now["enabled"]:
+            continue
+        tried.append(a["name"])
+        path = paths[a["name"]] + [a["name"]]
+        # the menu itself is the first element; sub-menus follow by their item names
+        if not try_item(s, a["name"], lambda: s.choose(*path)) and a["name"] not in ALLOWED_SILENT:
+            silent.append(f"menu {'>'.join(path)} ({a['text']})")
+        s.activate("hwindow")
+    for handler in [t["handler"] for t in s.read_state()["toolbar"]]:
+        t = next(t for t in s.read_state()["toolbar"] if t["handler"] == handler)
+        if not t["enabled"] or "rect" not in t:
+            continue
+        tried.append(t["handler"])
+        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"])) and t["handler"] not in ALLOWED_SILENT:
+            silent.append(f"toolbar {t['handler']} ({t.get('tooltip')})")
+        s.activate("hwindow")
+    print(f"  tried {len(tried)} enabled items: {', '.join(tried)}")
+    print(f"  {len(disabled)} menu items disabled with a font open:\n    " + "\n    ".join(disabled))
+    disabled_tools = [t["handler"] for t in s.read_state()["toolbar"] if not t["enabled"]]
+    print(f"  {len(disabled_tools)} toolbar buttons disabled: {', '.join(disabled_tools)}")
+    s.check(not silent, "enabled items that did nothing visible:\n    " + "\n    ".join(silent))

@@ -1,0 +1,89 @@
+"""Opening the other kinds of font file, a new font, closing, and quitting with unsaved changes."""
+
+import os
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+
+
+def canvas_is_grey(s):
+    """True when the whole canvas area shows the plain grey of 'no font'."""
+    st = s.read_state()
+    canvas = next(w for w in st["widgets"] if w["name"] == "hPanel")["rect"]
+    data = s.grab_bytes(canvas)
+    grey = data[0:3]
+    return grey[0] == grey[1] == grey[2] and grey[0] < 200 and data == grey * (len(data) // 3)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def open_collection_and_cff(s):
+    """A .ttc opens through the face chooser (second face); then a CFF .otf opens in its place."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "tt-collection.ttc"), face=2)
+    st = s.wait_settled()
+    s.check(st["editor"]["fopen"], "the collection's face is not open")
+    s.open_font(os.path.join(FONTS, "Cantarell-Regular.otf"))
+    st = s.wait_settled()
+    s.check("Cantarell" in st["title"], f"the window title does not name the CFF font: {st['title']}")
+    s.check(len(st["editor"].get("points", [])) > 0 or st["editor"]["glyph"] >= 1, "no glyph shown")
+
+
+@scenario  # noqa: F821
+def new_and_close(s):
+    """File > New makes a font; File > Close of an open font leaves nothing of it on screen: the
+    canvas is plain grey, the map window's Map/Unmap/Edit buttons are disabled."""
+    s.start()
+    s.activate("hwindow")
+    s.choose("hmFile", "hmNew_1000")
+    s.wait_dialog("the New font dialog opens", name="form_new")
+    s.shot("new-dialog")
+    s.click_button("OK", "form_new")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st), "the new font is open")
+    s.wait_title(lambda t: "My Font" in t, "the title names the new font")
+    s.shot("new-font")
+    s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
+    # choose a glyph in the map window so that its buttons are enabled
+    lst = s.widget("hclist")["rect"]
+    s.click(lst["x"] + 30, lst["y"] + 25 + 4 * 51)
+    s.wait(lambda st: all(next(w for w in st["widgets"] if w["name"] == n)["enabled"] for n in ("hb1", "hb2", "hb3")),
+           "a click in the map window enables Map, Unmap and Edit")
+    # nothing edited: Close asks nothing
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"], "the font closes")
+    s.check(not s.dialogs(), "Close of an unchanged font asks a question")
+    s.wait(lambda st: not any(next(w for w in st["widgets"] if w["name"] == n)["enabled"]
+                              for n in ("hb1", "hb2", "hb3")),
+           "Map, Unmap and Edit are disabled after Close")
+    s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font", 10)
+    s.shot("closed")
+    s.check(s.read_state()["title"] == "Zelk 3.2", f"title after Close: {s.read_state()['title']}")
+
+
+@scenario  # noqa: F821
+def quit_with_changes(s):
+    """With a font open, Ctrl+Q asks "Save before closing?"; Cancel keeps the program running and
+    usable; File > Exit asks again and No quits."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
+    # an edit, so that there is something to lose
+    st = s.wait_settled()
+    ed = st["editor"]
+    c = ed["canvas"]
+    p = next(p for p in ed["points"] if p["on"] and c["x"] + 60 < p["sx"] < c["x"] + c["w"] - 120
+             and c["y"] + 40 < p["sy"] < c["y"] + c["h"] - 40)
+    s.drag(p["sx"], p["sy"], p["sx"] + 20, p["sy"] + 20)
+    s.wait(lambda st: st["editor"]["undos"] > 0, "the drag is an undoable edit")
+    s.activate("hwindow")
+    s.key("ctrl+q")
+    s.answer_box("Cancel", "Save before closing?")
+    s.check(s.zelk_running(), "Cancel quit the program")
+    # still usable: a dialog opens and closes, then the menus work
+    s.choose("hmHelp", "hmAbout_4501")
+    s.wait_dialog("the About box opens")
+    s.key("Escape")
+    s.wait_no_dialog("the About box closes")
+    # Exit stays enabled after dialogs and quits after No
+    s.choose("hmFile", "hmExit_1006")
+    s.answer_box("No", "Save before closing?")
+    s.quit_program()

@@ -1,0 +1,498 @@
+"""Drives the real zelk program on a private X server with real input.
+
+A Session starts Xvfb on a free display, the openbox window manager and zelk with an empty home
+folder. Input goes through the X server (xdotool, which uses the XTEST extension); nothing is posted
+to Qt directly. What the program shows is read two ways: screenshots of the X screen (ImageMagick
+`import`) and the program's own description of its windows, widgets, menus and current outline,
+which zelk writes to a file when ZELK_UI_PROBE names one (see src/app/uiprobe.h).
+
+Every wait is a wait for a condition with a time limit; a failed wait takes a screenshot and names
+it in the error.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SCREEN_W, SCREEN_H = 1280, 800
+# Time limits in seconds; the sanitizer build on a loaded machine is slow.
+WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
+POLL = 0.05
+# Seconds to pause after each step's screenshot, for watching a run by hand (0 in tests).
+STEP_PAUSE = float(os.environ.get("ZELK_E2E_STEP_PAUSE", "0"))
+
+
+class ScenarioFailure(AssertionError):
+    pass
+
+
+def _free_display():
+    for n in range(140, 400):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    raise ScenarioFailure("no free X display number")
+
+
+def require_tools():
+    missing = [t for t in ("Xvfb", "openbox", "xdotool", "import", "convert", "xprop", "xdpyinfo")
+               if shutil.which(t) is None]
+    if missing:
+        raise ScenarioFailure("missing tools: " + ", ".join(missing) +
+                              " (Debian packages xvfb openbox xdotool imagemagick x11-utils;"
+                              " tools/install-deps.sh installs them)")
+
+
+class Session:
+    def __init__(self, zelk, out_dir, name, keep_home=None):
+        self.zelk = os.path.abspath(zelk)
+        self.name = name
+        self.out = os.path.abspath(os.path.join(out_dir, name))
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.tmp = tempfile.mkdtemp(prefix="zelk-e2e-")
+        self.home = keep_home or os.path.join(self.tmp, "home")
+        os.makedirs(self.home, exist_ok=True)
+        self.probe_path = os.path.join(self.tmp, "probe.json")
+        self.step = 0
+        self.last_shot = None
+        self.procs = {}
+        self.display = None
+        self._state = None
+        self.env = None
+
+    # ---- start and stop ------------------------------------------------------------------------
+    def start_x(self):
+        require_tools()
+        for _ in range(5):
+            n = _free_display()
+            p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                                  "-nolisten", "tcp", "-noreset"],
+                                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
+            self.display = f":{n}"
+            ok = self._until(lambda: p.poll() is None and subprocess.run(
+                ["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0, 15)
+            if ok:
+                self.procs["xvfb"] = p
+                # to watch live: x11vnc -display :N (or xwd -root -display :N)
+                print(f"  {self.name}: X display {self.display}", flush=True)
+                break
+            p.kill()
+            p.wait()
+        else:
+            raise ScenarioFailure("Xvfb did not start")
+        self.env = dict(os.environ)
+        for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
+            self.env.pop(k, None)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env.update({"DISPLAY": self.display, "HOME": self.home,
+                         "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                         "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+                         "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+                         "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=open(os.path.join(self.out, "openbox.log"), "w"))
+        self.procs["wm"] = wm
+
+        def wm_ready():
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True)
+            return "window id" in r.stdout
+        if not self._until(wm_ready, 15):
+            raise ScenarioFailure("openbox did not start")
+
+    def start_zelk(self, args=()):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "ZELK_UI_PROBE": self.probe_path,
+                    # the file dialog paints under Xvfb without the XInput2 extension
+                    "QT_XCB_NO_XI2": "1",
+                    "ASAN_OPTIONS": "detect_leaks=0", "QT_ACCESSIBILITY": "0"})
+        if os.path.exists(self.probe_path):
+            os.remove(self.probe_path)
+        self.zelk_log = os.path.join(self.out, "zelk.log")
+        self.procs["zelk"] = subprocess.Popen([self.zelk, *args], env=env, stdout=open(self.zelk_log, "w"),
+                                              stderr=subprocess.STDOUT, cwd=self.tmp)
+        self.wait(lambda s: any(w["name"] == "hwindow" for w in s["windows"]), "the main window appears",
+                  timeout=max(WAIT, 60))
+
+    def start(self, args=()):
+        self.start_x()
+        self.start_zelk(args)
+        return self
+
+    def zelk_running(self):
+        p = self.procs.get("zelk")
+        return p is not None and p.poll() is None
+
+    def stop(self):
+        for key in ("zelk", "wm", "xvfb"):
+            p = self.procs.pop(key, None)
+            if p is None or p.poll() is not None:
+                continue
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # ---- reading what the program shows --------------------------------------------------------
+    def read_state(self):
+        try:
+            with open(self.probe_path, encoding="utf-8") as f:
+                doc = json.load(f)
+            self._state = doc["state"]
+            self._state["serial"] = doc["serial"]
+        except (OSError, ValueError, KeyError):
+            pass
+        return self._state
+
+    def state(self):
+        """The newest description the program wrote (waits for the first one)."""
+        self.wait(lambda s: True, "the program describes its windows")
+        return self._state
+
+    def _until(self, cond, timeout):
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                if cond():
+                    return True
+            except (KeyError, IndexError, TypeError, StopIteration):
+                pass
+            if time.monotonic() > end:
+                return False
+            time.sleep(POLL)
+
+    def wait(self, pred, what, timeout=None):
+        """Waits until pred(state) is true; fails naming what was awaited."""
+        timeout = WAIT if timeout is None else timeout
+        result = {}
+
+        def cond():
+            if "zelk" in self.procs and not self.zelk_running():
+                raise ScenarioFailure(f"zelk ended (exit {self.procs['zelk'].returncode}) while waiting for: "
+                                      f"{what}\n{self._log_tail()}")
+            s = self.read_state()
+            if s is None:
+                return False
+            v = pred(s)
+            if v:
+                result["v"] = v
+            return bool(v)
+        if not self._until(cond, timeout):
+            self.fail(f"timed out after {timeout:.0f} s waiting for: {what}")
+        return result.get("v")
+
+    def wait_for(self, cond, what, timeout=None):
+        """Waits for a condition that does not need the program's description."""
+        timeout = WAIT if timeout is None else timeout
+        if not self._until(cond, timeout):
+            self.fail(f"timed out after {timeout:.0f} s waiting for: {what}")
+
+    def wait_settled(self, quiet=0.4, timeout=None):
+        """Waits until the program's description has not changed for `quiet` seconds."""
+        timeout = WAIT if timeout is None else timeout
+        end = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < end:
+            s = self.read_state()
+            serial = s and s.get("serial")
+            if serial != last:
+                last, since = serial, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return s
+            time.sleep(POLL)
+        return self.read_state()
+
+    def _log_tail(self):
+        try:
+            with open(self.zelk_log, errors="replace") as f:
+                return "zelk output (last lines):\n" + "".join(f.readlines()[-30:])
+        except OSError:
+            return ""
+
+    def fail(self, message):
+        shot = None
+        try:
+            shot = self.shot("failure")
+        except Exception:  # noqa: BLE001 - the failure is what matters
+            pass
+        if self._state is not None:
+            with open(os.path.join(self.out, "probe-at-failure.json"), "w") as f:
+                json.dump(self._state, f, indent=1)
+        raise ScenarioFailure(f"{message}\n  last screenshot: {shot or self.last_shot}\n  "
+                              f"program's description: {os.path.join(self.out, 'probe-at-failure.json')}")
+
+    def check(self, ok, message):
+        if not ok:
+            self.fail(message)
+
+    def windows(self, **match):
+        return [w for w in self.state()["windows"] if all(w.get(k) == v for k, v in match.items())]
+
+    def window(self, name):
+        return next((w for w in self.read_state()["windows"] if w["name"] == name), None)
+
+    def widget(self, name, window=None):
+        for w in self.read_state()["widgets"]:
+            if w["name"] == name and (window is None or w["window"] == window):
+                return w
+        return None
+
+    def action(self, name):
+        return next((a for a in self.read_state()["actions"] if a["name"] == name), None)
+
+    def popup(self, name=None):
+        pops = self.read_state()["popups"]
+        if name is None:
+            return pops[-1] if pops else None
+        return next((p for p in pops if p["name"] == name), None)
+
+    def editor(self):
+        return self.read_state()["editor"]
+
+    def status(self):
+        return self.read_state().get("status", [])
+
+    # ---- screenshots and pixels ----------------------------------------------------------------
+    def shot(self, label):
+        self.step += 1
+        path = os.path.join(self.out, f"{self.step:02d}-{label}.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.last_shot = path
+        if STEP_PAUSE > 0:  # watching by hand: time to look at each step
+            time.sleep(STEP_PAUSE)
+        return path
+
+    def grab(self, rect):
+        """The screen's pixels in rect (dict x, y, w, h) as rows of (r, g, b)."""
+        x, y, w, h = rect["x"], rect["y"], rect["w"], rect["h"]
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                            f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], check=True, capture_output=True)
+        data = r.stdout
+        return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)]
+                for row in range(h)]
+
+    def grab_bytes(self, rect):
+        x, y, w, h = rect["x"], rect["y"], rect["w"], rect["h"]
+        return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                               f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], check=True,
+                              capture_output=True).stdout
+
+    # ---- input through the X server ------------------------------------------------------------
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if r.returncode != 0:
+            self.fail(f"xdotool {' '.join(map(str, args))} failed: {r.stderr.strip()}")
+        return r.stdout
+
+    def move(self, x, y):
+        self.xdo("mousemove", "--sync", int(x), int(y))
+
+    def click(self, x, y, button=1, double=False):
+        self.move(x, y)
+        if double:
+            self.xdo("click", "--repeat", 2, "--delay", 60, button)
+        else:
+            self.xdo("click", button)
+
+    def click_rect(self, rect, double=False):
+        self.click(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2, double=double)
+
+    def drag(self, x0, y0, x1, y1, steps=10):
+        """Presses at (x0, y0), moves in steps to (x1, y1), releases."""
+        self.move(x0, y0)
+        self.xdo("mousedown", 1)
+        for i in range(1, steps + 1):
+            self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+        self.xdo("mouseup", 1)
+
+    def key(self, *keys):
+        self.xdo("key", "--delay", 30, *keys)
+
+    def type(self, text):
+        self.xdo("type", "--delay", 12, text)
+
+    def activate(self, name):
+        """Gives the keyboard focus to the program's window of that object name."""
+        w = self.wait(lambda s: next((w for w in s["windows"] if w["name"] == name), None),
+                      f"window {name} shown")
+        self.xdo("windowactivate", "--sync", int(w["winid"]))
+        self.wait(lambda s: next(w for w in s["windows"] if w["name"] == name)["active"],
+                  f"window {name} active")
+
+    # ---- menus ---------------------------------------------------------------------------------
+    def open_menu(self, menu_name):
+        """Clicks a menu of the main window's menu bar and waits for it to open."""
+        s = self.state()
+        m = next((m for m in s["menubar"] if m["name"] == menu_name), None)
+        self.check(m is not None, f"no menu {menu_name} in the menu bar")
+        self.click_rect(m["rect"])
+        return self.wait(lambda s: self._popup_of(s, menu_name), f"menu {menu_name} opens", timeout=10)
+
+    @staticmethod
+    def _popup_of(s, name):
+        return next((p for p in s["popups"] if p["name"] == name), None)
+
+    def close_menus(self):
+        for _ in range(4):
+            if not self.read_state()["popups"]:
+                return
+            self.key("Escape")
+            self._until(lambda: not self.read_state()["popups"], 2)
+        self.check(not self.read_state()["popups"], "menus stay open after Escape")
+
+    def choose(self, *path):
+        """Chooses a menu item by object names: choose('hmFile', 'hmOpen_1001') or with
+        sub-menus choose('hmView', 'hmGridoption', 'hmShowgrid_1505')."""
+        pop = self.open_menu(path[0])
+        for i, item_name in enumerate(path[1:]):
+            item = next((it for it in pop["items"] if it["name"] == item_name), None)
+            self.check(item is not None, f"no item {item_name} in menu {pop['name']}")
+            self.check(item["enabled"], f"item {item_name} is disabled")
+            if i < len(path) - 2:
+                self.move(item["rect"]["x"] + 10, item["rect"]["y"] + item["rect"]["h"] // 2)
+                self.move(item["rect"]["x"] + item["rect"]["w"] // 2, item["rect"]["y"] + item["rect"]["h"] // 2)
+                # a sub-menu's pop-up carries the object name of its item
+                pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens",
+                                timeout=10)
+            else:
+                self.click_rect(item["rect"])
+
+    # ---- windows and dialogs -------------------------------------------------------------------
+    MAIN_WINDOWS = ("hwindow", "htoolbox", "hcmapwnd")
+
+    def dialogs(self, s=None):
+        s = s or self.read_state()
+        return [w for w in s["windows"] if w["kind"] == "dialog" or w.get("modal")]
+
+    def wait_dialog(self, what="a dialog opens", name=None):
+        """Waits for a dialog (by object or class name), active and no longer moving: the window
+        manager may place a window again just after it appears."""
+        def find(s):
+            return next((w for w in self.dialogs(s) if name is None or w["name"] == name or w["class"] == name), None)
+        self.wait(find, what)
+        last = {}
+
+        def settled(s):
+            d = find(s)
+            if not d or not d["active"]:
+                return None
+            key = (d["name"], tuple(d["frame"].values()), tuple(d["client"].values()))
+            now = time.monotonic()
+            if last.get("key") != key:
+                last.update(key=key, since=now)
+                return None
+            return d if now - last["since"] >= 0.3 else None
+        return self.wait(settled, what + " (active and placed)")
+
+    def wait_no_dialog(self, what="the dialog closes"):
+        self.wait(lambda s: not self.dialogs(s), what)
+
+    def wait_title(self, pred, what):
+        return self.wait(lambda s: pred(s.get("title", "")), what)
+
+    def quit_program(self, timeout=None):
+        self.wait_for(lambda: not self.zelk_running(), "zelk quits", timeout)
+
+    # ---- higher-level steps shared by scenarios ------------------------------------------------
+    def button(self, text, window=None):
+        """A visible button by its text (mnemonic '&' ignored) or object name."""
+        for w in self.read_state()["widgets"]:
+            if window is not None and w["window"] != window:
+                continue
+            if w["name"] == text or w.get("text", "").replace("&", "") == text:
+                return w
+        return None
+
+    def click_button(self, text, window=None):
+        b = self.wait(lambda s: self.button(text, window), f"button '{text}' shown")
+        self.check(b["enabled"], f"button '{text}' is disabled")
+        self.click_rect(b["rect"])
+
+    def type_into_file_dialog(self, path, what="the file dialog"):
+        d = self.wait_dialog(f"{what} opens", name="QFileDialog")
+        self.wait(lambda s: s.get("focus") == "fileNameEdit" and
+                  next(w for w in s["windows"] if w["name"] == d["name"])["active"],
+                  f"{what} has the keyboard focus in its file name field")
+        self.shot("file-dialog")
+        self.type(path)
+        self.wait(lambda s: next(w for w in s["widgets"] if w["name"] == "fileNameEdit")["text"] == path,
+                  f"the path typed into {what}")
+        self.key("Return")
+
+    def open_font(self, path, face=None):
+        """File > Open through the menu, the path typed into the file dialog; for a collection the
+        face chooser appears and `face` (1-based) is chosen. Waits until the font is open and no
+        dialog or progress window is left."""
+        before = self.read_state().get("title", "")
+        self.choose("hmFile", "hmOpen_1001")
+        first = self.wait_dialog("the file dialog (or the save question) opens")
+        if first["name"] == "messageBox":
+            # an edited font goes first: "Save before closing?" answered No
+            self.answer_box("No", "Save before closing?")
+        self.type_into_file_dialog(path)
+        if face is not None:
+            self.wait_dialog("the face chooser opens", name="Form_ttc")
+            lst = self.wait(lambda s: next((w for w in s["widgets"] if w["name"] == "d_ttclist"
+                                            and len(w.get("rows", [])) >= face), None), "the face list")
+            self.click_rect(lst["rows"][face - 1]["rect"])
+            self.wait(lambda s: next(w for w in s["widgets"] if w["name"] == "d_ttclist")["rows"][face - 1]["selected"],
+                      f"face {face} selected")
+            self.shot("face-chooser")
+            self.click_button("IDOk", "Form_ttc")
+        self.wait(lambda s: s["editor"]["fopen"] and not self.dialogs(s) and s.get("title", "") != before
+                  and not any(w["name"] == "progressWindow" for w in s["windows"]),
+                  f"{os.path.basename(path)} opens", timeout=max(WAIT, 90))
+        self.shot("opened")
+
+    def answer_box(self, button, what="a message box"):
+        """Waits for a message box and clicks one of its buttons (Yes, No, Cancel, OK)."""
+        self.wait_dialog(f"{what} appears", name="messageBox")
+        self.shot("message-box")
+        self.click_button(button, "messageBox")
+        # the answer may end the program (No to "Save before closing?" when quitting)
+        self.wait_for(lambda: not self.zelk_running() or
+                      not any(w["name"] == "messageBox" for w in self.read_state()["windows"]), f"{what} closes")
+
+    def on_screen(self, w):
+        f = w["frame"]
+        return f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H
+
+    def wm_allowed_actions(self, winid):
+        """The actions the window manager offers for a window (_NET_WM_ALLOWED_ACTIONS)."""
+        r = subprocess.run(["xprop", "-id", str(winid), "_NET_WM_ALLOWED_ACTIONS"], env=self.env,
+                           capture_output=True, text=True)
+        return r.stdout
+
+    def ink_fraction(self, points, canvas, radius=3):
+        """The share of the given screen points (sx, sy) inside the canvas that have a dark pixel
+        within `radius` on the screen."""
+        data = self.grab_bytes(canvas)
+        w, h = canvas["w"], canvas["h"]
+        inside = hits = 0
+        for p in points:
+            x, y = p["sx"] - canvas["x"], p["sy"] - canvas["y"]
+            if not (radius <= x < w - radius and radius <= y < h - radius):
+                continue
+            inside += 1
+            dark = False
+            for dy in range(-radius, radius + 1):
+                row = (y + dy) * w
+                for dx in range(-radius, radius + 1):
+                    i = (row + x + dx) * 3
+                    if data[i] + data[i + 1] + data[i + 2] < 240:
+                        dark = True
+                        break
+                if dark:
+                    break
+            hits += dark
+        return hits / inside if inside else 0.0, inside

@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""Compares a font saved unedited with the font it was opened from, through independent tools.
+
+    lossless_compare.py SOURCE SAVED [TEXT]
+
+Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font; the
+glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
+control codes below U+0020 are left out, the program maps them its own way); advance widths;
+outlines point for point; the kern pairs a renderer applies; the OS/2 fields; vhea and vmtx; the
+Windows English family and style names; hb-shape output of TEXT (or a default sample).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+
+src_path, out_path = sys.argv[1], sys.argv[2]
+text = sys.argv[3] if len(sys.argv) > 3 else None
+problems = []
+
+
+def problem(what):
+    problems.append(what)
+
+
+def ots(path):
+    if not shutil.which("ots-sanitize"):
+        return
+    with tempfile.TemporaryDirectory() as d:
+        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x")], capture_output=True, text=True)
+        if r.returncode != 0:
+            problem("ots-sanitize: " + (r.stdout + r.stderr).strip().replace("\n", " | ")[:300])
+
+
+ots(out_path)
+s, o = TTFont(src_path, lazy=False), TTFont(out_path, lazy=False)
+so, oo = s.getGlyphOrder(), o.getGlyphOrder()
+if len(so) != len(oo):
+    problem("glyph count %d %d" % (len(so), len(oo)))
+sid = {g: i for i, g in enumerate(so)}
+oid = {g: i for i, g in enumerate(oo)}
+
+# ---- cmap: every subtable the source has, by glyph index
+def subtables(f, ids):
+    out = {}
+    for t in f["cmap"].tables:
+        key = (t.platformID, t.platEncID)
+        if t.format == 14:
+            uvs = {}
+            for sel, pairs in t.uvsDict.items():
+                for code, name in pairs:
+                    uvs[(sel, code)] = None if name is None else ids.get(name)
+            out[key + (14,)] = uvs
+        else:
+            out.setdefault(key, {}).update({c: ids.get(g) for c, g in t.cmap.items() if c >= 0x20})
+    return out
+
+
+sc, oc = subtables(s, sid), subtables(o, oid)
+for key, m in sc.items():
+    if key not in oc:
+        problem("cmap subtable %r dropped" % (key,))
+    elif oc[key] != m:
+        diff = [k for k in set(m) | set(oc[key]) if m.get(k) != oc[key].get(k)]
+        problem("cmap subtable %r differs at %d codes, e.g. %r" % (key, len(diff), sorted(diff)[:3]))
+
+# ---- advances
+sm, om = s["hmtx"].metrics, o["hmtx"].metrics
+bad = [i for i, n in enumerate(so) if i < len(oo) and sm[n][0] != om[oo[i]][0]]
+if bad:
+    problem("advance widths differ at %d glyphs, e.g. %d: %r %r" % (len(bad), bad[0], sm[so[bad[0]]], om[oo[bad[0]]]))
+
+# ---- outlines
+def outline(f, name):
+    if "glyf" in f:
+        g = f["glyf"][name]
+        if g.isComposite():
+            return ("composite", [(f.getGlyphID(c.glyphName), getattr(c, "x", None), getattr(c, "y", None),
+                                   getattr(c, "transform", None)) for c in g.components])
+        if g.numberOfContours <= 0:
+            return ("empty",)
+        return ("simple", list(g.coordinates), list(g.endPtsOfContours), [fl & 1 for fl in g.flags])
+    gs = f.getGlyphSet()
+    pen = DecomposingRecordingPen(gs)  # an accented glyph built by its charstring is drawn whole
+    gs[name].draw(pen)
+    # contours as segment lists; a closing line back to the start point is the implied one
+    contours, cur, last = [], [], None
+    for op, args in pen.value:
+        pts = tuple((round(x, 3), round(y, 3)) for x, y in args)
+        if op == "moveTo":
+            if cur:
+                contours.append(cur)
+            cur = [(op, pts)]
+        elif op in ("closePath", "endPath"):
+            continue
+        elif op == "curveTo" and cur and pts[0] == last and pts[1] == pts[2]:
+            cur.append(("lineTo", pts[2:]))  # a curve whose handles lie on its ends is a line
+        else:
+            cur.append((op, pts))
+        if pts:
+            last = pts[-1]
+    if cur:
+        contours.append(cur)
+    for c in contours:
+        if len(c) > 2 and c[-1][0] == "lineTo" and c[-1][1][0] == c[0][1][0]:
+            c.pop()
+    return ("cff", contours)
+
+
+bad = []
+for i, n in enumerate(so):
+    if i >= len(oo):
+        break
+    if outline(s, n) != outline(o, oo[i]):
+        bad.append(i)
+if bad:
+    problem("outlines differ at %d glyphs, e.g. glyph %d (%s)" % (len(bad), bad[0], so[bad[0]]))
+
+# ---- CFF: the font matrix and every glyph's stem hints
+if "CFF " in s and "CFF " in o:
+    from fontTools.misc.psCharStrings import SimpleT2Decompiler
+
+    def cff(f):
+        top = f["CFF "].cff.topDictIndex[0]
+        return top, top.CharStrings
+
+    (st, scs), (ot, ocs) = cff(s), cff(o)
+    if list(st.FontMatrix) != list(ot.FontMatrix):
+        problem("FontMatrix %r %r" % (st.FontMatrix, ot.FontMatrix))
+
+    def stems(cs):
+        cs.decompile()
+        d = SimpleT2Decompiler(getattr(cs.private, "Subrs", []), cs.globalSubrs, cs.private)
+        d.execute(cs)
+        return d.hintCount
+
+    bad = [i for i, n in enumerate(so) if i < len(oo) and stems(scs[n]) != stems(ocs[oo[i]])]
+    if bad:
+        problem("stem hints differ at %d glyphs, e.g. glyph %d" % (len(bad), bad[0]))
+
+# ---- kern pairs as a renderer applies them: horizontal format-0 pair subtables in order
+def kerns(f, ids):
+    """A pair met again in a later subtable adds to the earlier value, or replaces it when that
+    subtable has the override bit."""
+    out = {}
+    if "kern" not in f:
+        return out
+    for t in f["kern"].kernTables:
+        if getattr(t, "format", 0) != 0 or not hasattr(t, "kernTable"):
+            continue
+        cov = t.coverage
+        if f["kern"].version == 0 and (cov & 0x7) != 1:  # vertical, minimum or cross-stream
+            continue
+        if f["kern"].version != 0 and (cov & 0xE0):
+            continue
+        override = f["kern"].version == 0 and (cov & 0x8)
+        for (a, b), v in t.kernTable.items():
+            k = (ids.get(a), ids.get(b))
+            out[k] = v if override or k not in out else out[k] + v
+    return out
+
+
+sk, ok_ = kerns(s, sid), kerns(o, oid)
+if sk != ok_:
+    diff = [k for k in set(sk) | set(ok_) if sk.get(k) != ok_.get(k)]
+    problem("kern pairs: %d in source, %d saved, %d differ" % (len(sk), len(ok_), len(diff)))
+
+# ---- OS/2
+OS2_FIELDS = ["version", "usWeightClass", "usWidthClass", "fsType", "ySubscriptXSize", "ySubscriptYSize",
+              "ySubscriptXOffset", "ySubscriptYOffset", "ySuperscriptXSize", "ySuperscriptYSize",
+              "ySuperscriptXOffset", "ySuperscriptYOffset", "yStrikeoutSize", "yStrikeoutPosition",
+              "sFamilyClass", "ulUnicodeRange1", "ulUnicodeRange2", "ulUnicodeRange3", "ulUnicodeRange4",
+              "achVendID", "fsSelection", "sTypoAscender", "sTypoDescender", "sTypoLineGap", "usWinAscent",
+              "usWinDescent", "ulCodePageRange1", "ulCodePageRange2", "sxHeight", "sCapHeight",
+              "usDefaultChar", "usBreakChar", "usMaxContext", "usLowerOpticalPointSize",
+              "usUpperOpticalPointSize"]
+if "OS/2" in s:
+    a, b = s["OS/2"], o["OS/2"]
+    for field in OS2_FIELDS:
+        va, vb = getattr(a, field, None), getattr(b, field, None)
+        if va is not None and va != vb:
+            problem("OS/2 %s %r %r" % (field, va, vb))
+    pa, pb = a.panose, b.panose
+    if pa.__dict__ != pb.__dict__:
+        problem("OS/2 panose %r %r" % (sorted(pa.__dict__.items()), sorted(pb.__dict__.items())))
+
+# ---- vertical metrics
+if "vhea" in s:
+    if "vhea" not in o:
+        problem("vhea dropped")
+    else:
+        for field in ["tableVersion", "ascent", "descent", "lineGap", "advanceHeightMax", "numberOfVMetrics"]:
+            if getattr(s["vhea"], field) != getattr(o["vhea"], field):
+                problem("vhea %s %r %r" % (field, getattr(s["vhea"], field), getattr(o["vhea"], field)))
+if "vmtx" in s:
+    if "vmtx" not in o:
+        problem("vmtx dropped")
+    else:
+        try:
+            sv, ov = s["vmtx"].metrics, o["vmtx"].metrics
+            bad = [i for i, n in enumerate(so) if i < len(oo) and sv[n] != ov[oo[i]]]
+            if bad:
+                problem("vmtx differs at %d glyphs" % len(bad))
+        except Exception as e:  # a vmtx that its vhea does not describe
+            problem("vmtx unreadable: %r" % e)
+
+# ---- names a Unicode lookup finds
+for nid in (1, 2, 4, 6):
+    a = s["name"].getName(nid, 3, 1, 0x409)
+    b = o["name"].getName(nid, 3, 1, 0x409)
+    if (a is None) != (b is None) or (a is not None and a.toUnicode() != b.toUnicode()):
+        problem("name %d (3,1,0x409) %r %r" % (nid, a and a.toUnicode(), b and b.toUnicode()))
+
+# ---- shaping
+if shutil.which("hb-shape"):
+    sample = text
+    if sample is None:
+        cm = s.getBestCmap() or {}
+        codes = sorted(c for c in cm if c >= 0x21 and not 0xD800 <= c < 0xE000)
+        step = max(1, len(codes) // 60)
+        sample = "".join(chr(c) for c in codes[::step][:60])
+    if sample:
+        def shape(path):
+            r = subprocess.run(["hb-shape", "--no-glyph-names", path, sample], capture_output=True, text=True)
+            return r.stdout
+        if shape(src_path) != shape(out_path):
+            problem("hb-shape output differs for %r" % sample[:20])
+
+print("\n".join(problems[:30]) if problems else "OK")

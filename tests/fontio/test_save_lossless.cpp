@@ -1,0 +1,147 @@
+// Opening and saving unedited keeps what renderers, shapers and font checkers see: small fonts that
+// each hold something a save used to lose (tests/fonts/fixtures, made by its script), saved
+// directly and through a glyph data file, and checked by fontTools, ots-sanitize and hb-shape.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/kernst.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+#include "support/scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void initProgram() {
+  static bool done = false;
+  zelktest::installQuietSeams();
+  if (done) return;
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  done = true;
+}
+
+std::string compareScript() {
+  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "lossless_compare.py", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// fontTools, ots-sanitize and hb-shape on the saved font against its source: "OK\n" or the problems.
+std::string compare(const fs::path& source, const fs::path& saved) {
+  bool ok = false;
+  const std::string report = zelktest::runPython(compareScript(), {source.string(), saved.string()}, &ok);
+  EXPECT_TRUE(ok) << report;
+  return report;
+}
+
+void open(const fs::path& font) {
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0)) << font << " stage " << TTHMOD::ETRACK;
+}
+
+void saveAs(const fs::path& out) {
+  TTHMOD::OUTPUTTYPE = out.extension() == ".otf" ? 1 : 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
+      << "stage " << TTHMOD::ETRACK;
+}
+
+// Saves the open font as a whole-font glyph data file and opens that file in its place.
+void throughGlyphData(const fs::path& gfs) {
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+}
+
+std::string fixture(const std::string& name) { return "fixtures/" + name; }
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string s = info.param;
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
+class LosslessSave : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LosslessSave, DirectSaveKeepsWhatToolsSee) {
+  const fs::path source = zelktest::fontPath(GetParam());
+  zelktest::TempDir dir;
+  const fs::path out = dir / ("out" + source.extension().string());
+  open(source);
+  saveAs(out);
+  EXPECT_EQ(compare(source, out), "OK\n") << GetParam();
+}
+
+TEST_P(LosslessSave, SaveThroughGlyphDataFileKeepsWhatToolsSee) {
+  const fs::path source = zelktest::fontPath(GetParam());
+  zelktest::TempDir dir;
+  const fs::path out = dir / ("out" + source.extension().string());
+  open(source);
+  throughGlyphData(dir / "font.gfs");
+  saveAs(out);
+  EXPECT_EQ(compare(source, out), "OK\n") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
+                         ::testing::Values(fixture("many-stems.otf"), fixture("symbol-bit.ttf"),
+                                           fixture("mono-widths.ttf"), fixture("kern-subtables.ttf"),
+                                           fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
+                                           fixture("vertical.ttf"), fixture("many-components.ttf")),
+                         testName);
+
+// The project's own test fonts through the glyph data file (the direct saves are checked by the
+// save round-trip tests).
+INSTANTIATE_TEST_SUITE_P(SharedFonts, LosslessSave,
+                         ::testing::Values("NotoSansLycian-Regular.ttf", "DejaVuSans.ttf", "StandardSymbolsPS.otf"),
+                         testName);
+
+// Every horizontal pair subtable is read, a pair met twice adding up as renderers apply it; a
+// vertical subtable is skipped.
+TEST(LosslessKerning, EveryPairSubtableIsRead) {
+  open(zelktest::fontPath(fixture("kern-subtables.ttf")));
+  EXPECT_EQ(ZELK3H::METRICS.KERNSTATE, 3);
+  bool ok = false;
+  const std::string expected = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1]); pairs = {}
+for t in f['kern'].kernTables:
+    if t.coverage & 7 == 1:
+        for (a, b), v in t.kernTable.items():
+            k = (f.getGlyphID(a), f.getGlyphID(b)); pairs[k] = pairs.get(k, 0) + v
+print(len(pairs), pairs[(2, 3)])
+)PY",
+                                                   {zelktest::fontPath(fixture("kern-subtables.ttf")).string()}, &ok);
+  ASSERT_TRUE(ok) << expected;
+  EXPECT_EQ(expected, std::to_string(KERNST::NUMKERNS) + " " + std::to_string(TTHMOD::KERNPAIR(2, 3)) + "\n");
+  for (uint32_t k = 2; k <= KERNST::NUMKERNS; ++k) ASSERT_LT(KERNST::KERNDATA[k - 1].key(), KERNST::KERNDATA[k].key());
+}
+
+// More pairs than one subtable holds are written as several subtables and all read back.
+TEST(LosslessKerning, PairsSavedInSeveralSubtablesReadBack) {
+  open(zelktest::fontPath("LiberationSans-Regular.ttf"));
+  uint32_t n = 0;
+  for (uint16_t l = 10; l < 200 && n < 25000; ++l)
+    for (uint16_t r = 10; r < 160 && n < 25000; ++r) KERNST::KERNDATA[++n].set({l, r, int16_t(-(int(n) % 90) - 1)});
+  KERNST::NUMKERNS = uint16_t(n);
+  ZELK3H::METRICS.KERNSTATE = 3;
+  std::vector<KERNST::TKERNBE> before(KERNST::KERNDATA.begin() + 1, KERNST::KERNDATA.begin() + n + 1);
+  zelktest::TempDir dir;
+  saveAs(dir / "many.ttf");
+  open(dir / "many.ttf");
+  ASSERT_EQ(KERNST::NUMKERNS, n);
+  for (uint32_t k = 1; k <= n; ++k) ASSERT_EQ(KERNST::KERNDATA[k].raw, before[k - 1].raw) << k;
+}
+
+}  // namespace

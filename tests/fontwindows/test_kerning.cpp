@@ -1,0 +1,333 @@
+// The kerning window, its pair and standard-pair dialogs, pair files, and the Glyph Groups dialog.
+// the fixture brings the outline model in before any Qt header
+#include "fontwindows/mapwindow_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+#include <sstream>
+
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_hooks.h"
+#include "fontio/groups_files.h"
+#include "fontwindows/dlg_group.h"
+#include "fontwindows/dlg_kern.h"
+#include "fontwindows/thkern.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/windows2.h"
+#include "fontio/tthmod_loadfont.h"
+#include "model/tthmod_linked.h"
+#include "model/zelk3h_stdtables.h"
+
+using namespace maptest;
+
+namespace {
+
+// ---- typed glyph references ------------------------------------------------------------------
+
+TEST_F(MapWindowTest, TypedGlyphReferences) {
+  using DLG_KERN::GETKERN;
+  using DLG_KERN::GLYPHREF;
+  struct Case {
+    const char* text;
+    uint32_t reference;
+  } cases[] = {
+      {"ornament.alt", GLYPHREF | 4},  // the font's own glyph name
+      {"A", 0x41},                     // a standard name the font does not use: its code point
+      {" glyph3 ", GLYPHREF | 3},      {"glyph12", 0},  // beyond the glyph count
+      {"004F", 0x4F},                  {"0000", 0},     {"00000", 0},  {"1D400", 0x1D400},
+      {"2D400", 0},                    {"uni1F600", 0x1F600},        {"1F600", 0x1F600},
+      {"12", 0},                       {"", 0},         {"%", '%'},    {"eacute", 0xE9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GETKERN(c.text), c.reference) << c.text;
+  EXPECT_EQ(DLG_KERN::KERNTEXT(GLYPHREF | 5), "glyph5");
+  EXPECT_EQ(DLG_KERN::KERNTEXT('T'), "T");
+  EXPECT_EQ(DLG_KERN::KERNTEXT(0), "");
+}
+
+TEST_F(MapWindowTest, PairDialogWithAFixedLeftGlyphReturnsBothReferences) {
+  DIABASE::KLEFT = 'A';
+  DIABASE::KRIGHT = DLG_KERN::GLYPHREF | 4;
+  DIABASE::KRESULT = 1;
+  DLG_KERN::TForm_kern form;
+  EXPECT_FALSE(form.d_left->isEnabled());
+  EXPECT_EQ(form.d_right->text(), "glyph4");
+  EXPECT_EQ(DIABASE::KRESULT, 0);
+  form.IDOkClick();
+  EXPECT_EQ(DIABASE::KRESULT, 1);
+  EXPECT_EQ(DIABASE::KLEFT, uint32_t('A'));
+  EXPECT_EQ(DIABASE::KRIGHT, DLG_KERN::GLYPHREF | 4);
+  DLG_KERN_STD::TForm_kern_std std;
+  std.D_current->setChecked(true);
+  std.IDOkClick();
+  EXPECT_EQ(DIABASE::KRESULT, 3);
+}
+
+// ---- the kerning window ------------------------------------------------------------------------
+
+class KerningWindowTest : public MapWindowTest {
+ protected:
+  void SetUp() override {
+    MapWindowTest::SetUp();
+    TTHMOD::KERNCLEAR();
+    // glyph indexes: 1 A, 2 B, 3 e acute
+    for (auto [l, r, v] : {std::tuple{1, 2, -40}, std::tuple{1, 3, -10}, std::tuple{2, 1, 25}, std::tuple{3, 1, 5}}) {
+      KERNST::TKERN p{uint16_t(l), uint16_t(r), int16_t(v)};
+      TTHMOD::KERNINSERT(p);
+    }
+    ZELK3::KERNALL = true;
+    ZELK3::KERNSELECT = 0;
+    ZELK3::KERND = {};
+    ZELK3::GGG = 2;  // glyph index 1 (A)
+    kern = std::make_unique<KERNWINDOW::Thkern>(nullptr);
+    KERNWINDOW::HKERN = kern.get();
+    kern->show();
+    ZELK3::KERNON = true;
+  }
+  void TearDown() override {
+    ZELK3::KERNON = false;
+    KERNWINDOW::HKERN = nullptr;
+    kern.reset();
+    TTHMOD::KERNCLEAR();
+    MapWindowTest::TearDown();
+  }
+  int32_t rowY(int32_t row) const { return (row - 1) * (ZELK3::CMYADJ + 51) - kern->hcScrollBar->value() + 10; }
+  std::unique_ptr<KERNWINDOW::Thkern> kern;
+};
+
+TEST_F(KerningWindowTest, ListsAllPairsOrTheCurrentGlyphs) {
+  kern->INITKERN();
+  EXPECT_EQ(ZELK3::KERNFIRST, 1);
+  EXPECT_EQ(ZELK3::KERNLAST, 4);
+  kern->hcheckK->setChecked(true);  // current glyph only
+  EXPECT_FALSE(ZELK3::KERNALL);
+  EXPECT_EQ(ZELK3::KERNFIRST, 1);
+  EXPECT_EQ(ZELK3::KERNLAST, 2);
+  ZELK3::GGG = 5;  // a glyph without pairs
+  kern->INITKERN();
+  EXPECT_EQ(ZELK3::KERNFIRST, 0);
+  QImage shot = kern->hclistK->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(KerningWindowTest, ClickingARowSelectsThePairAndValuesAreLimited) {
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(2));
+  EXPECT_EQ(ZELK3::KERNSELECT, 2);
+  EXPECT_EQ(ZELK3::GGKERN, 3);
+  EXPECT_EQ(ZELK3::KERNPOS, -10);
+  EXPECT_EQ(kern->heditk->text(), "-10");
+  kern->heditk->setText("40000");
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), 32767);
+  kern->heditk->setText("-40000");
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -32767);
+  kern->heditk->setText("abc");
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -32767);
+  kern->d_plusClick();
+  kern->d_plusClick();
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -32765);
+  // clicking below the last row selects the last row
+  kern->ListMouseDown(rowY(9));
+  EXPECT_EQ(ZELK3::KERNSELECT, 4);
+  EXPECT_EQ(ZELK3::GGG, 4);  // the pair's left glyph (index 3) is being edited
+  EXPECT_EQ(ZELK3::GGKERN, 1);
+}
+
+TEST_F(KerningWindowTest, EscapeKeepsPairsAndDeleteRemovesTheSelectedOne) {
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(1));
+  QTest::keyClick(kern.get(), Qt::Key_Escape);
+  EXPECT_EQ(KERNST::NUMKERNS, 4);
+  kern->hb2KClick();
+  EXPECT_EQ(KERNST::NUMKERNS, 3);
+  EXPECT_EQ(ZELK3::KERNSELECT, 1);  // deleting row 1 keeps row 1 selected
+  EXPECT_FALSE(TTHMOD::GETKERNINDEX(1, 2));
+  TTHMOD::KERNCLEAR();
+  KERNST::TKERN p{1, 2, 7};
+  TTHMOD::KERNINSERT(p);
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(1));
+  kern->hb2KClick();
+  EXPECT_EQ(KERNST::NUMKERNS, 0);
+  EXPECT_EQ(ZELK3::KERNSELECT, 0);
+}
+
+TEST_F(KerningWindowTest, AddingAnExistingPairSelectsItAndKeepsItsValue) {
+  kern->INITKERN();
+  whenModal([](QWidget* w) {
+    auto* form = dynamic_cast<DLG_KERN::TForm_kern*>(w);
+    ASSERT_NE(form, nullptr);
+    form->d_left->setText("A");
+    form->d_right->setText("B");
+    form->IDOkClick();
+  });
+  kern->hb1KClick();
+  EXPECT_EQ(KERNST::NUMKERNS, 4);
+  EXPECT_EQ(ZELK3::KERNPOS, -40);
+  EXPECT_EQ(ZELK3::KERNFIRST + ZELK3::KERNSELECT - 1, TTHMOD::GETKERNINDEX(1, 2));
+  zelktest::ScriptedMessageBox box;
+  whenModal([](QWidget* w) {
+    auto* form = dynamic_cast<DLG_KERN::TForm_kern*>(w);
+    ASSERT_NE(form, nullptr);
+    form->d_left->setText("A");
+    form->d_right->setText("0416");  // no glyph mapped
+    form->IDOkClick();
+  });
+  kern->hb1KClick();
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "There is no glyph mapped to unicode 0416");
+  EXPECT_EQ(KERNST::NUMKERNS, 4);
+}
+
+TEST_F(KerningWindowTest, PairFilesAddWhatTheFontHasAndSayWhatWasLeftOut) {
+  zelktest::TempDir dir;
+  const std::string good = (dir / "good.feax").string(), missing = (dir / "missing.feax").string();
+  std::ofstream(good) << "feature kern {\npos A B -70;\npos A Zeta 20;\npos B A 30;\n}\n";
+  auto before = ZELK3::OPENDIALOG;
+  ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG& d) {
+    EXPECT_TRUE(d.multiple);
+    d.files = {good, missing, good};
+    return good;
+  };
+  zelktest::ScriptedMessageBox box;
+  EXPECT_EQ(KERNWINDOW::KERNLOADPAIRS(), 0);
+  ZELK3::OPENDIALOG = before;
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 2), -40);  // a pair already present keeps its value
+  ASSERT_EQ(box.calls().size(), 2u);
+  EXPECT_EQ(box.calls()[0].text, "Cannot open file.");
+  EXPECT_EQ(box.calls()[1].text, "1 pair was not added: the font has no glyph of that name.");
+}
+
+TEST(StandardPairs, TheShippedListAddsCommonLatinPairs) {
+  zelktest::installQuietSeams();
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("LiberationSans-Regular.ttf").string(), 0));
+  TTHMOD::KERNCLEAR();
+  EXPECT_EQ(TTHMOD::KERNLOAD(0, "standard.dat"), 0);
+  EXPECT_GT(KERNST::NUMKERNS, 500);
+  bool found = false;
+  TTHMOD::KERNPAIR(TTHMOD::GETCMAP('A'), TTHMOD::GETCMAP('V'), found);
+  EXPECT_TRUE(found);
+  TTHMOD::KERNCLEAR();
+  TTHMOD::NUMGLYPHS = 0;
+}
+
+// ---- the Glyph Groups dialog ----------------------------------------------------------------------
+
+class GroupsDialogTest : public MapWindowTest {
+ protected:
+  void SetUp() override {
+    MapWindowTest::SetUp();
+    GROUPS::CLEARGROUPS();
+    for (const char* n : {"caps", "lower", "figures"}) GROUPS::GROUP_ADD(n);
+    GROUPS::GROUP_ADDINPUTSTRING(1, "A B");
+  }
+  void TearDown() override {
+    GROUPS::CLEARGROUPS();
+    MapWindowTest::TearDown();
+  }
+  void selectOnly(DLG_GROUP::Tform_groups& form, const std::string& name) {
+    form.d_grp_list->clearSelection();
+    for (int i = 0; i < form.d_grp_list->topLevelItemCount(); ++i)
+      if (form.d_grp_list->topLevelItem(i)->text(0).toStdString() == name) form.d_grp_list->topLevelItem(i)->setSelected(true);
+  }
+};
+
+TEST_F(GroupsDialogTest, FlagBoxesExcludeEachOther) {
+  DLG_GROUP::Tform_groups form;
+  selectOnly(form, "caps");
+  EXPECT_EQ(form.d_glp_list->topLevelItemCount(), 2);
+  form.d_grp_lsb->setChecked(true);
+  form.d_grp_rsb->setChecked(true);
+  const int32_t g = GROUPS::GROUP_FIND("caps");
+  EXPECT_EQ(GROUPS::GROUPLIST[size_t(g)].flags, uint32_t(GROUPS::LINK_LSB | GROUPS::LINK_RSB));
+  form.d_grp_kernclass->setChecked(true);
+  EXPECT_EQ(GROUPS::GROUPLIST[size_t(g)].flags, uint32_t(GROUPS::KERN_CLASS));
+  EXPECT_FALSE(form.d_grp_lsb->isChecked());
+  EXPECT_FALSE(form.d_grp_rsb->isChecked());
+  form.d_grp_lsb->setChecked(true);
+  EXPECT_EQ(GROUPS::GROUPLIST[size_t(g)].flags, uint32_t(GROUPS::LINK_LSB));
+  EXPECT_FALSE(form.d_grp_kernclass->isChecked());
+}
+
+TEST_F(GroupsDialogTest, SortingByLeftPutsLeftOnlyFirst) {
+  GROUPS::GROUPLIST[1].flags = GROUPS::LINK_LSB | GROUPS::LINK_RSB;  // caps: both
+  GROUPS::GROUPLIST[2].flags = GROUPS::LINK_RSB;                      // lower: right
+  GROUPS::GROUPLIST[3].flags = GROUPS::LINK_LSB;                      // figures: left
+  GROUPS::GROUP_ADD("zeta");
+  DLG_GROUP::Tform_groups form;
+  form.d_grp_listColumnClick(1);
+  std::vector<std::string> names;
+  for (int i = 0; i < form.d_grp_list->topLevelItemCount(); ++i)
+    names.push_back(form.d_grp_list->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"figures", "caps", "lower", "zeta"}));
+  form.d_grp_listColumnClick(0);
+  EXPECT_EQ(form.d_grp_list->topLevelItem(0)->text(0), "caps");
+}
+
+TEST_F(GroupsDialogTest, SavingSeveralGroupsProposesOneFile) {
+  EXPECT_EQ(DLG_GROUP::SAVENAME({"a"}), "a.feax");
+  EXPECT_EQ(DLG_GROUP::SAVENAME({"a", "b"}), "a+b.feax");
+  EXPECT_EQ(DLG_GROUP::SAVENAME({"caps", "figures", "lower"}), "caps+Others.feax");
+  zelktest::TempDir dir;
+  DLG_GROUP::Tform_groups form;
+  for (int i = 0; i < form.d_grp_list->topLevelItemCount(); ++i) form.d_grp_list->topLevelItem(i)->setSelected(true);
+  auto before = ZELK3::SAVEDIALOG;
+  std::string proposed;
+  ZELK3::SAVEDIALOG = [&](ZELK3::TFILEDIALOG& d) {
+    proposed = d.fileName;
+    return (dir / "out.feax").string();
+  };
+  form.grp_saveClick();
+  ZELK3::SAVEDIALOG = before;
+  EXPECT_EQ(proposed, "caps+Others.feax");
+  std::ifstream in(dir / "out.feax");
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const char* n : {"@caps", "@lower", "@figures"}) EXPECT_NE(text.str().find(n), std::string::npos) << n;
+}
+
+TEST_F(GroupsDialogTest, NewGroupNamesAreCheckedAndClassKerningComesBackFromAFile) {
+  zelktest::ScriptedMessageBox box;
+  {
+    WINDOWS2::SDIALOGCOUNT = 1;
+    DLG_GROUPNAME::Tform_groupname form;
+    form.d_psrename->setText(QString(31, QLatin1Char('a')));
+    form.IDOkClick();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_NE(box.calls()[0].text.find("Maximum 30 characters."), std::string::npos);
+    form.d_psrename->setText("caps");
+    form.IDOkClick();
+    EXPECT_EQ(box.calls().back().text, "A Group with that name already exits.");
+    form.d_psrename->setText(QString(30, QLatin1Char('a')));
+    form.IDOkClick();
+    EXPECT_EQ(DLG_GROUPNAME::GRPNAME, std::string(30, 'a'));
+  }
+  const int32_t g = GROUPS::GROUP_FIND("caps");
+  GROUPS::GROUPLIST[size_t(g)].flags = GROUPS::KERN_CLASS;
+  zelktest::TempDir dir;
+  ASSERT_TRUE(GROUPS::WRITEGROUPSFILE(dir / "caps.feax", {g}));
+  GROUPS::CLEARGROUPS();
+  DLG_GROUP::Tform_groups form;
+  auto before = ZELK3::OPENDIALOG;
+  ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG& d) {
+    d.files = {(dir / "caps.feax").string()};
+    return d.files[0];
+  };
+  form.grp_loadClick();
+  ZELK3::OPENDIALOG = before;
+  const int32_t back = GROUPS::GROUP_FIND("caps");
+  ASSERT_NE(back, 0);
+  EXPECT_EQ(GROUPS::GROUPLIST[size_t(back)].flags & GROUPS::KERN_CLASS, uint32_t(GROUPS::KERN_CLASS));
+  EXPECT_EQ(GROUPS::GROUP_GETNUMGLYPHS(back), 2);
+}
+
+}  // namespace
