@@ -85,10 +85,12 @@ void hmComposite_2005Click() {
   }
   if (ZELK3::GLOBAL_HWINDOW) ZELK3::GLOBAL_HWINDOW->repaint();
   ZELK3::COMPWIZARD(DIABASE::COMPWIZ);
-  // the map shows the new glyphs and the new mappings
-  if (MAPWINDOW::HCMAPWND) {
-    if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1) MAPWINDOW::HCMAPWND->INITCMAP();
-    MAPWINDOW::HCMAPWND->update();
+  // the map shows the new glyphs and the new mappings in every view, where the list stood
+  if (auto* map = MAPWINDOW::HCMAPWND) {
+    const int32_t position = map->position();
+    map->INITCMAP();
+    map->setPosition(position);
+    map->update();
   }
   TTHDIA::RUNWRAPPED([] { return TTHDIA::COMP_DLG(ZELK3::GLOBAL_HWINDOW); });
 }

@@ -340,6 +340,7 @@ void Thkern::ListWheel(int32_t steps) {
 }
 
 void Thkern::valueChanged() {
+  ZELK3::FONTEDITED = true;
   refreshAfterValue();
   SAVEKERN();
   hclistK->update();
@@ -443,6 +444,7 @@ void Thkern::hb1KClick() {
     return;
   }
   KERNST::TKERN pair{uint16_t(l), uint16_t(r), 0};
+  ZELK3::FONTEDITED = true;
   if (TTHMOD::KERNINSERT(pair) == 0 && TTHMOD::GETKERNINDEX(pair.left, pair.right) == 0) {
     WINDOWS2::MESSAGEBOX("The font holds as many kerning pairs as it can: the pair was not added.", "Error",
                          WINDOWS2::MB_WARNING);
@@ -462,6 +464,7 @@ void Thkern::hb1KClick() {
 void Thkern::hb2KClick() {
   if (ZELK3::KERNSELECT > 0 && listCount() > 0) {
     const int32_t row = ZELK3::KERNSELECT;
+    ZELK3::FONTEDITED = true;
     TTHMOD::KERNDELETE(selectedPair());
     INITKERN();
     ZELK3::GGKERN = 0;
@@ -517,6 +520,7 @@ void Thkern::SavePairsToFile() {
 void Thkern::DeleteAll() {
   if (WINDOWS2::MESSAGEBOX("Remove all kerning pairs from this font?", "Delete all", 36) != WINDOWS2::IDYES) return;
   TTHMOD::KERNCLEAR();
+  ZELK3::FONTEDITED = true;
   ZELK3::KERNSELECT = 0;
   ZELK3::KERNFIRST = ZELK3::KERNLAST = 0;
   ZELK3::GGKERN = 0;
@@ -556,6 +560,7 @@ void KERNDONE(int32_t status) {
     WINDOWS2::MESSAGEBOX("Cannot open kerning data", "Error", WINDOWS2::MB_WARNING);
     return;
   }
+  ZELK3::FONTEDITED = true;
   ZELK3::KERNSELECT = 0;
   if (HKERN) {
     HKERN->INITKERN();
@@ -592,6 +597,7 @@ int32_t KERNLOADPAIRS() {
   if (first.empty()) return 1;
   if (d.files.empty()) d.files.push_back(first);
   uint32_t skipped = 0;
+  ZELK3::FONTEDITED = true;
   for (const std::string& file : d.files) {
     if (TTHMOD::READKERNINGPAIRSFILE(file, &skipped) == 0) {
       WINDOWS2::MESSAGEBOX("Cannot open file.", "Error", 0);

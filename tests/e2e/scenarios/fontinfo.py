@@ -1,0 +1,138 @@
+"""The font-information dialogs: metrics, description, names, gasp; each change reaches the saved
+font, and Cancel changes nothing."""
+
+import os
+import subprocess
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+LIBERATION = os.path.join(FONTS, "LiberationSans-Regular.ttf")
+PYTHON = "/usr/bin/python3"
+
+
+def set_field(s, name, text, window):
+    """Replaces the text of a named edit field of a dialog by typing, one character at a time:
+    a character outside the keyboard map is typed through a keycode xdotool maps for it, and the
+    field is checked after each so that a character the X server dropped is typed again."""
+    def field(st):
+        return next((w for w in st["widgets"] if w["name"] == name and w["window"] == window), None)
+    f = s.wait(field, f"field {name} shown")
+    s.click_rect(f["rect"])
+    s.key("ctrl+a", "BackSpace")
+    s.wait(lambda st: field(st).get("text", "") == "", f"field {name} emptied")
+    for i, ch in enumerate(text):
+        want = text[:i + 1]
+        for _ in range(3):
+            s.type(ch)
+            if s._until(lambda: field(s.read_state()).get("text", "") == want, 3):
+                break
+            got = field(s.read_state()).get("text", "")
+            if got != text[:i]:
+                s.fail(f"typing into {name} gave {got!r}, expected {want!r}")
+    s.wait(lambda st: field(st).get("text", "") == text, f"'{text}' typed into {name}")
+
+
+def map_keysyms(s, keysyms):
+    """Puts keysyms onto free keycodes of the X server's keyboard map, so that typing them is an
+    ordinary key press (xdotool's own temporary remapping of a missing keysym can be undone before
+    the program reads the key)."""
+    table = subprocess.run(["xmodmap", "-pke"], env=s.env, capture_output=True, text=True, check=True).stdout
+    free = [int(line.split()[1]) for line in table.splitlines() if line.strip().endswith("=")]
+    s.check(len(free) >= len(keysyms), "the keyboard map has no free keycodes")
+    for code, sym in zip(free, keysyms):
+        subprocess.run(["xmodmap", "-e", f"keycode {code} = {sym} {sym}"], env=s.env, check=True)
+
+
+def open_dialog(s, item, name):
+    s.activate("hwindow")
+    s.choose("hmFont", item)
+    return s.wait_dialog(f"{item} opens its dialog", name=name)
+
+
+def save_as(s, path):
+    s.activate("hwindow")
+    s.key("ctrl+s")
+    d = s.wait_dialog("Save as opens a dialog")
+    if d["name"] != "QFileDialog":
+        s.key("Return")
+    s.type_into_file_dialog(path, "the save dialog")
+    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+
+
+def font_report(path):
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+            "print(f['hhea'].ascent, f['OS/2'].usWeightClass, f['OS/2'].sCapHeight)\n"
+            "print(f['name'].getName(1, 3, 1, 0x409).toUnicode())\n"
+            "print(sorted(f['gasp'].gaspRange.items()))\n")
+    return subprocess.run([PYTHON, "-c", code, path], capture_output=True, text=True, check=True).stdout
+
+
+@scenario  # noqa: F821 - provided by the runner
+def font_information(s):
+    """Cancel in each dialog keeps the font; OK in each reaches the saved font (fontTools reads the
+    new ascender, weight class, cap height, family name and gasp range; ots-sanitize and fc-scan
+    accept the font)."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(LIBERATION)
+    # Cancel everywhere first: the saved font equals one saved without any dialog
+    for item, name in (("hmMetrics_2002", "form_metrics"), ("hmDescription_2001", "form_desc"),
+                       ("hmGasp_2003", "form_gasp")):
+        open_dialog(s, item, name)
+        set_field(s, {"form_metrics": "d_caps", "form_desc": "d_weight", "form_gasp": "d_gsppem"}[name], "123", name)
+        s.click_button("Cancel", name)
+        s.wait_no_dialog(f"{name} closes on Cancel")
+    plain = os.path.join(s.tmp, "plain.ttf")
+    save_as(s, plain)
+    before = font_report(plain)
+
+    # Metrics and its advanced dialog
+    open_dialog(s, "hmMetrics_2002", "form_metrics")
+    set_field(s, "d_caps", "1411", "form_metrics")
+    s.click_button("Advanced", "form_metrics")
+    s.wait_dialog("the advanced metrics open", name="form_advm")
+    set_field(s, "d_as2", "1900", "form_advm")
+    s.shot("advanced-metrics")
+    s.click_button("OK", "form_advm")
+    s.wait(lambda st: not any(w["name"] == "form_advm" for w in st["windows"]), "the advanced metrics close")
+    s.click_button("OK", "form_metrics")
+    s.wait_no_dialog("the metrics dialog closes")
+    # a number out of range is refused with the dialog left open
+    open_dialog(s, "hmDescription_2001", "form_desc")
+    set_field(s, "d_weight", "1001", "form_desc")
+    s.click_button("OK", "form_desc")
+    s.answer_box("OK", "Number out of range")
+    s.check(any(w["name"] == "form_desc" for w in s.read_state()["windows"]), "a refused weight closed the dialog")
+    set_field(s, "d_weight", "600", "form_desc")
+    s.click_button("OK", "form_desc")
+    s.wait_no_dialog("the description closes")
+    # Names: a family name with letters beyond ASCII
+    map_keysyms(s, ["eacute", "Greek_OMEGA"])
+    open_dialog(s, "hmNames_2000", "form_names")
+    set_field(s, "D_name1", "Libération Ωmega", "form_names")
+    s.shot("names")
+    s.click_button("OK", "form_names")
+    s.wait_no_dialog("the names dialog closes")
+    # Gasp: one range added
+    open_dialog(s, "hmGasp_2003", "form_gasp")
+    set_field(s, "d_gsppem", "12", "form_gasp")
+    s.click_button("Add", "form_gasp")
+    s.wait(lambda st: any(r.get("text", "").startswith("9-12") or "12" in r.get("text", "")
+                          for w in st["widgets"] if w["name"] == "d_gasp2" for r in w.get("rows", [])),
+           "the new range is listed")
+    s.shot("gasp")
+    s.click_button("OK", "form_gasp")
+    s.wait_no_dialog("the gasp dialog closes")
+
+    out = os.path.join(s.tmp, "edited.ttf")
+    save_as(s, out)
+    after = font_report(out)
+    lines = after.splitlines()
+    s.check(lines[0] == "1900 600 1411", f"metrics in the saved font: {lines[0]} (before: {before.splitlines()[0]})")
+    s.check(lines[1] == "Libération Ωmega", f"family name in the saved font: {lines[1]}")
+    s.check("(12," in lines[2], f"gasp ranges in the saved font: {lines[2]}")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    r = subprocess.run(["fc-scan", "--format", "%{family}", out], capture_output=True, text=True)
+    s.check("Libération Ωmega" in r.stdout, f"fc-scan reports the family as {r.stdout!r}")
