@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +38,18 @@ TFocusFn focusOn(QWidget* e) {
 QString trimmed(const QString& s) { return s.trimmed(); }
 
 }  // namespace
+
+QHBoxLayout* BUTTONROW(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* w : left) row->addWidget(w);
+  row->addStretch(1);
+  for (QWidget* w : right) row->addWidget(w);
+  return row;
+}
+
+void CLOSEATFIRSTPAINT(QDialog* dialog, int32_t counter) {
+  if (counter == 1) QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+}
 
 QString FIELDTEXT(const QWidget* e) {
   if (auto* l = qobject_cast<const QLineEdit*>(e)) return l->text();

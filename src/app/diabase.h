@@ -3,14 +3,19 @@
 // globals and the plain text conversions live in model/diabase_parse.h.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "model/diabase_parse.h"
 
 class QWidget;
 class QComboBox;
+class QDialog;
+class QHBoxLayout;
 class QTreeWidget;
 class QString;
 
@@ -18,6 +23,14 @@ namespace DIABASE {
 
 // Main window used by modal routines.
 extern QWidget* HWINDOW;
+
+// The frame of the program's modal dialogs: a dialog border, on top of the other windows.
+constexpr Qt::WindowFlags DIALOGFLAGS = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
+// A row of buttons: `left` at the left end, `right` at the right end in order.
+QHBoxLayout* BUTTONROW(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left = {});
+// The self-closing first showing of a dialog shown twice: at its paint, a show counter that reads 1
+// closes the dialog.
+void CLOSEATFIRSTPAINT(QDialog* dialog, int32_t counter);
 
 // An edit field is any text control: QLineEdit, QPlainTextEdit, QTextEdit, an editable
 // QComboBox, QLabel or QAbstractButton.

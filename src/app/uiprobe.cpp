@@ -90,6 +90,7 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
                   {"enabled", c->isEnabled()}};
     const QString t = textOf(c);
     if (!t.isEmpty()) o.insert("text", t);
+    if (auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable()) o.insert("checked", b->isChecked());
     // the visible rows of a list or table: their texts and where they are
     if (auto* view = qobject_cast<const QAbstractItemView*>(c); view && view->model()) {
       QJsonArray rows;

@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/diabase.h"
@@ -18,13 +17,9 @@
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
-namespace {
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
-}
-
 namespace DLG_DESC {
 
-Tform_desc::Tform_desc(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_desc::Tform_desc(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_desc"));
   setWindowTitle(QStringLiteral("Font description"));
   d_version = new QLineEdit(this);
@@ -62,11 +57,7 @@ Tform_desc::Tform_desc(QWidget* parent) : QDialog(parent, kDialogFlags) {
   style->addWidget(d_bold);
   style->addWidget(d_italic);
   style->addWidget(d_mono);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(d_advanced);
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk}, {d_advanced});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addLayout(style);
@@ -249,7 +240,7 @@ void CREATESUB(QComboBox* list, uint16_t cls, uint16_t subclass) {
   if (list->count() > 0) list->setCurrentIndex(at);
 }
 
-Tform_dadvance::Tform_dadvance(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_dadvance::Tform_dadvance(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_dadvance"));
   auto* panose = new QGroupBox(QStringLiteral("Panose description"), this);
   auto* pgrid = new QGridLayout(panose);
@@ -405,7 +396,7 @@ void Tform_dadvance::paintEvent(QPaintEvent* e) {
 }
 
 void Tform_dadvance::FormPaint() {
-  if (WINDOWS2::SDIALOGCOUNT == 1) QTimer::singleShot(0, this, [this] { reject(); });
+  DIABASE::CLOSEATFIRSTPAINT(this, WINDOWS2::SDIALOGCOUNT);
 }
 
 }  // namespace DLG_DADVANCE

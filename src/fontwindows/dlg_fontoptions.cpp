@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/diabase.h"
 #include "model/zelk3h_records.h"
 
 namespace DLG_FONTOPTIONS {
@@ -22,7 +23,7 @@ uint8_t readByte(const QCheckBox* box, uint8_t byte) { return box->isChecked() ?
 }  // namespace
 
 Tform_fontoptions::Tform_fontoptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_fontoptions"));
   setWindowTitle(QStringLiteral("Font options"));
   auto box = [this](const char* name) {
@@ -71,10 +72,7 @@ Tform_fontoptions::Tform_fontoptions(QWidget* parent)
   connect(IDCancel, &QPushButton::clicked, this, [this] { IDCancelClick(); });
   connect(d_Rcolour, &QCheckBox::clicked, this, [this] { d_RcolourClick(); });
   connect(d_Rvariable, &QCheckBox::clicked, this, [this] { d_RcolourClick(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(grid);
   lay->addLayout(buttons);

@@ -100,7 +100,7 @@ TROW ROWTEXT(const ZELK3H::TGASP& t, int k) {
 }
 
 Tform_gasp::Tform_gasp(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_gasp"));
   setWindowTitle(QStringLiteral("Gasp hinting"));
   d_gasp2 = new QTreeWidget(this);
@@ -142,10 +142,7 @@ Tform_gasp::Tform_gasp(QWidget* parent)
   auto* elay = new QVBoxLayout(entry);
   elay->addLayout(form);
   elay->addLayout(entryButtons);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(d_gasp2);
   lay->addWidget(entry);

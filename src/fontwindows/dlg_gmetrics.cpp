@@ -77,7 +77,7 @@ void CHANGEGLYPHMETRIC(const DIABASE::TGMETRICS& old, DIABASE::TGMETRICS& edited
 }
 
 Tform_gmetrics::Tform_gmetrics(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_gmetrics"));
   setWindowTitle(QStringLiteral("Glyph metrics"));
   auto edit = [this](const char* name) {
@@ -111,11 +111,7 @@ Tform_gmetrics::Tform_gmetrics(QWidget* parent)
   for (uint16_t f = F_XMIN; f <= F_AW; ++f) {
     connect(box(f), &QLineEdit::textChanged, this, [this, f] { FIELDCHANGE(f, box(f)->hasFocus()); });
   }
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(d_reset);
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk}, {d_reset});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addWidget(picture);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
 #include "fontio/groups_files.h"
 #include "model/groups.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 const char* const kFilter = "Group definition (*.feax)|*.feax";
 
 std::string groupsFolder() { return ZELK3H::TRANSPATH + "/" + "opentype" + "/" + "groups" + "/"; }
@@ -57,7 +57,7 @@ bool GROUPBEFORE(int32_t a, int32_t b, int32_t column) {
                                      QString::fromStdString(upper31(GROUPS::GROUPLIST[size_t(b)].NAME()))) < 0;
 }
 
-Tform_groups::Tform_groups(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_groups::Tform_groups(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_groups"));
   setWindowTitle(QStringLiteral("Glyph Groups"));
   d_grp_list = new QTreeWidget(this);
@@ -69,6 +69,8 @@ Tform_groups::Tform_groups(QWidget* parent) : QDialog(parent, kDialogFlags) {
   d_grp_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   d_grp_list->setFixedSize(220, 424);
   d_grp_list->header()->setSectionsClickable(true);
+  d_grp_list->header()->setStretchLastSection(false);
+  d_grp_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   d_glp_list = new QTreeWidget(this);
   d_glp_list->setObjectName(QStringLiteral("d_glp_list"));
   d_glp_list->setColumnCount(1);
@@ -131,10 +133,7 @@ Tform_groups::Tform_groups(QWidget* parent) : QDialog(parent, kDialogFlags) {
   top->addWidget(d_grp_list);
   top->addLayout(middle);
   top->addLayout(right);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(d_grp_linkmetrics);
-  bottom->addStretch(1);
-  bottom->addWidget(IDOK6);
+  auto* bottom = DIABASE::BUTTONROW({IDOK6}, {d_grp_linkmetrics});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(top);
   lay->addLayout(bottom);
@@ -174,7 +173,7 @@ void Tform_groups::Create() {
 void Tform_groups::Timer1Timer() {
   Timer1->stop();
   for (int c = 1; c <= 3; ++c) d_grp_list->setColumnWidth(c, 20);
-  d_grp_list->setColumnWidth(0, d_grp_list->viewport()->width() - 60);
+  d_grp_list->setColumnWidth(0, std::max(40, d_grp_list->viewport()->width() - 60));
   d_grp_list->update();
 }
 
@@ -463,7 +462,7 @@ std::string GRPNAME;
 
 bool CHECKPS(const std::string& name) { return GROUPS::GRCHECKPS(name); }
 
-Tform_groupname::Tform_groupname(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_groupname::Tform_groupname(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_groupname"));
   setWindowTitle(QStringLiteral("New Glyph Group"));
   d_psrename = new QLineEdit(this);
@@ -473,10 +472,7 @@ Tform_groupname::Tform_groupname(QWidget* parent) : QDialog(parent, kDialogFlags
   IDCancel = new QPushButton(QStringLiteral("Cancel"), this);
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { reject(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(new QLabel(QStringLiteral("Group name:"), this));
   lay->addWidget(d_psrename);
@@ -517,7 +513,7 @@ namespace DLG_GLYPHNAME {
 
 std::string GLPNAME;
 
-Tform_glyphname::Tform_glyphname(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_glyphname::Tform_glyphname(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_glyphname"));
   setWindowTitle(QStringLiteral("Add Glyph(s) to Group"));
   d_psrename = new QLineEdit(this);
@@ -527,10 +523,7 @@ Tform_glyphname::Tform_glyphname(QWidget* parent) : QDialog(parent, kDialogFlags
   IDCancel = new QPushButton(QStringLiteral("Cancel"), this);
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { reject(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(new QLabel(QStringLiteral("Enter one or more Glyph names, Group names\n(eg @group) or Glyph ranges (eg "
                                            "A.sc-Z.sc)\nseparated by spaces:"),

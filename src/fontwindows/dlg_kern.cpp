@@ -12,12 +12,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/diabase.h"
 #include "model/diabase_parse.h"
 #include "model/tthmod_psnames.h"
 #include "model/zelk3h_refdata.h"
 
 namespace {
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 
 bool hexNumber(const std::string& s, uint32_t& v) {
   v = 0;
@@ -59,7 +59,7 @@ std::string KERNTEXT(uint32_t r) {
   return buf;
 }
 
-TForm_kern::TForm_kern(QWidget* parent) : QDialog(parent, kDialogFlags) {
+TForm_kern::TForm_kern(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("Form_kern"));
   setWindowTitle(QStringLiteral("Kerning"));
   d_left = new QLineEdit(this);
@@ -79,10 +79,7 @@ TForm_kern::TForm_kern(QWidget* parent) : QDialog(parent, kDialogFlags) {
   grid->addWidget(d_right, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("Enter Basic Latin character (eg A ),\nglyph name, or unicode (eg 004F )"), box),
                   2, 0, 1, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(box);
   lay->addLayout(buttons);
@@ -116,7 +113,7 @@ void TForm_kern::reject() {
 
 namespace DLG_KERN_STD {
 
-TForm_kern_std::TForm_kern_std(QWidget* parent) : QDialog(parent, kDialogFlags) {
+TForm_kern_std::TForm_kern_std(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("Form_kern_std"));
   setWindowTitle(QStringLiteral("Kerning"));
   D_all = new QRadioButton(QStringLiteral("Add all pairs"), this);
@@ -130,10 +127,7 @@ TForm_kern_std::TForm_kern_std(QWidget* parent) : QDialog(parent, kDialogFlags) 
   auto* blay = new QVBoxLayout(box);
   blay->addWidget(D_all);
   blay->addWidget(D_current);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(box);
   lay->addLayout(buttons);

@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 
 QLineEdit* edit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
@@ -44,7 +42,7 @@ void getSigned(QLineEdit* e, int16_t& field, bool& ok, int16_t lo = -32766) {
 
 namespace DLG_METRICS {
 
-Tform_metrics::Tform_metrics(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_metrics::Tform_metrics(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_metrics"));
   setWindowTitle(QStringLiteral("Font metrics"));
   d_emu = edit(this, "d_emu");
@@ -73,12 +71,7 @@ Tform_metrics::Tform_metrics(QWidget* parent) : QDialog(parent, kDialogFlags) {
   connect(IDCancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
   connect(d_advanced, &QPushButton::clicked, this, [this] { AdvancedClicked(); });
   connect(d_reset, &QPushButton::clicked, this, [this] { ResetClicked(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(d_advanced);
-  buttons->addWidget(d_reset);
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk}, {d_advanced, d_reset});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addLayout(buttons);
@@ -155,7 +148,7 @@ void Tform_metrics::paintEvent(QPaintEvent* e) {
 }
 
 void Tform_metrics::Paint() {
-  if (WINDOWS2::SDIALOGCOUNT3 == 1) QTimer::singleShot(0, this, [this] { reject(); });
+  DIABASE::CLOSEATFIRSTPAINT(this, WINDOWS2::SDIALOGCOUNT3);
 }
 
 }  // namespace DLG_METRICS
@@ -168,7 +161,7 @@ int16_t CARETANGLE(int16_t rise, int16_t run) {
   return int16_t(zelk::pround(deg * 10.0));
 }
 
-Tform_advm::Tform_advm(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_advm::Tform_advm(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_advm"));
   setWindowTitle(QStringLiteral("Font metrics - advanced"));
   d_as2 = edit(this, "d_as2");
@@ -232,11 +225,7 @@ Tform_advm::Tform_advm(QWidget* parent) : QDialog(parent, kDialogFlags) {
   connect(d_auto, &QCheckBox::toggled, this, [this] {
     if (!creating_) d_autoChange();
   });
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(d_auto);
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk}, {d_auto});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(grid);
   lay->addLayout(buttons);
@@ -335,7 +324,7 @@ void Tform_advm::paintEvent(QPaintEvent* e) {
 }
 
 void Tform_advm::FormPaint() {
-  if (WINDOWS2::SDIALOGCOUNT == 1) QTimer::singleShot(0, this, [this] { reject(); });
+  DIABASE::CLOSEATFIRSTPAINT(this, WINDOWS2::SDIALOGCOUNT);
 }
 
 }  // namespace DLG_ADVM

@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 using ZELK3H::NTABLE;
 
 uint8_t& copyFlag(int lang, int id) { return NTABLE.LNAME[size_t(lang)].COPYFLAG[size_t(id + 1)]; }
@@ -62,7 +60,7 @@ bool NAMESFIT() {
   return false;
 }
 
-Tform_names::Tform_names(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_names::Tform_names(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_names"));
   setWindowTitle(QStringLiteral("Font names"));
   D_name1 = new QLineEdit(this);
@@ -107,9 +105,7 @@ Tform_names::Tform_names(QWidget* parent) : QDialog(parent, kDialogFlags) {
   });
   connect(n_adv, &QPushButton::clicked, this, [this] { n_advClick(); });
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(top);
   lay->addLayout(grid);
@@ -300,7 +296,7 @@ const std::array<TROW, 18> ROWS = {{{3, "Unique ID:"},
                                     {21, "WWS family:"},
                                     {22, "WWS subfamily:"}}};
 
-Tform_advname::Tform_advname(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_advname::Tform_advname(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_advname"));
   setWindowTitle(QStringLiteral("Font names - advanced"));
   d_anlan = new QLineEdit(this);
@@ -322,10 +318,7 @@ Tform_advname::Tform_advname(QWidget* parent) : QDialog(parent, kDialogFlags) {
   connect(d_na, &QCheckBox::toggled, this, [this] {
     if (!showing_) d_naChange();
   });
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(d_na);
-  buttons->addStretch(1);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDOk}, {d_na});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addLayout(buttons);
@@ -386,14 +379,14 @@ void Tform_advname::paintEvent(QPaintEvent* e) {
 }
 
 void Tform_advname::FormPaint() {
-  if (WINDOWS2::SDIALOGCOUNT == 1) QTimer::singleShot(0, this, [this] { reject(); });
+  DIABASE::CLOSEATFIRSTPAINT(this, WINDOWS2::SDIALOGCOUNT);
 }
 
 }  // namespace DLG_ADVNAME
 
 namespace DLG_RENAME {
 
-Tform_rename::Tform_rename(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tform_rename::Tform_rename(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("form_rename"));
   setWindowTitle(QStringLiteral("Rename font"));
   D_name1 = new QLineEdit(this);
@@ -416,10 +409,7 @@ Tform_rename::Tform_rename(QWidget* parent) : QDialog(parent, kDialogFlags) {
   form->addRow(QStringLiteral("Family name:"), D_name1);
   form->addRow(QStringLiteral("Sub family:"), D_name2);
   form->addRow(QStringLiteral("Full name:"), D_name3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addWidget(dt_neremove);

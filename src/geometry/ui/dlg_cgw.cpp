@@ -17,7 +17,6 @@
 #include "model/zelk3h_records.h"
 
 namespace {
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 std::string compositesFolder() { return ZELK3H::TRANSPATH + "/" + "composites"; }
 }  // namespace
 
@@ -38,7 +37,7 @@ std::string GETCOMPDETAILS(const std::string& name) {
   return details.empty() ? "No info available" : details;
 }
 
-TForm_cgw::TForm_cgw(QWidget* parent) : QDialog(parent, kDialogFlags) {
+TForm_cgw::TForm_cgw(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("Form_cgw"));
   setWindowTitle(QStringLiteral("Composite glyph wizard"));
   d_cgall = new QComboBox(this);
@@ -54,10 +53,7 @@ TForm_cgw::TForm_cgw(QWidget* parent) : QDialog(parent, kDialogFlags) {
   auto* row = new QHBoxLayout;
   row->addWidget(d_cgall, 1);
   row->addWidget(d_sdetails);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDCancel);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(new QLabel(QStringLiteral("Select glyph set:"), this));
   lay->addLayout(row);
@@ -105,7 +101,7 @@ void TForm_cgw::reject() {
 
 namespace DLG_COMP {
 
-TForm_comp::TForm_comp(QWidget* parent) : QDialog(parent, kDialogFlags) {
+TForm_comp::TForm_comp(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("Form_comp"));
   setWindowTitle(QStringLiteral("Wizard complete"));
   Image2 = new QLabel(this);
@@ -136,9 +132,7 @@ TForm_comp::TForm_comp(QWidget* parent) : QDialog(parent, kDialogFlags) {
   auto* top = new QHBoxLayout;
   top->addWidget(Image2, 0, Qt::AlignTop);
   top->addLayout(text);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(IDOk);
+  auto* buttons = DIABASE::BUTTONROW({IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(top);
   lay->addLayout(buttons);

@@ -9,54 +9,68 @@ PYTHON = "/usr/bin/python3"
 
 
 def kern_summary(path):
-    """The pairs of the font's kern table by glyph order: (first pair, its value, the value of
-    'T o' or None, the number of pairs)."""
-    code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); cmap = f.getBestCmap()\n"
-            "order = {n: i for i, n in enumerate(f.getGlyphOrder())}\nk = {}\n"
+    """Values of the kern table's pairs 'A V' and 'T o' (None when absent) and the number of pairs."""
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); cmap = f.getBestCmap()\nk = {}\n"
             "for t in f['kern'].kernTables:\n    for p, v in t.kernTable.items(): k[p] = k.get(p, 0) + v\n"
-            "first = min(k, key=lambda p: (order[p[0]], order[p[1]]))\n"
-            "print(order[first[0]], order[first[1]], k[first], k.get((cmap[ord('T')], cmap[ord('o')])), len(k))\n")
+            "pair = lambda a, b: k.get((cmap[ord(a)], cmap[ord(b)]))\n"
+            "print(pair('A', 'V'), pair('T', 'o'), len(k))\n")
     out = subprocess.run([PYTHON, "-c", code, path], capture_output=True, text=True, check=True).stdout.split()
-    return int(out[0]), int(out[1]), int(out[2]), (None if out[3] == "None" else int(out[3])), int(out[4])
+    return [None if v == "None" else int(v) for v in out]
 
 
-@scenario  # noqa: F821 - provided by the runner
-def kerning_window(s):
-    """View > Kerning mode shows the pairs; a click selects one, '-' three times lowers its value,
-    Escape keeps every pair, Add makes the pair 'T o', Delete removes the selected pair; the saved
-    font's kern table has the new values."""
-    s.start()
-    s.activate("hwindow")
-    s.open_font(DEJAVU)
-    s.choose("hmView", "hmKern_1501")
-    s.wait(lambda st: any(w["name"] == "hkern" for w in st["windows"]), "the kerning window opens")
-    lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
-    s.shot("kerning-window")
-    # the first pair: click it, then three times '-'
-    s.click(lst["rect"]["x"] + 40, lst["rect"]["y"] + 20)
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["enabled"], "a pair is selected")
-    value = int(s.widget("heditk")["text"])
-    for _ in range(3):
-        s.click_button("d_neg", "hkern")
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["text"] == str(value - 3),
-           "'-' three times lowers the value by 3")
-    # Escape in the window leaves every pair
-    kern = s.window("hkern")
-    s.click(kern["client"]["x"] + 200, kern["client"]["y"] + 60)
-    s.key("Escape")
-    # Add "T o"
+def add_pair(s, left, right):
+    """The window's Add: the pair dialog with the two glyphs typed; the pair becomes selected."""
     s.click_button("hb1K", "hkern")
     s.wait_dialog("the pair dialog opens", name="Form_kern")
-    for name, text in (("d_left", "T"), ("d_right", "o")):
+    for name, text in (("d_left", left), ("d_right", right)):
         f = s.widget(name, "Form_kern")
         if f["enabled"]:
             s.click_rect(f["rect"])
             s.key("ctrl+a")
             s.type(text)
-    s.shot("pair-dialog")
+            s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == name)["text"] == text, f"{text} typed")
+    s.shot(f"pair-{left}{right}")
     s.click_button("Add", "Form_kern")
     s.wait_no_dialog("the pair dialog closes")
-    s.shot("pair-added")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["enabled"], f"the pair {left} {right} is selected")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def kerning_window(s):
+    """View > Kerning mode shows the pairs; Add of an existing pair 'A V' selects it, '-' three
+    times lowers its value and a drag of the partner in the edit panel changes it; Escape in the window keeps every pair; 'T o' is added (or selected) and
+    deleted; the saved font's kern table has 'A V' 3 units tighter, no 'T o', and every other pair."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    v0, to0, n0 = kern_summary(DEJAVU)
+    s.choose("hmView", "hmKern_1501")
+    s.wait(lambda st: any(w["name"] == "hkern" for w in st["windows"]), "the kerning window opens")
+    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+    s.shot("kerning-window")
+    add_pair(s, "A", "V")
+    value = int(s.widget("heditk")["text"])
+    s.check(value == (v0 or 0), f"the pair A V shows {value}, the font has {v0}")
+    for _ in range(3):
+        s.click_button("d_neg", "hkern")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["text"] == str(value - 3),
+           "'-' three times lowers the value by 3")
+    # dragging the partner in the edit panel moves it by the pointer's distance in font units
+    ed = s.editor()
+    c = ed["canvas"]
+    dx = 40
+    moved = value - 3 + round(dx / ed["mag"])
+    s.drag(c["x"] + c["w"] // 2, c["y"] + c["h"] // 2, c["x"] + c["w"] // 2 + dx, c["y"] + c["h"] // 2, steps=8)
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["text"] == str(moved),
+           f"dragging the partner {dx} px sets the value to {moved}")
+    s.shot("partner-dragged")
+    # Escape in the window leaves every pair
+    kern = s.window("hkern")
+    s.click(kern["client"]["x"] + 200, kern["client"]["y"] + 60)
+    s.key("Escape")
+    add_pair(s, "T", "o")
+    s.click_button("hb2K", "hkern")
+    s.shot("pair-deleted")
     out = os.path.join(s.tmp, "kerned.ttf")
     s.activate("hwindow")
     s.key("ctrl+s")
@@ -66,8 +80,57 @@ def kerning_window(s):
     s.type_into_file_dialog(out, "the save dialog")
     s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
     s.wait(lambda st: not s.dialogs(st), "the save finishes")
-    l0, r0, v0, to0, n0 = kern_summary(DEJAVU)
-    l1, r1, v1, to1, n1 = kern_summary(out)
-    s.check((l1, r1) == (l0, r0) and v1 == v0 - 3, f"first pair {(l0, r0)} was {v0}, saved as {(l1, r1)} = {v1}")
-    s.check(to1 == (to0 if to0 is not None else 0), f"'T o' saved as {to1} (was {to0})")
-    s.check(n1 == n0 + (1 if to0 is None else 0), f"{n0} pairs before, {n1} saved: Escape or Add lost pairs")
+    v1, to1, n1 = kern_summary(out)
+    s.check(v1 == moved, f"A V saved as {v1}, expected {moved} (was {v0})")
+    s.check(to1 is None, f"the deleted pair T o is saved as {to1}")
+    s.check(n1 == n0 - (1 if to0 is not None else 0) + (1 if v0 is None else 0), f"{n0} pairs before, {n1} saved")
+
+
+@scenario  # noqa: F821
+def glyph_groups(s):
+    """Global > Glyph Groups: a new group of A, Aacute and Agrave with class kerning, saved to a
+    group file, deleted and loaded again: it comes back with its members and its flag."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.choose("hmGlobal", "hmGroups_4305")
+    s.wait_dialog("the groups dialog opens", name="form_groups")
+    s.click_button("New", "form_groups")
+    s.wait_dialog("the name dialog opens", name="form_groupname")
+    s.click_rect(s.widget("d_psrename", "form_groupname")["rect"])
+    s.type("accents")
+    s.click_button("OK", "form_groupname")
+    s.wait(lambda st: not any(w["name"] == "form_groupname" for w in st["windows"]), "the name dialog closes")
+    s.click_button("Add", "form_groups")
+    s.wait_dialog("the members dialog opens", name="form_glyphname")
+    s.click_rect(s.widget("d_psrename", "form_glyphname")["rect"])
+    s.type("A Aacute Agrave")
+    s.click_button("OK", "form_glyphname")
+    s.wait(lambda st: len(next(w for w in st["widgets"] if w["name"] == "d_glp_list").get("rows", [])) == 3,
+           "the group lists its three members")
+    s.click_rect(s.widget("d_grp_kernclass", "form_groups")["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_grp_kernclass").get("checked"),
+           "class kerning is on")
+    s.shot("group-made")
+    path = os.path.join(s.tmp, "accents.feax")
+    s.click_button("Save", "form_groups")
+    s.type_into_file_dialog(path, "the group save dialog")
+    s.wait_for(lambda: os.path.exists(path), "the group file is written", 30)
+    s.wait(lambda st: not any(w["class"] == "QFileDialog" for w in st["windows"]), "the save dialog closes")
+    s.click_button("d_grp_del", "form_groups")
+    s.answer_box("Yes", "Delete accents?")
+    s.wait(lambda st: not next(w for w in st["widgets"] if w["name"] == "d_grp_list").get("rows"),
+           "the group is deleted")
+    s.click_button("Load", "form_groups")
+    s.type_into_file_dialog(path, "the group open dialog")
+    rows = s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_grp_list").get("rows"),
+                  "the group comes back")
+    s.check(rows[0]["text"] == "accents", f"the loaded group row: {rows[0]}")
+    s.click_rect(rows[0]["rect"])
+    s.wait(lambda st: len(next(w for w in st["widgets"] if w["name"] == "d_glp_list").get("rows", [])) == 3,
+           "the loaded group has its three members")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_grp_kernclass").get("checked"),
+           "the loaded group has class kerning")
+    s.shot("group-loaded")
+    s.click_button("OK", "form_groups")
+    s.wait_no_dialog("the groups dialog closes")
