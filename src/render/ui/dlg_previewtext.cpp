@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/diabase.h"
 #include "app/zelk3_links.h"
 #include "render/freetypeint_preview.h"
 #include "render/ui/previewpanel.h"
 
 namespace DLG_PREVIEWTEXT {
 
-TForm_previewtext::TForm_previewtext(QWidget* owner) : QDialog(owner) {
+TForm_previewtext::TForm_previewtext(QWidget* owner) : QDialog(owner, DIABASE::DIALOGFLAGS) {
   setObjectName(QStringLiteral("Form_previewtext"));
   setWindowTitle(QStringLiteral("Preview text"));
   setFixedSize(491, 208);
