@@ -2,15 +2,16 @@
 // lookups, and class kerning between 150 left and 150 right kerning classes of two glyphs each
 // (22,500 kerning pairs on the class leaders, included with "include (features.classkerning)").
 // One iteration runs what a save runs before writing: the group pass, the compile and the link
-// step of both tables (the class kerning records included); the table writers are not part of
-// it.
+// step of both tables (the class kerning records included). The second benchmark adds the table
+// writers (the GSUB and GPOS images with every subtable), as a save does.
 //
 // The peer is fontTools feaLib on the equivalent .fea: the same 150 + 150 classes, the same
 // 40,000 glyph pairs in ten named lookups and 22,500 explicit class pair rules. It runs once,
 // before the first iteration, through bench/fealib_compile.py and is reported as counters
 // (best of three, milliseconds): fealib_parse_ms, fealib_build_ms (parse + Builder.build, the
 // GPOS objects) and fealib_compile_ms (that plus compiling GPOS to binary). "ratio" is
-// fealib_build_ms divided by this benchmark's wall time per iteration (both wall clock).
+// fealib_build_ms (with the writers: fealib_compile_ms) divided by this benchmark's wall time per
+// iteration (both wall clock).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -26,6 +27,7 @@
 
 #include "layout/otmod_driver.h"
 #include "layout/otmod_state.h"
+#include "layout/otmod_tables.h"
 #include "layout/tthmod_otlink.h"
 #include "model/groups.h"
 #include "model/kernst.h"
@@ -119,7 +121,7 @@ bool timeFeaLib(const std::filesystem::path& fea, double out[3]) {
   return true;
 }
 
-void BM_LayoutCompileBigKern(benchmark::State& state) {
+void BM_LayoutCompileBigKern(benchmark::State& state, bool write) {
   const std::filesystem::path dir = zelk::privateTempDir() / "bench_layout";
   prepare(dir);
   double fealib[3] = {0, 0, 0};
@@ -133,6 +135,11 @@ void BM_LayoutCompileBigKern(benchmark::State& state) {
     int32_t errors = OTMOD::CREATEOT_CLASSES(GLYPHS);
     errors += OTMOD::CREATEOT_1(GLYPHS);
     errors += TTHMOD::CREATEOT_2(1) | TTHMOD::CREATEOT_2(2);
+    if (write) {
+      errors += OTMOD::BUILDOTTABLE(1) ? 1 : 0;
+      errors += OTMOD::BUILDOTTABLE(2) ? 1 : 0;
+      benchmark::DoNotOptimize(OTMOD::OTIMAGE[2].data());
+    }
     GROUPS::GROUP_CLEAREXTERNALGROUPS();
     if (errors != 0 || KERNST::NUMCLASSKERNS != CLASSES * CLASSES || OTDRES::TYPELOOKUP[2].count() != PAIRS / BLOCK + 1) {
       state.SkipWithError(("unexpected compile result: " + OTMOD::OTERROR.substr(0, 200)).c_str());
@@ -143,11 +150,15 @@ void BM_LayoutCompileBigKern(benchmark::State& state) {
     state.counters["fealib_parse_ms"] = fealib[0];
     state.counters["fealib_build_ms"] = fealib[1];
     state.counters["fealib_compile_ms"] = fealib[2];
-    state.counters["ratio"] = benchmark::Counter(fealib[1] / 1000.0 * double(state.iterations()),
+    state.counters["ratio"] = benchmark::Counter(fealib[write ? 2 : 1] / 1000.0 * double(state.iterations()),
                                                  benchmark::Counter::kIsRate);
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LayoutCompileBigKern)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LayoutCompileBigKern, compile, false)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LayoutCompileBigKern, compile_and_write, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace

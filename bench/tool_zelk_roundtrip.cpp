@@ -2,8 +2,13 @@
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
 // ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code and exits
 // non-zero when opening or saving fails.
+// zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
+// the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
+// there is one, goes to standard output and the save goes on as after Ignore.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "colour/colourmod.h"
@@ -33,12 +38,19 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n");
+  const bool features = argc >= 5 && std::strcmp(argv[3], "--features") == 0;
+  if (argc < 3 || (argc > 4 && !features)) {
+    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n");
     return 2;
   }
   const std::string in = argv[1], out = argv[2];
   const uint16_t face = argc == 4 ? uint16_t(std::strtoul(argv[3], nullptr, 10)) : 0;
+  std::vector<std::string> names;
+  for (int i = 5; features && i < argc; ++i) names.push_back(argv[i]);
+  if (features && (names.empty() || names.size() > size_t(ZELK3H::MAXOTFILES))) {
+    std::fprintf(stderr, "between 1 and %d feature files\n", ZELK3H::MAXOTFILES);
+    return 2;
+  }
 
   const char* res = std::getenv("ZELK_RESOURCES");
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
@@ -66,6 +78,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (features) {
+    ZELK3H::TRANSPATH = argv[4];
+    ZELK3H::OTRECORD = {};
+    ZELK3H::OTRECORD.COUNT = int32_t(names.size());
+    for (size_t k = 0; k < names.size(); ++k) ZELK3H::OTRECORD.setName(int(k + 1), names[k]);
+    ZELK3H::METRICS.FEATUREFILES = 1;
+    ZELK3H::METRICS.LAYOUTSTATE |= 1;
+    TTHMOD::FEATUREERRORDIALOG = [](const std::string& details) {
+      std::string text = details;
+      for (char& c : text)
+        if (c == '\r') c = '\n';
+      std::fputs(text.c_str(), stdout);
+      std::fputc('\n', stdout);
+      return true;
+    };
   }
   TTHMOD::OUTPUTTYPE = endsWith(out, ".otf") ? 1 : 0;
   const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the layout compiler as a feature file: the group pass, the compile and
-// the link step of both tables, over a small font with names, a character map and kerning pairs.
+// the link step of both tables and the GSUB, GPOS and GDEF writers, over a small font with names,
+// a character map and kerning pairs.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "layout/otmod_classify.h"
 #include "layout/otmod_compile.h"
 #include "layout/otmod_state.h"
+#include "layout/otmod_tables.h"
 #include "layout/tthmod_otlink.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -77,5 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OTMOD::COMPILEFEATURE(lines);
   TTHMOD::CREATEOT_2(1);
   TTHMOD::CREATEOT_2(2);
+  OTMOD::BUILDOTTABLE(1);
+  OTMOD::BUILDOTTABLE(2);
+  TTHMOD::CREATEOT_GDEF(TTHMOD::NUMGLYPHS);
+  zelk::ByteWriter gdef;
+  uint32_t length = 0;
+  OTMOD::WRITEGDEF(gdef, length, TTHMOD::NUMGLYPHS);
   return 0;
 }

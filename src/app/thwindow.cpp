@@ -1,4 +1,5 @@
 #include "app/thwindow.h"
+#include "app/zelkmain_glyphcmds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,6 +222,7 @@ void Thwindow::FormCreate() {
   // 4. Menus; the current folder.
   BUILDSTATUSBAR();
   BUILDMENUS();
+  ZELKMAIN::INSTALLKEYPREVIEW(this);
   BUILDPREVIEWMENU();
   CURRENTDIRECTORY = QDir::currentPath().toStdString();
   // 5.-6. Start values and colours.

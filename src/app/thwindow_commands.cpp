@@ -12,11 +12,14 @@
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_glyphcmds.h"
 #include "app/zelkmain_kerncmds.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
+#include "geometry/ui/thvalidate.h"
+#include "layout/ui/dlg_opentype.h"
 #include "render/ui/preview_commands.h"
 
 namespace ZELK3 {
@@ -36,6 +39,9 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERFONTCOMMANDS(handlers_);
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
+  DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
+  VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
 }
 
@@ -51,6 +57,11 @@ void Thwindow::DISPATCH(const std::string& handler) {
 }
 
 void Thwindow::ExitClicked() { close(); }
+
+void Thwindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) ZELKMAIN::STATECHANGE();
+}
 
 void Thwindow::AboutClicked() {
   const TFONTUNTOUCHED untouched;

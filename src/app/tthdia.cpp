@@ -28,6 +28,7 @@
 #include "fontwindows/dlg_names.h"
 #include "fontwindows/dlg_psname.h"
 #include "fontwindows/dlg_selgroup.h"
+#include "layout/ui/dlg_opentype.h"
 #include "render/ui/dlg_previewtext.h"
 #include "model/windows2.h"
 
@@ -170,7 +171,7 @@ int32_t ACTION_DLG(QWidget*) {
   return MRCANCEL;
 }
 int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
-int32_t OPENTYPE_DLG(QWidget*) { return MRCANCEL; }
+int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>(); }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
 int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {

@@ -40,33 +40,6 @@ TGROUP freshGroup(const TGROUP_TRANS& rec) {
   return g;
 }
 
-// Adds one member item of a group block. A range item is expanded here so that every name it
-// generates must pass the name rule like a name typed alone; a generated name that does not is
-// left out and reported (1), so that every group written as text reads back the same.
-int32_t addMember(const std::string& token, int32_t group) {
-  std::string item = token;
-  if (item.size() > 1 && item[0] == '\\') item.erase(0, 1);
-  TGROUPITEMLIST r;
-  if (GROUP_GETITEMLIST(item, r) != 1) return GROUP_ADDGLYPHEX(token, group);
-  int32_t res = 0;
-  auto add = [&](const std::string& name) {
-    if (!GRCHECKPS(name)) {
-      res |= GR_BADNAME;
-      return;
-    }
-    res |= GROUP_ADDGLYPH(GROUP_GETGLYPHSTRING(name), group);
-  };
-  if (r.digits == 0) {
-    for (int32_t c = r.first; c <= r.last; ++c) add(std::string(1, char(c)) + (r.suffix.empty() ? "" : "." + r.suffix));
-  } else {
-    for (int32_t n = r.first; n <= r.last; ++n) {
-      const std::string num = "000" + std::to_string(n);
-      add(r.prefix + "." + (num.size() > r.digits ? num.substr(num.size() - r.digits) : num));
-    }
-  }
-  return res;
-}
-
 }  // namespace
 
 // ---- records --------------------------------------------------------------------------------
@@ -243,7 +216,7 @@ std::string READGROUPSTEXT(std::istream& f, bool overwrite) {
       c = 0;
       continue;
     }
-    if (c != 0 && addMember(tok, c) != 0) bad = true;
+    if (c != 0 && GROUP_ADDGLYPHEX(tok, c) != 0) bad = true;
   }
   return messages;
 }

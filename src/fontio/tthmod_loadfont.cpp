@@ -75,7 +75,7 @@ void clearFontState() {
   ETRACK = 0;
   METRICS.FEATUREFILES = 0;
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
-  GLYPHDATA.fill(TGLYPHDATA{});
+  zelk::zeroFill(GLYPHDATA);
   CLEARPSDATA();
   CMAPEX::CMAP2.clear();
   CMAPEX::CMAP2.Count = 1;
@@ -85,16 +85,16 @@ void clearFontState() {
   // font go too, so that nothing of it is left when this one fails half way.
   NUMGLYPHS = 0;
   SOURCEGLYPHCOUNT = 0;
-  HMTX.fill(THMETRIC{});
+  zelk::zeroFill(HMTX);
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   MONOSPACE = 0;
-  LOCALONG.fill(0);
-  LOCASHORT.fill(0);
+  zelk::zeroFill(LOCALONG);
+  zelk::zeroFill(LOCASHORT);
   NAMECOUNT = 0;
   VHEATABLE.fill(0);
   KERNHEADER = TKERNHEADER{};
   NUMTABLES = 0;
-  TABLEDIR.fill(TTableRecord{});
+  zelk::zeroFill(TABLEDIR);
   ZELK3H::ZERONAMES();
 }
 
@@ -255,35 +255,35 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   return true;
 }
 
-}  // namespace
-
-bool READTTF(const std::string& fileName, uint16_t face) {
+// What READTTF clears before it reads.
+void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   ERRORL = 0;
   NAMECOUNT = 0;
   KERNST::NUMKERNS = 0;
-  // The file's bytes stay in one buffer from font to font: its memory is reused, not fetched anew.
-  static std::vector<uint8_t> bytes;
-  if (!UNISTORE::READFILEINTO(fileName, bytes)) return false;
-  zelk::ByteReader f(bytes);
+}
+
+// READTTF on bytes in memory.
+bool readFontBytes(const uint8_t* data, size_t size, uint16_t face) {
+  resetReadState();
+  zelk::ByteReader f(data, size);
   return readTables(f, face);
 }
 
-bool LOADFONT(const std::string& fileName, uint16_t face) {
+// Empties the font-wide stores and drops the previous work copy, which serves no font any more.
+void startLoad() {
   clearFontState();
-  // The previous work copy serves no font any more.
   if (!SOURCEFILE.empty() && std::filesystem::path(SOURCEFILE).parent_path() == zelk::privateTempDir()) {
     std::error_code ec;
     std::filesystem::remove(SOURCEFILE, ec);
   }
-  ++TEMPCOUNT;
-  const std::filesystem::path copy =
-      zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
-  SOURCEFILE = copy.string();
-  if (!FILECOPY(fileName, SOURCEFILE)) {
-    ETRACK = STAGE_NOCOPY;
-    return false;
-  }
+  SOURCEFILE.clear();
+}
+
+// The reading common to both ways of opening: the tables' defaults, then the readers.
+// `read` reads the tables (READTTF or its in-memory form).
+template <typename Read>
+bool readLoaded(const Read& read) {
   ERRORL = 0;
   HASHINT = false;
   METRICS = ZELK3H::TMETRICS{};
@@ -301,7 +301,7 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
 
   bool ok = false;
   try {
-    ok = READTTF(SOURCEFILE, face);
+    ok = read();
   } catch (...) {
     ETRACK += STAGE_EXCEPTION;
     return false;
@@ -310,12 +310,11 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   return ok;
 }
 
-bool READTTC(const std::string& fileName) {
+// READTTC on bytes in memory.
+bool listFaces(const uint8_t* bytes, size_t size) {
   auto& data = ZELK3H::TTCDATA;
   data.COUNT = 0;
-  const auto bytes = zelk::readWholeFile(fileName);
-  if (!bytes) return false;
-  zelk::ByteReader f(*bytes);
+  zelk::ByteReader f(bytes, size);
   if (!f.bytes(TTCHEADER.data(), 12)) return false;
   const uint16_t numFonts = uint16_t(IMG32(TTCHEADER.data(), 8));
   const uint16_t count = std::min<uint16_t>(numFonts, ZELK3H::MAXTTCFACES);  // the list holds 100
@@ -330,6 +329,43 @@ bool READTTC(const std::string& fileName) {
   }
   return true;
 }
+
+}  // namespace
+
+bool READTTF(const std::string& fileName, uint16_t face) {
+  // The file's bytes stay in one buffer from font to font: its memory is reused, not fetched anew.
+  static std::vector<uint8_t> bytes;
+  resetReadState();
+  if (!UNISTORE::READFILEINTO(fileName, bytes)) return false;
+  return readFontBytes(bytes.data(), bytes.size(), face);
+}
+
+bool LOADFONT(const std::string& fileName, uint16_t face) {
+  startLoad();
+  ++TEMPCOUNT;
+  const std::filesystem::path copy =
+      zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
+  SOURCEFILE = copy.string();
+  if (!FILECOPY(fileName, SOURCEFILE)) {
+    ETRACK = STAGE_NOCOPY;
+    return false;
+  }
+  return readLoaded([&] { return READTTF(SOURCEFILE, face); });
+}
+
+bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face) {
+  startLoad();
+  return readLoaded([&] { return readFontBytes(data, size, face); });
+}
+
+bool READTTC(const std::string& fileName) {
+  ZELK3H::TTCDATA.COUNT = 0;
+  const auto bytes = zelk::readWholeFile(fileName);
+  if (!bytes) return false;
+  return listFaces(bytes->data(), bytes->size());
+}
+
+bool READTTCBYTES(const uint8_t* data, size_t size) { return listFaces(data, size); }
 
 }  // namespace TTHMOD
 

@@ -29,11 +29,17 @@ constexpr int32_t STAGE_EXCEPTION = 1000;
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every
 // table was read; METRICS is filled in either case.
 bool LOADFONT(const std::string& fileName, uint16_t face);
+// LOADFONT on a font held in memory (a fuzzer's input): the same stores emptied and the same
+// readers and checks, but no work copy is made, so SOURCEFILE stays empty and the font cannot
+// be saved. data must stay valid while the call runs.
+bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face);
 // Reads the directory and every modelled table of the named file (the work copy).
 bool READTTF(const std::string& fileName, uint16_t face);
 // Fills ZELK3H.TTCDATA with the face count and one display name per face (at most 100 faces
 // are listed).
 bool READTTC(const std::string& fileName);
+// READTTC on a collection held in memory.
+bool READTTCBYTES(const uint8_t* data, size_t size);
 
 }  // namespace TTHMOD
 

@@ -1,6 +1,9 @@
 #include "fontwindows/glyphlist_gfs.h"
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "fontwindows/glyphlist.h"
 #include "model/nodesunit_curves.h"
@@ -23,6 +26,8 @@ constexpr size_t COMPSIZE = 18;
 
 void zero(TNODES& n) { n = TNODES{}; }
 
+bool inRange(int32_t v) { return std::abs(int64_t(v)) <= MAXGFSCOORD; }
+
 // Position of glyph record `glyph`, or 0 when the file has no such record.
 size_t findRecord(const std::vector<uint8_t>& file, uint16_t glyph) {
   if (file.size() < GFSHEADERSIZE || !GFSSIGNATUREOK(file.data(), file.size())) return 0;
@@ -41,11 +46,16 @@ size_t findRecord(const std::vector<uint8_t>& file, uint16_t glyph) {
 struct TDecoder {
   const std::vector<uint8_t>& file;
   int depth = 0;
+  int loads = 0;           // component placements so far for this glyph
+  bool overloaded = false; // the glyph needs more than MAXCOMPONENTLOADS placements
+  // Component outlines already decoded for this glyph, by glyph and nesting depth (the depth
+  // decides how much of a deep chain is still followed).
+  std::map<std::pair<uint16_t, int>, std::unique_ptr<TNODES>> decoded;
 
   bool entry(size_t recordAt, TNODES& nd, bool metrics);
   bool trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components);
   bool cubic(zelk::ByteReader& r, TNODES& nd, int contours);
-  void component(uint16_t glyph, TNODES& out);
+  bool component(uint16_t glyph, TNODES& out);
 };
 
 // Decodes the store entry after the record at recordAt into nd (already zeroed). With metrics,
@@ -103,7 +113,9 @@ bool TDecoder::cubic(zelk::ByteReader& r, TNODES& nd, int n) {
   for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
     for (uint32_t i = 1; i <= s; ++i) {
       const int32_t x = r.s32le();
-      (*arr)[i] = {x, r.s32le()};
+      const int32_t y = r.s32le();
+      if (!inRange(x) || !inRange(y)) return false;
+      (*arr)[i] = {x, y};
     }
   nd.IsCubic = 1;
   NODESUNIT::SETPSFLAGS(nd);
@@ -111,15 +123,27 @@ bool TDecoder::cubic(zelk::ByteReader& r, TNODES& nd, int n) {
   return true;
 }
 
-// Loads component glyph `glyph` of the same file, its type-1 composites included.
-void TDecoder::component(uint16_t glyph, TNODES& out) {
+// Loads component glyph `glyph` of the same file, its type-1 composites included; false once
+// the glyph as a whole has asked for more component placements than MAXCOMPONENTLOADS.
+bool TDecoder::component(uint16_t glyph, TNODES& out) {
+  if (++loads > MAXCOMPONENTLOADS) overloaded = true;
+  if (overloaded) return false;
+  const auto key = std::make_pair(glyph, depth);
+  if (auto it = decoded.find(key); it != decoded.end()) {
+    out = *it->second;
+    return true;
+  }
   zero(out);
-  if (depth >= MAXCOMPONENTDEPTH) return;
-  const size_t at = findRecord(file, glyph);
-  if (at == 0) return;
-  ++depth;
-  if (!entry(at, out, false)) zero(out);
-  --depth;
+  if (depth < MAXCOMPONENTDEPTH) {
+    if (const size_t at = findRecord(file, glyph); at != 0) {
+      ++depth;
+      if (!entry(at, out, false)) zero(out);
+      --depth;
+    }
+  }
+  if (overloaded) return false;
+  decoded.emplace(key, std::make_unique<TNODES>(out));
+  return true;
 }
 
 bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
@@ -134,7 +158,7 @@ bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
     nd.NumContours = 0;
     auto part = NODESUNIT::newNodes();
     for (int k = 1; k <= count; ++k) {
-      component(comps[k].glyph(), *part);
+      if (!component(comps[k].glyph(), *part)) return false;
       TRANSFORMCOMP(*part, comps[k]);
       NODESUNIT::NADDCONTOURS(nd, *part);
     }
@@ -159,7 +183,9 @@ bool TDecoder::trueType(zelk::ByteReader& r, TNODES& nd, uint16_t components) {
     pts[j].assign(c + 2, TPOINT{});
     for (size_t k = 1; k <= c; ++k) {
       const int32_t x = r.s32le();
-      pts[j][k] = {x, r.s32le()};
+      const int32_t y = r.s32le();
+      if (!inRange(x) || !inRange(y)) return false;
+      pts[j][k] = {x, y};
     }
     pts[j][c + 1] = c > 0 ? pts[j][1] : TPOINT{};
   }
@@ -309,7 +335,9 @@ bool TRANSFORMCOMP(TNODES& nodes, const TCOMP& comp) {
   m.m12 = FDOTTOFLOAT(comp.m12());
   m.m21 = FDOTTOFLOAT(comp.m21());
   m.m22 = FDOTTOFLOAT(comp.m22());
-  auto copy = NODESUNIT::newNodes();
+  // One copy kept for every call: a composite places up to MAXCOMPONENTLOADS components, and a
+  // fresh 570 KB record for each was most of the work.
+  static thread_local const auto copy = NODESUNIT::newNodes();
   *copy = nodes;
   for (int c = 1; c <= nodes.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(nodes, *copy, c, m, TPOINT{dx, dy});
   return true;

@@ -14,6 +14,12 @@ namespace GLYPHLIST {
 constexpr uint32_t GFSHEADERSIZE = 848;
 constexpr int MAXCOMPONENTSLOADED = 20;  // a composite with more components loads none
 constexpr int MAXCOMPONENTDEPTH = 8;     // components nested deeper than this load nothing
+// Component placements one glyph may need, all nesting levels together: a glyph that needs
+// more (a chain of composites of many components each) is refused like a damaged one.
+constexpr int MAXCOMPONENTLOADS = 64;
+// Point and handle coordinates beyond this magnitude mark a damaged entry: within it, differences
+// of coordinates and the outline arithmetic after them stay inside 32 bits.
+constexpr int32_t MAXGFSCOORD = 1 << 24;
 
 // Bytes 5..7 hold "VYK" and the header is complete enough to give the record count.
 bool GFSSIGNATUREOK(const uint8_t* head, size_t n);
@@ -22,7 +28,8 @@ uint16_t GFSRECORDCOUNT(const uint8_t* head);
 
 // Decodes glyph `glyph` of the file into nodes (zeroed first), with its origin and advance.
 // code gets the record's low code word and full the whole code point. 0 on success; 1 when the
-// file is not a glyph list, has no such glyph or the glyph's data is cut short.
+// file is not a glyph list, has no such glyph, the glyph's data is cut short or out of range, or
+// the glyph needs more than MAXCOMPONENTLOADS component placements.
 int32_t LOADGFSGLYPH(const std::vector<uint8_t>& file, NODESUNIT::TNODES& nodes, uint16_t& code, uint32_t& full,
                      uint16_t glyph);
 

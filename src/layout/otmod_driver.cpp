@@ -9,6 +9,7 @@
 #include "layout/otmod_classify.h"
 #include "layout/otmod_compile.h"
 #include "layout/otmod_state.h"
+#include "layout/otmod_tables.h"
 #include "layout/tthmod_otlink.h"
 #include "model/zelk3h_records.h"
 
@@ -69,10 +70,19 @@ void INSTALLLAYOUTCOMPILER() {
   TLAYOUTCOMPILER& lc = LAYOUTCOMPILER();
   lc.CREATEOT_CLASSES = [](uint16_t n) { return CREATEOT_CLASSES(n); };
   lc.CREATEOT_1 = [](uint16_t n) { return CREATEOT_1(n); };
-  lc.CREATEOT_2 = [](int32_t table, uint16_t) { return TTHMOD::CREATEOT_2(table); };
+  // The link step, then the table built from the linked lookups, so that what the writer has
+  // to leave out is in the error text before the save goes on.
+  lc.CREATEOT_2 = [](int32_t table, uint16_t) {
+    int32_t r = TTHMOD::CREATEOT_2(table);
+    if (BUILDOTTABLE(table)) r |= 2;
+    return r;
+  };
+  lc.CREATEOT_GDEF = [](uint16_t n) { TTHMOD::CREATEOT_GDEF(n); };
   lc.OTERROR = [] { return OTERROR; };
-  // The GDEF class builder and the table writers join when they exist; until then the seam is
-  // incomplete and saving keeps the layout tables the font came with.
+  lc.WRITEGDEF = [](zelk::ByteWriter& f, uint32_t& length, uint16_t n) { return WRITEGDEF(f, length, n); };
+  lc.WRITEOTTABLE = [](zelk::ByteWriter& f, int32_t table, uint32_t& length, uint16_t) {
+    return WRITEOTTABLE(f, table, length);
+  };
 }
 
 }  // namespace OTMOD

@@ -1,6 +1,7 @@
 // The layout compiler's global state.
 #include "layout/otmod_state.h"
 
+#include "layout/otmod_tables.h"
 #include "model/zelk3h_records.h"
 
 namespace OTDRES {
@@ -32,6 +33,8 @@ void CLEARSTATE() {
     OTTABLE[size_t(t)].clear();
     OTDRES::TYPELOOKUP[size_t(t)].clear();
     C_TYPELOOKUP[size_t(t)].clear();
+    OTIMAGE[size_t(t)].clear();
+    OTIMAGEBUILT[size_t(t)] = false;
   }
   ZELK3H::NUMGSUB = 0;
   ZELK3H::NUMGPOS = 0;

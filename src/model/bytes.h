@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zelk {
@@ -37,6 +38,15 @@ inline void putLE32(uint8_t* p, uint32_t v) {
 inline void putLE64(uint8_t* p, uint64_t v) { putLE32(p, static_cast<uint32_t>(v)); putLE32(p + 4, static_cast<uint32_t>(v >> 32)); }
 
 // A 16-bit value with its two bytes exchanged (big-endian fields held in memory).
+// Sets every element of an array or vector of plain values to zero in one memset. The font-wide
+// stores hold 65,536 entries and are cleared for every font opened; element by element that is
+// slow in instrumented (sanitizer, fuzzing) builds.
+template <class C>
+void zeroFill(C& c) {
+  static_assert(std::is_trivially_copyable_v<typename C::value_type>);
+  std::memset(static_cast<void*>(c.data()), 0, sizeof(typename C::value_type) * c.size());
+}
+
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 inline uint32_t swap32(uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);

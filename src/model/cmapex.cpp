@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
@@ -14,10 +15,10 @@ TCMAP2 CMAP2EX;
 
 void TCMAP2::clear() {
   Count = 0;
-  StartCode.fill(0);
-  EndCode.fill(0);
-  StartGlyph.fill(0);
-  Plane.fill(0);
+  zelk::zeroFill(StartCode);
+  zelk::zeroFill(EndCode);
+  zelk::zeroFill(StartGlyph);
+  zelk::zeroFill(Plane);
 }
 
 std::unique_ptr<TCMAP2> newCmap() { return std::make_unique<TCMAP2>(); }
@@ -313,11 +314,11 @@ void TCMAPDELTA::clear() {
   segCountX2 = searchRange = entrySelector = rangeShift = 0;
   reservedPad = 0;
   glyphArrayBytes = 0;
-  endCode.fill(0);
-  startCode.fill(0);
-  idDelta.fill(0);
-  idRangeOffset.fill(0);
-  glyphIdArray.fill(0);
+  zelk::zeroFill(endCode);
+  zelk::zeroFill(startCode);
+  zelk::zeroFill(idDelta);
+  zelk::zeroFill(idRangeOffset);
+  zelk::zeroFill(glyphIdArray);
 }
 
 std::vector<uint8_t> TCMAPDELTA::image() const {

@@ -169,7 +169,16 @@ int32_t GROUP_ADDGLYPH(const std::string& nameOrString, int32_t index) {
     const std::string s = GROUP_GETGLYPHSTRING(nameOrString);
     TGROUP& g = GROUPLIST[index];
     if (!g.defs) g.defs.emplace();
-    if (std::find(g.defs->begin(), g.defs->end(), s) == g.defs->end()) g.defs->push_back(s);
+    if (g.indexed != g.defs->size() || g.defindex.size() > g.defs->size()) {
+      g.defindex.clear();
+      g.defindex.insert(g.defs->begin(), g.defs->end());
+      g.indexed = g.defs->size();
+    }
+    if (g.defindex.count(s) != 0) return 0;
+    if (g.defs->size() >= size_t(MAXGROUPMEMBERS)) return GR_BADRANGE;
+    g.defs->push_back(s);
+    g.defindex.insert(s);
+    g.indexed = g.defs->size();
     return 0;
   } catch (const std::exception&) {
     return 2;
@@ -182,6 +191,7 @@ int32_t GROUP_DELGLYPH(const std::string& glyphString, int32_t index) {
     auto& d = *GROUPLIST[index].defs;
     auto it = std::find(d.begin(), d.end(), glyphString);
     if (it != d.end()) d.erase(it);
+    GROUPLIST[index].indexed = SIZE_MAX;  // rebuilt by the next addition
     return 0;
   } catch (const std::exception&) {
     return 2;
@@ -317,7 +327,12 @@ int32_t GROUP_ADDGLYPHEX(const std::string& item0, int32_t group) {
   TGROUPITEMLIST r;
   const int32_t kind = GROUP_GETITEMLIST(item, r);
   if (kind == 1) {
+    // A range of more names than a group can hold adds nothing.
+    if (int32_t(r.last) - int32_t(r.first) + 1 > MAXGROUPMEMBERS) return GR_BADRANGE;
     int32_t res = 0;
+    // Once the group is full the rest of the range is not generated (a file repeating a large
+    // range must not cost 65,535 look-ups each time).
+    const auto full = [&] { return GROUP_GETNUMGLYPHS(group) >= MAXGROUPMEMBERS; };
     if (r.digits == 0) {
       for (int32_t c = r.first; c <= r.last; ++c) {
         std::string name(1, char(c));
@@ -328,6 +343,7 @@ int32_t GROUP_ADDGLYPHEX(const std::string& item0, int32_t group) {
       }
     } else {
       for (int32_t n = r.first; n <= r.last; ++n) {
+        if (full()) return res | GR_BADRANGE;
         const std::string num = "000" + std::to_string(n);
         const std::string tail = num.size() > r.digits ? num.substr(num.size() - r.digits) : num;
         const std::string name = r.prefix + "." + tail;

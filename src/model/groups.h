@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace GROUPS {
 
 constexpr int32_t MAXGROUPS = 500;
+// Definitions one group may hold: no font has more glyphs than this.
+constexpr int32_t MAXGROUPMEMBERS = 65535;
 
 // Group flags.
 enum : uint32_t {
@@ -48,6 +51,10 @@ struct TGROUP {
   uint32_t flags = 0;
   uint32_t reserved = 0;                   // carried unchanged through the groups table
   std::optional<std::vector<std::string>> defs;  // glyph strings, insertion order, no duplicates
+  // The strings of defs for the duplicate check of GROUP_ADDGLYPH, built for `indexed`
+  // definitions; rebuilt there whenever defs has another size.
+  std::unordered_set<std::string> defindex;
+  size_t indexed = 0;
   int32_t cursor = 0;                      // next definition for GROUP_NEXTGLYPHSTRING
   int32_t defcount = 0;                    // definitions as last written to or read from a file
   Tglist glyphs;                           // one glyph index per definition, 0 = not in the font

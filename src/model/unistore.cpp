@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/types.h>
 
+#include "model/bytes.h"
 #include "model/seams.h"
 
 namespace UNISTORE {
@@ -206,8 +207,8 @@ uint8_t* TStore::clear(const std::string& tag) {
   // Only the part the store has written to can hold anything but zeros.
   std::memset(buffer_.get(), 0, static_cast<size_t>(std::min<uint64_t>(dirty_, uint64_t(boundary_) + 10)));
   dirty_ = 0;
-  std::fill(offsets_.begin(), offsets_.end(), 0);
-  std::fill(lengths_.begin(), lengths_.end(), 0);
+  zelk::zeroFill(offsets_);
+  zelk::zeroFill(lengths_);
   count_ = 0;
   lastKnown_ = 1;
   selected_ = 1;

@@ -1,6 +1,7 @@
 // Glyph groups in their outside forms: the binary groups table and the group text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -222,6 +223,32 @@ TEST_F(GroupFiles, RangeMembersFollowTheNameRule) {
   GROUPS::CLEARGROUPS();
   EXPECT_EQ(readText(t.str()), "");
   EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(GroupFiles, RangeOfMoreNamesThanAGroupHoldsIsRefused) {
+  // 26 bytes that name 65,536 members, one more than any font has glyphs: refused at once.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(readText("@g = [ a.00000-a.65535 ];\n"), "Group @g contained invalid glyph name(s).\r");
+  EXPECT_TRUE(defs(1).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(GroupFiles, LargeGroupsCheckDuplicatesQuicklyAndStopAtTheMemberLimit) {
+  // Adding a range twice finds every member present.
+  EXPECT_EQ(readText("@h = [ a.00001-a.05000 a.00001-a.05000 ];\n"), "");
+  EXPECT_EQ(defs(1).size(), 5000u);
+  EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "[ a.04999 a.0001 ]"), GROUPS::GR_OK);
+  EXPECT_EQ(defs(1).size(), 5000u);
+  // A full group takes no new member, with the range result; a present one is still fine.
+  auto& full = *GROUPLIST[1].defs;
+  for (size_t k = full.size(); k < size_t(GROUPS::MAXGROUPMEMBERS); ++k) full.push_back("x" + std::to_string(k));
+  EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "b.01-b.02"), GROUPS::GR_BADRANGE);
+  // Large ranges into the full group stop at once instead of generating every name.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "c.00001-c.60000 d.00001-d.60000 e.00001-e.60000"), GROUPS::GR_BADRANGE);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(GROUPS::GROUP_ADDINPUTSTRING(1, "a.0001"), GROUPS::GR_OK);
+  EXPECT_EQ(defs(1).size(), size_t(GROUPS::MAXGROUPMEMBERS));
 }
 
 TEST_F(GroupFiles, Tokeniser) {

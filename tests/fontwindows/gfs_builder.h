@@ -80,6 +80,24 @@ inline Glyph composite(uint16_t base, int16_t dx, int16_t dy, int16_t a = 0x4000
   return g;
 }
 
+// A composite of several identity components, each glyph of `bases` moved by (dx, 0).
+inline Glyph compositeOf(const std::vector<uint16_t>& bases, int16_t dx = 0) {
+  Glyph g;
+  g.contours = -1;
+  g.components = static_cast<uint16_t>(bases.size());
+  g.entry.push_back(1);
+  for (uint16_t base : bases) {
+    be16(g.entry, 0x0003);
+    be16(g.entry, base);
+    be16(g.entry, static_cast<uint16_t>(dx));
+    be16(g.entry, 0);
+    be16(g.entry, 0);
+    for (int16_t m : {int16_t(0x4000), int16_t(0), int16_t(0), int16_t(0x4000)}) be16(g.entry, static_cast<uint16_t>(m));
+  }
+  g.advance = 500;
+  return g;
+}
+
 inline std::vector<uint8_t> file(const std::vector<Glyph>& glyphs) {
   std::vector<uint8_t> f(848, 0);
   zelk::putLE32(f.data(), 848);

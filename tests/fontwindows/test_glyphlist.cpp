@@ -1,6 +1,9 @@
 // Reference fonts: the list of the glyph-list view and the glyph-list (".gfs") reader.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+
 #include "fontwindows/gfs_builder.h"
 #include "fontwindows/glyphlist.h"
 #include "fontwindows/glyphlist_gfs.h"
@@ -101,6 +104,53 @@ TEST_F(GlyphListTest, ComponentsReferringToThemselvesStop) {
   // glyph 0 is a composite of glyph 1 and glyph 1 of glyph 0
   EXPECT_EQ(load({composite(1, 5, 0), composite(0, 5, 0)}, 0, code), 0);
   EXPECT_EQ(nodes->NumContours, 0);
+}
+
+// Glyph k + 1 is a composite of `width` copies of glyph k, glyph 0 a square: the last one is
+// width^levels squares.
+std::vector<Glyph> compositeChain(int levels, int width) {
+  std::vector<Glyph> glyphs = {trueType({square(0, 0, 10)})};
+  for (int k = 0; k < levels; ++k) glyphs.push_back(compositeOf(std::vector<uint16_t>(size_t(width), uint16_t(k)), 20));
+  return glyphs;
+}
+
+TEST_F(GlyphListTest, ComponentWorkPerGlyphIsCapped) {
+  uint16_t code = 0;
+  // A decoded component is placed again without decoding it again: 27 squares.
+  ASSERT_EQ(load(compositeChain(3, 3), 3, code), 0);
+  EXPECT_EQ(nodes->NumContours, 27);
+  // Eight levels of 20 components (a file of 3 KB, 20^8 squares) asks for more placements than
+  // the cap: refused at once instead of running for hours.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(load(compositeChain(8, 20), 8, code), 1);
+  EXPECT_EQ(load(compositeChain(8, 20), 4, code), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The glyphs of the chain that stay within the cap still load.
+  ASSERT_EQ(load(compositeChain(8, 20), 1, code), 0);
+  EXPECT_EQ(nodes->NumContours, 20);
+  EXPECT_EQ(load(compositeChain(8, 20), 3, code), 0);
+}
+
+TEST_F(GlyphListTest, CoordinatesBeyondTheOutlineRangeRefuseTheGlyph) {
+  uint16_t code = 0;
+  const int32_t big = GLYPHLIST::MAXGFSCOORD;
+  // Far apart off-curve points: their midpoint and the handle offsets would leave 32 bits.
+  EXPECT_EQ(load({trueType({{{INT32_MIN, 0, false}, {INT32_MAX, 0, false}, {0, INT32_MAX, true}}})}, 0, code), 1);
+  EXPECT_EQ(load({trueType({{{-big - 1, 0, true}, {0, 10, true}, {10, 0, true}}})}, 0, code), 1);
+  ASSERT_EQ(load({trueType({{{-big, 0, false}, {big, 0, false}, {0, big, true}}})}, 0, code), 0);
+  EXPECT_EQ(nodes->Points[1], (NODESUNIT::TPOINT{0, big}));
+
+  // A cubic entry whose handle cannot be negated (found by fuzzing).
+  Glyph g;
+  g.contours = 1;
+  g.entry.push_back(7);
+  le16(g.entry, 1);
+  le16(g.entry, 1);
+  for (int k = 0; k < 3 * 3; ++k) {
+    le32(g.entry, k == 5 ? uint32_t(INT32_MIN) : 0u);
+    le32(g.entry, 0);
+  }
+  EXPECT_EQ(load({g}, 0, code), 1);
 }
 
 TEST_F(GlyphListTest, CodePointKeepsBothWordsAndTheCodeArgumentTheLowWord) {

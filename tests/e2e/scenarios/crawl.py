@@ -12,6 +12,12 @@ FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 # buttons): commands whose work an open issue is still building. Keep it short and shrinking.
 ALLOWED_SILENT = set()
 
+# Items enabled whenever a font is open that, by what they do, change nothing in the state the
+# crawl reaches them in: nothing selected (Copy, Select none), an empty glyph or kerning mode
+# (Select all), the view already chosen (Nodes), the first glyph (previous glyph). The glyph
+# command scenarios (glyphcmds.py) use each of them where it acts.
+STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH"}
+
 # Items the crawl does not use: they end the session (tested by their own scenarios).
 SKIPPED = {"hmExit_1006", "hmClose_1003"}
 
@@ -117,7 +123,7 @@ def dead_command_crawl(s):
         tried.append(a["name"])
         path = paths[a["name"]] + [a["name"]]
         # the menu itself is the first element; sub-menus follow by their item names
-        if not try_item(s, a["name"], lambda: s.choose(*path)) and a["name"] not in ALLOWED_SILENT:
+        if not try_item(s, a["name"], lambda: s.choose(*path)) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
         s.activate("hwindow")
     for handler in [t["handler"] for t in s.read_state()["toolbar"]]:
@@ -125,7 +131,7 @@ def dead_command_crawl(s):
         if not t["enabled"] or "rect" not in t:
             continue
         tried.append(t["handler"])
-        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"])) and t["handler"] not in ALLOWED_SILENT:
+        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"])) and t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"toolbar {t['handler']} ({t.get('tooltip')})")
         s.activate("hwindow")
     print(f"  tried {len(tried)} enabled items: {', '.join(tried)}")

@@ -64,15 +64,16 @@ def font_report(path):
     code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
             "print(f['hhea'].ascent, f['OS/2'].usWeightClass, f['OS/2'].sCapHeight)\n"
             "print(f['name'].getName(1, 3, 1, 0x409).toUnicode())\n"
-            "print(sorted(f['gasp'].gaspRange.items()))\n")
+            "print(sorted(f['gasp'].gaspRange.items()))\n"
+            "print(f['hmtx']['A'][0])\n")
     return subprocess.run([PYTHON, "-c", code, path], capture_output=True, text=True, check=True).stdout
 
 
 @scenario  # noqa: F821 - provided by the runner
 def font_information(s):
     """Cancel in each dialog keeps the font; OK in each reaches the saved font (fontTools reads the
-    new ascender, weight class, cap height, family name and gasp range; ots-sanitize and fc-scan
-    accept the font)."""
+    new ascender, weight class, cap height, family name, gasp range and the advance of "A" set in
+    the glyph metrics; ots-sanitize and fc-scan accept the font)."""
     s.start()
     s.activate("hwindow")
     s.open_font(LIBERATION)
@@ -125,6 +126,26 @@ def font_information(s):
     s.click_button("OK", "form_gasp")
     s.wait_no_dialog("the gasp dialog closes")
 
+    # Glyph metrics of "A": a wider advance
+    a_index = int(subprocess.run([PYTHON, "-c", "import sys\nfrom fontTools.ttLib import TTFont\n"
+                                  "print(TTFont(sys.argv[1]).getGlyphOrder().index('A'))", LIBERATION],
+                                 capture_output=True, text=True, check=True).stdout)
+    s.activate("hwindow")
+    s.key("ctrl+f")
+    s.wait_dialog("Find glyph opens")
+    s.type(str(a_index))
+    s.key("Return")
+    s.wait(lambda st: st["editor"]["glyph"] == a_index + 1 and not s.dialogs(st), "glyph A becomes current")
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmGlyphmetrics_2507")
+    s.wait_dialog("the glyph metrics open", name="form_gmetrics")
+    aw = int(s.widget("D_GMaw", "form_gmetrics")["text"])
+    set_field(s, "D_GMaw", str(aw + 100), "form_gmetrics")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_GMp2")["text"] != "", "the advance point follows")
+    s.shot("glyph-metrics")
+    s.click_button("OK", "form_gmetrics")
+    s.wait_no_dialog("the glyph metrics close")
+
     out = os.path.join(s.tmp, "edited.ttf")
     save_as(s, out)
     after = font_report(out)
@@ -132,6 +153,8 @@ def font_information(s):
     s.check(lines[0] == "1900 600 1411", f"metrics in the saved font: {lines[0]} (before: {before.splitlines()[0]})")
     s.check(lines[1] == "Libération Ωmega", f"family name in the saved font: {lines[1]}")
     s.check("(12," in lines[2], f"gasp ranges in the saved font: {lines[2]}")
+    s.check(int(lines[3]) == aw + 100, f"advance of A in the saved font: {lines[3]}, expected {aw + 100}")
+    s.check(before.splitlines()[3] == str(aw), f"advance of A before: {before.splitlines()[3]}, the dialog showed {aw}")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
     r = subprocess.run(["fc-scan", "--format", "%{family}", out], capture_output=True, text=True)

@@ -1,0 +1,197 @@
+#include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "app/zelk3_transforms.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/zelk3_globals.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_points.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_undo.h"
+#include "model/diabase_parse.h"
+#include "model/pascal.h"
+#include "model/tthmod_compose.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace ZELK3 {
+
+using NODESUNIT::NODES;
+using NODESUNIT::TPOINT;
+
+TTRANS TTFORM;
+TTRANS TRFORM;
+TPOINT ORIGIN;
+NODESUNIT::TRECT FLIPRECT;
+
+namespace {
+
+// A 2.14 word holds -2 .. 1.99994: 2 itself would wrap to -2.
+bool fitsF2Dot14(const TTRANS& m) {
+  for (long double v : {m.m11, m.m12, m.m21, m.m22})
+    if (std::nearbyint(static_cast<double>(v) * 16384.0) > 32767) return false;
+  return true;
+}
+
+long double radians(long double deg) { return deg * std::numbers::pi_v<long double> / 180.0L; }
+
+TPOINT centre() { return {DIABASE::TRANINFO.CX, DIABASE::TRANINFO.CY}; }
+
+TTRANS applySelected(const TTRANS& m) {
+  NODESUNIT::NTRANSSELECT(NODES, NODESUNDO, m, centre());
+  return m;
+}
+
+// tan of an angle in degrees; 0 when it cannot be computed.
+long double safeTan(long double deg) {
+  const long double t = std::tan(radians(deg));
+  return std::isfinite(t) ? t : 0.0L;
+}
+
+}  // namespace
+
+TTRANS DOROTATE() {
+  const long double theta = radians(360.0L - DIABASE::TRANINFO.V1);
+  TTRANS m;
+  m.m11 = std::cos(theta);
+  m.m12 = -std::sin(theta);
+  m.m21 = std::sin(theta);
+  m.m22 = std::cos(theta);
+  return applySelected(m);
+}
+
+TTRANS DOSTRETCH() {
+  TTRANS m;
+  m.m11 = DIABASE::TRANINFO.V1 / 100.0L;
+  m.m12 = m.m21 = 0;
+  m.m22 = DIABASE::TRANINFO.V2 / 100.0L;
+  return applySelected(m);
+}
+
+TTRANS DOSKEW() {
+  auto clamp = [](double& a) {
+    if (a < -80) a = -80;
+    if (a > 80) a = 80;
+  };
+  clamp(DIABASE::TRANINFO.V1);
+  clamp(DIABASE::TRANINFO.V2);
+  TTRANS m;
+  m.m11 = m.m22 = 1;
+  m.m12 = -safeTan(360.0L - DIABASE::TRANINFO.V1);
+  m.m21 = safeTan(360.0L - DIABASE::TRANINFO.V2);
+  return applySelected(m);
+}
+
+TTRANS TRANTIMES(const TTRANS& a, const TTRANS& b) {
+  TTRANS p;
+  p.m11 = a.m11 * b.m11 + a.m12 * b.m21;
+  p.m12 = a.m11 * b.m12 + a.m12 * b.m22;
+  p.m21 = a.m21 * b.m11 + a.m22 * b.m21;
+  p.m22 = a.m21 * b.m12 + a.m22 * b.m22;
+  return p;
+}
+
+bool MAXOUT(TTRANS& m) {
+  bool changed = false;
+  for (long double* v : {&m.m11, &m.m12, &m.m21, &m.m22}) {
+    if (*v > 2) *v = 2, changed = true;
+    if (*v < -2) *v = -2, changed = true;
+  }
+  return changed;
+}
+
+void CHECKSELECTS() {
+  if (NODESUNIT::IFANYSEL(VIEWMODE)) return;
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  for (int c = 1; c <= NODES.NumContours; ++c) SELPOINTS = NODESUNIT::SELECTCONTOUR(c);
+  for (int k = 1; k <= NODES.NumComponents; ++k) NODES.ComponentFlags[k] = 1;
+  CMENUGLYPH();
+  CMENUPOINTS();
+}
+
+bool ADDTRANSCOMP(int32_t comp, const TTRANS& given, const TPOINT& c) {
+  if (comp < 1 || comp > NODES.NumComponents) return false;
+  NODESUNIT::TCOMP& rec = NODES.Components[comp];
+  const int32_t dx = rec.arg1() - c.x, dy = rec.arg2() - c.y;
+  // the component's matrix in the order the composition applies it
+  TTRANS b;
+  b.m11 = FDOTTOFLOAT(rec.m11());
+  b.m12 = FDOTTOFLOAT(rec.m12());
+  b.m21 = FDOTTOFLOAT(rec.m21());
+  b.m22 = FDOTTOFLOAT(rec.m22());
+  if (!(rec.flags() & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE |
+                       NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
+    b = TTRANS{};
+  TTRANS m = given;
+  if (MAXOUT(m) || !fitsF2Dot14(m)) return false;
+  const int32_t x = zelk::wrap16(c.x + zelk::pround(m.m11 * dx + m.m12 * dy));
+  const int32_t y = zelk::wrap16(c.y + zelk::pround(m.m21 * dx + m.m22 * dy));
+  TTRANS p = TRANTIMES(m, b);
+  if (MAXOUT(p) || !fitsF2Dot14(p)) return false;
+  rec.setArg1(static_cast<int16_t>(x));
+  rec.setArg2(static_cast<int16_t>(y));
+  rec.setM11(FLOATTOFDOT(static_cast<double>(p.m11)));
+  rec.setM12(FLOATTOFDOT(static_cast<double>(p.m12)));
+  rec.setM21(FLOATTOFDOT(static_cast<double>(p.m21)));
+  rec.setM22(FLOATTOFDOT(static_cast<double>(p.m22)));
+  uint16_t flags = rec.flags() & 0x00FD;
+  flags &= static_cast<uint16_t>(~(NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE));
+  flags |= NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  if (x != 0 || y != 0) flags |= NODESUNIT::ARGS_ARE_XY_VALUES;
+  rec.setFlags(flags);
+  return true;
+}
+
+void CHECKCOMPTRANS() {
+  if (ZELK3H::VARSEL != 0) return;
+  for (int k = 1; k <= NODES.NumComponents; ++k) {
+    if (!NODES.ComponentFlags[k]) continue;
+    if (!ADDTRANSCOMP(k, TTFORM, centre())) {
+      const uint32_t a = WINDOWS2::MESSAGEBOX(
+          "Cannot transform composite glyphs to this extent.\n\rDecompose glyph? Press No to cancel.", "Warning", 36);
+      if (a == 6 || a == 1) {
+        NODES.NumComponents = 0;
+        THISGLYPH.NUMCOMPONENTS = 0;
+      } else {
+        RESTOREUNDO();
+      }
+      return;
+    }
+  }
+  TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
+  NODES.ComponentFlags = NODESUNDO.ComponentFlags;
+  NODES.PointFlags = NODESUNDO.PointFlags;
+}
+
+void FLIPSELECTED(bool horizontal) {
+  // one undo step for the whole command, also when nothing is flipped
+  SAVEUNDO();
+  TRFORM = TTRANS{};
+  if (horizontal) TRFORM.m11 = -1;
+  else TRFORM.m22 = -1;
+  if (SELPOINTS > 0 && FOPEN) {
+    NODES.Changed = 1;
+    SELPOINTS = 0;
+    bool first = true;
+    for (int c = 1; c <= NODES.NumContours; ++c) {
+      if (!NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) continue;
+      if (first) {
+        FLIPRECT = NODESUNIT::BOUNDCONTOUR(c);
+        ORIGIN = {(FLIPRECT.Left + FLIPRECT.Right) / 2, (FLIPRECT.Top + FLIPRECT.Bottom) / 2};
+        first = false;
+      }
+      NODESUNIT::NTRANSCONTOUR(NODES, NODESUNDO, c, TRFORM, ORIGIN);
+      SELPOINTS += NODESUNIT::SELECTCONTOUR(c) - 1;
+    }
+  }
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  PV_REFRESH(false);
+  REPAINTEDIT();
+}
+
+}  // namespace ZELK3

@@ -1,0 +1,588 @@
+#include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "geometry/nodesunit_bridge.h"
+#include "app/zelkmain_glyphcmds.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/diabase.h"
+#include "app/thwindow.h"
+#include "app/tthdia.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_points.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "app/zelk3_transforms.h"
+#include "app/zelk3_undo.h"
+#include "editor/thtoolbox.h"
+#include "fontwindows/thcmapwnd.h"
+#include "fontwindows/thkern.h"
+#include "fontio/tthmod_newfont.h"
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_batch.h"
+#include "colour/colourmod.h"
+#include "fontio/colourvar_seams.h"
+#include "model/groups.h"
+#include "model/kernst.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
+#include "model/tthmod_compose.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace ZELK3 {
+uint16_t COPYGLYPHNUM = 0;
+}  // namespace ZELK3
+
+namespace ZELKMAIN {
+
+using namespace ZELK3;
+using NODESUNIT::NODES;
+using NODESUNIT::NODESCLIP;
+using NODESUNIT::TNODES;
+namespace S = ZELK3SEAMS;
+
+namespace {
+
+void repaint() { REPAINTEDIT(); }
+// Rebuilds a composite's outline from its components (a simple glyph keeps its contours).
+void recompose() {
+  if (NODES.NumComponents > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
+}
+bool composite() { return NODES.NumComponents > 0; }
+
+// Selects every contour and every component (Select all, and a transform without a selection).
+void selectEverything() {
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  for (int c = 1; c <= NODES.NumContours; ++c) SELPOINTS = NODESUNIT::SELECTCONTOUR(c);
+  for (int k = 1; k <= NODES.NumComponents; ++k) NODES.ComponentFlags[k] = 1;
+  CMENUGLYPH();
+  CMENUPOINTS();
+}
+
+void clearSelection() {
+  SELPOINTS = 0;
+  SELPOINT = SELCONTOUR = 0;
+  NODESUNIT::ZEROFLAGS(NODES);
+}
+
+// The clipboard outline fits into the current glyph.
+bool clipFits(bool contours) {
+  if (contours) {
+    const int used = NODESUNIT::nextFreeSlot(NODES) - 1 + NODESUNIT::nextFreeSlot(NODESCLIP) - 1;
+    return NODES.NumContours + NODESCLIP.NumContours <= NODESUNIT::MAXCONTOURS && used <= NODESUNIT::MAXPOINTS;
+  }
+  return NODES.NumComponents + NODESCLIP.NumComponents <= NODESUNIT::MAXCOMPONENTS;
+}
+
+void tooMany() {
+  WINDOWS2::MESSAGEBOX("Too many points, contours or components: the clipboard does not fit into this glyph.\r\n"
+                       "Nothing was pasted.",
+                       "Paste", WINDOWS2::MB_WARNING);
+}
+
+}  // namespace
+
+// ---- Edit menu ------------------------------------------------------------------------------------------
+
+void COPYSELECTION() {
+  if (SELPOINTS <= 0 || !FOPEN) return;
+  if (composite()) {
+    NODESCLIP = TNODES{};
+    uint16_t n = 0;
+    for (int k = 1; k <= NODES.NumComponents; ++k)
+      if (NODES.ComponentFlags[k]) NODESCLIP.Components[++n] = NODES.Components[k];
+    NODESCLIP.NumContours = 0;
+    NODESCLIP.NumComponents = n;
+    NODESCLIP.OriginX = NODES.OriginX;
+    NODESCLIP.AdvanceX = NODES.AdvanceX;
+    NODESCLIP.IsCubic = NODES.IsCubic;
+    auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
+    TTHMOD::COMPOSE(*temp, NODESCLIP, GGG, 0, 9999);
+  } else {
+    NODESUNIT::SELECTTOCLIP(NODESCLIP);
+    NODESCLIP.OriginX = NODES.OriginX;
+    NODESCLIP.AdvanceX = NODES.AdvanceX;
+    NODESCLIP.IsCubic = NODES.IsCubic;
+  }
+  COPY = 1;
+  CMENUUNDO();
+}
+
+void COPYGLYPH() {
+  if (!FOPEN) return;
+  NODESCLIP = NODES;
+  COPY = 2;
+  CMENUUNDO();
+  COPYGLYPHNUM = static_cast<uint16_t>(GGG - 1);
+}
+
+void PASTE() {
+  if (COPY == 0 || !FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  const bool normal = DIABASE::NORMALPASTE != 0;
+  const bool decompose = composite() && (COPY == 1 || normal);
+  const bool contourPaste =
+      normal || ((!composite() || decompose) && NODES.NumContours > 0) || (COPY == 1 && NODESCLIP.NumComponents == 0);
+  const bool glyphAsComponent = !contourPaste && COPY == 2 && NODESCLIP.NumComponents == 0 && COPYGLYPHNUM != GGG - 1;
+  const bool componentPaste = !contourPaste && !glyphAsComponent && NODESCLIP.NumComponents > 0;
+  // refuse what does not fit before anything changes
+  if ((contourPaste && !clipFits(true)) || (glyphAsComponent && NODES.NumComponents >= NODESUNIT::MAXCOMPONENTS) ||
+      (componentPaste && !clipFits(false))) {
+    tooMany();
+    return;
+  }
+  SAVEUNDO();
+  if (NODESCLIP.IsCubic && !NODES.IsCubic) {
+    NODES.IsCubic = 1;
+    CMENUGLYPH();
+  }
+  if (decompose) {
+    WINDOWS2::MESSAGEBOX("Glyph will be decomposed first", "Decompose", 0);
+    NODES.NumComponents = 0;
+    THISGLYPH.NUMCOMPONENTS = 0;
+  }
+  if (contourPaste) {
+    const int first = NODES.NumContours + 1;
+    SELPOINTS = NODESUNIT::ADDCONTOURS(NODESCLIP);
+    // contours of a simple glyph belong to no component
+    if (!composite())
+      for (int c = first; c <= NODES.NumContours; ++c) NODES.ContourTag[c] = 0;
+    NODES.Changed = 1;
+    PV_REFRESH(true);
+    repaint();
+  } else if (glyphAsComponent) {
+    NODESUNIT::TCOMP comp;
+    comp.setGlyph(COPYGLYPHNUM);
+    comp.setFlags(NODESUNIT::ARG_1_AND_2_ARE_WORDS | NODESUNIT::ARGS_ARE_XY_VALUES);
+    comp.setM22(0x4000);
+    comp.setM11(0x4000);
+    NODES.NumComponents += 1;
+    NODES.Components[NODES.NumComponents] = comp;
+    NODES.ComponentFlags[NODES.NumComponents] = 0;
+    NODES.Changed = 1;
+    recompose();
+    CMENUGLYPH();
+    PV_REFRESH(true);
+    repaint();
+  } else if (componentPaste) {
+    for (int k = 1; k <= NODESCLIP.NumComponents; ++k) {
+      NODES.NumComponents += 1;
+      NODES.Components[NODES.NumComponents] = NODESCLIP.Components[k];
+      NODES.ComponentFlags[NODES.NumComponents] = 0;
+    }
+    NODES.Changed = 1;
+    recompose();
+    CMENUGLYPH();
+    PV_REFRESH(true);
+    repaint();
+  }
+}
+
+void PASTEMETRICS() {
+  if (COPY == 0 || !FOPEN) return;
+  SAVEUNDO();
+  NODES.OriginX = NODESCLIP.OriginX;
+  NODES.AdvanceX = NODESCLIP.AdvanceX;
+  repaint();
+}
+
+void CLEARCLIPBOARD() {
+  COPY = 0;
+  CMENUUNDO();
+}
+
+// ---- Glyph menu ------------------------------------------------------------------------------------------
+
+void NEWGLYPH() {
+  if (!FOPEN) return;
+  if (!SAVEGLYPH(GGG)) return;
+  if (!MAKENEWGLYPH()) return;
+  GETGLYPH(GGG);
+  SHOWGLYPHNUM(GGG);
+  CLEARUNDO();
+  if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1 && MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->INITCMAP();
+  repaint();
+}
+
+void SELECTALL() {
+  if (!FOPEN) return;
+  selectEverything();
+  repaint();
+}
+
+void SELECTNONE() {
+  if (!FOPEN) return;
+  SELPOINTS = 0;
+  NODESUNIT::ZEROFLAGS(NODES);
+  CMENUGLYPH();
+  CMENUPOINTS();
+  repaint();
+}
+
+void CLEARGLYPH() {
+  if (!FOPEN) return;
+  if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
+    // a master outline goes back to the default outline; removing all masters of the default
+    // outline belongs to the variation subsystem
+    if (ZELK3H::VARSEL == 0) return;
+    if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
+    SAVEUNDO();
+    NODES = NODESUNIT::BASENODES;
+    repaint();
+    S::REPAINTMAP();
+    S::REPAINTVAR();
+    return;
+  }
+  if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;
+  SAVEUNDO();
+  SELCONTOUR = SELPOINT = 0;
+  CMENUPOINTS();
+  NODES.Changed = 1;
+  NODES.NumComponents = 0;
+  NODES.NumContours = 0;
+  NODES.NumPoints = 0;
+  SELPOINTS = 0;
+  CMENUGLYPH();
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+void RESTOREGLYPH() {
+  if (!FOPEN) return;
+  if (WINDOWS2::MESSAGEBOX("Restore Glyph?", "Restore", 33) == 2) return;
+  SAVEUNDO();
+  SELPOINT = SELCONTOUR = SELPOINTS = 0;
+  CMENUPOINTS();
+  CMENUUNDO();
+  GETGLYPH(GGG);
+  repaint();
+}
+
+void DECOMPOSE_GLYPH() {
+  if (!FOPEN || !composite()) return;
+  if (WINDOWS2::MESSAGEBOX("Decompose composite glyph?", "Decompose", 33) == 2) return;
+  if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
+    DECOMPOSEVARGLYPH();
+  } else {
+    SAVEUNDO();
+  }
+  THISGLYPH.NUMCOMPONENTS = 0;
+  NODES.NumComponents = 0;
+  NODES.Changed = 1;
+  CMENUGLYPH();
+  SHOWGLYPHNUM(GGG);
+  repaint();
+}
+
+void TOPOSTSCRIPT() {
+  if (FOPEN && ZELK3H::EDITLEVEL == 0) {
+    SAVEUNDO();
+    NODES.Changed = 1;
+    NODES.IsCubic = 1;
+  }
+  SETVIEWMODE(1);
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
+  repaint();
+}
+
+// ---- Contour menu ----------------------------------------------------------------------------------------
+
+void REVERSE() {
+  if (composite()) return;
+  REVERSESELECTED();
+}
+
+void HFLIP() {
+  if (!FOPEN || composite()) return;
+  FLIPSELECTED(true);
+}
+
+void VFLIP() {
+  if (!FOPEN || composite()) return;
+  FLIPSELECTED(false);
+}
+
+void REMOVEOVERLAP() {
+  if (!FOPEN) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  if (NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE) == NODESUNIT::MERGE_FAILED)
+    WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
+                         48);
+  NODESUNIT::ADDALLCONTROLS();
+  clearSelection();
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+void DELETECONTOUR() {
+  if (SELPOINTS <= 0 || !FOPEN || ZELK3H::EDITLEVEL >= 2) return;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  const bool masters = S::GLYPHHASMASTER(g);
+  // the removal from every master belongs to the variation subsystem: a variable glyph keeps its
+  // contours until it is there
+  if (masters) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  if (!composite()) {
+    int c = 1;
+    while (c <= NODES.NumContours) {
+      if (NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) {
+        NODESUNIT::DELETECONTOUR(c);
+        if (SELCONTOUR == c) {
+          SELCONTOUR = 0;
+          CMENUPOINTS();
+        } else if (SELCONTOUR > c) {
+          --SELCONTOUR;
+        }
+      } else {
+        ++c;
+      }
+    }
+  } else {
+    int k = 1;
+    while (k <= NODES.NumComponents) {
+      if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
+      else ++k;
+    }
+    recompose();
+  }
+  SELPOINTS = 0;
+  SELPOINT = 0;
+  CMENUPOINTS();
+  NODESUNIT::ZEROFLAGS(NODES);
+  SELCONTOUR = 0;
+  PV_REFRESH(true);
+  repaint();
+}
+
+// ---- Point menu ------------------------------------------------------------------------------------------
+
+void MAKEFIRSTNODE() {
+  if (!FOPEN) return;
+  const int c = SELCONTOUR, k = SELPOINT;
+  if (!NODESUNIT::validContour(NODES, c) || k <= 1 || k > NODES.ContourCount[c]) return;
+  if (!NODESUNIT::CONTOURCLOSED(c) || k == NODES.ContourCount[c]) return;
+  if (VIEWMODE == 2 && !NODESUNIT::ONNODE(NODES, NODESUNIT::NODEREF(c, k))) return;
+  SAVEUNDO();
+  NODES.Changed = 1;
+  NODESUNIT::SETFIRSTNODEB(NODES, k, c);
+  SELPOINT = 1;
+  CMENUPOINTS();
+  repaint();
+}
+
+void SELECTCONTOUR() {
+  if (!FOPEN || SELPOINT == 0 || !NODESUNIT::validContour(NODES, SELCONTOUR)) return;
+  NODES.Changed = 1;
+  SELPOINTS = NODESUNIT::SELECTCONTOUR(SELCONTOUR) - 1;
+  SELTYPE = 0;
+  if (composite()) {
+    NODESUNIT::POINTSTOCOMP();
+    SELPOINTS = NODESUNIT::COMPTOPOINTS();
+  }
+  CMENUPOINTS();
+  SELPOINT = SELCONTOUR = 0;
+  CMENUPOINTS();
+  PV_REFRESH(true);
+  repaint();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+void DELETEGLYPHS() {
+  if (!FOPEN || FONTHASVARIATIONS()) return;
+  const int32_t count = TTHMOD::NUMGLYPHS;
+  // 1. the offered range
+  DIABASE::GMAX = count - 1;
+  if (ZELK3H::MAPVIEW == 3 && DIABASE::RANGESEL == 1 && CMAPSEL > 0) {
+    DIABASE::GFIRST = CMAPSEL - 1;
+    DIABASE::GLAST = (CMAPSELLAST > 0 ? CMAPSELLAST : CMAPSEL) - 1;
+  } else {
+    DIABASE::GFIRST = GGG - 1 < 4 ? count - 1 : GGG - 1;
+    DIABASE::GLAST = count - 1;
+  }
+  // 2.-3. the dialog; the first three glyphs stay
+  TTHDIA::PREDIALOG();
+  TTHDIA::DEL_DLG(ZELK3::HWINDOW);
+  TTHDIA::POSTDIALOG();
+  const int32_t first = DIABASE::SELGLYPH;
+  const int32_t last = std::min(DIABASE::SELGLYPH2, count - 1);
+  if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
+  const bool toEnd = last == count - 1;
+  const uint8_t kind = COLOURKIND();
+  // 4. the question, naming the tables step 8 drops
+  const uint32_t a = WINDOWS2::MESSAGEBOX(
+      "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
+      "a .gfs file first.\r\n" +
+          TTHMOD::GETREMOVESTRING(toEnd) + "\r\nDo you want to continue?",
+      "Attention", 36);
+  if (a != 6 && a != 1) return;
+  // 5. store the glyph in hand
+  if (!SAVEGLYPH(GGG)) return;
+  if (GLOBAL_HLAYERS) GLOBAL_HLAYERS->hide();
+  COLOURON = false;
+  DISPLAYSTATUS("Deleting . . .");
+  // the question box goes and the status shows before the work (no user input is taken here)
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
+  try {
+    COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
+  } catch (...) {
+    // the colour data of the deleted glyphs stay; the deletion goes on
+  }
+  if (toEnd) {
+    REMOVECOMPS(uint16_t(first));
+    TTHMOD::KERNTRUNCATE(uint16_t(first));
+    TTHMOD::DELETEGLYPHS(uint16_t(first));
+    TTHMOD::NUMGLYPHS = uint16_t(first);
+  } else {
+    REMOVECOMPS2(uint16_t(first), uint16_t(last));
+    TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
+  }
+  // 8. tables that no longer match, groups, the map and the glyph before the range
+  TTHMOD::REMOVETABLES(!toEnd);
+  GROUPS::GROUP_CLEARGLYPHS();
+  CMAPSEL = CMAPSELLAST = 0;
+  GGG = first;
+  GETGLYPH(GGG);
+  SHOWGLYPHNUM(GGG);
+  CLEARUNDO();
+  DISPLAY_POINT(0, 0, false);
+  if (KERNON && KERNWINDOW::HKERN) KERNWINDOW::HKERN->CLOSEKERN();
+  if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
+  ZELK3H::VALIDATEON = false;
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  if (MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->INITCMAP();
+  DISPLAYSTATUS(" ");
+  CMENUGLYPH();
+  repaint();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+namespace {
+
+const char* const CANNOTUNDO =
+    "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as a .gfs file "
+    "first. Do you want to continue?";
+
+bool yes(uint32_t a) { return a == 6 || a == 1; }
+
+void hideValidation() {
+  if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
+  ZELK3H::VALIDATEON = false;
+  if (ZELK3H::VARON) CLOSEVARWINDOW();
+}
+
+}  // namespace
+
+void CONVERTTOTT() {
+  if (!FOPEN) return;
+  if (!yes(WINDOWS2::MESSAGEBOX(CANNOTUNDO, "Attention", 36))) return;
+  hideValidation();
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  NODESUNIT::FPOSTSCRIPT = 0;
+  DOGLOBAL(1, "Converting...");
+  ZELK3H::METRICS.HINTSTATE = 0;
+  SETVIEWMODE(2);
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
+}
+
+void CONVERTTOPS() {
+  if (!FOPEN) return;
+  const bool variable = FONTHASVARIATIONS();
+  // the variation data go with the conversion; their removal belongs to the variation subsystem
+  if (variable && !TTHMOD::COLOURVARHOOKS().CLEAR_VARS) {
+    WINDOWS2::MESSAGEBOX("A variable font cannot be converted to PostScript curves yet.", "Attention", 48);
+    return;
+  }
+  const std::string question =
+      variable ? "All Variable glyphs will be removed\r\n(variable fonts must be TrueType).\r\nThis operation cannot be "
+                 "reversed or undone.\r\nDo you want to continue?"
+               : CANNOTUNDO;
+  if (!yes(WINDOWS2::MESSAGEBOX(question, "Attention", 36))) return;
+  hideValidation();
+  if (variable) {
+    TTHMOD::COLOURVARHOOKS().CLEAR_VARS();
+    ZELK3H::METRICS.VARSTATE = 0;
+  }
+  if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
+  NODESUNIT::FPOSTSCRIPT = 1;
+  DOGLOBAL(0, "Converting...");
+  ZELK3H::METRICS.HINTSTATE = 0;
+  TOOLBOX::PRESSBUTTON(1);
+  CMENUGLYPH();
+}
+
+}  // namespace ZELKMAIN
+
+namespace ZELKMAIN {
+
+void LOADGLYPHMETRICS(TNODES& nodes, const DIABASE::TGMETRICS& m) {
+  nodes.OriginX = m.P1;
+  nodes.AdvanceX = m.P2;
+}
+
+void GLYPH_METRICS() {
+  if (!FOPEN) return;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  // 1.-2. the glyph's metrics as they are
+  S::UPDATEGROUPMETRICS(NODES, g, true);
+  S::UPDATELINKEDMETRICS();
+  NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
+  DIABASE::TGMETRICS& now = DIABASE::GLYPHMETRICS[1];
+  now = {};
+  now.XMIN = NODES.Bounds.xMin;
+  now.XMAX = NODES.Bounds.xMax;
+  now.P1 = NODES.OriginX;
+  now.P2 = NODES.AdvanceX;
+  now.LSB = static_cast<int16_t>(now.XMIN - now.P1);
+  now.RSB = static_cast<int16_t>(now.P2 - now.XMAX);
+  now.AW = static_cast<int16_t>(now.P2 - now.P1);
+  now.STATE = 0;
+  // 3. the dialog edits the second record
+  TTHDIA::PREDIALOG();
+  TTHDIA::GLYPHMETRICS_DLG(ZELK3::HWINDOW);
+  TTHDIA::POSTDIALOG();
+  const DIABASE::TGMETRICS old = DIABASE::GLYPHMETRICS[1];
+  const DIABASE::TGMETRICS edited = DIABASE::GLYPHMETRICS[2];
+  if (edited.STATE == 2) return;
+  // 4.-6. the new metric lines, the common advance of a fixed-pitch font, the outline moved
+  SAVEUNDO();
+  NODES.Changed = 1;
+  LOADGLYPHMETRICS(NODES, edited);
+  if (ZELK3H::METRICS.FIXEDPITCH != 0 && edited.AW != old.AW) {
+    const uint32_t a = WINDOWS2::MESSAGEBOX(
+        "This is a monospaced font. Do you want to alter the Advance Width for the entire font?", "Attention", 36);
+    if (a != 6 && a != 1) NODES.AdvanceX = static_cast<int16_t>(TTHMOD::MONOSPACE + NODES.OriginX);
+  }
+  if (edited.XMIN != old.XMIN) {
+    NODESUNIT::TRANSALLNODES(NODES, static_cast<int16_t>(edited.XMIN - old.XMIN), 0, ZELK3H::VARSEL);
+    if (composite() && ZELK3H::VARSEL == 0) recompose();
+  }
+  // 7. linked metrics follow
+  if (ZELK3H::METRICS.LINKEDMETRICS & 1) {
+    SAVEGLYPH(GGG);
+    S::UPDATEGROUPMETRICS(NODES, g, true);
+    S::UPDATELINKEDMETRICS();
+  }
+  PV_REFRESH(true);
+  repaint();
+}
+
+}  // namespace ZELKMAIN

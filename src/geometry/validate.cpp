@@ -1,0 +1,690 @@
+// The outline validator. A pass reads NODESUNIT::NODES and writes THISERROR; the outline itself is
+// only changed by REPAIRERROR.
+#include "geometry/validate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "geometry/extrma.h"
+#include "geometry/j_boolean.h"
+#include "geometry/j_point.h"
+#include "geometry/j_polybezier.h"
+#include "geometry/nodesunit_bridge.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
+#include "model/nodesunit_edit.h"
+#include "model/nodesunit_select.h"
+#include "model/nodesunit_transform.h"
+#include "model/zelk3h_records.h"
+
+namespace VALIDATE {
+
+using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
+using NODESUNIT::TPOINT;
+
+TGlyphErrorRecord THISERROR;
+TNODES ERRNODES;
+std::array<uint8_t, 151> VALIDATE_OPTIONS = [] {
+  std::array<uint8_t, 151> o{};
+  o.fill(1);
+  o[0] = 0;
+  return o;
+}();
+uint16_t HASVALIDATED = 0;
+
+namespace {
+
+// About 42 MB once allocated: made on the first stored record, dropped by CLEARERRORS.
+std::unique_ptr<std::vector<TGlyphErrorRecord>> gStore;
+
+// Contour flag bits (indexed by component in a composite glyph).
+enum : uint16_t {
+  CF_SELF = 1,        // crosses itself
+  CF_CROSSES = 2,     // found crossing another contour
+  CF_CROSSED = 4,     // crossed by a contour searched from earlier
+  CF_TINY = 8,        // one or two nodes
+  CF_DUPCOMP = 16,    // duplicate component already reported
+  CF_HASDUP = 32,     // has a duplicate that was reported
+  CF_WHOLE = 64,      // reported as a whole: skip its remaining checks
+};
+// Node flag bits (indexed by point).
+enum : uint16_t {
+  NF_NEXTSAME = 1,  // the next point lies on this one (reported)
+  NF_ONPREV = 2,    // this point lies on its predecessor
+  NF_CLOSE = 4,     // this point and its successor are very close (reported)
+};
+
+struct PassState {
+  std::array<uint16_t, NODESUNIT::MAXCONTOURS + 1> con{};
+  std::array<uint16_t, NODESUNIT::MAXPOINTS + 2> node{};
+  bool more = false;
+  bool dirCheckable = true;
+};
+std::unique_ptr<PassState> gPass;
+std::unique_ptr<TNODES> gLinked;  // the outline with freshly computed smooth flags
+
+// Zeroes an outline record without a 570 KB temporary on the stack.
+void zeroNodes(TNODES& n) {
+  static const std::unique_ptr<TNODES> zero = NODESUNIT::newNodes();
+  n = *zero;
+}
+
+PassState& pass() {
+  if (!gPass) gPass = std::make_unique<PassState>();
+  return *gPass;
+}
+
+bool NOTCONFLAG(int i, uint16_t bits) { return i >= 0 && i <= NODESUNIT::MAXCONTOURS ? (pass().con[i] & bits) == 0 : true; }
+void SETCONFLAG(int i, uint16_t bits) {
+  if (i >= 0 && i <= NODESUNIT::MAXCONTOURS) pass().con[i] |= bits;
+}
+bool NOTNODEFLAG(int i, uint16_t bits) { return i >= 0 && i <= NODESUNIT::MAXPOINTS ? (pass().node[i] & bits) == 0 : true; }
+void SETNODEFLAG(int i, uint16_t bits) {
+  if (i >= 0 && i <= NODESUNIT::MAXPOINTS) pass().node[i] |= bits;
+}
+bool isZero(const TPOINT& p) { return p.x == 0 && p.y == 0; }
+bool NOCON1(int p) { return isZero(NODES.Control1[p]); }
+bool NOCON2(int p) { return isZero(NODES.Control2[p]); }
+int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
+TPOINT plus(const TPOINT& a, const TPOINT& b) { return {a.x + b.x, a.y + b.y}; }
+
+void ADDERROR(uint8_t kind, uint8_t marker, uint16_t a, uint16_t b = 0, uint16_t c = 0, double value = 0) {
+  TGlyphErrorRecord& r = THISERROR;
+  if (r.count >= 38 && kind != 60) {
+    pass().more = true;
+    return;
+  }
+  if (kind >= 1 && kind <= 5) pass().dirCheckable = false;
+  ++r.count;
+  r.entries[r.count] = {kind, marker, a, b, c, value};
+  if (kind < 100)
+    r.status = 1;
+  else if (r.status != 1)
+    r.status = 2;
+}
+
+void SORTERRORS() {
+  TGlyphErrorRecord& r = THISERROR;
+  for (int passNo = 0; passNo < 500; ++passNo) {
+    bool swapped = false;
+    for (int i = 1; i < r.count; ++i)
+      if (r.entries[i + 1].kind < r.entries[i].kind) {
+        std::swap(r.entries[i], r.entries[i + 1]);
+        swapped = true;
+      }
+    if (!swapped) break;
+  }
+}
+
+int contourCount(int c) { return NODES.ContourCount[c]; }
+
+// The first other contour that matches contour c node for node (same count, positions, handles
+// and the on-curve and curve bits); 0 when none.
+int DUPLICATES(int c) {
+  const TNODES& r = NODES;
+  for (int k = 1; k <= r.NumContours; ++k) {
+    if (k == c || r.ContourCount[k] != r.ContourCount[c] || r.ContourCount[k] == 0) continue;
+    bool same = true;
+    for (int j = 0; j < r.ContourCount[k] && same; ++j) {
+      const int p = r.ContourStart[k] + j, q = r.ContourStart[c] + j;
+      same = r.Points[p] == r.Points[q] && r.Control1[p] == r.Control1[q] && r.Control2[p] == r.Control2[q] &&
+             (r.PointFlags[p] & 0xC0) == (r.PointFlags[q] & 0xC0);
+    }
+    if (same) return k;
+  }
+  return 0;
+}
+
+bool SELFINTERSECT(int c) {
+  const J_POLYBEZIER::Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(NODES, c);
+  if (poly.Count == 0) return false;
+  const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly);
+  if (j.Hits.empty()) return false;
+  SETCONFLAG(c, CF_SELF);
+  return true;
+}
+
+int INTERSECTS(int c) {
+  const TNODES& r = NODES;
+  const bool composite = r.NumComponents > 0;
+  const J_POLYBEZIER::Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(r, c);
+  if (poly.Count == 0) return 0;
+  for (int k = 1; k <= r.NumContours; ++k) {
+    if (k == c || (composite && r.ContourTag[k] == r.ContourTag[c])) continue;
+    const J_POLYBEZIER::Jpolybezier other = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
+    if (other.Count == 0) continue;
+    const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly, other);
+    if (j.Hits.empty()) continue;
+    SETCONFLAG(composite ? r.ContourTag[c] : c, CF_CROSSES);
+    SETCONFLAG(composite ? r.ContourTag[k] : k, CF_CROSSED);
+    return k;
+  }
+  return 0;
+}
+
+// Every field but the flags word.
+bool SAMECOMP(const NODESUNIT::TCOMP& a, const NODESUNIT::TCOMP& b) {
+  return std::equal(a.raw.begin() + 2, a.raw.end(), b.raw.begin() + 2);
+}
+
+int32_t VALIDATECOMPOSITEGLYPH(uint16_t) {
+  const TNODES& r = NODES;
+  const int n = std::min<int>(r.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  if (DOVALIDATE(9))
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        if (i == j || !NOTCONFLAG(i, CF_DUPCOMP) || !NOTCONFLAG(j, CF_DUPCOMP)) continue;
+        if (SAMECOMP(r.Components[i], r.Components[j])) {
+          ADDERROR(9, 3, static_cast<uint16_t>(j));
+          SETCONFLAG(j, CF_DUPCOMP);
+        }
+      }
+  if (DOVALIDATE(109))
+    for (int i = 1; i <= r.NumContours; ++i) {
+      const int ci = r.ContourTag[i];
+      if (!NOTCONFLAG(ci, CF_SELF | CF_CROSSED | CF_DUPCOMP)) continue;
+      const int d = INTERSECTS(i);
+      if (d > 0 && NOTCONFLAG(r.ContourTag[d], CF_DUPCOMP))
+        ADDERROR(109, 10, static_cast<uint16_t>(ci), r.ContourTag[d]);
+    }
+  return 0;
+}
+
+// A contour that holds no area to speak of: fewer than two points, or one node and its closing copy.
+bool degenerate(int c) {
+  const int n = contourCount(c);
+  return n < 2 || (n == 2 && NODESUNIT::CONTOURCLOSED(c));
+}
+
+void extremes() {
+  if (!DOVALIDATE(15) && !DOVALIDATE(101)) return;
+  EXTRMA::EPoint left, bottom, right, top;
+  const NODESUNIT::TBOUND found = EXTRMA::FINDEXTREMA(NODES, left, bottom, right, top);
+  struct Item {
+    bool flagged;
+    const EXTRMA::EPoint* e;
+    bool alongX;
+  };
+  const Item items[4] = {{found.xMin != 0, &left, true},
+                         {found.yMin != 0, &bottom, false},
+                         {found.xMax != 0, &right, true},
+                         {found.yMax != 0, &top, false}};
+  for (const Item& it : items) {
+    if (!it.flagged) continue;
+    const EXTRMA::EPoint& e = *it.e;
+    const int p = e.node;
+    if (p < 1 || p + 1 > NODESUNIT::MAXPOINTS) continue;
+    const TPOINT& a = NODES.Points[p];
+    const TPOINT& b = NODES.Points[p + 1];
+    const int da = it.alongX ? std::abs(e.x - s16(a.x)) : std::abs(e.y - s16(a.y));
+    const int db = it.alongX ? std::abs(e.x - s16(b.x)) : std::abs(e.y - s16(b.y));
+    const uint8_t kind = std::min(da, db) < 4 ? 101 : 15;
+    if (DOVALIDATE(kind))
+      ADDERROR(kind, 2, static_cast<uint16_t>(e.x), static_cast<uint16_t>(e.y), static_cast<uint16_t>(p), e.t);
+  }
+}
+
+void nodeLoop(int c, bool closed, int S) {
+  const TNODES& r = NODES;
+  const int n = contourCount(c);
+  const int32_t ascent = ZELK3H::METRICS.usWinAscent, descent = ZELK3H::METRICS.usWinDescent;
+  int runFirst = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!NOTCONFLAG(c, CF_WHOLE)) break;
+    const int m = NODESUNIT::NODEREFB(r, c, i);
+    const int o = NODESUNIT::PREVREFB(r, c, i);
+    if (o < 1 || m < 1) continue;
+    const int x = s16(r.Points[m].x), y = s16(r.Points[m].y);
+    const int px = s16(r.Points[o].x), py = s16(r.Points[o].y);
+    const bool straight = NOCON2(o) && NOCON1(m);
+
+    // kind 110: runs of nodes above the win ascent or below the win descent
+    const bool outside = i != n && (y > ascent || y < -descent);
+    if (outside) {
+      if (runFirst == 0) runFirst = i;
+    } else if (runFirst != 0) {
+      if (DOVALIDATE(110)) ADDERROR(110, 11, c, runFirst, i - 1);
+      runFirst = 0;
+    }
+
+    if (DOVALIDATE(104) && i >= 2 && i < n && !straight) {
+      const TPOINT h1 = plus(r.Points[m], r.Control1[m]), h2 = plus(r.Points[o], r.Control2[o]);
+      double d1 = 0, d2 = 0;
+      const bool col1 = NOCON1(m) || NODESUNIT::ISCOLINEAR(r.Points[o], h1, r.Points[m], d1, 1.5);
+      const bool col2 = NOCON2(o) || NODESUNIT::ISCOLINEAR(r.Points[o], h2, r.Points[m], d2, 1.5);
+      if (col1 && col2) ADDERROR(104, 8, c, i - 1, i, std::max(d1, d2));
+    }
+    if (DOVALIDATE(14) && i >= 2 && x == px && y == py) {
+      if (NOTNODEFLAG(o, NF_ONPREV)) {
+        ADDERROR(14, 5, c, i);
+        SETNODEFLAG(o, NF_NEXTSAME);
+      }
+      SETNODEFLAG(m, NF_ONPREV);
+    }
+    if (DOVALIDATE(103) && i >= 2) {
+      const float dx = static_cast<float>(x - px), dy = static_cast<float>(y - py);
+      const float D = dx * dx + dy * dy;
+      const float c1x = static_cast<float>(r.Control1[m].x), c1y = static_cast<float>(r.Control1[m].y);
+      const float c2x = static_cast<float>(r.Control2[o].x), c2y = static_cast<float>(r.Control2[o].y);
+      const float H1 = c1x * c1x + c1y * c1y, H2 = c2x * c2x + c2y * c2y;
+      if (D > 0 && D < static_cast<float>(S) && H1 < 4.0f * S && H2 < 4.0f * S) {
+        SETNODEFLAG(o, NF_CLOSE);
+        ADDERROR(103, 11, c, i - 1, i);
+      }
+    }
+    if (DOVALIDATE(106) && r.IsCubic && NOTNODEFLAG(o, NF_CLOSE | NF_NEXTSAME) && i < n && (i >= 2 || closed) &&
+        !NOCON1(m) && !NOCON2(m) && !NODESUNIT::LINKEDSYM(*gLinked, m)) {
+      double d = 0;
+      if (NODESUNIT::ISCOLINEAR(plus(r.Points[m], r.Control1[m]), r.Points[m], plus(r.Points[m], r.Control2[m]), d, 2))
+        ADDERROR(106, 5, c, i, 0, d);
+    }
+    if (DOVALIDATE(108) && i >= 2 && i < n && straight && NOCON2(m) && NOCON1(m + 1)) {
+      double d = 0;
+      if (NODESUNIT::ISCOLINEAR(r.Points[o], r.Points[m], r.Points[m + 1], d, 1)) ADDERROR(108, 5, c, i, 0, d);
+    }
+    if (DOVALIDATE(105) && i >= 2 && y != py && x != px && straight) {
+      const double dx = std::abs(x - px), dy = std::abs(y - py);
+      if (dx / dy < 0.03 || dy / dx < 0.03) ADDERROR(105, 8, c, i - 1, i);
+    }
+  }
+}
+
+void directionCheck() {
+  TNODES& r = NODES;
+  if (!pass().dirCheckable) {
+    ADDERROR(50, 4, 0);
+    return;
+  }
+  const int n = r.NumContours;
+  if (n == 0) return;
+  J_POLYBEZIER::ArrayOfPolyBezier polys = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+  if (static_cast<int>(polys.size()) < n) return;
+  std::vector<int> depth(n + 1, 0);
+  // Every contour's direction first: the containment test below sets it only when the other
+  // contour has curves, and a single point has none.
+  for (J_POLYBEZIER::Jpolybezier& p : polys)
+    if (p.Count > 0) J_POLYBEZIER::JPOLYBEZIER_CHECKDIRECTION(p);
+  if (n > 1) {
+    const J_POINT::JPoint far = J_POINT::JPOINT_CREATE(-32767, 100);
+    for (int a = 1; a <= n; ++a)
+      for (int b = 1; b <= n; ++b) {
+        if (a == b || !NOTCONFLAG(a, CF_TINY) || !NOTCONFLAG(b, CF_TINY)) continue;
+        if (J_POLYBEZIER::JPOLYBEZIER_CONTAINS(polys[a - 1], polys[b - 1], far, 0) % 2 != 0) ++depth[b];
+      }
+  }
+  int R = 1;
+  const uint8_t mode = VALIDATE_OPTIONS[100];
+  if (mode == 2) {
+    R = 1;
+  } else if (mode == 3) {
+    R = -1;
+  } else {
+    int P = 0, N = 0;
+    for (int k = 1; k <= n; ++k) {
+      if (depth[k] != 0 || !NOTCONFLAG(k, CF_WHOLE)) continue;
+      if (polys[k - 1].Direction == 1) ++P;
+      if (polys[k - 1].Direction == -1) ++N;
+    }
+    R = N > P ? -1 : 1;
+  }
+  for (int k = 1; k <= n; ++k) {
+    if (!NOTCONFLAG(k, CF_WHOLE)) continue;
+    const int expected = depth[k] % 2 == 0 ? R : -R;
+    if (polys[k - 1].Direction != expected) ADDERROR(7, 1, k);
+  }
+}
+
+void removeEntry(int e) {
+  TGlyphErrorRecord& r = THISERROR;
+  for (int i = e; i < r.count; ++i) r.entries[i] = r.entries[i + 1];
+  r.entries[r.count] = {};
+  --r.count;
+  if (r.count == 0)
+    r.status = 3;
+  else
+    r.status = r.entries[1].kind < 100 ? 1 : 2;
+}
+
+// Overlap removal of contours a (and b): on any failure the outline stays exactly as it was.
+bool mergeContours(int a, int b, int32_t mode) {
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  bool ok = false;
+  try {
+    NODESUNIT::ZEROFLAGS(NODES);
+    NODESUNIT::SELECTCONTOUR(a);
+    if (b > 0) NODESUNIT::SELECTCONTOUR(b);
+    ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode) == 1;
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) {
+    NODES = *saved;
+    return false;
+  }
+  NODESUNIT::ZEROFLAGS(NODES);
+  NODESUNIT::ADDALLCONTROLS();
+  NODESUNIT::SETLINKFLAGS(NODES);
+  return true;
+}
+
+// Display items.
+bool addPointItem(TNODES& d, int e, const TPOINT& p) {
+  const int slot = d.NumPoints + 1;
+  if (d.NumContours >= NODESUNIT::MAXCONTOURS || slot > NODESUNIT::MAXPOINTS) return false;
+  const int item = ++d.NumContours;
+  d.ContourStart[item] = static_cast<uint16_t>(slot);
+  d.ContourCount[item] = 1;
+  d.ContourTag[item] = static_cast<uint16_t>(e);
+  d.Points[slot] = p;
+  d.PointFlags[slot] = NODESUNIT::PF_ONCURVE;
+  d.NumPoints = static_cast<uint16_t>(slot);
+  return true;
+}
+bool addCopyItem(TNODES& d, int e, int c, int first, int last) {
+  const TNODES& r = NODES;
+  if (!NODESUNIT::validContour(r, c)) return true;
+  first = std::max(first, 1);
+  last = std::min<int>(last, r.ContourCount[c]);
+  const int count = last - first + 1;
+  if (count < 1) return true;
+  const int slot = d.NumPoints + 1;
+  if (d.NumContours >= NODESUNIT::MAXCONTOURS || slot + count - 1 > NODESUNIT::MAXPOINTS) return false;
+  const int item = ++d.NumContours;
+  d.ContourStart[item] = static_cast<uint16_t>(slot);
+  d.ContourCount[item] = static_cast<uint16_t>(count);
+  d.ContourTag[item] = static_cast<uint16_t>(e);
+  for (int j = 0; j < count; ++j) NODESUNIT::slotops::copy(d, slot + j, r, r.ContourStart[c] + first - 1 + j);
+  d.NumPoints = static_cast<uint16_t>(slot + count - 1);
+  return true;
+}
+
+}  // namespace
+
+bool VARIABLEFONT() { return ZELK3H::METRICS.VARSTATE != 0; }
+
+bool DOVALIDATE(int k) { return k >= 1 && k <= 150 && VALIDATE_OPTIONS[k] != 0; }
+
+TGlyphErrorRecord& FONTERRORS(uint16_t g) {
+  if (!gStore) gStore = std::make_unique<std::vector<TGlyphErrorRecord>>(MAXGLYPHRECORDS);
+  return (*gStore)[std::min<int>(g, MAXGLYPHRECORDS - 1)];
+}
+
+uint8_t STATUSOF(uint16_t g) {
+  if (!gStore || g >= MAXGLYPHRECORDS) return 0;
+  return (*gStore)[g].status;
+}
+
+bool HASRECORDS() { return gStore != nullptr; }
+
+int32_t VALIDATETHISGLYPH(uint16_t glyph) {
+  TNODES& r = NODES;
+  if (!gLinked) gLinked = NODESUNIT::newNodes();
+  *gLinked = r;
+  NODESUNIT::SETLINKFLAGS(*gLinked);
+
+  const uint16_t upm = ZELK3H::METRICS.unitsPerEm;
+  const int S = upm / 120;
+  const int F = static_cast<uint16_t>(3 * upm);
+  PassState& ps = pass();
+  ps = PassState{};
+  CLEARTHISERROR();
+  THISERROR.glyph = glyph;
+  THISERROR.status = 3;
+
+  if (DOVALIDATE(1) && NODESUNIT::COUNTNODES() > 1500) ADDERROR(1, 4, 0);
+  extremes();
+
+  if (r.NumComponents > 0) {
+    VALIDATECOMPOSITEGLYPH(glyph);
+    return 0;
+  }
+
+  bool dupReported = false;
+  const int nc = std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS);
+  for (int c = 1; c <= nc; ++c) {
+    // Contours of a single point (TrueType anchors) or a node and its closing copy: reported,
+    // never removed behind the user's back.
+    if (degenerate(c)) {
+      if (DOVALIDATE(12)) ADDERROR(12, 1, c);
+      SETCONFLAG(c, CF_TINY | CF_WHOLE);
+      continue;
+    }
+    const bool closed = NODESUNIT::CONTOURCLOSED(c);
+    const NODESUNIT::TRECT box = NODESUNIT::BOUNDCONTOURN(c, r);
+    if (DOVALIDATE(13) && box.Bottom - box.Top < S && box.Right - box.Left < S && NOTCONFLAG(c, CF_WHOLE)) {
+      ADDERROR(13, 1, c);
+      SETCONFLAG(c, CF_WHOLE);
+    }
+    if (DOVALIDATE(111) && NOTCONFLAG(c, CF_WHOLE) &&
+        ((std::abs(box.Top) > F && std::abs(box.Bottom) > F) || (std::abs(box.Right) > F && std::abs(box.Left) > F))) {
+      ADDERROR(111, 1, c);
+      SETCONFLAG(c, CF_WHOLE);
+    }
+    if (DOVALIDATE(5) && !dupReported && NOTCONFLAG(c, CF_HASDUP | CF_WHOLE)) {
+      const int d = DUPLICATES(c);
+      if (d > 0) {
+        ADDERROR(5, 1, static_cast<uint16_t>(d));
+        SETCONFLAG(c, CF_HASDUP);
+        SETCONFLAG(d, CF_WHOLE);
+        dupReported = true;
+      }
+    }
+    const int n = contourCount(c);
+    const int s = r.ContourStart[c];
+    if (DOVALIDATE(12) && ((closed && n == 3) || n < 3) && NOTCONFLAG(c, CF_WHOLE) && NOCON1(s) && NOCON2(s) &&
+        NOCON1(s + 1) && NOCON2(s + 1)) {
+      ADDERROR(12, 1, c);
+      SETCONFLAG(c, CF_TINY | CF_WHOLE);
+    }
+    if (DOVALIDATE(3) && !closed && NOTCONFLAG(c, CF_WHOLE)) ADDERROR(3, 1, c);
+    nodeLoop(c, closed, S);
+  }
+
+  for (int c = 1; c <= nc; ++c) {
+    if (DOVALIDATE(2) && NOTCONFLAG(c, CF_WHOLE | CF_CROSSED) && SELFINTERSECT(c)) ADDERROR(2, 1, c);
+    if (DOVALIDATE(4) && NOTCONFLAG(c, CF_SELF | CF_CROSSED | CF_WHOLE)) {
+      const int d = INTERSECTS(c);
+      if (d > 0 && NOTCONFLAG(d, CF_WHOLE)) ADDERROR(4, 9, c, static_cast<uint16_t>(d));
+    }
+  }
+
+  if (!DOVALIDATE(2) || !DOVALIDATE(3) || !DOVALIDATE(4) || !DOVALIDATE(5)) ps.dirCheckable = false;
+  if (DOVALIDATE(7)) directionCheck();
+  if (ps.more) ADDERROR(60, 4, 0);
+  SORTERRORS();
+  return 0;
+}
+
+bool CANREPAIR(int32_t kind) {
+  switch (kind) {
+    case 0: case 1: case 3: case 50: case 60: case 110: return false;
+    case 111: return !VARIABLEFONT();
+    default: return true;
+  }
+}
+
+std::string GETERRORNAME(uint8_t kind) {
+  switch (kind) {
+    case 0: return "Glyph OK - no errors, no warnings";
+    case 1: return "Glyph has too many nodes/points (>1,500)";
+    case 2: return "Self-intersecting contour";
+    case 3: return "Open contour";
+    case 4: return "Intersecting contours";
+    case 5: return "Duplicate contour";
+    case 7: return "Contour in wrong direction";
+    case 9: return "Composite duplicate component";
+    case 12: return "Contour with one or two nodes/points";
+    case 13: return "Contour too small";
+    case 14: return "Adjacent points/nodes in the same place";
+    case 15: return "Missing node/point at extrema";
+    case 50:
+      return VARIABLEFONT() ? "Cannot check direction (due to overlap)" : "Cannot check direction (fix earlier errors)";
+    case 60: return "+ more errors/warnings";
+    case 101: return "Missing node at extrema (node nearby)";
+    case 103: return "Points/nodes very close together";
+    case 104: return "Curve practically a straight line";
+    case 105: return "Straight line almost horizontal/vertical";
+    case 106: return "Almost a smooth curve";
+    case 108: return "Straight line with redundant nodes/points";
+    case 109: return "Composite intersecting components";
+    case 110: return "Nodes/points outside clipping area";
+    case 111: return "Contour very far away";
+    default: return "Unknown error";
+  }
+}
+
+int32_t REPAIRERROR(int32_t e, int32_t mode) {
+  TGlyphErrorRecord& rec = THISERROR;
+  if ((rec.status != 1 && rec.status != 2) || e < 1 || e > rec.count) return 0;
+  TNODES& r = NODES;
+  const TGlyphErrorEntry en = rec.entries[e];
+  const int a = en.a, b = en.b, c = en.c;
+  int m1 = 0, m2 = 0;
+  bool closed = false;
+  if (en.marker == 8) {
+    if (!NODESUNIT::validContour(r, a) || b < 1 || c < 1 || b > r.ContourCount[a] || c > r.ContourCount[a]) return 0;
+    m1 = NODESUNIT::NODEREFB(r, a, b);
+    m2 = NODESUNIT::NODEREFB(r, a, c);
+    closed = NODESUNIT::CONTOURCLOSED(a);
+  }
+  switch (en.kind) {
+    case 2:
+      if (NODESUNIT::validContour(r, a)) mergeContours(a, 0, mode);
+      return 0;
+    case 4:
+      if (NODESUNIT::validContour(r, a) && NODESUNIT::validContour(r, b)) mergeContours(a, b, mode);
+      return 0;
+    case 111:
+      if (VARIABLEFONT()) return 0;
+      [[fallthrough]];
+    case 5: case 12: case 13:
+      NODESUNIT::DELETECONTOUR(a);
+      return 0;
+    case 7:
+      if (!NODESUNIT::validContour(r, a)) return 0;
+      NODESUNIT::REVERSECONTOUR(a);
+      removeEntry(e);
+      return 1;
+    case 9:
+      NODESUNIT::DELETECOMPONENT(a);
+      return 0;
+    case 14:
+      if (EXTRMA::REMOVEDUPENODE(r, a, b) != 0) removeEntry(e);
+      return 0;
+    case 103:
+      if (EXTRMA::REMOVEDUPENODE(r, a, c) != 0) removeEntry(e);
+      return 0;
+    case 15: case 101: {
+      const int k = EXTRMA::ADDNODET(r, c, en.value);
+      if (k > 0) NODESUNIT::ADDCONTROL(k);
+      NODESUNIT::SETLINKFLAGS(r);
+      return 0;
+    }
+    case 104:
+      r.PointFlags[m1] = NODESUNIT::PF_ONCURVE;
+      r.PointFlags[m2] = NODESUNIT::PF_ONCURVE;
+      r.Control2[m1] = {};
+      r.Control1[m2] = {};
+      removeEntry(e);
+      return 1;
+    case 105: {
+      TPOINT p1 = r.Points[m1], p2 = r.Points[m2];
+      if (std::abs(p1.x - p2.x) < std::abs(p1.y - p2.y))
+        p1.x = p2.x = (p1.x + p2.x) / 2;
+      else
+        p1.y = p2.y = (p1.y + p2.y) / 2;
+      r.Points[m1] = p1;
+      r.Points[m2] = p2;
+      if (closed) {
+        const int first = NODESUNIT::firstSlot(r, a), last = NODESUNIT::lastSlot(r, a);
+        if (b == 1)
+          r.Points[last] = r.Points[first];
+        else
+          r.Points[first] = r.Points[last];
+      }
+      removeEntry(e);
+      return 1;
+    }
+    case 106: {
+      if (!NODESUNIT::validContour(r, a) || b < 1 || b > r.ContourCount[a]) return 0;
+      const int p = NODESUNIT::NODEREFB(r, a, b);
+      NODESUNIT::MAKESMOOTHAV(r.Control1[p], r.Control2[p]);
+      r.PointFlags[p] |= NODESUNIT::PF_LINKED;
+      removeEntry(e);
+      return 1;
+    }
+    case 108: {
+      const int before = r.NumPoints;
+      int cc = a, kk = b;
+      NODESUNIT::REMOVEPOINT(cc, kk, true);
+      if (r.NumPoints != before) removeEntry(e);
+      return 0;
+    }
+    case 109:
+      r.NumComponents = 0;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t GENERATEDISPLAYERRORS() {
+  TNODES& d = ERRNODES;
+  zeroNodes(d);
+  const TNODES& r = NODES;
+  const TGlyphErrorRecord& rec = THISERROR;
+  const int count = std::min<int>(rec.count, MAXENTRIES);
+  for (int e = 1; e <= count; ++e) {
+    const TGlyphErrorEntry& en = rec.entries[e];
+    const int a = en.a, b = en.b, c = en.c;
+    bool room = true;
+    auto nodePoint = [&](int con, int k) {
+      if (!NODESUNIT::validContour(r, con) || k < 1 || k > r.ContourCount[con]) return true;
+      return addPointItem(d, e, r.Points[NODESUNIT::NODEREFB(r, con, k)]);
+    };
+    switch (en.marker) {
+      case 2: room = addPointItem(d, e, {s16(a), s16(b)}); break;
+      case 5: room = nodePoint(a, b); break;
+      case 11:
+        for (int k = b; k <= c && room; ++k) room = nodePoint(a, k);
+        break;
+      case 1: room = addCopyItem(d, e, a, 1, 0xFFFF); break;
+      case 9: room = addCopyItem(d, e, a, 1, 0xFFFF) && addCopyItem(d, e, b, 1, 0xFFFF); break;
+      case 3: case 10:
+        for (int k = 1; k <= r.NumContours && room; ++k)
+          if (r.ContourTag[k] == a || (en.marker == 10 && r.ContourTag[k] == b))
+            room = addCopyItem(d, e, k, 1, 0xFFFF);
+        break;
+      case 8: room = addCopyItem(d, e, a, std::min(b, c), std::max(b, c)); break;
+      default: break;
+    }
+    if (!room) break;  // the display outline is full: later entries are listed but not marked
+  }
+  return d.NumContours;
+}
+
+void CLEARTHISERROR() {
+  THISERROR = TGlyphErrorRecord{};
+  zeroNodes(ERRNODES);
+}
+
+void CLEARERROR(uint16_t glyph) {
+  if (gStore && glyph < MAXGLYPHRECORDS) (*gStore)[glyph] = TGlyphErrorRecord{};
+  CLEARTHISERROR();
+}
+
+void CLEARERRORS() {
+  gStore.reset();
+  CLEARTHISERROR();
+}
+
+void SETVALIDATEOPTIONS() {
+  VALIDATE_OPTIONS.fill(1);
+  VALIDATE_OPTIONS[0] = 0;
+}
+
+}  // namespace VALIDATE

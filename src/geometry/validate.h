@@ -1,0 +1,71 @@
+// The outline validator: checks the outline being edited (NODESUNIT::NODES) for errors (kinds
+// below 100) and warnings (kinds from 100), keeps one result record per glyph in memory, builds a
+// display outline of the findings and repairs them one at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/nodesunit_record.h"
+
+namespace VALIDATE {
+
+// One finding: its kind, how the location words are read (marker), the location and a measured
+// value or curve parameter.
+struct TGlyphErrorEntry {
+  uint8_t kind = 0;
+  uint8_t marker = 0;
+  uint16_t a = 0, b = 0, c = 0;
+  double value = 0;
+  friend bool operator==(const TGlyphErrorEntry&, const TGlyphErrorEntry&) = default;
+};
+
+constexpr int MAXENTRIES = 40;  // slots; at most 39 in use (38 findings and the "more" entry)
+
+// status: 0 not validated, 1 has errors, 2 warnings only, 3 validated without findings.
+struct TGlyphErrorRecord {
+  uint8_t status = 0;
+  uint16_t count = 0;
+  uint16_t glyph = 0;
+  std::array<TGlyphErrorEntry, MAXENTRIES + 1> entries{};  // entries[1..count]
+  friend bool operator==(const TGlyphErrorRecord&, const TGlyphErrorRecord&) = default;
+};
+
+constexpr int MAXGLYPHRECORDS = 65535;
+
+// The record of the glyph in the editor.
+extern TGlyphErrorRecord THISERROR;
+// The display outline: one contour per display item, ContourTag = the entry it shows.
+extern NODESUNIT::TNODES ERRNODES;
+// Option bytes 1..150: byte k switches the check of kind k; byte 100 is the direction mode
+// (2 outermost clockwise, 3 counter-clockwise, else automatic).
+extern std::array<uint8_t, 151> VALIDATE_OPTIONS;
+extern uint16_t HASVALIDATED;
+
+// The stored record of glyph g (the records are allocated on first use).
+TGlyphErrorRecord& FONTERRORS(uint16_t g);
+// The status byte of glyph g's stored record, 0 when none was stored.
+uint8_t STATUSOF(uint16_t g);
+// True once any record has been stored since the last CLEARERRORS.
+bool HASRECORDS();
+
+// Validates the outline in NODESUNIT::NODES into THISERROR; glyph is only stored in the record.
+// The outline is not changed.
+int32_t VALIDATETHISGLYPH(uint16_t glyph);
+// Repairs entry `entry` of THISERROR on NODESUNIT::NODES: 1 when the entry was removed and the
+// record is still valid, 0 when the caller must validate again.
+int32_t REPAIRERROR(int32_t entry, int32_t mode);
+bool CANREPAIR(int32_t kind);
+std::string GETERRORNAME(uint8_t kind);
+int32_t GENERATEDISPLAYERRORS();
+void CLEARTHISERROR();
+void CLEARERROR(uint16_t glyph);
+void CLEARERRORS();
+void SETVALIDATEOPTIONS();
+bool DOVALIDATE(int k);
+
+// The font in hand has variation tables.
+bool VARIABLEFONT();
+
+}  // namespace VALIDATE

@@ -1,0 +1,329 @@
+// The glyph information report and the outline clipboard, decomposition and navigation.
+#include "app/test_session_support.h"
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "app/zelk3_batch.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "model/cmapex.h"
+#include "model/nodesunit.h"
+#include "model/ohint.h"
+
+namespace {
+
+using namespace sessiontest;
+using NODESUNIT::NODES;
+
+class GlyphCommandsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ZELK3::FOPEN = true;
+    makeFont(8);
+    TTHMOD::CLEARCMAP();
+    OHINT::OHINTHEAD = {};
+    ZELK3H::OTPS().clearName(0);
+    ZELK3H::OTPS().clearName(5);
+  }
+  void TearDown() override {
+    TTHMOD::CLEARCMAP();
+    SessionTest::TearDown();
+  }
+  void open(int n) {
+    ZELK3::GGG = n;
+    ASSERT_TRUE(ZELK3::GETGLYPH(n, 0));
+  }
+};
+
+TEST_F(GlyphCommandsTest, ReportOfACompositeListsItsComponentsAndNoCounts) {
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(3, {component(1, 10, 0), component(1, 300, 0)});
+  TTHMOD::HMTX[4].setAdvance(700);
+  open(4);
+  NODES.OriginX = 20;  // the advance is P2 - P1 also when P1 is not 0
+  NODES.AdvanceX = 720;
+  const std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_EQ(t,
+            "Glyph index: 3\r\nType: composite\r\nComponents: 2\r\n1. glyph index: 1\r\n2. glyph index: 1\r\n\r\n"
+            "TrueType hinting: none\r\n"
+            "\r\nP1 (magenta): 20\r\nP2 (green): 720\r\nAdvance width: 700\r\nLeft side bearing: -10\r\n"
+            "Right side bearing: 320\r\nX minimum: 10\r\nX maximum: 400\r\nY minimum: 0\r\nY maximum: 100\r\n"
+            "\r\nMapping: none\r\nPostScript name: glyph3\r\n");
+}
+
+TEST_F(GlyphCommandsTest, ReportOfACubicGlyphNamesItsHintKinds) {
+  putSimple(5, {square(0, 0, 100)});
+  open(6);
+  NODES.IsCubic = 1;
+  NODES.Changed = 0;
+  ZELK3::THISGLYPH.INSTLENGTH = 40;
+  OHINT::OHINTHEAD.HSTEMS = 2;
+  OHINT::OHINTHEAD.FLEXCOUNT = 1;
+  std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("Type: PostScript\r\nContours: 1\r\nTotal nodes: 4\r\n\r\nPostScript hinting: hstem flex \r\n"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\r\nMapping: none\r\nPostScript name: glyph5\r\n"), std::string::npos);
+  OHINT::OHINTHEAD.MASKS = 1;
+  OHINT::OHINTHEAD.VSTEMS = 1;
+  OHINT::OHINTHEAD.FLEXCOUNT = 0;
+  t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("PostScript hinting: hstemhm vstemhm \r\n"), std::string::npos) << t;
+  // a quadratic glyph with 57 bytes of instructions
+  NODES.IsCubic = 0;
+  ZELK3::THISGLYPH.INSTLENGTH = 57;
+  t = ZELKMAIN::GLYPHINFOTEXT();
+  EXPECT_NE(t.find("Type: TrueType\r\nContours: 1\r\nTotal points: "), std::string::npos) << t;
+  EXPECT_NE(t.find("TrueType hinting: 57 bytes\r\n"), std::string::npos) << t;
+}
+
+TEST_F(GlyphCommandsTest, ReportListsEveryCodeOfTheGlyph) {
+  putSimple(2, {square(0, 0, 100)});
+  TTHMOD::SETCMAPEX(2, 0x41, 0);
+  TTHMOD::SETCMAPEX(2, 0x1D400, 0);
+  open(3);
+  const std::string t = ZELKMAIN::GLYPHINFOTEXT();
+  const auto at = t.find("\r\nMapping to unicode: \r\n0041   ");
+  ASSERT_NE(at, std::string::npos) << t;
+  EXPECT_NE(t.find("\r\n1D400   ", at), std::string::npos) << t;
+  EXPECT_EQ(t.substr(t.size() - 21), "  (Unicode plane 1)\r\n") << t;
+  // glyph 1 without a mapping or a stored name
+  open(1);
+  EXPECT_NE(ZELKMAIN::GLYPHINFOTEXT().find("\r\nMapping: none\r\nPostScript name: .notdef\r\n"), std::string::npos);
+}
+
+TEST_F(GlyphCommandsTest, CopiedContoursPasteIntoAnotherGlyphAsOneUndoStep) {
+  putSimple(1, {square(0, 0, 100), square(200, 0, 50)});
+  putSimple(2, {square(500, 500, 10)});
+  open(2);
+  ZELKMAIN::SELECTALL();
+  ZELKMAIN::COPYSELECTION();
+  EXPECT_EQ(ZELK3::COPY, 1);
+  ZELK3::ZELK3_GETGLYPH(2);
+  ASSERT_EQ(ZELK3::GGG, 3);
+  ZELKMAIN::PASTE();
+  EXPECT_EQ(NODES.NumContours, 3);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  ZELK3::RESTOREUNDO();
+  EXPECT_EQ(NODES.NumContours, 1);
+  ZELK3::RESTOREREDO();
+  EXPECT_EQ(NODES.NumContours, 3);
+}
+
+TEST_F(GlyphCommandsTest, APasteThatDoesNotFitIsRefused) {
+  open(1);
+  NODESUNIT::NODESCLIP = NODESUNIT::TNODES{};
+  for (int c = 1; c <= 600; ++c) {
+    NODESUNIT::NODESCLIP.ContourStart[c] = uint16_t(1 + (c - 1) * 3);
+    NODESUNIT::NODESCLIP.ContourCount[c] = 3;
+  }
+  NODESUNIT::NODESCLIP.NumContours = 600;
+  NODESUNIT::NODESCLIP.NumPoints = 1800;
+  NODES.NumContours = 500;
+  for (int c = 1; c <= 500; ++c) {
+    NODES.ContourStart[c] = uint16_t(1 + (c - 1) * 3);
+    NODES.ContourCount[c] = 3;
+  }
+  NODES.NumPoints = 1500;
+  const auto before = NODES;
+  ZELK3::COPY = 1;
+  ZELKMAIN::PASTE();
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_EQ(zelktest::quietMessages()[0].caption, "Paste");
+  EXPECT_TRUE(NODES == before);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+}
+
+TEST_F(GlyphCommandsTest, CopyGlyphPastesAsAComponentUnlessItIsTheSameGlyph) {
+  putSimple(1, {square(0, 0, 100)});
+  DIABASE::NORMALPASTE = 0;
+  open(4);  // an empty glyph pasted into itself: nothing
+  ZELKMAIN::COPYGLYPH();
+  ZELKMAIN::PASTE();
+  EXPECT_EQ(NODES.NumComponents, 0);
+  EXPECT_EQ(NODES.NumContours, 0);
+  open(2);
+  ZELKMAIN::COPYGLYPH();
+  ZELK3::ZELK3_GETGLYPH(4);  // another empty glyph
+  ZELKMAIN::PASTE();
+  ASSERT_EQ(NODES.NumComponents, 1);
+  EXPECT_EQ(NODES.Components[1].glyph(), 1);
+  EXPECT_EQ(NODES.Components[1].m11(), 0x4000);
+  EXPECT_EQ(NODES.Components[1].m22(), 0x4000);
+  EXPECT_EQ(NODES.NumContours, 1);
+  // decomposing keeps the composed contours as plain contours
+  ZELKMAIN::DECOMPOSE_GLYPH();
+  EXPECT_EQ(NODES.NumComponents, 0);
+  EXPECT_EQ(NODES.NumContours, 1);
+  DIABASE::NORMALPASTE = 1;
+}
+
+TEST_F(GlyphCommandsTest, NavigationStopsAtTheEnds) {
+  open(1);
+  ZELKMAIN::PREVIOUSGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 1);
+  ZELKMAIN::NEXTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 2);
+  ZELKMAIN::LASTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 8);
+  ZELKMAIN::NEXTGLYPH();
+  EXPECT_EQ(ZELK3::GGG, 8);
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Home, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::GGG, 1);
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_PageDown, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::GGG, 2);
+  // plain T, F and Y do nothing
+  for (int key : {Qt::Key_T, Qt::Key_F, Qt::Key_Y}) EXPECT_FALSE(ZELKMAIN::KEYDOWN(key, Qt::NoModifier));
+}
+
+TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
+  putSimple(0, {square(0, 0, 100)});
+  open(1);
+  ZELKMAIN::SELECTALL();
+  struct Case {
+    double mag;
+    Qt::KeyboardModifiers mods;
+    int32_t step;
+  };
+  for (const Case& c : {Case{1, Qt::NoModifier, 1}, Case{0.1, Qt::NoModifier, 10}, Case{1, Qt::ShiftModifier, 10},
+                        Case{0.1, Qt::ShiftModifier | Qt::AltModifier, 1}}) {
+    ZELK3::MAG = c.mag;
+    const int32_t x0 = NODES.Points[1].x;
+    ZELKMAIN::KEYDOWN(Qt::Key_Right, c.mods);
+    EXPECT_EQ(NODES.Points[1].x - x0, c.step) << c.mag;
+  }
+  // one run of arrow moves is one undo step
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {
+  putSimple(0, {square(0, 0, 100), square(200, 0, 50), square(400, 0, 20)});
+  open(1);
+  ZELK3::SELCONTOUR = 2;
+  ZELK3::SELPOINT = 1;
+  ZELKMAIN::SELECTCONTOUR();
+  ASSERT_GT(ZELK3::SELPOINTS, 0);
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 0);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[2]].x, 400);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  // in a composite the selected components go
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(2, {component(1, 0, 0), component(1, 300, 0)});
+  open(3);
+  NODES.ComponentFlags[1] = 1;
+  ZELK3::SELPOINTS = 1;
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumComponents, 1);
+  EXPECT_EQ(NODES.Components[1].arg1(), 300);
+  EXPECT_EQ(NODES.NumContours, 1);
+}
+
+TEST_F(GlyphCommandsTest, ConversionsTurnEveryGlyphCubicAndBack) {
+  putSimple(1, {square(0, 0, 100)});
+  putSimple(2, {{{0, 0}, {50, 100, false}, {100, 0}}});
+  putComposite(3, {component(1, 10, 0)});
+  open(1);
+  NODESUNIT::FPOSTSCRIPT = 1;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(0, "Converting..."));
+  for (int n : {2, 3, 4}) {
+    open(n);
+    EXPECT_EQ(NODES.IsCubic, 1) << n;
+  }
+  NODESUNIT::FPOSTSCRIPT = 0;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(1, "Converting..."));
+  open(4);  // the composite keeps its component
+  EXPECT_EQ(NODES.NumComponents, 1);
+  open(3);
+  EXPECT_EQ(NODES.IsCubic, 0);
+  EXPECT_EQ(NODES.NumContours, 1);
+  // the curve comes back with its quadratic control (within the rounding of the cubic handles)
+  bool control = false;
+  for (int i = 1; i <= NODES.NumPoints; ++i)
+    if ((NODES.PointFlags[i] & NODESUNIT::PF_CURVE) && std::abs(NODES.QControl[i].x - 50) <= 1 &&
+        std::abs(NODES.QControl[i].y - 100) <= 1)
+      control = true;
+  EXPECT_TRUE(control);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  // an unknown operation runs nothing
+  EXPECT_FALSE(ZELK3::DOGLOBAL(7, ""));
+}
+
+// Answers the next modal dialog with OK after putting edited glyph metrics in place.
+void answerGlyphMetrics(const DIABASE::TGMETRICS& edited) {
+  QTimer::singleShot(0, [edited] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    DIABASE::GLYPHMETRICS[2] = edited;
+    d->accept();
+  });
+}
+
+TEST_F(GlyphCommandsTest, GlyphMetricsMoveTheOutlineAndKeepAFixedPitch) {
+  putSimple(1, {square(100, 0, 200)});
+  open(2);
+  // the origin line sits at xMin - lsb = 100, the advance line 500 further
+  DIABASE::TGMETRICS m{100, 300, 100, 600, 0, 300, 500, 0};
+  m.XMIN = 150;  // the outline moves by 50
+  answerGlyphMetrics(m);
+  ZELKMAIN::GLYPH_METRICS();
+  const DIABASE::TGMETRICS shown = DIABASE::GLYPHMETRICS[1];
+  EXPECT_EQ(shown.XMIN, 100);
+  EXPECT_EQ(shown.P1, 100);
+  EXPECT_EQ(shown.AW, 500);
+  EXPECT_EQ(shown.RSB, 300);
+  EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 150);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  // a fixed-pitch font: a changed advance answered with No returns to the common advance
+  ZELK3H::METRICS.FIXEDPITCH = 1;
+  TTHMOD::MONOSPACE = 500;
+  zelktest::ScriptedMessageBox box;
+  box.answer(7);
+  m = DIABASE::GLYPHMETRICS[1];
+  m.P2 = 700;
+  m.AW = 700;
+  answerGlyphMetrics(m);
+  ZELKMAIN::GLYPH_METRICS();
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(NODES.AdvanceX, 500 + NODES.OriginX);
+  ZELK3H::METRICS.FIXEDPITCH = 0;
+  TTHMOD::MONOSPACE = 0;
+}
+
+TEST_F(GlyphCommandsTest, EnterLeavesAShapeToolWithoutTouchingTheSelection) {
+  putSimple(0, {square(0, 0, 100)});
+  open(1);
+  ZELKMAIN::SELECTALL();
+  const int32_t selected = ZELK3::SELPOINTS;
+  ZELK3::CURRENTTOOL = 8;  // the knife
+  ZELK3::EDITMODE = 8;
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::CURRENTTOOL, 1);
+  EXPECT_EQ(ZELK3::EDITMODE, 1);
+  EXPECT_EQ(ZELK3::SELPOINTS, selected);
+  // with the Select tool Esc clears the selection
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_EQ(ZELK3::SELPOINTS, 0);
+  EXPECT_EQ(NODES.PointFlags[1] & NODESUNIT::PF_SELECTED, 0);
+}
+
+TEST_F(GlyphCommandsTest, CentringFitsTheWiderOfAdvanceAndAscentBand) {
+  ZELK3H::METRICS.usWinAscent = 800;
+  ZELK3H::METRICS.usWinDescent = 200;
+  open(1);
+  NODES.OriginX = 0;
+  NODES.AdvanceX = 2000;  // wider than the 1000-unit band: the width decides
+  ZELKMAIN::CENTERGLYPH();
+  EXPECT_DOUBLE_EQ(ZELK3::MAG, 800 * 0.8 / 2000);
+  EXPECT_EQ(ZELK3::XMETRIC(1000), 400);  // the middle of the advance box in the middle
+  NODES.AdvanceX = 500;  // the band decides: ascent to descent centred vertically
+  ZELKMAIN::CENTERGLYPH();
+  EXPECT_DOUBLE_EQ(ZELK3::MAG, 600 * 0.8 / 1000);
+  EXPECT_EQ(ZELK3::YMETRIC(800), 60);
+  EXPECT_EQ(ZELK3::YMETRIC(-200), 540);
+}
+
+}  // namespace

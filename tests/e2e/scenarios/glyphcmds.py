@@ -1,0 +1,184 @@
+"""The glyph commands of the main window: the outline clipboard between glyphs with undo and redo,
+a flip undone in one step, a composite decomposed and saved, a glyph made cubic and converted
+back, the navigation keys and the glyph information report."""
+
+import os
+import subprocess
+
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+PYTHON = "/usr/bin/python3"
+
+
+def font_query(script, *args):
+    """Runs a fontTools snippet (sys.argv[1:] = args) and returns what it prints, evaluated."""
+    code = "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.areaPen import AreaPen\n" + script
+    r = subprocess.run([PYTHON, "-c", code, *args], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
+def glyph_index(name):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+
+
+def glyph_facts(path, name):
+    """(composite?, contour count, area) of a glyph of a font file."""
+    return font_query("f = TTFont(sys.argv[1]); g = f['glyf'][sys.argv[2]]\n"
+                      "gs = f.getGlyphSet(); p = AreaPen(gs); gs[sys.argv[2]].draw(p)\n"
+                      "print((g.isComposite(), 0 if g.isComposite() else g.numberOfContours, p.value))",
+                      path, name)
+
+
+def contours(st):
+    return len({p["c"] for p in st["editor"]["points"]})
+
+
+def outline(st):
+    return [(p["c"], p["k"], p["x"], p["y"]) for p in st["editor"]["points"]]
+
+
+def goto(s, index):
+    """Find glyph (Ctrl+F) by glyph index; waits until the canvas shows it."""
+    s.activate("hwindow")
+    s.key("ctrl+f")
+    s.wait_dialog("Find glyph opens")
+    s.type(str(index))
+    s.key("Return")
+    st = s.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not s.dialogs(st) else None,
+                f"glyph index {index} becomes current")
+    s.activate("hwindow")
+    return st
+
+
+def see_glyph(s, what):
+    """The canvas draws the current glyph's outline (its points inside the canvas)."""
+    st = s.wait_settled()
+    c = st["editor"]["canvas"]
+    pts = [p for p in st["editor"]["points"] if p["on"] and c["x"] + 4 <= p["sx"] <= c["x"] + c["w"] - 4
+           and c["y"] + 4 <= p["sy"] <= c["y"] + c["h"] - 4]
+    if pts:
+        s.wait_for(lambda: s.ink_fraction(pts, st["editor"]["canvas"])[0] >= 0.8, what, 10)
+    return st
+
+
+def save_font(s, path):
+    s.activate("hwindow")
+    s.key("ctrl+s")
+    d = s.wait_dialog("Save as opens a dialog")
+    if d["name"] != "QFileDialog":
+        s.key("Return")
+    s.type_into_file_dialog(path, "the save dialog")
+    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    s.shot("saved")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def glyph_clipboard_and_flip(s):
+    """The contours of "o" copied and pasted into "b"; Undo takes them out, Redo puts them back.
+    A horizontal flip of the selection is undone by one Undo."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    goto(s, glyph_index("o"))
+    o = see_glyph(s, "the canvas shows o")
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects the contours")
+    s.choose("hmEdit", "hmCopy_1201")
+    st = goto(s, glyph_index("b"))
+    b_contours, b_outline = contours(st), outline(st)
+    s.key("ctrl+v")
+    s.wait(lambda st: contours(st) == b_contours + contours(o), "Ctrl+V pastes the contours of o into b")
+    see_glyph(s, "the canvas shows b with the pasted contours")
+    s.shot("pasted")
+    s.choose("hmEdit", "hmUndo_1199")
+    s.wait(lambda st: outline(st) == b_outline, "Undo takes the pasted contours out")
+    s.shot("paste-undone")
+    s.choose("hmEdit", "hmRedo_1200")
+    s.wait(lambda st: contours(st) == b_contours + contours(o), "Redo pastes them again")
+    # a flip of the whole glyph, undone in one step
+    s.key("ctrl+z")
+    s.wait(lambda st: outline(st) == b_outline, "Ctrl+Z takes them out again")
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.choose("hmContour", "hm_Hflip_3001")
+    s.wait(lambda st: sorted(p[2] for p in outline(st)) != sorted(p[2] for p in b_outline),
+           "Horizontal flip mirrors the glyph")
+    s.shot("flipped")
+    s.key("ctrl+z")
+    s.wait(lambda st: outline(st) == b_outline, "one Undo puts the flipped glyph back")
+    s.shot("flip-undone")
+    # Select none, and the two views
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects the contours")
+    s.choose("hmGlyph", "hmSelectnone_2502")
+    s.wait(lambda st: st["editor"]["selpoints"] == 0, "Select none clears the selection")
+    s.choose("hmView", "hmTTpoints_1503")
+    s.wait(lambda st: s.action("hmTTpoints_1503")["checked"] and not s.action("hmNodes_1502")["checked"],
+           "TT points view chosen")
+    s.choose("hmView", "hmNodes_1502")
+    s.wait(lambda st: s.action("hmNodes_1502")["checked"] and not s.action("hmTTpoints_1503")["checked"],
+           "Nodes view chosen")
+    # the toolbar's previous glyph goes back one glyph
+    glyph = s.editor()["glyph"]
+    prev = next(t for t in s.read_state()["toolbar"] if t["handler"] == "PREVIOUSGLYPH")
+    s.click_rect(prev["rect"])
+    s.wait(lambda st: st["editor"]["glyph"] == glyph - 1, "the toolbar's previous glyph goes back one glyph")
+
+
+@scenario  # noqa: F821
+def decompose_info_and_save(s):
+    """The information report of the composite "Aacute" opens in its dialog; Decompose glyph keeps
+    its outline as plain contours; saved, fontTools finds a simple glyph with the composed outline."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    goto(s, glyph_index("Aacute"))
+    s.wait(lambda st: "(composite)" in " ".join(st["status"]), "the status bar calls Aacute composite")
+    s.shot("composite")
+    s.key("ctrl+u")
+    d = s.wait_dialog("Information opens the report")
+    s.check(d["title"] == "Glyph information", f"the report's dialog is titled {d['title']!r}")
+    s.shot("information")
+    s.key("Escape")
+    s.wait_no_dialog("the report closes")
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmDecomp_2511")
+    s.answer_box("OK", "Decompose composite glyph?")
+    s.wait(lambda st: "(composite)" not in " ".join(st["status"]), "Aacute is no longer composite")
+    s.shot("decomposed")
+    out = os.path.join(s.tmp, "decomposed.ttf")
+    save_font(s, out)
+    composite, count, area = glyph_facts(out, "Aacute")
+    _, _, area0 = glyph_facts(DEJAVU, "Aacute")
+    s.check(not composite and count == 3, f"the saved Aacute is composite={composite} with {count} contours")
+    s.check(abs(area - area0) <= abs(area0) * 0.001, f"the saved Aacute's area {area} differs from {area0}")
+
+
+@scenario  # noqa: F821
+def cubic_back_and_navigation(s):
+    """Home, End, Page Up and Page Down walk the glyphs and the canvas follows; a glyph made cubic
+    (to PostScript curves) converts back with Convert to TT curves and saves with its shape."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    count = font_query("print(len(TTFont(sys.argv[1]).getGlyphOrder()))", DEJAVU)
+    for key, glyph in (("End", count), ("Prior", count - 1), ("Home", 1), ("Next", 2), ("Next", 3)):
+        s.key(key)
+        s.wait(lambda st: st["editor"]["glyph"] == glyph, f"{key} makes glyph {glyph} current")
+        see_glyph(s, f"the canvas shows glyph {glyph}")
+    s.shot("navigated")
+    goto(s, glyph_index("o"))
+    s.choose("hmGlyph", "hmTopostscript_2506")
+    s.wait(lambda st: "PS" in " ".join(st["status"]), "the glyph is cubic")
+    s.shot("cubic")
+    s.choose("hmGlobal", "hmConverttt_4300")
+    s.answer_box("Yes", "Convert to TT curves")
+    s.wait(lambda st: "TT" in " ".join(st["status"]) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the font is quadratic again", 120)
+    out = os.path.join(s.tmp, "cubic-back.ttf")
+    save_font(s, out)
+    composite, count_o, area = glyph_facts(out, "o")
+    _, count0, area0 = glyph_facts(DEJAVU, "o")
+    s.check(not composite and count_o == count0, f"the saved o has {count_o} contours, not {count0}")
+    s.check(abs(area - area0) <= abs(area0) * 0.005, f"the saved o's area {area} is far from {area0}")

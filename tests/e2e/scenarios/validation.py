@@ -1,0 +1,95 @@
+"""The validation window: validating a glyph whose contour crosses itself, choosing the finding
+(the canvas marks the contour), repairing it (the list is left clean) and the map window's cell
+colour following the result."""
+
+import os
+
+RED = (255, 25, 25)
+GREEN = (0, 194, 0)
+
+
+def make_looped_font(path):
+    """A two-glyph TrueType font whose glyphs are one clockwise contour crossing itself once."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def looped():
+        pen = TTGlyphPen(None)
+        pts = [(100, 0), (100, 300), (400, 300), (400, 100), (200, 100), (200, 400), (500, 400), (500, 0)]
+        pen.moveTo(pts[0])
+        for p in pts[1:]:
+            pen.lineTo(p)
+        pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: looped() for n in order})
+    fb.setupHorizontalMetrics({n: (600, 100) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Loop", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+def count(pixels, colour, tol=8):
+    return sum(1 for row in pixels for p in row if all(abs(a - b) <= tol for a, b in zip(p, colour)))
+
+
+def centre_colour(s, name):
+    r = s.widget(name)["rect"]
+    return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
+
+
+@scenario  # noqa: F821 - provided by the runner
+def validate_and_repair(s):
+    """View > Glyph validation, Validate: a red status and one finding; clicking its row enables
+    Repair and the canvas marks the contour; Repair leaves a clean glyph (green status, Repair
+    disabled); the map cell's swatch turns from red to green."""
+    path = os.path.join(s.tmp, "loop.ttf")
+    make_looped_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    # the map window lists glyphs by index: the validated glyph (index 0) is its first row
+    s.click_rect(s.widget("hcoptions")["rect"])
+    pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmCmap"), None), "the options menu opens")
+    s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
+    s.wait(lambda st: not st["popups"], "the map window shows the glyph list")
+    s.choose("hmView", "hmValidate_1522")
+    s.wait(lambda st: any(w["name"] == "hvalidate" for w in st["windows"]), "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red", 10)
+    r = s.widget("hclist")["rect"]
+    maplist = {"x": r["x"], "y": r["y"], "w": r["w"], "h": 50}  # the first row
+    s.wait_for(lambda: count(s.grab(maplist), RED) >= 16, "the map cell shows the error colour", 10)
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the selected finding")
+    canvas = s.editor()["canvas"]
+    s.wait_for(lambda: count(s.grab(canvas), RED) > 500, "the canvas marks the crossing contour", 10)
+    s.shot("finding-selected")
+
+    s.click_button("Repair", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repair", 15)
+    s.wait(lambda st: not s.button("hv3", "hvalidate")["enabled"], "Repair is disabled on a clean glyph")
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas", 10)
+    s.wait_for(lambda: count(s.grab(maplist), GREEN) >= 16 and count(s.grab(maplist), RED) < 16,
+               "the map cell shows the clean colour", 10)
+    s.shot("repaired")
+
+    # the options dialog opens over the window and every way out returns to it
+    s.click_rect(s.widget("hvoptions")["rect"])
+    s.wait_dialog("the validation options open", name="Form_validate")
+    s.shot("options")
+    s.key("Escape")
+    s.wait_no_dialog("the validation options close")
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "validating again after the options works", 10)

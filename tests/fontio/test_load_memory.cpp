@@ -1,0 +1,103 @@
+// Opening a font from memory (the fuzzers' way in): the same readers and checks as opening a
+// file, with no work copy on disk.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
+#include "model/kernst.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+#include "test_load_util.h"
+
+namespace {
+
+using loadtest::FontBytes;
+
+// What a load leaves behind, enough to tell two loads apart.
+struct Loaded {
+  bool ok;
+  int32_t stage;
+  uint16_t glyphs;
+  uint32_t kerns;
+  std::vector<TTHMOD::TGLYPHDATA> records;
+  std::vector<std::vector<uint8_t>> entries;
+  std::vector<uint16_t> cmap;
+  uint16_t names;
+  std::array<uint8_t, 264> metrics;
+  bool operator==(const Loaded&) const = default;
+
+  static Loaded take(bool ok) {
+    Loaded l{ok, TTHMOD::ETRACK, TTHMOD::NUMGLYPHS, KERNST::NUMKERNS, {}, {}, {}, TTHMOD::NAMECOUNT, {}};
+    l.metrics = ZELK3H::serialiseMetrics(ZELK3H::METRICS);
+    for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+      l.records.push_back(TTHMOD::GLYPHDATA[g]);
+      UNISTORE::USSELECT(uint16_t(g + 1));
+      std::vector<uint8_t> e(UNISTORE::USLENGTH());
+      if (!e.empty()) UNISTORE::USREAD(e.data(), uint32_t(e.size()));
+      l.entries.push_back(std::move(e));
+    }
+    for (uint32_t c = 0; c < 0x3000; ++c) l.cmap.push_back(TTHMOD::GETCMAPEX(c));
+    return l;
+  }
+};
+
+size_t filesIn(const std::filesystem::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+class LoadFromMemory : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { loadtest::initReferenceData(); }
+  Loaded fromFile(const FontBytes& f, uint16_t face = 0) {
+    return Loaded::take(TTHMOD::LOADFONT(f.write(dir_, "f.ttf").string(), face));
+  }
+  Loaded fromMemory(const FontBytes& f, uint16_t face = 0) {
+    return Loaded::take(TTHMOD::LOADFONTBYTES(f.bytes.data(), f.bytes.size(), face));
+  }
+  zelktest::TempDir dir_;
+};
+
+TEST_F(LoadFromMemory, ReadsWhatTheFileWayReadsWithoutAWorkCopy) {
+  for (const char* font : {"quad-tricky.ttf", "cubic-tricky.otf", "LiberationSans-Regular.ttf", "colr-v0.ttf"}) {
+    const FontBytes f(font);
+    const Loaded file = fromFile(f);
+    ASSERT_TRUE(file.ok) << font;
+    const size_t before = filesIn(zelk::privateTempDir());
+    const Loaded memory = fromMemory(f);
+    EXPECT_TRUE(memory == file) << font;
+    EXPECT_TRUE(TTHMOD::SOURCEFILE.empty()) << font;
+    // The file way's work copy went with its font, and none was made.
+    EXPECT_EQ(filesIn(zelk::privateTempDir()), before - 1) << font;
+  }
+}
+
+TEST_F(LoadFromMemory, RefusesWhatTheFileWayRefusesAtTheSameStage) {
+  const FontBytes ttc("tt-collection.ttc");
+  ASSERT_TRUE(TTHMOD::READTTCBYTES(ttc.bytes.data(), ttc.bytes.size()));
+  EXPECT_EQ(ZELK3H::TTCDATA.COUNT, ttc.u32(8));
+  EXPECT_TRUE(fromMemory(ttc, 2) == fromFile(ttc, 2));
+
+  FontBytes cut("quad-tricky.ttf");
+  cut.bytes.resize(cut.bytes.size() / 2);
+  FontBytes noCmap("quad-tricky.ttf");
+  noCmap.rename("cmap", "cXap");
+  for (const FontBytes* f : {&cut, &noCmap}) {
+    const Loaded file = fromFile(*f);
+    const Loaded memory = fromMemory(*f);
+    EXPECT_FALSE(memory.ok);
+    EXPECT_EQ(memory.stage, file.stage);
+  }
+  EXPECT_FALSE(TTHMOD::LOADFONTBYTES(nullptr, 0, 0));
+  EXPECT_FALSE(TTHMOD::READTTCBYTES(nullptr, 0));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The OpenType features dialog: rows of selected files first and checked, the other files after
+// them unchecked; the radio buttons from the font's layout state; OK stores the checked files in
+// list order and the insertion flag and option bit; Select none; Details without a row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "app/tthdia.h"
+#include "layout/ui/dlg_opentype.h"
+#include "model/zelk3h_records.h"
+#include "support/scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenTypeDialog : public ::testing::Test {
+ protected:
+  zelktest::TempDir dir;
+  std::map<std::string, std::function<void()>> handlers;
+
+  void SetUp() override {
+    zelktest::installQuietSeams();
+    DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers);
+    ZELK3H::TRANSPATH = dir.path().string();
+    fs::create_directories(dir / "opentype");
+    for (const char* n : {"kern", "liga", "smcp"})
+      std::ofstream(dir / "opentype" / (std::string(n) + ".feax"))
+          << "# The " << n << " file\nlanguagesystem DFLT dflt;\nfeature " << n << " {\n} " << n << ";\n";
+    ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+    ZELK3H::OTRECORD.COUNT = 2;
+    ZELK3H::OTRECORD.setName(1, "smcp");
+    ZELK3H::OTRECORD.setName(2, "gone");
+    ZELK3H::METRICS.FEATUREFILES = 0;
+    ZELK3H::METRICS.LAYOUTSTATE = 0;
+  }
+  void TearDown() override {
+    ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+    ZELK3H::METRICS.FEATUREFILES = 0;
+    ZELK3H::METRICS.LAYOUTSTATE = 0;
+  }
+};
+
+TEST_F(OpenTypeDialog, RowsStateAndOk) {
+  ASSERT_EQ(handlers.count("hmOpenType_2006Click"), 1u);
+  DLG_OPENTYPE::TForm_opentype form;
+  QTreeWidget* list = form.D_features;
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "smcp");
+  EXPECT_EQ(list->topLevelItem(0)->text(2), "smcp");
+  EXPECT_EQ(list->topLevelItem(0)->text(3), "The smcp file");
+  EXPECT_EQ(list->topLevelItem(1)->text(1), "gone");
+  EXPECT_EQ(list->topLevelItem(1)->text(3), "*** gone.feax not found ***");
+  EXPECT_TRUE(form.LISTGETCHECKED(0));
+  EXPECT_TRUE(form.LISTGETCHECKED(1));
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "kern");  // the other files in name order
+  EXPECT_EQ(list->topLevelItem(3)->text(1), "liga");
+  EXPECT_FALSE(form.LISTGETCHECKED(2));
+  EXPECT_FALSE(form.LISTGETCHECKED(3));
+  // A font without layout tables of its own: retaining them is not offered.
+  EXPECT_FALSE(form.D_otretain->isEnabled());
+  EXPECT_TRUE(form.D_otselected->isChecked());
+  // A click on a box checks the row.
+  list->topLevelItem(3)->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(form.LISTGETCHECKED(3));
+  form.LISTSETCHECKED(1, false);
+  form.IDOkClick();
+  EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 2);
+  EXPECT_EQ(ZELK3H::OTRECORD.name(1), "smcp");
+  EXPECT_EQ(ZELK3H::OTRECORD.name(2), list->topLevelItem(3)->text(1).toStdString());
+  EXPECT_EQ(ZELK3H::METRICS.FEATUREFILES, 1);
+}
+
+TEST_F(OpenTypeDialog, OptionBitFollowsTheSelection) {
+  // Files checked for the first time with insertion set the bit.
+  ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+  ZELK3H::METRICS.LAYOUTSTATE = 2;
+  {
+    DLG_OPENTYPE::TForm_opentype form;
+    EXPECT_TRUE(form.D_otretain->isEnabled());
+    EXPECT_TRUE(form.D_otretain->isChecked());
+    form.D_otselected->setChecked(true);
+    form.LISTSETCHECKED(0, true);
+    form.IDOkClick();
+  }
+  EXPECT_EQ(ZELK3H::METRICS.LAYOUTSTATE, 3);
+  EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 1);
+  // None checked with insertion: bit 0 cleared, bit 1 stays.
+  {
+    DLG_OPENTYPE::TForm_opentype form;
+    EXPECT_TRUE(form.D_otselected->isChecked());
+    form.D_snoneClick();
+    for (int r = 0; r < form.D_features->topLevelItemCount(); ++r) EXPECT_FALSE(form.LISTGETCHECKED(r));
+    form.IDOkClick();
+  }
+  EXPECT_EQ(ZELK3H::METRICS.LAYOUTSTATE, 2);
+  EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 0);
+}
+
+TEST_F(OpenTypeDialog, DetailsNeedARow) {
+  zelktest::clearMessages();
+  DLG_OPENTYPE::TForm_opentype form;
+  form.D_sdetailsClick();
+  ASSERT_FALSE(zelktest::quietMessages().empty());
+  EXPECT_EQ(zelktest::quietMessages().back().text, "No feature selected.");
+  std::string details;
+  ASSERT_TRUE(DLG_OPENTYPE::READDETAILS("kern", details));
+  EXPECT_EQ(details.substr(0, 17), "# The kern file\r\n");
+  EXPECT_FALSE(DLG_OPENTYPE::READDETAILS("gone", details));
+}
+
+}  // namespace
