@@ -85,7 +85,10 @@ def preview_panel(s):
     st = s.wait(lambda st: st if st["editor"]["glyph"] == mouse + 1 else None,
                 "the double-clicked glyph becomes the edited glyph")
     s.wait(lambda st: st["status"][1].startswith(f"Glyph #: {mouse}"), "the status bar names the glyph")
-    points = [p for p in st["editor"]["points"] if p["on"]]
+    # the floating panel may cover part of the canvas: only the points it leaves visible count
+    f = s.window("PreviewPanel")["frame"]
+    points = [p for p in st["editor"]["points"] if p["on"] and not (
+        f["x"] <= p["sx"] < f["x"] + f["w"] and f["y"] <= p["sy"] < f["y"] + f["h"])]
     s.check(len(points) >= 3, f"glyph {mouse} has too few points to see: {points}")
     s.wait_for(lambda: s.ink_fraction(points, st["editor"]["canvas"])[0] >= 0.9,
                "the canvas draws the double-clicked glyph", 10)
