@@ -20,6 +20,7 @@
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
 #include "layout/ui/dlg_opentype.h"
+#include "render/ui/preview_commands.h"
 
 namespace ZELK3 {
 
@@ -41,6 +42,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
+  PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }

@@ -29,6 +29,7 @@
 #include "fontwindows/dlg_psname.h"
 #include "fontwindows/dlg_selgroup.h"
 #include "layout/ui/dlg_opentype.h"
+#include "render/ui/dlg_previewtext.h"
 #include "model/windows2.h"
 
 namespace TTHDIA {
@@ -89,11 +90,11 @@ int32_t NEW_DLG(QWidget*) { return runForm<DLG_NEW::Tform_new>(); }
 int32_t ALIGN_DLG(QWidget*) { return runForm<DLG_ALIGN::TForm_Align>(); }
 int32_t STEM_DLG(QWidget*) { return runForm<DLG_STEM::TForm_stem>(); }
 int32_t OPTIONS_DLG(QWidget*) { return runForm<DLG_PREFERENCES::Tform_preferences>(); }
+int32_t PREVIEWTEXT_DLG(QWidget*) { return runForm<DLG_PREVIEWTEXT::TForm_previewtext>(); }
 
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
 int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
-int32_t PREVIEWTEXT_DLG(QWidget*) { return MRCANCEL; }
 int32_t RENAME_DLG(QWidget*) { return runForm<DLG_RENAME::Tform_rename>(); }
 int32_t GASP_DLG(QWidget*) { return runForm<DLG_GASP::Tform_gasp>(); }
 int32_t FONTOP_DLG(QWidget*) { return runForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }

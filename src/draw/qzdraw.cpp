@@ -468,4 +468,19 @@ void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, in
   c->painter->drawImage(QRectF(x, y, w, h), img);
 }
 
+void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
+                     bool multiply) {
+  TQTCONTEXT* c = CTX(dc);
+  if (!c || !coverage || w <= 0 || h <= 0 || stride < w) return;
+  QImage img(w, h, QImage::Format_Grayscale8);
+  for (int32_t r = 0; r < h; ++r) {
+    const uint8_t* src = coverage + static_cast<size_t>(r) * static_cast<size_t>(stride);
+    uint8_t* dst = img.scanLine(r);
+    for (int32_t k = 0; k < w; ++k) dst[k] = static_cast<uint8_t>(255 - src[k]);
+  }
+  // multiply stays set on the painter: the white ground then leaves earlier drawing visible
+  if (multiply) c->painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+  c->painter->drawImage(QPoint(x, y), img);
+}
+
 }  // namespace QZDRAW

@@ -167,6 +167,12 @@ bool QT_RENDERFI_BGRA(HDC dc, uint16_t x, uint16_t y, uint16_t w, uint16_t h, FI
 void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, int32_t stride, int16_t x, int16_t y,
                        int16_t w, int16_t h);
 
+// Coverage (0 = none, 255 = full; w x h bytes, rows from the top, stride bytes apart) drawn as
+// black ink on white with its top-left corner at (x, y); multiply blends it with what is there
+// (and leaves the context in multiply mode).
+void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
+                     bool multiply);
+
 // ---- glyph outlines ----------------------------------------------------------------------------
 void QT_DRAWGLYPH(HDC dc, const NODESUNIT::TNODES& nodes, int16_t x, int16_t y, double scale, bool fill,
                   bool fillstroke, bool antialias);

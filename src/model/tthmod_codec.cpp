@@ -119,19 +119,7 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp) {
       pts[k].push_back({x, r.s32le()});
     }
   }
-  int j = 1;
-  for (int k = 1; k <= n; ++k) buildContour(nd, k, j, pts[k], flags[k]);
-  nd.NumContours = static_cast<uint16_t>(n);
-  nd.NumComponents = 0;
-  nd.NumPoints = static_cast<uint16_t>(j - 1);
-  // Offsets to the quadratic controls become cubic handle offsets for display.
-  auto twoThirds = [](int32_t c) {
-    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
-  };
-  for (int i = 1; i <= nd.NumPoints; ++i) {
-    nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
-    nd.Control2[i] = {twoThirds(nd.Control2[i].x), twoThirds(nd.Control2[i].y)};
-  }
+  BUILDQUADCONTOURS(nd, pts, flags);
   return true;
 }
 
@@ -305,6 +293,24 @@ void setSimpleRecord(const TNODES& nd, TGLYPHDATA& data, uint32_t points, uint32
 }
 
 }  // namespace
+
+void BUILDQUADCONTOURS(TNODES& nd, const std::vector<std::vector<TPOINT>>& pts,
+                       const std::vector<std::vector<uint8_t>>& onBits) {
+  const int n = static_cast<int>(std::min(pts.size(), onBits.size())) - 1;
+  int j = 1;
+  for (int k = 1; k <= n; ++k) buildContour(nd, k, j, pts[k], onBits[k]);
+  nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
+  nd.NumComponents = 0;
+  nd.NumPoints = static_cast<uint16_t>(j - 1);
+  // Offsets to the quadratic controls become cubic handle offsets for display.
+  auto twoThirds = [](int32_t c) {
+    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
+  };
+  for (int i = 1; i <= nd.NumPoints; ++i) {
+    nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
+    nd.Control2[i] = {twoThirds(nd.Control2[i].x), twoThirds(nd.Control2[i].y)};
+  }
+}
 
 // ---- decoding ------------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "model/nodesunit_record.h"
 #include "model/tthmod_glyphs.h"
@@ -30,6 +31,11 @@ constexpr int MAXDECODECOMPONENTS = NODESUNIT::MAXCOMPONENTS;
 void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints);
 // The decoder proper for store entry number entry (glyph entry - 1). True for a cubic entry.
 bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints);
+// Builds the nodes of TrueType contours 1..n (pts[k] and onBits[k], bit 0 = on-curve; entry 0
+// unused) into nodes starting at node 1, with the quadratic controls and derived handles. The
+// caller makes sure the contours fit the record (a contour that does not fit is cut short).
+void BUILDQUADCONTOURS(NODESUNIT::TNODES& nodes, const std::vector<std::vector<NODESUNIT::TPOINT>>& pts,
+                       const std::vector<std::vector<uint8_t>>& onBits);
 // Reads the cubic part of a type 7 entry at the store cursor (an inconsistent part leaves the
 // outline empty).
 bool GETPSGLYPH(NODESUNIT::TNODES& nodes, const TEMPGLYPH& temp);

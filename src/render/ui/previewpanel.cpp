@@ -1,0 +1,389 @@
+// The preview strip's panel.
+#include "render/ui/previewpanel.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+
+#include "app/zelk3_globals.h"
+#include "app/zelk3_links.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "draw/qzdraw.h"
+#include "fontwindows/glyphlist.h"
+#include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/zelk3h_records.h"
+#include "render/freetypeint_import.h"
+#include "render/ui/freetypeint_draw.h"
+
+namespace ZELK3 {
+
+namespace {
+FREETYPEINT::TPreview& previewRecord(int k) {
+  static std::unique_ptr<FREETYPEINT::TPreview> r[2] = {std::make_unique<FREETYPEINT::TPreview>(),
+                                                        std::make_unique<FREETYPEINT::TPreview>()};
+  return *r[k];
+}
+}  // namespace
+
+FREETYPEINT::TPreview& GPREVIEW = previewRecord(0);
+FREETYPEINT::TPreview& CMPREVIEW = previewRecord(1);
+
+}  // namespace ZELK3
+
+namespace PREVIEW {
+
+using namespace QZDRAW;
+using ZELK3::GPREVIEW;
+
+TPreviewPanel* PREVIEWPANEL = nullptr;
+int32_t LASTMODE = 0;
+int32_t MARKEDSLOT = 0;
+uint16_t KERNPARTNER = 0;
+
+namespace {
+
+QWidget* g_main = nullptr;
+
+int32_t roundi(double v) { return static_cast<int32_t>(zelk::pround(v)); }
+
+bool variationShown() { return ZELK3H::VARON && GPREVIEW.atLocation; }
+
+// The strip's stale marks set by the editing session become the record's flags.
+void takeStaleMarks() {
+  if (ZELK3::PVTEXTSTALE) {
+    GPREVIEW.parsed = 0;
+    GPREVIEW.rendered = 0;
+    ZELK3::PVTEXTSTALE = false;
+  }
+  if (ZELK3::PVSTALE) {
+    GPREVIEW.rendered = 0;
+    ZELK3::PVSTALE = false;
+  }
+}
+
+void renderIfStale() {
+  GPREVIEW.unitsPerEm = ZELK3H::METRICS.unitsPerEm;
+  if (GPREVIEW.mode == 1) {
+    if (!GPREVIEW.parsed) FREETYPEINT::PV_PARSEPREVIEW(GPREVIEW, GPREVIEW.text);
+    if (!GPREVIEW.rendered)
+      FREETYPEINT::PV_CREATEPREVIEWSTRING(GPREVIEW, static_cast<uint16_t>(ZELK3::GGG - 1), KERNPARTNER);
+  } else if (!GPREVIEW.rendered && !ZELK3::MDOWN) {
+    const bool master = ZELK3H::VARON && !GPREVIEW.atLocation && ZELK3H::VARSEL != 0;
+    FREETYPEINT::PV_CREATEPREVIEW(GPREVIEW, master ? NODESUNIT::DEFAULTNODES : NODESUNIT::NODES);
+  }
+}
+
+void drawLabel(HDC dc, int32_t x, int32_t y, const std::string& s) {
+  QT_DRAWTEXT(dc, zelk::wrap16(x), zelk::wrap16(y), s);
+}
+
+void waterfallLabels(HDC dc, int32_t left0, int32_t height) {
+  const auto& p = GPREVIEW;
+  auto label = [&](int i, int32_t left) {
+    if (p.pixelSize[size_t(i)] == 0) return;
+    std::string s = std::to_string(p.pixelSize[size_t(i)]);
+    if (i == FREETYPEINT::LADDERSIZES) s += " ppem";
+    const int32_t ink = p.inkWidth[size_t(i)];
+    drawLabel(dc, left + (ink >= 9 ? ink / 2 - 4 : 0), height - 4, s);
+  };
+  const int32_t centred = left0 + p.width / 2 - p.cellWidth[size_t(p.sizeIndex)] / 2;
+  int32_t left = centred;
+  for (int i = p.sizeIndex; i <= FREETYPEINT::LADDERSIZES; ++i) {
+    label(i, left);
+    left += p.cellWidth[size_t(i)];
+  }
+  left = centred;
+  for (int i = p.sizeIndex - 1; i >= 1; --i) {
+    left -= p.cellWidth[size_t(i)];
+    label(i, left);
+  }
+  if (variationShown()) drawLabel(dc, 26, 12, p.locationLabel);
+}
+
+void textLabels(HDC dc, int32_t left0, int32_t height) {
+  auto& p = GPREVIEW;
+  const uint16_t current = static_cast<uint16_t>(ZELK3::GGG - 1);
+  if (p.showMetrics) {
+    for (int i = 1; i <= p.slotCount; ++i) {
+      const int32_t x = left0 + p.slotX[size_t(i)];
+      QT_DRAWNALINE(dc, x, 0, x, height, QTLLGREYPEN);
+      const int32_t k = p.slotKerning[size_t(i)];
+      if (ZELK3::KERNON && p.kerning && k != FREETYPEINT::NOKERN && i > 1) {
+        const int32_t kx = x + roundi(k * p.scale);
+        QT_DRAWDASHLINE(dc, kx, 0, kx, height, QTLLGREYPEN);
+      }
+    }
+  }
+  if (MARKEDSLOT == 0 || MARKEDSLOT > p.slotCount || p.slotGlyph[size_t(MARKEDSLOT)] != current)
+    MARKEDSLOT = p.currentSlot;
+  const int32_t m = MARKEDSLOT;
+  if (p.showMetrics && m >= 1 && m <= p.slotCount && p.slotGlyph[size_t(m)] == current) {
+    const int32_t w = left0 + p.slotX[size_t(m)], a = left0 + p.slotX[size_t(m) + 1];
+    QT_DRAWNALINE(dc, w, 0, w, 30, QTNEWLHSPEN);
+    QT_DRAWNALINE(dc, w, height - 10, w, height, QTNEWLHSPEN);
+    QT_DRAWNALINE(dc, a, 0, a, 30, QTNEWRHSPEN);
+    QT_DRAWNALINE(dc, a, height - 10, a, height, QTNEWRHSPEN);
+    const auto& n = NODESUNIT::NODES;
+    const NODESUNIT::TBOUND b = n.IsCubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(n) : NODESUNIT::BOUNDS_GLYPHN(n);
+    const std::string lsb = "LSB: " + std::to_string(int32_t(b.xMin) - n.OriginX);
+    drawLabel(dc, w - 2 - QT_TEXTEXTENT(dc, lsb), 10, lsb);
+    drawLabel(dc, a + 3, 10, "RSB: " + std::to_string(int32_t(n.AdvanceX) - b.xMax));
+    if (p.kerning && m < p.slotCount) {
+      bool found = false;
+      const int16_t v = TTHMOD::KERNPAIR(p.slotGlyph[size_t(m)], p.slotGlyph[size_t(m) + 1], found);
+      if (found) drawLabel(dc, a + 3, 24, "kern: " + std::to_string(v));
+    }
+  }
+  std::string footer = std::to_string(p.textSize) + " ppem";
+  if (variationShown()) footer += "   " + p.locationLabel;
+  if (p.kerning) footer += " with kerning";
+  drawLabel(dc, 10, height - 4, footer);
+}
+
+// The reference-font loaders of the map window go through FreeType; the editing session's
+// variation location and the edit window's hit test reach the strip.
+void installLoaders() {
+  ZELK3SEAMS::SETPREVIEWTUPLE = [](const TTHMOD::TTUPLES& tuple, bool clearName) {
+    GPREVIEW.location = tuple;
+    if (clearName) GPREVIEW.locationLabel.clear();
+    GPREVIEW.rendered = 0;
+  };
+  ZELK3::FILELINKS::SETPREVIEWVARIATION = [](bool on) {
+    GPREVIEW.atLocation = on ? 1 : 0;
+    GPREVIEW.rendered = 0;
+  };
+  LINECHECK::INPREVIEW = [](int16_t x, int16_t y) {
+    return PREVIEWPANEL && PREVIEWPANEL->docked() && PREVIEWPANEL->isVisible() &&
+           FREETYPEINT::PV_INRECT(FREETYPEINT::PV_PREVIEWRECT(GPREVIEW), x, y);
+  };
+  GLYPHLIST::LOADFONTFT = [](const std::string& file) {
+    FREETYPEINT::FTINIT();
+    return FREETYPEINT::LOADFONTFT(file);
+  };
+  GLYPHLIST::LOADGLYPHFT = [](NODESUNIT::TNODES& nodes, uint32_t& code, const std::string& file, uint16_t glyph,
+                              uint16_t& size) { return FREETYPEINT::LOADGLYPHFT(nodes, code, file, glyph, size); };
+}
+
+}  // namespace
+
+TPreviewPanel::TPreviewPanel(QWidget* main) : QWidget(main, Qt::Tool) {
+  setObjectName(QStringLiteral("PreviewPanel"));
+  setWindowTitle(QStringLiteral("Glyph preview"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  bResize = new QToolButton(this);
+  bResize->setObjectName(QStringLiteral("bResize"));
+  bResize->setFixedSize(15, 15);
+  bResize->hide();
+  bMenu = new QToolButton(this);
+  bMenu->setObjectName(QStringLiteral("bMenu"));
+  bMenu->setFixedSize(15, 15);
+  bMenu->move(0, 0);
+  bMenu->setAutoRaise(true);
+  bMenu->setIcon(QIcon(QStringLiteral(":/zelk/icons/menuXN5.svg")));
+  bMenu->setToolTip(QStringLiteral("Preview options"));
+  connect(bMenu, &QToolButton::clicked, this, [this] { MenuClick(); });
+  sHoriz = new QScrollBar(Qt::Horizontal, this);
+  sHoriz->setObjectName(QStringLiteral("sHoriz"));
+  connect(sHoriz, &QScrollBar::valueChanged, this, [this](int v) { Hscroll(v); });
+}
+
+void TPreviewPanel::MenuClick() {
+  QMenu* menu = ZELK3::GLOBAL_HPREVIEWMENU;
+  if (menu) menu->exec(bMenu->mapToGlobal(QPoint(0, bMenu->height())));
+  if (g_main) g_main->activateWindow();
+}
+
+void TPreviewPanel::Hscroll(int position) {
+  if (GPREVIEW.mode == LASTMODE) {
+    if (GPREVIEW.mode == 1) {
+      GPREVIEW.textSize = static_cast<uint16_t>(position);
+    } else {
+      GPREVIEW.sizeIndex = position;
+    }
+    GPREVIEW.rendered = 0;
+    update();
+  } else {
+    LASTMODE = GPREVIEW.mode;
+  }
+}
+
+void TPreviewPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  TQTCONTEXT ctx(&painter);
+  HDC dc = &ctx;
+  const QRect r = rect();
+  painter.fillRect(r, palette().window());
+  if (ZELK3::DOPROGRESS) return;
+  if (docked()) QT_FRAMERECT(dc, 0, 0, r.width() - 1, r.height() - 1, QT_COLOUR(200, 200, 200));
+  const int32_t left = borderWidth, top = borderWidth;
+  QT_FILLRECT(dc, left, top, r.width() - borderWidth, r.height() - borderWidth, QTWHITE);
+  GPREVIEW.shown = ZELK3::PREVIEWSHOWN() ? 1 : 0;
+  if (!GPREVIEW.shown || !ZELK3::FOPEN) return;
+  takeStaleMarks();
+  renderIfStale();
+  const int32_t height = GPREVIEW.height;
+  FREETYPEINT::FT_DRAW_BITMAP(dc, left, top, r.width() - 2 * borderWidth, height - 1, false, GPREVIEW.bitmap);
+  QT_SETFONT(dc, "Arial", 9);
+  QT_SETPEN(dc, QTTRACEGREYBRUSH);
+  QT_SETFILL(dc, QTTRACEGREYBRUSH);
+  if (GPREVIEW.mode == 0) {
+    waterfallLabels(dc, left, height);
+  } else {
+    textLabels(dc, left, height);
+  }
+}
+
+void TPreviewPanel::mousePressEvent(QMouseEvent* e) {
+  lastPoint_ = e->position().toPoint();
+  QWidget::mousePressEvent(e);
+}
+
+void TPreviewPanel::mouseDoubleClickEvent(QMouseEvent* e) {
+  lastPoint_ = e->position().toPoint();
+  if (GPREVIEW.mode == 1 && ZELK3::FOPEN) {
+    uint16_t glyph = 0, partner = 0;
+    const int32_t slot = SLOTAT(lastPoint_.x() - borderWidth, glyph, partner);
+    if (slot != 0) MARKEDSLOT = slot;
+    if (glyph != 0) {
+      KERNPARTNER = 0;
+      ZELK3::ZELK3_GETGLYPH(glyph, partner);
+      GPREVIEW.rendered = 0;
+      update();
+    }
+  }
+  QWidget::mouseDoubleClickEvent(e);
+}
+
+void TPreviewPanel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (sHoriz) {
+    sHoriz->setGeometry(borderWidth, height() - sHoriz->height() - borderWidth, width() - 2 * borderWidth,
+                        sHoriz->height());
+  }
+  GPREVIEW.width = static_cast<uint16_t>(std::max(0, width()));
+  GPREVIEW.height = static_cast<uint16_t>(std::max(0, height() - (sHoriz ? sHoriz->height() : 13) + 1));
+  GPREVIEW.rendered = 0;
+  update();
+}
+
+void TPreviewPanel::closeEvent(QCloseEvent* e) {
+  // the close box only hides the panel
+  e->ignore();
+  ZELK3LINKS::SETNUM(ZELK3LINKS::NUM::PREVIEWON, 0);
+  GPREVIEW.shown = 0;
+  hide();
+  ZELK3::CMENUGLYPH();
+  if (g_main) g_main->activateWindow();
+}
+
+TPreviewPanel* CREATEPREVIEWPANEL(QWidget* main) {
+  g_main = main;
+  installLoaders();
+  FREETYPEINT::FTINIT();
+  // the two preview records: the map preview's 1224 x 240 bitmap bounds the strip, which draws
+  // into a bitmap of that size through a 400 x 100 view
+  auto& cm = ZELK3::CMPREVIEW;
+  cm.requestedWidth = 1224;
+  cm.requestedHeight = 240;
+  cm.x = cm.y = 0;
+  auto& g = GPREVIEW;
+  g.requestedWidth = cm.requestedWidth;
+  g.requestedHeight = cm.requestedHeight;
+  g.x = 86;
+  g.y = 46;
+  FREETYPEINT::PV_CREATEBITMAP(g);
+  g.width = 400;
+  g.height = 100;
+  g.shown = 0;
+  g.text = ZELK3LINKS::GETTEXT(ZELK3LINKS::TEXT::PREVIEWTEXT);
+  if (g.text.empty()) g.text = "AaBbCcDdEeFfGgHh";
+  g.parsed = 0;
+  g.y = 100;
+  auto* panel = new TPreviewPanel(main);
+  PREVIEWPANEL = panel;
+  panel->setMinimumSize(200, 50);
+  panel->setMaximumSize(cm.requestedWidth, cm.requestedHeight);
+  panel->sHoriz->setFixedHeight(13);
+  panel->resize(g.width, g.height + 15);
+  panel->move(g.x, 100);
+  // text size and size index as the strip starts
+  g.textSize = 32;
+  g.sizeIndex = 17;
+  {
+    const QSignalBlocker block(panel->sHoriz);
+    panel->sHoriz->setRange(1, FREETYPEINT::LADDERSIZES);
+    panel->sHoriz->setValue(g.sizeIndex);
+  }
+  LASTMODE = g.mode;
+  return panel;
+}
+
+void DOCKUNDOCKPREVIEW() {
+  TPreviewPanel* p = PREVIEWPANEL;
+  if (!p || !g_main) return;
+  const bool visible = p->isVisible();
+  if (p->docked()) {
+    const QPoint at = g_main->mapToGlobal(QPoint(GPREVIEW.x, GPREVIEW.y - 22));
+    p->setParent(g_main, Qt::Tool);
+    p->move(at);
+  } else {
+    p->setParent(g_main, Qt::Widget);
+    p->move(GPREVIEW.x, GPREVIEW.y);
+    if (g_main->width() - 100 < p->width()) p->resize(g_main->width() - 100, p->height());
+  }
+  p->setVisible(visible);
+  p->raise();
+}
+
+void SETPREVIEWMODE(int32_t mode) {
+  LASTMODE = GPREVIEW.mode;
+  GPREVIEW.mode = mode;
+  if (PREVIEWPANEL) {
+    // the range switch moves the scroll bar: that change is not a choice of the user
+    const QSignalBlocker block(PREVIEWPANEL->sHoriz);
+    if (mode == 1) {
+      PREVIEWPANEL->sHoriz->setRange(4, 160);
+      PREVIEWPANEL->sHoriz->setValue(GPREVIEW.textSize);
+    } else {
+      PREVIEWPANEL->sHoriz->setRange(1, FREETYPEINT::LADDERSIZES);
+      PREVIEWPANEL->sHoriz->setValue(GPREVIEW.sizeIndex);
+    }
+  }
+  LASTMODE = mode;
+  GPREVIEW.rendered = 0;
+  if (PREVIEWPANEL) PREVIEWPANEL->update();
+}
+
+int32_t SLOTAT(int32_t x, uint16_t& glyph, uint16_t& partner) {
+  int32_t slot = 0;
+  glyph = partner = 0;
+  for (int i = 1; i <= GPREVIEW.slotCount && i <= FREETYPEINT::MAXSLOTS; ++i) {
+    if (x < GPREVIEW.slotX[size_t(i)] || x > GPREVIEW.slotX[size_t(i) + 1]) continue;
+    glyph = GPREVIEW.slotGlyph[size_t(i)];
+    partner = i < GPREVIEW.slotCount ? GPREVIEW.slotGlyph[size_t(i) + 1] : 0;
+    slot = i;
+  }
+  return slot;
+}
+
+void SETKERNGLYPH(uint16_t partner) {
+  KERNPARTNER = partner;
+  MARKEDSLOT = 0;
+}
+
+}  // namespace PREVIEW
