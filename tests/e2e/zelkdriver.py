@@ -394,6 +394,24 @@ class Session:
             return d if now - last["since"] >= 0.3 else None
         return self.wait(settled, what + " (active and placed)")
 
+    def placed(self, name, what=None):
+        """Waits until a window is shown and the window manager has stopped moving it (frame and
+        client rectangles unchanged for half a second): a click before that may land on its
+        frame."""
+        last = {}
+
+        def settled(s):
+            w = next((w for w in s["windows"] if w["name"] == name), None)
+            if not w:
+                return None
+            key = tuple(w["frame"].values()) + tuple(w["client"].values())
+            now = time.monotonic()
+            if last.get("key") != key:
+                last.update(key=key, since=now)
+                return None
+            return w if now - last["since"] >= 0.5 else None
+        return self.wait(settled, what or f"window {name} shown and placed")
+
     def wait_no_dialog(self, what="the dialog closes"):
         self.wait(lambda s: not self.dialogs(s), what)
 

@@ -45,7 +45,7 @@ def kerning_window(s):
     s.open_font(DEJAVU)
     v0, to0, n0 = kern_summary(DEJAVU)
     s.choose("hmView", "hmKern_1501")
-    s.wait(lambda st: any(w["name"] == "hkern" for w in st["windows"]), "the kerning window opens")
+    s.placed("hkern", "the kerning window opens")
     s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
     s.shot("kerning-window")
     add_pair(s, "A", "V")

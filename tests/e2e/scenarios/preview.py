@@ -39,6 +39,7 @@ def ink_runs(s, rect):
 
 def preview_menu(s, panel_name, item):
     """Opens the panel's menu with its button and chooses an item."""
+    s.placed(panel_name)
     s.click_rect(s.wait(lambda st: s.widget("bMenu", panel_name), "the panel's menu button")["rect"])
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
                  "the preview menu opens", timeout=10)

@@ -61,7 +61,7 @@ def validate_and_repair(s):
     s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
     s.wait(lambda st: not st["popups"], "the map window shows the glyph list")
     s.choose("hmView", "hmValidate_1522")
-    s.wait(lambda st: any(w["name"] == "hvalidate" for w in st["windows"]), "the validation window opens")
+    s.placed("hvalidate", "the validation window opens")
     s.wait_settled()
     s.click_button("Validate", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red", 10)
