@@ -14,20 +14,6 @@ std::string ACTIONERROR = "OK";
 
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
-bool sameName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
-
 // A whole number in 32 bits: decimal with an optional sign, or hexadecimal after "$" or "0x".
 bool wholeNumber(const std::string& t, int64_t& n) {
   if (t.empty()) return false;
@@ -69,7 +55,7 @@ int16_t fixedAdvance() { return static_cast<int16_t>(ZELK3H::METRICS.MONOWIDTH);
 }  // namespace
 
 int32_t ITEMVALUE(const std::string& item, int16_t& value) {
-  std::string t = trim(item);
+  std::string t = MATHEV::TRIM(item);
   if (t.empty()) return 1;
   if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
     t.front() = ' ';
@@ -91,33 +77,33 @@ int32_t ITEMVALUE(const std::string& item, int16_t& value) {
 }
 
 int16_t SETVAR(NODESUNIT::TNODES& outline, const std::string& item, int16_t value) {
-  const std::string name = trim(item);
+  const std::string name = MATHEV::TRIM(item);
   auto& vs = MATHEV::VS;
-  if (sameName(name, "P1")) {
+  if (MATHEV::ISVAR(name, "P1")) {
     outline.OriginX = value;
     if (fixedPitch()) outline.AdvanceX = zelk::wrap16(int32_t(value) + fixedAdvance());
     return 0;
   }
-  if (sameName(name, "P2")) {
+  if (MATHEV::ISVAR(name, "P2")) {
     outline.AdvanceX = value;
     if (fixedPitch()) outline.OriginX = zelk::wrap16(int32_t(value) - fixedAdvance());
     return 0;
   }
-  if (sameName(name, "GAP")) {
+  if (MATHEV::ISVAR(name, "GAP")) {
     vs.gap = value;
     return 0;
   }
-  if (sameName(name, "AW")) {
+  if (MATHEV::ISVAR(name, "AW")) {
     if (!fixedPitch()) outline.AdvanceX = zelk::wrap16(int32_t(outline.OriginX) + value);
     return 0;
   }
-  if (sameName(name, "LSB")) {
+  if (MATHEV::ISVAR(name, "LSB")) {
     const int16_t origin = zelk::wrap16(int32_t(vs.xmin) - value);
     outline.AdvanceX = zelk::wrap16(int32_t(outline.AdvanceX) + (origin - outline.OriginX));
     outline.OriginX = origin;
     return 0;
   }
-  if (sameName(name, "RSB")) {
+  if (MATHEV::ISVAR(name, "RSB")) {
     outline.AdvanceX = zelk::wrap16(int32_t(vs.xmax) + value);
     if (fixedPitch()) outline.OriginX = zelk::wrap16(int32_t(outline.AdvanceX) - fixedAdvance());
     return 0;
@@ -128,14 +114,14 @@ int16_t SETVAR(NODESUNIT::TNODES& outline, const std::string& item, int16_t valu
     int16_t from;
   } moves[] = {{"XMIN", 1, 0, vs.xmin}, {"YMIN", 0, 1, vs.ymin}, {"XMAX", 1, 0, vs.xmax}, {"YMAX", 0, 1, vs.ymax}};
   for (const auto& m : moves) {
-    if (!sameName(name, m.name)) continue;
+    if (!MATHEV::ISVAR(name, m.name)) continue;
     const int16_t d = zelk::wrap16(int32_t(value) - m.from);
     NODESUNIT::TRANSALLNODES(outline, int16_t(m.dx * d), int16_t(m.dy * d), ZELK3H::VARSEL);
     return 1;
   }
   for (int k = 0; k <= 9; ++k) {
     const std::string f = "F" + std::to_string(k);
-    if (sameName(name, f.c_str())) {
+    if (MATHEV::ISVAR(name, f.c_str())) {
       vs.f[k] = value;
       return 0;
     }

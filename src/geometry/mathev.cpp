@@ -11,25 +11,26 @@ namespace MATHEV {
 
 TVARS VS;
 
-namespace {
-
-std::string trim(const std::string& s) {
+std::string TRIM(const std::string& s) {
   size_t a = 0, b = s.size();
   while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
   return s.substr(a, b - a);
 }
 
-bool sameName(const std::string& a, const char* b) {
+bool ISVAR(const std::string& name, const char* var) {
   size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
+  for (; i < name.size() && var[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(var[i])))
+      return false;
+  return i == name.size() && !var[i];
 }
+
+namespace {
 
 // A decimal number with "." as the point, blanks around it and an exponent allowed.
 bool readNumber(const std::string& text, double& value) {
-  const std::string t = trim(text);
+  const std::string t = TRIM(text);
   if (t.empty()) return false;
   for (char c : t)
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
@@ -59,11 +60,11 @@ int16_t GETVAR(const std::string& name, uint8_t& error) {
                       {"f5", VS.f[5]},     {"f6", VS.f[6]},       {"f7", VS.f[7]},         {"f8", VS.f[8]},
                       {"f9", VS.f[9]}};
   for (const Var& v : vars)
-    if (sameName(name, v.name)) return v.value;
-  if (sameName(name, "rsb")) return zelk::wrap16(int32_t(VS.p2) - VS.xmax);
-  if (sameName(name, "lsb")) return zelk::wrap16(int32_t(VS.xmin) - VS.p1);
-  if (sameName(name, "aw")) return zelk::wrap16(int32_t(VS.p2) - VS.p1);
-  if (name.size() > 4 && sameName(name.substr(0, 4), "rand")) {
+    if (ISVAR(name, v.name)) return v.value;
+  if (ISVAR(name, "rsb")) return zelk::wrap16(int32_t(VS.p2) - VS.xmax);
+  if (ISVAR(name, "lsb")) return zelk::wrap16(int32_t(VS.xmin) - VS.p1);
+  if (ISVAR(name, "aw")) return zelk::wrap16(int32_t(VS.p2) - VS.p1);
+  if (name.size() > 4 && ISVAR(name.substr(0, 4), "rand")) {
     const std::string rest = name.substr(4);
     size_t i = 0;
     while (i < rest.size() && rest[i] == ' ') ++i;
@@ -92,7 +93,7 @@ double GETVALUE(const std::string& factor, uint8_t& error) {
 }
 
 double EVALUATE3(const std::string& term, uint8_t& error, uint16_t /*level*/) {
-  const std::string t = trim(term);
+  const std::string t = TRIM(term);
   if (t.empty()) {
     error = 2;
     return 0;
@@ -115,7 +116,7 @@ double EVALUATE3(const std::string& term, uint8_t& error, uint16_t /*level*/) {
 }
 
 double EVALUATE2(const std::string& expression, uint8_t& error, uint16_t /*level*/) {
-  const std::string t = trim(expression);
+  const std::string t = TRIM(expression);
   if (t.empty()) {
     error = 2;
     return 0;

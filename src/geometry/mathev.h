@@ -17,6 +17,11 @@ struct TVARS {
 };
 extern TVARS VS;
 
+// Blanks and control characters off both ends.
+std::string TRIM(const std::string& s);
+// The name equals the variable name, letter case ignored (no trimming).
+bool ISVAR(const std::string& name, const char* var);
+
 // Error codes: 0 none, 1 unknown name, 2 an empty expression or term.
 // The value of a variable name (case ignored, no trimming), or "RAND" n; error 1 for others.
 int16_t GETVAR(const std::string& name, uint8_t& error);
