@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontio/colourvar_seams.h"
+#include "model/bytes.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_cmapread.h"
@@ -98,24 +99,6 @@ void clearFontState() {
   ZELK3H::ZERONAMES();
 }
 
-std::string utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    const uint32_t u = c;
-    if (u < 0x80) {
-      out.push_back(char(u));
-    } else if (u < 0x800) {
-      out.push_back(char(0xC0 | (u >> 6)));
-      out.push_back(char(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (u >> 12)));
-      out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
-}
-
 // The face's full name (name ID 4, Windows English or Macintosh); empty when none is readable.
 std::string faceName(zelk::ByteReader& f) {
   auto t = TABLEREADER(f, TAG("name"));
@@ -136,7 +119,7 @@ std::string faceName(zelk::ByteReader& f) {
     } else {
       for (size_t j = 0; j < len; ++j) name.push_back(char16_t(p[j]));
     }
-    return utf8(name);
+    return zelk::utf8(name);
   }
   return {};
 }

@@ -1,4 +1,5 @@
 // Kerning-pair store and kerning-list files.
+#include "model/bytes.h"
 #include "model/kernst.h"
 
 #include <algorithm>
@@ -112,32 +113,6 @@ namespace {
 uint8_t& kernState() { return ZELK3H::METRICS.KERNSTATE; }
 
 uint16_t glyphNameToUcode(const std::string& name) { return ZELK3H::GLYPHNAMETOUCODE(name); }
-
-// UTF-16 name-table text as UTF-8.
-std::string utf8(const std::u16string& w) {
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string two(int v) {
   char b[8];
@@ -290,8 +265,8 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
   const std::string date = two(st.wDay) + "/" + months[(st.wMonth >= 1 && st.wMonth <= 12) ? st.wMonth - 1 : 0] + "/" +
                            std::to_string(st.wYear) + " " + two(st.wHour) + ":" + two(st.wMinute) + ":" +
                            two(st.wSecond);
-  const std::string family = utf8(ZELK3H::NTABLE.name(1, 1));
-  const std::string style = utf8(ZELK3H::NTABLE.name(1, 2));
+  const std::string family = zelk::utf8(ZELK3H::NTABLE.name(1, 1));
+  const std::string style = zelk::utf8(ZELK3H::NTABLE.name(1, 2));
   t.exceptions(std::ios_base::badbit | std::ios_base::failbit);
   t << "# Kerning Pairs: " << family << " " << style << " (" << date << ")\n";
   t << "\n";

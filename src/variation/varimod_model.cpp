@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/bytes.h"
 #include "model/zelk3h_records.h"
 
 namespace VARIMOD {
@@ -51,30 +52,8 @@ uint16_t ISSHAREDTUPLE(uint16_t instance) {
   return 0;
 }
 
-namespace {
-
-std::string narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    const uint32_t u = c;
-    if (u < 0x80) {
-      out.push_back(char(u));
-    } else if (u < 0x800) {
-      out.push_back(char(0xC0 | (u >> 6)));
-      out.push_back(char(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (u >> 12)));
-      out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string GETNAMESTRING(uint16_t id) {
-  if (id >= 1 && id <= 22) return narrow(ZELK3H::NTABLE.name(1, id));
+  if (id >= 1 && id <= 22) return zelk::utf8(ZELK3H::NTABLE.name(1, id));
   if (id == 0xFFFF || id < 256 || int32_t(id) - 255 > int32_t(VAR_MAX_NAMES) || id > MAXNAMEID) return " ";
   return VAR_NAMES[id];
 }

@@ -472,6 +472,27 @@ class Session:
                   f"{os.path.basename(path)} opens", timeout=max(WAIT, 90))
         self.shot("opened")
 
+    def start_save_as(self, path):
+        """File > Save as (Ctrl+S) from the main window: the save options dialog, when it comes
+        first, taken with Return, then the path typed into the file dialog. Does not wait for the
+        save (a feature-error dialog may come instead)."""
+        self.activate("hwindow")
+        self.key("ctrl+s")
+        d = self.wait_dialog("Save as opens a dialog")
+        if d["name"] != "QFileDialog":
+            self.shot("save-options")
+            self.key("Return")
+        self.type_into_file_dialog(path, "the save dialog")
+
+    def save_as(self, path):
+        """Save as to path, waiting until the file is written and no dialog or progress window is
+        left."""
+        self.start_save_as(path)
+        self.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
+        self.wait(lambda s: not self.dialogs(s) and not any(w["name"] == "progressWindow" for w in s["windows"]),
+                  "the save finishes")
+        self.shot("saved")
+
     def answer_box(self, button, what="a message box"):
         """Waits for a message box and clicks one of its buttons (Yes, No, Cancel, OK)."""
         self.wait_dialog(f"{what} appears", name="messageBox")

@@ -143,8 +143,7 @@ def edit_undo_save(s):
     s.wait(lambda st: point_of(st)["x"] == p["x"] + units, "Edit > Redo moves it again")
     # save as a new font file
     out = os.path.join(s.tmp, "moved.ttf")
-    s.key("ctrl+s")
-    save_as(s, out)
+    s.save_as(out)
     before = font_points(DEJAVU, ".notdef")
     after = font_points(out, ".notdef")
     moved = sorted(set(after) - set(before))
@@ -154,16 +153,3 @@ def edit_undo_save(s):
             f"expected ({p['x']}, {p['y']}) -> ({p['x'] + units}, {p['y']})")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
-
-
-def save_as(s, path):
-    """Answers the dialogs of Save as until the font is written to path."""
-    d = s.wait_dialog("Save as opens a dialog")
-    if d["name"] != "QFileDialog":
-        s.shot("save-options")
-        s.key("Return")
-    s.type_into_file_dialog(path, "the save dialog")
-    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the save finishes")
-    s.shot("saved")

@@ -49,14 +49,7 @@ def composite_wizard(s):
     s.check(s.editor()["glyph"] > first_glyph, "no new glyph became current")
     s.wait_for(lambda: s.grab_bytes(lst["rect"]) != before, "the map window shows the new glyphs", 10)
     out = os.path.join(s.tmp, "composed.ttf")
-    s.activate("hwindow")
-    s.key("ctrl+s")
-    d = s.wait_dialog("Save as opens a dialog")
-    if d["name"] != "QFileDialog":
-        s.key("Return")
-    s.type_into_file_dialog(out, "the save dialog")
-    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
-    s.wait(lambda st: not s.dialogs(st), "the save finishes")
+    s.save_as(out)
     code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); g = f['glyf'][f.getBestCmap()[0xC0]]\n"
             "print(' '.join(c.glyphName for c in g.components) if g.isComposite() else 'simple')\n")
     r = subprocess.run([PYTHON, "-c", code, out], capture_output=True, text=True)

@@ -48,18 +48,6 @@ def open_dialog(s, item, name):
     return s.wait_dialog(f"{item} opens its dialog", name=name)
 
 
-def save_as(s, path):
-    s.activate("hwindow")
-    s.key("ctrl+s")
-    d = s.wait_dialog("Save as opens a dialog")
-    if d["name"] != "QFileDialog":
-        s.key("Return")
-    s.type_into_file_dialog(path, "the save dialog")
-    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the save finishes")
-
-
 def font_report(path):
     code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
             "print(f['hhea'].ascent, f['OS/2'].usWeightClass, f['OS/2'].sCapHeight)\n"
@@ -85,7 +73,7 @@ def font_information(s):
         s.click_button("Cancel", name)
         s.wait_no_dialog(f"{name} closes on Cancel")
     plain = os.path.join(s.tmp, "plain.ttf")
-    save_as(s, plain)
+    s.save_as(plain)
     before = font_report(plain)
 
     # Metrics and its advanced dialog
@@ -147,7 +135,7 @@ def font_information(s):
     s.wait_no_dialog("the glyph metrics close")
 
     out = os.path.join(s.tmp, "edited.ttf")
-    save_as(s, out)
+    s.save_as(out)
     after = font_report(out)
     lines = after.splitlines()
     s.check(lines[0] == "1900 600 1411", f"metrics in the saved font: {lines[0]} (before: {before.splitlines()[0]})")

@@ -61,19 +61,6 @@ def see_glyph(s, what):
     return st
 
 
-def save_font(s, path):
-    s.activate("hwindow")
-    s.key("ctrl+s")
-    d = s.wait_dialog("Save as opens a dialog")
-    if d["name"] != "QFileDialog":
-        s.key("Return")
-    s.type_into_file_dialog(path, "the save dialog")
-    s.wait_for(lambda: os.path.exists(path), f"{path} is written", 90)
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the save finishes")
-    s.shot("saved")
-
-
 @scenario  # noqa: F821 - provided by the runner
 def glyph_clipboard_and_flip(s):
     """The contours of "o" copied and pasted into "b"; Undo takes them out, Redo puts them back.
@@ -148,7 +135,7 @@ def decompose_info_and_save(s):
     s.wait(lambda st: "(composite)" not in " ".join(st["status"]), "Aacute is no longer composite")
     s.shot("decomposed")
     out = os.path.join(s.tmp, "decomposed.ttf")
-    save_font(s, out)
+    s.save_as(out)
     composite, count, area = glyph_facts(out, "Aacute")
     _, _, area0 = glyph_facts(DEJAVU, "Aacute")
     s.check(not composite and count == 3, f"the saved Aacute is composite={composite} with {count} contours")
@@ -177,7 +164,7 @@ def cubic_back_and_navigation(s):
     s.wait(lambda st: "TT" in " ".join(st["status"]) and not any(w["name"] == "progressWindow" for w in st["windows"]),
            "the font is quadratic again", 120)
     out = os.path.join(s.tmp, "cubic-back.ttf")
-    save_font(s, out)
+    s.save_as(out)
     composite, count_o, area = glyph_facts(out, "o")
     _, count0, area0 = glyph_facts(DEJAVU, "o")
     s.check(not composite and count_o == count0, f"the saved o has {count_o} contours, not {count0}")

@@ -46,15 +46,6 @@ def choose_files(s, rows_to_check):
     s.wait_no_dialog("the OpenType dialog closes")
 
 
-def save_as(s, path):
-    s.activate("hwindow")
-    s.key("ctrl+s")
-    d = s.wait_dialog("Save as opens a dialog")
-    if d["name"] != "QFileDialog":
-        s.key("Return")
-    s.type_into_file_dialog(path, "the save dialog")
-
-
 @scenario  # noqa: F821 - provided by the runner
 def opentype_features(s):
     """Two feature files (ligatures, kerning) checked in the dialog are in the saved font: hb-shape
@@ -71,7 +62,7 @@ def opentype_features(s):
     s.open_font(font)
     choose_files(s, [1, 2])
     out = os.path.join(s.tmp, "featured.ttf")
-    save_as(s, out)
+    s.start_save_as(out)
     s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
     s.wait(lambda st: not s.dialogs(st), "the save finishes")
     names, _ = shape(out, "office")
@@ -83,7 +74,7 @@ def opentype_features(s):
     # the chosen files now come first, checked; "errors" follows them
     choose_files(s, [2])
     cancelled = os.path.join(s.tmp, "cancelled.ttf")
-    save_as(s, cancelled)
+    s.start_save_as(cancelled)
     s.wait_dialog("the feature-error dialog opens", name="Form_error")
     s.shot("feature-error")
     s.click_button("Cancel", "Form_error")
