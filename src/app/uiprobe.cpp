@@ -1,3 +1,4 @@
+#include "app/zelk3_session_seams.h"
 #include "app/uiprobe.h"
 
 #include <QAbstractButton>
@@ -154,7 +155,10 @@ QJsonObject describeEditor() {
                 {"redos", UNDOUNIT::NUMBERREDOS()},
                 {"selpoints", ZELK3::SELPOINTS},
                 {"fontedited", ZELK3::FONTEDITED},
-                {"glyphchanged", NODESUNIT::NODES.Changed != 0}};
+                {"glyphchanged", NODESUNIT::NODES.Changed != 0},
+                {"contours", NODESUNIT::NODES.NumContours},
+                {"numpoints", NODESUNIT::NODES.NumPoints},
+                {"backlayer", ZELK3SEAMS::BACKLAYER}};
   auto* panel = PANELMAIN::HPANELMAIN;
   if (!panel || !panel->hPanel || !ZELK3::FOPEN) return o;
   const QPoint origin = panel->hPanel->mapToGlobal(QPoint(0, 0));

@@ -1,3 +1,4 @@
+#include "colour/bmpunit.h"
 #include "app/zelk3_filecmds.h"
 
 // before any Qt header: Qt defines "slots" as a keyword, which this header uses as a namespace name
@@ -280,6 +281,7 @@ namespace FILELINKS {
 std::function<void()> CLEARERRORS = [] {};
 std::function<void()> SETVALIDATEOPTIONS = [] {};
 std::function<void()> CLEARBACKIMAGE = [] {
+  BMPUNIT::CLEAR_IMAGE(BMPUNIT::BACKBMP);
   ZELK3SEAMS::BACKBMP = ZELK3SEAMS::TBACKIMAGE{};
   ZELK3SEAMS::BACKLAYER = 0;
   ZELK3SEAMS::BACKSELECT = ZELK3SEAMS::BACKMOVE = 0;

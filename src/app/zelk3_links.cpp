@@ -1,3 +1,4 @@
+#include "colour/potrace.h"
 #include "app/zelk3_links.h"
 
 #include <array>
@@ -224,8 +225,7 @@ int32_t INIT_TRACE() {
   s.T_ALPHAMAX = 100;
   s.T_TURDSIZE = 0;
   s.T_THRESHOLD = 128;
-  // The tracer is not part of this build yet: tracing is unavailable.
-  return 0;
+  return POTRACE::POTRACE_TYPEINIT() ? 2 : 0;
 }
 
 void CLEARSTARTSTATE() {

@@ -43,6 +43,7 @@ std::function<void(double)> SIZE_IMAGESBIX;
 std::function<bool(uint16_t, double)> LOAD_BACKIMAGESVG;
 std::function<void(bool)> SIZE_IMAGESVG;
 std::function<void(double, int32_t, int32_t)> SIZE_IMAGE;
+std::function<bool(int32_t)> BACKTHRESHOLD;
 
 std::function<void(TNODES&, uint16_t, bool)> UPDATEGROUPMETRICS;
 std::function<void()> UPDATELINKEDMETRICS;
@@ -105,6 +106,7 @@ void RESETSEAMS() {
   LOAD_BACKIMAGESVG = [](uint16_t, double) { return false; };
   SIZE_IMAGESVG = [](bool) {};
   SIZE_IMAGE = [](double, int32_t, int32_t) {};
+  BACKTHRESHOLD = [](int32_t) { return false; };
 
   UPDATEGROUPMETRICS = [](TNODES& nodes, uint16_t g, bool recalc) { TTHMOD::UPDATEGROUPMETRICS(nodes, g, recalc); };
   UPDATELINKEDMETRICS = [] { TTHMOD::UPDATELINKEDMETRICS(); };

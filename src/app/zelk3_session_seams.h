@@ -70,6 +70,9 @@ extern std::function<void(double mag)> SIZE_IMAGESBIX;
 extern std::function<bool(uint16_t g, double mag)> LOAD_BACKIMAGESVG;
 extern std::function<void(bool mono)> SIZE_IMAGESVG;
 extern std::function<void(double mag, int32_t x, int32_t y)> SIZE_IMAGE;
+// The threshold keys of a selected template picture: delta +5 or -5; false when no such picture
+// is shown (default).
+extern std::function<bool(int32_t delta)> BACKTHRESHOLD;
 
 // ---- linked metrics and groups (defaults: the font engine's routines) -------------------------
 extern std::function<void(TNODES& nodes, uint16_t g, bool recalc)> UPDATEGROUPMETRICS;

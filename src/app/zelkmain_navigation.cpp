@@ -435,6 +435,12 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Delete:
       if (DELETESELECTED) DELETESELECTED();
       return true;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+      // the grey threshold of a selected template picture
+      return ZELK3SEAMS::BACKTHRESHOLD(key == Qt::Key_Period || key == Qt::Key_Greater ? 5 : -5);
     case Qt::Key_Home: FIRSTGLYPH(); return true;
     case Qt::Key_End: LASTGLYPH(); return true;
     case Qt::Key_PageDown: NEXTGLYPH(); return true;

@@ -94,8 +94,9 @@ TEST_F(ShellWindow, TitleStartValuesAndWindows) {
     EXPECT_FALSE(f->windowTitle().isEmpty());
   }
   EXPECT_EQ(ZELK3::GLOBAL_HPANELMAIN->parentWidget(), w.get());
-  // Tracing is not available in this build: its command is hidden.
-  EXPECT_FALSE(ZELK3::HM2510->isVisible());
+  // Tracing is available (potrace): its command is shown.
+  EXPECT_EQ(ZELK3::HASTRACELIBRARY, 2);
+  EXPECT_TRUE(ZELK3::HM2510->isVisible());
   // The View menu checks "Nodes", the TT points view being the start view.
   EXPECT_TRUE(ZELK3::HM1502->isChecked());
   EXPECT_FALSE(ZELK3::HM1503->isChecked());

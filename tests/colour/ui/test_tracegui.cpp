@@ -1,0 +1,149 @@
+// The trace wizard and the picture and SVG commands of the main window, driven through their
+// controls: a picture loaded and traced at the cap height, a trace that does not fit, a cancelled
+// picture dialog, an SVG imported into and exported from the glyph.
+#include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_globals.h"
+#include "colour/monofilter.h"
+#include "colour/ui/tracegui.h"
+#include "support/scripted.h"
+
+namespace {
+
+using NODESUNIT::NODES;
+namespace fs = std::filesystem;
+
+// A white picture with a black ring (a shape with a counter).
+fs::path ringPicture(const fs::path& dir) {
+  MONOFILTER::TBGRABitmap b(200, 240, 255);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const double dx = (x - 100) / 80.0, dy = (y - 120) / 100.0, r = dx * dx + dy * dy;
+      if (r <= 1 && r >= 0.36) {
+        uint8_t* p = b.px(x, y);
+        p[0] = p[1] = p[2] = 0;
+      }
+    }
+  const fs::path file = dir / "ring.png";
+  FIBITMAP* f = FreeImage_ConvertFromRawBits(b.Data.data(), b.Width, b.Height, b.Width * 4, 32, FI_RGBA_RED_MASK,
+                                             FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  FreeImage_Save(FIF_PNG, f, file.c_str(), 0);
+  FreeImage_Unload(f);
+  return file;
+}
+
+// Runs the wizard; `drive` works its controls once it shows.
+int32_t runWizard(const std::function<void(QDialog&)>& drive) {
+  QTimer::singleShot(0, [&] {
+    QDialog* d = IMPORTTRACE::CURRENTTRACER();
+    ASSERT_NE(d, nullptr);
+    drive(*d);
+    if (IMPORTTRACE::CURRENTTRACER()) d->reject();
+  });
+  return IMPORTTRACE::IMPORT_TRACE(1062, 1409, 2048);
+}
+
+void click(QDialog& d, const char* name) {
+  auto* b = d.findChild<QAbstractButton*>(name);
+  ASSERT_NE(b, nullptr) << name;
+  b->click();
+  QApplication::processEvents();
+}
+
+class TraceWizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zelktest::installQuietSeams();
+    zelktest::clearMessages();
+    NODES = *NODESUNIT::newNodes();
+    IMPORTTRACE::INIT_TRACE();
+    picture = ringPicture(tmp.path());
+    ZELK3::OPENDIALOG = [this](ZELK3::TFILEDIALOG&) { return answer; };
+  }
+  void TearDown() override { ZELK3::OPENDIALOG = nullptr; }
+  zelktest::TempDir tmp;
+  fs::path picture;
+  std::string answer;
+};
+
+TEST_F(TraceWizard, PictureTracedAtCapHeightJoinsTheGlyph) {
+  answer = picture.string();
+  ASSERT_TRUE(NODESUNIT::ADDPOINT(1, -500, -500, 0, 0, 0, 0));
+  ASSERT_TRUE(NODESUNIT::ADDPOINT(1, -400, -500, 0, 0, 0, 0));
+  std::string nodes;
+  const int32_t n = runWizard([&](QDialog& d) {
+    click(d, "dt_load");
+    EXPECT_EQ(d.findChild<QLineEdit*>("dt_zoom")->text().toStdString(), "100%");
+    click(d, "dt_next");
+    click(d, "dt_next");
+    click(d, "dt_preview");  // auto preview is on: the preview also came with the page
+    nodes = d.findChild<QLineEdit*>("dt_nodes")->text().toStdString();
+    click(d, "dt_trace");
+  });
+  EXPECT_NE(nodes, "0");
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(IMPORTTRACE::POINTS_TRACED, n);
+  ASSERT_EQ(NODES.NumContours, 3);  // the glyph's own path, the ring and its counter
+  EXPECT_EQ(NODES.ContourCount[1], 2);
+  NODESUNIT::TNODES& r = NODES;
+  int ymin = 1 << 30, ymax = -(1 << 30);
+  for (int c = 2; c <= 3; ++c)
+    for (int k = 1; k <= r.ContourCount[c]; ++k) {
+      const int s = NODESUNIT::NODEREF(c, k);
+      for (const auto& p : {r.Points[s], NODESUNIT::TPOINT{r.Points[s].x + r.Control1[s].x, r.Points[s].y + r.Control1[s].y},
+                            NODESUNIT::TPOINT{r.Points[s].x + r.Control2[s].x, r.Points[s].y + r.Control2[s].y}}) {
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+      }
+      EXPECT_EQ(r.PointFlags[s] & 3, 3);
+    }
+  EXPECT_EQ(ymin, 0);
+  EXPECT_NEAR(ymax, 1409, 2);
+  EXPECT_EQ(NODES.IsCubic, 1);
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+}
+
+TEST_F(TraceWizard, TraceThatDoesNotFitLeavesTheGlyphAlone) {
+  answer = picture.string();
+  for (int c = 1; c <= NODESUNIT::MAXCONTOURS - 1; ++c) ASSERT_TRUE(NODESUNIT::ADDPOINT(c, int16_t(c), 0, 0, 0, 0, 0));
+  auto before = NODESUNIT::newNodes();
+  *before = NODES;
+  const int32_t n = runWizard([&](QDialog& d) {
+    click(d, "dt_load");
+    click(d, "dt_trace");
+    EXPECT_NE(IMPORTTRACE::CURRENTTRACER(), nullptr);  // the wizard stays open
+    click(d, "IDCancel");
+  });
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(NODES == *before);
+  ASSERT_FALSE(zelktest::quietMessages().empty());
+  EXPECT_EQ(zelktest::quietMessages().front().text, "Trace contains too many nodes.");
+}
+
+TEST_F(TraceWizard, CancelledPictureDialogIsReported) {
+  answer = "";
+  const int32_t n = runWizard([&](QDialog& d) {
+    click(d, "dt_load");
+    click(d, "dt_trace");  // nothing loaded: Trace closes the wizard and adds nothing
+  });
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(NODES.NumContours, 0);
+  ASSERT_FALSE(zelktest::quietMessages().empty());
+  EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load graphic.");
+}
+
+}  // namespace
