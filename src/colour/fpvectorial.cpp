@@ -184,7 +184,7 @@ void TvVectorialDocument::WriteToFile(const std::string& filename, TvVectorialFo
 }
 
 // The largest file a reader takes: far beyond any drawing a glyph is made from.
-constexpr size_t MAXFILESIZE = size_t(32) << 20;
+constexpr size_t MAXFILESIZE = size_t(16) << 20;
 
 void TvCustomVectorialReader::ReadFromFile(const std::string& filename, TvVectorialDocument& doc) {
   std::error_code ec;

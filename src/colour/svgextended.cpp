@@ -21,8 +21,16 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
+// Removes every occurrence of what (an occurrence made by a removal is removed too).
 void removeAll(std::string& s, const std::string& what) {
-  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what)) s.erase(p, what.size());
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    out += c;
+    if (out.size() >= what.size() && out.compare(out.size() - what.size(), what.size(), what) == 0)
+      out.resize(out.size() - what.size());
+  }
+  s = std::move(out);
 }
 
 }  // namespace
@@ -190,18 +198,15 @@ TTransform GETTRANSFORMFROMSTRING(const std::string& list) {
   TTransform m = TUNITY();
   const size_t last = list.rfind(')');
   if (last == std::string::npos) return m;
-  std::string rest = trim(list.substr(0, last));
+  // Items are taken from right to left, each multiplied in front; text after the last ")" is
+  // ignored.
+  size_t hi = last;
   for (;;) {
-    const size_t c = rest.rfind(')');
-    std::string item;
-    if (c != std::string::npos) {
-      item = trim(rest.substr(c + 1));
-      rest = trim(rest.substr(0, c));
-    } else {
-      item = rest;
-    }
-    m = TMULTIPLY(StringToTransform(item + ")"), m);
+    const size_t c = hi == 0 ? std::string::npos : list.rfind(')', hi - 1);
+    const std::string item = c != std::string::npos ? list.substr(c + 1, hi - c - 1) : list.substr(0, hi);
+    m = TMULTIPLY(StringToTransform(trim(item) + ")"), m);
     if (c == std::string::npos) break;
+    hi = c;
   }
   return m;
 }

@@ -166,7 +166,7 @@ void TSVGPathTokenizer::TokenizePathString(const std::string& text) {
 
 void ADDARCPIECES(const SVGEXTENDED::TArc& arc, TDPoint end,
                   const std::function<void(TDPoint, TDPoint, TDPoint)>& emit) {
-  if (arc.DTheta == 0) return;
+  if (!std::isfinite(arc.DTheta) || arc.DTheta == 0) return;
   const double rad = std::numbers::pi / 180.0;
   const SVGEXTENDED::TEllipse el = SVGEXTENDED::GETBASEELLIPSE(arc);
   const int n = static_cast<int>(std::ceil(std::fabs(arc.DTheta) / 45.0 - 1e-9));
@@ -201,7 +201,11 @@ void TvSVGVectorialReader::ReadPathFromString(const std::string& text, TvVectori
   // The path is followed in the element's own coordinates; every point handed to the document
   // goes through the current transform and the flip of the y axis.
   TDPoint cur{0, 0}, start{0, 0}, reflect{0, 0};
-  auto doc_ = [&](TDPoint p) { return ConvertSVGCoordinatesToFPVCoordinates(p.X, p.Y); };
+  auto doc_ = [&](TDPoint p) {
+    const TDPoint d = ConvertSVGCoordinatesToFPVCoordinates(p.X, p.Y);
+    if (!std::isfinite(d.X) || !std::isfinite(d.Y)) fail("Path data coordinates out of range.");
+    return d;
+  };
   auto line = [&](TDPoint p) {
     const TDPoint d = doc_(p);
     doc.AddLineToPath(d.X, d.Y);
@@ -312,7 +316,11 @@ void TvSVGVectorialReader::ReadPathFromString(const std::string& text, TvVectori
           line(e);  // a radius of 0 makes the arc a straight line
         } else {
           const SVGEXTENDED::TArc arc = SVGEXTENDED::SVGArcToArc(cur, e, rx, ry, phi, large, sweep);
-          ADDARCPIECES(arc, e, bez);
+          const bool usable = std::isfinite(arc.CX) && std::isfinite(arc.CY) && std::isfinite(arc.RX) &&
+                              std::isfinite(arc.RY) && std::isfinite(arc.Theta1) && std::isfinite(arc.DTheta) &&
+                              arc.DTheta != 0;
+          if (usable) ADDARCPIECES(arc, e, bez);
+          else line(e);  // an arc too large to be computed is drawn as its chord
         }
         cur = e;
         i += 8;

@@ -38,7 +38,7 @@ void selectBits(int slot) { NODES.PointFlags[slot] |= NODESUNIT::PF_SELECTED | N
 
 void SETSCALE(double width, double height, uint16_t target) {
   const double side = width >= height ? width : height;
-  ImportScale = side != 0 ? target / side : 1;
+  ImportScale = side != 0 && std::isfinite(side) ? target / side : 1;
 }
 
 int16_t SCALEX(double x) { return zelk::wrap16(scaled(x) + ImportOffsetX); }
@@ -65,8 +65,8 @@ void FITPAGE(const TvVectorialDocument& doc, uint16_t target) {
   }
   SETSCALE(w, h, target);
   ImportOffsetX = 0;
-  const int64_t oy = zelk::pround(h * ImportScale);
-  ImportOffsetY = static_cast<int16_t>(inRange(oy) ? oy : 0);
+  const double oy = h * ImportScale;
+  ImportOffsetY = static_cast<int16_t>(std::isfinite(oy) && std::fabs(oy) <= 32767 ? zelk::pround(oy) : 0);
 }
 
 void CLEANLASTPATH() {

@@ -180,6 +180,20 @@ TEST(SvgPathData, BrokenTextFails) {
   }
 }
 
+// Numbers near the end of the double range: the text is read or refused, never a point that is
+// not finite (these came from the fuzz target).
+TEST(SvgPathData, HugeNumbersGiveFiniteSegmentsOrAnError) {
+  for (const char* d : {"M0,0 A1e308,1e308 0 1,1 1e308,-1e308", "M1e308,1e308 a1e308 1e308 0 1 0 -1e308 -1e308",
+                        "M0 0 l1e308 0 1e308 0", "M0,0 a5,2 5 0,1 10,00 A6 4 17 10511. 2.25",
+                        "M-1e308 0 A1e-300 1e-300 0 0 0 1e308 0"}) {
+    TvVectorialDocument doc;
+    readPath(d, doc);
+    for (const auto& e : doc.Entities)
+      for (const auto& g : static_cast<const FPVECTORIAL::TPath&>(*e).Segments)
+        for (double v : {g.X, g.Y, g.X2, g.Y2, g.X3, g.Y3}) EXPECT_TRUE(std::isfinite(v)) << d;
+  }
+}
+
 TEST(SvgPathData, ArcsEndExactlyOnTheirEndPoint) {
   // a half circle: four pieces of 45 degrees, the relative form gives the same segments
   TvVectorialDocument rel, abs;
@@ -457,8 +471,12 @@ TEST(SvgRoundTrip, EveryGlyphOfLiberationSans) {
         // the incoming handle of a closed contour's first node and the outgoing handle of its
         // closing copy draw nothing
         const bool closed = NODESUNIT::NCONTOURCLOSED(*original, oc);
-        if (!(closed && k == 1)) ASSERT_EQ(NODES.Control1[a], original->Control1[b]) << g << " " << c << "/" << k;
-        if (!(closed && k == NODES.ContourCount[c])) ASSERT_EQ(NODES.Control2[a], original->Control2[b]) << g << " " << c << "/" << k;
+        if (!(closed && k == 1)) {
+          ASSERT_EQ(NODES.Control1[a], original->Control1[b]) << g << " " << c << "/" << k;
+        }
+        if (!(closed && k == NODES.ContourCount[c])) {
+          ASSERT_EQ(NODES.Control2[a], original->Control2[b]) << g << " " << c << "/" << k;
+        }
       }
     }
     // FreeType's drawing of the glyph (unhinted) against librsvg's drawing of the file

@@ -148,7 +148,13 @@ class TForm_Tracer : public QDialog {
     dt_previous->setEnabled(dt_tabs->currentIndex() > 0);
     dt_next->setEnabled(dt_tabs->currentIndex() < dt_tabs->count() - 1);
   }
-  void clearResult() { *RESULT = *NODESUNIT::newNodes(); }
+  // The result outline is emptied whenever the two-tone picture changes; `previewed` tells that
+  // the preview of the current picture was made (it may have found nothing to trace).
+  bool previewed = false;
+  void clearResult() {
+    *RESULT = *NODESUNIT::newNodes();
+    previewed = false;
+  }
   void showzoom(double z) { dt_zoom->setText(QString::number(zelk::pround(z * 100)) + "%"); }
   void shownodes() {
     const TNODES& r = *RESULT;
@@ -407,7 +413,7 @@ void TForm_Tracer::pages() {
   PaintBox1->paint = [this](QPainter& p) { drawRaw(p); };
   PaintBox2->paint = [this](QPainter& p) { drawBw(p); };
   PaintBox3->paint = [this](QPainter& p) {
-    if (dt_autopreview->isChecked() && RESULT->NumContours == 0 && T.HASLOADED()) dopreview();
+    if (dt_autopreview->isChecked() && !previewed && T.HASLOADED()) dopreview();
     drawPreview(p);
   };
   PaintBox1->down = [this](QMouseEvent* e) {
@@ -568,6 +574,7 @@ void TForm_Tracer::loadClick() {
 }
 
 void TForm_Tracer::dopreview() {
+  previewed = true;
   if (!T.HASLOADED()) {
     shownodes();
     return;

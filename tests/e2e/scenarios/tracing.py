@@ -85,6 +85,11 @@ def trace_and_svg(s):
     s.wait_settled()
     s.shot("imported")
     glyph = s.editor()["glyph"]
+    # the traced and imported glyphs are cubic: back to TrueType curves before a .ttf is written
+    s.choose("hmGlobal", "hmConverttt_4300")
+    s.answer_box("Yes", "Convert to TT curves")
+    s.wait(lambda st: "TT" in " ".join(st["status"]) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the font is quadratic again", 120)
     out = os.path.join(s.tmp, "traced.ttf")
     s.save_as(out)
     code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
