@@ -1,6 +1,8 @@
 // The glyph information report and the outline clipboard, decomposition and navigation.
 #include "app/test_session_support.h"
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
 #include <QDialog>
 #include <QTimer>
 
@@ -324,6 +326,60 @@ TEST_F(GlyphCommandsTest, CentringFitsTheWiderOfAdvanceAndAscentBand) {
   EXPECT_DOUBLE_EQ(ZELK3::MAG, 600 * 0.8 / 1000);
   EXPECT_EQ(ZELK3::YMETRIC(800), 60);
   EXPECT_EQ(ZELK3::YMETRIC(-200), 540);
+}
+
+// The Help items open their target with the system's opener and report a failure; both work
+// without a font.
+TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
+  ZELK3::FOPEN = false;
+  zelktest::TempDir dir;
+  const std::string savedPath = ZELK3H::THISPATH;
+  const auto savedOpener = ZELKMAIN::OPENEXTERNAL;
+  ZELK3H::THISPATH = dir.path().string() + "//";
+  std::vector<std::string> opened;
+  bool openerWorks = true;
+  ZELKMAIN::OPENEXTERNAL = [&](const std::string& t) {
+    opened.push_back(t);
+    return openerWorks;
+  };
+  const std::string manual = dir.path().string() + "/Zelk3help.pdf";
+  struct Case {
+    const char* what;
+    void (*command)();
+    bool manualExists, openerWorks;
+    int opens;          // calls of the opener
+    const char* error;  // "" when no message
+  };
+  const std::string forum = "https://www.example.org/zelk/forum/";
+  const Case cases[] = {
+      {"manual missing", ZELKMAIN::MANUAL, false, true, 0, "manual"},
+      {"manual opens", ZELKMAIN::MANUAL, true, true, 1, ""},
+      {"manual opener fails", ZELKMAIN::MANUAL, true, false, 1, "manual"},
+      {"forum opens", ZELKMAIN::FORUM, false, true, 1, ""},
+      {"forum opener fails", ZELKMAIN::FORUM, false, false, 1, "forum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(manual);
+    if (c.manualExists) std::ofstream(manual) << "%PDF-1.4\n";
+    openerWorks = c.openerWorks;
+    opened.clear();
+    zelktest::ScriptedMessageBox box;
+    c.command();
+    ASSERT_EQ(opened.size(), size_t(c.opens));
+    if (c.opens) EXPECT_EQ(opened[0], c.command == ZELKMAIN::FORUM ? forum : manual);
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(box.calls().empty());
+    } else {
+      ASSERT_EQ(box.calls().size(), 1u);
+      EXPECT_EQ(box.calls()[0].text,
+                "Unable to open " + (std::string(c.error) == "forum" ? forum : manual));
+      EXPECT_EQ(box.calls()[0].caption, "Error");
+      EXPECT_EQ(box.calls()[0].flags, 48u);
+    }
+  }
+  ZELKMAIN::OPENEXTERNAL = savedOpener;
+  ZELK3H::THISPATH = savedPath;
 }
 
 }  // namespace
