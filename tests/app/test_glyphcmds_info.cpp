@@ -16,6 +16,7 @@ namespace {
 
 using namespace sessiontest;
 using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
 
 class GlyphCommandsTest : public SessionTest {
  protected:
@@ -326,6 +327,71 @@ TEST_F(GlyphCommandsTest, CentringFitsTheWiderOfAdvanceAndAscentBand) {
   EXPECT_DOUBLE_EQ(ZELK3::MAG, 600 * 0.8 / 1000);
   EXPECT_EQ(ZELK3::YMETRIC(800), 60);
   EXPECT_EQ(ZELK3::YMETRIC(-200), 540);
+}
+
+// With masters (the edit restriction lifted) Delete contour takes only the first selected contour
+// or component, from every master at once, stores the glyph and clears undo; an outline that no
+// longer matched the masters keeps everything.
+TEST_F(GlyphCommandsTest, DeleteContourOfAVariableGlyphTakesTheMastersAlong) {
+  ZELK3H::METRICS.VARSTATE = 1;
+  ZELK3SEAMS::GLYPHHASMASTER = [](uint16_t g) { return g == 0 || g == 3; };
+  bool compatible = true;
+  ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE = [&](const TNODES&, const TNODES&) { return compatible ? 0 : 3; };
+  std::vector<std::string> calls;
+  ZELK3SEAMS::VARREMOVECONTOUR = [&](const TNODES& n, TNODES& base, uint16_t g, uint16_t c) {
+    calls.push_back("contour " + std::to_string(g) + "/" + std::to_string(c));
+    base = n;
+  };
+  ZELK3SEAMS::VARREMOVEPOINT = [&](const TNODES& n, TNODES& base, uint16_t g, uint16_t p) {
+    calls.push_back("point " + std::to_string(g) + "/" + std::to_string(p));
+    base = n;
+  };
+  auto selectContours = [](std::initializer_list<int> cs) {
+    for (int c : cs) {
+      ZELK3::SELCONTOUR = c;
+      ZELK3::SELPOINT = 1;
+      ZELKMAIN::SELECTCONTOUR();
+    }
+  };
+  for (bool compat : {true, false}) {
+    SCOPED_TRACE(compat ? "compatible" : "incompatible");
+    compatible = compat;
+    calls.clear();
+    putSimple(0, {square(0, 0, 100), square(200, 0, 50), square(400, 0, 20)});
+    open(1);
+    ZELK3H::EDITLEVEL = 1;  // the restriction lifted
+    ZELK3::CLEARUNDO();
+    selectContours({2, 3});
+    ZELKMAIN::DELETECONTOUR();
+    if (!compat) {
+      EXPECT_EQ(NODES.NumContours, 3);
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(NODES.NumContours, 2);
+    EXPECT_EQ(NODES.Points[NODES.ContourStart[2]].x, 400);
+    EXPECT_EQ(calls, std::vector<std::string>{"contour 0/2"});
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(ZELK3H::EDITLEVEL, 1);
+    open(1);  // stored
+    EXPECT_EQ(NODES.NumContours, 2);
+  }
+  // a composite loses its first selected component in the masters too
+  calls.clear();
+  compatible = true;
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(3, {component(1, 0, 0), component(1, 300, 0), component(1, 600, 0)});
+  open(4);
+  ZELK3H::EDITLEVEL = 1;
+  NODES.ComponentFlags[2] = NODES.ComponentFlags[3] = 1;
+  ZELK3::SELPOINTS = 2;
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumComponents, 2);
+  EXPECT_EQ(NODES.Components[2].arg1(), 600);
+  EXPECT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(calls, std::vector<std::string>{"point 3/2"});
+  EXPECT_EQ(ZELK3H::EDITLEVEL, 1);
+  ZELK3H::METRICS.VARSTATE = 0;
 }
 
 // The Help items open their target with the system's opener and report a failure; both work
