@@ -148,7 +148,8 @@ bool FTT_PUTPARAPREVIEW(FT_Bitmap& bitmap, FT_Face face, TGLYPHARRAY& glyphs, FT
     const int32_t spacing = pixels(p.spacing);
     FTTEXTFLAG f = flags;
     f.lineExtent = spacing;
-    if (flags.relayout) p.top = y;
+    // A paragraph record made anew (top 0) is placed as a relayout would place it.
+    if (flags.relayout || p.top == 0) p.top = y;
     else y = p.top;
     double x = flags.left;
     FTT_PUTGLYPHARRAY(bitmap, face, x, y, glyphs, f);

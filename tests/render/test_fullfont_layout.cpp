@@ -160,11 +160,17 @@ TEST(ParagraphLayout, ParagraphsLabelsAndScrolling) {
   EXPECT_GT(FTT::YMAX, 300);
   EXPECT_GT(b.ink(), 1000);
   EXPECT_EQ(FTT::PARAGRAPHLABELY(FTT::paragraphs[0]), zelk::pround(FTT::paragraphs[0].top) - h);
-  // scrolled: the same layout moved up, without laying out again
+  // scrolled: the same layout moved up, without laying out again, also from a new paragraph
+  // record (the window makes one for every pass)
+  const double top = FTT::paragraphs[0].top;
+  const int32_t ymax = FTT::YMAX;
   FREETYPEMAN::CLEARBMPBUFFER(b.bm);
   f.relayout = false;
   FTT::YSCROLL = FTT::YMAX - 100;
+  FTT::FTT_LOADSINGLEPARADATA(12, 14);
   FTT::FTT_PUTPARAPREVIEW(b.bm, CFONT.face, glyphs, f);
+  EXPECT_EQ(FTT::paragraphs[0].top, top);
+  EXPECT_EQ(FTT::YMAX, ymax);
   EXPECT_GT(b.ink(), 100);
   FTT::YSCROLL = 0;
 }
@@ -210,11 +216,15 @@ TEST(GridLayout, CellsFollowTheFormulasAtThreeSizes) {
       EXPECT_EQ(FTT::gridCells[0].x, 50);
       EXPECT_EQ(FTT::gridCells[0].y, zelk::pround(double(g0.top)) - FTT::baselineOffset);
       EXPECT_EQ(FTT::gridCells[0].glyph, CFONT.byCode[0].glyph);
-      if (FTT::gridCellCount > 1 && FTT::columns > 1) EXPECT_EQ(FTT::gridCells[1].x, 50 + FTT::cellWidth);
+      if (FTT::gridCellCount > 1 && FTT::columns > 1) {
+        EXPECT_EQ(FTT::gridCells[1].x, 50 + FTT::cellWidth);
+      }
       // the hit test: inside, on the shared edge (the earlier cell), and outside every cell
       const FTT::TGRIDCELL& c = FTT::gridCells[0];
       EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(c.x + 2, c.y + 2), c.glyph);
-      if (FTT::columns > 1) EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(c.x + FTT::cellWidth, c.y + 2), c.glyph);
+      if (FTT::columns > 1) {
+        EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(c.x + FTT::cellWidth, c.y + 2), c.glyph);
+      }
       EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(10, 2), -1);
       EXPECT_EQ(FTT::blockGroups.back().first, -2);
       EXPECT_EQ(FTT::GROUPHEADING(FTT::blockGroups[FTT::blockGroups.size() - 2]), "UNMAPPED GLYPHS");
@@ -308,7 +318,7 @@ TEST(GridLayout, ThousandsOfCellsAndHundredsOfGroups) {
   FTT::FTT_PUTGRIDPREVIEW(big.bm, CFONT.face, f);
   ASSERT_GE(FTT::gridCellCount, 2000);
   const FTT::TGRIDCELL last = FTT::gridCells[size_t(FTT::gridCellCount - 1)];
-  EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(last.x + 1, last.y + 1), last.glyph);
+  EXPECT_EQ(FTT::FTT_GETGRIDGLYPH(last.x + FTT::cellWidth / 2, last.y + FTT::cellHeight / 2), last.glyph);
 }
 
 }  // namespace

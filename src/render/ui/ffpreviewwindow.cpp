@@ -321,7 +321,6 @@ void FFPREVIEWLAUNCH(QWidget* mainForm) {
   for (int32_t i = 1; i <= GROUPS::NUMGROUPS && i <= GROUPS::MAXGROUPS; ++i)
     if (GROUPS::GROUPLIST[size_t(i)].flags & GROUPS::KERN_CLASS) GROUPS::GROUPLIST[size_t(i)].built = 0;
   FFOPTIONS::PREPARECLASSKERNING(FTT::DISPLAYMODE == 1);
-  FT_Bitmap_Init(&g_previewBitmap);
   FREETYPEMAN::INITBMPBUFFER(g_previewBitmap, 840, 840);
   FFOPTIONS::TRECTL& r = TFFPARAMS.windowRect;
   if (r.right - r.left < 10 || r.bottom - r.top < 10) {
