@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "bench_fonts.h"
 #include "fontio/tthmod_loadfont.h"
@@ -114,21 +115,34 @@ void BM_FullFontGridScroll(benchmark::State& state) {
   FFPREVIEWWINDOW::CREATEDISPLAY(true, true);
   QScrollBar* bar = f.hffpreviewScroll;
   double slowest = 0;
-  int64_t frames = 0;
+  int slowestAt = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     const int next = bar->value() >= bar->maximum() ? 0 : std::min(bar->value() + bar->pageStep(), bar->maximum());
-    slowest = std::max(slowest, frame(f, [&] { bar->setValue(next); }));
-    ++frames;
+    const double ms = frame(f, [&] { bar->setValue(next); });
+    times.push_back(ms);
+    if (ms > slowest) slowest = ms, slowestAt = next;
   }
+  std::sort(times.begin(), times.end());
   state.counters["max_frame_ms"] = slowest;
+  state.counters["p99_frame_ms"] = times.empty() ? 0 : times[times.size() * 99 / 100];
   state.counters["pages"] = double(bar->maximum() / std::max(bar->pageStep(), 1) + 1);
-  state.counters["frames"] = double(frames);
+  state.counters["frames"] = double(times.size());
+  // The slowest page drawn again from an empty cache, the best of five: a slow frame of the page
+  // itself, not a pause of a loaded machine.
+  double again = 1e9;
+  for (int k = 0; k < 5; ++k) {
+    FREETYPEMAN::CF_CLEAR_ARRAY();
+    bar->setValue(0);
+    again = std::min(again, frame(f, [&] { bar->setValue(slowestAt); }));
+  }
+  state.counters["slowest_page_again_ms"] = again;
 }
 BENCHMARK(BM_FullFontGridScroll)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 // ---- the peer: FreeType drawing a view of as many glyphs ------------------------------------------
 
-constexpr int PEER_CELLS = 126;  // the cells of the preview's 1000 x 700 view at 16 points
+constexpr int PEER_CELLS = 95;  // the cells of the preview's 1000 x 700 view at 16 points
 
 void renderView(FT_Face face, FT_UInt& next, int cells) {
   for (int i = 0; i < cells; ++i) {
