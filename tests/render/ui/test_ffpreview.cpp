@@ -86,6 +86,13 @@ TEST_F(FullFontPreview, GridOpensOverTheMainWindowAndScrolls) {
     f.MouseWheelDown();
     EXPECT_EQ(FTT::YSCROLL, bar->maximum());
     ASSERT_GT(FTT::gridCellCount, 0);
+    // a wider window: a new bitmap of the panel's size, more columns, a shorter scroll range
+    const int32_t columns = FTT::columns, range = bar->maximum();
+    f.resize(f.width() + 300, f.height());
+    EXPECT_EQ(int(bm.width), f.hffpreviewpanel->width());
+    EXPECT_GT(FTT::columns, columns);
+    EXPECT_LT(bar->maximum(), range);
+    EXPECT_LE(FTT::YSCROLL, bar->maximum());
     // the window paints: headings, frames and glyph ink
     const QImage img = f.hffpreviewpanel->grab().toImage();
     int dark = 0;
