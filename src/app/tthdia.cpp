@@ -11,6 +11,9 @@
 #include "app/zelk3_prefsdlg.h"
 #include "fontio/ui/dlg_align.h"
 #include "fontio/ui/dlg_save.h"
+#include "editor/dlg_tbpoly.h"
+#include "editor/dlg_tbrect.h"
+#include "editor/dlg_tbsimplify.h"
 #include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_delete.h"
 #include "geometry/ui/dlg_cgw.h"
@@ -134,9 +137,9 @@ int32_t METRIC_DLG(QWidget*) {
   DIABASE::VAR_METRICS_INDEX = 0;
   return runForm<DLG_METRICS::Tform_metrics>();
 }
-int32_t TBPOLY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBSIMPLIFY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBRECT_DLG(QWidget*) { return MRCANCEL; }
+int32_t TBPOLY_DLG(QWidget*) { return runForm<DLG_TBPOLY::Tform_tbpoly>(); }
+int32_t TBSIMPLIFY_DLG(QWidget*) { return runForm<DLG_TBSIMPLIFY::TForm_tbsimplify>(); }
+int32_t TBRECT_DLG(QWidget*) { return runForm<DLG_TBRECT::Tform_tbrect>(); }
 int32_t STRETCH_DLG(QWidget*) {
   DIABASE::TRANINFO.CONFIRMED = 0;
   return MRCANCEL;
