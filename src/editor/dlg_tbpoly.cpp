@@ -42,9 +42,11 @@ Tform_tbpoly::Tform_tbpoly(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
   dtb_star = new QRadioButton(QStringLiteral("Star"), this);
   dtb_star->setObjectName(QStringLiteral("dtb_star"));
   dtb_sidespoints = new QLabel(QStringLiteral("Number of sides"), this);
+  dtb_sidespoints->setObjectName(QStringLiteral("dtb_sidespoints"));
   dtb_sidesslider = slider(this, "dtb_sidesslider", 3, 50, 5);
   dtb_sides = readOnly(this, "dtb_sides");
   dtb_innerradius = new QLabel(QStringLiteral("Inner radius %"), this);
+  dtb_innerradius->setObjectName(QStringLiteral("dtb_innerradius"));
   dtb_innerslider = slider(this, "dtb_innerslider", 0, 100, 10);
   dtb_inner = readOnly(this, "dtb_inner");
   IDOK = new QPushButton(QStringLiteral("OK"), this);

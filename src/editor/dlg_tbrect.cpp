@@ -14,6 +14,7 @@ Tform_tbrect::Tform_tbrect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
   setObjectName(QStringLiteral("form_tbrect"));
   setWindowTitle(QStringLiteral("Rectangle"));
   Label1 = new QLabel(QStringLiteral("Corner radius"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
   dtb_rectradius = new QLineEdit(this);
   dtb_rectradius->setObjectName(QStringLiteral("dtb_rectradius"));
   dtb_rectradius->setFixedWidth(60);

@@ -44,9 +44,11 @@ TForm_tbsimplify::TForm_tbsimplify(QWidget* parent) : QDialog(parent, Qt::Dialog
   setObjectName(QStringLiteral("Form_tbsimplify"));
   setWindowTitle(QStringLiteral("Simplify curves"));
   dtb_sidespoints = new QLabel(QStringLiteral("Limit multiplier"), this);
+  dtb_sidespoints->setObjectName(QStringLiteral("dtb_sidespoints"));
   dtb_limitslider = slider(this, "dtb_limitslider", 20, 100, 5);
   dtb_limit = readOnly(this, "dtb_limit");
   dtb_innerradius = new QLabel(QStringLiteral("Maximum error"), this);
+  dtb_innerradius->setObjectName(QStringLiteral("dtb_innerradius"));
   dtb_maxslider = slider(this, "dtb_maxslider", 10, 200, 10);
   dtb_max = readOnly(this, "dtb_max");
   dtb_auto = new QCheckBox(QStringLiteral("Auto preview"), this);

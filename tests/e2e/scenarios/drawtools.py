@@ -289,9 +289,11 @@ def tool_option_dialogs(s):
     tool(s, "ToolTouchup")
     s.wait_dialog("the simplify dialog opens", name="Form_tbsimplify")
     s.wait(lambda st: len(st["editor"]["points"]) < len(before), "the auto preview simplifies at once")
-    slider = s.widget("dtb_maxslider")
-    s.click(slider["rect"]["x"] + slider["rect"]["w"] - 4, slider["rect"]["y"] + slider["rect"]["h"] // 2)
-    s.wait(lambda st: s.widget("dtb_max")["text"] != "70", "the maximum error slider moves")
+    # the maximum error slider's handle taken and moved to its end with the keyboard
+    slider = s.widget("dtb_maxslider")["rect"]
+    s.click(slider["x"] + 8 + int((slider["w"] - 16) * (70 - 10) / 190), slider["y"] + slider["h"] // 3)
+    s.key("End")
+    s.wait(lambda st: s.widget("dtb_max")["text"] == "200", "the maximum error slider moves to 200")
     s.shot("simplify-preview")
     s.click_button("IDCANCEL", "Form_tbsimplify")
     s.wait_no_dialog("the simplify dialog closes")
