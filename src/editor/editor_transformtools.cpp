@@ -182,14 +182,14 @@ void TRANSFORMMOVE(int32_t mode, TSHIFT shift, int32_t, int32_t) {
 }
 
 void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
-  if (mode == 11 || SELTYPE != mode) {
-    if (mode == 11) {
-      SELTYPE = 0;
-      SELCONTOUR = SELPOINT = 0;
-      PV_REFRESH(true);
-    }
+  if (mode == 11) {
+    SELTYPE = 0;
+    SELCONTOUR = SELPOINT = 0;
+    CMENUPOINTS();
+    PV_REFRESH(true);
     return;
   }
+  if (SELTYPE != mode) return;
   MDOWN = false;
   if (mode == 18) {
     if (COMPOSITE()) {

@@ -239,6 +239,22 @@ TEST_F(DrawingTools, DragTransformsWorkFromTheOutlineAtThePress) {
   }
 }
 
+TEST_F(DrawingTools, RulerMeasuresFromAPointAndChangesNothing) {
+  addContour({{100, 0}, {200, 0}});
+  EDITMODE = 11;
+  press(at(100, 0));
+  moveTo(at(130, 40));
+  EXPECT_EQ(XDOWN, 100) << "the ruler starts exactly on the point";
+  EXPECT_EQ(XEND, 130);
+  EXPECT_EQ(YEND, 40);
+  EXPECT_NE(STATUSTEXT[2].find("r=50"), std::string::npos) << STATUSTEXT[2];
+  release(at(130, 40));
+  EXPECT_EQ(SELTYPE, 0);
+  EXPECT_EQ(SELCONTOUR, 0);
+  EXPECT_EQ(point(1, 1), (TPOINT{100, 0}));
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+}
+
 TEST_F(DrawingTools, TransformClickWithoutMoveChangesNothing) {
   addContour({{100, 0}, {200, 0}});
   EDITMODE = 12;
