@@ -500,6 +500,9 @@ void PENRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
   if (TOUCHUP::CHECKEXTENDCONTOURS(c) != 0) {
     SELCONTOUR = SELPOINT = 0;
     SELTYPE = 0;
+  } else if (!NODES.IsCubic && current() && SELPOINT == NODES.ContourCount[SELCONTOUR]) {
+    // the open end of a quadratic contour has no control after it until the next segment
+    NODESUNIT::ADJUSTCONTROL2(SELCONTOUR, SELPOINT);
   }
   CMENUPOINTS();
 }

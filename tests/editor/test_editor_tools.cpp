@@ -105,6 +105,12 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
       {"pen drag with Shift leaves the incoming handle alone", 2, nullptr,
        {{'c', 0, 0}, {'p', 200, 0}, {'m', 250, 50, Qt::ShiftModifier}, {'r', 250, 50, Qt::ShiftModifier}}, {2},
        [] { EXPECT_EQ(NODES.Control1[NODESUNIT::NODEREF(1, 2)], (TPOINT{0, 0})); }},
+      {"pen on a quadratic outline leaves no control after the open end", 2, [] { NODES.IsCubic = 0; },
+       {{'c', 0, 0}, {'c', 100, 0}, {'c', 100, 100}}, {3},
+       [] {
+         for (int k = 1; k <= 3; ++k)
+           EXPECT_EQ(NODES.PointFlags[NODESUNIT::NODEREF(1, k)] & NODESUNIT::PF_CURVE, 0) << k;
+       }},
       {"pen extends the open contour whose last point it picks", 2, [] { addContour({{-200, 0}, {-100, 0}}); },
        {{'c', -100, 0}, {'c', 0, 100}}, {3}, nullptr},
       {"corner curve inserts a node into a segment", 3, [] { square(0, 0, 200, 200); },
