@@ -119,6 +119,40 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
          EXPECT_EQ(point(1, 2).y, 200);
          EXPECT_NEAR(point(1, 2).x, 100, 3) << "the press moves onto the segment";
        }},
+      {"smooth curve drag mirrors the new node's handles", 4, nullptr,
+       {{'c', 0, 0}, {'p', 200, 0}, {'m', 250, 50}, {'r', 250, 50}}, {2},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 2);
+         EXPECT_EQ(NODES.Control2[s], (TPOINT{50, 50}));
+         EXPECT_EQ(NODES.Control1[s], (TPOINT{-50, -50}));
+       }},
+      {"corner curve keeps only the incoming handle once the next node is placed", 3, nullptr,
+       {{'c', 0, 0}, {'p', 200, 0}, {'m', 250, 50}, {'r', 250, 50}, {'c', 300, -100}}, {3},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 2);
+         EXPECT_EQ(NODES.Control2[s], (TPOINT{0, 0}));
+         EXPECT_EQ(NODES.Control1[s], (TPOINT{-50, -50}));
+       }},
+      {"on-curve tool inserts a plain node into a straight segment", 5, [] { square(0, 0, 200, 200); },
+       {{'c', 100, 200}}, {6},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 2);
+         EXPECT_EQ(NODES.Points[s].y, 200);
+         EXPECT_EQ(NODES.Control1[s], (TPOINT{0, 0}));
+         EXPECT_EQ(NODES.Control2[s], (TPOINT{0, 0}));
+       }},
+      {"off-curve tool adds controls after the end of a quadratic contour", 6,
+       [] {
+         NODES.IsCubic = 0;
+         VIEWMODE = 2;
+       },
+       {{'c', 0, 0}, {'c', 100, 100}, {'c', 200, 0}}, {2},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 1);
+         EXPECT_EQ(NODES.QControl[s], (TPOINT{100, 100}));
+         EXPECT_TRUE(NODES.PointFlags[s] & NODESUNIT::PF_CURVE);
+         EXPECT_EQ(NODES.QControl[s + 1], (TPOINT{200, 0}));
+       }},
       {"on-curve tool appends straight nodes", 5, nullptr,
        {{'c', 0, 0}, {'c', 100, 0}, {'c', 100, 100}}, {3}, nullptr},
       {"rectangle", 9, nullptr, {{'p', 100, 100}, {'m', 300, -100}, {'r', 300, -100}}, {5},
@@ -179,6 +213,7 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
     NODES.IsCubic = 1;
     SELTYPE = SELCONTOUR = SELPOINT = SELPOINTS = 0;
     HOVER = HOVER2 = 0;
+    VIEWMODE = 1;
     ZELK3H::TTOOLBOX.RectRadius = 0;
     ZELK3H::TTOOLBOX.PolyMode = 0;
     if (tc.setup) tc.setup();
