@@ -111,6 +111,16 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
          for (int k = 1; k <= 3; ++k)
            EXPECT_EQ(NODES.PointFlags[NODESUNIT::NODEREF(1, k)] & NODESUNIT::PF_CURVE, 0) << k;
        }},
+      {"pen ending on another open contour's first point joins the two", 2,
+       [] {
+         addContour({{-200, 0}, {-100, 0}});
+         addContour({{100, 0}, {200, 0}});
+       },
+       {{'c', -100, 0}, {'c', 100, 0}}, {4},
+       [] {
+         EXPECT_EQ(point(1, 4), (TPOINT{200, 0}));
+         EXPECT_EQ(SELCONTOUR, 0);
+       }},
       {"pen extends the open contour whose last point it picks", 2, [] { addContour({{-200, 0}, {-100, 0}}); },
        {{'c', -100, 0}, {'c', 0, 100}}, {3}, nullptr},
       {"corner curve inserts a node into a segment", 3, [] { square(0, 0, 200, 200); },
@@ -411,6 +421,20 @@ TEST_F(DrawingTools, TouchupInsertExtremaOnARotatedRing) {
   TOOLBOX::TOUCHUPACTION();
   EXPECT_EQ(NODES.ContourCount[1], before + 4) << "one new node at each of the four extremes";
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+TEST_F(DrawingTools, TouchupSmoothWorksOnTheSelectionInOneUndoStep) {
+  addContour({{0, 0}, {100, 100}, {200, 0}});
+  for (int k = 1; k <= 3; ++k) NODES.PointFlags[NODESUNIT::NODEREF(1, k)] |= 3;
+  SELPOINTS = 3;
+  ZELK3H::TTOOLBOX.TouchupTool = 1;
+  TOOLBOX::TOUCHUPACTION();
+  const int s = NODESUNIT::NODEREF(1, 2);
+  EXPECT_NE(NODES.Control1[s], (TPOINT{0, 0})) << "the selected corner became smooth";
+  EXPECT_EQ(NODES.Control1[s].x, -NODES.Control2[s].x);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(SELPOINTS, 0);
+  EXPECT_EQ(NODES.PointFlags[s] & 1, 0) << "the selection is cleared";
 }
 
 TEST_F(DrawingTools, TouchupAsksForASelectionAndRefusesComposites) {
