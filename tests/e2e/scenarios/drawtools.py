@@ -5,11 +5,18 @@ touch-up button's remove overlap, insert extrema and simplify curves."""
 
 import math
 import os
+import subprocess
 
 from zelkdriver import font_query
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
 DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+
+
+def sane(s, path):
+    """ots-sanitize accepts the saved font."""
+    r = subprocess.run(["ots-sanitize", path, path + ".ots.ttf"], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
 
 
 def glyph_index(name):
@@ -194,6 +201,7 @@ def drawing_tools(s):
     s.save_as(out)
     n = font_query("g = TTFont(sys.argv[1])['glyf']['space']; print(g.numberOfContours)", out)
     s.check(n == 7, f"the saved space glyph has {n} contours, not 7")
+    sane(s, out)
 
 
 @scenario  # noqa: F821
@@ -261,6 +269,19 @@ def touchup_tools(s):
     st = s.wait(lambda st: st if len(st["editor"]["points"]) >= n_o + 8 else None,
                 "insert extrema adds the extreme points of both rings")
     s.shot("extrema")
+
+    # saved: the simplified curve (the simplification leaves it cubic, so the font is converted to
+    # TrueType curves first) and the rotated "o" reach the TrueType font
+    s.choose("hmGlobal", "hmConverttt_4300")
+    s.answer_box("Yes", "Convert to TT curves")
+    s.wait(lambda st: not any(w["name"] == "progressWindow" for w in st["windows"]) and not s.dialogs(st),
+           "the font is converted to TrueType curves", 120)
+    out = os.path.join(s.tmp, "touched.ttf")
+    s.save_as(out)
+    n = font_query("g = TTFont(sys.argv[1])['glyf']; print((g['space'].numberOfContours, g['o'].numberOfContours))",
+                   out)
+    s.check(n == (2, 2), f"the saved space and o glyphs have {n} contours, not (2, 2)")
+    sane(s, out)
 
 
 def choose_touchup(s, item):
