@@ -151,6 +151,31 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
          EXPECT_EQ(NODES.Control1[s], (TPOINT{0, 0}));
          EXPECT_EQ(NODES.Control2[s], (TPOINT{0, 0}));
        }},
+      {"on-curve tool in the points view inserts an on-curve point into a quadratic segment", 5,
+       [] {
+         square(0, 0, 200, 200);
+         NODES.IsCubic = 0;
+         VIEWMODE = 2;
+       },
+       {{'c', 100, 200}}, {6},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 2);
+         EXPECT_TRUE(NODES.PointFlags[s] & NODESUNIT::PF_ONCURVE);
+         EXPECT_EQ(NODES.Points[s].y, 200);
+         EXPECT_NEAR(NODES.Points[s].x, 100, 3);
+       }},
+      {"off-curve tool in the points view inserts a control into a quadratic segment", 6,
+       [] {
+         square(0, 0, 200, 200);
+         NODES.IsCubic = 0;
+         VIEWMODE = 2;
+       },
+       {{'c', 100, 200}}, {5},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 1);
+         EXPECT_TRUE(NODES.PointFlags[s] & NODESUNIT::PF_CURVE);
+         EXPECT_EQ(NODES.QControl[s].y, 200);
+       }},
       {"off-curve tool adds controls after the end of a quadratic contour", 6,
        [] {
          NODES.IsCubic = 0;
