@@ -222,7 +222,14 @@ void variableInsertion() {
     SELTYPE = 0;
     SELCONTOUR = SELPOINT = 0;
     MDOWN = false;
+    return;
   }
+  // the new point goes into every master
+  const uint16_t p = ZELK3SEAMS::GET_VAR_POINT_NUM(NODES, curSlot(), SELNODE);
+  ZELK3SEAMS::VARADDPOINT(NODES, NODESUNIT::BASENODES, static_cast<uint16_t>(GGG - 1), p);
+  SAVEGLYPH(GGG);
+  ZELK3H::EDITLEVEL = 1;
+  CLEARUNDO();
 }
 
 // Points view insertion of an off-curve point (off-curve tool) or an on-curve point (on-curve

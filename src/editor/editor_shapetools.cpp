@@ -22,7 +22,6 @@
 #include "model/diabase_parse.h"
 #include "model/pascal.h"
 #include "model/zelk3h_records.h"
-#include "variation/interpolate_masters.h"
 
 namespace DRAWTOOLS {
 
@@ -88,7 +87,7 @@ void variationUpdate() {
     if (ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODESUNDO) != 0) {
       NODES = NODESUNDO;
     } else {
-      INTERPOLATE::VARADDCONTOUR(NODES, NODESUNDO, static_cast<uint16_t>(GGG - 1));
+      ZELK3SEAMS::VARADDCONTOUR(NODES, NODESUNIT::BASENODES, static_cast<uint16_t>(GGG - 1));
       SAVEGLYPH(GGG);
       ZELK3H::EDITLEVEL = 1;
       CLEARUNDO();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelk3_session_seams.h"
 #include "app/zelk3_transforms.h"
 #include "editor/thtoolbox.h"
 #include "support/scripted.h"
@@ -483,6 +484,29 @@ TEST_F(DrawingTools, TouchupAsksForASelectionAndRefusesComposites) {
     EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
     NODES.NumComponents = 0;
   }
+}
+
+TEST_F(DrawingTools, ANewShapeGoesIntoEveryMasterOrIsWithdrawn) {
+  int added = 0;
+  int32_t incompatible = 0;
+  ZELK3SEAMS::GLYPHHASMASTER = [](uint16_t) { return true; };
+  ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE = [&](const NODESUNIT::TNODES&, const NODESUNIT::TNODES&) { return incompatible; };
+  ZELK3SEAMS::VARADDCONTOUR = [&](const NODESUNIT::TNODES& n, NODESUNIT::TNODES& base, uint16_t) {
+    ++added;
+    base = n;
+  };
+  EDITMODE = 10;
+  run({{'p', 0, 0}, {'m', 100, -100}, {'r', 100, -100}});
+  EXPECT_EQ(NODES.NumContours, 1);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(ZELK3H::EDITLEVEL, 1);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << "the masters changed with it: no undo across that";
+  incompatible = 3;
+  run({{'p', 200, 0}, {'m', 300, -100}, {'r', 300, -100}});
+  EXPECT_EQ(NODES.NumContours, 1) << "an outline out of step with its masters takes no new contour";
+  EXPECT_EQ(added, 1);
+  ZELK3H::EDITLEVEL = 0;
+  ZELK3SEAMS::RESETSEAMS();
 }
 
 TEST_F(DrawingTools, DrawingToolsLeaveACompositeAlone) {
