@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,40 @@ TEST_F(DrawingTools, ANewShapeGoesIntoEveryMasterOrIsWithdrawn) {
   EXPECT_EQ(added, 1);
   ZELK3H::EDITLEVEL = 0;
   ZELK3SEAMS::RESETSEAMS();
+}
+
+TEST_F(DrawingTools, RandomDragsWithEveryToolKeepTheOutlineWellFormed) {
+  std::mt19937 rng(18);
+  auto coord = [&] { return static_cast<int>(rng() % 560) - 280; };
+  const Qt::KeyboardModifiers mods[] = {{}, Qt::ShiftModifier, Qt::AltModifier};
+  square(-100, -100, 100, 100);
+  addContour({{-250, 200}, {-150, 250}, {-50, 200}});
+  for (int round = 0; round < 150; ++round) {
+    int32_t mode = 2 + static_cast<int32_t>(rng() % 17);
+    if (mode == 17) mode = 1;
+    EDITMODE = mode;
+    NODES.IsCubic = (round / 50) % 2 == 0 ? 1 : 0;
+    VIEWMODE = NODES.IsCubic ? 1 : 2;
+    const Qt::KeyboardModifiers m = mods[rng() % 3];
+    std::vector<Step> steps{{'p', coord(), coord(), m}};
+    for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) steps.push_back({'m', coord(), coord(), m});
+    steps.push_back({'r', coord(), coord(), m});
+    run(steps);
+    SCOPED_TRACE("round " + std::to_string(round) + " mode " + std::to_string(mode));
+    ASSERT_FALSE(MDOWN);
+    uint16_t slot = 1;
+    for (int c = 1; c <= NODES.NumContours; ++c) {
+      ASSERT_EQ(NODES.ContourStart[c], slot) << c;
+      slot = static_cast<uint16_t>(slot + NODES.ContourCount[c]);
+    }
+    ASSERT_EQ(NODES.NumPoints, slot - 1);
+    if (NODES.NumPoints > 3000) {  // keep the rounds quick
+      auto zero = NODESUNIT::newNodes();
+      NODES = *zero;
+      square(-100, -100, 100, 100);
+    }
+    EDITMODE = 1;
+  }
 }
 
 TEST_F(DrawingTools, DrawingToolsLeaveACompositeAlone) {
