@@ -246,6 +246,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   }
   if (op == 18 || op == 19) CLEARUNDO();
   bool done = false;
+  bool multiple = first != last;  // an action run over more than one glyph
   std::string failure;  // message of a failed action run
   int32_t lastOpened = GGG;
   RUNLONGJOB(title, [&] {
@@ -270,6 +271,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       glyphs = compositesFirst(glyphs);
       first = 1;
       last = int32_t(glyphs.size());
+      multiple = glyphs.size() > 1;
     }
     for (int32_t i = first; i <= last; ++i) {
       // 6.1
@@ -334,6 +336,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   DISPLAYSTATUS(" ");
   CMENUFONT();
   if (!failure.empty()) failedRun(failure);
+  // each glyph of an action run took an undo snapshot; over many glyphs the run cannot be undone,
+  // and a later Undo must not put another glyph's outline into the current one
+  if (op == 12 && multiple) CLEARUNDO();
   COLOURON = closedLayers ? false : colourOn;
   ZELK3H::DELETING = false;
   GETGLYPH(GGG);

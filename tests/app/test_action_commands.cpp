@@ -197,6 +197,8 @@ TEST_F(ActionCommands, AFailingGlyphEndsTheRangeRunAndGetsItsOutlineBack) {
   for (uint16_t g = 5; g <= 7; ++g) EXPECT_EQ(*stored(g), *before[g]) << g;
   EXPECT_EQ(ZELK3::GGG, 6);
   EXPECT_EQ(NODESUNIT::NODES.Points[1], before[5]->Points[1]);
+  // a run over many glyphs cannot be undone
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
   EXPECT_FALSE(ZELK3::DOPROGRESS);
   EXPECT_TRUE(window->isEnabled());
 }

@@ -79,6 +79,7 @@ TForm_run::TForm_run(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   grid->addWidget(d_Rgroup, 4, 0);
   grid->addWidget(d_Rgroups, 4, 1, 1, 3);
   grid->addWidget(d_makemaster, 5, 0, 1, 4);
+  grid->setColumnStretch(4, 1);
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(top);
   lay->addLayout(grid);

@@ -120,6 +120,7 @@ def action_key_and_range(s):
     s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])
            and st["editor"]["glyph"] == 61, "the run ends on the range's last glyph", timeout=90)
     s.shot("after-run")
+    s.check(not s.action("hmUndo_1199")["enabled"], "a run over many glyphs leaves nothing to undo")
     # every window takes input again: the main window, its menus and keys, the map window
     st = s.read_state()
     s.check(all(w.get("enabled", True) for w in st["windows"] if w["name"] in s.MAIN_WINDOWS),
