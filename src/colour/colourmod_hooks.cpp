@@ -12,6 +12,7 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
+#include "render/freetypeman.h"
 
 namespace COLOURMOD {
 
@@ -127,6 +128,40 @@ void INSTALLCOLOURHOOKS() {
   TTHMOD::TABLEHOOK(TAG("SVG ")) = {[] { return keepSVG() || COLOURSVG::HASDATA(); },
                                     [](zelk::ByteWriter& f, uint16_t n) { return COLOURSVG::WRITESVG(f, n, true); },
                                     keepSVG};
+
+  // The previews draw colour glyphs through these.
+  FREETYPEMAN::TCOLOURRENDERHOOKS& r = FREETYPEMAN::COLOURHOOKS();
+  r.COLOURKIND = [] { return METRICS.COLOURKIND; };
+  r.GOTCOLOUR = GOTCOLOUR;
+  r.GETNUMPALETTES = GETNUMPALETTES;
+  r.GETCOLOURINDEX = GETCOLOURINDEX;
+  r.ISCOLOURGLYPH = ISCOLOURGLYPH;
+  r.GETCOLOURINFO = GETCOLOURINFO;
+  r.GETCOLOUR = GETCOLOUR;
+  r.FI_LOAD_SBIX = COLOURSBIX::FI_LOAD_SBIX;
+  r.LOAD_SVG = [](uint16_t glyph) {
+    COLOURSVG::TPATHBOUNDS bounds;
+    const int32_t status = COLOURSVG::AGG_LOAD_SVG(glyph, bounds);
+    SVGRASTER::SetMode(1);
+    return status;
+  };
+  // The previews' buffer holds red, green, blue, alpha; the rasteriser writes blue, green, red,
+  // alpha. The stretch the document can paint (four em wide, three em tall around its origin) is
+  // turned to the rasteriser's order for the call and back afterwards.
+  r.RENDER_SVG = [](uint8_t* target, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t scale) {
+    const int64_t upm = METRICS.unitsPerEm != 0 ? METRICS.unitsPerEm : 1000;
+    const int64_t em = std::max<int64_t>(upm * scale / 10000, 1);
+    const int64_t x0 = std::clamp<int64_t>(dx - em, 0, w), x1 = std::clamp<int64_t>(dx + 3 * em, 0, w);
+    const int64_t y0 = std::clamp<int64_t>(dy - 2 * em, 0, h), y1 = std::clamp<int64_t>(dy + em, 0, h);
+    const auto swapRedBlue = [&] {
+      for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x) std::swap(target[(y * w + x) * 4], target[(y * w + x) * 4 + 2]);
+    };
+    swapRedBlue();
+    const bool ok = SVGRASTER::RenderSVG(target, w, h, dx, dy, scale, 0);
+    swapRedBlue();
+    return ok;
+  };
 
   TTHMOD::SBIXBOUNDSSEAM = [](uint16_t g, uint16_t upm, NODESUNIT::TRECT& r) {
     const auto& glyphs = COLOURSBIX::SBIXGLYPHS();
