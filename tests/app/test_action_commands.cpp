@@ -239,3 +239,34 @@ TEST_F(ActionCommands, ARunOnTheCurrentGlyphOrFromAKeyCanBeUndone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionCommands, AnActionOnALayerWorksOnTheLayerDrawnFirst) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  ASSERT_EQ(ZELK3H::METRICS.COLOURKIND, ZELK3H::COLOUR_COLR);
+  // C (glyph 3) is drawn from l_back (4), l_disc (6) and l_bar (7), in that order
+  action("layer", "# the first layer\nUSELAYER 1\nmove 5 0\n");
+  const auto back = stored(4), disc = stored(6), bar = stored(7);
+  ZELK3::GGG = 4;
+  ASSERT_TRUE(ZELK3::GETGLYPH(ZELK3::GGG));
+  DIABASE::ACTIONDATA.KEYS[1] = "layer";
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_1, Qt::NoModifier));
+  EXPECT_TRUE(box.calls().empty()) << box.calls().front().text;
+  EXPECT_EQ(stored(4)->Points[1].x, back->Points[1].x + 5);
+  EXPECT_EQ(*stored(6), *disc);
+  EXPECT_EQ(*stored(7), *bar);
+  EXPECT_EQ(ZELK3::GGG, 4);
+  // on a glyph without that many layers the run is refused
+  ZELK3::GGG = 2;  // A: two layers
+  ASSERT_TRUE(ZELK3::GETGLYPH(ZELK3::GGG));
+  action("layer3", "uselayer 3\nmove 5 0\n");
+  DIABASE::ACTIONDATA.KEYS[2] = "layer3";
+  EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_2, Qt::NoModifier));
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "Invalid USELAYER parameter: layer3");
+}
+
+}  // namespace
