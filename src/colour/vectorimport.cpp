@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "geometry/action_run.h"
 #include "model/nodesunit.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
@@ -227,17 +228,7 @@ int32_t EXPORTVECTORS(TvVectorialDocument& doc) {
   return 1;
 }
 
-int32_t EXPORTVECTOR(const TCHOOSER& choose, uint16_t size, const std::string& glyphname, const std::string& folder) {
-  std::string file;
-  if (!folder.empty()) {
-    file = folder + CONVERTSVGNAME(glyphname) + ".svg";
-  } else {
-    if (!choose) return 0;
-    WINDOWS2::MBOX = true;
-    file = choose(CONVERTSVGNAME(glyphname) + ".svg");
-    WINDOWS2::MBOX = false;
-    if (file.empty()) return 1;
-  }
+int32_t EXPORTVECTORFILE(uint16_t size, const std::string& file) {
   try {
     auto doc = std::make_unique<TvVectorialDocument>();
     doc->Width = size;
@@ -252,24 +243,20 @@ int32_t EXPORTVECTOR(const TCHOOSER& choose, uint16_t size, const std::string& g
   return 1;
 }
 
-std::string CONVERTSVGNAME(const std::string& glyphname) {
-  std::string out;
-  const bool keepUni = glyphname.size() > 6 && glyphname.compare(0, 3, "uni") == 0;
-  for (const char ch : glyphname) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
-                       u == '_' || u == '-';
-    if (!plain) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "~%02X", u);
-      out += buf;
-      continue;
-    }
-    out += ch;
-    if (!keepUni && u >= 'A' && u <= 'Z') out += '^';
+int32_t EXPORTVECTOR(const TCHOOSER& choose, uint16_t size, const std::string& glyphname, const std::string& folder) {
+  std::string file;
+  if (!folder.empty()) {
+    file = folder + CONVERTSVGNAME(glyphname) + ".svg";
+  } else {
+    if (!choose) return 0;
+    WINDOWS2::MBOX = true;
+    file = choose(CONVERTSVGNAME(glyphname) + ".svg");
+    WINDOWS2::MBOX = false;
+    if (file.empty()) return 1;
   }
-  if (out.empty()) out = "^";
-  return out;
+  return EXPORTVECTORFILE(size, file);
 }
+
+std::string CONVERTSVGNAME(const std::string& glyphname) { return ACTION::FILEBASE(glyphname); }
 
 }  // namespace VECTORIMPORT

@@ -26,8 +26,11 @@ int32_t IMPORTDOCUMENT(const FPVECTORIAL::TvVectorialDocument& doc, uint16_t tar
 // Exports NODES to folder + CONVERTSVGNAME(glyphname) + ".svg" (folder ends with "/"), or, with
 // an empty folder, to the file chosen through choose. 1 written or cancelled, 0 failed.
 int32_t EXPORTVECTOR(const TCHOOSER& choose, uint16_t size, const std::string& glyphname, const std::string& folder);
-// The file-name stem of a glyph: "^" after every capital; characters that could leave the folder
-// or are not plain in a file name are written as "~" and two hexadecimal digits.
+// Writes NODES to the SVG file `file` on a page of size units (the action command "savesvg").
+// 1 written, 0 failed.
+int32_t EXPORTVECTORFILE(uint16_t size, const std::string& file);
+// The file-name stem of a glyph (the action interpreter's ACTION.FILEBASE: "^" after every
+// capital; what could leave the folder is written as "%" and two hexadecimal digits).
 std::string CONVERTSVGNAME(const std::string& glyphname);
 
 // Import steps (exposed for the tests).

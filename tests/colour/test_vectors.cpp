@@ -294,9 +294,8 @@ TEST(SvgExport, FileNamesStayInTheFolder) {
     const char* name;
     const char* stem;
   } cases[] = {{"a", "a"}, {"A", "A^"}, {"uni0041", "uni0041"}, {"uniABC", "uniA^B^C^"}, {"", "^"},
-               {"Aacute", "A^acute"}, {".notdef", ".notdef"}, {"a/b", "a~2Fb"}, {"..", ".."},
-               {"../../etc/x", "..~2F..~2Fetc~2Fx"}, {"uni0041/../x", "uni0041~2F..~2Fx"}, {"a^b", "a~5Eb"},
-               {"a~b", "a~7Eb"}, {"a b", "a~20b"}};
+               {"Aacute", "A^acute"}, {".notdef", ".notdef"}, {"a/b", "a%2Fb"}, {"..", "%2E%2E"},
+               {"../../etc/x", "..%2F..%2Fetc%2Fx"}, {"uni0041/../x", "uni0041%2F..%2Fx"}, {"a b", "a%20b"}};
   for (const auto& c : cases) EXPECT_EQ(VECTORIMPORT::CONVERTSVGNAME(c.name), c.stem) << c.name;
 }
 

@@ -40,6 +40,7 @@
 #include "colour/vectorimport.h"
 #include "draw/qzdraw.h"
 #include "editor/editor_seams.h"
+#include "geometry/action_run.h"
 #include "editor/thtoolbox.h"
 #include "model/cmapex.h"
 #include "model/pascal.h"
@@ -860,6 +861,13 @@ void REGISTERTRACECOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmExport_2510BClick"] = EXPORTVECTORS;
   h["hmInsert_1700Click"] = INSERT_IMAGE;
   INSTALLPICTURESEAMS();
+  // the action commands "savesvg" and "loadsvg"
+  ACTION::HOOKS().EXPORTSVG = [](const std::string& path, uint16_t size) {
+    return VECTORIMPORT::EXPORTVECTORFILE(size, path) == 1;
+  };
+  ACTION::HOOKS().IMPORTSVG = [](const std::string& path, uint16_t size) {
+    return VECTORIMPORT::IMPORTVECTOR(nullptr, size, path);
+  };
 }
 
 }  // namespace TRACEGUI

@@ -15,11 +15,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
 #include "colour/monofilter.h"
 #include "colour/ui/tracegui.h"
+#include "geometry/action_run.h"
+#include "model/zelk3h_records.h"
 #include "support/scripted.h"
 
 namespace {
@@ -144,6 +147,35 @@ TEST_F(TraceWizard, CancelledPictureDialogIsReported) {
   EXPECT_EQ(NODES.NumContours, 0);
   ASSERT_FALSE(zelktest::quietMessages().empty());
   EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load graphic.");
+}
+
+// The action commands "savesvg" and "loadsvg" write and read the glyph through the SVG export
+// and import once the program has registered its commands.
+TEST(SvgActions, SavesvgAndLoadsvgRunThroughTheImportAndExport) {
+  zelktest::installQuietSeams();
+  zelktest::TempDir dir;
+  std::map<std::string, std::function<void()>> handlers;
+  TRACEGUI::REGISTERTRACECOMMANDS(handlers);
+  EXPECT_EQ(handlers.count("hmTrace_2510Click"), 1u);
+  ACTION::ATHISPATH = dir.path().string();
+  fs::create_directories(dir / "actions");
+  fs::create_directories(dir / "svg");
+  ZELK3H::METRICS.unitsPerEm = 1000;
+  std::ofstream(dir / "actions" / "out.atn", std::ios::binary) << "savesvg " << (dir / "svg").string() << "\n";
+  std::ofstream(dir / "actions" / "in.atn", std::ios::binary) << "loadsvg " << (dir / "svg").string() << "\n";
+  NODES = *NODESUNIT::newNodes();
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {500, 0}, {500, 700}, {0, 0}})
+    ASSERT_TRUE(NODESUNIT::ADDPOINT(1, int16_t(x), int16_t(y), 0, 0, 0, 0));
+  ASSERT_EQ(ACTION::RUNACTION(NODES, "out", 1, "A/B", 5), 0) << ACTION::ACTIONERROR;
+  ASSERT_TRUE(fs::exists(dir / "svg" / "A^%2FB^.svg"));
+  ASSERT_EQ(ACTION::RUNACTION(NODES, "in", 1, "A/B", 5), 0) << ACTION::ACTIONERROR;
+  ASSERT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(NODES.ContourCount[2], 4);
+  EXPECT_EQ(NODES.Points[NODESUNIT::NODEREF(2, 3)], (NODESUNIT::TPOINT{500, 700}));
+  // a file that is not there: the action's own message
+  fs::remove(dir / "svg" / "A^%2FB^.svg");
+  EXPECT_NE(ACTION::RUNACTION(NODES, "in", 1, "A/B", 5), 0);
+  EXPECT_NE(ACTION::ACTIONERROR.find("Unable to LOADSVG: line #1"), std::string::npos) << ACTION::ACTIONERROR;
 }
 
 }  // namespace
