@@ -3,22 +3,15 @@ the arrow keys, the grid dialog, guides added from the pop-up and snapped to, an
 added from the zone strip of a PostScript-outline font."""
 
 import os
-import subprocess
+
+from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
 CANTARELL = os.path.join(FONTS, "Cantarell-Regular.otf")
-PYTHON = "/usr/bin/python3"
 
 GRID_PEN = (214, 214, 227)
 GUIDE_PEN = (255, 185, 135)
-
-
-def font_query(script, *args):
-    """Runs a fontTools snippet (sys.argv[1:] = args) and returns what it prints, evaluated."""
-    code = "import sys\nfrom fontTools.ttLib import TTFont\n" + script
-    r = subprocess.run([PYTHON, "-c", code, *args], capture_output=True, text=True, check=True)
-    return eval(r.stdout)  # noqa: S307 - our own output
 
 
 def pt(st, c, k):
