@@ -236,5 +236,34 @@ TEST_F(PointCommands, DeletingTheSinglePointRemovesIt) {
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
 }
 
+TEST_F(PointCommands, GlyphsWithMastersRefuseDeletionsThatBreakTheirStructure) {
+  const auto before = outline();
+  struct Case {
+    uint16_t level;
+    int32_t view;
+    bool multiple;
+    int c, k;
+  } cases[] = {
+      {2, 2, false, 2, 2},  // fully restricted
+      {1, 2, true, 2, 2},   // a multiple selection
+      {1, 1, false, 2, 2},  // the nodes view
+      {1, 2, false, 1, 1},  // point 1, on the curve
+  };
+  zelktest::ScriptedMessageBox box;
+  for (const Case& c : cases) {
+    ZELK3H::EDITLEVEL = c.level;
+    VIEWMODE = c.view;
+    NODESUNIT::ZEROFLAGS(NODES);
+    SELPOINTS = 0;
+    if (c.multiple) selectPoints({{1, 2}});
+    pick(c.c, c.k);
+    PANELMAIN::DELETESELECTED();
+    EXPECT_EQ(outline(), before) << c.level << " " << c.view;
+  }
+  ZELK3H::EDITLEVEL = 0;
+  EXPECT_TRUE(box.calls().empty());
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+}
+
 }  // namespace
 }  // namespace editortest
