@@ -6,6 +6,7 @@
 #include "app/thwindow.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_colourconv.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
@@ -43,6 +44,7 @@ void Thwindow::REGISTERHANDLERS() {
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERCOLOURCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }

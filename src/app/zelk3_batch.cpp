@@ -4,6 +4,7 @@
 #include "app/cocoaprogress.h"
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
+#include "app/zelk3_colourconv.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -19,12 +20,12 @@ namespace ZELK3 {
 using NODESUNIT::NODES;
 
 bool DOGLOBAL(int32_t op, const std::string& status) {
-  if (op != 0 && op != 1) return false;
+  if (op != 0 && op != 1 && op != 31) return false;
   if (!FOPEN) return false;
   if (!SAVEGLYPH(GGG)) return false;
   const int32_t first = 1, last = TTHMOD::NUMGLYPHS;
   bool done = false;
-  RUNLONGJOB("Converting . . .", [&] {
+  RUNLONGJOB(op == 31 ? "Running Action . . ." : "Converting . . .", [&] {
     DISPLAYSTATUS(status);
     if (first != last) CLEARUNDO();
     for (int32_t g = first; g <= last; ++g) {
@@ -37,6 +38,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         NODES.Changed = 1;
         NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
         store = true;
+      } else if (op == 31) {
+        store = BATCH_COLOURCONVERSION(static_cast<uint16_t>(g - 1));
       } else if (NODES.IsCubic && NODES.NumComponents == 0) {
         NODESUNIT::PSTOTT(NODES);
         NODESUNIT::ADDALLCONTROLS();

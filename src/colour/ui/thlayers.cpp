@@ -1,0 +1,801 @@
+#include "model/nodesunit_core.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "colour/ui/thlayers.h"
+
+#include <FreeImage.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "app/osspec.h"
+#include "app/tthdia.h"
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "colour/colourmod.h"
+#include "colour/coloursbix.h"
+#include "colour/coloursvg.h"
+#include "colour/svgraster.h"
+#include "colour/ui/colourwidgets.h"
+#include "colour/ui/dlg_palette.h"
+#include "draw/qzdraw.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+#include "model/tthmod_glyphs.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace COLOURGUI {
+
+namespace {
+
+namespace S = ZELK3SEAMS;
+using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
+using ZELK3::LAYERSEL;
+using ZELK3H::METRICS;
+
+int32_t currentpalette = 0;
+int32_t thumbwidth = 25, thumbheight = 25;
+std::unique_ptr<NODESUNIT::TCOLOURLAYERS> savedlayers = std::make_unique<NODESUNIT::TCOLOURLAYERS>();
+std::string imagefolder;
+
+uint8_t kind() { return METRICS.COLOURKIND; }
+int rowHeight() { return thumbheight + 51; }
+uint16_t glyphNow() { return static_cast<uint16_t>(ZELK3::GGG - 1); }
+int layerCount() { return std::min<int>(NODES.ColourLayers.layerCount, NODESUNIT::MAXLAYERS); }
+uint16_t baseGlyph() { return NODES.ColourLayers.baseGlyph; }
+
+bool hasImage(uint16_t g, int32_t strike) {
+  const auto& glyphs = COLOURSBIX::SBIXGLYPHS();
+  return g < glyphs.size() && glyphs[g].size() == COLOURSBIX::NUMSTRIKES && strike >= 1 &&
+         uint32_t(strike) <= COLOURSBIX::NUMSTRIKES && glyphs[g][size_t(strike) - 1].kind != 0;
+}
+
+void repaintList() {
+  if (HLAYERS) HLAYERS->hlayerlist->update();
+}
+void repaintMap() {
+  if (ZELK3::CMAPON) S::REPAINTMAP();
+}
+void focusMain() {
+  if (ZELK3::GLOBAL_HWINDOW) ZELK3::GLOBAL_HWINDOW->activateWindow();
+}
+bool ask(const std::string& text) { return WINDOWS2::MESSAGEBOX(text, "Attention", 36) == WINDOWS2::IDYES; }
+
+// ---- thumbnails -------------------------------------------------------------------------------------
+
+// Glyph g's outline with its components composed.
+void openOutline(uint16_t g, TNODES& out) {
+  auto record = std::make_unique<TTHMOD::TEMPGLYPH>();
+  TTHMOD::OPENGLYPH(out, *record, g, false);
+  if (record->NUMCOMPONENTS > 0) TTHMOD::COMPOSE(*record, out, g + 1, 0, 9999);
+}
+
+struct TPlace {
+  int x, y;
+  double s;
+};
+// The thumbnail cell's baseline and the left edge that centres the glyph's advance in the cell.
+TPlace place(int top) {
+  const double upm = METRICS.unitsPerEm > 0 ? METRICS.unitsPerEm : 1000;
+  const double s = 75.0 / upm;
+  const int y = top + int(zelk::pround((thumbheight + 50) * 0.87));
+  const int x = int(zelk::pround((thumbwidth + 50) * 0.5 - (NODES.AdvanceX - NODES.OriginX) * 0.5 * s));
+  return {x, y, s};
+}
+
+void drawOutline(QZDRAW::HDC dc, uint16_t g, const COLOURMOD::TCOLORRECORD& c, int top) {
+  auto nodes = NODESUNIT::newNodes();
+  openOutline(g, *nodes);
+  const TPlace p = place(top);
+  QPainter* painter = QZDRAW::QT_GETGCCONTEXTREF(dc);
+  painter->save();
+  painter->setOpacity(c.alpha / 255.0);
+  QZDRAW::QT_SETFILL(dc, QZDRAW::QT_COLOUR(c.red, c.green, c.blue));
+  QZDRAW::QT_SETPEN(dc, QZDRAW::QT_COLOUR(c.red, c.green, c.blue));
+  QZDRAW::QT_DRAWGLYPH(dc, *nodes, int16_t(p.x), int16_t(p.y), p.s, true, false, true);
+  painter->restore();
+}
+
+COLOURMOD::TCOLORRECORD layerColour(const NODESUNIT::TLAYER& l) {
+  return COLOURMOD::GETCOLOUR(uint16_t(l.palette), uint16_t(currentpalette + 1));
+}
+
+void drawStrike(QZDRAW::HDC dc, uint16_t g, int32_t strike, int top) {
+  int16_t ox = 0, oy = 0;
+  FIBITMAP* bmp = COLOURSBIX::FI_LOAD_SBIX(g, 75, ox, oy, uint16_t(strike));
+  if (!bmp) return;
+  const int w = int(FreeImage_GetWidth(bmp)), h = int(FreeImage_GetHeight(bmp));
+  const QImage img = QImage(FreeImage_GetBits(bmp), w, h, int(FreeImage_GetPitch(bmp)),
+                            QImage::Format_ARGB32_Premultiplied)
+                         .mirrored();
+  FreeImage_Unload(bmp);
+  const TPlace p = place(top);
+  const double upm = METRICS.unitsPerEm > 0 ? METRICS.unitsPerEm : 1000;
+  const int x = p.x + int(zelk::pround(75 * (ox - TTHMOD::GETLEFTMETRIC(g)) / upm));
+  const int y = p.y - int(zelk::pround(75 * oy / upm)) - h;
+  QZDRAW::QT_GETGCCONTEXTREF(dc)->drawImage(x, y, img);
+}
+
+void drawDocument(QZDRAW::HDC dc, uint16_t g, int top) {
+  SVGRASTER::TPATHBOUNDS b;
+  if (COLOURSVG::AGG_LOAD_SVG(g, b) != 0) return;
+  const int w = thumbwidth + 50, h = thumbheight + 50;
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  const TPlace p = place(0);
+  const double upm = METRICS.unitsPerEm > 0 ? METRICS.unitsPerEm : 1000;
+  SVGRASTER::SetMode(1);
+  SVGRASTER::RenderSVG(img.bits(), w, h, p.x - int(zelk::pround(75 * TTHMOD::GETLEFTMETRIC(g) / upm)), p.y,
+                       int32_t(zelk::pround(75 * 10000.0 / upm)), 0);
+  SVGRASTER::UnloadSVG();
+  QZDRAW::QT_GETGCCONTEXTREF(dc)->drawImage(0, top, img);
+}
+
+void checkerboard(QZDRAW::HDC dc, int top, bool selected) {
+  const QZDRAW::TQTCOLOR c = selected ? QZDRAW::QTSELTILEBRUSH : QZDRAW::QTTILEBRUSH;
+  for (int ty = 0, row = 0; ty < thumbheight + 50; ty += 6, ++row)
+    for (int tx = (row % 2) * 6; tx < thumbwidth + 50; tx += 12)
+      QZDRAW::QT_FILLRECT(dc, tx, top + ty, std::min(tx + 6, thumbwidth + 50), std::min(top + ty + 6, top + thumbheight + 50), c);
+}
+
+void text(QZDRAW::HDC dc, int x, int y, const std::string& t, bool bold = false) {
+  QZDRAW::QT_SETFONT(dc, bold ? "Arial Bold" : "Arial", bold ? 11 : 10);
+  QZDRAW::QT_SETFILL(dc, QZDRAW::QTBLACK);
+  QZDRAW::QT_DRAWTEXT(dc, int16_t(x), int16_t(y), t);
+}
+
+void afterMove() {
+  ZELK3::FONTEDITED = true;
+  COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
+  ZELK3::COMPOSECOLOUR_973();
+  repaintList();
+}
+
+}  // namespace
+
+int32_t GETCURRENTPALETTE() { return currentpalette + 1; }
+
+uint16_t COLOURLISTLENGTH() {
+  switch (kind()) {
+    case ZELK3H::COLOUR_COLR:
+      return NODES.ColourLayers.flags != 0 ? uint16_t(layerCount() + 2) : 0;
+    case ZELK3H::COLOUR_SBIX:
+      return uint16_t(COLOURSBIX::NUMSTRIKES + 1);
+    case ZELK3H::COLOUR_SVG:
+      return COLOURMOD::ISCOLOURGLYPH(glyphNow()) ? 2 : 0;
+    default:
+      return 0;
+  }
+}
+
+void SSETBUTTONS() {
+  if (!HLAYERS) return;
+  const uint8_t k = kind();
+  HLAYERS->hcb1->setEnabled(!(k == ZELK3H::COLOUR_SBIX && LAYERSEL < 2));
+  bool del = false;
+  if (k == ZELK3H::COLOUR_COLR || k == ZELK3H::COLOUR_SVG) del = LAYERSEL > 1;
+  if (k == ZELK3H::COLOUR_SBIX) del = LAYERSEL >= 2 && hasImage(glyphNow(), LAYERSEL - 1);
+  HLAYERS->hcb2->setEnabled(del);
+}
+
+void ADJUSTSCROLL() {
+  if (!HLAYERS) return;
+  QScrollBar* bar = HLAYERS->hcScrollBar;
+  const int32_t pos = bar->value();
+  int32_t max = (COLOURLISTLENGTH() + 2) * rowHeight() - HLAYERS->hlayerlist->height();
+  if (max <= 0) max = 50;
+  bar->setRange(0, max);
+  bar->setPageStep(std::max(1, HLAYERS->hlayerlist->height()));
+  bar->setValue(std::min(pos, max));
+}
+
+void DORESIZE() {
+  if (!HLAYERS) return;
+  ThLayers* w = HLAYERS;
+  const int top = w->hlayerlist->y();
+  const int sw = w->hcScrollBar->sizeHint().width();
+  w->hlayerlist->setGeometry(0, top, std::max(0, w->width() - sw), std::max(0, w->height() - top));
+  w->hcScrollBar->setGeometry(w->width() - sw, top, sw, std::max(0, w->height() - top));
+  ADJUSTSCROLL();
+  repaintList();
+}
+
+void SETPALETTELIST() {
+  if (!HLAYERS) return;
+  QComboBox* box = HLAYERS->hcpalette;
+  const int32_t n = COLOURMOD::GETNUMPALETTES();
+  box->blockSignals(true);
+  box->clear();
+  for (int32_t i = 1; i <= n; ++i) box->addItem(QString::number(i));
+  if (currentpalette < 0 || currentpalette > n - 1) currentpalette = 0;
+  box->setCurrentIndex(currentpalette);
+  box->blockSignals(false);
+  box->setEnabled(n > 0 && kind() == ZELK3H::COLOUR_COLR);
+  repaintList();
+  ZELK3::COMPOSECOLOUR_973();
+}
+
+void CREATELAYERLIST(int32_t xadjust, int32_t yadjust) {
+  if (!HLAYERS) return;
+  ThLayers* w = HLAYERS;
+  ZELK3H::DELETING = false;
+  if (COLOURMOD::GETNUMPALETTES() == 0 || COLOURMOD::NUMCOLOURS == 0) COLOURMOD::CREATEDEFAULTPALETTE();
+  thumbwidth = int32_t(zelk::pround(xadjust * 1.5 + 25));
+  thumbheight = int32_t(zelk::pround(yadjust * 1.5 + 25));
+  const uint8_t k = kind();
+  const bool strikes = k == ZELK3H::COLOUR_SBIX;
+  const int top = strikes ? 32 : 50;
+  w->hcb1->move(w->hcb1->x(), top);
+  w->hcb2->move(w->hcb2->x(), top);
+  w->hcb3->move(w->hcb3->x(), top);
+  w->hlabel1->move(strikes ? 12 : 16, strikes ? 35 : 51);
+  w->hlabel1->setText(k == ZELK3H::COLOUR_SBIX ? QStringLiteral("Image:")
+                      : k == ZELK3H::COLOUR_SVG ? QStringLiteral("SVG:")
+                                                : QStringLiteral("Layer:"));
+  w->hcb1->setText(k == ZELK3H::COLOUR_COLR ? QStringLiteral("Add") : QStringLiteral("Insert"));
+  w->hcb3->setText(k == ZELK3H::COLOUR_COLR ? QStringLiteral("Colour") : QStringLiteral("Files"));
+  w->hcpalette->setVisible(!strikes);
+  w->hlabel2->setVisible(!strikes);
+  w->hlabel2->setEnabled(k != ZELK3H::COLOUR_SVG);
+  w->hcpalette->setEnabled(k != ZELK3H::COLOUR_SVG);
+  w->hlayerlist->move(0, top + 30);
+  SETPALETTELIST();
+  SSETBUTTONS();
+  DORESIZE();
+  ZELK3::COLOURON = true;
+  ZELK3::UPDATECOLOURGLYPH(1);
+  w->show();
+  w->raise();
+}
+
+void ADDLAYER(uint16_t glyph) {
+  NODESUNIT::TCOLOURLAYERS& c = NODES.ColourLayers;
+  c = *savedlayers;
+  if (c.baseGlyph < COLOURMOD::COLRGLYPHS.size()) COLOURMOD::COLRGLYPHS[c.baseGlyph] = 1;
+  const int n = std::min<int>(c.layerCount, NODESUNIT::MAXLAYERS - 1);
+  for (int i = n; i >= 1; --i) c.layers[i + 1] = c.layers[i];
+  c.layers[1] = NODESUNIT::TLAYER{glyph, -1};
+  c.layerCount = uint16_t(n + 1);
+  c.flags = glyph == c.baseGlyph ? 3 : 2;
+  COLOURMOD::SETCOLOURINFO(savedlayers->baseGlyph, NODES);
+  ZELK3::FONTEDITED = true;
+  ADJUSTSCROLL();
+  LAYERSEL = 3;
+  c.currentLayer = 2;
+  repaintList();
+}
+
+void COLOURSELECT() {
+  const bool layer = LAYERSEL > 2 && LAYERSEL - 2 <= layerCount();
+  COLOURDIA::COLSEL = layer ? int32_t(uint16_t(NODES.ColourLayers.layers[LAYERSEL - 2].palette)) + 1 : 0;
+  currentpalette = COLOURDIA::PALETTE_DLG(HLAYERS, currentpalette + 1);
+  SETPALETTELIST();
+  if (layer && COLOURDIA::COLSEL != 0) {
+    NODES.ColourLayers.layers[LAYERSEL - 2].palette =
+        COLOURDIA::COLSEL > COLOURMOD::NUMCOLOURS ? int16_t(-1) : int16_t(COLOURDIA::COLSEL - 1);
+  }
+  repaintList();
+  ZELK3::FONTEDITED = true;
+  if (NODES.ColourLayers.layerCount > 0) COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
+  ZELK3::COMPOSECOLOUR_973();
+}
+
+void SWAPLAYERSUP(int32_t a, int32_t b) {
+  auto& l = NODES.ColourLayers.layers;
+  if (a < 1 || b <= a || b > layerCount()) return;
+  const NODESUNIT::TLAYER moved = l[b];
+  for (int32_t i = b; i > a; --i) l[i] = l[i - 1];
+  l[a] = moved;
+  COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
+}
+
+void SWAPLAYERSDOWN(int32_t a, int32_t b) {
+  auto& l = NODES.ColourLayers.layers;
+  if (b < 1 || a <= b || a > layerCount()) return;
+  const NODESUNIT::TLAYER moved = l[b];
+  for (int32_t i = b; i < a; ++i) l[i] = l[i + 1];
+  l[a] = moved;
+  COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
+}
+
+std::string GETIMAGEFILE(QWidget*, uint8_t k) {
+  ZELK3::TFILEDIALOG d;
+  d.title = "Open";
+  d.filter = k == ZELK3H::COLOUR_SVG ? "Scalable Vector Graphics (*.svg)|*.svg|All files (*.*)|*"
+                                     : "PNG (*.png)|*.png|JPG (*.jpg)|*.jpg|TIFF (*.tiff)|*.tiff|All files (*.*)|*";
+  d.filterIndex = 1;
+  d.initialDir = imagefolder;
+  const std::string path = ZELK3::OPENDIALOG ? ZELK3::OPENDIALOG(d) : std::string();
+  if (!path.empty()) imagefolder = std::filesystem::path(path).parent_path().string();
+  return path;
+}
+
+// ---- the window --------------------------------------------------------------------------------------
+
+ThLayers::ThLayers(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("hlayers"));
+  setWindowTitle(QStringLiteral("Colour layers"));
+  setGeometry(600, 100, 233, 393);
+  setMinimumSize(224, 228);
+  setMaximumWidth(400);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(220, 220, 220));
+  setPalette(pal);
+  hlabel2 = new QLabel(QStringLiteral("Preview using palette:"), this);
+  hlabel2->setGeometry(12, 8, 140, 22);
+  hcpalette = new QComboBox(this);
+  hcpalette->setObjectName(QStringLiteral("hcpalette"));
+  hcpalette->setGeometry(156, 6, 60, 24);
+  hlabel1 = new QLabel(QStringLiteral("Layer:"), this);
+  hlabel1->setGeometry(16, 51, 48, 22);
+  hcb1 = new QPushButton(QStringLiteral("Add"), this);
+  hcb1->setObjectName(QStringLiteral("hcb1"));
+  hcb1->setGeometry(62, 50, 52, 24);
+  hcb2 = new QPushButton(QStringLiteral("Delete"), this);
+  hcb2->setObjectName(QStringLiteral("hcb2"));
+  hcb2->setGeometry(116, 50, 52, 24);
+  hcb3 = new QPushButton(QStringLiteral("Colour"), this);
+  hcb3->setObjectName(QStringLiteral("hcb3"));
+  hcb3->setGeometry(170, 50, 56, 24);
+  for (QPushButton* b : {hcb1, hcb2, hcb3}) b->setFocusPolicy(Qt::NoFocus);
+  hlayerlist = new TPaintBox(this);
+  hlayerlist->setObjectName(QStringLiteral("hlayerlist"));
+  hlayerlist->setGeometry(0, 80, 216, 313);
+  hcScrollBar = new QScrollBar(Qt::Vertical, this);
+  hcScrollBar->setObjectName(QStringLiteral("hcScrollBar"));
+
+  hmLayer = new QMenu(this);
+  hmLayer->setObjectName(QStringLiteral("hmLayer"));
+  hmLayer_203 = hmLayer->addAction(QStringLiteral("Set colour"));
+  hmLayer->addSeparator();
+  hmLayer_204 = hmLayer->addAction(QStringLiteral("Move to top"));
+  hmLayer_205 = hmLayer->addAction(QStringLiteral("Move up"));
+  hmLayer_206 = hmLayer->addAction(QStringLiteral("Move down"));
+  hmLayer_207 = hmLayer->addAction(QStringLiteral("Move to bottom"));
+  hmLayer->addSeparator();
+  hmlayer_208 = hmLayer->addAction(QStringLiteral("Delete"));
+  hmSVG = new QMenu(this);
+  hmSVG->setObjectName(QStringLiteral("hmSVG"));
+  hmSVG_201 = hmSVG->addAction(QStringLiteral("Insert SVG"));
+  hmSVG_208 = hmSVG->addAction(QStringLiteral("Delete"));
+  hmApple = new QMenu(this);
+  hmApple->setObjectName(QStringLiteral("hmApple"));
+  hmApple_201 = hmApple->addAction(QStringLiteral("Insert image"));
+  hmApple_208 = hmApple->addAction(QStringLiteral("Delete image"));
+  hmApple->addSeparator();
+  hmApple_209 = hmApple->addAction(QStringLiteral("New strike"));
+  hmApple_210 = hmApple->addAction(QStringLiteral("Change strike ppem"));
+  hmApple_211 = hmApple->addAction(QStringLiteral("Remove strike from font"));
+
+  const auto on = [this](QAction* a, void (ThLayers::*f)()) {
+    connect(a, &QAction::triggered, this, [this, f] {
+      (this->*f)();
+      focusMain();
+    });
+  };
+  connect(hmLayer_203, &QAction::triggered, this, [] { COLOURSELECT(); });
+  on(hmLayer_204, &ThLayers::hmLayer_204Click);
+  on(hmLayer_205, &ThLayers::hmLayer_205Click);
+  on(hmLayer_206, &ThLayers::hmLayer_206Click);
+  on(hmLayer_207, &ThLayers::hmLayer_207Click);
+  for (QAction* a : {hmlayer_208, hmSVG_208, hmApple_208}) on(a, &ThLayers::hmDelete208);
+  for (QAction* a : {hmSVG_201, hmApple_201}) on(a, &ThLayers::hmInsert201);
+  on(hmApple_209, &ThLayers::hmApple_209Click);
+  on(hmApple_210, &ThLayers::hmApple_210Click);
+  on(hmApple_211, &ThLayers::hmApple_211Click);
+  connect(hcb1, &QPushButton::clicked, this, [this] {
+    hmInsert201();
+    focusMain();
+  });
+  connect(hcb2, &QPushButton::clicked, this, [this] {
+    hmDelete208();
+    focusMain();
+  });
+  connect(hcb3, &QPushButton::clicked, this, [this] {
+    hcb3Click();
+    focusMain();
+  });
+  connect(hcpalette, &QComboBox::currentIndexChanged, this, [this] { hcpaletteChange(); });
+  connect(hcScrollBar, &QScrollBar::valueChanged, hlayerlist, qOverload<>(&QWidget::update));
+  hlayerlist->onPaint = [this](QZDRAW::HDC dc) { paintList(dc); };
+  hlayerlist->onPress = [this](QMouseEvent* e) {
+    MouseDown(int(e->position().x()), int(e->position().y()),
+              e->button() == Qt::RightButton || (e->modifiers() & Qt::ControlModifier));
+  };
+  hlayerlist->onDoubleClick = [this] { hlayerlistDblClick(); };
+  hlayerlist->onWheel = [this](int d) {
+    const int32_t pos = hcScrollBar->value() + d * (hlayerlist->height() / 4);
+    hcScrollBar->setValue(std::clamp(pos, 0, hcScrollBar->maximum()));
+    hlayerlist->update();
+  };
+}
+
+void ThLayers::LAYERSCLOSE() {
+  hide();
+  ZELK3::COLOURON = false;
+  ZELK3::CMENUGLYPH();
+  S::REPAINTPANEL();
+}
+
+void ThLayers::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  LAYERSCLOSE();
+}
+
+void ThLayers::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (HLAYERS == this) DORESIZE();
+}
+
+void ThLayers::hcpaletteChange() {
+  currentpalette = hcpalette->currentIndex();
+  if (currentpalette < 0 || currentpalette > COLOURMOD::GETNUMPALETTES() - 1) currentpalette = 0;
+  repaintList();
+  ZELK3::COMPOSECOLOUR_973();
+}
+
+void ThLayers::hcb3Click() {
+  if (!ZELK3::FOPEN) return;
+  if (kind() == ZELK3H::COLOUR_COLR) {
+    COLOURSELECT();
+  } else {
+    OSSPEC::VIEWFOLDER(COLOURMOD::IMAGEFOLDER().string());
+  }
+}
+
+void ThLayers::paintList(void* context) {
+  auto* dc = static_cast<QZDRAW::HDC>(context);
+  if (ZELK3H::DELETING || ZELK3::DOPROGRESS) return;
+  using namespace QZDRAW;
+  SSETBUTTONS();
+  const int w = hlayerlist->width(), h = hlayerlist->height();
+  QT_FILLRECT(dc, 0, 0, w, h, QTWHITE);
+  const uint8_t k = kind();
+  const int rows = COLOURLISTLENGTH();
+  if (rows == 0 && (k == ZELK3H::COLOUR_COLR || k == ZELK3H::COLOUR_SVG)) {
+    text(dc, 24, 24, k == ZELK3H::COLOUR_COLR ? "No colour layers" : "No SVG Graphic");
+    LAYERSEL = 0;
+  }
+  if (LAYERSEL > rows) LAYERSEL = 0;
+  const int cell = thumbwidth + 50, cellh = thumbheight + 50;
+  const uint16_t g = glyphNow();
+  const int shown = NODES.ColourLayers.currentLayer + 1;
+  int y = -hcScrollBar->value();
+  for (int r = 1; r <= rows; ++r, y += rowHeight()) {
+    if (y + rowHeight() < 0 || y > h) continue;
+    QPainter* p = QT_GETGCCONTEXTREF(dc);
+    p->save();
+    p->setClipRect(0, y - 1, w, cellh + 1);
+    const bool selected = r == LAYERSEL;
+    if (selected) QT_FILLRECT(dc, 50, y - 1, w, y + cellh, QTPANELCOLOR);
+    QT_FILLRECT(dc, 0, y - 1, cell, y + cellh, selected ? QTPANELCOLOR : QTWHITE);
+    const bool image = k != ZELK3H::COLOUR_SBIX || hasImage(g, r - 1);
+    if (r > 1 && image) checkerboard(dc, y - 1, selected);
+    const int tx = thumbwidth + 60;
+    std::string title;
+    if (r == 1) {
+      const uint16_t base = k == ZELK3H::COLOUR_COLR && NODES.ColourLayers.baseGlyph != 0 ? baseGlyph() : g;
+      drawOutline(dc, base, COLOURMOD::MAKECOLOUR(0, 0, 0, 255), y - 1);
+      title = "Base glyph";
+      text(dc, tx, y + 26, "Glyph: " + std::to_string(base));
+      if (k == ZELK3H::COLOUR_SBIX && !COLOURMOD::ISCOLOURGLYPH(g)) text(dc, tx, y + 45, "No strikes");
+    } else if (k == ZELK3H::COLOUR_COLR) {
+      const auto& l = NODES.ColourLayers.layers;
+      if (r == 2) {
+        for (int e = layerCount(); e >= 1; --e) drawOutline(dc, l[e].glyph, layerColour(l[e]), y - 1);
+        title = "Composite";
+      } else {
+        const NODESUNIT::TLAYER& layer = l[r - 2];
+        drawOutline(dc, layer.glyph, layerColour(layer), y - 1);
+        title = "Layer #" + std::to_string(layerCount() - r + 3) + (r == 3 ? " (top)" : "");
+        text(dc, tx, y + 26, "Glyph: " + std::to_string(layer.glyph));
+        text(dc, tx, y + 45, layer.palette == -1 ? "Colour: Foreground" : "Colour: #" + std::to_string(layer.palette));
+      }
+    } else if (k == ZELK3H::COLOUR_SVG) {
+      drawDocument(dc, g, y - 1);
+      title = "SVG graphic";
+      text(dc, tx, y + 26, std::to_string(g) + "-" + std::to_string(g) + ".svg");
+    } else {
+      const int32_t s = r - 1;
+      title = "Strike " + std::to_string(s);
+      text(dc, tx, y + 26, "ppem: " + std::to_string(COLOURSBIX::SBIX_PPEM[s]));
+      if (hasImage(g, s)) {
+        drawStrike(dc, g, s, y - 1);
+        const COLOURSBIX::Tsbixglyph& rec = COLOURSBIX::SBIXGLYPHS()[g][size_t(s) - 1];
+        text(dc, tx, y + 50, std::filesystem::path(COLOURSBIX::GETSBIXFILENAME(g, COLOURSBIX::SBIX_PPEM[s], rec.kind)).filename().string());
+        text(dc, tx, y + 62, std::to_string(rec.width) + "x" + std::to_string(rec.height) + " px");
+        text(dc, tx, y + 74, "(" + std::to_string(rec.originx) + "," + std::to_string(rec.originy) + ")");
+      } else {
+        text(dc, tx, y + 50, "No image");
+      }
+    }
+    p->restore();
+    text(dc, tx, y + 14, title, r == shown);
+    QT_DRAWLINE(dc, 0, y + cellh, w, y + cellh, QTBLACK);
+    if (r == 2 && k == ZELK3H::COLOUR_COLR) QT_DRAWLINE(dc, 0, y + cellh - 1, w, y + cellh - 1, QTBLACK);
+  }
+  QT_DRAWLINE(dc, 0, 0, w, 0, QTGREYPEN);
+  QT_DRAWLINE(dc, 0, h - 1, w, h - 1, QTGREYPEN);
+  QT_DRAWLINE(dc, 0, 0, 0, h, QTGREYPEN);
+}
+
+void ThLayers::MouseDown(int, int y, bool context) {
+  focusMain();
+  const int32_t yy = y + hcScrollBar->value();
+  const int32_t row = int32_t(zelk::pround(double(yy) / rowHeight() + 0.5));
+  const int32_t rows = COLOURLISTLENGTH();
+  const uint8_t k = kind();
+  if (context) {
+    for (QMenu* m : {hmLayer, hmSVG, hmApple})
+      for (QAction* a : m->actions()) a->setEnabled(true);
+    hmApple_208->setEnabled(row >= 2 && hasImage(glyphNow(), row - 1));
+    const bool item = (k == ZELK3H::COLOUR_COLR && row > 2) || ((k == ZELK3H::COLOUR_SVG || k == ZELK3H::COLOUR_SBIX) && row > 1) ||
+                      (k == ZELK3H::COLOUR_SBIX && row == 1);
+    if (rows >= 1 && row >= 1 && row <= rows && item) {
+      if (k == ZELK3H::COLOUR_SBIX && row == 1)
+        for (QAction* a : hmApple->actions()) a->setEnabled(a == hmApple_209);
+      if (row == 3) {
+        hmLayer_204->setEnabled(false);
+        hmLayer_205->setEnabled(false);
+      }
+      if (row == rows) {
+        hmLayer_206->setEnabled(false);
+        hmLayer_207->setEnabled(false);
+      }
+      LAYERSEL = row;
+      SSETBUTTONS();
+      hlayerlist->update();
+      QMenu* menu = k == ZELK3H::COLOUR_COLR ? hmLayer : k == ZELK3H::COLOUR_SVG ? hmSVG : hmApple;
+      menu->popup(QCursor::pos());
+      return;
+    }
+  }
+  if (rows >= 1 && row >= 1 && row <= rows) {
+    LAYERSEL = row;
+    SSETBUTTONS();
+    hlayerlist->update();
+  }
+}
+
+void ThLayers::hlayerlistDblClick() {
+  const int32_t rows = COLOURLISTLENGTH();
+  if (rows == 0 || LAYERSEL < 1 || LAYERSEL > rows) return;
+  if (kind() == ZELK3H::COLOUR_SBIX && LAYERSEL > 1 && !ZELK3::SBIX_HAS_STRIKE(glyphNow(), int16_t(LAYERSEL - 1))) return;
+  SSETBUTTONS();
+  hlayerlist->update();
+  ZELK3::UPDATEGLYPH_966(uint32_t(LAYERSEL));
+  hlayerlist->update();
+  focusMain();
+}
+
+void ThLayers::hmInsert201() {
+  if (!ZELK3::FOPEN) return;
+  const uint8_t k = kind();
+  const uint16_t g = glyphNow();
+  if (k == ZELK3H::COLOUR_SVG) {
+    const std::string path = GETIMAGEFILE(this, k);
+    if (!path.empty() && COLOURSVG::FILECOPYSVG(path, COLOURSVG::GETSVGFILENAME(g), g)) {
+      METRICS.COLOURFLAGS |= 0xA0;
+      ZELK3::FONTEDITED = true;
+      COLOURSVG::SVGGLYPHS()[g] = uint16_t(g + 1);
+      LAYERSEL = 2;
+      ZELK3::UPDATEGLYPH_966(2);
+    }
+    repaintList();
+    repaintMap();
+  } else if (k == ZELK3H::COLOUR_SBIX && LAYERSEL >= 2 && uint32_t(LAYERSEL) <= COLOURSBIX::NUMSTRIKES + 1) {
+    const std::string path = GETIMAGEFILE(this, k);
+    if (!path.empty()) {
+      const int32_t s = LAYERSEL - 1;
+      const uint16_t ppem = COLOURSBIX::SBIX_PPEM[s];
+      const uint8_t type = COLOURSBIX::GETTYPEFROMEXT(path);
+      auto& records = COLOURSBIX::SBIXGLYPHS()[g];
+      std::error_code ec;
+      if (hasImage(g, s)) std::filesystem::remove(COLOURSBIX::GETSBIXFILENAME(g, ppem, records[size_t(s) - 1].kind), ec);
+      std::filesystem::copy_file(path, COLOURSBIX::GETSBIXFILENAME(g, ppem, type),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (!ec) {
+        METRICS.COLOURFLAGS |= 0xA0;
+        ZELK3::FONTEDITED = true;
+        if (records.size() != COLOURSBIX::NUMSTRIKES) records.assign(COLOURSBIX::NUMSTRIKES, COLOURSBIX::Tsbixglyph{});
+        records[size_t(s) - 1] = COLOURSBIX::Tsbixglyph{};
+        records[size_t(s) - 1].kind = type;
+      }
+      ZELK3::UPDATEGLYPH_966(uint32_t(LAYERSEL));
+    }
+    repaintList();
+    repaintMap();
+  } else if (k == ZELK3H::COLOUR_COLR) {
+    if (COLOURMOD::COLRLOCKED()) {
+      COLOURMOD::SETCOLOURINFO(g, NODES);  // says why layers cannot be edited
+      SSETBUTTONS();
+      return;
+    }
+    TTHDIA::RUNWRAPPED([this] { return TTHDIA::LAYER_DLG(this); });
+    const int32_t choice = COLOURDIA::LAYEROPTION;
+    if (choice != 0) {
+      if (NODES.ColourLayers.layerCount == 0) NODES.ColourLayers.baseGlyph = g;
+      *savedlayers = NODES.ColourLayers;
+      if (choice == 3) {
+        int32_t r = NODES.ColourLayers.currentLayer;
+        ADDLAYER(COLOURDIA::LAYERGLYPH);
+        if (r > 1) r += 1;
+        NODES.ColourLayers.currentLayer = uint16_t(r);
+        LAYERSEL = r + 1;
+        repaintList();
+        ZELK3::COMPOSECOLOUR_973();
+        repaintMap();
+      } else {
+        ZELK3::MAKELAYER_967(uint32_t(choice - 1));
+        ADDLAYER(glyphNow());
+        if (savedlayers->baseGlyph < COLOURMOD::COLRGLYPHS.size()) COLOURMOD::COLRGLYPHS[savedlayers->baseGlyph] = 1;
+        ZELK3::COMPOSECOLOUR_973();
+        repaintMap();
+      }
+      S::REPAINTPANEL();
+    }
+  }
+  SSETBUTTONS();
+}
+
+void ThLayers::hmDelete208() {
+  if (!ZELK3::FOPEN) return;
+  const uint8_t k = kind();
+  const uint16_t g = glyphNow();
+  std::error_code ec;
+  if (k == ZELK3H::COLOUR_SVG && COLOURMOD::ISCOLOURGLYPH(g)) {
+    if (ask("Remove SVG from this glyph?\n\rPress No to cancel.")) {
+      ZELK3H::DELETING = true;
+      std::filesystem::remove(COLOURSVG::GETSVGFILENAME(g), ec);
+      METRICS.COLOURFLAGS |= 0xA0;
+      ZELK3::FONTEDITED = true;
+      COLOURSVG::SVGGLYPHS()[g] = 0;
+      ZELK3H::DELETING = false;
+      ZELK3::UPDATEGLYPH_966(1);
+      repaintList();
+      repaintMap();
+      LAYERSEL = 1;
+    }
+  } else if (k == ZELK3H::COLOUR_SBIX && LAYERSEL >= 2 && COLOURSBIX::NUMSTRIKES > 0 && hasImage(g, LAYERSEL - 1)) {
+    if (ask("Remove image from this glyph?\n\rPress No to cancel.")) {
+      const int32_t s = LAYERSEL - 1;
+      auto& records = COLOURSBIX::SBIXGLYPHS()[g];
+      ZELK3H::DELETING = true;
+      std::filesystem::remove(COLOURSBIX::GETSBIXFILENAME(g, COLOURSBIX::SBIX_PPEM[s], records[size_t(s) - 1].kind), ec);
+      METRICS.COLOURFLAGS |= 0xA0;
+      ZELK3::FONTEDITED = true;
+      records[size_t(s) - 1].kind = 0;
+      if (std::none_of(records.begin(), records.end(), [](const COLOURSBIX::Tsbixglyph& r) { return r.kind != 0; }))
+        records.clear();
+      ZELK3H::DELETING = false;
+      ZELK3::UPDATEGLYPH_966(1);
+      repaintList();
+      repaintMap();
+    }
+  } else if (k == ZELK3H::COLOUR_COLR && LAYERSEL == 2) {
+    if (ask("Delete all colour layers?\n\rPress No to cancel.")) {
+      const uint16_t base = baseGlyph();
+      NODES.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
+      COLOURMOD::SETCOLOURINFO(base, NODES);
+      ZELK3::FONTEDITED = true;
+      repaintList();
+      COLOURMOD::UPDATECOLRLIST();
+      ZELK3::COMPOSECOLOUR_973();
+      repaintMap();
+    }
+    ADJUSTSCROLL();
+  } else if (k == ZELK3H::COLOUR_COLR && LAYERSEL > 2 && LAYERSEL - 2 <= layerCount()) {
+    const int32_t r = LAYERSEL;
+    if (ask("Delete layer #" + std::to_string(layerCount() - r + 3) + "\n\rPress No to cancel.")) {
+      NODESUNIT::TCOLOURLAYERS& c = NODES.ColourLayers;
+      const uint16_t base = c.baseGlyph;
+      const int n = layerCount();
+      for (int i = r - 2; i < n; ++i) c.layers[i] = c.layers[i + 1];
+      c.layers[n] = NODESUNIT::TLAYER{};
+      c.layerCount = uint16_t(n - 1);
+      if (c.layerCount == 0) c = NODESUNIT::TCOLOURLAYERS{};
+      COLOURMOD::SETCOLOURINFO(base, NODES);
+      ZELK3::FONTEDITED = true;
+      repaintList();
+      COLOURMOD::UPDATECOLRLIST();
+      ZELK3::COMPOSECOLOUR_973();
+      repaintMap();
+    }
+    ADJUSTSCROLL();
+  }
+  SSETBUTTONS();
+}
+
+void ThLayers::hmLayer_204Click() {
+  if (!ZELK3::FOPEN || LAYERSEL < 4) return;
+  SWAPLAYERSUP(1, LAYERSEL - 2);
+  LAYERSEL = 3;
+  afterMove();
+}
+
+void ThLayers::hmLayer_205Click() {
+  if (!ZELK3::FOPEN || LAYERSEL < 4) return;
+  SWAPLAYERSUP(LAYERSEL - 3, LAYERSEL - 2);
+  LAYERSEL -= 1;
+  afterMove();
+}
+
+void ThLayers::hmLayer_206Click() {
+  if (!ZELK3::FOPEN || LAYERSEL >= layerCount() + 2) return;
+  SWAPLAYERSDOWN(LAYERSEL - 1, LAYERSEL - 2);
+  LAYERSEL += 1;
+  afterMove();
+}
+
+void ThLayers::hmLayer_207Click() {
+  if (!ZELK3::FOPEN || LAYERSEL >= layerCount() + 2) return;
+  SWAPLAYERSDOWN(layerCount(), LAYERSEL - 2);
+  LAYERSEL = layerCount() + 2;
+  afterMove();
+}
+
+void ThLayers::hmApple_209Click() {
+  if (!ZELK3::FOPEN) return;
+  const int32_t ppem = TTHDIA::RUNWRAPPED([this] { return TTHDIA::SBIXPPEM_DLG(this, 0); });
+  if (ppem == 0) return;
+  LAYERSEL = NODES.ColourLayers.currentLayer + 1;
+  const uint16_t position = COLOURSBIX::SBIX_ADD_STRIKE(TTHMOD::NUMGLYPHS, uint16_t(ppem));
+  if (position == 0) return;
+  METRICS.COLOURFLAGS |= 0xA0;
+  ZELK3::FONTEDITED = true;
+  if (LAYERSEL - 1 >= position) LAYERSEL += 1;
+  NODES.ColourLayers.currentLayer = uint16_t(LAYERSEL - 1);
+  LAYERSEL = position + 1;
+  ZELK3::COMPOSECOLOUR_973();
+  repaintList();
+  SSETBUTTONS();
+}
+
+void ThLayers::hmApple_210Click() {
+  if (!ZELK3::FOPEN || LAYERSEL < 2 || uint32_t(LAYERSEL) > COLOURSBIX::NUMSTRIKES + 1) return;
+  const auto strike = uint16_t(LAYERSEL - 1);
+  const int32_t ppem = TTHDIA::RUNWRAPPED([this, strike] { return TTHDIA::SBIXPPEM_DLG(this, strike); });
+  if (ppem == 0) return;
+  METRICS.COLOURFLAGS |= 0xA0;
+  ZELK3::FONTEDITED = true;
+  COLOURSBIX::SBIX_CHANGE_STRIKE(TTHMOD::NUMGLYPHS, strike, uint16_t(ppem));
+  repaintList();
+  ZELK3::UPDATEGLYPH_966(uint32_t(LAYERSEL));
+}
+
+void ThLayers::hmApple_211Click() {
+  if (!ZELK3::FOPEN || LAYERSEL < 2 || uint32_t(LAYERSEL) > COLOURSBIX::NUMSTRIKES + 1) {
+    SSETBUTTONS();
+    return;
+  }
+  if (WINDOWS2::MESSAGEBOX("This Strike will be removed from every glyph in the font.\r\nThis operation cannot be "
+                           "reversed or undone.\r\nDo you want to continue?",
+                           "Attention", 36) == WINDOWS2::IDYES) {
+    COLOURSBIX::SBIX_DELETE_STRIKE(TTHMOD::NUMGLYPHS, uint16_t(LAYERSEL - 1));
+    METRICS.COLOURFLAGS |= 0xA0;
+    ZELK3::FONTEDITED = true;
+    LAYERSEL = 1;
+    ZELK3::UPDATEGLYPH_966(1);
+    repaintList();
+  }
+  SSETBUTTONS();
+}
+
+}  // namespace COLOURGUI
