@@ -422,6 +422,18 @@ class Session:
         self.wait_for(lambda: not self.zelk_running(), "zelk quits", timeout)
 
     # ---- higher-level steps shared by scenarios ------------------------------------------------
+    def goto_glyph(self, index):
+        """Find glyph (Ctrl+F) by glyph index; waits until it is the edited glyph."""
+        self.activate("hwindow")
+        self.key("ctrl+f")
+        self.wait_dialog("Find glyph opens")
+        self.type(str(index))
+        self.key("Return")
+        st = self.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not self.dialogs(st) else None,
+                       f"glyph index {index} becomes current")
+        self.activate("hwindow")
+        return st
+
     def button(self, text, window=None):
         """A visible button by its text (mnemonic '&' ignored) or object name."""
         for w in self.read_state()["widgets"]:

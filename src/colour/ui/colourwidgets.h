@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMouseEvent>
+#include <QVariant>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
@@ -19,6 +20,14 @@ class TPaintBox : public QWidget {
   std::function<void(QMouseEvent*)> onPress;
   std::function<void()> onDoubleClick;
   std::function<void(int)> onWheel;  // +1 down, -1 up
+
+  // The rows the box draws (for the window-state probe of the tests): text, selection, place.
+  void setRows(const QVariantList& rows) {
+    if (property("probeRows").toList() != rows) setProperty("probeRows", rows);
+  }
+  static QVariantMap row(const QString& text, bool selected, const QRect& rect) {
+    return {{QStringLiteral("text"), text}, {QStringLiteral("selected"), selected}, {QStringLiteral("rect"), rect}};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {

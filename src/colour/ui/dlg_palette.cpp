@@ -192,8 +192,12 @@ Tform_palette::Tform_palette(QWidget* parent) : QDialog(parent, DIABASE::DIALOGF
     hScrollBar->setRange(0, max);
     hScrollBar->setPageStep(h);
     const int32_t pos = std::min(hScrollBar->value(), max);
+    QVariantList probe;
     for (int i = 0; i <= COLOURMOD::NUMCOLOURS; ++i) {
       const int y = i * ROW - pos;
+      probe.append(COLOURGUI::TPaintBox::row(
+          i < COLOURMOD::NUMCOLOURS ? QStringLiteral("Index %1").arg(i) : QStringLiteral("Foreground"), COLSEL == i + 1,
+          QRect(0, y, w, ROW)));
       if (y + ROW < 0 || y > h) continue;
       if (COLSEL == i + 1) QT_FILLRECT(dc, 0, y, w, y + ROW, QTPANELCOLOR);
       const TCOLORRECORD c = COLOURMOD::GETCOLOUR(i == COLOURMOD::NUMCOLOURS ? 0xFFFF : uint16_t(i), uint16_t(dialogpalette));
@@ -216,6 +220,7 @@ Tform_palette::Tform_palette(QWidget* parent) : QDialog(parent, DIABASE::DIALOGF
     QT_DRAWLINE(dc, 0, 0, 0, h - 1, QTGREYPEN);
     QT_DRAWLINE(dc, 0, h - 1, w - 1, h - 1, QTGREYPEN);
     QT_DRAWLINE(dc, w - 1, 0, w - 1, h - 1, QTGREYPEN);
+    static_cast<COLOURGUI::TPaintBox*>(h_palettelist)->setRows(probe);
   };
   list->onPress = [this](QMouseEvent* e) { h_palettelistMouseDown(int(e->position().y())); };
   list->onDoubleClick = [this] { h_palettelistDblClick(); };

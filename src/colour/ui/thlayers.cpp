@@ -32,6 +32,7 @@
 #include "colour/ui/colourwidgets.h"
 #include "colour/ui/dlg_palette.h"
 #include "draw/qzdraw.h"
+#include "editor/editor_seams.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
@@ -338,6 +339,11 @@ ThLayers::ThLayers(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOn
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(220, 220, 220));
   setPalette(pal);
+  // the edit window paints the layers in the colours of the palette chosen here
+  EDITSEAMS::LAYERCOLOUR = [](int32_t index, uint8_t& r, uint8_t& g, uint8_t& b) {
+    const COLOURMOD::TCOLORRECORD c = COLOURMOD::GETCOLOUR(uint16_t(index), uint16_t(GETCURRENTPALETTE()));
+    r = c.red, g = c.green, b = c.blue;
+  };
   hlabel2 = new QLabel(QStringLiteral("Preview using palette:"), this);
   hlabel2->setGeometry(12, 8, 140, 22);
   hcpalette = new QComboBox(this);
@@ -390,7 +396,17 @@ ThLayers::ThLayers(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOn
       focusMain();
     });
   };
-  connect(hmLayer_203, &QAction::triggered, this, [] { COLOURSELECT(); });
+  const std::pair<QAction*, const char*> names[] = {
+      {hmLayer_203, "hmLayer_203"}, {hmLayer_204, "hmLayer_204"}, {hmLayer_205, "hmLayer_205"},
+      {hmLayer_206, "hmLayer_206"}, {hmLayer_207, "hmLayer_207"}, {hmlayer_208, "hmlayer_208"},
+      {hmSVG_201, "hmSVG_201"},     {hmSVG_208, "hmSVG_208"},     {hmApple_201, "hmApple_201"},
+      {hmApple_208, "hmApple_208"}, {hmApple_209, "hmApple_209"}, {hmApple_210, "hmApple_210"},
+      {hmApple_211, "hmApple_211"}};
+  for (const auto& [a, n] : names) a->setObjectName(QString::fromLatin1(n));
+  connect(hmLayer_203, &QAction::triggered, this, [] {
+    COLOURSELECT();
+    focusMain();
+  });
   on(hmLayer_204, &ThLayers::hmLayer_204Click);
   on(hmLayer_205, &ThLayers::hmLayer_205Click);
   on(hmLayer_206, &ThLayers::hmLayer_206Click);
@@ -478,8 +494,12 @@ void ThLayers::paintList(void* context) {
   const uint16_t g = glyphNow();
   const int shown = NODES.ColourLayers.currentLayer + 1;
   int y = -hcScrollBar->value();
+  QVariantList probe;
   for (int r = 1; r <= rows; ++r, y += rowHeight()) {
-    if (y + rowHeight() < 0 || y > h) continue;
+    if (y + rowHeight() < 0 || y > h) {
+      probe.append(TPaintBox::row(QString(), r == LAYERSEL, QRect(0, y, w, rowHeight())));
+      continue;
+    }
     QPainter* p = QT_GETGCCONTEXTREF(dc);
     p->save();
     p->setClipRect(0, y - 1, w, cellh + 1);
@@ -528,12 +548,14 @@ void ThLayers::paintList(void* context) {
     }
     p->restore();
     text(dc, tx, y + 14, title, r == shown);
+    probe.append(TPaintBox::row(QString::fromStdString(title), r == LAYERSEL, QRect(0, y, w, rowHeight())));
     QT_DRAWLINE(dc, 0, y + cellh, w, y + cellh, QTBLACK);
     if (r == 2 && k == ZELK3H::COLOUR_COLR) QT_DRAWLINE(dc, 0, y + cellh - 1, w, y + cellh - 1, QTBLACK);
   }
   QT_DRAWLINE(dc, 0, 0, w, 0, QTGREYPEN);
   QT_DRAWLINE(dc, 0, h - 1, w, h - 1, QTGREYPEN);
   QT_DRAWLINE(dc, 0, 0, 0, h, QTGREYPEN);
+  hlayerlist->setRows(probe);
 }
 
 void ThLayers::MouseDown(int, int y, bool context) {
