@@ -121,21 +121,10 @@ int32_t OVERSAMPLING(double scale) { return scale < 0.25 ? int32_t(zelk::pround(
 
 bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg) {
   using namespace COLOURSBIX;
-  SVGRASTER::TPATHBOUNDS b{0, 0, unitsperem, unitsperem};
-  int32_t status = 2;
+  SVGRASTER::TPATHBOUNDS b;
+  int32_t status = 1;
   try {
-    // The rasteriser has no text colour: a document painted in the text colour ("context-fill")
-    // is drawn in the font's foreground colour.
-    auto data = zelk::readWholeFile(COLOURSVG::GETSVGFILENAME(glyph));
-    if (data) {
-      std::string text(data->begin(), data->end());
-      const TCOLORRECORD fg = FOREGROUNDCOLOUR;
-      const std::string colour = "#" + hex2(fg.red) + hex2(fg.green) + hex2(fg.blue);
-      for (const char* key : {"context-fill", "context-stroke"})
-        for (size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, std::strlen(key), colour);
-      status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), unitsperem, b);
-      if (b.x1 == 0 && b.y1 == 0 && b.x2 == 0 && b.y2 == 0) b = {0, 0, unitsperem, unitsperem};
-    }
+    status = COLOURSVG::AGG_LOAD_SVG(glyph, b);
   } catch (...) {
     status = 1;
   }

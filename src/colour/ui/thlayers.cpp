@@ -33,6 +33,9 @@
 #include "colour/ui/dlg_palette.h"
 #include "draw/qzdraw.h"
 #include "editor/editor_seams.h"
+#include "render/freetypeint.h"
+#include "render/freetypeman.h"
+#include "render/ui/freetypeman_draw.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
@@ -80,13 +83,6 @@ bool ask(const std::string& text) { return WINDOWS2::MESSAGEBOX(text, "Attention
 
 // ---- thumbnails -------------------------------------------------------------------------------------
 
-// Glyph g's outline with its components composed.
-void openOutline(uint16_t g, TNODES& out) {
-  auto record = std::make_unique<TTHMOD::TEMPGLYPH>();
-  TTHMOD::OPENGLYPH(out, *record, g, false);
-  if (record->NUMCOMPONENTS > 0) TTHMOD::COMPOSE(*record, out, g + 1, 0, 9999);
-}
-
 struct TPlace {
   int x, y;
   double s;
@@ -100,50 +96,35 @@ TPlace place(int top) {
   return {x, y, s};
 }
 
+void ensureLibrary() {
+  if (!FREETYPEMAN::FTLIB) FREETYPEMAN::FTLIB = FREETYPEINT::FTLIBRARY();
+}
+
+// DRAWCOLOURGLYPH2: one glyph of the open font in one colour.
 void drawOutline(QZDRAW::HDC dc, uint16_t g, const COLOURMOD::TCOLORRECORD& c, int top) {
-  auto nodes = NODESUNIT::newNodes();
-  openOutline(g, *nodes);
+  ensureLibrary();
   const TPlace p = place(top);
-  QPainter* painter = QZDRAW::QT_GETGCCONTEXTREF(dc);
-  painter->save();
-  painter->setOpacity(c.alpha / 255.0);
-  QZDRAW::QT_SETFILL(dc, QZDRAW::QT_COLOUR(c.red, c.green, c.blue));
-  QZDRAW::QT_SETPEN(dc, QZDRAW::QT_COLOUR(c.red, c.green, c.blue));
-  QZDRAW::QT_DRAWGLYPH(dc, *nodes, int16_t(p.x), int16_t(p.y), p.s, true, false, true);
-  painter->restore();
+  FREETYPEMAN::FT_RENDER_COLOUR_GLYPH(dc, g, p.x, p.y, 0, c, p.s);
 }
 
 COLOURMOD::TCOLORRECORD layerColour(const NODESUNIT::TLAYER& l) {
   return COLOURMOD::GETCOLOUR(uint16_t(l.palette), uint16_t(currentpalette + 1));
 }
 
+// DRAWCOLOURGLYPH2SBIX: the glyph's image of one strike.
 void drawStrike(QZDRAW::HDC dc, uint16_t g, int32_t strike, int top) {
-  int16_t ox = 0, oy = 0;
-  FIBITMAP* bmp = COLOURSBIX::FI_LOAD_SBIX(g, 75, ox, oy, uint16_t(strike));
-  if (!bmp) return;
-  const int w = int(FreeImage_GetWidth(bmp)), h = int(FreeImage_GetHeight(bmp));
-  const QImage img = QImage(FreeImage_GetBits(bmp), w, h, int(FreeImage_GetPitch(bmp)),
-                            QImage::Format_ARGB32_Premultiplied)
-                         .mirrored();
-  FreeImage_Unload(bmp);
+  ensureLibrary();
   const TPlace p = place(top);
-  const double upm = METRICS.unitsPerEm > 0 ? METRICS.unitsPerEm : 1000;
-  const int x = p.x + int(zelk::pround(75 * (ox - TTHMOD::GETLEFTMETRIC(g)) / upm));
-  const int y = p.y - int(zelk::pround(75 * oy / upm)) - h;
-  QZDRAW::QT_GETGCCONTEXTREF(dc)->drawImage(x, y, img);
+  FREETYPEMAN::FT_RENDER_COLOUR_SBIXGLYPH(dc, g, p.x, p.y, 75, uint16_t(strike), false);
 }
 
+// DRAWCOLOURGLYPH2SVG: the glyph's document rendered into the row's buffer.
 void drawDocument(QZDRAW::HDC dc, uint16_t g, int top) {
-  SVGRASTER::TPATHBOUNDS b;
-  if (COLOURSVG::AGG_LOAD_SVG(g, b) != 0) return;
   const int w = thumbwidth + 50, h = thumbheight + 50;
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   const TPlace p = place(0);
-  const double upm = METRICS.unitsPerEm > 0 ? METRICS.unitsPerEm : 1000;
-  SVGRASTER::SetMode(1);
-  SVGRASTER::RenderSVG(img.bits(), w, h, p.x - int(zelk::pround(75 * TTHMOD::GETLEFTMETRIC(g) / upm)), p.y,
-                       int32_t(zelk::pround(75 * 10000.0 / upm)), 0);
+  FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(img.bits(), w, h, g, p.x, p.y, 75);
   SVGRASTER::UnloadSVG();
   QZDRAW::QT_GETGCCONTEXTREF(dc)->drawImage(0, top, img);
 }

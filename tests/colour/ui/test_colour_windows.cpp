@@ -24,6 +24,7 @@
 #include "colour/ui/dlg_palette.h"
 #include "colour/ui/thlayers.h"
 #include "model/nodesunit_core.h"
+#include "render/freetypeint_preview.h"
 
 namespace {
 
@@ -319,6 +320,39 @@ TEST_F(LayersWindow, ReordersRecoloursAddsAndDeletesLayers) {
   ZELKMAIN::hmColour_1520Click();
   EXPECT_FALSE(ZELK3::COLOURON);
   EXPECT_FALSE(COLOURGUI::HLAYERS->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayersWindow, ThePreviewStripLeavesColourGlyphsToTheColourRenderers) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  auto preview = std::make_unique<FREETYPEINT::TPreview>();
+  preview->requestedWidth = 400;
+  preview->requestedHeight = 60;
+  preview->width = 400;
+  preview->height = 60;
+  ASSERT_TRUE(FREETYPEINT::PV_CREATEBITMAP(*preview));
+  FREETYPEINT::PV_PARSEPREVIEW(*preview, "AB&#x0;");
+  ASSERT_EQ(preview->slotCount, 3);
+  preview->unitsPerEm = 1000;
+  FREETYPEINT::PV_CREATEPREVIEWSTRING(*preview, 0xFFFF, 0);
+  EXPECT_EQ(preview->slotColour[1], 1);
+  EXPECT_EQ(preview->slotColour[2], 1);
+  EXPECT_EQ(preview->slotColour[3], 0);
+  EXPECT_DOUBLE_EQ(preview->slotOrigin[1], 10.0);
+  // only the plain glyph reached the grey bitmap: ink right of the two colour glyphs only
+  const FT_Bitmap& b = preview->bitmap;
+  int inkLeft = int(b.width);
+  for (unsigned y = 0; y < b.rows; ++y)
+    for (unsigned x = 0; x < b.width; ++x)
+      if (b.buffer[y * unsigned(b.pitch) + x] != 0) inkLeft = std::min(inkLeft, int(x));
+  EXPECT_GE(inkLeft, int(preview->slotX[3]));
+  preview->colourOn = 0;
+  FREETYPEINT::PV_CREATEPREVIEWSTRING(*preview, 0xFFFF, 0);
+  EXPECT_EQ(preview->slotColour[1], 0);
 }
 
 }  // namespace

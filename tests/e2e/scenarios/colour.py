@@ -171,6 +171,15 @@ def colour_layers(s):
     colours = freetype_colours(out, 1)
     s.check(colours.get(NEW_GREEN, 0) > 1000, f"FreeType draws A without the new green: {sorted(colours.items())[:5]}")
 
+    # the preview strip draws the colour glyphs A, B and C of its sample text in colour
+    s.choose("hmView", "hmGlyphPreview_1510")
+    s.wait(lambda st: any(w["name"] == "PreviewPanel" for w in st["windows"]), "the preview panel shows")
+    s.preview_menu("PreviewPanel", "hpvString")
+    strip = s.preview_strip(s.window("PreviewPanel"))
+    s.wait_for(lambda: count(s.grab(strip), NEW_GREEN, 20) > 30 and count(s.grab(strip), (230, 26, 26), 20) > 30,
+               "the preview strip draws A's green and C's red layers", 10)
+    s.shot("preview-strip")
+
     # every window stays usable: the layers window closes with colour font mode
     s.choose("hmView", "hmColour_1520")
     s.wait(lambda st: not any(w["name"] == "hlayers" for w in st["windows"]), "the colour layers window closes")
