@@ -316,6 +316,18 @@ TEST_F(LayersWindow, ReordersRecoloursAddsAndDeletesLayers) {
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].text, "Delete layer #4\n\rPress No to cancel.");
   EXPECT_EQ(COLOURGUI::COLOURLISTLENGTH(), 5);
+  // a new blank glyph as a layer: the font gains a glyph, the base glyph a layer
+  const int before = TTHMOD::NUMGLYPHS;
+  QTimer::singleShot(0, [] {
+    auto* form = dynamic_cast<DLG_LAYER::Tform_layer*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->IDOK->click();  // "New glyph (blank)" is checked
+  });
+  COLOURGUI::HLAYERS->hmInsert201();
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, before + 1);
+  EXPECT_EQ(ZELK3::GGG, before + 1);  // the new glyph is open
+  EXPECT_EQ(layers().front(), std::make_pair(before, -1));
+  EXPECT_EQ(COLOURGUI::COLOURLISTLENGTH(), 6);
   // the window closes with colour font mode
   ZELKMAIN::hmColour_1520Click();
   EXPECT_FALSE(ZELK3::COLOURON);
