@@ -144,8 +144,8 @@ class ColourConversion : public filecmdtest::FileCommands {
       }
       const Difference d = compare(want, got);
       EXPECT_GT(d.painted, 1000u) << names[g - 1];
-      EXPECT_LT(d.mean, 12.0) << converted.filename() << " glyph " << names[g - 1];
-      EXPECT_LT(d.colour, 0.04) << converted.filename() << " glyph " << names[g - 1];
+      EXPECT_LT(d.mean, 4.0) << converted.filename() << " glyph " << names[g - 1];
+      EXPECT_LT(d.colour, 0.02) << converted.filename() << " glyph " << names[g - 1];
     }
   }
 };
@@ -193,6 +193,17 @@ TEST_F(ColourConversion, LayersBecomeNothingAndAPlainFontBecomesLayered) {
   EXPECT_EQ(COLOURMOD::GETNUMPALETTES(), 1);
   EXPECT_EQ(COLOURMOD::NUMCOLOURS, 8);
   EXPECT_FALSE(COLOURMOD::ISCOLOURGLYPH(1));
+}
+
+TEST_F(ColourConversion, DocumentsBecomeNothing) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  const fs::path source = zelktest::fontPath("colr-v0.ttf");
+  convert(ZELK3H::COLOUR_SVG, "to-svg.ttf");
+  const fs::path none = convert(ZELK3H::COLOUR_NONE, "svg-to-none.ttf");
+  const auto tables = zelktest::sfntTables(none);
+  for (const char* tag : {"COLR", "CPAL", "sbix", "SVG "}) EXPECT_EQ(tables.count(tag), 0u) << tag;
+  EXPECT_EQ(colourtest::oracle({"ttx", source.string(), none.string(), "glyf", "hmtx"}), "OK");
 }
 
 TEST_F(ColourConversion, AnsweringNoConvertsNothing) {
