@@ -90,7 +90,10 @@ int32_t PALETTE_DLG(QWidget* owner, int32_t palette) {
   if (COLSEL > COLOURMOD::NUMCOLOURS) COLSEL = COLOURMOD::NUMCOLOURS + 1;
   // the owner (a window kept on top) lets the dialog come in front while it is shown
   const bool onTop = owner && (owner->windowFlags() & Qt::WindowStaysOnTopHint);
-  if (onTop) owner->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  if (onTop) {
+    owner->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    owner->show();  // changing the flag hides the window
+  }
   {
     Tform_palette form(DIABASE::HWINDOW);
     form.setWindowModality(Qt::ApplicationModal);
