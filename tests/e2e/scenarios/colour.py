@@ -74,6 +74,11 @@ def freetype_colours(path, glyph, ppem=100):
         ft.FT_Done_FreeType(lib)
 
 
+def ots(s, path):
+    r = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
+
+
 def rows(s, name="hlayerlist"):
     return s.widget(name).get("rows", [])
 
@@ -165,6 +170,7 @@ def colour_layers(s):
 
     out = os.path.join(s.tmp, "saved.ttf")
     s.save_as(out)
+    ots(s, out)
     layers, palette = colr_layers(out)
     s.check(layers == [("l_back", 0), ("l_bar", 1), ("l_front", 1)], f"COLR layers of A: {layers}")
     s.check(palette[1] == NEW_GREEN + (255,), f"CPAL entry 1: {palette[1]}")
@@ -228,8 +234,31 @@ def colour_conversion(s):
                "the strike thumbnails show C's red layer", 10)
     s.shot("strikes")
 
+    # a new strike through the row menu and the strike ppem dialog; a ppem that exists is refused
+    base = rows(s)[0]
+    s.click(base["rect"]["x"] + 40, base["rect"]["y"] + 30, button=3)
+    pop = s.wait(lambda st: s._popup_of(st, "hmApple"), "the strike menu opens")
+    s.check([i["name"] for i in pop["items"] if i["enabled"] and i["name"]] == ["hmApple_209"],
+            "on the base row only New strike is offered")
+    s.click_rect(next(i for i in pop["items"] if i["name"] == "hmApple_209")["rect"])
+    s.wait_dialog("the strike ppem dialog opens", name="form_ppem")
+    s.click_rect(s.widget("dc_ppem")["rect"])
+    s.type("128")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "dc_ppem").get("text") == "128", "128 typed")
+    s.click_button("OK", "form_ppem")
+    s.answer_box("OK", "a strike of 128 ppem exists")
+    s.click_rect(s.widget("dc_ppem")["rect"], double=True)
+    s.key("ctrl+a")
+    s.type("96")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "dc_ppem").get("text") == "96", "96 typed")
+    s.click_button("OK", "form_ppem")
+    s.wait_no_dialog("the strike ppem dialog closes")
+    s.wait(lambda st: row_titles(st)[:4] == ["Base glyph", "Strike 1", "Strike 2", "Strike 3"], "three strikes are listed")
+    s.shot("new-strike")
+
     out = os.path.join(s.tmp, "sbix.ttf")
     s.save_as(out)
+    ots(s, out)
     colours = freetype_colours(out, 1, 64)
     s.check(colours.get((230, 26, 26), 0) > 100 and colours.get((26, 76, 230), 0) > 100,
             f"FreeType does not draw A's red and blue strike image: {sorted(colours.items())[:5]}")
