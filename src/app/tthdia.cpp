@@ -10,6 +10,7 @@
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
 #include "colour/ui/dlg_colconvert.h"
+#include "colour/ui/dlg_layer.h"
 #include "colour/ui/dlg_palette.h"
 #include "fontio/ui/dlg_align.h"
 #include "fontio/ui/dlg_save.h"

@@ -1,6 +1,5 @@
-// The palette dialog (browse and edit the palettes of a layered colour font, pick the entry of the
-// selected layer) and the add-layer dialog (a new colour layer: blank, a copy of the base glyph,
-// or an existing glyph).
+// The palette dialog: browse and edit the palettes of a layered colour font, pick the entry of the
+// selected layer. The exchange globals of the add-layer dialog live here too.
 #pragma once
 
 #include <QDialog>
@@ -14,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollBar;
 class QSlider;
 
@@ -73,21 +71,3 @@ class Tform_palette : public QDialog {
 };
 
 }  // namespace COLOURDIA
-
-namespace DLG_LAYER {
-
-class Tform_layer : public QDialog {
- public:
-  explicit Tform_layer(QWidget* parent = nullptr);
-
-  QRadioButton *dc_nwb, *dc_nwd, *dc_ext;
-  QLineEdit* dc_glyph;
-  QPushButton *IDCANCEL, *IDOK;
-
-  void Create();
-  void OKClicked();
-  void CloseClicked();
-  void reject() override;
-};
-
-}  // namespace DLG_LAYER

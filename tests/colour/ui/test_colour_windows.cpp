@@ -21,6 +21,7 @@
 #include "colour/coloursbix.h"
 #include "colour/coloursvg.h"
 #include "colour/ui/dlg_colconvert.h"
+#include "colour/ui/dlg_layer.h"
 #include "colour/ui/dlg_palette.h"
 #include "colour/ui/thlayers.h"
 #include "model/nodesunit_core.h"
