@@ -100,7 +100,7 @@ void drawStrike(QZDRAW::HDC dc, uint16_t g, int32_t strike, int top) {
 // DRAWCOLOURGLYPH2SVG: the glyph's document rendered into the row's buffer.
 void drawDocument(QZDRAW::HDC dc, uint16_t g, int top) {
   const int w = thumbwidth + 50, h = thumbheight + 50;
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);  // red, green, blue, alpha
   img.fill(Qt::transparent);
   const TPlace p = place(0);
   FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(img.bits(), w, h, g, p.x, p.y, 75);

@@ -254,7 +254,7 @@ static void drawColourSlots(HDC dc, int32_t left, int32_t top, int32_t width, in
       FREETYPEMAN::FT_RENDER_COLOUR_SBIXGLYPH(dc, g, x, baseline, GPREVIEW.textSize, 0, false);
     } else if (kind == ZELK3H::COLOUR_SVG) {
       if (!documents) {
-        documents = std::make_unique<QImage>(width, rows, QImage::Format_ARGB32_Premultiplied);
+        documents = std::make_unique<QImage>(width, rows, QImage::Format_RGBA8888_Premultiplied);
         documents->fill(Qt::transparent);
       }
       FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(documents->bits(), width, rows, g, x - left, baseline - top,
