@@ -191,31 +191,59 @@ def colour_layers(s):
     s.wait(lambda st: not any(w["name"] == "hlayers" for w in st["windows"]), "the colour layers window closes")
 
 
+def convert_to(s, radio, strikes=None):
+    """Global > Colour font conversion to the kind of radio, with a strike list for strikes;
+    the question answered Yes; waits until the run under the progress window has ended."""
+    s.choose("hmGlobal", "hmConversion_4306")
+    s.wait_dialog("the conversion dialog opens", name="form_colconvert")
+    s.click_rect(s.widget(radio)["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == radio).get("checked"), f"{radio} is chosen")
+    if strikes is not None:
+        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cstrikes")["enabled"], "the strike list is on")
+        s.click_rect(s.widget("d_cstrikes")["rect"], double=True)
+        s.key("ctrl+a")
+        s.type(strikes)
+        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cstrikes").get("text") == strikes,
+               "the strikes are typed")
+    s.shot("conversion-dialog")
+    s.click_button("OK", "form_colconvert")
+    s.answer_box("Yes", "the conversion cannot be undone")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the conversion ends")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def colour_conversion(s):
-    """Global > Colour font conversion of a layered font to bitmap strikes 64 and 128: after the
-    question and the run under the progress window the menus, the map window and the tool palette
-    answer again; the colour layers window lists the strikes with their images; the saved font's
+    """Global > Colour font conversion of a layered font to SVG documents (the colour layers window
+    and the preview strip draw them in colour), then to bitmap strikes 64 and 128: after each run
+    under the progress window the menus, the map window and the tool palette answer again; the
+    colour layers window lists the strikes with their images and makes a new one; the saved font's
     strikes are drawn by FreeType in the layers' colours."""
     path = os.path.join(s.tmp, "colr.ttf")
     shutil.copy(os.path.join(FONTS, "colr-v0.ttf"), path)
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmGlobal", "hmConversion_4306")
-    s.wait_dialog("the conversion dialog opens", name="form_colconvert")
-    s.click_rect(s.widget("d_capple")["rect"])
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cstrikes")["enabled"], "the strike list is on")
-    s.click_rect(s.widget("d_cstrikes")["rect"], double=True)
-    s.key("ctrl+a")
-    s.type("64 128")
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cstrikes").get("text") == "64 128",
-           "the strikes are typed")
-    s.shot("conversion-dialog")
-    s.click_button("OK", "form_colconvert")
-    s.answer_box("Yes", "the conversion cannot be undone")
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the conversion ends")
+    convert_to(s, "d_csvg")
+    s.goto_glyph(3)
+    s.choose("hmView", "hmColour_1520")
+    s.placed("hlayers", "the colour layers window opens")
+    s.wait(lambda st: row_titles(st)[:2] == ["Base glyph", "SVG graphic"], "C's document is listed")
+    s.wait_for(lambda: count(s.grab(s.widget("hlayerlist")["rect"]), (230, 26, 26), 30) > 50 and
+               count(s.grab(s.widget("hlayerlist")["rect"]), (26, 76, 230), 30) > 50,
+               "the document's thumbnail shows C's red and blue layers", 10)
+    s.shot("document")
+    s.choose("hmView", "hmColour_1520")
+    s.wait(lambda st: not any(w["name"] == "hlayers" for w in st["windows"]), "the colour layers window closes")
+    s.choose("hmView", "hmGlyphPreview_1510")
+    s.wait(lambda st: any(w["name"] == "PreviewPanel" for w in st["windows"]), "the preview panel shows")
+    s.preview_menu("PreviewPanel", "hpvString")
+    strip = s.preview_strip(s.window("PreviewPanel"))
+    s.wait_for(lambda: count(s.grab(strip), (230, 26, 26), 20) > 30 and count(s.grab(strip), (26, 76, 230), 20) > 30,
+               "the preview strip draws the documents in colour", 10)
+    s.shot("document-preview")
+
+    convert_to(s, "d_capple", "64 128")
     s.shot("converted")
 
     # every window answers: a menu of the main window, a glyph chosen in the map window, a tool
