@@ -282,7 +282,8 @@ class LayersWindow : public filecmdtest::FileCommands {
 TEST_F(LayersWindow, ReordersRecoloursAddsAndDeletesLayers) {
   filecmdtest::ScriptedFiles files;
   ASSERT_TRUE(openCopy("colr-v0.ttf", files));
-  ZELK3::GETGLYPH(4);  // C: l_back, l_disc, l_bar from the bottom
+  ZELK3::GGG = 4;  // C: l_back, l_disc, l_bar from the bottom
+  ZELK3::GETGLYPH(ZELK3::GGG);
   ZELKMAIN::hmColour_1520Click();
   ASSERT_TRUE(ZELK3::COLOURON);
   ASSERT_TRUE(COLOURGUI::HLAYERS && COLOURGUI::HLAYERS->isVisible());
@@ -366,6 +367,75 @@ TEST_F(LayersWindow, ThePreviewStripLeavesColourGlyphsToTheColourRenderers) {
   preview->colourOn = 0;
   FREETYPEINT::PV_CREATEPREVIEWSTRING(*preview, 0xFFFF, 0);
   EXPECT_EQ(preview->slotColour[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayersWindow, DocumentsAndImagesAreDeletedAndInsertedFromFiles) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  ZELK3H::METRICS.COLOURTARGET = ZELK3H::COLOUR_SVG;
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    ASSERT_TRUE(ZELKMAIN::RUNCOLOURCONVERSION());
+  }
+  ZELK3::GGG = 2;  // A
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  ZELKMAIN::hmColour_1520Click();
+  ASSERT_EQ(COLOURGUI::COLOURLISTLENGTH(), 2);
+  const fs::path kept = tmp.path() / "a.svg";
+  fs::copy_file(COLOURSVG::GETSVGFILENAME(1), kept);
+  ZELK3::LAYERSEL = 2;
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    COLOURGUI::HLAYERS->hmDelete208();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, "Remove SVG from this glyph?\n\rPress No to cancel.");
+  }
+  EXPECT_FALSE(COLOURMOD::ISCOLOURGLYPH(1));
+  EXPECT_EQ(COLOURGUI::COLOURLISTLENGTH(), 0);
+  // the document comes back from a file, its root named after the glyph
+  files.answer(kept.string());
+  COLOURGUI::HLAYERS->hmInsert201();
+  ASSERT_EQ(files.asked.size(), 2u);  // the font's open dialog, then the document's
+  EXPECT_EQ(files.asked[1].filter, "Scalable Vector Graphics (*.svg)|*.svg|All files (*.*)|*");
+  EXPECT_TRUE(COLOURMOD::ISCOLOURGLYPH(1));
+  EXPECT_NE(readText(COLOURSVG::GETSVGFILENAME(1)).find("id=\"glyph1\""), std::string::npos);
+  EXPECT_EQ(ZELK3::LAYERSEL, 2);
+  EXPECT_NE(ZELK3H::METRICS.COLOURFLAGS & 0xA0, 0);
+
+  // bitmap strikes: an image deleted from a strike and put back from a file
+  ZELK3H::METRICS.COLOURTARGET = ZELK3H::COLOUR_SBIX;
+  DLG_COLCONVERT::READSTRIKES("40");
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    ASSERT_TRUE(ZELKMAIN::RUNCOLOURCONVERSION());
+  }
+  ZELK3::GGG = 2;  // the run leaves the last glyph current
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  ZELKMAIN::hmColour_1520Click();
+  ASSERT_EQ(COLOURGUI::COLOURLISTLENGTH(), 2);
+  const fs::path png = tmp.path() / "a.png";
+  fs::copy_file(COLOURSBIX::GETSBIXFILENAME(1, 40, 1), png);
+  ZELK3::LAYERSEL = 2;
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    COLOURGUI::HLAYERS->hmDelete208();
+  }
+  EXPECT_TRUE(COLOURSBIX::SBIXGLYPHS()[1].empty());
+  ZELK3::LAYERSEL = 2;
+  files.answer(png.string());
+  COLOURGUI::HLAYERS->hmInsert201();
+  ASSERT_EQ(COLOURSBIX::SBIXGLYPHS()[1].size(), 1u);
+  EXPECT_EQ(COLOURSBIX::SBIXGLYPHS()[1][0].kind, 1);
+  EXPECT_TRUE(fs::exists(COLOURSBIX::GETSBIXFILENAME(1, 40, 1)));
+  ZELKMAIN::hmColour_1520Click();
 }
 
 }  // namespace
