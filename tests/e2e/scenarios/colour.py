@@ -10,18 +10,18 @@ import os
 import shutil
 import subprocess
 
+import zelkdriver
+
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
-PYTHON = "/usr/bin/python3"
 NEW_GREEN = (10, 200, 30)
 
 
 def colr_layers(path):
     """COLR layers of glyph A and CPAL palette 0, as fontTools reads them."""
-    code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-            "print([(l.name, l.colorID) for l in f['COLR'].ColorLayers['A']])\n"
-            "print([(c.red, c.green, c.blue, c.alpha) for c in f['CPAL'].palettes[0]])\n")
-    out = subprocess.run([PYTHON, "-c", code, path], capture_output=True, text=True, check=True).stdout.splitlines()
-    return eval(out[0]), eval(out[1])  # noqa: S307 - our own fontTools output
+    return zelkdriver.font_query(
+        "f = TTFont(sys.argv[1])\n"
+        "print(([(l.name, l.colorID) for l in f['COLR'].ColorLayers['A']],"
+        " [(c.red, c.green, c.blue, c.alpha) for c in f['CPAL'].palettes[0]]))", path)
 
 
 class _Bitmap(ctypes.Structure):
