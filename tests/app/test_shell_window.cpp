@@ -288,7 +288,7 @@ TEST_F(ShellWindow, ItemsWithoutAHandlerStayDisabled) {
     }
   }
   EXPECT_GT(withHandler, 10);
-  EXPECT_GT(without, 10);
+  EXPECT_GT(without, 0);  // some items still wait for their commands (fewer as commands arrive)
   EXPECT_TRUE(ZELK3::HM1006->isEnabled());  // Exit
   EXPECT_TRUE(ZELK3::HM1002->isEnabled());  // Save as: it has its handler
   // Undo: handler registered, enabled only with something to undo, like its toolbar button
