@@ -7,6 +7,7 @@
 #include "app/thwindow.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_colourconv.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
@@ -47,6 +48,7 @@ void Thwindow::REGISTERHANDLERS() {
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERCOLOURCOMMANDS(handlers_);
   FFPREVIEWWINDOW::REGISTERFFPREVIEWCOMMANDS(handlers_);
   TRACEGUI::REGISTERTRACECOMMANDS(handlers_);
 }

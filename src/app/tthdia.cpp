@@ -9,6 +9,9 @@
 #include "app/dlg_about.h"
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
+#include "colour/ui/dlg_colconvert.h"
+#include "colour/ui/dlg_layer.h"
+#include "colour/ui/dlg_palette.h"
 #include "editor/dlg_gridguides.h"
 #include "editor/dlg_points.h"
 #include "fontio/ui/dlg_align.h"
@@ -175,8 +178,12 @@ int32_t SELGROUP_DLG(QWidget*) {
   runForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;
 }
-int32_t COLCONVERT_DLG(QWidget*) { return 0; }
-int32_t SBIXPPEM_DLG(QWidget*, uint16_t) { return 0; }
-int32_t LAYER_DLG(QWidget*) { return 0; }
+int32_t COLCONVERT_DLG(QWidget*) { return runForm<DLG_COLCONVERT::Tform_colconvert>(); }
+int32_t SBIXPPEM_DLG(QWidget*, uint16_t index) {
+  DLG_PPEM::PPEM_INDEX = index;
+  runForm<DLG_PPEM::Tform_ppem>();
+  return DLG_PPEM::PPEM_VALUE;
+}
+int32_t LAYER_DLG(QWidget*) { return runForm<DLG_LAYER::Tform_layer>(); }
 
 }  // namespace TTHDIA

@@ -116,6 +116,23 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
                                 {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}});
       }
       o.insert("rows", rows);
+    } else if (const QVariant painted = c->property("probeRows"); painted.isValid()) {
+      // rows a paint box draws itself: each a map of text, selected and rect (widget coordinates)
+      QJsonArray rows;
+      int r = 0;
+      for (const QVariant& v : painted.toList()) {
+        const QVariantMap m = v.toMap();
+        const QRect vr = m.value(QStringLiteral("rect")).toRect();
+        if (!c->rect().intersects(vr)) {
+          ++r;
+          continue;
+        }
+        rows.append(QJsonObject{{"row", r++},
+                                {"text", m.value(QStringLiteral("text")).toString()},
+                                {"selected", m.value(QStringLiteral("selected")).toBool()},
+                                {"rect", rectOf(QRect(c->mapToGlobal(vr.topLeft()), vr.size()))}});
+      }
+      o.insert("rows", rows);
     }
     out.append(o);
   }

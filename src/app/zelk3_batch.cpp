@@ -10,6 +10,7 @@
 #include "app/cocoaprogress.h"
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
+#include "app/zelk3_colourconv.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
@@ -136,6 +137,8 @@ bool applyOp(int32_t op) {
       NODESUNIT::ZEROFLAGS(NODES);
       NODES.NumComponents = 0;
       return true;
+    case 31:
+      return BATCH_COLOURCONVERSION(static_cast<uint16_t>(GGG - 1));
     case 11: {
       const auto& a = DIABASE::ACTIONDATA;
       for (int k = 1; k <= NODES.NumComponents; ++k) {
@@ -204,9 +207,9 @@ void failedRun(const std::string& message) {
 }  // namespace
 
 bool DOGLOBAL(int32_t op, const std::string& status) {
-  // the colour-font conversion (31) is not part of the program yet; unknown operations run nothing
+  // unknown operations run nothing
   switch (op) {
-    case 0: case 1: case 3: case 4: case 5: case 11: case 12: case 15: case 18: case 19: case 21: break;
+    case 0: case 1: case 3: case 4: case 5: case 11: case 12: case 15: case 18: case 19: case 21: case 31: break;
     default: return false;
   }
   if (!FOPEN) return false;

@@ -23,8 +23,8 @@ namespace ZELK3 {
 //   15 ACTIONDATA.DUPCOUNT copies of the glyph of each map cell of the range appended
 //   18 glyphs of the reference font appended; 19 the same onto the code they map, or merged
 //   21 the glyphs of the map cells of the range added to group ACTIONDATA.GROUP
-// Operation 31 (colour-font conversion) is not part of the program yet: false, nothing runs; so
-// does any other operation.
+//   31 the colour glyphs to the colour kind a conversion targets (BATCH_COLOURCONVERSION)
+// Any other operation runs nothing (false).
 bool DOGLOBAL(int32_t op, const std::string& status);
 
 // Runs the action on nodes (NODESUNIT::NODES) for the current glyph, with the colour-layer rule

@@ -123,6 +123,22 @@ std::filesystem::path IMAGEFOLDER();
 // Removes the current image folder; the next IMAGEFOLDER() makes a new one.
 void DROPIMAGEFOLDER();
 
+// ---- conversion between colour kinds -----------------------------------------------------------------
+// Writes the SVG document of a layered glyph into its document file and marks the glyph as having
+// one. nodes is the composed layer outline (every contour's tag: its layer counted from the
+// bottom), layers the glyph's colour-layer block. False when the file cannot be written.
+bool CONVERT_LAYERSVG(const TNODES& nodes, const NODESUNIT::TCOLOURLAYERS& layers, uint16_t unitsperem,
+                      uint16_t glyph);
+// Renders the glyph's SVG document into one PNG image per strike and records them in the glyph's
+// sbix records (each strike's origin from the drawing's bounds); deletes the document when
+// deletesvg. False when there is nothing to render.
+bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg);
+std::string XTRAN(int32_t value);
+std::string YTRAN(int32_t value);
+inline bool ISZERO(const NODESUNIT::TPOINT& p) { return p.x == 0 && p.y == 0; }
+// The oversampling factor of a strike rendering at scale pixels per font unit.
+int32_t OVERSAMPLING(double scale);
+
 // ---- hooks ------------------------------------------------------------------------------------------------
 // Installs the colour readers, the table writers and the codec's image-bounds seam into the
 // font engine. Only the colour members of the shared hook records are set.

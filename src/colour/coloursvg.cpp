@@ -1,6 +1,8 @@
 // The SVG table, its document files and the id rewrites of copied documents.
 #include "colour/coloursvg.h"
 
+#include <cstdio>
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -307,7 +309,17 @@ int32_t AGG_LOAD_SVG(uint16_t glyph, TPATHBOUNDS& bounds) {
   if (!exists(name)) return 2;
   const int32_t upm = ZELK3H::METRICS.unitsPerEm;
   bounds = {0, 0, upm, upm};
-  const int32_t status = SVGRASTER::LoadSVG(name, upm, bounds);
+  const auto data = zelk::readWholeFile(name);
+  if (!data) return SVGRASTER::LoadSVG(name, upm, bounds);
+  // The rasteriser has no text colour: what a document paints in it ("context-fill",
+  // "context-stroke") is drawn in the font's foreground colour.
+  std::string text(data->begin(), data->end());
+  const COLOURMOD::TCOLORRECORD fg = COLOURMOD::FOREGROUNDCOLOUR;
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02X%02X%02X", fg.red, fg.green, fg.blue);
+  for (const std::string key : {"context-fill", "context-stroke"})
+    for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p)) text.replace(p, key.size(), colour);
+  const int32_t status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, bounds);
   if (bounds.x1 == 0 && bounds.y1 == 0 && bounds.x2 == 0 && bounds.y2 == 0) bounds = {0, 0, upm, upm};
   return status;
 }

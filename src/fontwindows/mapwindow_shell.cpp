@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QWidget>
 
+#include "app/zelk3_colourconv.h"
 #include "app/tthdia.h"
 #include "app/zelk3_batch.h"
 #include "app/zelk3_globals.h"
@@ -64,7 +65,7 @@ void RESETSHELL() {
   s.SHOWLINKED = [] { ZELK3::SHOWLINKED(); };
   s.SETCOPY = [](int32_t state) { ZELK3::COPY = state; };
   s.OPENVARWINDOW = [] {};
-  s.OPENCOLOURVIEW = [] {};
+  s.OPENCOLOURVIEW = [] { ZELKMAIN::hmColour_1520Click(); };
   s.VALIDATIONSTATUS = [](uint16_t) -> uint8_t { return 0; };
   s.INCPSNAME = [](const std::string& name, int32_t g) {
     const std::string next = NEXTSERIESNAME(name);

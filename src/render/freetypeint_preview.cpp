@@ -14,6 +14,7 @@
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
+#include "render/freetypeman.h"
 
 namespace FREETYPEINT {
 
@@ -148,6 +149,7 @@ bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner) {
   PV_CLEARBITMAP(p);
   p.scale = p.textSize / emOf(p);
   const FT_Pos baseline = FT_Pos(roundi(p.height * 0.25)) * 64;
+  p.baselineRow = roundi(p.height * 0.25);
   p.currentSlot = 0;
   double pen = 10.0;
   const bool variable = ZELK3H::VARON;
@@ -188,7 +190,10 @@ bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner) {
         p.slotKerning[si] = NOKERN;
       }
     }
-    place(p, FT_Pos(k - p.outline.origin) * 64, p.scale, static_cast<FT_Pos>(zelk::pround(pen * 64)), baseline);
+    const bool colour = p.colourOn && FREETYPEMAN::ISCOLOURGLYPH(g);
+    p.slotColour[si] = colour ? 1 : 0;
+    p.slotOrigin[si] = pen + (k - p.outline.origin) * p.scale;
+    if (!colour) place(p, FT_Pos(k - p.outline.origin) * 64, p.scale, static_cast<FT_Pos>(zelk::pround(pen * 64)), baseline);
     pen += (k + p.outline.advance - p.outline.origin) * p.scale;
   }
   p.slotX[static_cast<size_t>(count) + 1] = roundi(pen);

@@ -64,6 +64,11 @@ struct TPreview {
   uint8_t showMetrics = 0;
   std::array<int32_t, MAXSLOTS + 1> slotKerning{};  // applied before slot i, NOKERN for none
   double scale = 0;                               // text size / units per em
+  // colour glyphs of the text line: left out of the grey bitmap and drawn in colour over it
+  uint8_t colourOn = 1;
+  std::array<uint8_t, MAXSLOTS + 1> slotColour{};  // 1: slot i holds a colour glyph
+  std::array<double, MAXSLOTS + 1> slotOrigin{};   // x of slot i's glyph origin in pixels
+  int32_t baselineRow = 0;                         // the text's baseline, bitmap rows from the bottom
   uint8_t atLocation = 0;                         // render the font at location
   TTHMOD::TTUPLES location{};
   std::string locationLabel;

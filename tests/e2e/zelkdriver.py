@@ -433,6 +433,24 @@ class Session:
         self.wait_for(lambda: not self.zelk_running(), "zelk quits", timeout)
 
     # ---- higher-level steps shared by scenarios ------------------------------------------------
+    def preview_menu(self, panel_name, item):
+        """Opens the preview panel's menu with its button and chooses an item."""
+        self.placed(panel_name)
+        self.click_rect(self.wait(lambda st: self.widget("bMenu", panel_name), "the panel's menu button")["rect"])
+        pop = self.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
+                        "the preview menu opens", timeout=10)
+        it = next((i for i in pop["items"] if i["name"] == item), None)
+        self.check(it is not None and it["enabled"], f"preview menu item {item} missing or disabled")
+        self.click_rect(it["rect"])
+        self.wait(lambda st: not st["popups"], "the preview menu closes", timeout=10)
+
+    @staticmethod
+    def preview_strip(panel):
+        """The strip inside the preview panel: below the menu button, above the scroll bar and the
+        size label."""
+        c = panel["client"]
+        return {"x": c["x"] + 2, "y": c["y"] + 16, "w": c["w"] - 4, "h": c["h"] - 36}
+
     def button(self, text, window=None):
         """A visible button by its text (mnemonic '&' ignored) or object name."""
         for w in self.read_state()["widgets"]:

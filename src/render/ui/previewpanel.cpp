@@ -10,6 +10,9 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <QImage>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -29,6 +32,9 @@
 #include "model/zelk3h_records.h"
 #include "render/freetypeint_import.h"
 #include "render/ui/freetypeint_draw.h"
+#include "render/freetypeint.h"
+#include "render/freetypeman.h"
+#include "render/ui/freetypeman_draw.h"
 
 namespace ZELK3 {
 
@@ -222,6 +228,42 @@ void TPreviewPanel::Hscroll(int position) {
   }
 }
 
+// The colour glyphs of the text line, drawn over the grey bitmap at their slots.
+static void drawColourSlots(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height) {
+  const int32_t rows = std::min<int32_t>(height, int32_t(GPREVIEW.bitmap.rows));
+  if (rows <= 0 || width <= 0) return;
+  if (!FREETYPEMAN::FTLIB) FREETYPEMAN::FTLIB = FREETYPEINT::FTLIBRARY();
+  const FREETYPEMAN::TCOLOURRENDERHOOKS& h = FREETYPEMAN::COLOURHOOKS();
+  const uint8_t kind = FREETYPEMAN::COLOURKIND();
+  const int32_t baseline = top + rows - 1 - GPREVIEW.baselineRow;
+  static const std::unique_ptr<NODESUNIT::TNODES> layers = NODESUNIT::newNodes();
+  std::unique_ptr<QImage> documents;
+  const int32_t count = std::clamp(GPREVIEW.slotCount, 0, FREETYPEINT::MAXSLOTS);
+  for (int32_t i = 1; i <= count; ++i) {
+    const size_t si = static_cast<size_t>(i);
+    if (!GPREVIEW.slotColour[si]) continue;
+    const uint16_t g = GPREVIEW.slotGlyph[si];
+    const int32_t x = left + static_cast<int32_t>(zelk::pround(GPREVIEW.slotOrigin[si]));
+    if (kind == ZELK3H::COLOUR_COLR && h.GETCOLOURINFO && h.GETCOLOUR) {
+      h.GETCOLOURINFO(g, *layers);
+      const NODESUNIT::TCOLOURLAYERS& c = layers->ColourLayers;
+      for (int e = std::min<int>(c.layerCount, NODESUNIT::MAXLAYERS); e >= 1; --e)
+        FREETYPEMAN::FT_RENDER_COLOUR_GLYPH(dc, c.layers[e].glyph, x, baseline, 0,
+                                            h.GETCOLOUR(static_cast<uint16_t>(c.layers[e].palette), 1), GPREVIEW.scale);
+    } else if (kind == ZELK3H::COLOUR_SBIX) {
+      FREETYPEMAN::FT_RENDER_COLOUR_SBIXGLYPH(dc, g, x, baseline, GPREVIEW.textSize, 0, false);
+    } else if (kind == ZELK3H::COLOUR_SVG) {
+      if (!documents) {
+        documents = std::make_unique<QImage>(width, rows, QImage::Format_RGBA8888_Premultiplied);
+        documents->fill(Qt::transparent);
+      }
+      FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(documents->bits(), width, rows, g, x - left, baseline - top,
+                                             GPREVIEW.textSize);
+    }
+  }
+  if (documents) QT_GETGCCONTEXTREF(dc)->drawImage(left, top, *documents);
+}
+
 void TPreviewPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TQTCONTEXT ctx(&painter);
@@ -238,6 +280,7 @@ void TPreviewPanel::paintEvent(QPaintEvent*) {
   renderIfStale();
   const int32_t height = GPREVIEW.height;
   FREETYPEINT::FT_DRAW_BITMAP(dc, left, top, r.width() - 2 * borderWidth, height - 1, false, GPREVIEW.bitmap);
+  if (GPREVIEW.mode == 1) drawColourSlots(dc, left, top, r.width() - 2 * borderWidth, height - 1);
   QT_SETFONT(dc, "Arial", 9);
   QT_SETPEN(dc, QTTRACEGREYBRUSH);
   QT_SETFILL(dc, QTTRACEGREYBRUSH);

@@ -4,6 +4,8 @@ and a double click on a glyph of the text that opens it on the canvas."""
 import os
 import subprocess
 
+import zelkdriver
+
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
 DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
 PYTHON = "/usr/bin/python3"
@@ -19,9 +21,8 @@ def glyph_of(font, code):
 
 
 def strip_rect(panel):
-    """The strip inside the panel: below the menu button, above the scroll bar and the size label."""
-    c = panel["client"]
-    return {"x": c["x"] + 2, "y": c["y"] + 16, "w": c["w"] - 4, "h": c["h"] - 36}
+    """The strip inside the panel."""
+    return zelkdriver.Session.preview_strip(panel)
 
 
 def ink_runs(s, rect):
@@ -39,14 +40,7 @@ def ink_runs(s, rect):
 
 def preview_menu(s, panel_name, item):
     """Opens the panel's menu with its button and chooses an item."""
-    s.placed(panel_name)
-    s.click_rect(s.wait(lambda st: s.widget("bMenu", panel_name), "the panel's menu button")["rect"])
-    pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
-                 "the preview menu opens", timeout=10)
-    it = next((i for i in pop["items"] if i["name"] == item), None)
-    s.check(it is not None and it["enabled"], f"preview menu item {item} missing or disabled")
-    s.click_rect(it["rect"])
-    s.wait(lambda st: not st["popups"], "the preview menu closes", timeout=10)
+    s.preview_menu(panel_name, item)
 
 
 @scenario  # noqa: F821 - provided by the runner

@@ -1,0 +1,185 @@
+#include "model/nodesunit_core.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "app/zelk3_colourconv.h"
+
+#include <QWidget>
+
+#include <array>
+
+#include "app/tthdia.h"
+#include "app/zelk3_batch.h"
+#include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
+#include "app/zelk3_status.h"
+#include "colour/colourmod.h"
+#include "colour/coloursbix.h"
+#include "colour/ui/thlayers.h"
+#include "fontwindows/thkern.h"
+#include "geometry/validate.h"
+#include "model/tthmod_glyphs.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace ZELK3 {
+
+using NODESUNIT::NODES;
+using ZELK3H::METRICS;
+
+bool BATCH_COLOURCONVERSION(uint16_t g) {
+  const uint8_t kind = METRICS.COLOURKIND, target = METRICS.COLOURTARGET;
+  if (kind == ZELK3H::COLOUR_COLR) {
+    COLOURMOD::GETCOLOURINFO(g, NODES);
+    COMPOSECOLOURCOMPOSITE();
+  }
+  if (!COLOURMOD::ISCOLOURGLYPH(g)) return false;
+  const uint16_t upm = METRICS.unitsPerEm;
+  const NODESUNIT::TNODES& layers = NODESUNIT::COLOURNODES;
+  if (target == ZELK3H::COLOUR_SVG && kind == ZELK3H::COLOUR_COLR) {
+    if (layers.NumContours > 0) COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
+    return false;
+  }
+  if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_SVG) {
+    COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
+    return true;
+  }
+  if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_COLR) {
+    COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
+    COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ZELK3
+
+namespace ZELKMAIN {
+
+namespace S = ZELK3SEAMS;
+using ZELK3H::METRICS;
+
+namespace {
+
+// The strike tables as they were before the dialog: a cancelled conversion puts them back.
+struct TStrikes {
+  uint32_t count = 0;
+  std::array<uint16_t, COLOURSBIX::MAXSTRIKES + 1> ppem{}, dpi{};
+  static TStrikes take() { return {COLOURSBIX::NUMSTRIKES, COLOURSBIX::SBIX_PPEM, COLOURSBIX::SBIX_DPI}; }
+  void restore() const {
+    COLOURSBIX::NUMSTRIKES = count;
+    COLOURSBIX::SBIX_PPEM = ppem;
+    COLOURSBIX::SBIX_DPI = dpi;
+  }
+};
+
+void hideColourWindow() {
+  if (COLOURGUI::HLAYERS && COLOURGUI::HLAYERS->isVisible()) COLOURGUI::HLAYERS->hide();
+  ZELK3::COLOURON = false;
+}
+
+void focusMain() {
+  if (ZELK3::GLOBAL_HWINDOW) ZELK3::GLOBAL_HWINDOW->activateWindow();
+}
+
+}  // namespace
+
+void hmConversion_4306Click() {
+  if (!ZELK3::FOPEN) return;
+  const TStrikes before = TStrikes::take();
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::COLCONVERT_DLG(ZELK3::GLOBAL_HWINDOW); });
+  // a conversion that does not happen leaves the strike tables as they were
+  if (!RUNCOLOURCONVERSION() && METRICS.COLOURKIND != ZELK3H::COLOUR_SBIX) before.restore();
+}
+
+bool RUNCOLOURCONVERSION() {
+  const uint8_t kind = METRICS.COLOURKIND, target = METRICS.COLOURTARGET;
+  if (!ZELK3::FOPEN || target == kind || target > ZELK3H::COLOUR_SVG) {
+    METRICS.COLOURTARGET = kind;
+    return false;
+  }
+  if (kind != ZELK3H::COLOUR_NONE) {
+    const uint32_t r = WINDOWS2::MESSAGEBOX(
+        "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the font as a backup "
+        "first.\r\nDo you want to continue?",
+        "Attention", 36);
+    if (r != WINDOWS2::IDYES) {
+      METRICS.COLOURTARGET = kind;
+      return false;
+    }
+  }
+  ZELK3::SAVEGLYPH(ZELK3::GGG);
+  hideColourWindow();
+  if (target != ZELK3H::COLOUR_NONE) METRICS.COLOURFLAGS = 0xE0;
+  COLOURMOD::CLEARCOLOURINFO(target);
+  const bool plainOrLayered = kind == ZELK3H::COLOUR_NONE || kind == ZELK3H::COLOUR_COLR;
+  if (plainOrLayered) {
+    ZELK3::DISPLAYSTATUS("Deleting...");
+    COLOURMOD::CLEARCOLOURDIRECTORY();
+    ZELK3::DISPLAYSTATUS(" ");
+  }
+  if (plainOrLayered && (target == ZELK3H::COLOUR_SBIX || target == ZELK3H::COLOUR_SVG)) {
+    ZELK3::DOGLOBAL(5, "Decomposing...");
+    ZELK3::DOGLOBAL(4, "Adjusting...");
+  }
+  if (kind != ZELK3H::COLOUR_NONE && target != ZELK3H::COLOUR_NONE) ZELK3::DOGLOBAL(31, "Converting...");
+  COLOURMOD::CLEARCOLOURINFO(kind);
+  if (target != ZELK3H::COLOUR_SVG) COLOURMOD::CLEARCOLOURINFO(ZELK3H::COLOUR_SVG);
+  if (target == ZELK3H::COLOUR_COLR) COLOURMOD::CREATEDEFAULTPALETTE();
+  METRICS.COLOURKIND = target;
+  METRICS.COLOURTARGET = 0;
+  ZELK3::FONTEDITED = true;
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  if (ZELK3::CMAPON) S::REPAINTMAP();
+  S::REPAINTPANEL();
+  ZELK3::CMENUFONT();
+  ZELK3::CMENUGLYPH();
+  return true;
+}
+
+void OPENCOLOURWINDOW() {
+  if (!ZELK3::FOPEN || ZELK3::COLOURON || METRICS.COLOURKIND == ZELK3H::COLOUR_NONE) return;
+  ZELK3::BACKOFF();
+  if (ZELK3::KERNON && KERNWINDOW::HKERN) KERNWINDOW::HKERN->CLOSEKERN();
+  ZELK3::KERNON = false;
+  if (ZELK3::GLOBAL_HVALIDATE) ZELK3::GLOBAL_HVALIDATE->hide();
+  ZELK3H::VALIDATEON = false;
+  VALIDATE::CLEARERRORS();
+  if (ZELK3H::VARON) ZELK3::CLOSEVARWINDOW();
+  if (ZELK3H::VARON) return;  // the master being edited could not be stored
+  COLOURGUI::CREATELAYERLIST(ZELK3::CMXADJ, ZELK3::CMYADJ);
+  ZELK3::COLOURON = true;
+  const uint8_t kind = METRICS.COLOURKIND;
+  const auto g = static_cast<uint16_t>(ZELK3::GGG - 1);
+  if (kind == ZELK3H::COLOUR_COLR) {
+    COLOURMOD::GETCOLOURINFO(g, NODESUNIT::NODES);
+  } else {
+    NODESUNIT::NODES.ColourLayers.baseGlyph = g;
+  }
+  COLOURGUI::SETPALETTELIST();
+  if (kind == ZELK3H::COLOUR_COLR) ZELK3::COMPOSECOLOURCOMPOSITE();
+  COLOURGUI::ADJUSTSCROLL();
+  S::REPAINTLAYERS();
+  if (ZELK3::SAVEGLYPH(ZELK3::GGG)) ZELK3::GETGLYPH(ZELK3::GGG);
+}
+
+void hmColour_1520Click() {
+  if (!ZELK3::FOPEN) return;
+  ZELK3::BACKOFF();
+  if (ZELK3::COLOURON) {
+    if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->LAYERSCLOSE();
+    ZELK3::COLOURON = false;
+  } else {
+    OPENCOLOURWINDOW();
+  }
+  focusMain();
+  S::REPAINTPANEL();
+  ZELK3::CMENUGLYPH();
+}
+
+void REGISTERCOLOURCOMMANDS(std::map<std::string, std::function<void()>>& handlers) {
+  handlers["hmConversion_4306Click"] = hmConversion_4306Click;
+  handlers["hmColour_1520Click"] = hmColour_1520Click;
+}
+
+}  // namespace ZELKMAIN

@@ -1,0 +1,223 @@
+// Conversion between colour kinds through the program's own command path (the glyph-wide run
+// under the progress window), checked by ots-sanitize and by what FreeType and librsvg draw of the
+// saved fonts against FreeType's drawing of the source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/test_filecmds_support.h"
+#include "app/zelk3_colourconv.h"
+#include "colour/colour_fixture.h"
+#include "colour/coloursbix.h"
+#include "colour/coloursvg.h"
+#include "colour/ui/dlg_colconvert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using colourtest::FreeTypeFont;
+using colourtest::Rendering;
+
+constexpr int PPEM = 100;
+constexpr int CANVAS = 2 * PPEM;  // the glyph origin at (PPEM / 2, 3 * PPEM / 2)
+
+// A premultiplied B, G, R, A canvas.
+using Canvas = std::vector<uint8_t>;
+
+Canvas place(const Rendering& r) {
+  Canvas c(size_t(CANVAS) * CANVAS * 4, 0);
+  if (r.error) return c;
+  for (int y = 0; y < r.rows; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const int cx = PPEM / 2 + r.left + x, cy = 3 * PPEM / 2 - r.top + y;
+      if (cx < 0 || cy < 0 || cx >= CANVAS || cy >= CANVAS) continue;
+      uint8_t* d = &c[(size_t(cy) * CANVAS + cx) * 4];
+      if (r.mode == FT_PIXEL_MODE_BGRA) {
+        std::copy_n(&r.pixels[(size_t(y) * r.width + x) * 4], 4, d);
+      } else {
+        d[3] = r.pixels[size_t(y) * r.width + x];  // grey coverage in black
+      }
+    }
+  return c;
+}
+
+// librsvg's drawing of a glyph document at PPEM pixels per em; the foreground colour is black,
+// as FreeType draws it.
+Canvas drawDocument(const fs::path& file, int upm) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  for (size_t p; (p = text.find("context-fill")) != std::string::npos;) text.replace(p, 12, "#000000");
+  Canvas c(size_t(CANVAS) * CANVAS * 4, 0);
+  SVGRASTER::TPATHBOUNDS b;
+  if (SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, b) != 0) return {};
+  SVGRASTER::RenderSVG(c.data(), CANVAS, CANVAS, PPEM / 2, 3 * PPEM / 2, PPEM * 10000 / upm, 0);
+  SVGRASTER::UnloadSVG();
+  return c;
+}
+
+struct Difference {
+  double mean = 0;   // mean absolute channel difference over the pixels either drawing paints
+  double colour = 0; // largest difference of the summed channels, as a share of the source's
+  size_t painted = 0;
+};
+
+Difference compare(const Canvas& a, const Canvas& b) {
+  Difference d;
+  if (a.size() != b.size()) return {1e9, 1e9, 0};
+  double sum = 0;
+  double ta[4] = {}, tb[4] = {};
+  for (size_t i = 0; i < a.size(); i += 4) {
+    if (a[i + 3] == 0 && b[i + 3] == 0) continue;
+    ++d.painted;
+    for (int k = 0; k < 4; ++k) {
+      sum += std::abs(int(a[i + k]) - int(b[i + k]));
+      ta[k] += a[i + k];
+      tb[k] += b[i + k];
+    }
+  }
+  d.mean = d.painted ? sum / (4.0 * d.painted) : 0;
+  for (int k = 0; k < 4; ++k) d.colour = std::max(d.colour, std::abs(ta[k] - tb[k]) / std::max(ta[k], 1.0));
+  return d;
+}
+
+// FreeType's grey drawing of a glyph's outline, colour tables left aside.
+std::vector<uint8_t> plain(const fs::path& font, unsigned glyph) {
+  FT_Library lib;
+  FT_Face face;
+  std::vector<uint8_t> out;
+  FT_Init_FreeType(&lib);
+  if (FT_New_Face(lib, font.c_str(), 0, &face) == 0) {
+    FT_Set_Pixel_Sizes(face, 0, PPEM);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_Bitmap& b = face->glyph->bitmap;
+      out = {uint8_t(face->glyph->bitmap_left), uint8_t(face->glyph->bitmap_top)};
+      for (unsigned y = 0; y < b.rows; ++y) out.insert(out.end(), b.buffer + y * b.pitch, b.buffer + y * b.pitch + b.width);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return out;
+}
+
+class ColourConversion : public filecmdtest::FileCommands {
+ protected:
+  // Converts the open font to target and saves it as name; the saved font's path.
+  fs::path convert(uint8_t target, const std::string& name) {
+    if (target == ZELK3H::COLOUR_SBIX) {
+      EXPECT_TRUE(DLG_COLCONVERT::READSTRIKES(std::to_string(PPEM)));
+    }
+    ZELK3H::METRICS.COLOURTARGET = target;
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    EXPECT_TRUE(ZELKMAIN::RUNCOLOURCONVERSION());
+    EXPECT_EQ(ZELK3H::METRICS.COLOURKIND, target);
+    const fs::path out = tmp.path() / name;
+    EXPECT_TRUE(ZELK3::SAVEFONTHERE(out.string()));
+    std::string report;
+    EXPECT_TRUE(otsPasses(out.string(), &report)) << name << ": " << report;
+    return out;
+  }
+
+  // Every colour glyph of the source drawn by FreeType, against the converted font's drawing.
+  void expectSameDrawing(const fs::path& source, const fs::path& converted, uint8_t kind) {
+    FreeTypeFont src(source), out(converted);
+    ASSERT_TRUE(src.ok());
+    ASSERT_TRUE(out.ok());
+    fs::path docs;
+    if (kind == ZELK3H::COLOUR_SVG) {
+      docs = tmp.path() / ("docs-" + converted.stem().string());
+      fs::create_directories(docs);
+      ASSERT_EQ(colourtest::oracle({"svgdocs", converted.string(), docs.string()}), "OK");
+    }
+    const char* names[] = {"A", "B", "C"};
+    for (unsigned g = 1; g <= 3; ++g) {
+      const Canvas want = place(src.render(g, PPEM));
+      Canvas got;
+      if (kind == ZELK3H::COLOUR_SVG) {
+        got = drawDocument(docs / (std::string(names[g - 1]) + ".svg"), 1000);
+      } else {
+        got = place(out.render(g, PPEM));
+      }
+      const Difference d = compare(want, got);
+      EXPECT_GT(d.painted, 1000u) << names[g - 1];
+      EXPECT_LT(d.mean, 4.0) << converted.filename() << " glyph " << names[g - 1];
+      EXPECT_LT(d.colour, 0.02) << converted.filename() << " glyph " << names[g - 1];
+    }
+  }
+};
+
+TEST_F(ColourConversion, LayersBecomeDocumentsThenStrikesThenNothing) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  const fs::path source = zelktest::fontPath("colr-v0.ttf");
+  const fs::path svg = convert(ZELK3H::COLOUR_SVG, "to-svg.ttf");
+  expectSameDrawing(source, svg, ZELK3H::COLOUR_SVG);
+  EXPECT_EQ(colourtest::oracle({"ttx", source.string(), svg.string(), "glyf", "hmtx"}), "OK");
+  const fs::path sbix = convert(ZELK3H::COLOUR_SBIX, "svg-to-sbix.ttf");
+  expectSameDrawing(source, sbix, ZELK3H::COLOUR_SBIX);
+  EXPECT_FALSE(COLOURSVG::HASDATA());
+  const fs::path none = convert(ZELK3H::COLOUR_NONE, "sbix-to-none.ttf");
+  const auto tables = zelktest::sfntTables(none);
+  for (const char* tag : {"COLR", "CPAL", "sbix", "SVG "}) EXPECT_EQ(tables.count(tag), 0u) << tag;
+  // the outlines draw as they did without colour (the sbix font's image bounds are single points)
+  for (unsigned g = 1; g <= 3; ++g) EXPECT_EQ(plain(source, g), plain(none, g)) << g;
+}
+
+TEST_F(ColourConversion, LayersBecomeStrikesStandingWhereTheLayersStood) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  const fs::path source = zelktest::fontPath("colr-v0.ttf");
+  const fs::path sbix = convert(ZELK3H::COLOUR_SBIX, "to-sbix.ttf");
+  expectSameDrawing(source, sbix, ZELK3H::COLOUR_SBIX);
+  // each image's origin is where its drawing starts, in the strike's pixels
+  const auto& b = COLOURSBIX::SBIXGLYPHS()[2];
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].kind, 1);
+  EXPECT_EQ(b[0].tableoriginy, 10);  // B's layers start 100 units above the baseline
+}
+
+TEST_F(ColourConversion, LayersBecomeNothingAndAPlainFontBecomesLayered) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  const fs::path none = convert(ZELK3H::COLOUR_NONE, "to-none.ttf");
+  const auto tables = zelktest::sfntTables(none);
+  EXPECT_EQ(tables.count("COLR"), 0u);
+  EXPECT_EQ(tables.count("CPAL"), 0u);
+  // a plain font becomes a layered font with the default palette and no colour glyph yet
+  ZELK3H::METRICS.COLOURTARGET = ZELK3H::COLOUR_COLR;
+  EXPECT_TRUE(ZELKMAIN::RUNCOLOURCONVERSION());
+  EXPECT_EQ(COLOURMOD::GETNUMPALETTES(), 1);
+  EXPECT_EQ(COLOURMOD::NUMCOLOURS, 8);
+  EXPECT_FALSE(COLOURMOD::ISCOLOURGLYPH(1));
+}
+
+TEST_F(ColourConversion, DocumentsBecomeNothing) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  const fs::path source = zelktest::fontPath("colr-v0.ttf");
+  convert(ZELK3H::COLOUR_SVG, "to-svg.ttf");
+  const fs::path none = convert(ZELK3H::COLOUR_NONE, "svg-to-none.ttf");
+  const auto tables = zelktest::sfntTables(none);
+  for (const char* tag : {"COLR", "CPAL", "sbix", "SVG "}) EXPECT_EQ(tables.count(tag), 0u) << tag;
+  EXPECT_EQ(colourtest::oracle({"ttx", source.string(), none.string(), "glyf", "hmtx"}), "OK");
+}
+
+TEST_F(ColourConversion, AnsweringNoConvertsNothing) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v0.ttf", files));
+  ZELK3H::METRICS.COLOURTARGET = ZELK3H::COLOUR_SVG;
+  zelktest::ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDNO);
+  EXPECT_FALSE(ZELKMAIN::RUNCOLOURCONVERSION());
+  EXPECT_EQ(ZELK3H::METRICS.COLOURKIND, ZELK3H::COLOUR_COLR);
+  EXPECT_EQ(ZELK3H::METRICS.COLOURTARGET, ZELK3H::COLOUR_COLR);
+  EXPECT_TRUE(COLOURMOD::ISCOLOURGLYPH(1));
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+}
+
+}  // namespace
