@@ -21,6 +21,7 @@
 #include "geometry/ui/thvalidate.h"
 #include "layout/ui/dlg_opentype.h"
 #include "render/ui/preview_commands.h"
+#include "variation/ui/thvar.h"
 
 namespace ZELK3 {
 
@@ -43,6 +44,7 @@ void Thwindow::REGISTERHANDLERS() {
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+  VARGUI::REGISTERVARIATIONCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }
