@@ -38,16 +38,7 @@ def outline(st):
 
 
 def goto(s, index):
-    """Find glyph (Ctrl+F) by glyph index; waits until the canvas shows it."""
-    s.activate("hwindow")
-    s.key("ctrl+f")
-    s.wait_dialog("Find glyph opens")
-    s.type(str(index))
-    s.key("Return")
-    st = s.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not s.dialogs(st) else None,
-                f"glyph index {index} becomes current")
-    s.activate("hwindow")
-    return st
+    return s.goto_glyph(index)
 
 
 def see_glyph(s, what):
