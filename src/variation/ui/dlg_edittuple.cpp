@@ -73,7 +73,8 @@ TForm_edittuple::TForm_edittuple(QWidget* owner) : QDialog(owner, DIABASE::DIALO
   auto* lay = new QHBoxLayout(this);
   lay->addWidget(rows);
   lay->addLayout(right, 1);
-  resize(484, 287);
+  rows->setMinimumHeight(240);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
 
   // Create
   ready = false;

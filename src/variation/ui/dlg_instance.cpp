@@ -194,7 +194,8 @@ TForm_editinstance::TForm_editinstance(QWidget* owner) : QDialog(owner, DIABASE:
   auto* lay = new QHBoxLayout(this);
   lay->addWidget(rows);
   lay->addLayout(right, 1);
-  resize(431, 287);
+  rows->setMinimumHeight(240);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
 
   // Create, for instance EDIT_INDEX + 1
   const uint16_t e = uint16_t(VARDIA::EDIT_INDEX + 1);

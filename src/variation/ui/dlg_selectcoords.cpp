@@ -33,6 +33,8 @@
 #include "model/zelk3h_records.h"
 #include "render/freetypeint.h"
 #include "render/freetypeint_preview.h"
+#include "render/freetypeman.h"
+#include "render/ui/freetypeman_draw.h"
 #include "variation/interpolate.h"
 #include "variation/ui/dlg_axisrows.h"
 #include "variation/ui/dlg_varlist.h"
@@ -164,7 +166,8 @@ TForm_selectcoords::TForm_selectcoords(QWidget* owner) : QDialog(owner, DIABASE:
   lay->addWidget(rows);
   lay->addSpacing(24);
   lay->addLayout(right, 1);
-  resize(532, 322);
+  rows->setMinimumHeight(280);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
 
   // Create
   if (COORDINATEBUFFER.viewer) {
@@ -303,10 +306,37 @@ void TForm_selectcoords::PaintView(QWidget* box) {
   TQTCONTEXT ctx(&painter);
   QT_FILLRECT(&ctx, 0, 0, VIEWSIZE, VIEWSIZE, QTWHITE);
   if (ZELK3::FOPEN && ZELK3::GGG >= 1) {
+    const uint16_t g = uint16_t(ZELK3::GGG - 1);
     Ttuples tuple{};
     GENERATENORMALISEDTUPLE(tuple, COORDINATEBUFFER.coordinates);
-    const std::vector<uint8_t> coverage = RENDERLOCATION(uint16_t(ZELK3::GGG - 1), tuple);
-    QT_DRAWCOVERAGE(&ctx, coverage.data(), VIEWSIZE, VIEWSIZE, VIEWSIZE, 0, 0, true);
+    const FREETYPEMAN::TCOLOURRENDERHOOKS& hooks = FREETYPEMAN::COLOURHOOKS();
+    const bool colour = FREETYPEMAN::COLOURKIND() == 1 && !COORDINATEBUFFER.viewer && VARDIA::TFFPARAMS_COLOURON &&
+                        hooks.ISCOLOURGLYPH && hooks.ISCOLOURGLYPH(g) && hooks.GETCOLOURINFO && hooks.GETCOLOUR;
+    if (colour) {
+      // the layers, bottom first, each glyph built at the location in its palette colour
+      if (!FREETYPEMAN::FTLIB) FREETYPEMAN::FTLIB = FREETYPEINT::FTINIT();
+      Ttuples file = tuple;
+      SWAPTUPLE(file);
+      FREETYPEINT::FT_TUPLE = file;
+      FREETYPEINT::FT_VARON = true;
+      auto nodes = NODESUNIT::newNodes();
+      *nodes = NODESUNIT::DEFAULTNODES;
+      hooks.GETCOLOURINFO(g, *nodes);
+      const uint16_t upem = ZELK3H::METRICS.unitsPerEm ? ZELK3H::METRICS.unitsPerEm : 1000;
+      const int32_t x =
+          int32_t(zelk::pround((VIEWSIZE - double(nodes->AdvanceX - nodes->OriginX) * 100.0 / upem) * 0.5)) - 2;
+      const auto& layers = nodes->ColourLayers;
+      for (int k = std::min<int>(layers.layerCount, NODESUNIT::MAXLAYERS); k >= 1; --k) {
+        const NODESUNIT::TLAYER& layer = layers.layers[k];
+        const FREETYPEMAN::TCOLORRECORD c =
+            hooks.GETCOLOUR(uint16_t(layer.palette), VARDIA::TFFPARAMS_PALETTE);
+        FREETYPEMAN::FT_RENDER_COLOUR_GLYPH(&ctx, layer.glyph, x, 110, 0, c, 100.0 / upem);
+      }
+      FREETYPEINT::FT_VARON = false;
+    } else {
+      const std::vector<uint8_t> coverage = RENDERLOCATION(g, tuple);
+      QT_DRAWCOVERAGE(&ctx, coverage.data(), VIEWSIZE, VIEWSIZE, VIEWSIZE, 0, 0, true);
+    }
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QT_FRAMERECT(&ctx, 0, 0, VIEWSIZE - 1, VIEWSIZE - 1, QTBLACK);
