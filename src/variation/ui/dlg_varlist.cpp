@@ -23,7 +23,9 @@ TVarListForm::TVarListForm(QWidget* owner, const char* objectName, const char* c
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setSortingEnabled(false);
   list->header()->setStretchLastSection(true);
-  list->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+  // grid lines between the cells; a selected row keeps its text readable
+  list->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                     "QTreeView::item:selected { background: #3874d8; color: white; }"));
   const auto button = [this](const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), this);
     b->setObjectName(QString::fromLatin1(name));
