@@ -563,6 +563,14 @@ void Thvar::hmAxis_301Click() {
   const uint8_t before = ZELK3H::METRICS.VARSTATE;
   AFTERAXISLIST();
   if (ZELK3H::METRICS.VARSTATE != before) VARDIA::MARKEDITED();
+  // the master being edited went with the last axis: the default outline comes back
+  if (ZELK3H::VARON && ZELK3H::VARSEL > 0 && ZELK3H::VARSEL >= GETNUMCOORDS()) {
+    ZELK3H::VARSEL = 0;
+    NODESUNIT::NODES.Changed = 0;
+    ZELK3::RELOADGLYPH_997();
+    setMasterButtons();
+  }
+  ADJUSTSCROLL();
   ZELK3::CMENUFONT();
   ZELK3::PV_REFRESH(true);
   repaintWindow();
