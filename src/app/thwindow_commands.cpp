@@ -20,6 +20,7 @@
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
 #include "layout/ui/dlg_opentype.h"
+#include "render/ui/ffpreviewwindow.h"
 #include "render/ui/preview_commands.h"
 #include "variation/ui/thvar.h"
 
@@ -44,6 +45,7 @@ void Thwindow::REGISTERHANDLERS() {
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+  FFPREVIEWWINDOW::REGISTERFFPREVIEWCOMMANDS(handlers_);
   VARGUI::REGISTERVARIATIONCOMMANDS(handlers_);
 }
 

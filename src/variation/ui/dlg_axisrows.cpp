@@ -10,7 +10,8 @@
 
 namespace VARDIA {
 
-TAxisRows::TAxisRows(QWidget* parent, const std::vector<const char*>& fields, int width) : QScrollArea(parent) {
+TAxisRows::TAxisRows(QWidget* parent, const std::vector<const char*>& fields, int width, int extraColumns)
+    : QScrollArea(parent) {
   setObjectName(QStringLiteral("d_axisrows"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -28,7 +29,7 @@ TAxisRows::TAxisRows(QWidget* parent, const std::vector<const char*>& fields, in
     f.setPixelSize(11);
     label->setFont(f);
     labels.push_back(label);
-    grid->addWidget(label, 2 * (i - 1), 0, 1, int(fields.size()));
+    grid->addWidget(label, 2 * (i - 1), 0, 1, int(fields.size()) + extraColumns);
     for (size_t k = 0; k < fields.size(); ++k) {
       auto* e = new QLineEdit(inner);
       e->setObjectName(QString::fromLatin1(fields[k]) + QString::number(i));
@@ -37,7 +38,7 @@ TAxisRows::TAxisRows(QWidget* parent, const std::vector<const char*>& fields, in
       grid->addWidget(e, 2 * (i - 1) + 1, int(k));
     }
   }
-  grid->setColumnStretch(int(fields.size()), 1);
+  grid->setColumnStretch(int(fields.size()) + extraColumns, 1);
   grid->setRowStretch(2 * axes, 1);
   setWidget(inner);
   setFixedWidth(width);

@@ -132,7 +132,7 @@ TForm_selectcoords::TForm_selectcoords(QWidget* owner) : QDialog(owner, DIABASE:
   setWindowTitle(QStringLiteral("Select Location"));
   const int axes = VAR_NUM_AXIS_RECORDS;
   avarLabels = axes > 0 && VAR_AXIS_VALUE_MAP.size() == size_t(axes);
-  rows = new VARDIA::TAxisRows(this, {"d_vcoord"}, 264);
+  rows = new VARDIA::TAxisRows(this, {"d_vcoord"}, 264, 1);
   // the slider beside each number field
   for (int i = 1; i <= axes; ++i) {
     QLineEdit* e = rows->edits[0][i - 1];

@@ -32,6 +32,7 @@
 #include "model/tthmod_glyphs.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
+#include "render/ui/ffoptions.h"
 #include "render/ui/previewpanel.h"
 #include "variation/interpolate.h"
 #include "variation/interpolate_masters.h"
@@ -641,6 +642,24 @@ void hmVariable_1524Click() {
 
 void REGISTERVARIATIONCOMMANDS(std::map<std::string, std::function<void()>>& handlers) {
   handlers["hmVariable_1524Click"] = hmVariable_1524Click;
+  // the full-font preview's options choose their location with the location selector
+  FFOPTIONS::SELECTLOCATION = [](QWidget* owner, FFOPTIONS::Tcoordinatebuffer& location) {
+    VARDIA::Tcoordinatebuffer& b = VARDIA::COORDINATEBUFFER;
+    b.coordinates = location.coordinates;
+    b.tuple = location.tuple;
+    b.instance = uint16_t(std::max(0, location.instance));
+    b.name = location.name;
+    b.viewer = location.viewer ? 1 : 0;
+    VARDIA::TFFPARAMS_COLOURON = FFOPTIONS::TFFPARAMS.colourOn ? 1 : 0;
+    VARDIA::TFFPARAMS_PALETTE = uint16_t(std::max(1, FFOPTIONS::TFFPARAMS.palette));
+    if (DLG_SELECTCOORDS::SELECT_TUPLE_DLG(owner) != 1) return false;
+    location.coordinates = b.coordinates;
+    location.tuple = b.tuple;
+    location.instance = b.instance;
+    location.name = b.name;
+    location.accepted = true;
+    return true;
+  };
 }
 
 }  // namespace VARGUI

@@ -197,6 +197,33 @@ def variable_font(s):
     s.click_button("IDOk", "Form_selectcoords")
     s.wait_no_dialog("the viewer closes")
 
+    # the full-font preview's options choose a location with the same selector
+    s.activate("hwindow")
+    s.choose("hmFont", "hmFFpreview_970")
+    s.wait_dialog("the full-font preview opens", name="ffpreview")
+    s.click_button("boptions", "ffpreview")
+    s.wait_dialog("the preview options open", name="dlg_ffpreview")
+    if not s.widget("D_TTvariation", "dlg_ffpreview")["checked"]:
+        s.click_button("D_TTvariation", "dlg_ffpreview")
+    s.wait(lambda st: s.widget("D_TTselinstance", "dlg_ffpreview")["enabled"], "Select is enabled")
+    s.click_button("D_TTselinstance", "dlg_ffpreview")
+    d = s.wait_dialog("the location selector opens", name="Form_selectcoords")
+    s.check(d["title"] == "Select Location", f"the selector's title is {d['title']!r}")
+    s.check(s.widget("IDCancel", "Form_selectcoords") is not None, "the selector has no Cancel button")
+    s.set_field("d_vcoord1", "700", "Form_selectcoords")
+    s.shot("selector")
+    s.click_button("IDOk", "Form_selectcoords")
+    s.wait(lambda st: not any(w["name"] in ("Form_selectcoords", "dlg_ffpreview") for w in st["windows"]),
+           "the selector and the options close")
+    s.click_button("boptions", "ffpreview")
+    s.wait_dialog("the preview options open again", name="dlg_ffpreview")
+    s.wait(lambda st: s.widget("D_TTinstance", "dlg_ffpreview")["text"] == "wght=700",
+           "the options name the chosen location")
+    s.key("Escape")
+    s.wait(lambda st: not any(w["name"] == "dlg_ffpreview" for w in st["windows"]), "the options close")
+    s.key("Escape")
+    s.wait_no_dialog("the full-font preview closes")
+
     out = os.path.join(s.tmp, "lycian-var.ttf")
     s.save_as(out)
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
