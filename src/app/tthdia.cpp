@@ -11,9 +11,16 @@
 #include "app/zelk3_prefsdlg.h"
 #include "fontio/ui/dlg_align.h"
 #include "fontio/ui/dlg_save.h"
+#include "editor/dlg_tbpoly.h"
+#include "editor/dlg_tbrect.h"
+#include "editor/dlg_tbsimplify.h"
 #include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_delete.h"
+#include "geometry/ui/dlg_action.h"
+#include "geometry/ui/dlg_akeys.h"
 #include "geometry/ui/dlg_cgw.h"
+#include "geometry/ui/dlg_newaction.h"
+#include "geometry/ui/dlg_run.h"
 #include "fontwindows/dlg_dupe.h"
 #include "fontwindows/dlg_desc.h"
 #include "fontwindows/dlg_find.h"
@@ -134,9 +141,9 @@ int32_t METRIC_DLG(QWidget*) {
   DIABASE::VAR_METRICS_INDEX = 0;
   return runForm<DLG_METRICS::Tform_metrics>();
 }
-int32_t TBPOLY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBSIMPLIFY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBRECT_DLG(QWidget*) { return MRCANCEL; }
+int32_t TBPOLY_DLG(QWidget*) { return runForm<DLG_TBPOLY::Tform_tbpoly>(); }
+int32_t TBSIMPLIFY_DLG(QWidget*) { return runForm<DLG_TBSIMPLIFY::TForm_tbsimplify>(); }
+int32_t TBRECT_DLG(QWidget*) { return runForm<DLG_TBRECT::Tform_tbrect>(); }
 int32_t STRETCH_DLG(QWidget*) {
   DIABASE::TRANINFO.CONFIRMED = 0;
   return MRCANCEL;
@@ -164,13 +171,18 @@ int32_t KERN_DLG(QWidget*) { return runForm<DLG_KERN::TForm_kern>(); }
 int32_t KERN_DLG_STD(QWidget*) { return runForm<DLG_KERN_STD::TForm_kern_std>(); }
 int32_t RUNACTION_DLG(QWidget*) {
   DIABASE::ACTIONDATA.CONFIRMED = 0;
-  return MRCANCEL;
+  return runForm<DLG_RUN::TForm_run>();
 }
+// The editor and New Action are shown once (the counters say so to the forms).
 int32_t ACTION_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
-  return MRCANCEL;
+  return runForm<DLG_ACTION::TForm_action>();
 }
-int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
+int32_t NEWACTION_DLG(QWidget*) {
+  WINDOWS2::SDIALOGCOUNT2 = 1;
+  return runForm<DLG_NEWACTION::TForm_newaction>();
+}
+int32_t AKEYS_DLG(QWidget*) { return runForm<DLG_AKEYS::TForm_akeys>(); }
 int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>(); }
 int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
 int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }

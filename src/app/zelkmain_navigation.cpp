@@ -21,6 +21,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelkmain_actioncmds.h"
 #include "editor/editor_state.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -476,6 +477,15 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
       if (MOVESELECTED) MOVESELECTED(dx, dy);
       return true;
     }
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+    case Qt::Key_6:
+    case Qt::Key_7:
+      ACTIONKEY(key - Qt::Key_0);
+      return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       BUTTON_MAGNIFY();

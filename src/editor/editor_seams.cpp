@@ -3,7 +3,9 @@
 
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_status.h"
+#include "editor/editor_drawtools.h"
 #include "editor/editor_state.h"
+#include "editor/thtoolbox.h"
 #include "editor/thpanelmain.h"
 
 namespace EDITSEAMS {
@@ -53,8 +55,8 @@ void RESETEDITSEAMS() {
     ZELK3::DOBACKRESIZE();
   };
   for (int i = 0; i <= 18; ++i) TOOLDOWN[i] = TOOLMOVE[i] = TOOLUP[i] = nullptr;
-  OPENENDJOIN = [](TSHIFT, int32_t, int32_t) { return false; };
-  TOUCHUPACTION = [] {};
+  DRAWTOOLS::INSTALL();
+  TOUCHUPACTION = TOOLBOX::TOUCHUPACTION;
 }
 
 }  // namespace EDITSEAMS

@@ -330,7 +330,7 @@ TEST(Launchers, DialogsNotYetBuiltReportCancelled) {
   EXPECT_TRUE(DIABASE::STROKE_PS);
   int calls = 0;
   TTHDIA::SETDIALOGWRAPPERS([&] { calls += 1; }, [&] { calls += 10; });
-  EXPECT_EQ(TTHDIA::RUNWRAPPED([] { return TTHDIA::AKEYS_DLG(nullptr); }), TTHDIA::MRCANCEL);
+  EXPECT_EQ(TTHDIA::RUNWRAPPED([] { return TTHDIA::GRID_DLG(nullptr); }), TTHDIA::MRCANCEL);
   EXPECT_EQ(calls, 11);
   TTHDIA::SETDIALOGWRAPPERS({}, {});
 }

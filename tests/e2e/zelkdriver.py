@@ -30,6 +30,14 @@ class ScenarioFailure(AssertionError):
     pass
 
 
+def font_query(script, *args):
+    """Runs a fontTools snippet (sys.argv[1:] = args) with /usr/bin/python3 and returns what it
+    prints, evaluated."""
+    code = "import sys\nfrom fontTools.ttLib import TTFont\n" + script
+    r = subprocess.run(["/usr/bin/python3", "-c", code, *args], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
 def _free_display():
     for n in range(140, 400):
         if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
@@ -436,18 +444,6 @@ class Session:
         self.check(b["enabled"], f"button '{text}' is disabled")
         self.click_rect(b["rect"])
 
-    def goto_glyph(self, index):
-        """Find glyph (Ctrl+F) by glyph index; waits until the canvas shows it."""
-        self.activate("hwindow")
-        self.key("ctrl+f")
-        self.wait_dialog("Find glyph opens")
-        self.type(str(index))
-        self.key("Return")
-        st = self.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not self.dialogs(st) else None,
-                       f"glyph index {index} becomes current")
-        self.activate("hwindow")
-        return st
-
     def set_field(self, name, text, window):
         """Replaces the text of a named edit field (or editable combo box) of a window by typing,
         one character at a time: a character outside the keyboard map is typed through a keycode
@@ -528,6 +524,19 @@ class Session:
         self.wait(lambda s: not self.dialogs(s) and not any(w["name"] == "progressWindow" for w in s["windows"]),
                   "the save finishes")
         self.shot("saved")
+
+    def goto_glyph(self, index):
+        """Find glyph (Ctrl+F) by glyph index (0-based); waits until the canvas shows it and the
+        main window has the keyboard again."""
+        self.activate("hwindow")
+        self.key("ctrl+f")
+        self.wait_dialog("Find glyph opens")
+        self.type(str(index))
+        self.key("Return")
+        st = self.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not self.dialogs(st) else None,
+                       f"glyph index {index} becomes current")
+        self.activate("hwindow")
+        return st
 
     def answer_box(self, button, what="a message box"):
         """Waits for a message box and clicks one of its buttons (Yes, No, Cancel, OK)."""
