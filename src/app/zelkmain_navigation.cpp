@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/diabase.h"
@@ -21,6 +22,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "editor/editor_pointcmds.h"
 #include "app/zelkmain_actioncmds.h"
 #include "editor/editor_state.h"
 #include "editor/thpanelmain.h"
@@ -96,10 +98,13 @@ void moveSelected(int32_t dx, int32_t dy) {
     snapshot();
     NODES.Changed = 1;
     const int s = NODESUNIT::NODEREF(c, k);
+    // point 1's closing copy, found before point 1 moves away from it
+    const int last = NODESUNIT::lastSlot(NODES, c);
+    const bool closed = k == 1 && last != s && NODES.Points[last] == NODES.Points[s];
     if (VIEWMODE != 2 || NODESUNIT::ONNODE(NODES, s)) {
       NODES.Points[s] = {zelk::wrap16(int64_t{static_cast<int16_t>(NODES.Points[s].x)} + dx),
                          zelk::wrap16(int64_t{static_cast<int16_t>(NODES.Points[s].y)} + dy)};
-      if (k == 1 && NODESUNIT::CONTOURCLOSED(c)) NODES.Points[NODESUNIT::lastSlot(NODES, c)] = NODES.Points[s];
+      if (closed) NODES.Points[last] = NODES.Points[s];
     } else {
       NODES.QControl[s] = {zelk::wrap16(int64_t{static_cast<int16_t>(NODES.QControl[s].x)} + dx),
                            zelk::wrap16(int64_t{static_cast<int16_t>(NODES.QControl[s].y)} + dy)};
@@ -175,7 +180,7 @@ void showMap() {
 }  // namespace
 
 std::function<void(int32_t, int32_t)> MOVESELECTED = moveSelected;
-std::function<void()> DELETESELECTED;
+std::function<void()> DELETESELECTED = PANELMAIN::DELETESELECTED;
 
 // ---- navigation ------------------------------------------------------------------------------------
 
@@ -355,6 +360,24 @@ void SHOWGRID() {
   if (!FOPEN) return;
   GRIDON = !GRIDON;
   setChecked(1505, GRIDON);
+  repaint();
+}
+
+void GRIDSIZE() {
+  if (!FOPEN) return;
+  DIABASE::GRIDTRANS = static_cast<int16_t>(std::clamp<int32_t>(GRID, -32768, 32767));
+  {
+    TFONTUNTOUCHED untouched;  // the grid is the session's, not the font's
+    TTHDIA::RUNWRAPPED([] { return TTHDIA::GRID_DLG(ZELK3::HWINDOW); });
+  }
+  if (DIABASE::GRIDTRANS == 0) return;
+  GRID = DIABASE::GRIDTRANS;
+  if (GRIDON) repaint();
+}
+
+void SETGUIDES() {
+  if (!FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::GUIDES_DLG(ZELK3::HWINDOW); });
   repaint();
 }
 
