@@ -25,6 +25,7 @@
 #include "layout/ui/dlg_opentype.h"
 #include "render/ui/ffpreviewwindow.h"
 #include "render/ui/preview_commands.h"
+#include "variation/ui/thvar.h"
 
 namespace ZELK3 {
 
@@ -51,6 +52,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERCOLOURCOMMANDS(handlers_);
   FFPREVIEWWINDOW::REGISTERFFPREVIEWCOMMANDS(handlers_);
   TRACEGUI::REGISTERTRACECOMMANDS(handlers_);
+  VARGUI::REGISTERVARIATIONCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }

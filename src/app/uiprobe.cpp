@@ -47,7 +47,8 @@ QString textOf(const QWidget* w) {
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText();
-  return {};
+  // a widget that paints its own rows describes them in its accessible description
+  return w->accessibleDescription();
 }
 
 QString kindOf(const QWidget* w) {
@@ -110,10 +111,18 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
         const QModelIndex i = m->index(r, 0, view->rootIndex());
         const QRect vr = view->visualRect(i);
         if (!vr.isValid() || !view->viewport()->rect().intersects(vr)) continue;
-        rows.append(QJsonObject{{"row", r},
-                                {"text", i.data().toString()},
-                                {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
-                                {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}});
+        QJsonObject row{{"row", r},
+                        {"text", i.data().toString()},
+                        {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
+                        {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}};
+        // a table's further columns
+        if (m->columnCount(view->rootIndex()) > 1) {
+          QJsonArray cells;
+          for (int c = 0; c < m->columnCount(view->rootIndex()); ++c)
+            cells.append(m->index(r, c, view->rootIndex()).data().toString());
+          row.insert("cells", cells);
+        }
+        rows.append(row);
       }
       o.insert("rows", rows);
     } else if (const QVariant painted = c->property("probeRows"); painted.isValid()) {

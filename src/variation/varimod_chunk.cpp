@@ -228,7 +228,10 @@ std::function<void()> READVARSDATA(zelk::ByteReader& r, uint16_t numGlyphs) {
   auto s = std::make_shared<TStagedVars>();
   if (!readStaged(r, numGlyphs, *s)) return {};
   return [s, numGlyphs] {
+    // the names of IDs 256 and up come from the file's name table, read before this chunk
+    std::vector<std::string> names(VAR_NAMES.begin() + 256, VAR_NAMES.begin() + 256 + VAR_MAX_NAMES);
     CLEAR_VARS();
+    for (size_t k = 0; k < names.size(); ++k) SETVARNAME(uint16_t(256 + k), names[k]);
     VAR_NUM_AXIS_RECORDS = s->axes;
     for (size_t i = 0; i < s->axisRecords.size(); ++i) VAR_AXIS_RECORDS[i + 1] = s->axisRecords[i];
     VAR_NUM_INSTANCES = uint16_t(s->instances.size());

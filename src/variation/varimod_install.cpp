@@ -5,6 +5,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_codec.h"
@@ -92,6 +93,21 @@ void INSTALLVARIATIONHOOKS() {
     return true;
   };
   TTHMOD::HASMASTERSEAM = [](uint16_t g) { return GLYPHHASMASTER(g); };
+
+  // The name table carries the names of IDs 256 and up from the model (axis and instance names,
+  // typed ones included), and a named instance's own names when an instance file is written.
+  TTHMOD::VARNAMESHOOK = [] {
+    std::vector<std::pair<uint16_t, std::string>> names;
+    for (uint32_t id = 256; id <= 255u + VAR_MAX_NAMES && id <= uint32_t(MAXNAMEID) && id < VAR_NAMES.size(); ++id)
+      names.push_back({uint16_t(id), VAR_NAMES[id]});
+    return names;
+  };
+  TTHMOD::INSTANCENAMESHOOK = [](uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID) {
+    if (instance < 1 || instance > VAR_NUM_INSTANCES) return false;
+    subfamilyID = VAR_INSTANCE_RECORDS[instance].subfamilyNameIDHost();
+    psNameID = VAR_INSTANCE_RECORDS[instance].postScriptNameIDHost();
+    return true;
+  };
 
   auto& gi = TTHMOD::GINSTANCEHOOKS();
   gi.VAR_NUM_INSTANCES = [] { return VAR_NUM_INSTANCES; };

@@ -465,6 +465,28 @@ class Session:
         self.check(b["enabled"], f"button '{text}' is disabled")
         self.click_rect(b["rect"])
 
+    def set_field(self, name, text, window):
+        """Replaces the text of a named edit field (or editable combo box) of a window by typing,
+        one character at a time: a character outside the keyboard map is typed through a keycode
+        xdotool maps for it, and the field is checked after each so that a character the X server
+        dropped is typed again."""
+        def field(st):
+            return next((w for w in st["widgets"] if w["name"] == name and w["window"] == window), None)
+        f = self.wait(field, f"field {name} shown")
+        self.click_rect(f["rect"])
+        self.key("ctrl+a", "BackSpace")
+        self.wait(lambda st: field(st).get("text", "") == "", f"field {name} emptied")
+        for i, ch in enumerate(text):
+            want = text[:i + 1]
+            for _ in range(3):
+                self.type(ch)
+                if self._until(lambda: field(self.read_state()).get("text", "") == want, 3):
+                    break
+                got = field(self.read_state()).get("text", "")
+                if got != text[:i]:
+                    self.fail(f"typing into {name} gave {got!r}, expected {want!r}")
+        self.wait(lambda st: field(st).get("text", "") == text, f"'{text}' typed into {name}")
+
     def fill(self, name, text, window=None):
         """Replaces the text of a dialog's field as a user does: a click into it, select all, typing."""
         f = self.wait(lambda s: self.widget(name, window), f"field {name} shown")
@@ -503,10 +525,11 @@ class Session:
                   f"the path typed into {what}")
         self.key("Return")
 
-    def open_font(self, path, face=None):
+    def open_font(self, path, face=None, same_title=False):
         """File > Open through the menu, the path typed into the file dialog; for a collection the
         face chooser appears and `face` (1-based) is chosen. Waits until the font is open and no
-        dialog or progress window is left."""
+        dialog or progress window is left. same_title: the font replaces one of the same name (the
+        title stays; the glyph shown goes back to the first)."""
         before = self.read_state().get("title", "")
         self.choose("hmFile", "hmOpen_1001")
         first = self.wait_dialog("the file dialog (or the save question) opens")
@@ -523,7 +546,8 @@ class Session:
                       f"face {face} selected")
             self.shot("face-chooser")
             self.click_button("IDOk", "Form_ttc")
-        self.wait(lambda s: s["editor"]["fopen"] and not self.dialogs(s) and s.get("title", "") != before
+        self.wait(lambda s: s["editor"]["fopen"] and not self.dialogs(s)
+                  and (s.get("title", "") != before or (same_title and s["editor"]["glyph"] == 1))
                   and not any(w["name"] == "progressWindow" for w in s["windows"]),
                   f"{os.path.basename(path)} opens", timeout=max(WAIT, 90))
         self.shot("opened")

@@ -10,25 +10,7 @@ PYTHON = "/usr/bin/python3"
 
 
 def set_field(s, name, text, window):
-    """Replaces the text of a named edit field of a dialog by typing, one character at a time:
-    a character outside the keyboard map is typed through a keycode xdotool maps for it, and the
-    field is checked after each so that a character the X server dropped is typed again."""
-    def field(st):
-        return next((w for w in st["widgets"] if w["name"] == name and w["window"] == window), None)
-    f = s.wait(field, f"field {name} shown")
-    s.click_rect(f["rect"])
-    s.key("ctrl+a", "BackSpace")
-    s.wait(lambda st: field(st).get("text", "") == "", f"field {name} emptied")
-    for i, ch in enumerate(text):
-        want = text[:i + 1]
-        for _ in range(3):
-            s.type(ch)
-            if s._until(lambda: field(s.read_state()).get("text", "") == want, 3):
-                break
-            got = field(s.read_state()).get("text", "")
-            if got != text[:i]:
-                s.fail(f"typing into {name} gave {got!r}, expected {want!r}")
-    s.wait(lambda st: field(st).get("text", "") == text, f"'{text}' typed into {name}")
+    s.set_field(name, text, window)
 
 
 def map_keysyms(s, keysyms):

@@ -1,0 +1,335 @@
+"""Variable fonts: a static font made variable in the Master Outlines window (a weight axis, a
+master of one glyph with a moved point, a named instance, an x-height offset at the heaviest
+weight), saved, checked by ots-sanitize, fontTools' instancer and hb-view, and opened again."""
+
+import os
+import subprocess
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+LYCIAN = os.path.join(FONTS, "NotoSansLycian-Regular.ttf")
+PYTHON = "/usr/bin/python3"
+GLYPH = 5          # u10281: one contour of ten points
+OTHER = "u10280"   # a glyph without a master
+
+
+def var_rows(s):
+    """The rows the Master Outlines window lists, and its row height."""
+    w = s.widget("hvarlist", "hvar")
+    lines = (w.get("text", "") if w else "").split("\n")
+    if not lines or not lines[0].startswith("rowheight="):
+        return [], 0
+    return lines[1:], int(lines[0].split("=")[1])
+
+
+def options(s, item):
+    """An item of the Master Outlines window's options menu."""
+    s.click_button("hvaroptions", "hvar")
+    pop = s.wait(lambda st: s._popup_of(st, "hmvaroptions"), "the options menu opens", timeout=10)
+    it = next(i for i in pop["items"] if i["name"] == item)
+    s.click_rect(it["rect"])
+
+
+def list_rows(s, window, name="d_list"):
+    w = s.widget(name, window)
+    return [r["text"] for r in w.get("rows", [])] if w else []
+
+
+def list_cells(s, window, name="d_list"):
+    w = s.widget(name, window)
+    return [r.get("cells", [r["text"]]) for r in w.get("rows", [])] if w else []
+
+
+def click_row(s, window, text, name="d_list"):
+    row = s.wait(lambda st: next((r for r in s.widget(name, window).get("rows", []) if r["text"] == text), None),
+                 f"row {text} in {window}")
+    s.click_rect(row["rect"])
+    s.wait(lambda st: next(r for r in s.widget(name, window)["rows"] if r["text"] == text)["selected"],
+           f"row {text} selected")
+
+
+def click_var_row(s, row):
+    """Clicks row (1-based) of the Master Outlines list."""
+    box = s.widget("hvarlist", "hvar")
+    _, height = var_rows(s)
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + (row - 1) * height + height // 2)
+
+
+def instance_facts(path):
+    code = ("import sys, io\nfrom fontTools.ttLib import TTFont\nfrom fontTools.varLib import instancer\n"
+            "f = TTFont(sys.argv[1])\nbase = TTFont(sys.argv[1])\n"
+            "i = instancer.instantiateVariableFont(f, {'wght': 900})\n"
+            "name = base.getGlyphOrder()[int(sys.argv[2])]\n"
+            "print((sorted(base['glyf'][name].getCoordinates(base['glyf'])[0]),"
+            " sorted(i['glyf'][name].getCoordinates(i['glyf'])[0]), base['OS/2'].sxHeight, i['OS/2'].sxHeight,"
+            " [a.axisTag for a in base['fvar'].axes], [(a.minValue, a.defaultValue, a.maxValue) for a in base['fvar'].axes],"
+            " [base['name'].getDebugName(n.subfamilyNameID) for n in base['fvar'].instances],"
+            " [n.coordinates['wght'] for n in base['fvar'].instances], name))\n")
+    r = subprocess.run([PYTHON, "-c", code, path, str(GLYPH)], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise AssertionError(f"fontTools could not instance {path}: {r.stderr}")
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
+def hb_view(font, text_unicodes, variations, out):
+    args = ["hb-view", "--font-size=200", "--margin=10", "--background=#ffffff", "--foreground=#000000",
+            f"--unicodes={text_unicodes}", "-O", "png", "-o", out, font]
+    if variations:
+        args.insert(1, f"--variations={variations}")
+    subprocess.run(args, check=True, capture_output=True)
+    with open(out, "rb") as f:
+        return f.read()
+
+
+@scenario  # noqa: F821 - provided by the runner
+def variable_font(s):
+    """A weight axis 100-900 (default 400), a master at 900 of one glyph with a moved point, the
+    named instance Black at 900 and an x-height offset of 20 at 900: saved, the font passes
+    ots-sanitize, fontTools' instance at wght=900 has the moved point and the x-height offset,
+    hb-view draws the glyph differently at 900 and the other glyphs alike; reopened, the windows
+    show the same axis, master, instance and offset."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(LYCIAN)
+    s.goto_glyph(GLYPH)
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    s.wait(lambda st: var_rows(s)[0] == ["Default outline"], "the window lists the default outline")
+    s.wait(lambda st: s.action("hmVariable_1524")["checked"], "Variable font mode is checked")
+    s.shot("master-outlines")
+
+    # Add without an axis: the first step is an axis
+    s.click_button("hcb1", "hvar")
+    s.answer_box("OK", "the message that an axis comes first")
+
+    # the weight axis
+    options(s, "hmAxis_301")
+    s.wait_dialog("the axis list opens", name="Form_varaxis")
+    s.click_button("d_vadd", "Form_varaxis")
+    s.wait_dialog("the Axis dialog opens", name="Form_axis")
+    s.set_field("d_axtag", "wght", "Form_axis")
+    s.set_field("d_axname", "Weight", "Form_axis")
+    s.set_field("d_axmin", "100", "Form_axis")
+    s.set_field("d_axmax", "900", "Form_axis")
+    s.set_field("d_axdefault", "950", "Form_axis")
+    s.shot("axis")
+    s.click_button("IDOk", "Form_axis")
+    s.answer_box("OK", "the default outside the range is refused")
+    s.set_field("d_axdefault", "400", "Form_axis")
+    s.click_button("IDOk", "Form_axis")
+    s.wait(lambda st: list_rows(s, "Form_varaxis") == ["Weight"], "the axis list shows Weight")
+    s.shot("axis-list")
+    s.click_button("IDOk", "Form_varaxis")
+    s.wait_no_dialog("the axis list closes")
+
+    # a master at 900
+    s.click_button("hcb1", "hvar")
+    s.wait_dialog("the location dialog opens", name="Form_edittuple")
+    s.set_field("d_peak1", "900", "Form_edittuple")
+    s.shot("location")
+    s.click_button("IDOk", "Form_edittuple")
+    s.wait_no_dialog("the location dialog closes")
+    s.wait(lambda st: var_rows(s)[0] == ["Default outline", "wght=900"], "the master at 900 is listed")
+    click_var_row(s, 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the master row is selected")
+    st = s.wait_settled()
+    ed = st["editor"]
+    canvas = ed["canvas"]
+    p = next(p for p in ed["points"] if p["on"] and canvas["x"] + 60 < p["sx"] < canvas["x"] + canvas["w"] - 120
+             and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
+    key = (p["c"], p["k"])
+    dx_px = 40
+    units = round(dx_px / ed["mag"])
+
+    def point_of(st):
+        return next(q for q in st["editor"]["points"] if (q["c"], q["k"]) == key)
+    s.activate("hwindow")
+    s.drag(p["sx"], p["sy"], p["sx"] + dx_px, p["sy"], steps=8)
+    s.wait(lambda st: point_of(st)["x"] == p["x"] + units, "the master's point moves")
+    s.shot("master-edited")
+    # back to the default outline: the master is stored, the default keeps its point
+    click_var_row(s, 1)
+    s.wait(lambda st: not s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"],
+           "the default outline comes back unchanged")
+    click_var_row(s, 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"] + units,
+           "the master keeps the moved point")
+    s.shot("master-again")
+
+    # the named instance Black
+    options(s, "hmInstance_302")
+    s.wait_dialog("the named instances open", name="Form_varinstance")
+    s.wait(lambda st: list_rows(s, "Form_varinstance") == ["Regular (Default)"], "the default instance is listed")
+    s.click_button("d_vadd", "Form_varinstance")
+    s.wait_dialog("the instance dialog opens", name="Form_editinstance")
+    s.set_field("d_viname", "Black", "Form_editinstance")
+    s.set_field("d_vipsname", "NotoSansLycian-Black", "Form_editinstance")
+    s.set_field("d_vicoord1", "900", "Form_editinstance")
+    s.click_button("IDOk", "Form_editinstance")
+    s.wait(lambda st: list_rows(s, "Form_varinstance") == ["Regular (Default)", "Black"], "Black is listed")
+    s.shot("instances")
+    s.click_button("IDOk", "Form_varinstance")
+    s.wait_no_dialog("the named instances close")
+
+    # an x-height offset at 900
+    options(s, "hmMetrics_303")
+    s.wait_dialog("the metrics offsets open", name="Form_varmetrics")
+    s.click_button("d_vadd", "Form_varmetrics")
+    s.wait_dialog("the location dialog opens", name="Form_edittuple")
+    s.set_field("d_peak1", "900", "Form_edittuple")
+    s.click_button("IDOk", "Form_edittuple")
+    s.wait(lambda st: list_rows(s, "Form_varmetrics") == ["-"], "the region is listed")
+    click_row(s, "Form_varmetrics", "-")
+    s.click_button("d_vmetrics", "Form_varmetrics")
+    s.wait_dialog("the metrics dialog opens at the region", name="form_metrics")
+    s.wait(lambda st: s.widget("d_x", "form_metrics")["text"] == "536", "the region starts at the font's x-height")
+    s.set_field("d_x", "556", "form_metrics")
+    s.click_button("OK", "form_metrics")
+    s.wait(lambda st: list_cells(s, "Form_varmetrics") == [["-", "wght=900", "xhgt=20 "]],
+           "the region lists xhgt=20")
+    s.shot("metrics-offsets")
+    s.click_button("IDOk", "Form_varmetrics")
+    s.wait_no_dialog("the metrics offsets close")
+
+    # the viewer at Black
+    options(s, "hmViewer_304")
+    s.wait_dialog("the variation viewer opens", name="Form_selectcoords")
+    s.shot("viewer")
+    s.click_button("IDOk", "Form_selectcoords")
+    s.wait_no_dialog("the viewer closes")
+
+    # the full-font preview's options choose a location with the same selector
+    s.activate("hwindow")
+    s.choose("hmFont", "hmFFpreview_970")
+    s.wait_dialog("the full-font preview opens", name="ffpreview")
+    s.click_button("boptions", "ffpreview")
+    s.wait_dialog("the preview options open", name="dlg_ffpreview")
+    if not s.widget("D_TTvariation", "dlg_ffpreview")["checked"]:
+        s.click_button("D_TTvariation", "dlg_ffpreview")
+    s.wait(lambda st: s.widget("D_TTselinstance", "dlg_ffpreview")["enabled"], "Select is enabled")
+    s.click_button("D_TTselinstance", "dlg_ffpreview")
+    d = s.wait_dialog("the location selector opens", name="Form_selectcoords")
+    s.check(d["title"] == "Select Location", f"the selector's title is {d['title']!r}")
+    s.check(s.widget("IDCancel", "Form_selectcoords") is not None, "the selector has no Cancel button")
+    s.set_field("d_vcoord1", "700", "Form_selectcoords")
+    s.shot("selector")
+    s.click_button("IDOk", "Form_selectcoords")
+    s.wait(lambda st: not any(w["name"] in ("Form_selectcoords", "dlg_ffpreview") for w in st["windows"]),
+           "the selector and the options close")
+    s.click_button("boptions", "ffpreview")
+    s.wait_dialog("the preview options open again", name="dlg_ffpreview")
+    s.wait(lambda st: s.widget("D_TTinstance", "dlg_ffpreview")["text"] == "wght=700",
+           "the options name the chosen location")
+    s.key("Escape")
+    s.wait(lambda st: not any(w["name"] == "dlg_ffpreview" for w in st["windows"]), "the options close")
+    s.key("Escape")
+    s.wait_no_dialog("the full-font preview closes")
+
+    out = os.path.join(s.tmp, "lycian-var.ttf")
+    s.save_as(out)
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    base, heavy, xh, xh900, tags, ranges, names, coords, name = instance_facts(out)
+    s.check(tags == ["wght"] and ranges == [(100, 400, 900)], f"fvar axes {tags} {ranges}")
+    s.check(names == ["Regular", "Black"] and coords == [400, 900], f"fvar instances {names} at {coords}")
+    s.check(xh == 536 and xh900 == 556, f"x-height {xh} by default and {xh900} at wght=900, expected 536 and 556")
+    moved = sorted(set(heavy) - set(base))
+    gone = sorted(set(base) - set(heavy))
+    s.check(gone == [(p["x"], p["y"])] and moved == [(p["x"] + units, p["y"])],
+            f"at wght=900 {name} differs from the default by {gone} -> {moved}, expected "
+            f"({p['x']}, {p['y']}) -> ({p['x'] + units}, {p['y']})")
+    code = "U+%04X" % 0x10281
+    s.check(hb_view(out, code, None, os.path.join(s.tmp, "a.png")) !=
+            hb_view(out, code, "wght=900", os.path.join(s.tmp, "b.png")),
+            "hb-view draws the glyph with a master alike at wght=900 and by default")
+    other = "U+%04X" % 0x10280
+    s.check(hb_view(out, other, None, os.path.join(s.tmp, "c.png")) ==
+            hb_view(out, other, "wght=900", os.path.join(s.tmp, "d.png")),
+            f"hb-view draws {OTHER}, which has no master, differently at wght=900")
+
+    # reopened: the same axis, master, instance and offset
+    s.open_font(out, same_title=True)
+    s.goto_glyph(GLYPH)
+    if not s.action("hmVariable_1524")["checked"]:
+        s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window is shown")
+    s.wait(lambda st: var_rows(s)[0] == ["Default outline", "wght=900"], "the reopened glyph lists its master")
+    click_var_row(s, 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"] + units,
+           "the reopened master has the moved point")
+    s.shot("reopened")
+    options(s, "hmAxis_301")
+    s.wait_dialog("the axis list opens", name="Form_varaxis")
+    s.wait(lambda st: list_rows(s, "Form_varaxis") == ["Weight"], "the reopened font has the Weight axis")
+    s.click_button("IDOk", "Form_varaxis")
+    s.wait_no_dialog("the axis list closes")
+    options(s, "hmInstance_302")
+    s.wait_dialog("the named instances open", name="Form_varinstance")
+    s.wait(lambda st: list_rows(s, "Form_varinstance") == ["Regular (Default)", "Black"],
+           "the reopened font has the instance Black")
+    s.click_button("IDOk", "Form_varinstance")
+    s.wait_no_dialog("the named instances close")
+    options(s, "hmMetrics_303")
+    s.wait_dialog("the metrics offsets open", name="Form_varmetrics")
+    s.wait(lambda st: list_cells(s, "Form_varmetrics") == [["-", "wght=900", "xhgt=20 "]],
+           "the reopened font has the x-height offset at 900")
+    s.shot("reopened-metrics")
+    s.click_button("IDOk", "Form_varmetrics")
+    s.wait_no_dialog("the metrics offsets close")
+
+
+INTER = os.path.join(FONTS, "Inter-roman.var.ttf")
+
+
+def ink_mask(gray, w, h):
+    """The dark pixels of a grey picture (bytes, rows from the top) cropped to their bounding box:
+    (width, height, set of (x, y) from the box's corner)."""
+    pts = [(x, y) for y in range(h) for x in range(w) if gray[y * w + x] < 128]
+    if not pts:
+        return 0, 0, set()
+    x0, y0 = min(p[0] for p in pts), min(p[1] for p in pts)
+    x1, y1 = max(p[0] for p in pts), max(p[1] for p in pts)
+    return x1 - x0 + 1, y1 - y0 + 1, {(x - x0, y - y0) for x, y in pts}
+
+
+def hb_view_gray(font, unicodes, variations, out):
+    subprocess.run(["hb-view", f"--variations={variations}", "--font-size=100", "--margin=4",
+                    "--background=#ffffff", "--foreground=#000000", f"--unicodes={unicodes}", "-O", "png",
+                    "-o", out, font], check=True, capture_output=True)
+    size = subprocess.run(["identify", "-format", "%w %h", out], check=True, capture_output=True, text=True).stdout
+    w, h = map(int, size.split())
+    gray = subprocess.run(["convert", out, "-colorspace", "Gray", "-depth", "8", "gray:-"], check=True,
+                          capture_output=True).stdout
+    return gray, w, h
+
+
+@scenario  # noqa: F821 - provided by the runner
+def variation_viewer(s):
+    """The variation viewer draws Inter's A at three weights as hb-view draws it at the same
+    locations: the ink's box within two pixels, and nine in ten of the ink pixels shared."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(INTER)
+    s.goto_glyph(2)  # A
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    options(s, "hmViewer_304")
+    s.wait_dialog("the variation viewer opens", name="Form_selectcoords")
+    s.check(s.widget("IDCancel", "Form_selectcoords") is None, "the viewer shows a Cancel button")
+    s.check(s.widget("IDOk", "Form_selectcoords")["text"] == "Close", "the viewer's button is not Close")
+    for weight in ("100", "650", "900"):
+        s.set_field("d_vcoord1", weight, "Form_selectcoords")
+        s.wait_settled()
+        view = s.widget("d_vview", "Form_selectcoords")["rect"]
+        inner = {"x": view["x"] + 2, "y": view["y"] + 2, "w": view["w"] - 4, "h": view["h"] - 4}
+        s.shot(f"viewer-{weight}")
+        ours = ink_mask(bytes((r + g + b) // 3 for row in s.grab(inner) for r, g, b in row), inner["w"], inner["h"])
+        gray, w, h = hb_view_gray(INTER, "U+0041", f"wght={weight}", os.path.join(s.tmp, f"hb-{weight}.png"))
+        theirs = ink_mask(gray, w, h)
+        s.check(abs(ours[0] - theirs[0]) <= 2 and abs(ours[1] - theirs[1]) <= 2,
+                f"at wght={weight} the viewer's ink is {ours[0]}x{ours[1]} px, hb-view's {theirs[0]}x{theirs[1]}")
+        shared = len(ours[2] & theirs[2]) / max(1, len(ours[2] | theirs[2]))
+        print(f"  wght={weight}: viewer {ours[0]}x{ours[1]} px, hb-view {theirs[0]}x{theirs[1]} px, "
+              f"{shared:.1%} of the ink shared", flush=True)
+        s.check(shared >= 0.9, f"at wght={weight} the viewer and hb-view share {shared:.0%} of their ink pixels")
+    s.click_button("IDOk", "Form_selectcoords")
+    s.wait_no_dialog("the viewer closes")
