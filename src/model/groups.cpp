@@ -119,7 +119,12 @@ void CLEARGROUPS() {
   if (NUMGROUPS > MAXGROUPS) NUMGROUPS = MAXGROUPS;
   for (int32_t i = 1; i <= NUMGROUPS; ++i) GROUP_FREEGROUP(i, true);
   NUMGROUPS = 0;
-  for (TGROUP& g : GROUPLIST) g = TGROUP{};
+  // (only the groups that hold something are reset: a load clears the list every time)
+  for (TGROUP& g : GROUPLIST)
+    if (g.flags != 0 || g.reserved != 0 || g.defs || !g.defindex.empty() || g.indexed != 0 ||
+        g.cursor != 0 || g.defcount != 0 || !g.glyphs.empty() || g.built != 0 || g.validcount != 0 || g.valid ||
+        g.firstglyph != 0 || std::any_of(g.name.begin(), g.name.end(), [](char c) { return c != 0; }))
+      g = TGROUP{};
 }
 
 void GROUP_CLEARGLYPHS() {

@@ -188,8 +188,9 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
 bool CLEARPSDATA() {
   auto& ps = ZELK3H::OTPS();
   ps.VALUE = 0;
-  ps.IDS.fill(0);
-  for (auto& n : ps.NAMES) n.fill(0);
+  zelk::zeroFirst(ps.IDS, ps.USED);
+  zelk::zeroFirst(ps.NAMES, ps.USED);
+  ps.USED = 0;
   return true;
 }
 

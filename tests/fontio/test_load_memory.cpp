@@ -100,4 +100,29 @@ TEST_F(LoadFromMemory, RefusesWhatTheFileWayRefusesAtTheSameStage) {
   EXPECT_FALSE(TTHMOD::READTTCBYTES(nullptr, 0));
 }
 
+// The stores indexed by glyph are cleared only as far as fonts used them: nothing of a larger font,
+// nor of a load that failed after reading its glyph count, is left beyond the next font's glyphs.
+TEST_F(LoadFromMemory, NothingOfALargerFontOutlivesTheNextLoad) {
+  const FontBytes large("DejaVuSans.ttf");
+  FontBytes cut("LiberationSans-Regular.ttf");  // refused after its metrics, names and loca
+  cut.rename("glyf", "gXyf");
+  const FontBytes small("quad-tricky.ttf");
+  const Loaded fresh = fromMemory(small);
+  ASSERT_TRUE(fresh.ok);
+  for (const FontBytes* before : {&large, static_cast<const FontBytes*>(&cut)}) {
+    const Loaded l = fromMemory(*before);
+    ASSERT_GT(TTHMOD::NUMGLYPHS, 1000) << l.stage;
+    EXPECT_TRUE(fromMemory(small) == fresh);
+    const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+    for (uint32_t g = TTHMOD::NUMGLYPHS; g < 7000; ++g) {
+      ASSERT_TRUE(TTHMOD::GLYPHDATA[g] == TTHMOD::TGLYPHDATA{}) << g;
+      ASSERT_EQ(TTHMOD::HMTX[g + 1].raw, (std::array<uint8_t, 4>{})) << g;
+      ASSERT_EQ(TTHMOD::LOCALONG[g + 1], 0u) << g;
+      ASSERT_EQ(TTHMOD::LOCASHORT[g + 1], 0u) << g;
+      ASSERT_EQ(ps.IDS[g + 1], 0) << g;
+      ASSERT_EQ(ps.name(int(g)), "") << g;
+    }
+  }
+}
+
 }  // namespace
