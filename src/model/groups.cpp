@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "model/windows2.h"
@@ -120,11 +121,14 @@ void CLEARGROUPS() {
   for (int32_t i = 1; i <= NUMGROUPS; ++i) GROUP_FREEGROUP(i, true);
   NUMGROUPS = 0;
   // (only the groups that hold something are reset: a load clears the list every time)
-  for (TGROUP& g : GROUPLIST)
-    if (g.flags != 0 || g.reserved != 0 || g.defs || !g.defindex.empty() || g.indexed != 0 ||
-        g.cursor != 0 || g.defcount != 0 || !g.glyphs.empty() || g.built != 0 || g.validcount != 0 || g.valid ||
-        g.firstglyph != 0 || std::any_of(g.name.begin(), g.name.end(), [](char c) { return c != 0; }))
-      g = TGROUP{};
+  for (TGROUP& g : GROUPLIST) {
+    uint64_t name[4];
+    std::memcpy(name, g.name.data(), sizeof name);
+    const bool empty = (name[0] | name[1] | name[2] | name[3] | g.flags | g.reserved | g.indexed | uint32_t(g.cursor) |
+                        uint32_t(g.defcount) | g.built | uint32_t(g.validcount) | g.firstglyph) == 0 &&
+                       !g.defs && !g.valid && g.defindex.empty() && g.glyphs.empty();
+    if (!empty) g = TGROUP{};
+  }
 }
 
 void GROUP_CLEARGLYPHS() {
