@@ -10,6 +10,7 @@
 #include "model/tthmod_linked.h"
 #include "model/unistore.h"
 #include "variation/interpolate.h"
+#include "variation/interpolate_walk.h"
 #include "variation/interpolate_masters.h"
 #include "variation/varimod_coords.h"
 
@@ -24,6 +25,11 @@ std::function<void(TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATE_TUP
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COORDSET;
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COMPOSITECOORDSET;
 std::function<void(TNODES&, uint16_t)> RESIZE_VAR_MASTERS;
+std::function<void(const TNODES&, TNODES&, uint16_t)> VARADDCONTOUR;
+std::function<void(const TNODES&, TNODES&, uint16_t, uint16_t)> VARREMOVECONTOUR;
+std::function<void(const TNODES&, TNODES&, uint16_t, uint16_t)> VARADDPOINT;
+std::function<void(const TNODES&, TNODES&, uint16_t, uint16_t)> VARREMOVEPOINT;
+std::function<uint16_t(const TNODES&, int32_t, bool)> GET_VAR_POINT_NUM;
 std::function<bool(const TNODES&, TNODES&, uint16_t)> VARMATCHSTRUCTURE;
 std::function<void(const TTUPLES&, bool)> SETPREVIEWTUPLE;
 
@@ -90,6 +96,11 @@ void RESETSEAMS() {
   INTERPOLATE_COORDSET = [](TNODES&, uint16_t, uint16_t) {};
   INTERPOLATE_COMPOSITECOORDSET = [](TNODES&, uint16_t, uint16_t) {};
   RESIZE_VAR_MASTERS = [](TNODES&, uint16_t) {};
+  VARADDCONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t) { base = nodes; };
+  VARREMOVECONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
+  VARADDPOINT = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
+  VARREMOVEPOINT = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
+  GET_VAR_POINT_NUM = [](const TNODES&, int32_t, bool) -> uint16_t { return 0; };
   VARMATCHSTRUCTURE = [](const TNODES&, TNODES&, uint16_t) { return false; };
   SETPREVIEWTUPLE = [](const TTUPLES&, bool) {};
 
@@ -144,6 +155,20 @@ void INSTALLVARIATIONSEAMS() {
     return INTERPOLATE::MATCH_MASTER_COORDSET(uint16_t(from), uint16_t(to), sel);
   };
   RESIZE_VAR_MASTERS = [](TNODES& nodes, uint16_t g) { INTERPOLATE::RESIZE_VAR_MASTERS(nodes, g); };
+  VARADDCONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t g) { INTERPOLATE::VARADDCONTOUR(nodes, base, g); };
+  VARREMOVECONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t g, uint16_t c) {
+    INTERPOLATE::VARREMOVECONTOUR(nodes, base, g, c);
+  };
+  VARADDPOINT = [](const TNODES& nodes, TNODES& base, uint16_t g, uint16_t p) {
+    INTERPOLATE::VARADDPOINT(nodes, base, g, p);
+  };
+  VARREMOVEPOINT = [](const TNODES& nodes, TNODES& base, uint16_t g, uint16_t p) {
+    INTERPOLATE::VARREMOVEPOINT(nodes, base, g, p);
+  };
+  GET_VAR_POINT_NUM = [](const TNODES& nodes, int32_t k, bool onNode) -> uint16_t {
+    if (k < 1 || k > 0xFFFF) return 0;
+    return INTERPOLATE::GET_VAR_POINT_NUM(nodes, uint16_t(k), onNode);
+  };
   VARMATCHSTRUCTURE = [](const TNODES& edited, TNODES& base, uint16_t g) {
     return INTERPOLATE::VARMATCHSTRUCTURE(edited, base, g);
   };

@@ -33,6 +33,17 @@ extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COORDSET;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COMPOSITECOORDSET;
 extern std::function<void(TNODES& nodes, uint16_t g)> RESIZE_VAR_MASTERS;
+// The point and contour commands of a glyph with masters keep every master in step: after
+// contours were appended to nodes, after contour c of base was removed, after point p (its
+// variation point number in nodes) was inserted, after point p of base was removed. Each copies
+// nodes over base. Defaults: only the copy.
+extern std::function<void(const TNODES& nodes, TNODES& base, uint16_t g)> VARADDCONTOUR;
+extern std::function<void(const TNODES& nodes, TNODES& base, uint16_t g, uint16_t c)> VARREMOVECONTOUR;
+extern std::function<void(const TNODES& nodes, TNODES& base, uint16_t g, uint16_t p)> VARADDPOINT;
+extern std::function<void(const TNODES& nodes, TNODES& base, uint16_t g, uint16_t p)> VARREMOVEPOINT;
+// The variation point number (1-based) of node k's position (onNode) or of the control after it;
+// 0 when not found or for a composite. Default 0.
+extern std::function<uint16_t(const TNODES& nodes, int32_t k, bool onNode)> GET_VAR_POINT_NUM;
 // Brings the masters of glyph g in step with an edited default outline that gained or lost
 // points or contours since base; base becomes the edited outline. False when it cannot (default:
 // nothing is done).

@@ -324,16 +324,60 @@ void REMOVEOVERLAP() {
   repaint();
 }
 
+namespace {
+
+// Delete contour in a glyph with masters (the edit restriction lifted): only the first selected
+// contour or component goes, from the outline and from every master at once; the glyph is stored
+// and undo cleared, since the masters cannot be undone. An outline that no longer matched the
+// masters before the deletion keeps the contour.
+void DELETEVARCONTOUR(uint16_t g) {
+  const bool comp = composite();
+  int found = 0;
+  if (!comp) {
+    for (int c = 1; c <= NODES.NumContours && !found; ++c)
+      if (NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) found = c;
+  } else {
+    for (int k = 1; k <= NODES.NumComponents && !found; ++k)
+      if (NODES.ComponentFlags[k]) found = k;
+  }
+  if (!found) return;
+  if (S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODESUNDO) != 0) {
+    NODES = NODESUNDO;
+    return;
+  }
+  if (!comp) {
+    NODESUNIT::DELETECONTOUR(found);
+    if (SELCONTOUR == found) {
+      SELCONTOUR = 0;
+      CMENUPOINTS();
+    } else if (SELCONTOUR > found) {
+      --SELCONTOUR;
+    }
+    S::VARREMOVECONTOUR(NODES, NODESUNIT::BASENODES, g, static_cast<uint16_t>(found));
+    SAVEGLYPH(GGG);
+  } else {
+    NODESUNIT::DELETECOMPONENT(found);
+    S::VARREMOVEPOINT(NODES, NODESUNIT::BASENODES, g, static_cast<uint16_t>(found));
+    if (NODES.NumComponents == 0) NODES.NumContours = NODESUNIT::BASENODES.NumContours = 0;
+    recompose();
+    SAVEGLYPH(GGG);
+    GETGLYPH(GGG);
+  }
+  ZELK3H::EDITLEVEL = 1;
+  CLEARUNDO();
+}
+
+}  // namespace
+
 void DELETECONTOUR() {
   if (SELPOINTS <= 0 || !FOPEN || ZELK3H::EDITLEVEL >= 2) return;
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   const bool masters = S::GLYPHHASMASTER(g);
-  // the removal from every master belongs to the variation subsystem: a variable glyph keeps its
-  // contours until it is there
-  if (masters) return;
   SAVEUNDO();
   NODES.Changed = 1;
-  if (!composite()) {
+  if (masters) {
+    DELETEVARCONTOUR(g);
+  } else if (!composite()) {
     int c = 1;
     while (c <= NODES.NumContours) {
       if (NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) {

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "app/dlg_about.h"
 #include "app/thwindow.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_points.h"
@@ -32,6 +33,12 @@ void MANUAL() {
       QDir::cleanPath(QString::fromStdString(ZELK3H::THISPATH + "/Zelk3help.pdf")).toStdString();
   if (!QFileInfo(QString::fromStdString(path)).isFile() || !OPENEXTERNAL(path))
     WINDOWS2::MESSAGEBOX("Unable to open " + path, "Error", 48);
+}
+
+// The program's discussion forum, on the web site the About box names.
+void FORUM() {
+  const std::string address = std::string(DLG_ABOUT::WEBADDRESS) + "forum/";
+  if (!OPENEXTERNAL(address)) WINDOWS2::MESSAGEBOX("Unable to open " + address, "Error", 48);
 }
 
 namespace {
@@ -109,6 +116,7 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmConvertps_4301Click"] = CONVERTTOPS;
   // Help
   h["hmManualClick"] = MANUAL;
+  h["MenuItem15Click"] = FORUM;
   // toolbar
   h["NEWGLYPH"] = NEWGLYPH;
   h["CLEARGLYPH"] = CLEARGLYPH;

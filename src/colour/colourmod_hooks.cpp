@@ -12,6 +12,7 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
+#include "render/freetypeman.h"
 
 namespace COLOURMOD {
 
@@ -127,6 +128,26 @@ void INSTALLCOLOURHOOKS() {
   TTHMOD::TABLEHOOK(TAG("SVG ")) = {[] { return keepSVG() || COLOURSVG::HASDATA(); },
                                     [](zelk::ByteWriter& f, uint16_t n) { return COLOURSVG::WRITESVG(f, n, true); },
                                     keepSVG};
+
+  // The previews draw colour glyphs through these.
+  FREETYPEMAN::TCOLOURRENDERHOOKS& r = FREETYPEMAN::COLOURHOOKS();
+  r.COLOURKIND = [] { return METRICS.COLOURKIND; };
+  r.GOTCOLOUR = GOTCOLOUR;
+  r.GETNUMPALETTES = GETNUMPALETTES;
+  r.GETCOLOURINDEX = GETCOLOURINDEX;
+  r.ISCOLOURGLYPH = ISCOLOURGLYPH;
+  r.GETCOLOURINFO = GETCOLOURINFO;
+  r.GETCOLOUR = GETCOLOUR;
+  r.FI_LOAD_SBIX = COLOURSBIX::FI_LOAD_SBIX;
+  r.LOAD_SVG = [](uint16_t glyph) {
+    COLOURSVG::TPATHBOUNDS bounds;
+    const int32_t status = COLOURSVG::AGG_LOAD_SVG(glyph, bounds);
+    SVGRASTER::SetMode(1);
+    return status;
+  };
+  r.RENDER_SVG = [](uint8_t* target, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t scale) {
+    return SVGRASTER::RenderSVG(target, w, h, dx, dy, scale, 0);
+  };
 
   TTHMOD::SBIXBOUNDSSEAM = [](uint16_t g, uint16_t upm, NODESUNIT::TRECT& r) {
     const auto& glyphs = COLOURSBIX::SBIXGLYPHS();

@@ -1,6 +1,8 @@
 // The glyph information report and the outline clipboard, decomposition and navigation.
 #include "app/test_session_support.h"
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
 #include <QDialog>
 #include <QTimer>
 
@@ -14,6 +16,7 @@ namespace {
 
 using namespace sessiontest;
 using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
 
 class GlyphCommandsTest : public SessionTest {
  protected:
@@ -324,6 +327,125 @@ TEST_F(GlyphCommandsTest, CentringFitsTheWiderOfAdvanceAndAscentBand) {
   EXPECT_DOUBLE_EQ(ZELK3::MAG, 600 * 0.8 / 1000);
   EXPECT_EQ(ZELK3::YMETRIC(800), 60);
   EXPECT_EQ(ZELK3::YMETRIC(-200), 540);
+}
+
+// With masters (the edit restriction lifted) Delete contour takes only the first selected contour
+// or component, from every master at once, stores the glyph and clears undo; an outline that no
+// longer matched the masters keeps everything.
+TEST_F(GlyphCommandsTest, DeleteContourOfAVariableGlyphTakesTheMastersAlong) {
+  ZELK3H::METRICS.VARSTATE = 1;
+  ZELK3SEAMS::GLYPHHASMASTER = [](uint16_t g) { return g == 0 || g == 3; };
+  bool compatible = true;
+  ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE = [&](const TNODES&, const TNODES&) { return compatible ? 0 : 3; };
+  std::vector<std::string> calls;
+  ZELK3SEAMS::VARREMOVECONTOUR = [&](const TNODES& n, TNODES& base, uint16_t g, uint16_t c) {
+    calls.push_back("contour " + std::to_string(g) + "/" + std::to_string(c));
+    base = n;
+  };
+  ZELK3SEAMS::VARREMOVEPOINT = [&](const TNODES& n, TNODES& base, uint16_t g, uint16_t p) {
+    calls.push_back("point " + std::to_string(g) + "/" + std::to_string(p));
+    base = n;
+  };
+  auto selectContours = [](std::initializer_list<int> cs) {
+    for (int c : cs) {
+      ZELK3::SELCONTOUR = c;
+      ZELK3::SELPOINT = 1;
+      ZELKMAIN::SELECTCONTOUR();
+    }
+  };
+  for (bool compat : {true, false}) {
+    SCOPED_TRACE(compat ? "compatible" : "incompatible");
+    compatible = compat;
+    calls.clear();
+    putSimple(0, {square(0, 0, 100), square(200, 0, 50), square(400, 0, 20)});
+    open(1);
+    ZELK3H::EDITLEVEL = 1;  // the restriction lifted
+    ZELK3::CLEARUNDO();
+    selectContours({2, 3});
+    ZELKMAIN::DELETECONTOUR();
+    if (!compat) {
+      EXPECT_EQ(NODES.NumContours, 3);
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(NODES.NumContours, 2);
+    EXPECT_EQ(NODES.Points[NODES.ContourStart[2]].x, 400);
+    EXPECT_EQ(calls, std::vector<std::string>{"contour 0/2"});
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(ZELK3H::EDITLEVEL, 1);
+    open(1);  // stored
+    EXPECT_EQ(NODES.NumContours, 2);
+  }
+  // a composite loses its first selected component in the masters too
+  calls.clear();
+  compatible = true;
+  putSimple(1, {square(0, 0, 100)});
+  putComposite(3, {component(1, 0, 0), component(1, 300, 0), component(1, 600, 0)});
+  open(4);
+  ZELK3H::EDITLEVEL = 1;
+  NODES.ComponentFlags[2] = NODES.ComponentFlags[3] = 1;
+  ZELK3::SELPOINTS = 2;
+  ZELKMAIN::DELETECONTOUR();
+  ASSERT_EQ(NODES.NumComponents, 2);
+  EXPECT_EQ(NODES.Components[2].arg1(), 600);
+  EXPECT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(calls, std::vector<std::string>{"point 3/2"});
+  EXPECT_EQ(ZELK3H::EDITLEVEL, 1);
+  ZELK3H::METRICS.VARSTATE = 0;
+}
+
+// The Help items open their target with the system's opener and report a failure; both work
+// without a font.
+TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
+  ZELK3::FOPEN = false;
+  zelktest::TempDir dir;
+  const std::string savedPath = ZELK3H::THISPATH;
+  const auto savedOpener = ZELKMAIN::OPENEXTERNAL;
+  ZELK3H::THISPATH = dir.path().string() + "//";
+  std::vector<std::string> opened;
+  bool openerWorks = true;
+  ZELKMAIN::OPENEXTERNAL = [&](const std::string& t) {
+    opened.push_back(t);
+    return openerWorks;
+  };
+  const std::string manual = dir.path().string() + "/Zelk3help.pdf";
+  struct Case {
+    const char* what;
+    void (*command)();
+    bool manualExists, openerWorks;
+    int opens;          // calls of the opener
+    const char* error;  // "" when no message
+  };
+  const std::string forum = "https://www.example.org/zelk/forum/";
+  const Case cases[] = {
+      {"manual missing", ZELKMAIN::MANUAL, false, true, 0, "manual"},
+      {"manual opens", ZELKMAIN::MANUAL, true, true, 1, ""},
+      {"manual opener fails", ZELKMAIN::MANUAL, true, false, 1, "manual"},
+      {"forum opens", ZELKMAIN::FORUM, false, true, 1, ""},
+      {"forum opener fails", ZELKMAIN::FORUM, false, false, 1, "forum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(manual);
+    if (c.manualExists) std::ofstream(manual) << "%PDF-1.4\n";
+    openerWorks = c.openerWorks;
+    opened.clear();
+    zelktest::ScriptedMessageBox box;
+    c.command();
+    ASSERT_EQ(opened.size(), size_t(c.opens));
+    if (c.opens) EXPECT_EQ(opened[0], c.command == ZELKMAIN::FORUM ? forum : manual);
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(box.calls().empty());
+    } else {
+      ASSERT_EQ(box.calls().size(), 1u);
+      EXPECT_EQ(box.calls()[0].text,
+                "Unable to open " + (std::string(c.error) == "forum" ? forum : manual));
+      EXPECT_EQ(box.calls()[0].caption, "Error");
+      EXPECT_EQ(box.calls()[0].flags, 48u);
+    }
+  }
+  ZELKMAIN::OPENEXTERNAL = savedOpener;
+  ZELK3H::THISPATH = savedPath;
 }
 
 }  // namespace
