@@ -385,6 +385,7 @@ void addGlyphs(const TStage& s) {
     if (g.rec.instructionLength() != 0 && METRICS.HINTSTATE == 0) METRICS.HINTSTATE = ZELK3H::INC_BOTH;
   }
   NUMGLYPHS = uint16_t(base + s.glyphs.size());
+  NOTEGLYPHSLOTS();
   NUMHMETRICS = NUMGLYPHS;  // every glyph has its own metric pair
   EXTRAHMETRICS = 0;
 }

@@ -67,19 +67,18 @@ bool callVariationHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerS
   return ok;
 }
 
-// The glyph slots the stores indexed by glyph may hold something in: those of the largest glyph
-// count a load has set since the stores were last cleared (a failed load may have filled the
-// slots of its maxp count). Everything at first.
-uint32_t glyphSlotsUsed = MAXGLYPHS + 1;
-
-void noteGlyphSlots() { glyphSlotsUsed = std::max({glyphSlotsUsed, uint32_t(NUMGLYPHS), uint32_t(SOURCEGLYPHCOUNT)}); }
+// A failed load may have filled the slots of its maxp count.
+void noteGlyphSlots() {
+  NOTEGLYPHSLOTS();
+  GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(SOURCEGLYPHCOUNT));
+}
 
 // Everything of the previous font that could outlive a failed or partial read. The stores indexed
 // by glyph are cleared as far as a font used them (glyph slots beyond the glyph count are kept
 // empty by everything that changes the count).
 void clearFontState() {
   noteGlyphSlots();
-  const size_t slots = size_t(glyphSlotsUsed) + 2;
+  const size_t slots = size_t(GLYPHSLOTSUSED) + 2;
   COLOURVAR().CLEAR_VARS();
   GROUPS::CLEARGROUPS();
   ZELK3H::GUIDELINES = ZELK3H::TGUIDELINES{};
@@ -102,7 +101,7 @@ void clearFontState() {
   MONOSPACE = 0;
   zelk::zeroFirst(LOCALONG, slots);
   zelk::zeroFirst(LOCASHORT, slots);
-  glyphSlotsUsed = 0;
+  GLYPHSLOTSUSED = 0;
   NAMECOUNT = 0;
   VHEATABLE.fill(0);
   KERNHEADER = TKERNHEADER{};

@@ -166,6 +166,7 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   }
   CMAPEX::TRUNCATECMAPEX2(first, last);
   UNISTORE::USREMOVE(uint16_t(first + 1), uint16_t(last + 1));
+  NOTEGLYPHSLOTS();
   NUMGLYPHS = uint16_t(NUMGLYPHS - k);
   auto& ps = ZELK3H::OTPS();
   for (uint32_t g = uint32_t(last) + 1; g < uint32_t(MAXGLYPHS); ++g) {
