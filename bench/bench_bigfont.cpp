@@ -8,9 +8,7 @@
 // (--benchmark_filter=BM_BigFontRoundTrip/60000) to read the peak of that one.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <map>
@@ -24,8 +22,7 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
-
-extern char** environ;
+#include "bench_fonts.h"
 
 namespace {
 
@@ -36,31 +33,6 @@ void initProgram() {
   ZELK3H::SETPSNAMES();
   TTHMOD::MEMINIT();
   done = true;
-}
-
-// Runs /usr/bin/python3 make_big_font.py OUT GLYPHS without a shell; true on exit status 0.
-bool runGenerator(const std::string& out, int glyphs) {
-  const std::string python = "/usr/bin/python3";
-  const std::string script = ZELK_SOURCE_DIR "/tools/make_big_font.py";
-  const std::string count = std::to_string(glyphs);
-  char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                  const_cast<char*>(out.c_str()), const_cast<char*>(count.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The font of `glyphs` glyphs, generated on first use; empty when generation failed.
-const std::string& bigFont(int glyphs) {
-  static std::map<int, std::string> fonts;
-  auto it = fonts.find(glyphs);
-  if (it != fonts.end()) return it->second;
-  const std::string path = (zelk::privateTempDir() / ("bigfont-" + std::to_string(glyphs) + ".ttf")).string();
-  std::error_code ec;
-  const bool ok = runGenerator(path, glyphs) && std::filesystem::file_size(path, ec) > 0 && !ec;
-  return fonts[glyphs] = ok ? path : std::string();
 }
 
 void reportCounters(benchmark::State& state, int glyphs) {
@@ -74,7 +46,7 @@ void reportCounters(benchmark::State& state, int glyphs) {
 // The font for this benchmark, or empty after SkipWithError.
 std::string prepare(benchmark::State& state, int glyphs) {
   initProgram();
-  const std::string font = bigFont(glyphs);
+  const std::string font = benchfonts::bigFont(glyphs);
   if (font.empty()) state.SkipWithError("could not generate the font (/usr/bin/python3 with fontTools)");
   return font;
 }

@@ -20,6 +20,7 @@
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
 #include "layout/ui/dlg_opentype.h"
+#include "render/ui/ffpreviewwindow.h"
 #include "render/ui/preview_commands.h"
 
 namespace ZELK3 {
@@ -43,6 +44,7 @@ void Thwindow::REGISTERHANDLERS() {
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);
+  FFPREVIEWWINDOW::REGISTERFFPREVIEWCOMMANDS(handlers_);
 }
 
 bool Thwindow::HASHANDLER(const std::string& handler) const { return handlers_.count(handler) != 0; }

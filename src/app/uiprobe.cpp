@@ -1,6 +1,7 @@
 #include "app/uiprobe.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -91,6 +92,13 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
     const QString t = textOf(c);
     if (!t.isEmpty()) o.insert("text", t);
     if (auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable()) o.insert("checked", b->isChecked());
+    if (auto* sl = qobject_cast<const QAbstractSlider*>(c)) {
+      o.insert("value", sl->value());
+      o.insert("minimum", sl->minimum());
+      o.insert("maximum", sl->maximum());
+    }
+    // what a widget publishes about what it draws (in its own coordinates), e.g. the cells of a grid
+    if (const QVariant extra = c->property("probe"); extra.isValid()) o.insert("probe", QJsonValue::fromVariant(extra));
     // the visible rows of a list or table: their texts and where they are
     if (auto* view = qobject_cast<const QAbstractItemView*>(c); view && view->model()) {
       QJsonArray rows;

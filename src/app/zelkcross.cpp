@@ -57,8 +57,8 @@ std::string GETMYDOC(int32_t flag) {
 
 namespace ZELKCROSS {
 
-const char* const SUBFOLDERS[6] = {"actions", "composites", "opentype", "temp_images", "opentype/groups",
-                                   "opentype/kerning"};
+const char* const SUBFOLDERS[7] = {"actions",          "composites", "opentype", "temp_images", "opentype/groups",
+                                   "opentype/kerning", "preview"};
 
 void MAKEFOLDERS(const std::string& folder) {
   for (const char* name : SUBFOLDERS) {
@@ -71,7 +71,7 @@ void MAKEFOLDERS(const std::string& folder) {
 // Files the installation brings for the data folder (the composite sets and example scripts) are
 // copied there when the folder does not have them yet; the user's own files are never replaced.
 void COPYDATAFILES(const std::string& from, const std::string& to) {
-  for (const char* name : {"composites"}) {
+  for (const char* name : {"composites", "preview"}) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(from) / name, ec)) {
       const fs::path target = fs::path(to) / name / e.path().filename();

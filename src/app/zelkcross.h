@@ -25,7 +25,7 @@ std::string GETMYDOC(int32_t flag);
 namespace ZELKCROSS {
 
 // The sub-folders of the data folder, in the order they are made.
-extern const char* const SUBFOLDERS[6];
+extern const char* const SUBFOLDERS[7];
 // Makes the missing sub-folders of folder; failures are not reported.
 void MAKEFOLDERS(const std::string& folder);
 // Copies the installation's data files (composite sets, example scripts) the data folder lacks.

@@ -145,8 +145,22 @@ void INSTALLCOLOURHOOKS() {
     SVGRASTER::SetMode(1);
     return status;
   };
+  // The previews' buffer holds red, green, blue, alpha; the rasteriser writes blue, green, red,
+  // alpha. The stretch the document can paint (four em wide, three em tall around its origin) is
+  // turned to the rasteriser's order for the call and back afterwards.
   r.RENDER_SVG = [](uint8_t* target, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t scale) {
-    return SVGRASTER::RenderSVG(target, w, h, dx, dy, scale, 0);
+    const int64_t upm = METRICS.unitsPerEm != 0 ? METRICS.unitsPerEm : 1000;
+    const int64_t em = std::max<int64_t>(upm * scale / 10000, 1);
+    const int64_t x0 = std::clamp<int64_t>(dx - em, 0, w), x1 = std::clamp<int64_t>(dx + 3 * em, 0, w);
+    const int64_t y0 = std::clamp<int64_t>(dy - 2 * em, 0, h), y1 = std::clamp<int64_t>(dy + em, 0, h);
+    const auto swapRedBlue = [&] {
+      for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x) std::swap(target[(y * w + x) * 4], target[(y * w + x) * 4 + 2]);
+    };
+    swapRedBlue();
+    const bool ok = SVGRASTER::RenderSVG(target, w, h, dx, dy, scale, 0);
+    swapRedBlue();
+    return ok;
   };
 
   TTHMOD::SBIXBOUNDSSEAM = [](uint16_t g, uint16_t upm, NODESUNIT::TRECT& r) {

@@ -365,12 +365,18 @@ TEST(FullFontColour, SvgDocumentsAndTheMissingMark) {
   const int w = 120, h = 120;
   std::vector<uint8_t> px(size_t(w * h * 4), 0);
   auto painted = [&] { return std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }); };
+  auto at = [&](int x, int y) { return &px[size_t((y * w + x) * 4)]; };
   EXPECT_TRUE(FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(px.data(), w, h, 1, 20, 90, 64));
   EXPECT_GT(painted(), 100);
+  // the document's orange square (#ff8000) in red, green, blue, alpha order
+  const uint8_t* orange = at(30, 80);
+  EXPECT_EQ(orange[0], 255);
+  EXPECT_NEAR(orange[1], 128, 2);
+  EXPECT_EQ(orange[2], 0);
+  EXPECT_EQ(orange[3], 255);
   // no document: the red square with the white cross, whose corner lies 4 rows above y
   std::fill(px.begin(), px.end(), 0);
   EXPECT_FALSE(FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(px.data(), w, h, 0, 30, 50, 64));
-  auto at = [&](int x, int y) { return &px[size_t((y * w + x) * 4)]; };
   EXPECT_EQ(at(30, 46)[0], 255);  // i = j = 0: white
   EXPECT_EQ(at(30, 46)[1], 255);
   EXPECT_EQ(at(31, 46)[1], 0);    // red

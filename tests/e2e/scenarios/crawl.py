@@ -21,6 +21,9 @@ STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNo
 # Items the crawl does not use: they end the session (tested by their own scenarios).
 SKIPPED = {"hmExit_1006", "hmClose_1003"}
 
+# Modal windows the user sizes (their contents follow the window's size), by object name.
+RESIZABLE = {"ffpreview"}
+
 NEUTRAL = (1275, 795)  # a screen corner no window covers
 
 
@@ -52,7 +55,7 @@ def dismiss_dialogs(s, label):
         if not ds:
             return
         d = s.wait_dialog(f"{label}: the dialog is ready")
-        if d["class"] != "QFileDialog" and d["name"] != "progressWindow":
+        if d["class"] != "QFileDialog" and d["name"] != "progressWindow" and d["name"] not in RESIZABLE:
             allowed = s.wm_allowed_actions(d["winid"])
             s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
                     f"{label}: dialog '{d['title']}' can be maximised or resized: {allowed.strip()}")
