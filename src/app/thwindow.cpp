@@ -1,4 +1,6 @@
 #include "app/thwindow.h"
+
+#include "app/moddia2.h"
 #include "app/zelkmain_glyphcmds.h"
 
 #include <QAction>
@@ -86,6 +88,8 @@ Thwindow::~Thwindow() {
     VALIDATEGUI::HVALIDATE = nullptr;
     VARGUI::HVAR = nullptr;
     PREVIEW::PREVIEWPANEL = nullptr;
+    // the error dialog's copies of the three window handles
+    MODDIA2::GLOBAL2_HWINDOW = MODDIA2::GLOBAL2_HCMAPWND = MODDIA2::GLOBAL2_HTOOLBOX = nullptr;
   }
 }
 

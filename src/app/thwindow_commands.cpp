@@ -11,6 +11,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_undocmds.h"
 #include "app/zelk3_prefsdlg.h"
+#include "app/zelkmain_actioncmds.h"
 #include "app/zelkmain_fontcmds.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "app/zelkmain_kerncmds.h"
@@ -41,6 +42,7 @@ void Thwindow::REGISTERHANDLERS() {
   ZELKMAIN::REGISTERUNDOCOMMANDS(handlers_);
   ZELKMAIN::REGISTERKERNCOMMANDS(handlers_);
   ZELKMAIN::REGISTERGLYPHCOMMANDS(handlers_);
+  ZELKMAIN::REGISTERACTIONCOMMANDS(handlers_);
   DLG_OPENTYPE::REGISTEROPENTYPECOMMANDS(handlers_);
   VALIDATEGUI::REGISTERVALIDATECOMMANDS(handlers_);
   PREVIEW::REGISTERPREVIEWCOMMANDS(handlers_);

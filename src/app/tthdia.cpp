@@ -9,11 +9,21 @@
 #include "app/dlg_about.h"
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
+#include "editor/dlg_gridguides.h"
+#include "editor/dlg_points.h"
 #include "fontio/ui/dlg_align.h"
 #include "fontio/ui/dlg_save.h"
+#include "editor/dlg_tbpoly.h"
+#include "editor/dlg_tbrect.h"
+#include "editor/dlg_tbsimplify.h"
 #include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_delete.h"
+#include "geometry/ui/dlg_action.h"
+#include "geometry/ui/dlg_akeys.h"
 #include "geometry/ui/dlg_cgw.h"
+#include "geometry/ui/dlg_transform.h"
+#include "geometry/ui/dlg_newaction.h"
+#include "geometry/ui/dlg_run.h"
 #include "fontwindows/dlg_dupe.h"
 #include "fontwindows/dlg_desc.h"
 #include "fontwindows/dlg_find.h"
@@ -98,28 +108,17 @@ int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
 int32_t RENAME_DLG(QWidget*) { return runForm<DLG_RENAME::Tform_rename>(); }
 int32_t GASP_DLG(QWidget*) { return runForm<DLG_GASP::Tform_gasp>(); }
 int32_t FONTOP_DLG(QWidget*) { return runForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }
-int32_t PMOVE_DLG(QWidget*) {
-  DIABASE::PMOVE.CONFIRMED = false;
-  return MRCANCEL;
-}
+int32_t PMOVE_DLG(QWidget*) { return runForm<DLG_PMOVE::Tform_move>(); }
 int32_t CMAP_DLG(QWidget*) { return runForm<DLG_FIND::Tform_find>(); }
 int32_t INFO_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
   return runForm<DLG_INFO::Tform_info>();
 }
 int32_t GLYPHMETRICS_DLG(QWidget*) { return runForm<DLG_GMETRICS::Tform_gmetrics>(); }
-int32_t NODE_DLG(QWidget*) {
-  DIABASE::INFOOUT = DIABASE::INFOIN;
-  DIABASE::INFOOUT.CHANGED = false;
-  return MRCANCEL;
-}
-int32_t POINT_DLG(QWidget*) {
-  DIABASE::INFOOUT = DIABASE::INFOIN;
-  DIABASE::INFOOUT.CHANGED = false;
-  return MRCANCEL;
-}
+int32_t NODE_DLG(QWidget*) { return runForm<DLG_NODE::Tform_node>(); }
+int32_t POINT_DLG(QWidget*) { return runForm<DLG_POINT::Tform_point>(); }
 int32_t NAME_DLG(QWidget*) { return runForm<DLG_NAMES::Tform_names>(); }
-int32_t GRID_DLG(QWidget*) { return MRCANCEL; }
+int32_t GRID_DLG(QWidget*) { return runForm<DLG_GRID::Tform_grid>(); }
 int32_t MAPGLYPH_DLG(QWidget*) { return runForm<DLG_MAP::Tform_map>(); }
 int32_t DESCRIPTION_DLG(QWidget*) { return runForm<DLG_DESC::Tform_desc>(); }
 int32_t METRIC_DLG(QWidget*, uint16_t index) {
@@ -134,21 +133,14 @@ int32_t METRIC_DLG(QWidget*) {
   DIABASE::VAR_METRICS_INDEX = 0;
   return runForm<DLG_METRICS::Tform_metrics>();
 }
-int32_t TBPOLY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBSIMPLIFY_DLG(QWidget*) { return MRCANCEL; }
-int32_t TBRECT_DLG(QWidget*) { return MRCANCEL; }
-int32_t STRETCH_DLG(QWidget*) {
-  DIABASE::TRANINFO.CONFIRMED = 0;
-  return MRCANCEL;
-}
-int32_t ROTATE_DLG(QWidget*) {
-  DIABASE::TRANINFO.CONFIRMED = 0;
-  return MRCANCEL;
-}
+int32_t TBPOLY_DLG(QWidget*) { return runForm<DLG_TBPOLY::Tform_tbpoly>(); }
+int32_t TBSIMPLIFY_DLG(QWidget*) { return runForm<DLG_TBSIMPLIFY::TForm_tbsimplify>(); }
+int32_t TBRECT_DLG(QWidget*) { return runForm<DLG_TBRECT::Tform_tbrect>(); }
+int32_t STRETCH_DLG(QWidget*) { return runForm<DLG_STRETCH::TForm_Stretch>(); }
+int32_t ROTATE_DLG(QWidget*) { return runForm<DLG_ROTATE::Tform_rotate>(); }
 int32_t STROKE_DLG(QWidget*, bool ps) {
   DIABASE::STROKE_PS = ps;
-  DIABASE::TRANINFO.CONFIRMED = 0;
-  return MRCANCEL;
+  return runForm<DLG_STROKE::TForm_Stroke>();
 }
 int32_t SAVE_DLG(QWidget*) { return runForm<DLG_SAVE::TForm_Save>(); }
 int32_t CGW_DLG(QWidget*) { return runForm<DLG_CGW::TForm_cgw>(); }
@@ -164,15 +156,20 @@ int32_t KERN_DLG(QWidget*) { return runForm<DLG_KERN::TForm_kern>(); }
 int32_t KERN_DLG_STD(QWidget*) { return runForm<DLG_KERN_STD::TForm_kern_std>(); }
 int32_t RUNACTION_DLG(QWidget*) {
   DIABASE::ACTIONDATA.CONFIRMED = 0;
-  return MRCANCEL;
+  return runForm<DLG_RUN::TForm_run>();
 }
+// The editor and New Action are shown once (the counters say so to the forms).
 int32_t ACTION_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
-  return MRCANCEL;
+  return runForm<DLG_ACTION::TForm_action>();
 }
-int32_t AKEYS_DLG(QWidget*) { return MRCANCEL; }
+int32_t NEWACTION_DLG(QWidget*) {
+  WINDOWS2::SDIALOGCOUNT2 = 1;
+  return runForm<DLG_NEWACTION::TForm_newaction>();
+}
+int32_t AKEYS_DLG(QWidget*) { return runForm<DLG_AKEYS::TForm_akeys>(); }
 int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>(); }
-int32_t GUIDES_DLG(QWidget*) { return MRCANCEL; }
+int32_t GUIDES_DLG(QWidget*) { return runForm<DLG_GUIDES::TForm_guides>(); }
 int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {
   runForm<DLG_SELGROUP::Tform_selgroup>();

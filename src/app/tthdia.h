@@ -66,6 +66,7 @@ int32_t KERN_DLG(QWidget* owner);
 int32_t KERN_DLG_STD(QWidget* owner);
 int32_t RUNACTION_DLG(QWidget* owner);
 int32_t ACTION_DLG(QWidget* owner);
+int32_t NEWACTION_DLG(QWidget* owner);
 int32_t AKEYS_DLG(QWidget* owner);
 int32_t OPENTYPE_DLG(QWidget* owner);
 int32_t GUIDES_DLG(QWidget* owner);

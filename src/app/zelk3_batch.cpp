@@ -1,60 +1,443 @@
 #include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
 #include "app/zelk3_batch.h"
 
+#include <QWidget>
+
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
 #include "app/cocoaprogress.h"
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
+#include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "colour/colourmod.h"
+#include "fontwindows/mapwindow_batch.h"
+#include "geometry/action_run.h"
+#include "geometry/validate.h"
+#include "layout/otdres_tokens.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_select.h"
+#include "model/nodesunit_edit.h"
 #include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_progress.h"
+#include "model/tthmod_psnames.h"
+#include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
+#include "variation/interpolate_masters.h"
+#include "variation/interpolate_walk.h"
+#include "variation/varimod_model.h"
 
 namespace ZELK3 {
 
 using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
+
+namespace {
+
+bool shown(QWidget* w) { return w && w->isVisible(); }
+
+// The glyph's PostScript name as the file commands of actions use it.
+std::string glyphName(uint16_t g) { return TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)); }
+
+// An action that begins with "USELAYER n" works on layer n (drawn n-th) of a layered colour
+// glyph. The base outline goes to the clipboard and the layer glyph is opened in its place.
+struct TLAYERRUN {
+  bool applied = false;
+  int32_t base = 0;  // 1-based glyph number of the base glyph
+  int16_t origin = 0;
+  uint16_t advance = 0;
+};
+
+// Checks the layer rule for glyph g (1-based) whose outline (with its colour block) is in
+// NODES; opens the layer glyph when allowed, else sets ACTION::ACTIONERROR.
+bool enterLayer(uint16_t layer, int32_t g, TLAYERRUN& lr, const std::string& action) {
+  auto& block = NODES.ColourLayers;
+  if (COLOURKIND() != ZELK3H::COLOUR_COLR || block.layerCount < layer || block.baseGlyph != g - 1) {
+    ACTION::ACTIONERROR = (block.layerCount > 0 && block.baseGlyph != g - 1)
+                              ? "USELAYER can only used on base glyph: " + action
+                              : "Invalid USELAYER parameter: " + action;
+    return false;
+  }
+  const auto k = static_cast<uint16_t>(block.layerCount - layer + 1);
+  DIABASE::ACTIONDATA.LAYER = k;
+  NODESUNIT::NODESCLIP = NODES;
+  lr.applied = true;
+  lr.base = g;
+  lr.origin = NODES.OriginX;
+  lr.advance = static_cast<uint16_t>(NODES.AdvanceX);
+  GGG = block.layers[k].glyph + 1;
+  GETGLYPH(GGG);
+  NODES.ColourLayers.currentLayer = k;
+  return true;
+}
+
+// After an action on a layer: the layer glyph and the base share the base's metric lines.
+void leaveLayer(const TLAYERRUN& lr) {
+  if (!lr.applied) return;
+  TTHMOD::SETLEFTMETRIC(GGG - 1, lr.origin, lr.advance);
+  TTHMOD::SETLEFTMETRIC(lr.base - 1, lr.origin, lr.advance);
+}
+
+// What the callers do before a top-level run on the current glyph.
+void prepareRun() {
+  ACTION::ATHISPATH = ZELK3H::TRANSPATH;
+  ZELK3H::METRICS.MONOWIDTH = TTHMOD::MONOSPACE;
+}
+
+// The per-glyph work of the operations other than 12; true when the glyph is to be stored.
+bool applyOp(int32_t op) {
+  switch (op) {
+    case 0:
+      NODES.Changed = 1;
+      NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
+      return true;
+    case 1:
+      if (!NODES.IsCubic || NODES.NumComponents != 0) return false;
+      NODESUNIT::PSTOTT(NODES);
+      NODESUNIT::ADDALLCONTROLS();
+      NODES.Changed = 1;
+      return true;
+    case 3:
+      if (NODES.NumComponents == 0) {
+        NODESUNIT::ZEROFLAGS(NODES);
+        SELPOINTS = 0;
+        for (int c = 1; c <= NODES.NumContours; ++c) {
+          SELPOINTS += NODESUNIT::SELECTCONTOUR(c);
+          NODESUNIT::REVERSECONTOUR(c);
+        }
+        if (!NODES.IsCubic) NODES.Changed = 1;
+      }
+      return true;
+    case 4:
+      NODESUNIT::ZEROFLAGS(NODES);
+      if (NODES.NumComponents == 0 && NODES.OriginX != 0) {
+        const int16_t origin = NODES.OriginX;
+        NODESUNIT::TRANSALLNODES(NODES, zelk::wrap16(-int32_t(origin)), 0, ZELK3H::VARSEL);
+        NODES.AdvanceX = zelk::wrap16(int32_t(NODES.AdvanceX) - origin);
+        NODES.OriginX = 0;
+        NODES.Changed = 1;
+      }
+      return true;
+    case 5:
+      NODESUNIT::ZEROFLAGS(NODES);
+      NODES.NumComponents = 0;
+      return true;
+    case 11: {
+      const auto& a = DIABASE::ACTIONDATA;
+      for (int k = 1; k <= NODES.NumComponents; ++k) {
+        const uint16_t cg = NODES.Components[k].glyph();
+        if (cg >= a.FIRST && cg <= a.LAST) {
+          NODES.Changed = 1;
+          NODES.NumComponents = 0;
+          return true;
+        }
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+// The glyphs of an action run (1-based numbers) in the order they run: a composite's outline is
+// composed from its components as they are stored when it is opened, so every composite runs
+// before the glyphs it is made of; otherwise the order stays.
+std::vector<int32_t> compositesFirst(const std::vector<int32_t>& glyphs) {
+  const size_t n = glyphs.size();
+  std::unordered_map<int32_t, size_t> at;
+  for (size_t i = 0; i < n; ++i) at.emplace(glyphs[i], i);
+  std::vector<std::vector<size_t>> after(n);
+  std::vector<size_t> before(n, 0);
+  auto rec = NODESUNIT::newNodes();
+  auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    TTHMOD::OPENGLYPH(*rec, *temp, glyphs[i] - 1, false);
+    for (int k = 1; k <= rec->NumComponents && k <= NODESUNIT::MAXCOMPONENTS; ++k) {
+      const auto it = at.find(int32_t(rec->Components[k].glyph()) + 1);
+      if (it == at.end() || it->second == i) continue;
+      after[i].push_back(it->second);
+      ++before[it->second];
+      any = true;
+    }
+  }
+  if (!any) return glyphs;
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
+  for (size_t i = 0; i < n; ++i)
+    if (before[i] == 0) ready.push(i);
+  std::vector<int32_t> order;
+  std::vector<bool> placed(n, false);
+  while (!ready.empty()) {
+    const size_t i = ready.top();
+    ready.pop();
+    order.push_back(glyphs[i]);
+    placed[i] = true;
+    for (size_t j : after[i])
+      if (--before[j] == 0) ready.push(j);
+  }
+  // components that refer to each other (a malformed font) keep their place
+  for (size_t i = 0; i < n; ++i)
+    if (!placed[i]) order.push_back(glyphs[i]);
+  return order;
+}
+
+// Ends a run over many glyphs after a failed action: the message, the failing glyph restored.
+void failedRun(const std::string& message) {
+  WINDOWS2::MESSAGEBOX(message, "Error", WINDOWS2::MB_WARNING);
+  RESTOREUNDO();
+}
+
+}  // namespace
 
 bool DOGLOBAL(int32_t op, const std::string& status) {
-  if (op != 0 && op != 1) return false;
+  // the colour-font conversion (31) is not part of the program yet; unknown operations run nothing
+  switch (op) {
+    case 0: case 1: case 3: case 4: case 5: case 11: case 12: case 15: case 18: case 19: case 21: break;
+    default: return false;
+  }
   if (!FOPEN) return false;
-  if (!SAVEGLYPH(GGG)) return false;
-  const int32_t first = 1, last = TTHMOD::NUMGLYPHS;
+  auto& a = DIABASE::ACTIONDATA;
+  // 1.
+  const bool colourOn = COLOURON;
+  const uint16_t varsel = ZELK3H::VARSEL;
+  const int32_t start = GGG;
+  bool closedLayers = false;
+  if (shown(GLOBAL_HLAYERS) && (COLOURKIND() == ZELK3H::COLOUR_SBIX || COLOURKIND() == ZELK3H::COLOUR_SVG)) {
+    if (op != 12) {
+      GLOBAL_HLAYERS->hide();
+      closedLayers = true;
+    }
+    COLOURON = false;
+    ZELK3H::DELETING = true;
+  }
+  // 2.
+  SAVEGLYPH(GGG);
+  // 3.
+  const char* title = "Running Action . . .";
+  if (op == 0 || op == 1) title = "Converting . . .";
+  if (op == 18 || op == 19) title = "Transferrng . . .";
+  ACTION::ATHISPATH = ZELK3H::TRANSPATH;
+  // 5.
+  int32_t first = 1, last = TTHMOD::NUMGLYPHS;
+  const bool group = op == 12 && a.MODE == 3;
+  if (op == 12 || op == 15 || op == 21 || op == 18 || op == 19) {
+    first = a.FIRST + 1;
+    last = a.LAST + 1;
+  }
+  if (group) {
+    if (a.GROUP < 1 || a.GROUP > GROUPS::NUMGROUPS) return false;
+    GROUPS::GROUPLIST[size_t(a.GROUP)].cursor = 0;
+    first = 1;
+    last = GROUPS::GROUP_GETNUMGLYPHS(a.GROUP);
+  }
+  if (op == 18 || op == 19) CLEARUNDO();
   bool done = false;
-  RUNLONGJOB("Converting . . .", [&] {
+  bool multiple = first != last;  // an action run over more than one glyph
+  std::string failure;  // message of a failed action run
+  int32_t lastOpened = GGG;
+  RUNLONGJOB(title, [&] {
+    CMENUPROG();
     DISPLAYSTATUS(status);
+    TTHMOD::PROG = 0;
+    a.LAYER = 0;
+    const uint16_t layer = op == 12 ? ACTION::READACTIONLAYER(a.LASTACTION) : 0;
     if (first != last) CLEARUNDO();
-    for (int32_t g = first; g <= last; ++g) {
-      const double share = last <= first ? 100.0 : 100.0 * (g - first) / (last - first);
+    // op 12: the glyphs of the range or the group, composites before their components
+    std::vector<int32_t> glyphs;
+    if (op == 12) {
+      for (int32_t i = first; i <= last; ++i) {
+        int32_t g = i;
+        if (group) {
+          const uint16_t found = TTHMOD::GETGLYPHFROMGLYPHSTRING(GROUPS::GROUP_NEXTGLYPHSTRING(a.GROUP));
+          if (found == 0) continue;
+          g = 1 + found;
+        }
+        if (g >= 1 && g <= TTHMOD::NUMGLYPHS) glyphs.push_back(g);
+      }
+      glyphs = compositesFirst(glyphs);
+      first = 1;
+      last = int32_t(glyphs.size());
+      multiple = glyphs.size() > 1;
+    }
+    for (int32_t i = first; i <= last; ++i) {
+      // 6.1
+      const double share = last <= first ? 100.0 : 100.0 * (i - first) / (last - first);
+      CMENUPROG();
       COCOAPROGRESS::UPDATEPROGRESS(static_cast<uint8_t>(zelk::pround(share)));
+      // 6.2 - the map window's operations work on their rows and store their own glyphs
+      if (op == 15 || op == 18 || op == 19 || op == 21) {
+        const uint16_t before = TTHMOD::NUMGLYPHS;
+        if (!MAPWINDOW::BATCHSTEP(op, i - 1)) break;
+        if (TTHMOD::NUMGLYPHS != before) lastOpened = TTHMOD::NUMGLYPHS;
+        continue;
+      }
+      const int32_t g = op == 12 ? glyphs[size_t(i - 1)] : i;
+      // 6.3
+      LASTGLYPH = start;
+      ZELK3H::VARSEL = varsel;
       GETGLYPH(g);
       GGG = g;
-      bool store = false;
-      if (op == 0) {
-        NODES.Changed = 1;
-        NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
-        store = true;
-      } else if (NODES.IsCubic && NODES.NumComponents == 0) {
-        NODESUNIT::PSTOTT(NODES);
-        NODESUNIT::ADDALLCONTROLS();
-        NODES.Changed = 1;
-        store = true;
+      lastOpened = g;
+      if (op != 12) {
+        if (applyOp(op)) SAVEGLYPH(GGG);
+        continue;
       }
-      if (store) SAVEGLYPH(GGG);
+      if (varsel > 0 && ZELK3H::VARSEL == 0 && VARIMOD::GLYPHHASMASTER(uint16_t(g - 1))) {
+        // no master at the same coordinates in this glyph
+        if (a.MAKEMASTER == 0) continue;
+        ZELK3H::VARSEL = INTERPOLATE::MAKE_MASTER_COORDSET(uint16_t(start - 1), uint16_t(g - 1), varsel);
+      }
+      TLAYERRUN lr;
+      if (layer > 0 && COLOURKIND() == ZELK3H::COLOUR_COLR) {
+        COLOURMOD::GETCOLOURINFO(uint16_t(g - 1), NODES);
+        COMPOSECOLOURCOMPOSITE();
+      }
+      // running the action on glyph g
+      SAVEUNDO();
+      if (layer > 0 && !enterLayer(layer, g, lr, a.LASTACTION)) {
+        failure = ACTION::ACTIONERROR;
+        return;
+      }
+      ACTION::VIEWMODE2 = VIEWMODE;
+      prepareRun();
+      VALIDATE::CLEARERROR(uint16_t(GGG - 1));
+      const int32_t result =
+          ACTION::RUNACTION(NODES, a.LASTACTION, 1, glyphName(uint16_t(GGG - 1)), uint16_t(GGG - 1));
+      if (result != 0) {
+        failure = ACTION::ACTIONERROR;
+        return;
+      }
+      SAVEGLYPH(GGG);
+      leaveLayer(lr);
+      if (lr.applied) GGG = lr.base;
     }
     done = true;
   });
+  // 7., 8.
+  if (op == 12) GGG = lastOpened;
+  else if (op == 21) GGG = start;
+  else if (op != 0 && op != 1) GGG = std::min<int32_t>(lastOpened, TTHMOD::NUMGLYPHS);
+  // the undo snapshot belongs to the glyph the run started on
+  if (op != 12 && GGG != start && first == last) CLEARUNDO();
   DISPLAYSTATUS(" ");
   CMENUFONT();
+  if (!failure.empty()) failedRun(failure);
+  // each glyph of an action run took an undo snapshot; over many glyphs the run cannot be undone,
+  // and a later Undo must not put another glyph's outline into the current one
+  if (op == 12 && multiple) CLEARUNDO();
+  COLOURON = closedLayers ? false : colourOn;
+  ZELK3H::DELETING = false;
   GETGLYPH(GGG);
   SHOWGLYPHNUM();
   if (ZELK3H::MAPVIEW == 2) ZELK3H::GETPAGE(DIABASE::RANGESEL, DIABASE::BYTESEL);
   REPAINTEDIT();
   CMENUGLYPH();
   return done;
+}
+
+int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode, const std::string& name, uint16_t) {
+  // 1.
+  const bool colourOn = COLOURON;
+  if (shown(GLOBAL_HLAYERS) && (COLOURKIND() == ZELK3H::COLOUR_SBIX || COLOURKIND() == ZELK3H::COLOUR_SVG)) {
+    COLOURON = false;
+    ZELK3H::DELETING = true;
+  }
+  auto restore = [&] {
+    COLOURON = colourOn;
+    ZELK3H::DELETING = false;
+  };
+  // 2.
+  const uint16_t layer = ACTION::READACTIONLAYER(action);
+  const auto layersBefore = nodes.ColourLayers.layerCount;
+  const uint16_t glyphsBefore = TTHMOD::NUMGLYPHS;
+  // 3.
+  TLAYERRUN lr;
+  if (layer > 0) {
+    if (COLOURKIND() == ZELK3H::COLOUR_COLR) {
+      COLOURMOD::GETCOLOURINFO(uint16_t(GGG - 1), nodes);
+      COMPOSECOLOURCOMPOSITE();
+    }
+    if (&nodes != &NODES) NODES = nodes;
+    if (!enterLayer(layer, GGG, lr, action)) {
+      restore();
+      return 10;
+    }
+    if (&nodes != &NODES) nodes = NODES;
+  }
+  // 4.
+  const int32_t result = ACTION::RUNACTION(nodes, action, mode, name, uint16_t(GGG - 1));
+  // 5.
+  if (shown(GLOBAL_HCMAPWND) && TTHMOD::NUMGLYPHS != glyphsBefore) GLOBAL_HCMAPWND->update();
+  if (shown(GLOBAL_HLAYERS) && COLOURKIND() == ZELK3H::COLOUR_COLR && nodes.ColourLayers.layerCount != layersBefore)
+    SET_LAYER_SELECT(1);
+  // 6.
+  if (&nodes != &NODES) NODES = nodes;
+  SAVEGLYPH(GGG);
+  // 7.
+  if (lr.applied) {
+    leaveLayer(lr);
+    GGG = lr.base;
+  }
+  // 8.
+  GETGLYPH(GGG);
+  if (&nodes != &NODES) nodes = NODES;
+  restore();
+  if (shown(GLOBAL_HLAYERS)) GLOBAL_HLAYERS->update();
+  return result;
+}
+
+void INACTION(uint16_t key) {
+  // 1.
+  if (!FOPEN || key < 1 || key > 7) return;
+  const std::string action = OTDRES::TRIM(DIABASE::ACTIONDATA.KEYS[key]);
+  if (action.empty()) return;
+  // 2.
+  if (ZELK3H::VARSEL == 0 && VARIMOD::GLYPHHASMASTER(uint16_t(GGG - 1)) &&
+      WINDOWS2::MESSAGEBOX("This is a Default Outline of a variable font. \rAssociated Master Outlines will also be "
+                           "affected. \rRun Action?",
+                           "Warning", WINDOWS2::MB_YESNO_QUESTION) == WINDOWS2::IDNO)
+    return;
+  // 3.
+  ACTION::ATHISPATH = ZELK3H::TRANSPATH;
+  SAVEUNDO();
+  DIABASE::ACTIONDATA.FIRST = DIABASE::ACTIONDATA.LAST = uint16_t(GGG - 1);
+  NODES.Changed = 1;
+  prepareRun();
+  VALIDATE::HASVALIDATED = 0;
+  ACTION::VIEWMODE2 = VIEWMODE;
+  // 4.
+  const auto g = uint16_t(GGG - 1);
+  const int32_t result = RUNACTIONSINGLE(NODES, action, 1, glyphName(g), g);
+  if (result != 0) {
+    WINDOWS2::MESSAGEBOX(ACTION::ACTIONERROR, "Error", WINDOWS2::MB_WARNING);
+    RESTOREUNDO();
+  }
+  // 5.
+  SELPOINTS = NODESUNIT::COUNTSELECTPOINTS();
+  if (SELPOINTS > 0) SELPOINT = SELCONTOUR = 0;
+  if (VALIDATE::HASVALIDATED != 0) NODES.Changed = 0;
+  COPY = ACTION::ACTIONCLIP;
+  // 6.
+  CMENUUNDO();
+  CMENUPOINTS();
+  CMENUGLYPH();
+  for (QWidget* w : {GLOBAL_HLAYERS, GLOBAL_HCMAPWND})
+    if (shown(w)) w->update();
+  ZELK3SEAMS::REPAINTPANEL();
 }
 
 }  // namespace ZELK3

@@ -1,16 +1,38 @@
-// Operations over every glyph of the font under the progress window: each glyph is opened into
-// NODESUNIT::NODES, changed and stored. The outline conversions of the Global menu run here.
+// Operations over many glyphs under the progress window: each glyph is opened into
+// NODESUNIT::NODES, changed and stored. The outline conversions, action runs over a range or a
+// group, and the map window's duplicate, transfer and add-to-group commands run here; so do the
+// action runs on the current glyph (RUNACTIONSINGLE, INACTION).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "model/nodesunit_record.h"
+
 namespace ZELK3 {
 
-// Runs operation op over glyphs 1..NUMGLYPHS with status text status; true when the run reached
-// its end. Operations: 0 the font's outlines to cubic curves (the caller has set
-// NODESUNIT::FPOSTSCRIPT to 1), 1 cubic glyphs to quadratic curves. Other operations belong to
-// commands not built here and run nothing (false).
+// Runs operation op with status text status; true when the run reached its end. The range and
+// the other settings come from DIABASE::ACTIONDATA. Operations:
+//   0  the font's outlines to cubic curves (the caller has set NODESUNIT::FPOSTSCRIPT to 1)
+//   1  cubic glyphs without components to quadratic curves
+//   3  every contour of glyphs without components reversed
+//   4  outlines moved so that every origin is 0
+//   5  components dropped (their contours stay)
+//   11 glyphs with a component in the run's range decomposed
+//   12 the action ACTIONDATA.LASTACTION over the range (or, in mode 3, the group)
+//   15 ACTIONDATA.DUPCOUNT copies of the glyph of each map cell of the range appended
+//   18 glyphs of the reference font appended; 19 the same onto the code they map, or merged
+//   21 the glyphs of the map cells of the range added to group ACTIONDATA.GROUP
+// Operation 31 (colour-font conversion) is not part of the program yet: false, nothing runs; so
+// does any other operation.
 bool DOGLOBAL(int32_t op, const std::string& status);
+
+// Runs the action on nodes (NODESUNIT::NODES) for the current glyph, with the colour-layer rule
+// of an action that begins with "USELAYER n"; the interpreter's result, or 10 for a misplaced
+// "USELAYER" (the message in ACTION::ACTIONERROR).
+int32_t RUNACTIONSINGLE(NODESUNIT::TNODES& nodes, const std::string& action, uint16_t mode, const std::string& name,
+                        uint16_t glyph);
+// Runs the action bound to number key 1..7 on the current glyph.
+void INACTION(uint16_t key);
 
 }  // namespace ZELK3

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <initializer_list>
@@ -404,8 +405,13 @@ void DISPLAYBUTTON() {
   const std::string snap = letters.empty() ? "" : "Snap:" + letters;
   LINEHOVER = false;
   std::string text;
-  if (EDITMODE > 0 && CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS)
-    text = MENUSTATE.toolHint[CURRENTTOOL] + "    " + snap;
+  // the pressed button's hint (the palette numbers its buttons in another order than the modes)
+  if (EDITMODE > 0 && CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS) {
+    const QToolButton* b = TOOLBOX::HTOOLBOX ? TOOLBOX::HTOOLBOX->button(CURRENTTOOL) : nullptr;
+    const std::string hint = b ? b->toolTip().toStdString()
+                               : (EDITMODE <= NUMTOOLS ? MENUSTATE.toolHint[EDITMODE] : std::string());
+    text = hint + "    " + snap;
+  }
   if (KERNON) text = "Kerning mode";
   SETSTATUSPANEL(3, text);
 }

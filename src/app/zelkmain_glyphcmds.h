@@ -74,6 +74,9 @@ void NODESVIEW();
 void TTPOINTSVIEW();
 void PREVIEWFILL();
 void SHOWGRID();
+// The grid size and the guide lists in their dialogs.
+void GRIDSIZE();
+void SETGUIDES();
 void SNAPTOGRID();
 void SHOWGUIDES();
 void SNAPTOGUIDES();
@@ -95,7 +98,7 @@ void FORUM();
 extern std::function<bool(const std::string& target)> OPENEXTERNAL;
 // The move of the selection by the arrow keys (the edit window installs it); empty: no move.
 extern std::function<void(int32_t dx, int32_t dy)> MOVESELECTED;
-// The deletion of the selection by Backspace (the edit window installs it); empty: nothing.
+// The deletion of the selection by Backspace and Delete (the edit window's); empty: nothing.
 extern std::function<void()> DELETESELECTED;
 
 // Sends the main window's key presses to KEYDOWN first (once per program run).

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/diabase.h"
@@ -21,6 +22,8 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "editor/editor_pointcmds.h"
+#include "app/zelkmain_actioncmds.h"
 #include "editor/editor_state.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -95,10 +98,13 @@ void moveSelected(int32_t dx, int32_t dy) {
     snapshot();
     NODES.Changed = 1;
     const int s = NODESUNIT::NODEREF(c, k);
+    // point 1's closing copy, found before point 1 moves away from it
+    const int last = NODESUNIT::lastSlot(NODES, c);
+    const bool closed = k == 1 && last != s && NODES.Points[last] == NODES.Points[s];
     if (VIEWMODE != 2 || NODESUNIT::ONNODE(NODES, s)) {
       NODES.Points[s] = {zelk::wrap16(int64_t{static_cast<int16_t>(NODES.Points[s].x)} + dx),
                          zelk::wrap16(int64_t{static_cast<int16_t>(NODES.Points[s].y)} + dy)};
-      if (k == 1 && NODESUNIT::CONTOURCLOSED(c)) NODES.Points[NODESUNIT::lastSlot(NODES, c)] = NODES.Points[s];
+      if (closed) NODES.Points[last] = NODES.Points[s];
     } else {
       NODES.QControl[s] = {zelk::wrap16(int64_t{static_cast<int16_t>(NODES.QControl[s].x)} + dx),
                            zelk::wrap16(int64_t{static_cast<int16_t>(NODES.QControl[s].y)} + dy)};
@@ -174,7 +180,7 @@ void showMap() {
 }  // namespace
 
 std::function<void(int32_t, int32_t)> MOVESELECTED = moveSelected;
-std::function<void()> DELETESELECTED;
+std::function<void()> DELETESELECTED = PANELMAIN::DELETESELECTED;
 
 // ---- navigation ------------------------------------------------------------------------------------
 
@@ -357,6 +363,24 @@ void SHOWGRID() {
   repaint();
 }
 
+void GRIDSIZE() {
+  if (!FOPEN) return;
+  DIABASE::GRIDTRANS = static_cast<int16_t>(std::clamp<int32_t>(GRID, -32768, 32767));
+  {
+    TFONTUNTOUCHED untouched;  // the grid is the session's, not the font's
+    TTHDIA::RUNWRAPPED([] { return TTHDIA::GRID_DLG(ZELK3::HWINDOW); });
+  }
+  if (DIABASE::GRIDTRANS == 0) return;
+  GRID = DIABASE::GRIDTRANS;
+  if (GRIDON) repaint();
+}
+
+void SETGUIDES() {
+  if (!FOPEN) return;
+  TTHDIA::RUNWRAPPED([] { return TTHDIA::GUIDES_DLG(ZELK3::HWINDOW); });
+  repaint();
+}
+
 void SNAPTOGRID() {
   if (!FOPEN) return;
   GRIDSNAP = !GRIDSNAP;
@@ -476,6 +500,15 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
       if (MOVESELECTED) MOVESELECTED(dx, dy);
       return true;
     }
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+    case Qt::Key_6:
+    case Qt::Key_7:
+      ACTIONKEY(key - Qt::Key_0);
+      return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       BUTTON_MAGNIFY();

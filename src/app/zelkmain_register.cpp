@@ -17,6 +17,7 @@
 #include "app/thwindow.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_points.h"
+#include "editor/editor_pointcmds.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
@@ -84,8 +85,10 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmNodes_1502Click"] = NODESVIEW;
   h["hmTTpoints_1503Click"] = TTPOINTSVIEW;
   h["hmPreviewfill_1507Click"] = PREVIEWFILL;
+  h["hmGridsize_1504Click"] = GRIDSIZE;
   h["hmShowgrid_1505Click"] = SHOWGRID;
   h["hmSnaptogrid_1506Click"] = SNAPTOGRID;
+  h["hmSetguides_1560Click"] = SETGUIDES;
   h["hmShowguides_1561Click"] = SHOWGUIDES;
   h["hmSnapguides_1562Click"] = SNAPTOGUIDES;
   // Glyph menu
@@ -106,11 +109,14 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmRemoveoverlap_3004Click"] = REMOVEOVERLAP;
   h["hmDeletecontour_3003Click"] = DELETECONTOUR;
   // Point menu
+  h["hmProperties_3499Click"] = PANELMAIN::NODE_PROPERTIES;
   h["hmMakeFirstClick"] = MAKEFIRSTNODE;
+  h["hmDelete_3500Click"] = [] { if (DELETESELECTED) DELETESELECTED(); };
   h["hmUnlinked_3501Click"] = ZELK3::NODE_UNLINKED;
   h["hmSmooth_3502Click"] = ZELK3::NODE_SMOOTH;
   h["hmSymmetric_3503Click"] = ZELK3::NODE_SYMMETRIC;
   h["hmSelectcontour_3504Click"] = SELECTCONTOUR;
+  h["hmMove_3505Click"] = PANELMAIN::MOVEPOINTS;
   // Global menu
   h["hmConverttt_4300Click"] = CONVERTTOTT;
   h["hmConvertps_4301Click"] = CONVERTTOPS;

@@ -3,7 +3,10 @@
 
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_status.h"
+#include "editor/editor_rightbutton.h"
+#include "editor/editor_drawtools.h"
 #include "editor/editor_state.h"
+#include "editor/thtoolbox.h"
 #include "editor/thpanelmain.h"
 
 namespace EDITSEAMS {
@@ -38,23 +41,12 @@ void RESETEDITSEAMS() {
   COLOURSTRIKE = [] { return int32_t{0}; };
   LAYERCOLOUR = [](int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 128; };
   SYNCPREVIEWPANEL = [] {};
-  // Panning: the press keeps the origin and the press pixel; each move drags the origin (the mouse
-  // unit does that while EMOVE is set); the release ends it and puts the view back into range.
-  RIGHTMOUSEDOWN = [](TSHIFT, int32_t x, int32_t y) {
-    if (ZELK3::E2TRACK) return;
-    ZELK3::EMOVE = true;
-    ZELK3::XOT = ZELK3::ORIGX;
-    ZELK3::YOT = ZELK3::ORIGY;
-    ZELK3::XDOWN = x;
-    ZELK3::YDOWN = y;
-  };
-  RIGHTMOUSEUP = [](TSHIFT, int32_t, int32_t) {
-    if (PANELMAIN::HPANELMAIN) PANELMAIN::HPANELMAIN->doscrolls(false);
-    ZELK3::DOBACKRESIZE();
-  };
+  // The right button: zone menu, transform dialogs, point menu or panning.
+  RIGHTMOUSEDOWN = PANELMAIN::hPanelRightMouseDown;
+  RIGHTMOUSEUP = PANELMAIN::hPanelRightMouseUp;
   for (int i = 0; i <= 18; ++i) TOOLDOWN[i] = TOOLMOVE[i] = TOOLUP[i] = nullptr;
-  OPENENDJOIN = [](TSHIFT, int32_t, int32_t) { return false; };
-  TOUCHUPACTION = [] {};
+  DRAWTOOLS::INSTALL();
+  TOUCHUPACTION = TOOLBOX::TOUCHUPACTION;
 }
 
 }  // namespace EDITSEAMS

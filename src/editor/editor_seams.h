@@ -38,8 +38,8 @@ extern std::function<void(int32_t index, uint8_t& r, uint8_t& g, uint8_t& b)> LA
 extern std::function<void()> SYNCPREVIEWPANEL;
 
 // ---- mouse ------------------------------------------------------------------------------------------
-// The right-button press and release (also Ctrl with the left button). The defaults start and end
-// panning of the view (unless a point menu was just shown).
+// The right-button press and release (also Ctrl with the left button); the defaults are the edit
+// panel's own handlers (editor_rightbutton.h).
 extern std::function<void(TSHIFT shift, int32_t x, int32_t y)> RIGHTMOUSEDOWN;
 extern std::function<void(TSHIFT shift, int32_t x, int32_t y)> RIGHTMOUSEUP;
 // Press, move and release code of tools 2..18 (index = edit mode); empty entries do nothing.

@@ -14,6 +14,8 @@
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_status.h"
 #include "editor/editor_hittests.h"
+#include "editor/editor_rightbutton.h"
+#include "editor/editor_zones.h"
 #include "editor/editor_state.h"
 #include "editor/thpanelmain.h"
 #include "model/diabase_parse.h"
@@ -116,6 +118,8 @@ ThPanelMain::ThPanelMain(QWidget* parent) : QWidget(parent) {
   connect(ScrollBarH, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarHChange(v); });
   connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarVChange(v); });
   if (!HPANELMAIN) HPANELMAIN = this;
+  hPointPopupMenu = CREATEPOINTMENU(this);
+  hHintPopupMenu = CREATEHINTMENU(this);
   // The session's snapping reads the canvas size; the outline hover test asks for points.
   EDITPANELSIZE = [](int32_t& w, int32_t& h) { w = CLIENTX, h = CLIENTY; };
   LINECHECK::POINTNEAR = [](int16_t x, int16_t y) {

@@ -44,8 +44,7 @@ NODESUNIT::TRECT DOMOUSEUP(int32_t /*button*/, EDITSEAMS::TSHIFT shift, int32_t 
     }
   } else {
     MDOWN = false;
-    if (EDITMODE == 11 && SELTYPE == 11) SELTYPE = 0;
-    else if (EDITMODE >= 2 && EDITMODE <= 18 && EDITMODE != 17 && EDITSEAMS::TOOLUP[EDITMODE])
+    if (EDITMODE >= 2 && EDITMODE <= 18 && EDITMODE != 17 && EDITSEAMS::TOOLUP[EDITMODE])
       EDITSEAMS::TOOLUP[EDITMODE](shift, x, y);
   }
   return SELECTTOOL::CANVASRECT();

@@ -83,5 +83,10 @@ void CLEARSELECT();
 // Rectangle and polygon buttons follow their options, then become the current tool.
 void SETTUPTOOL_RECT();
 void SETTUPTOOL_POLYSTAR();
+// The touch-up button: runs the chosen touch-up sub-tool once and returns to the Select tool.
+void TOUCHUPACTION();
+// Simplify curves: the selected runs (selected != 0, the number of selected points) or every
+// contour, through the simplify dialog.
+bool TUP_SIMPLIFY(uint16_t selected);
 
 }  // namespace TOOLBOX

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/tthdia.h"
+#include "app/zelk3_batch.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
@@ -53,8 +54,7 @@ void RESETSHELL() {
   s.SHOWGLYPHNUM = [](int32_t n) { ZELK3::SHOWGLYPHNUM(n); };
   s.CLEARUNDO = [] { ZELK3::CLEARUNDO(); };
   s.MAKENEWGLYPH = [] { return ZELK3::MAKENEWGLYPH(); };
-  // the shell's batch runner is not part of the program yet: the map window's own operations
-  s.DOGLOBAL = [](int32_t op, const std::string&) { return RUNBATCH(op); };
+  s.DOGLOBAL = [](int32_t op, const std::string& status) { return ZELK3::DOGLOBAL(op, status); };
   s.CMENUFONT = [] { ZELK3::CMENUFONT(); };
   s.CMENUUNDO = [] { ZELK3::CMENUUNDO(); };
   s.PV_REFRESH = [] {

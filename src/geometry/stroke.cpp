@@ -248,8 +248,14 @@ bool STROKE_CONTOUR2TTF(TNODES& n, int c, int16_t x, int16_t y) {
     FPOINT Ao, Po, Pi, Bo;
     offsetLine(list[pe].at, list[e].at, right, x, y, Ao, Po);
     offsetLine(list[e].at, list[ne].at, right, x, y, Pi, Bo);
-    const TPOINT X = INTERSECTLINESF(Ao, Po, Pi, Bo);
-    moves[e] = TPOINT{roundInt((X.x - list[e].at.x) * sx), roundInt((X.y - list[e].at.y) * sy)};
+    TPOINT X = INTERSECTLINESF(Ao, Po, Pi, Bo);
+    // a sharp corner on the outer side of a turn: the miter is clipped at the stroke width, as
+    // on cubic outlines, instead of running out into a spike
+    const TPOINT P = list[e].at;
+    const int32_t d = roundedDist(X, P), w = std::abs(static_cast<int32_t>(x));
+    const int16_t turn = CROSSPROD(list[pe].at, P, list[ne].at, P);
+    if (d > w && !(turn * (right ? 1 : -1) > 0)) X = RETRACTPOINT(P, X, double(w) / d);
+    moves[e] = TPOINT{roundInt((X.x - P.x) * sx), roundInt((X.y - P.y) * sy)};
   }
   for (int e = 0; e < m; ++e) {
     TPOINT& p = list[e].control ? n.QControl[list[e].slot] : n.Points[list[e].slot];

@@ -154,27 +154,34 @@ void GETNUMBER(const std::string& text, int16_t lo, int16_t hi, int16_t& v, bool
   if ((inBounds || !wasOk) && fits16(n)) v = static_cast<int16_t>(n);
 }
 
+// A number outside the bounds is reported and not stored while ok is still true; once ok is false
+// (a field already refused, or a change handler reading without a message) it is stored as typed.
 void GETNUMBER(const std::string& text, uint16_t lo, uint16_t hi, uint16_t& v, bool& ok, const TFocusFn& focus) {
+  const bool wasOk = ok;
   int32_t n = 0;
   if (!TEXTTOINT(text, n)) {
     reportBad(ok, focus);
     return;
   }
-  if (n < lo || n > hi) reportBad(ok, focus);
-  if (fitsU16(n)) v = static_cast<uint16_t>(n);
+  const bool inBounds = n >= lo && n <= hi;
+  if (!inBounds) reportBad(ok, focus);
+  if ((inBounds || !wasOk) && fitsU16(n)) v = static_cast<uint16_t>(n);
 }
 
 void GETNUMBER(const std::string& text, int32_t lo, int32_t hi, int32_t& v, bool& ok, const TFocusFn& focus) {
+  const bool wasOk = ok;
   int32_t n = 0;
   if (!TEXTTOINT(text, n)) {
     reportBad(ok, focus);
     return;
   }
-  if (n < lo || n > hi) reportBad(ok, focus);
-  v = n;
+  const bool inBounds = n >= lo && n <= hi;
+  if (!inBounds) reportBad(ok, focus);
+  if (inBounds || !wasOk) v = n;
 }
 
 void GETNUMBERLONG(const std::string& text, uint32_t lo, uint32_t hi, uint32_t& v, bool& ok, const TFocusFn& focus) {
+  const bool wasOk = ok;
   int32_t n = 0;
   if (!TEXTTOINT(text, n)) {
     reportBad(ok, focus);
@@ -182,8 +189,9 @@ void GETNUMBERLONG(const std::string& text, uint32_t lo, uint32_t hi, uint32_t& 
   }
   // the number is signed: a negative one lies below any bound
   const int64_t wide = n;
-  if (wide < static_cast<int64_t>(lo) || wide > static_cast<int64_t>(hi)) reportBad(ok, focus);
-  v = static_cast<uint32_t>(n);
+  const bool inBounds = wide >= static_cast<int64_t>(lo) && wide <= static_cast<int64_t>(hi);
+  if (!inBounds) reportBad(ok, focus);
+  if (inBounds || !wasOk) v = static_cast<uint32_t>(n);
 }
 
 void GETNUMBER10(const std::string& text, int16_t lo, int16_t hi, int16_t& v, bool& ok, const TFocusFn& focus,

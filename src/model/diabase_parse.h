@@ -128,6 +128,8 @@ std::string FIXEDTEXT(int32_t v, char decimalSeparator = '.');
 // field), "Number out of range" is shown with caption "Error" and flags 48, and ok becomes false.
 // A caller reads several fields with one ok, starting true, so only the first bad one is reported.
 // Bounds are checked on the full number before it is narrowed into a 16-bit field.
+// A value in bounds is stored; one outside them is stored (as typed, when it fits) only when ok
+// was already false on entry: change handlers read a field that way, with no message.
 using TFocusFn = std::function<void()>;
 
 // Integer conversion: optional blanks around an optional sign and decimal digits; false when

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model/pascal.h"
 #include "model/unistore.h"
@@ -218,6 +219,19 @@ void SPLITBLUES() {
   };
   limit(c.BLUEVALUES, 7);
   limit(c.OTHERBLUES, 5);
+  // The font format wants each list's zones in ascending order; zones added in the edit window
+  // come last in the zone list.
+  auto ascending = [](TBLUEVALUE& list) {
+    std::vector<std::pair<int16_t, int16_t>> z;
+    for (int k = 1; k <= list.COUNT; ++k) z.emplace_back(list.BOTTOM[k], list.TOP[k]);
+    std::stable_sort(z.begin(), z.end());
+    for (int k = 1; k <= list.COUNT; ++k) {
+      list.BOTTOM[k] = z[k - 1].first;
+      list.TOP[k] = z[k - 1].second;
+    }
+  };
+  ascending(c.BLUEVALUES);
+  ascending(c.OTHERBLUES);
 }
 
 }  // namespace TTHMOD

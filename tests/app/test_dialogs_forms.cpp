@@ -322,15 +322,18 @@ TEST(FeatureErrorDialog, IgnoreContinuesAndClosingStops) {
   MODDIA2::GLOBAL2_HWINDOW = nullptr;
 }
 
-TEST(Launchers, DialogsNotYetBuiltReportCancelled) {
-  DIABASE::TRANINFO.CONFIRMED = 1;
-  EXPECT_EQ(TTHDIA::ROTATE_DLG(nullptr), TTHDIA::MRCANCEL);
-  EXPECT_EQ(DIABASE::TRANINFO.CONFIRMED, 0);
-  TTHDIA::STROKE_DLG(nullptr, true);
-  EXPECT_TRUE(DIABASE::STROKE_PS);
+TEST(Launchers, WrappersRunAroundTheLauncher) {
   int calls = 0;
-  TTHDIA::SETDIALOGWRAPPERS([&] { calls += 1; }, [&] { calls += 10; });
-  EXPECT_EQ(TTHDIA::RUNWRAPPED([] { return TTHDIA::AKEYS_DLG(nullptr); }), TTHDIA::MRCANCEL);
-  EXPECT_EQ(calls, 11);
+  TTHDIA::SETDIALOGWRAPPERS([&] { calls += 1; }, [&] {
+    EXPECT_EQ(calls, 101) << "after the launcher";
+    calls += 10;
+  });
+  EXPECT_EQ(TTHDIA::RUNWRAPPED([&] {
+              EXPECT_EQ(calls, 1) << "after the first wrapper";
+              calls += 100;
+              return TTHDIA::MRCANCEL;
+            }),
+            TTHDIA::MRCANCEL);
+  EXPECT_EQ(calls, 111);
   TTHDIA::SETDIALOGWRAPPERS({}, {});
 }

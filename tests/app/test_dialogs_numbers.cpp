@@ -135,6 +135,25 @@ TEST(DialogNumbers, RefusedSmallNumberLeavesTheFieldValue) {
   EXPECT_EQ(v, 7);  // not 4464
 }
 
+TEST(DialogNumbers, EveryReaderStoresAnOutOfRangeNumberOnlyAfterAnEarlierFailure) {
+  zelktest::ScriptedMessageBox box;
+  for (bool okBefore : {true, false}) {
+    bool ok = okBefore;
+    uint16_t w = 7;
+    int32_t l = 7;
+    uint32_t lw = 7;
+    DIABASE::GETNUMBER("900", uint16_t(1), uint16_t(500), w, ok);
+    ok = okBefore;
+    DIABASE::GETNUMBER("40000", int32_t(-32766), int32_t(32767), l, ok);
+    ok = okBefore;
+    DIABASE::GETNUMBERLONG("900", uint32_t(1), uint32_t(500), lw, ok);
+    EXPECT_EQ(w, okBefore ? 7 : 900);
+    EXPECT_EQ(l, okBefore ? 7 : 40000);
+    EXPECT_EQ(lw, okBefore ? 7u : 900u);
+  }
+  EXPECT_EQ(box.calls().size(), 3u) << "messages only while ok";
+}
+
 TEST(DialogNumbers, TwoBadFieldsGiveOneMessageAndFocusTheFirst) {
   zelktest::ScriptedMessageBox box;
   bool ok = true;

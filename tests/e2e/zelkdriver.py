@@ -30,6 +30,14 @@ class ScenarioFailure(AssertionError):
     pass
 
 
+def font_query(script, *args):
+    """Runs a fontTools snippet (sys.argv[1:] = args) with /usr/bin/python3 and returns what it
+    prints, evaluated."""
+    code = "import sys\nfrom fontTools.ttLib import TTFont\n" + script
+    r = subprocess.run(["/usr/bin/python3", "-c", code, *args], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
 def _free_display():
     for n in range(140, 400):
         if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
@@ -315,11 +323,14 @@ class Session:
             self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
         self.xdo("mouseup", 1)
 
+    def right_click(self, x, y):
+        self.click(x, y, button=3)
+
     def key(self, *keys):
         self.xdo("key", "--delay", 30, *keys)
 
     def type(self, text):
-        self.xdo("type", "--delay", 12, text)
+        self.xdo("type", "--delay", 12, "--", text)
 
     def activate(self, name):
         """Gives the keyboard focus to the program's window of that object name."""
@@ -436,6 +447,33 @@ class Session:
         self.check(b["enabled"], f"button '{text}' is disabled")
         self.click_rect(b["rect"])
 
+    def fill(self, name, text, window=None):
+        """Replaces the text of a dialog's field as a user does: a click into it, select all, typing."""
+        f = self.wait(lambda s: self.widget(name, window), f"field {name} shown")
+        self.check(f["enabled"], f"field {name} is disabled")
+        self.click_rect(f["rect"])
+        self.key("ctrl+a")
+        self.type(text)
+        self.wait(lambda s: self.widget(name, window)["text"] == text, f"'{text}' typed into {name}")
+
+    def choose_popup(self, menu_name, item_name, what=None):
+        """Waits for a pop-up menu and clicks one of its items by object name."""
+        pop = self.wait(lambda s: self._popup_of(s, menu_name), what or f"pop-up {menu_name} opens", timeout=10)
+        self.shot(menu_name)
+        item = next((it for it in pop["items"] if it["name"] == item_name), None)
+        self.check(item is not None and item["visible"], f"no item {item_name} in pop-up {menu_name}")
+        self.check(item["enabled"], f"item {item_name} is disabled")
+        self.click_rect(item["rect"])
+        self.wait(lambda s: not self._popup_of(s, menu_name), f"pop-up {menu_name} closes", timeout=10)
+        return item
+
+    def count_colour(self, rect, colour, tol=6):
+        """How many pixels of the screen in rect have the colour (r, g, b) within tol."""
+        data = self.grab_bytes(rect)
+        r, g, b = colour
+        return sum(1 for i in range(0, len(data) - 2, 3)
+                   if abs(data[i] - r) <= tol and abs(data[i + 1] - g) <= tol and abs(data[i + 2] - b) <= tol)
+
     def type_into_file_dialog(self, path, what="the file dialog"):
         d = self.wait_dialog(f"{what} opens", name="QFileDialog")
         self.wait(lambda s: s.get("focus") == "fileNameEdit" and
@@ -492,6 +530,19 @@ class Session:
         self.wait(lambda s: not self.dialogs(s) and not any(w["name"] == "progressWindow" for w in s["windows"]),
                   "the save finishes")
         self.shot("saved")
+
+    def goto_glyph(self, index):
+        """Find glyph (Ctrl+F) by glyph index (0-based); waits until the canvas shows it and the
+        main window has the keyboard again."""
+        self.activate("hwindow")
+        self.key("ctrl+f")
+        self.wait_dialog("Find glyph opens")
+        self.type(str(index))
+        self.key("Return")
+        st = self.wait(lambda st: st if st["editor"]["glyph"] == index + 1 and not self.dialogs(st) else None,
+                       f"glyph index {index} becomes current")
+        self.activate("hwindow")
+        return st
 
     def answer_box(self, button, what="a message box"):
         """Waits for a message box and clicks one of its buttons (Yes, No, Cancel, OK)."""

@@ -48,6 +48,8 @@ TEST_F(Palette, ButtonsChooseTheirModes) {
     click(n);
     EXPECT_EQ(EDITMODE, TOOLBOX::BUTTONS[n].mode) << n;
     EXPECT_EQ(tools->pressed(), n);
+    EXPECT_EQ(STATUSTEXT[3].substr(0, STATUSTEXT[3].find("    ")), tools->button(n)->toolTip().toStdString())
+        << "the status bar names the pressed button's tool";
   }
   click(17);
   EXPECT_EQ(EDITMODE, 1);

@@ -5,6 +5,8 @@
 #include "fontwindows/gfs_builder.h"
 #include "fontwindows/glyphlist.h"
 #include "fontwindows/mapwindow_batch.h"
+#include "app/zelk3_batch.h"
+#include "app/cocoaprogress.h"
 #include "model/groups.h"
 #include "model/tthmod_codec.h"
 
@@ -55,6 +57,24 @@ TEST_F(MapWindowTest, DuplicateAppendsUnmappedCopiesOfEachRowsGlyph) {
   EXPECT_EQ(point(kGlyphs + 2, 3), (NODESUNIT::TPOINT{300, 300}));  // the copies of glyph 2
   EXPECT_EQ(point(kGlyphs + 3, 3), (NODESUNIT::TPOINT{300, 300}));
   for (uint16_t g = kGlyphs; g < kGlyphs + 4; ++g) EXPECT_EQ(TTHMOD::GETGUCODEEX(g), 0u);
+}
+
+TEST_F(MapWindowTest, DuplicateUnderTheProgressWindowAppendsTheCopiesCellByCell) {
+  putSquare(1, 100);
+  putSquare(2, 300);
+  showView(MAPWINDOW::VIEW_GLYPHS);
+  DIABASE::ACTIONDATA.FIRST = 1;  // cells of glyphs 1 and 2
+  DIABASE::ACTIONDATA.LAST = 2;
+  DIABASE::ACTIONDATA.DUPCOUNT = 3;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(15, "Duplicating glyphs..."));
+  ASSERT_EQ(TTHMOD::NUMGLYPHS, kGlyphs + 6);
+  const int32_t sides[6] = {100, 100, 100, 300, 300, 300};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(point(uint16_t(kGlyphs + k), 3).x, sides[k]) << k;
+  EXPECT_FALSE(ZELK3::DOPROGRESS);
+  EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());
+  EXPECT_TRUE(window->isEnabled());
+  // the last copy is the current glyph
+  EXPECT_EQ(ZELK3::GGG, kGlyphs + 6);
 }
 
 TEST_F(MapWindowTest, AddToGroupNamesTheRowsGlyphs) {

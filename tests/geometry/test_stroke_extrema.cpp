@@ -114,6 +114,24 @@ TEST_F(StrokeTest, QuadraticPenIsElliptical) {
   EXPECT_EQ(NODES.Points[2].y - 100, -4);
 }
 
+TEST_F(StrokeTest, QuadraticSpikeKeepsItsOuterCornerClippedLikeTheCubicStroke) {
+  // a closed spike whose tip at (300, 0) is a 10-degree corner, stroked on both sides
+  for (bool cubic : {true, false}) {
+    for (int width : {20, -20}) {
+      SCOPED_TRACE(std::to_string(cubic) + " " + std::to_string(width));
+      NODES = TNODES{};
+      NODES.IsCubic = cubic ? 1 : 0;
+      addContour(NODES, {{0, 0}, {0, 26}, {300, 0}, {0, -26}}, true);
+      ASSERT_TRUE(STROKE::STROKE2(static_cast<int16_t>(width), static_cast<int16_t>(width), 0, true));
+      int32_t far = 0;
+      for (int k = NODES.ContourStart[1]; k < NODES.ContourStart[1] + NODES.ContourCount[1]; ++k)
+        far = std::max(far, NODES.Points[k].x);
+      // the tip never reaches further than the stroke width past the corner
+      EXPECT_LE(far, 300 + 20);
+    }
+  }
+}
+
 TEST_F(StrokeTest, StrokeThatDoesNotFitLeavesTheOutline) {
   // an open path of 6000 points doubles to 12001 and strokes to more than 16,000
   std::vector<geomtest::Node> zig;

@@ -146,10 +146,12 @@ TEST(Blues, CombineThenSplit) {
   EXPECT_EQ(c.BLUEVALUES, bv);
   EXPECT_EQ(c.OTHERBLUES, ob);
 
-  setCombined({{-15, 0}, {-250, -240}, {500, 515}, {-16, 10}});
+  // zone 1 decides the lists; each list is written in ascending order, so a zone added after the
+  // others (the edit window appends) takes its place
+  setCombined({{-15, 0}, {-250, -240}, {500, 515}, {300, 310}, {-400, -390}});
   TTHMOD::SPLITBLUES();
-  EXPECT_EQ(zones(c.BLUEVALUES), (std::vector<Zone>{{-15, 0}, {500, 515}, {-16, 10}}));
-  EXPECT_EQ(zones(c.OTHERBLUES), (std::vector<Zone>{{-250, -240}}));
+  EXPECT_EQ(zones(c.BLUEVALUES), (std::vector<Zone>{{-15, 0}, {300, 310}, {500, 515}}));
+  EXPECT_EQ(zones(c.OTHERBLUES), (std::vector<Zone>{{-400, -390}, {-250, -240}}));
 
   std::vector<Zone> ten;
   for (int k = 0; k < 10; ++k) ten.push_back({int16_t(100 * k), int16_t(100 * k + 10)});
@@ -162,7 +164,8 @@ TEST(Blues, CombineThenSplit) {
   for (int k = 1; k <= 8; ++k) below.push_back({int16_t(-100 * k - 10), int16_t(-100 * k)});
   setCombined(below);
   TTHMOD::SPLITBLUES();
-  EXPECT_EQ(zones(c.OTHERBLUES), std::vector<Zone>(below.begin() + 1, below.begin() + 6));
+  // the first five in list order are kept, written in ascending order
+  EXPECT_EQ(zones(c.OTHERBLUES), std::vector<Zone>(below.rend() - 6, below.rend() - 1));
 
   setCombined({});
   TTHMOD::SPLITBLUES();

@@ -8,6 +8,7 @@
 #include "model/nodesunit_edit.h"
 #include "var_support.h"
 #include "variation/interpolate_masters.h"
+#include "variation/interpolate_walk.h"
 #include "variation/varimod_write.h"
 
 namespace {
@@ -196,81 +197,96 @@ for loc in locs:
     print(loc, 'ok' if ok else 'differs', a[0][:3], b[0][:3])
 )";
 
+// Both ways the masters follow an edit: the editing command's own call (the pen's inserted point,
+// Delete contour) and the session's store of an outline whose structure changed.
 TEST(MasterBookkeeping, EditedGlyphSavedKeepsMastersInStep) {
-  zelktest::TempDir dir;
-  const fs::path font = zelktest::fontPath("var-2axes.ttf");
-  ASSERT_TRUE(openFont(font));
-  const uint16_t g = 2;  // "A": an outer contour of 7 points, a counter of 4
-  ASSERT_GE(VARIMOD::GLYPHVAR()[g].MasterCount, 2);
-  ASSERT_EQ(VARIMOD::GLYPHVAR()[g].VarPoints, 11);
-  TTHMOD::TEMPGLYPH temp;
-  auto base = NODESUNIT::newNodes();
-  TTHMOD::OPENGLYPH(*base, temp, g, false);
-  ASSERT_EQ(INTERPOLATE::COUNT_VAR_POINTS(*base), 11);
+  for (const bool perEdit : {true, false}) {
+    SCOPED_TRACE(perEdit ? "called by the edit" : "matched at store");
+    zelktest::TempDir dir;
+    const fs::path font = zelktest::fontPath("var-2axes.ttf");
+    ASSERT_TRUE(openFont(font));
+    const uint16_t g = 2;  // "A": an outer contour of 7 points, a counter of 4
+    ASSERT_GE(VARIMOD::GLYPHVAR()[g].MasterCount, 2);
+    ASSERT_EQ(VARIMOD::GLYPHVAR()[g].VarPoints, 11);
+    TTHMOD::TEMPGLYPH temp;
+    auto base = NODESUNIT::newNodes();
+    TTHMOD::OPENGLYPH(*base, temp, g, false);
+    ASSERT_EQ(INTERPOLATE::COUNT_VAR_POINTS(*base), 11);
 
-  // A point halfway along the left diagonal (20,0)-(252,700) of the default outline.
-  auto edited = std::make_unique<TNODES>(*base);
-  insertNode(*edited, 1, 1, 136, 350);
-  ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(*edited, *base, g));
-  EXPECT_EQ(INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(*base, *edited), 0);
-  const auto& r = VARIMOD::GLYPHVAR()[g];
-  EXPECT_EQ(r.VarPoints, 12);
-  TTHMOD::CLOSEGLYPH(*edited, g, true);
-  // Master 1 with the new point moved by (30, 40) from where it is inferred.
-  auto master = std::make_unique<TNODES>(*edited);
-  INTERPOLATE::COMPLETE_COORDSET(*master, 1, g);
-  INTERPOLATE::INTERPOLATE_COORDSET(*master, 1, g);
-  const int at = master->ContourStart[1] + 1;
-  const auto inferred = master->Points[at];
-  master->Points[at].x += 30;
-  master->Points[at].y += 40;
-  ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*edited, *master, 1, g));
-  EXPECT_EQ(r.MasterDeltas[1][1], (Tpointdelta{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED}));
+    // A point halfway along the left diagonal (20,0)-(252,700) of the default outline.
+    auto edited = std::make_unique<TNODES>(*base);
+    insertNode(*edited, 1, 1, 136, 350);
+    if (perEdit) {
+      const uint16_t p = INTERPOLATE::GET_VAR_POINT_NUM(*edited, uint16_t(edited->ContourStart[1] + 1), true);
+      ASSERT_EQ(p, 2);
+      INTERPOLATE::VARADDPOINT(*edited, *base, g, p);
+    } else {
+      ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(*edited, *base, g));
+    }
+    EXPECT_EQ(INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(*base, *edited), 0);
+    const auto& r = VARIMOD::GLYPHVAR()[g];
+    EXPECT_EQ(r.VarPoints, 12);
+    TTHMOD::CLOSEGLYPH(*edited, g, true);
+    // Master 1 with the new point moved by (30, 40) from where it is inferred.
+    auto master = std::make_unique<TNODES>(*edited);
+    INTERPOLATE::COMPLETE_COORDSET(*master, 1, g);
+    INTERPOLATE::INTERPOLATE_COORDSET(*master, 1, g);
+    const int at = master->ContourStart[1] + 1;
+    const auto inferred = master->Points[at];
+    master->Points[at].x += 30;
+    master->Points[at].y += 40;
+    ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*edited, *master, 1, g));
+    EXPECT_EQ(r.MasterDeltas[1][1], (Tpointdelta{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED}));
 
-  TTHMOD::OUTPUTTYPE = 0;
-  const fs::path saved = dir / "point.ttf";
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-  std::string out;
-  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " 2>&1", &out), 0) << out;
-  // At master 1's peak fontTools places the point where the master has it.
-  VARIMOD::Ttuples peak{};
-  VARIMOD::GETTUPLE(g, 0, peak);
-  bool ok = false;
-  const std::string script =
-      "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.recordingPen import RecordingPen\n"
-      "f = TTFont(sys.argv[1])\naxes = [a.axisTag for a in f['fvar'].axes]\n"
-      "gs = f.getGlyphSet(location=dict(zip(axes, map(float, sys.argv[2:]))), normalized=True)\n"
-      "p = RecordingPen()\ngs['A'].draw(p)\npts = [pt for op, args in p.value for pt in args if pt]\n"
-      "print('%d %d' % (round(pts[1][0]), round(pts[1][1])))\n";
-  const std::string pos = zelktest::runPython(script,
-                                              {saved.string(), std::to_string(VARIMOD::SWAPWORDSN(peak[0]) / 16384.0),
-                                               std::to_string(VARIMOD::SWAPWORDSN(peak[1]) / 16384.0)},
-                                              &ok);
-  ASSERT_TRUE(ok) << pos;
-  int x = 0, y = 0;
-  ASSERT_EQ(std::sscanf(pos.c_str(), "%d %d", &x, &y), 2) << pos;
-  EXPECT_NEAR(x, inferred.x + 30, 1);
-  EXPECT_NEAR(y, inferred.y + 40, 1);
-  // Every other point as in the source, and the new one halfway along the moved diagonal.
-  const std::string log = zelktest::runPython(editedOracle, {font.string(), saved.string(), "added"}, &ok);
-  ASSERT_TRUE(ok) << log;
-  EXPECT_EQ(log.find("differs"), std::string::npos) << log;
+    TTHMOD::OUTPUTTYPE = 0;
+    const fs::path saved = dir / "point.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    std::string out;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " 2>&1", &out), 0) << out;
+    // At master 1's peak fontTools places the point where the master has it.
+    VARIMOD::Ttuples peak{};
+    VARIMOD::GETTUPLE(g, 0, peak);
+    bool ok = false;
+    const std::string script =
+        "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.recordingPen import RecordingPen\n"
+        "f = TTFont(sys.argv[1])\naxes = [a.axisTag for a in f['fvar'].axes]\n"
+        "gs = f.getGlyphSet(location=dict(zip(axes, map(float, sys.argv[2:]))), normalized=True)\n"
+        "p = RecordingPen()\ngs['A'].draw(p)\npts = [pt for op, args in p.value for pt in args if pt]\n"
+        "print('%d %d' % (round(pts[1][0]), round(pts[1][1])))\n";
+    const std::string pos = zelktest::runPython(script,
+                                                {saved.string(), std::to_string(VARIMOD::SWAPWORDSN(peak[0]) / 16384.0),
+                                                 std::to_string(VARIMOD::SWAPWORDSN(peak[1]) / 16384.0)},
+                                                &ok);
+    ASSERT_TRUE(ok) << pos;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(pos.c_str(), "%d %d", &x, &y), 2) << pos;
+    EXPECT_NEAR(x, inferred.x + 30, 1);
+    EXPECT_NEAR(y, inferred.y + 40, 1);
+    // Every other point as in the source, and the new one halfway along the moved diagonal.
+    const std::string log = zelktest::runPython(editedOracle, {font.string(), saved.string(), "added"}, &ok);
+    ASSERT_TRUE(ok) << log;
+    EXPECT_EQ(log.find("differs"), std::string::npos) << log;
 
-  // The counter deleted from the default outline: every master loses it.
-  ASSERT_TRUE(openFont(font));
-  TTHMOD::OPENGLYPH(*base, temp, g, false);
-  NODESUNIT::NODES = *base;
-  NODESUNIT::DELETECONTOUR(2);
-  ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(NODESUNIT::NODES, *base, g));
-  EXPECT_EQ(r.VarPoints, 7);
-  for (const auto& d : r.MasterDeltas) EXPECT_EQ(d.size(), 11u);
-  TTHMOD::CLOSEGLYPH(NODESUNIT::NODES, g, true);
-  const fs::path removed = dir / "removed.ttf";
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, removed.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(removed.string()) + " 2>&1", &out), 0) << out;
-  const std::string log2 = zelktest::runPython(editedOracle, {font.string(), removed.string(), "removed"}, &ok);
-  ASSERT_TRUE(ok) << log2;
-  EXPECT_EQ(log2.find("differs"), std::string::npos) << log2;
+    // The counter deleted from the default outline: every master loses it.
+    ASSERT_TRUE(openFont(font));
+    TTHMOD::OPENGLYPH(*base, temp, g, false);
+    NODESUNIT::NODES = *base;
+    NODESUNIT::DELETECONTOUR(2);
+    if (perEdit) {
+      ASSERT_TRUE(INTERPOLATE::VARREMOVECONTOUR(NODESUNIT::NODES, *base, g, 2));
+    } else {
+      ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(NODESUNIT::NODES, *base, g));
+    }
+    EXPECT_EQ(r.VarPoints, 7);
+    for (const auto& d : r.MasterDeltas) EXPECT_EQ(d.size(), 11u);
+    TTHMOD::CLOSEGLYPH(NODESUNIT::NODES, g, true);
+    const fs::path removed = dir / "removed.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, removed.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(removed.string()) + " 2>&1", &out), 0) << out;
+    const std::string log2 = zelktest::runPython(editedOracle, {font.string(), removed.string(), "removed"}, &ok);
+    ASSERT_TRUE(ok) << log2;
+    EXPECT_EQ(log2.find("differs"), std::string::npos) << log2;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ TForm_Align::TForm_Align(QWidget* parent)
   IDOk = new QPushButton(QStringLiteral("OK"), this);
   IDOk->setDefault(true);
   IDCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  d_top->setObjectName(QStringLiteral("d_top"));
+  d_bottom->setObjectName(QStringLiteral("d_bottom"));
+  IDOk->setObjectName(QStringLiteral("IDOk"));
+  IDCancel->setObjectName(QStringLiteral("IDCancel"));
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { IDCancelClick(); });
   auto* form = new QFormLayout;

@@ -1,0 +1,219 @@
+#include "geometry/action_run.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "geometry/action_commands.h"
+#include "geometry/action_vars.h"
+#include "geometry/mathev.h"
+#include "layout/otdres_tokens.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
+#include "model/nodesunit_edit.h"
+#include "model/nodesunit_transform.h"
+#include "variation/interpolate_masters.h"
+#include "variation/varimod_model.h"
+
+namespace ACTION {
+
+int16_t ACTIONCLIP = 0;
+int32_t VIEWMODE2 = 1;
+std::string ATHISPATH;
+int16_t USEMODE = 0;
+uint16_t NESTCOUNT = NESTBUDGET;
+NODESUNIT::TPOINT AORIGIN{};
+NODESUNIT::TTRANS AMATRIX{0, 0, 0, 0};
+
+THOOKS& HOOKS() {
+  static THOOKS hooks;
+  return hooks;
+}
+
+namespace {
+
+// Lines read by the current top-level run, nested runs included.
+uint32_t linesRead = 0;
+
+// One line of a file ended by LF, CR LF or CR. False at the end of the file; tooLong when the
+// line passes MAXLINE characters (the rest of it is not read).
+bool readLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  int c = in.get();
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n' && c != '\r') {
+    if (line.size() >= MAXLINE) {
+      tooLong = true;
+      return true;
+    }
+    line += char(c);
+    c = in.get();
+  }
+  if (c == '\r' && in.peek() == '\n') in.get();
+  return true;
+}
+
+bool firstCommandLine(std::istream& in, std::string& line) {
+  bool tooLong = false;
+  while (readLine(in, line, tooLong)) {
+    if (tooLong) return false;
+    line = OTDRES::TRIM(line);
+    if (!line.empty() && line[0] != '#') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ACTIONFILE(const std::string& action) { return ATHISPATH + "/" + "actions" + "/" + action + ".atn"; }
+
+uint16_t READACTIONLAYER(const std::string& action) {
+  std::ifstream in(ACTIONFILE(action), std::ios::binary);
+  if (!in) return 0;
+  std::string line;
+  if (!firstCommandLine(in, line)) return 0;
+  if (line.size() < 10) return 0;
+  for (size_t k = 0; k < 8; ++k)
+    if (std::toupper(static_cast<unsigned char>(line[k])) != "USELAYER"[k]) return 0;
+  const std::string rest = OTDRES::TRIM(line.substr(8));
+  int16_t n = 0;
+  // a whole number only; anything else reads as no layer
+  if (rest.empty() || rest.find_first_not_of("+-0123456789") != std::string::npos) return 0;
+  if (ITEMVALUE(rest, n) != 0 || n < 0) return 0;
+  return static_cast<uint16_t>(n);
+}
+
+int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {
+  NODESUNIT::TNODES& rec = USEMODE == 2 ? NODESUNIT::NODESCLIP : outline;
+  auto copy = NODESUNIT::newNodes();
+  *copy = rec;
+  if (USEMODE == 1) {
+    NODESUNIT::NTRANSSELECT(rec, *copy, matrix, origin);
+  } else {
+    for (int c = 1; c <= rec.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(rec, *copy, c, matrix, origin);
+  }
+  rec.NumComponents = 0;
+  rec.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(rec);
+  INITVARS(rec);
+  return 0;
+}
+
+int32_t AREVERSE(NODESUNIT::TNODES& outline) {
+  for (int c = 1; c <= outline.NumContours; ++c)
+    if (USEMODE != 1 || NODESUNIT::NIFSELCONTOUR(outline, c, VIEWMODE2)) NODESUNIT::REVERSECONTOURB(outline, c);
+  outline.NumComponents = 0;
+  return 0;
+}
+
+std::string FILEBASE(const std::string& glyphName) {
+  if (glyphName.size() > 6 && glyphName.compare(0, 3, "uni") == 0 &&
+      glyphName.find_first_not_of("0123456789ABCDEFabcdefuni_.") == std::string::npos)
+    return glyphName;
+  const bool onlyDots = !glyphName.empty() && glyphName.find_first_not_of('.') == std::string::npos;
+  std::string out;
+  for (const char ch : glyphName) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                       c == '-' || (c == '.' && !onlyDots) || c == '+' || c == '~' || c == '^';
+    if (!plain) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+      continue;
+    }
+    out += ch;
+    if (c >= 'A' && c <= 'Z') out += '^';
+  }
+  return out.empty() ? "^" : out;
+}
+
+int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_t mode, const std::string& name,
+                  uint16_t glyph) {
+  // 1.
+  outline.Changed = 1;
+  // 2.
+  if (mode == 1) {
+    NESTCOUNT = NESTBUDGET;
+    ACTIONERROR = "OK";
+    USEMODE = 0;
+    AORIGIN = {0, 0};
+    AMATRIX = {0, 0, 0, 0};
+    MATHEV::VS = MATHEV::TVARS{};
+    linesRead = 0;
+  } else {
+    NESTCOUNT = NESTCOUNT == 0 ? 0 : uint16_t(NESTCOUNT - 1);
+    if (NESTCOUNT == 0) {
+      ACTIONERROR = "Too many nested actions";
+      return RESULT_NESTING;
+    }
+  }
+  // 3.
+  outline.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(outline);
+  INITVARS(outline);
+  INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
+  // 4.
+  const std::string path = ACTIONFILE(action);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ACTIONERROR = "Cannot open .atn file " + path;
+    return RESULT_NOFILE;
+  }
+  // 5.
+  TRUN run;
+  run.outline = &outline;
+  run.action = action;
+  run.name = name;
+  run.glyph = glyph;
+  run.line = 1;
+  std::string text;
+  bool tooLong = false;
+  while (readLine(in, text, tooLong)) {
+    if (tooLong) {
+      ACTIONERROR = LINEMESSAGE(run, "Line too long: line #");
+      return RESULT_COMMAND;
+    }
+    if (++linesRead > MAXLINES) {
+      ACTIONERROR = "Too many lines: more than " + std::to_string(MAXLINES) + " lines in " + action;
+      return RESULT_COMMAND;
+    }
+    run.items.clear();
+    if (OTDRES::READITEMS(text, run.items) > 0 && run.items[1].empty() == false && run.items[1][0] != '#') {
+      const int32_t r = RUNCOMMAND(run);
+      if (r < 0) {
+        ACTIONERROR = "Unknown command: " + run.items[1] + " on line #" + std::to_string(run.line) + " of " + action;
+        return RESULT_UNKNOWN;
+      }
+      if (r != 0) return r;
+    }
+    run.line = uint16_t(run.line + 1);
+  }
+  in.close();
+  // 6.
+  if (run.truetype) {
+    if (USEMODE == 2) {
+      auto slot = NODESUNIT::newNodes();
+      *slot = NODESUNIT::NODES;
+      NODESUNIT::NODES = NODESUNIT::NODESCLIP;
+      NODESUNIT::PSTOTT(NODESUNIT::NODES);
+      NODESUNIT::ADDALLCONTROLS();
+      NODESUNIT::NODESCLIP = NODESUNIT::NODES;
+      NODESUNIT::NODES = *slot;
+    } else {
+      NODESUNIT::PSTOTT(NODESUNIT::NODES);
+      NODESUNIT::ADDALLCONTROLS();
+    }
+  }
+  // 7.
+  ACTIONCLIP = NODESUNIT::NODESCLIP.NumContours > 0 ? 1 : 0;
+  // 8.
+  if (VARIMOD::GLYPHHASMASTER(glyph) && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, outline) != 0) {
+    ACTIONERROR =
+        "Action caused variation incompatibility in variable glyph.\n\r"
+        "eg. The number of points was change by the Action,\n\r"
+        "or the glyph was converted to PostScript curves.";
+    return RESULT_VARIATION;
+  }
+  return RESULT_OK;
+}
+
+}  // namespace ACTION

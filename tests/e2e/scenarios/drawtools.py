@@ -1,0 +1,342 @@
+"""The drawing and transform tools of the palette on the canvas: a stroked line, a pen triangle, a
+rectangle, an ellipse, a star, a freehand loop, a knife cut and a rotation by dragging, each one
+undo step, saved and counted by fontTools; the option dialogs opened from the palette; and the
+touch-up button's remove overlap, insert extrema and simplify curves."""
+
+import math
+import os
+import subprocess
+
+from zelkdriver import font_query
+
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+
+
+def sane(s, path):
+    """ots-sanitize accepts the saved font."""
+    r = subprocess.run(["ots-sanitize", path, path + ".ots.ttf"], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
+
+
+def glyph_index(name):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+
+
+def contours(st):
+    return len({p["c"] for p in st["editor"]["points"]})
+
+
+def outline(st):
+    return [(p["c"], p["k"], p["x"], p["y"]) for p in st["editor"]["points"]]
+
+
+def contour_points(st, c):
+    return [p for p in st["editor"]["points"] if p["c"] == c]
+
+
+def tool(s, name, button=1, ctrl=False):
+    """Clicks a palette button (right button or Ctrl-click for its options)."""
+    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
+    x, y = b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2
+    s.move(x, y)
+    if ctrl:
+        s.xdo("keydown", "ctrl")
+        s.xdo("click", 1)
+        s.xdo("keyup", "ctrl")
+    else:
+        s.xdo("click", button)
+    if button == 1 and not ctrl and name != "ToolTouchup":
+        s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
+
+
+def canvas_point(s, fx, fy):
+    """A screen point at (fx, fy) of the canvas (fractions of its width and height)."""
+    c = s.read_state()["editor"]["canvas"]
+    return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
+
+
+def one_undo_step(s, before, after_pred, what):
+    """The last action is one undo step: Undo gives back `before`, Redo the result again."""
+    s.activate("hwindow")
+    s.key("ctrl+z")
+    s.wait(lambda st: outline(st) == before, f"one Undo takes back {what}")
+    s.choose("hmEdit", "hmRedo_1200")
+    return s.wait(lambda st: st if after_pred(st) else None, f"Redo puts {what} back")
+
+
+def press_drag(s, points):
+    """Presses at the first point, moves through the others and releases at the last."""
+    s.move(*points[0])
+    s.xdo("mousedown", 1)
+    for p in points[1:]:
+        s.move(*p)
+    s.xdo("mouseup", 1)
+
+
+def draw(s, tool_name, points, what, expect, one_step=True):
+    """Draws with a tool and waits for `expect(st)`; then checks it was one undo step."""
+    before = outline(s.wait_settled())
+    tool(s, tool_name)
+    press_drag(s, points)
+    st = s.wait(lambda st: st if expect(st) else None, what)
+    s.shot(what.replace(" ", "-")[:40])
+    if one_step:
+        st = one_undo_step(s, before, expect, what)
+    return st
+
+
+def screen_map(st):
+    """(ax, ay, mag): screen = (ax + x * mag, ay - y * mag) for the current outline."""
+    p = st["editor"]["points"][0]
+    mag = st["editor"]["mag"]
+    return p["sx"] - p["x"] * mag, p["sy"] + p["y"] * mag, mag
+
+
+@scenario  # noqa: F821 - provided by the runner
+def drawing_tools(s):
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("space"))
+    s.check(contours(s.read_state()) == 0, "the space glyph is empty")
+    s.placed("htoolbox")
+
+    # a line, stroked by dragging the stroke tool to the right
+    line = [canvas_point(s, 0.15, 0.2), canvas_point(s, 0.35, 0.25)]
+    draw(s, "ToolLine", [line[0], ((line[0][0] + line[1][0]) // 2, (line[0][1] + line[1][1]) // 2), line[1]],
+         "a line", lambda st: contours(st) == 1 and len(st["editor"]["points"]) == 2)
+    before = outline(s.read_state())
+    tool(s, "ToolStroke")
+    press_drag(s, [line[0], (line[0][0] + 20, line[0][1]), (line[0][0] + 60, line[0][1])])
+    stroked = lambda st: contours(st) == 1 and len(st["editor"]["points"]) > 4 and outline(st) != before  # noqa: E731
+    st = s.wait(lambda st: st if stroked(st) else None, "the stroke turns the line into an outline")
+    pts = contour_points(st, 1)
+    s.check((pts[0]["x"], pts[0]["y"]) == (pts[-1]["x"], pts[-1]["y"]), "the stroked line is a closed contour")
+    s.shot("stroked")
+    one_undo_step(s, before, stroked, "the stroke")
+
+    # a triangle with the pen: three clicks and a click on the first point
+    tool(s, "ToolDraw")
+    tri = [canvas_point(s, 0.5, 0.15), canvas_point(s, 0.65, 0.35), canvas_point(s, 0.4, 0.35)]
+    for i, p in enumerate(tri):
+        s.click(*p)
+        s.wait(lambda st: len(contour_points(st, 2)) == i + 1, f"pen point {i + 1} placed")
+    before = outline(s.read_state())
+    s.click(*tri[0])
+    closed = lambda st: len(contour_points(st, 2)) == 4 and contour_points(st, 2)[0]["x"] == contour_points(st, 2)[3]["x"]  # noqa: E731
+    s.wait(closed, "a click on the first point closes the triangle")
+    s.shot("triangle")
+    one_undo_step(s, before, closed, "the closing click")
+
+    # the rectangle's option dialog from a Ctrl-click on its button: radius 0 makes it plain
+    tool(s, "ToolRectangle", ctrl=True)
+    s.wait_dialog("the rectangle options open", name="form_tbrect")
+    edit = s.wait(lambda st: s.widget("dtb_rectradius"), "the radius field")
+    s.click_rect(edit["rect"])
+    s.key("ctrl+a")
+    s.type("0")
+    s.wait(lambda st: s.widget("dtb_rectslider") and s.widget("dtb_rectradius")["text"] == "0", "radius 0 typed")
+    s.shot("rectangle-options")
+    s.click_button("Button1", "form_tbrect")
+    s.wait_no_dialog("the rectangle options close")
+    s.wait(lambda st: s.widget("ToolRectangle", "htoolbox")["checked"], "the rectangle tool is current")
+    rect = [canvas_point(s, 0.7, 0.15), canvas_point(s, 0.8, 0.25), canvas_point(s, 0.9, 0.4)]
+    draw(s, "ToolRectangle", rect, "a rectangle", lambda st: contours(st) == 3 and len(contour_points(st, 3)) == 5)
+
+    draw(s, "ToolEllipse", [canvas_point(s, 0.1, 0.5), canvas_point(s, 0.2, 0.6), canvas_point(s, 0.3, 0.75)],
+         "an ellipse", lambda st: contours(st) == 4)
+
+    # the star from the polygon options opened with the right button
+    tool(s, "ToolGlue", button=3)
+    s.wait_dialog("the polygon options open", name="form_tbpoly")
+    s.click_button("dtb_star", "form_tbpoly")
+    s.wait(lambda st: s.widget("dtb_star")["checked"], "Star chosen")
+    s.shot("polygon-options")
+    s.click_button("IDOK", "form_tbpoly")
+    s.wait_no_dialog("the polygon options close")
+    centre = canvas_point(s, 0.45, 0.6)
+    draw(s, "ToolGlue", [centre, (centre[0] + 20, centre[1] - 30), (centre[0], centre[1] - 70)],
+         "a five-point star", lambda st: contours(st) == 5 and len(contour_points(st, 5)) == 11)
+
+    # a freehand loop
+    cx, cy = canvas_point(s, 0.7, 0.65)
+    loop = [(int(cx + 60 * math.cos(2 * math.pi * i / 40)), int(cy + 60 * math.sin(2 * math.pi * i / 40)))
+            for i in range(41)]
+    st = draw(s, "ToolFreehand", loop, "a freehand loop", lambda st: contours(st) == 6)
+    fl = contour_points(st, 6)
+    s.check(len(fl) >= 4 and (fl[0]["x"], fl[0]["y"]) == (fl[-1]["x"], fl[-1]["y"]),
+            f"the freehand loop is a closed contour of {len(fl)} points")
+
+    # the knife across the middle of the rectangle cuts it in two
+    x_mid = (rect[0][0] + rect[2][0]) // 2
+    draw(s, "ToolKnife", [(x_mid, rect[0][1] - 20), (x_mid, rect[2][1] + 20)], "a knife cut",
+         lambda st: contours(st) == 7)
+
+    # rotate everything a quarter turn clockwise by dragging right of the centre
+    st = s.wait_settled()
+    before_pts = st["editor"]["points"]
+    ax, ay, mag = screen_map(st)
+    c0 = canvas_point(s, 0.5, 0.5)
+    fcx, fcy = (c0[0] - ax) / mag, (ay - c0[1]) / mag
+    tool(s, "ToolRotate")
+    press_drag(s, [c0, (c0[0] + 40, c0[1] - 40), (c0[0] + 120, c0[1])])
+
+    tol = 2 / mag + 2  # the press and the probe's positions are whole pixels
+
+    def turned(st):
+        pts = st["editor"]["points"]
+        if len(pts) != len(before_pts):
+            return False
+        for a, b in zip(before_pts, pts):
+            ex, ey = fcx + (a["y"] - fcy), fcy - (a["x"] - fcx)
+            if abs(b["x"] - ex) > tol or abs(b["y"] - ey) > tol:
+                return False
+        return True
+    s.wait(turned, "the rotate tool turns the outline a quarter turn about the press")
+    s.shot("rotated")
+    one_undo_step(s, [(p["c"], p["k"], p["x"], p["y"]) for p in before_pts], turned, "the rotation")
+
+    out = os.path.join(s.tmp, "drawn.ttf")
+    s.save_as(out)
+    n = font_query("g = TTFont(sys.argv[1])['glyf']['space']; print(g.numberOfContours)", out)
+    s.check(n == 7, f"the saved space glyph has {n} contours, not 7")
+    sane(s, out)
+
+
+@scenario  # noqa: F821
+def touchup_tools(s):
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("space"))
+    s.placed("htoolbox")
+    # two overlapping plain rectangles
+    tool(s, "ToolRectangle", ctrl=True)
+    s.wait_dialog("the rectangle options open", name="form_tbrect")
+    s.click_rect(s.wait(lambda st: s.widget("dtb_rectradius"), "the radius field")["rect"])
+    s.key("ctrl+a")
+    s.type("0")
+    s.wait(lambda st: s.widget("dtb_rectradius")["text"] == "0", "radius 0 typed")
+    s.click_button("Button1", "form_tbrect")
+    s.wait_no_dialog("the rectangle options close")
+    a = [canvas_point(s, 0.2, 0.2), canvas_point(s, 0.3, 0.3), canvas_point(s, 0.4, 0.5)]
+    b = [canvas_point(s, 0.3, 0.3), canvas_point(s, 0.4, 0.4), canvas_point(s, 0.5, 0.6)]
+    draw(s, "ToolRectangle", a, "a first rectangle", lambda st: contours(st) == 1, one_step=False)
+    draw(s, "ToolRectangle", b, "a second rectangle", lambda st: contours(st) == 2, one_step=False)
+    # one node of each selected with the Select tool (a click, then a Shift-click)
+    tool(s, "ToolSelect")
+    st = s.wait_settled()
+    p1, p2 = contour_points(st, 1)[0], contour_points(st, 2)[1]
+    s.click(p1["sx"], p1["sy"])
+    s.move(p2["sx"], p2["sy"])
+    s.xdo("keydown", "shift")
+    s.xdo("click", 1)
+    s.xdo("keyup", "shift")
+    s.wait(lambda st: st["editor"]["selpoints"] >= 2, "a node of each rectangle selected")
+    # the touch-up sub-tool from the button's menu (right button), then the button runs it
+    choose_touchup(s, "TUremoveoverlap")
+    before = outline(s.read_state())
+    tool(s, "ToolTouchup")
+    s.wait(lambda st: contours(st) == 1, "remove overlap leaves one contour")
+    s.wait(lambda st: s.widget("ToolSelect", "htoolbox")["checked"], "back to the Select tool")
+    s.shot("overlap-removed")
+    one_undo_step(s, before, lambda st: contours(st) == 1, "the remove overlap")
+
+    # simplify curves: a freehand curve loses points, within its tolerance, after OK
+    cx, cy = canvas_point(s, 0.7, 0.5)
+    wave = [(int(cx - 150 + 6 * i), int(cy + 60 * math.sin(i / 8.0))) for i in range(50)]
+    st = draw(s, "ToolFreehand", wave, "a freehand curve", lambda st: contours(st) == 2, one_step=False)
+    n_before = len(contour_points(st, 2))
+    choose_touchup(s, "TUsimplifycurves")
+    tool(s, "ToolTouchup")
+    s.wait_dialog("the simplify dialog opens", name="Form_tbsimplify")
+    s.shot("simplify-dialog")
+    s.click_button("IDOK", "Form_tbsimplify")
+    s.wait_no_dialog("the simplify dialog closes")
+    st = s.wait(lambda st: st if 1 < len(contour_points(st, 2)) < n_before else None,
+                "simplify lowers the point count of the freehand curve")
+    s.shot("simplified")
+
+    # insert extrema on a rotated "o": the extreme points are added
+    st = s.goto_glyph(glyph_index("o"))
+    n_o = len(st["editor"]["points"])
+    c0 = canvas_point(s, 0.5, 0.5)
+    tool(s, "ToolRotate")
+    press_drag(s, [c0, (c0[0] + 20, c0[1] - 60), (c0[0] + 60, c0[1] - 100)])
+    choose_touchup(s, "TUinsertextrema")
+    tool(s, "ToolTouchup")
+    st = s.wait(lambda st: st if len(st["editor"]["points"]) >= n_o + 8 else None,
+                "insert extrema adds the extreme points of both rings")
+    s.shot("extrema")
+
+    # saved: the simplified curve (the simplification leaves it cubic, so the font is converted to
+    # TrueType curves first) and the rotated "o" reach the TrueType font
+    s.choose("hmGlobal", "hmConverttt_4300")
+    s.answer_box("Yes", "Convert to TT curves")
+    s.wait(lambda st: not any(w["name"] == "progressWindow" for w in st["windows"]) and not s.dialogs(st),
+           "the font is converted to TrueType curves", 120)
+    out = os.path.join(s.tmp, "touched.ttf")
+    s.save_as(out)
+    n = font_query("g = TTFont(sys.argv[1])['glyf']; print((g['space'].numberOfContours, g['o'].numberOfContours))",
+                   out)
+    s.check(n == (2, 2), f"the saved space and o glyphs have {n} contours, not (2, 2)")
+    sane(s, out)
+
+
+def choose_touchup(s, item):
+    """Chooses a touch-up sub-tool from the touch-up button's menu (right button)."""
+    tool(s, "ToolTouchup", button=3)
+    pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmTup"), None),
+                 "the touch-up menu opens", timeout=10)
+    it = next(i for i in pop["items"] if i["name"] == item)
+    s.click_rect(it["rect"])
+    s.wait(lambda st: not st["popups"], "the touch-up menu closes", timeout=10)
+
+
+@scenario  # noqa: F821
+def tool_option_dialogs(s):
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("space"))
+    s.placed("htoolbox")
+    # the simplify dialog's Cancel gives the outline back as it was
+    cx, cy = canvas_point(s, 0.5, 0.5)
+    wave = [(int(cx - 150 + 6 * i), int(cy + 60 * math.sin(i / 8.0))) for i in range(50)]
+    st = draw(s, "ToolFreehand", wave, "a freehand curve", lambda st: contours(st) == 1, one_step=False)
+    before = outline(st)
+    choose_touchup(s, "TUsimplifycurves")
+    tool(s, "ToolTouchup")
+    s.wait_dialog("the simplify dialog opens", name="Form_tbsimplify")
+    s.wait(lambda st: len(st["editor"]["points"]) < len(before), "the auto preview simplifies at once")
+    # the maximum error slider's handle taken and moved to its end with the keyboard
+    slider = s.widget("dtb_maxslider")["rect"]
+    s.click(slider["x"] + 8 + int((slider["w"] - 16) * (70 - 10) / 190), slider["y"] + slider["h"] // 3)
+    s.key("End")
+    s.wait(lambda st: s.widget("dtb_max")["text"] == "200", "the maximum error slider moves to 200")
+    s.shot("simplify-preview")
+    s.click_button("IDCANCEL", "Form_tbsimplify")
+    s.wait_no_dialog("the simplify dialog closes")
+    s.wait(lambda st: [(p[2], p[3]) for p in outline(st)] == [(p[2], p[3]) for p in before],
+           "Cancel gives the outline back")
+    s.shot("simplify-cancelled")
+    # the polygon options closed with Escape change nothing: the next shape is the default star
+    tool(s, "ToolGlue", ctrl=True)
+    s.wait_dialog("the polygon options open", name="form_tbpoly")
+    s.key("Escape")
+    s.wait_no_dialog("the polygon options close")
+    centre = canvas_point(s, 0.3, 0.3)
+    draw(s, "ToolGlue", [centre, (centre[0] + 30, centre[1] - 30), (centre[0], centre[1] - 60)],
+         "the default star", lambda st: contours(st) == 2 and len(contour_points(st, 2)) == 11)
+    # polygon chosen in the options: the next shape has six points (five sides and the closing one)
+    tool(s, "ToolGlue", button=3)
+    s.wait_dialog("the polygon options open", name="form_tbpoly")
+    s.click_button("dtb_polygon", "form_tbpoly")
+    s.wait(lambda st: s.widget("dtb_sidespoints")["text"] == "Number of sides" and not s.widget("dtb_innerslider"),
+           "Polygon hides the inner radius at once")
+    s.click_button("IDOK", "form_tbpoly")
+    s.wait_no_dialog("the polygon options close")
+    centre = canvas_point(s, 0.7, 0.3)
+    draw(s, "ToolGlue", [centre, (centre[0] + 30, centre[1] - 30), (centre[0], centre[1] - 60)],
+         "a pentagon", lambda st: contours(st) == 3 and len(contour_points(st, 3)) == 6)
