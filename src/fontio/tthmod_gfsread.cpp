@@ -68,6 +68,8 @@ struct TStagedNames {
 struct TStagedKern {
   std::array<uint8_t, 18> head{};
   std::vector<KERNST::TKERNBE> pairs;
+  std::vector<uint8_t> kept;  // the other subtables, as TKERNHEADER keeps them
+  uint16_t keptCount = 0;
 };
 
 struct TStage {
@@ -240,6 +242,28 @@ void readFontData(TStage& s) {
     need(r->has(6u * n), GSTAGE_KERN);
     k.pairs.resize(n);
     for (auto& p : k.pairs) r->bytes(p.raw.data(), 6);
+    // The pair list is kept in key order, each pair once: a file with its pairs out of order
+    // keeps the first of each key.
+    using P = KERNST::TKERNBE;
+    auto notBefore = [](const P& a, const P& b) { return a.key() >= b.key(); };
+    if (std::adjacent_find(k.pairs.begin(), k.pairs.end(), notBefore) != k.pairs.end()) {
+      std::stable_sort(k.pairs.begin(), k.pairs.end(), [](const P& a, const P& b) { return a.key() < b.key(); });
+      auto same = [](const P& a, const P& b) { return a.key() == b.key(); };
+      k.pairs.erase(std::unique(k.pairs.begin(), k.pairs.end(), same), k.pairs.end());
+    }
+    // Files of earlier versions end here; later ones add the kept subtables, each a 32-bit
+    // length and the subtable.
+    if (r->remaining() >= 2) {
+      k.keptCount = r->u16be();
+      for (uint32_t t = 0; t < k.keptCount; ++t) {
+        const uint32_t len = r->u32be();
+        need(r->ok() && len >= 6 && r->has(len), GSTAGE_KERN);
+        const size_t was = k.kept.size();
+        k.kept.resize(was + 4 + len);
+        zelk::putBE32(k.kept.data() + was, len);
+        r->bytes(k.kept.data() + was + 4, len);
+      }
+    }
     s.kern = std::move(k);
   }
   if (auto r = chunk(s, "gasp")) {
@@ -361,6 +385,7 @@ void addGlyphs(const TStage& s) {
     if (g.rec.instructionLength() != 0 && METRICS.HINTSTATE == 0) METRICS.HINTSTATE = ZELK3H::INC_BOTH;
   }
   NUMGLYPHS = uint16_t(base + s.glyphs.size());
+  NOTEGLYPHSLOTS();
   NUMHMETRICS = NUMGLYPHS;  // every glyph has its own metric pair
   EXTRAHMETRICS = 0;
 }
@@ -467,6 +492,8 @@ void applyFont(TStage& s) {
     std::memcpy(KERNHEADER.ms.data(), s.kern->head.data() + 2, 16);
     KERNST::NUMKERNS = uint16_t(s.kern->pairs.size());
     for (size_t k = 0; k < s.kern->pairs.size(); ++k) KERNST::KERNDATA[k + 1] = s.kern->pairs[k];
+    KERNHEADER.kept = std::move(s.kern->kept);
+    KERNHEADER.keptCount = s.kern->keptCount;
   }
   callColour(s, "COLR", 14, false);
   callColour(s, "CPAL", 12, false);
@@ -481,6 +508,7 @@ void applyFont(TStage& s) {
   if (s.post) {
     ZELK3H::TOTPS& ps = ZELK3H::OTPS();
     for (size_t g = 0; g < s.post->names.size(); ++g) {
+      ps.use(int(g));
       ps.IDS[g + 1] = s.post->ids[g];
       if (!s.post->names[g].empty()) ps.setName(int(g), s.post->names[g]);
     }
@@ -587,6 +615,7 @@ bool GREADPOST(zelk::ByteReader& f) {
   }
   ZELK3H::TOTPS& ps = ZELK3H::OTPS();
   for (size_t g = 0; g < staged.size(); ++g) {
+    ps.use(int(g));
     ps.IDS[g + 1] = staged[g].first;
     if (!staged[g].second.empty()) ps.setName(int(g), staged[g].second);
   }

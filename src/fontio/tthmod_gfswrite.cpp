@@ -279,7 +279,7 @@ void GROUPSTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
 
 void GKERNTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
   const uint16_t n = KERNST::NUMKERNS;
-  if (n == 0) return;
+  if (n == 0 && KERNHEADER.keptCount == 0) return;
   const size_t start = f.size();
   uint8_t head[18];
   std::memcpy(head, KERNHEADER.version.data(), 2);
@@ -287,6 +287,11 @@ void GKERNTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
   zelk::putBE16(head + 10, n);  // nPairs of the first subtable
   f.append(head, sizeof head);
   for (uint32_t k = 1; k <= n; ++k) f.append(KERNST::KERNDATA[k].raw.data(), 6);
+  // the subtables kept from the opened font, each a 32-bit length and the subtable
+  if (KERNHEADER.keptCount > 0) {
+    f.u16be(KERNHEADER.keptCount);
+    f.append(KERNHEADER.kept.data(), KERNHEADER.kept.size());
+  }
   produced(dir, f, TAG("kern"), start);
 }
 

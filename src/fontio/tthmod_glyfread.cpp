@@ -52,8 +52,9 @@ bool copyInstructions(zelk::ByteReader& gr, uint16_t n) {
 double FDOTTOFLOAT(int16_t v) { return double(v >> 14) + double(v & 0x3FFF) / 16384.0; }
 
 bool READLOCA(zelk::ByteReader& f) {
-  LOCALONG.fill(0);
-  LOCASHORT.fill(0);
+  // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
+  zelk::zeroFirst(LOCALONG, size_t(NUMGLYPHS) + 1);
+  zelk::zeroFirst(LOCASHORT, size_t(NUMGLYPHS) + 1);
   const int32_t i = TABLEINDEX(TAG("loca"));
   if (i == 0) return true;
   auto t = TABLEREADER(f, TAG("loca"));

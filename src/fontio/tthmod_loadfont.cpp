@@ -67,8 +67,18 @@ bool callVariationHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerS
   return ok;
 }
 
-// Everything of the previous font that could outlive a failed or partial read.
+// A failed load may have filled the slots of its maxp count.
+void noteGlyphSlots() {
+  NOTEGLYPHSLOTS();
+  GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(SOURCEGLYPHCOUNT));
+}
+
+// Everything of the previous font that could outlive a failed or partial read. The stores indexed
+// by glyph are cleared as far as a font used them (glyph slots beyond the glyph count are kept
+// empty by everything that changes the count).
 void clearFontState() {
+  noteGlyphSlots();
+  const size_t slots = size_t(GLYPHSLOTSUSED) + 2;
   COLOURVAR().CLEAR_VARS();
   GROUPS::CLEARGROUPS();
   ZELK3H::GUIDELINES = ZELK3H::TGUIDELINES{};
@@ -76,7 +86,7 @@ void clearFontState() {
   ETRACK = 0;
   METRICS.FEATUREFILES = 0;
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
-  zelk::zeroFill(GLYPHDATA);
+  zelk::zeroFirst(GLYPHDATA, slots);
   CLEARPSDATA();
   CMAPEX::CMAP2.clear();
   CMAPEX::CMAP2.Count = 1;
@@ -86,11 +96,12 @@ void clearFontState() {
   // font go too, so that nothing of it is left when this one fails half way.
   NUMGLYPHS = 0;
   SOURCEGLYPHCOUNT = 0;
-  zelk::zeroFill(HMTX);
+  zelk::zeroFirst(HMTX, slots);
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   MONOSPACE = 0;
-  zelk::zeroFill(LOCALONG);
-  zelk::zeroFill(LOCASHORT);
+  zelk::zeroFirst(LOCALONG, slots);
+  zelk::zeroFirst(LOCASHORT, slots);
+  GLYPHSLOTSUSED = 0;
   NAMECOUNT = 0;
   VHEATABLE.fill(0);
   KERNHEADER = TKERNHEADER{};
@@ -286,9 +297,11 @@ bool readLoaded(const Read& read) {
   try {
     ok = read();
   } catch (...) {
+    noteGlyphSlots();
     ETRACK += STAGE_EXCEPTION;
     return false;
   }
+  noteGlyphSlots();
   FILLMETRICS();
   return ok;
 }

@@ -1,6 +1,8 @@
 // A new font from nothing; appending and cutting glyphs.
 #include "fontio/tthmod_newfont.h"
 
+#include <algorithm>
+
 #include "fontio/colourvar_seams.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_sfntwriter.h"
@@ -25,6 +27,7 @@ int16_t PSCALE(int16_t v) {
 
 uint16_t ADDNEWGLYPH() {
   const uint16_t g = NUMGLYPHS;
+  GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(g) + 1);
   UNISTORE::USSTARTNEW();
   UNISTORE::USENDNEW();
   TGLYPHDATA& rec = GLYPHDATA[g];
@@ -37,6 +40,7 @@ uint16_t ADDNEWGLYPH() {
 }
 
 void DELETEGLYPHS(uint16_t n) {
+  NOTEGLYPHSLOTS();
   UNISTORE::USSETEND(n);
   TRUNCATECMAP(uint16_t(n - 1));
   NUMGLYPHS = n;

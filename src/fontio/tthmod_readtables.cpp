@@ -134,7 +134,8 @@ bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines) {
 
 // ---- hmtx ------------------------------------------------------------------------------------------
 bool READHMTX(zelk::ByteReader& f) {
-  for (auto& m : HMTX) m = THMETRIC{};
+  // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
+  zelk::zeroFirst(HMTX, size_t(NUMGLYPHS) + 1);
   auto t = TABLEREADER(f, TAG("hmtx"));
   if (!t) return false;
   TABLEPOS = TABLEDIR[TABLEINDEX(TAG("hmtx"))].offset();
@@ -245,7 +246,7 @@ bool READKERN(zelk::ByteReader& f) {
   (void)pairs;
   // Every horizontal format-0 subtable adds its pairs. A pair met again adds its value to the
   // earlier one, or replaces it when the later subtable has the override bit, as renderers apply
-  // the subtables in order. Other subtables are skipped.
+  // the subtables in order. The other subtables of a Windows-form table are kept as they are.
   std::map<uint32_t, KERNST::TKERNBE> merged;
   t->seek(version == 0 ? 4 : 8);
   const uint32_t count = version == 0 ? IMG16(KERNHEADER.ms.data(), 0) : IMG32(KERNHEADER.apple.data(), 2);
@@ -268,7 +269,7 @@ bool READKERN(zelk::ByteReader& f) {
       pairTable = (coverage & 0xE0FF) == 0;
     }
     if (!t->ok()) break;
-    if (pairTable || s == 0) {
+    if (pairTable) {
       const uint16_t n = t->u16be();
       if (!t->skip(6) || !t->has(size_t(n) * 6)) {
         if (s == 0) return false;  // the first subtable is cut short
@@ -284,7 +285,19 @@ bool READKERN(zelk::ByteReader& f) {
           slot->second = p;
       }
       // A format-0 subtable's 16-bit length overflows beyond 10,920 pairs: its pair count rules.
-      if (version == 0 && (length < 14 + 6 * n || uint16_t(14 + 6 * n) == length)) length = 14 + 6 * n;
+      if (version == 0 && (length < 14u + 6u * n || uint16_t(14 + 6 * n) == length)) length = 14u + 6u * n;
+    } else if (version == 0) {
+      // Kept byte for byte. The 16-bit length of a last subtable larger than 64 KB has wrapped:
+      // it then runs to the end of the table.
+      if (length < 6) break;
+      if (s + 1 == count && t->size() - at > length && (t->size() - at - length) % 0x10000 == 0)
+        length = uint32_t(t->size() - at);
+      if (!t->inRange(at, length)) break;
+      const size_t was = KERNHEADER.kept.size();
+      KERNHEADER.kept.resize(was + 4 + length);
+      zelk::putBE32(KERNHEADER.kept.data() + was, length);
+      std::copy_n(t->data() + at, length, KERNHEADER.kept.data() + was + 4);
+      ++KERNHEADER.keptCount;
     }
     if (length < (version == 0 ? 6u : 8u) || !t->seek(at + length)) break;
   }
@@ -295,7 +308,7 @@ bool READKERN(zelk::ByteReader& f) {
   uint32_t k = 0;
   for (const auto& [key, p] : merged) KERNST::KERNDATA[++k] = p;
   KERNST::NUMKERNS = uint16_t(k);
-  METRICS.KERNSTATE = k > 0 ? 3 : 0;
+  METRICS.KERNSTATE = k > 0 || KERNHEADER.keptCount > 0 ? 3 : 0;
   return true;
 }
 

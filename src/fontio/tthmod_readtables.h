@@ -31,7 +31,8 @@ bool READPOSTHEADER(zelk::ByteReader& f);
 void READHDMX();
 // Stage 8: gasp. False when numRanges does not fit the table or the 256 ranges kept.
 bool READGASP(zelk::ByteReader& f);
-// kern: the first subtable's pairs when it is format 0. False when nPairs does not fit the table.
+// kern: the pairs of every horizontal format-0 subtable; the other subtables of a Windows-form
+// table are kept in KERNHEADER. False when the first pair subtable's nPairs does not fit the table.
 bool READKERN(zelk::ByteReader& f);
 // PCLT and VDMX are only noted.
 void READPCLTVDMX();

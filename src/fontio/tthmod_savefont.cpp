@@ -280,6 +280,8 @@ void fillImages() {
   // A missing table (version 0 in the image) or an unknown version becomes version 3 (2 for CFF
   // outlines).
   const uint16_t version = zelk::getBE16(os2);
+  const bool latinAsOpened = version != 0 && (zelk::getBE32(os2 + 42) & 1) == (m.ulUnicodeRange[0] & 1) &&
+                             (zelk::getBE32(os2 + 78) & 1) == (m.ulCodePageRange[0] & 1);
   if (version < 1 || version > 5) put16(os2, 0, OUTPUTTYPE == 1 ? 2 : 3);
   put16(os2, 4, m.usWeightClass);
   put16(os2, 6, m.usWidthClass);
@@ -312,8 +314,11 @@ void fillImages() {
   if (CMAPEX::CMAP2EX.Count == 0) ur[1] &= ~0x02000000u;
   else ur[1] |= 0x02000000u;
   if (OUTPUTTYPE == 1) cp[0] = m.ulCodePageRange[0] & 0x7FE5FFFFu;
-  if (m.ulUnicodeRange[0] & 1) cp[0] = m.ulCodePageRange[0] | 1;
-  if (cp[0] & 1) ur[0] = m.ulUnicodeRange[0] | 1;
+  // The Latin 1 code page and the Basic Latin range imply each other; while both bits are those
+  // of the opened font's table, the font's own bits stand.
+  const uint32_t latin = latinAsOpened ? 0 : 1;
+  if (m.ulUnicodeRange[0] & 1) cp[0] = m.ulCodePageRange[0] | latin;
+  if (cp[0] & 1) ur[0] = m.ulUnicodeRange[0] | latin;
   for (int k = 0; k < 4; ++k) put32(os2, 42 + 4 * k, ur[k]);
   put32(os2, 78, cp[0]);
   put32(os2, 82, cp[1]);
@@ -426,10 +431,21 @@ void DOAUTOS(bool autoValues, bool dauto) {
   if (m.usWidthClass > 6) m.macStyle |= 0x40;
   if (m.macStyle & 0x01) m.fsSelection |= 0x20;
   if (m.macStyle & 0x02) m.fsSelection |= 0x01;
-  // Regular: never beside bold or italic; set for the plain weight and width, and kept where the
-  // font itself says so (a regular style of another weight).
-  if (m.fsSelection & 0x21) m.fsSelection &= uint16_t(~0x0040);
-  else if (m.usWidthClass == 5 && m.usWeightClass == 400) m.fsSelection |= 0x40;
+  // Regular: while the weight, the width and the bold and italic bits are those of the opened
+  // font's OS/2 table, the font's own regular bit stands. A new font, or one whose style changed,
+  // gets it derived: never beside bold or italic; set for the plain weight and width, and kept
+  // where the font itself says so (a regular style of another weight).
+  const uint8_t* os2 = OS2TABLE.data();
+  const bool styleAsOpened = zelk::getBE16(os2) != 0 && zelk::getBE16(os2 + 4) == m.usWeightClass &&
+                             zelk::getBE16(os2 + 6) == m.usWidthClass &&
+                             (zelk::getBE16(os2 + 62) & 0x21) == (m.fsSelection & 0x21);
+  if (styleAsOpened) {
+    // the font's own regular bit
+  } else if (m.fsSelection & 0x21) {
+    m.fsSelection &= uint16_t(~0x0040);
+  } else if (m.usWidthClass == 5 && m.usWeightClass == 400) {
+    m.fsSelection |= 0x40;
+  }
 }
 
 // ---- CREATEHMTXMAXP --------------------------------------------------------------------------------

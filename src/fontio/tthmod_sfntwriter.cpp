@@ -175,7 +175,7 @@ TChoice choose() {
   add("head", true);
   add("hhea", true);
   add("hmtx", true);
-  add("kern", (KERNST::NUMKERNS > 0 && METRICS.KERNSTATE == 3) ||
+  add("kern", ((KERNST::NUMKERNS > 0 || KERNKEPTWRITTEN()) && METRICS.KERNSTATE == 3) ||
                   (METRICS.KERNSTATE == 7 && sourceHas("kern") && same));
   add("loca", OUTPUTTYPE == 0);
   add("maxp", true);
@@ -531,6 +531,13 @@ bool writeTables(zelk::ByteWriter& f) {
       if (const uint8_t* cmap = sourceTable(T("cmap"), len)) CMAPVARIATIONS = FORMAT14SUBTABLE(cmap, len);
     }
     if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
+    // The Macintosh subtable keeps the opened font's glyphs for bytes whose mapping has not
+    // changed, while the glyphs are the ones it indexes.
+    MACSOURCEGLYPHS.fill(-1);
+    if (N == SOURCEGLYPHCOUNT && N == ORIGINALGLYPHCOUNT() && METRICS.SYMBOL == 0) {
+      uint32_t len = 0;
+      if (const uint8_t* cmap = sourceTable(T("cmap"), len)) MACSOURCEGLYPHS = MACSUBTABLEKEPT(cmap, len, N);
+    }
     recs.push_back({1, 0});
     if (METRICS.SYMBOL != 0) {
       recs.push_back({3, 0});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
@@ -93,6 +94,11 @@ struct TKERNHEADER {
   std::array<uint8_t, 2> version{};
   std::array<uint8_t, 16> ms{};
   std::array<uint8_t, 22> apple{};
+  // Subtables of a Windows-form table that are not horizontal pair lists (vertical, cross-stream,
+  // minimum values, other formats), byte for byte in their order, each as a 32-bit length and the
+  // subtable: they are written again after the pairs while the glyph set is the one they index.
+  std::vector<uint8_t> kept;
+  uint16_t keptCount = 0;
 };
 extern TKERNHEADER KERNHEADER;
 

@@ -160,9 +160,93 @@ std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length) {
   return {};
 }
 
+std::array<int32_t, 256> MACSOURCEGLYPHS = [] {
+  std::array<int32_t, 256> a{};
+  a.fill(-1);
+  return a;
+}();
+
+namespace {
+
+// The glyph of `code` in the format 4 subtable at `at`; 0 when it has none.
+uint16_t format4Glyph(zelk::ByteReader& r, size_t at, uint16_t code) {
+  if (!r.inRange(at, 14)) return 0;
+  const uint32_t segCount = r.peekU16be(at + 6) / 2u;
+  const size_t ends = at + 14, starts = ends + 2 * size_t(segCount) + 2;
+  const size_t deltas = starts + 2 * size_t(segCount), offsets = deltas + 2 * size_t(segCount);
+  if (!r.inRange(offsets, 2 * size_t(segCount))) return 0;
+  for (uint32_t s = 0; s < segCount; ++s) {
+    if (r.peekU16be(ends + 2 * s) < code) continue;
+    const uint16_t start = r.peekU16be(starts + 2 * s);
+    if (start > code) return 0;
+    const uint16_t delta = r.peekU16be(deltas + 2 * s), offset = r.peekU16be(offsets + 2 * s);
+    if (offset == 0) return uint16_t(code + delta);
+    const size_t glyphAt = offsets + 2 * s + offset + 2 * size_t(code - start);
+    if (!r.inRange(glyphAt, 2)) return 0;
+    const uint16_t g = r.peekU16be(glyphAt);
+    return g == 0 ? 0 : uint16_t(g + delta);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs) {
+  std::array<int32_t, 256> kept{};
+  kept.fill(-1);
+  zelk::ByteReader r(cmap, length);
+  if (!r.inRange(0, 4)) return kept;
+  const uint32_t n = std::min<uint32_t>(r.peekU16be(2), (length - 4) / 8);
+  size_t mac = 0, unicode = 0;
+  int unicodeRank = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint16_t platform = r.peekU16be(4 + 8 * i), encoding = r.peekU16be(6 + 8 * i);
+    const uint32_t at = r.peekU32be(8 + 8 * i);
+    if (!r.inRange(at, 2)) continue;
+    const uint16_t format = r.peekU16be(at);
+    if (platform == 1 && encoding == 0 && (format == 0 || format == 6) && mac == 0) mac = at;
+    // the Unicode subtable the reader takes: Windows before the Unicode platform
+    const int rank = format != 4 ? 0 : platform == 3 && encoding == 1 ? 2 : platform == 0 ? 1 : 0;
+    if (rank > unicodeRank) unicodeRank = rank, unicode = at;
+  }
+  if (mac == 0 || unicode == 0) return kept;
+  std::array<int32_t, 256> source{};
+  if (r.peekU16be(mac) == 0) {
+    if (!r.inRange(mac + 6, 256)) return kept;
+    for (int c = 0; c < 256; ++c) source[size_t(c)] = r.data()[mac + 6 + size_t(c)];
+  } else {
+    const uint16_t first = r.peekU16be(mac + 6), count = r.peekU16be(mac + 8);
+    if (!r.inRange(mac + 10, 2 * size_t(count))) return kept;
+    for (uint32_t k = 0; k < count && first + k < 256; ++k) source[first + k] = r.peekU16be(mac + 10 + 2 * k);
+  }
+  for (int c = 1; c < 256; ++c) {
+    const int32_t old = source[size_t(c)];
+    if (uint32_t(old) >= glyphs) continue;
+    const uint16_t u = ZELK3H::APPLEMAP[size_t(c) + 1];
+    // A byte the encoding gives no Unicode value (127 among them) would take the glyph of U+0000:
+    // it keeps its own.
+    if (u == 0) {
+      kept[size_t(c)] = old;
+      continue;
+    }
+    const uint16_t now = GETCMAP(u);
+    if (old != now && now == format4Glyph(r, unicode, u)) kept[size_t(c)] = old;
+  }
+  return kept;
+}
+
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
   const bool b = CHECKCONTROLS();
   CMAP2TOBENCODE();
+  // The opened font's own (1, 0) glyphs stand where nothing they follow has changed.
+  const uint32_t ng = NUMGLYPHS;
+  for (uint32_t c = 1; c <= 255; ++c) {
+    const int32_t g = MACSOURCEGLYPHS[c];
+    if (g < 0) continue;
+    zelk::putBE16(&BYTEENCODE6[10 + 2 * c], uint16_t(g));
+    if (g < 256 && uint32_t(g) < ng) BYTEENCODE[6 + c] = uint8_t(g);
+    else BYTEENCODESINGLE = false;
+  }
   const size_t start = f.size();
   const uint16_t n = CMAPNUMTABLES();
   std::vector<uint8_t> format4, format12;
@@ -211,6 +295,10 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
 }
 
 // ---- kern ------------------------------------------------------------------------------------------
+bool KERNKEPTWRITTEN() {
+  return KERNHEADER.keptCount > 0 && NUMGLYPHS == SOURCEGLYPHCOUNT && NUMGLYPHS == ORIGINALGLYPHCOUNT();
+}
+
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
   if (WRITETABLESTART(f, TAG("kern")) == 0) return false;
   const uint32_t N = NUMGLYPHS;
@@ -220,12 +308,14 @@ bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
     const KERNST::TKERNBE& p = KERNST::KERNDATA[k];
     if (p.left() < N && p.right() < N) pairs.push_back(&p);
   }
-  // More pairs than one subtable's 16-bit length can describe go into further subtables.
+  // More pairs than one subtable's 16-bit length can describe go into further subtables. The
+  // kept subtables follow the pairs.
   const size_t P = pairs.size();
-  const size_t tables = P == 0 ? 1 : (P + MAXKERNSUBTABLEPAIRS - 1) / MAXKERNSUBTABLEPAIRS;
+  const uint16_t kept = KERNKEPTWRITTEN() ? KERNHEADER.keptCount : 0;
+  const size_t tables = P == 0 ? (kept > 0 ? 0 : 1) : (P + MAXKERNSUBTABLEPAIRS - 1) / MAXKERNSUBTABLEPAIRS;
   const size_t start = f.size();
   f.u16be(0);
-  f.u16be(uint16_t(tables));
+  f.u16be(uint16_t(tables + kept));
   for (size_t t = 0; t < tables; ++t) {
     const size_t first = t * MAXKERNSUBTABLEPAIRS;
     const uint32_t n = uint32_t(std::min<size_t>(P - first, MAXKERNSUBTABLEPAIRS));
@@ -246,6 +336,12 @@ bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
       f.zeros(6);
     }
     for (uint32_t k = 0; k < n; ++k) f.append(pairs[first + k]->raw.data(), 6);
+  }
+  const std::vector<uint8_t>& b = KERNHEADER.kept;
+  for (size_t at = 0, k = 0; k < kept && at + 4 <= b.size(); ++k) {
+    const uint32_t len = zelk::getBE32(b.data() + at);
+    f.append(b.data() + at + 4, len);
+    at += 4 + size_t(len);
   }
   length += uint32_t(f.size() - start);
   return true;

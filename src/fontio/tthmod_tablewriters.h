@@ -30,7 +30,19 @@ extern std::vector<uint8_t> CMAPVARIATIONS;
 // The format 14 subtable of the (0, 5) record of a whole cmap table; empty when it has none or
 // it does not fit in the table.
 std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length);
-// The whole kern table; adds its size to length. False when kern is not in the directory.
+// The glyph the (1, 0) subtable gives each Macintosh byte where the opened font's own subtable
+// stands (-1: derived from the Unicode map).
+extern std::array<int32_t, 256> MACSOURCEGLYPHS;
+// The bytes of the opened font's (1, 0) subtable that stand: those whose Unicode value (in the
+// Macintosh encoding) maps to the glyph it mapped to in the opened font's Unicode subtable, while
+// the (1, 0) subtable gave another glyph (an older Unicode value of the byte, such as U+2126 for
+// 0xBD), and the bytes the encoding gives no Unicode value.
+std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs);
+// True when the kern subtables kept from the opened font are written: the font still has the
+// glyphs they index.
+bool KERNKEPTWRITTEN();
+// The whole kern table: the pairs, then the kept subtables; adds its size to length. False when
+// kern is not in the directory.
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length);
 // vmtx: false when the opened font's vmtx cannot be copied.
 bool WRITEVMTX(zelk::ByteWriter& f, uint32_t& length);

@@ -144,14 +144,16 @@ uint16_t GETINFOCODE(TITEMS& items, TVALREC& first, TVALREC& second, uint16_t& v
     const int numbers = REFORMATVALUEITEMS(items, firstrec);
     others = items.count - numbers;
     const int d = items.count - numbers + 1;
+    // A value token beyond the line's tokens reads as 0.
+    auto value = [&items](int k) { return k <= items.count ? GETVALUE(items[k]) : int16_t(0); };
     int next = d, used = 0;
     if (firstrec == 1 && numbers > 0) {
-      first = {GETVALUE(items[d]), GETVALUE(items[d + 1]), GETVALUE(items[d + 2]), GETVALUE(items[d + 3])};
+      first = {value(d), value(d + 1), value(d + 2), value(d + 3)};
       records = 1;
       next = d + 4;
       used = 4;
     } else if (numbers > 0) {
-      first.XAdvance = GETVALUE(items[d]);
+      first.XAdvance = value(d);
       records = 1;
       next = d + 1;
       used = 1;
@@ -159,11 +161,10 @@ uint16_t GETINFOCODE(TITEMS& items, TVALREC& first, TVALREC& second, uint16_t& v
     if (records == 1) {
       const int rest = numbers - used;
       if (rest == 4) {
-        second = {GETVALUE(items[next]), GETVALUE(items[next + 1]), GETVALUE(items[next + 2]),
-                  GETVALUE(items[next + 3])};
+        second = {value(next), value(next + 1), value(next + 2), value(next + 3)};
         records = 2;
       } else if (rest == 1) {
-        second.XAdvance = GETVALUE(items[next]);
+        second.XAdvance = value(next);
         records = 2;
       }
     }

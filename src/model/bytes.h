@@ -1,6 +1,7 @@
 // Byte-order accessors and the bounds-checked reader used for every byte that comes from a file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,13 @@ template <class C>
 void zeroFill(C& c) {
   static_assert(std::is_trivially_copyable_v<typename C::value_type>);
   std::memset(static_cast<void*>(c.data()), 0, sizeof(typename C::value_type) * c.size());
+}
+
+// Zeroes the first n entries of c (all when n is larger).
+template <class C>
+void zeroFirst(C& c, size_t n) {
+  static_assert(std::is_trivially_copyable_v<typename C::value_type>);
+  std::memset(static_cast<void*>(c.data()), 0, sizeof(typename C::value_type) * std::min(n, c.size()));
 }
 
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }

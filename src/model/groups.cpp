@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "model/windows2.h"
@@ -119,7 +120,15 @@ void CLEARGROUPS() {
   if (NUMGROUPS > MAXGROUPS) NUMGROUPS = MAXGROUPS;
   for (int32_t i = 1; i <= NUMGROUPS; ++i) GROUP_FREEGROUP(i, true);
   NUMGROUPS = 0;
-  for (TGROUP& g : GROUPLIST) g = TGROUP{};
+  // (only the groups that hold something are reset: a load clears the list every time)
+  for (TGROUP& g : GROUPLIST) {
+    uint64_t name[4];
+    std::memcpy(name, g.name.data(), sizeof name);
+    const bool empty = (name[0] | name[1] | name[2] | name[3] | g.flags | g.reserved | g.indexed | uint32_t(g.cursor) |
+                        uint32_t(g.defcount) | g.built | uint32_t(g.validcount) | g.firstglyph) == 0 &&
+                       !g.defs && !g.valid && g.defindex.empty() && g.glyphs.empty();
+    if (!empty) g = TGROUP{};
+  }
 }
 
 void GROUP_CLEARGLYPHS() {

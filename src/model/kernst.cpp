@@ -149,18 +149,15 @@ uint16_t KERNINSERT(TKERN& pair) {
     return 1;
   }
   if (NUMKERNS >= MAXKERNS) return 0;
+  // The pairs are kept in key order (every reader sorts them): the first pair whose key is not
+  // below the new one is found by halving.
   const uint32_t key = uint32_t(pair.left) << 16 | pair.right;
-  uint32_t p = 0;
-  for (uint32_t i = 1; i <= NUMKERNS; ++i) {
-    const uint32_t k = KERNDATA[i].key();
-    if (k == key) {
-      pair.value = KERNDATA[i].value();
-      return uint16_t(i);
-    }
-    if (k > key) {
-      p = i;
-      break;
-    }
+  const auto first = KERNDATA.begin() + 1, last = KERNDATA.begin() + NUMKERNS + 1;
+  const auto at = std::lower_bound(first, last, key, [](const KERNST::TKERNBE& e, uint32_t k) { return e.key() < k; });
+  const uint32_t p = at == last ? 0 : uint32_t(at - KERNDATA.begin());
+  if (p != 0 && KERNDATA[p].key() == key) {
+    pair.value = KERNDATA[p].value();
+    return uint16_t(p);
   }
   if (p == 0) {
     ++NUMKERNS;

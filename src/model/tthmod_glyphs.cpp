@@ -1,12 +1,16 @@
 // Per-glyph state of the font engine and the small helpers around it.
 #include "model/tthmod_glyphs.h"
 
+#include <algorithm>
+
 #include "model/pascal.h"
 #include "model/zelk3h_records.h"
 
 namespace TTHMOD {
 
 uint16_t NUMGLYPHS = 0;
+uint32_t GLYPHSLOTSUSED = MAXGLYPHS + 1;
+void NOTEGLYPHSLOTS() { GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(NUMGLYPHS)); }
 std::array<TGLYPHDATA, MAXGLYPHS> GLYPHDATA{};
 std::array<THMETRIC, MAXGLYPHS + 1> HMTX{};
 uint16_t MONOSPACE = 0;

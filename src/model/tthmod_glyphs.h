@@ -81,6 +81,11 @@ struct TEMPGLYPH {
 
 // ---- state of the font engine -------------------------------------------------------------------------
 extern uint16_t NUMGLYPHS;  // glyphs of the open font
+// The glyph slots the stores indexed by glyph may hold something in: the largest glyph count since
+// the loader last cleared them (everything at first). Whatever lowers the glyph count notes the
+// count it had first (NOTEGLYPHSLOTS), so that the next load clears that far.
+extern uint32_t GLYPHSLOTSUSED;
+void NOTEGLYPHSLOTS();
 extern std::array<TGLYPHDATA, MAXGLYPHS> GLYPHDATA;   // glyph g (0-based) at index g
 extern std::array<THMETRIC, MAXGLYPHS + 1> HMTX;      // glyph g (0-based) at g + 1
 extern uint16_t MONOSPACE;  // common advance of a fixed-pitch font

@@ -166,6 +166,7 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   }
   CMAPEX::TRUNCATECMAPEX2(first, last);
   UNISTORE::USREMOVE(uint16_t(first + 1), uint16_t(last + 1));
+  NOTEGLYPHSLOTS();
   NUMGLYPHS = uint16_t(NUMGLYPHS - k);
   auto& ps = ZELK3H::OTPS();
   for (uint32_t g = uint32_t(last) + 1; g < uint32_t(MAXGLYPHS); ++g) {
@@ -188,8 +189,9 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
 bool CLEARPSDATA() {
   auto& ps = ZELK3H::OTPS();
   ps.VALUE = 0;
-  ps.IDS.fill(0);
-  for (auto& n : ps.NAMES) n.fill(0);
+  zelk::zeroFirst(ps.IDS, ps.USED);
+  zelk::zeroFirst(ps.NAMES, ps.USED);
+  ps.USED = 0;
   return true;
 }
 

@@ -7,7 +7,8 @@ namespace ZELK3H {
 
 void ZERONAMES() {
   for (int lang = 1; lang <= MAXLANG; ++lang) {
-    for (auto& s : NTABLE.LNAME[lang].NAMES) s.clear();
+    for (auto& s : NTABLE.LNAME[lang].NAMES)
+      if (!s.empty()) s.clear();
     NTABLE.LNAME[lang].COPYFLAG.fill(0);
   }
   NTABLE.LANGFLAG.fill(0);

@@ -308,6 +308,7 @@ std::string TOTPS::name(int g) const {
 
 void TOTPS::setName(int g, const std::string& s) {
   if (g < 0 || g >= MAXPSGLYPHS) return;
+  use(g);
   storeFixedText(NAMES[g + 1].data(), PSNAMELEN, s);
 }
 

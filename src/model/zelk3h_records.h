@@ -6,6 +6,7 @@
 // program counts from 1 keep slot 0 unused.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -300,6 +301,10 @@ struct TOTPS {
   uint32_t VALUE = 0;
   std::array<uint16_t, MAXPSGLYPHS + 1> IDS{};                          // glyph g at g + 1
   std::array<std::array<char, PSNAMELEN>, MAXPSGLYPHS + 1> NAMES{};     // glyph g at g + 1
+  // Slots 0..USED - 1 of IDS and NAMES may hold something: every writer of a slot beyond goes
+  // through setName or `use`, so that clearing stops there.
+  uint32_t USED = MAXPSGLYPHS + 1;
+  void use(int g) { USED = std::max(USED, uint32_t(std::clamp(g + 2, 0, MAXPSGLYPHS + 1))); }
 
   // Name of glyph g (0-based) as text; "" when none or out of range.
   std::string name(int g) const;

@@ -170,6 +170,29 @@ if sk != ok_:
     diff = [k for k in set(sk) | set(ok_) if sk.get(k) != ok_.get(k)]
     problem("kern pairs: %d in source, %d saved, %d differ" % (len(sk), len(ok_), len(diff)))
 
+
+# the other subtables of a Windows-form table (vertical, minimum, cross-stream, other formats), in
+# order: coverage, format and their pairs by glyph index or their bytes
+def other_kern_subtables(f, ids):
+    out = []
+    if "kern" not in f or f["kern"].version != 0:
+        return out
+    for t in f["kern"].kernTables:
+        fmt = getattr(t, "format", 0)
+        if fmt == 0 and hasattr(t, "kernTable"):
+            if (t.coverage & 0x7) == 1:
+                continue
+            out.append((t.coverage, 0, sorted(((ids.get(a), ids.get(b)), v) for (a, b), v in t.kernTable.items())))
+        else:
+            out.append((getattr(t, "coverage", None), fmt, bytes(getattr(t, "data", b""))))
+    return out
+
+
+so_k, oo_k = other_kern_subtables(s, sid), other_kern_subtables(o, oid)
+if so_k != oo_k:
+    problem("kern subtables other than horizontal pairs: %d in source, %d saved (coverage %r, saved %r)"
+            % (len(so_k), len(oo_k), [k[0] for k in so_k], [k[0] for k in oo_k]))
+
 # ---- OS/2
 OS2_FIELDS = ["version", "usWeightClass", "usWidthClass", "fsType", "ySubscriptXSize", "ySubscriptYSize",
               "ySubscriptXOffset", "ySubscriptYOffset", "ySuperscriptXSize", "ySuperscriptYSize",

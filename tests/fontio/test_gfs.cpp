@@ -248,6 +248,24 @@ TEST_F(Gfs, NoPairsAndNoRangesWriteNoChunks) {
   }
 }
 
+// A file from outside whose pairs are out of order, some of them twice, reads back in key order
+// with the first of each key: the pair store is searched by halving.
+TEST_F(Gfs, PairsOutOfOrderReadBackInKeyOrder) {
+  load("LiberationSans-Regular.ttf");
+  const KERNST::TKERN written[] = {{40, 7, -5}, {36, 9, -10}, {40, 7, 30}, {36, 2, -20}, {38, 1, 4}};
+  KERNST::NUMKERNS = 0;
+  for (const auto& p : written) KERNST::KERNDATA[++KERNST::NUMKERNS].set(p);
+  const auto file = dir_ / "unsorted.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, file.string()), TTHMOD::GFS_READ);
+  std::vector<KERNST::TKERN> read;
+  for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k) read.push_back(KERNST::KERNDATA[k].get());
+  EXPECT_EQ(read, (std::vector<KERNST::TKERN>{{36, 2, -20}, {36, 9, -10}, {38, 1, 4}, {40, 7, -5}}));
+  KERNST::TKERN again{38, 1, 0};
+  EXPECT_EQ(TTHMOD::KERNINSERT(again), 3);
+  EXPECT_EQ(again.value, 4);
+}
+
 // ---- partial files ------------------------------------------------------------------------------
 
 TEST_F(Gfs, PartialRangeAddsGlyphsWithoutCodes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
@@ -98,6 +99,43 @@ TEST_F(LoadFromMemory, RefusesWhatTheFileWayRefusesAtTheSameStage) {
   }
   EXPECT_FALSE(TTHMOD::LOADFONTBYTES(nullptr, 0, 0));
   EXPECT_FALSE(TTHMOD::READTTCBYTES(nullptr, 0));
+}
+
+// The stores indexed by glyph are cleared only as far as fonts used them: nothing of a larger font,
+// nor of a load that failed after reading its glyph count, nor of glyphs added and deleted again,
+// is left beyond the next font's glyphs.
+TEST_F(LoadFromMemory, NothingOfALargerFontOutlivesTheNextLoad) {
+  const FontBytes large("DejaVuSans.ttf");
+  FontBytes cut("LiberationSans-Regular.ttf");  // refused after its metrics, names and loca
+  cut.rename("glyf", "gXyf");
+  const FontBytes small("quad-tricky.ttf");
+  const Loaded fresh = fromMemory(small);
+  ASSERT_TRUE(fresh.ok);
+  // the third way: glyphs added to the small font, then deleted again
+  auto addAndDelete = [&] {
+    const Loaded l = fromMemory(small);
+    for (int k = 0; k < 1500; ++k) {
+      TTHMOD::ADDNEWGLYPH();
+      ZELK3H::OTPS().setName(TTHMOD::NUMGLYPHS, "added");
+      TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+    }
+    TTHMOD::DELETEGLYPHS(l.glyphs);
+    return l;
+  };
+  for (int way = 0; way < 3; ++way) {
+    const Loaded l = way == 0 ? fromMemory(large) : way == 1 ? fromMemory(cut) : addAndDelete();
+    if (way < 2) ASSERT_GT(TTHMOD::NUMGLYPHS, 1000) << l.stage;
+    EXPECT_TRUE(fromMemory(small) == fresh);
+    const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+    for (uint32_t g = TTHMOD::NUMGLYPHS; g < 7000; ++g) {
+      ASSERT_TRUE(TTHMOD::GLYPHDATA[g] == TTHMOD::TGLYPHDATA{}) << g;
+      ASSERT_EQ(TTHMOD::HMTX[g + 1].raw, (std::array<uint8_t, 4>{})) << g;
+      ASSERT_EQ(TTHMOD::LOCALONG[g + 1], 0u) << g;
+      ASSERT_EQ(TTHMOD::LOCASHORT[g + 1], 0u) << g;
+      ASSERT_EQ(ps.IDS[g + 1], 0) << g;
+      ASSERT_EQ(ps.name(int(g)), "") << g;
+    }
+  }
 }
 
 }  // namespace

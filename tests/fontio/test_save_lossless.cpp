@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/kernst.h"
@@ -96,6 +98,8 @@ TEST_P(LosslessSave, SaveThroughGlyphDataFileKeepsWhatToolsSee) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                          ::testing::Values(fixture("many-stems.otf"), fixture("symbol-bit.ttf"),
                                            fixture("mono-widths.ttf"), fixture("kern-subtables.ttf"),
+                                           fixture("kern-other-subtables.ttf"), fixture("os2-style-bits.ttf"),
+                                           fixture("mac-roman.ttf"),
                                            fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf")),
                          testName);
@@ -142,6 +146,47 @@ TEST(LosslessKerning, PairsSavedInSeveralSubtablesReadBack) {
   open(dir / "many.ttf");
   ASSERT_EQ(KERNST::NUMKERNS, n);
   for (uint32_t k = 1; k <= n; ++k) ASSERT_EQ(KERNST::KERNDATA[k].raw, before[k - 1].raw) << k;
+}
+
+// The regular bit and the Latin 1 code page are the font's own while what they follow stands as
+// the font had it; once the user changes the weight or the Basic Latin range, the next save
+// derives them again.
+TEST(LosslessOS2, StyleBitsAreDerivedOnceTheirSourceChanges) {
+  open(zelktest::fontPath(fixture("os2-style-bits.ttf")));
+  zelktest::TempDir dir;
+  auto& m = ZELK3H::METRICS;
+  auto saved = [&](const char* name) {
+    saveAs(dir / name);
+    return std::pair{ZELK3H::METRICS.fsSelection, zelk::getBE32(TTHMOD::OS2TABLE.data() + 78)};
+  };
+  EXPECT_EQ(saved("same.ttf"), (std::pair<uint16_t, uint32_t>{0x0080, 0x00000002}));
+  m.usWeightClass = 500;
+  m.ulUnicodeRange[0] &= ~1u;
+  EXPECT_EQ(saved("changed.ttf"), (std::pair<uint16_t, uint32_t>{0x0080, 0x00000002}));
+  m.usWeightClass = 400;
+  m.ulUnicodeRange[0] |= 1u;
+  EXPECT_EQ(saved("back.ttf"), (std::pair<uint16_t, uint32_t>{0x00C0, 0x00000003}));
+}
+
+// Subtables other than horizontal pairs index glyphs: they go once a glyph is added.
+TEST(LosslessKerning, OtherSubtablesGoWhenTheGlyphSetChanges) {
+  open(zelktest::fontPath(fixture("kern-other-subtables.ttf")));
+  EXPECT_EQ(KERNST::NUMKERNS, 2);
+  EXPECT_EQ(TTHMOD::KERNHEADER.keptCount, 4);
+  zelktest::TempDir dir;
+  saveAs(dir / "same.ttf");
+  TTHMOD::ADDNEWGLYPH();
+  TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+  saveAs(dir / "more.ttf");
+  bool ok = false;
+  const std::string counts = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+print([len(TTFont(p)['kern'].kernTables) for p in sys.argv[1:]])
+)PY",
+                                                 {(dir / "same.ttf").string(), (dir / "more.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << counts;
+  EXPECT_EQ(counts, "[5, 1]\n");
 }
 
 }  // namespace

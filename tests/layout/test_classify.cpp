@@ -92,6 +92,16 @@ TEST(Classify, ValueRecords) {
   }
   EXPECT_EQ(classify("pos 20 a b").rule, "pos a b 20");
   EXPECT_EQ(OTMOD::GETVALUES({0, 0, -50, 0}), "v0000v0000vFFCEv0000");
+  // A record cut short reads its missing values as 0, also at the end of the longest line (the
+  // line's 64 tokens: the record's missing values lie beyond the token list).
+  const Classified cut = classify("pos a <10 20");
+  EXPECT_EQ(cut.first, (TVALREC{10, 20, 0, 0}));
+  EXPECT_EQ(cut.records, 1);
+  std::string longest = "pos";
+  for (int k = 0; k < OTDRES::MAXITEMS - 2; ++k) longest += " a";
+  const Classified full = classify(longest + " <5");
+  EXPECT_EQ(full.first, (TVALREC{5, 0, 0, 0}));
+  EXPECT_EQ(full.records, 1);
 }
 
 TEST(Classify, ContextualRules) {

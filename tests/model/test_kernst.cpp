@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -214,6 +216,37 @@ TEST_F(Kerning, StandardPairLists) {
   EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 57, 0}}));
   EXPECT_EQ(TTHMOD::KERNLOAD(0, "badhex.dat"), 2);
   EXPECT_EQ(TTHMOD::KERNLOAD(0, "missing.dat"), 1);
+}
+
+// Pairs inserted in any order, some of them again, end in key order, each key once with the
+// value it was first inserted with; every insertion returns the pair's place at that moment, as
+// a walk from the first pair finds it. A list of 60,000 pairs in order is built in a moment.
+TEST_F(Kerning, InsertionsKeepKeyOrderAndTheFirstValue) {
+  std::map<uint32_t, int16_t> expected;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int i = 0; i < 4000; ++i) {
+    // few left glyphs and a wide unsigned range of right glyphs: many equal keys and equal lefts
+    TKERN k{uint16_t(next() % 40 * 1700), uint16_t(next() % 300 * 211), int16_t(int(next() % 200) - 100)};
+    const uint32_t key = uint32_t(k.left) << 16 | k.right;
+    const auto [slot, added] = expected.emplace(key, k.value);
+    const int16_t asked = k.value;
+    const uint16_t at = TTHMOD::KERNINSERT(k);
+    ASSERT_EQ(at, uint16_t(std::distance(expected.begin(), slot) + 1)) << i;
+    ASSERT_EQ(k.value, added ? asked : slot->second) << i;
+  }
+  std::vector<TKERN> want;
+  for (const auto& [key, value] : expected) want.push_back({uint16_t(key >> 16), uint16_t(key & 0xFFFF), value});
+  EXPECT_EQ(pairs(), want);
+
+  TTHMOD::KERNCLEAR();
+  for (uint32_t i = 0; i < 60000; ++i) {
+    TKERN k{uint16_t(i / 250), uint16_t(i % 250), -1};
+    ASSERT_EQ(TTHMOD::KERNINSERT(k), i + 1);
+  }
+  TKERN again{10, 10, 5};
+  EXPECT_EQ(TTHMOD::KERNINSERT(again), 10 * 250 + 10 + 1);
+  EXPECT_EQ(again.value, -1);
 }
 
 TEST_F(Kerning, AFullTableRefusesAPair) {
