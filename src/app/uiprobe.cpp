@@ -25,6 +25,7 @@
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
+#include "model/zelk3h_records.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
@@ -194,7 +195,9 @@ QJsonObject describeEditor() {
                 {"glyphchanged", NODESUNIT::NODES.Changed != 0},
                 {"contours", NODESUNIT::NODES.NumContours},
                 {"numpoints", NODESUNIT::NODES.NumPoints},
-                {"backlayer", ZELK3SEAMS::BACKLAYER}};
+                {"backlayer", ZELK3SEAMS::BACKLAYER},
+                {"editlevel", ZELK3H::EDITLEVEL},
+                {"viewmode", ZELK3::VIEWMODE}};
   auto* panel = PANELMAIN::HPANELMAIN;
   if (!panel || !panel->hPanel || !ZELK3::FOPEN) return o;
   const QPoint origin = panel->hPanel->mapToGlobal(QPoint(0, 0));
@@ -217,6 +220,15 @@ QJsonObject describeEditor() {
   }
   o.insert("points", points);
   o.insert("canvas", rectOf(globalRect(panel->hPanel)));
+  // the background picture: its kind (strike, -1 SVG), selection and place on the screen
+  const auto& b = ZELK3SEAMS::BACKBMP;
+  o.insert("background", QJsonObject{{"strike", b.STRIKE},
+                                     {"loaded", b.LOADED},
+                                     {"selected", ZELK3SEAMS::BACKSELECT != 0},
+                                     {"x", b.LEFT},
+                                     {"y", b.TOP},
+                                     {"rect", rectOf(QRect(origin.x() + ZELK3::XMETRIC(b.LEFT),
+                                                           origin.y() + ZELK3::YMETRIC(b.TOP), b.WIDTH, b.HEIGHT))}});
   return o;
 }
 

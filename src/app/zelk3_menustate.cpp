@@ -181,6 +181,11 @@ void DISABLEUNREGISTERED() {
     QAction* a = CCTOOLBARCOCOA::ITEMACTION(n);
     if (!a) continue;
     const std::string h = a->property("handler").toString().toStdString();
+    if (h == "EDIT_RESTRICTED") {
+      // the toggle works on the default outline of a glyph with masters only
+      a->setEnabled(FOPEN && ZELK3H::VARSEL == 0 && ZELK3H::EDITLEVEL != 0);
+      continue;
+    }
     const auto twin = twins.find(h);
     a->setEnabled(twin != twins.end() && *twin->second ? (*twin->second)->isEnabled() : FOPEN);
   }

@@ -48,6 +48,7 @@ std::function<bool(uint16_t, int32_t, bool)> LOAD_BACKIMAGESBIX;
 std::function<void(double)> SIZE_IMAGESBIX;
 std::function<bool(uint16_t, double)> LOAD_BACKIMAGESVG;
 std::function<void(bool)> SIZE_IMAGESVG;
+std::function<void(uint16_t)> UPDATEOFFSET_IMAGESBIX;
 std::function<void(double, int32_t, int32_t)> SIZE_IMAGE;
 std::function<bool(int32_t)> BACKTHRESHOLD;
 
@@ -116,6 +117,7 @@ void RESETSEAMS() {
   SIZE_IMAGESBIX = [](double) {};
   LOAD_BACKIMAGESVG = [](uint16_t, double) { return false; };
   SIZE_IMAGESVG = [](bool) {};
+  UPDATEOFFSET_IMAGESBIX = [](uint16_t) {};
   SIZE_IMAGE = [](double, int32_t, int32_t) {};
   BACKTHRESHOLD = [](int32_t) { return false; };
 

@@ -80,6 +80,9 @@ extern std::function<bool(uint16_t g, int32_t strike, bool mono)> LOAD_BACKIMAGE
 extern std::function<void(double mag)> SIZE_IMAGESBIX;
 extern std::function<bool(uint16_t g, double mag)> LOAD_BACKIMAGESVG;
 extern std::function<void(bool mono)> SIZE_IMAGESVG;
+// After the sbix picture of glyph g was dragged to BACKBMP.LEFT/TOP: every strike's record of the
+// glyph takes the new origin (default: nothing).
+extern std::function<void(uint16_t g)> UPDATEOFFSET_IMAGESBIX;
 extern std::function<void(double mag, int32_t x, int32_t y)> SIZE_IMAGE;
 // The threshold keys of a selected template picture: delta +5 or -5; false when no such picture
 // is shown (default).

@@ -137,6 +137,7 @@ void REGISTERGLYPHCOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["GLYPH_INFO"] = GLYPH_INFO;
   h["GLYPH_METRICS"] = GLYPH_METRICS;
   h["SHOW_FILL"] = SHOW_FILL;
+  h["EDIT_RESTRICTED"] = EDIT_RESTRICTED;
   h["BUTTON_MAP"] = BUTTON_MAP;
   // the file commands fit a newly opened glyph into the window
   ZELK3::FILELINKS::CENTERGLYPH = CENTERGLYPH;

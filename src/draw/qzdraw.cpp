@@ -69,7 +69,9 @@ bool renderImage(HDC dc, const QImage& img, uint16_t x, uint16_t y, uint16_t w, 
   p->save();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(half ? 0.5 : 1.0);
-  p->drawImage(QRectF(x, static_cast<double>(y) - h, w, h), img);
+  // positions are 16-bit signed view coordinates: a picture may start left of or above the view
+  const double left = static_cast<int16_t>(x), bottom = static_cast<int16_t>(y);
+  p->drawImage(QRectF(left, bottom - h, w, h), img);
   p->restore();
   return true;
 }
@@ -452,8 +454,8 @@ void QT_DRAWBUFFER(HDC dc, int16_t x, int16_t y) { drawBuffer(dc, x, y, QPainter
 void QT_DRAWBUFFEROVER(HDC dc, int16_t x, int16_t y) { drawBuffer(dc, x, y, QPainter::CompositionMode_SourceOver); }
 
 bool QT_RENDERFI(HDC dc, uint16_t x, uint16_t y, uint16_t w, uint16_t h, FIBITMAP* bmp, bool half) {
-  // bytes B, G, R, A are a little-endian ARGB32 word
-  return renderImage(dc, imageOfFreeImage(bmp, QImage::Format_ARGB32), x, y, w, h, half);
+  // bytes B, G, R, A are a little-endian ARGB32 word; the images are premultiplied
+  return renderImage(dc, imageOfFreeImage(bmp, QImage::Format_ARGB32_Premultiplied), x, y, w, h, half);
 }
 
 bool QT_RENDERFI_BGRA(HDC dc, uint16_t x, uint16_t y, uint16_t w, uint16_t h, FIBITMAP* bmp, bool half) {

@@ -157,8 +157,9 @@ uint8_t* QT_GETBUFFERBITS(HDC dc);
 int32_t QT_GETBUFFERSTRIDE(HDC dc);
 void QT_DRAWBUFFER(HDC dc, int16_t x, int16_t y);      // multiply blend
 void QT_DRAWBUFFEROVER(HDC dc, int16_t x, int16_t y);  // normal blend
-// A 32-bit FreeImage bitmap (bottom row first, B, G, R, A, straight alpha) scaled into the
-// rectangle with left x, bottom y, width w, height h; half draws it at alpha 0.5.
+// A 32-bit FreeImage bitmap (bottom row first, B, G, R, A, premultiplied alpha) scaled into the
+// rectangle with left x, bottom y (both 16-bit signed), width w, height h; half draws it at
+// alpha 0.5.
 bool QT_RENDERFI(HDC dc, uint16_t x, uint16_t y, uint16_t w, uint16_t h, FIBITMAP* bmp, bool half);
 // The same for pixels stored as R, G, B, A.
 bool QT_RENDERFI_BGRA(HDC dc, uint16_t x, uint16_t y, uint16_t w, uint16_t h, FIBITMAP* bmp, bool half);

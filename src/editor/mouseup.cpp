@@ -23,7 +23,8 @@ void commitBackground() {
   const auto& R = EDITSEAMS::BKRECT;
   B.LEFT = XEMU(R.Left);
   B.TOP = YEMU(R.Top);
-  if (ZELK3SEAMS::BACKLAYER == 1 && ZELK3SEAMS::BACKMOVE > 1 && MAG > 0)
+  if (COLOURON && B.STRIKE > 0) ZELK3SEAMS::UPDATEOFFSET_IMAGESBIX(static_cast<uint16_t>(GGG - 1));
+  else if (ZELK3SEAMS::BACKLAYER == 1 && ZELK3SEAMS::BACKMOVE > 1 && MAG > 0)
     ZELK3SEAMS::SIZE_IMAGE(MAG, XEMU(0), YEMU(0));
   ZELK3SEAMS::BACKMOVE = 0;
 }

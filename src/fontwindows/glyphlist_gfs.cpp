@@ -281,7 +281,7 @@ int32_t LOADGFSGLYPH(const std::vector<uint8_t>& file, TNODES& nodes, uint16_t& 
   code = rec.codeLow();
   full = uint32_t(rec.codeHigh()) * 65536u + rec.codeLow();
   auto local = NODESUNIT::newNodes();
-  TDecoder d{file};
+  TDecoder d{file, 0, 0, false, {}};
   if (!d.entry(at, *local, true)) return 1;
   local->NumComponents = 0;
   nodes = *local;

@@ -448,7 +448,48 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   return out;
 }
 
+namespace {
+
+bool sameCurve(const Jbezier& a, const Jbezier& b) {
+  auto eq = [](const JPoint& p, const JPoint& q) { return p.X == q.X && p.Y == q.Y; };
+  return a.Degree == b.Degree && eq(a.P0, b.P0) && eq(a.P1, b.P1) && eq(a.P2, b.P2) && eq(a.P3, b.P3);
+}
+
+// The same curves in the same order and direction, from any starting curve.
+bool sameContour(const Jpolybezier& a, const Jpolybezier& b) {
+  const int32_t n = a.Count;
+  if (n <= 0 || n != b.Count || a.Closed != b.Closed) return false;
+  for (int32_t shift = 0; shift < n; ++shift) {
+    if (!sameCurve(a.Curves[0], b.Curves[shift])) continue;
+    bool all = true;
+    for (int32_t k = 1; k < n && all; ++k) all = sameCurve(a.Curves[k], b.Curves[(k + shift) % n]);
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours) {
+  ArrayOfPolyBezier out;
+  out.reserve(contours.size());
+  for (const Jpolybezier& c : contours) {
+    bool seen = false;
+    for (const Jpolybezier& kept : out)
+      if (sameContour(kept, c)) {
+        seen = true;
+        break;
+      }
+    if (!seen) out.push_back(c);
+  }
+  return out;
+}
+
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
+  // Copies of a contour lying exactly on it (a glyph pasted onto itself) add nothing to the
+  // merged outline; merging them curve by curve takes time that grows steeply with the copies
+  // and leaves slivers where they nearly touch.
+  contours = DROPDUPLICATECONTOURS(contours);
   ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(contours);
   if (list.size() <= 1 || contours.size() == 1) return list;
   jitterContours(list);

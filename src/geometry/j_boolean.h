@@ -49,6 +49,9 @@ ArrayOfPolyBezier JBOOLEAN_BUILDSEGMENTS(const Jboolean& j, Jpolybezier contour,
                                          int32_t mode, JTracker& tracker);
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAP(const Jboolean& j);
 int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes);
+// The contours without the later copies of any contour that has the same curves in the same
+// direction (from any starting curve).
+ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours);
 ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_t pass);
 void JBOOLEAN_ADDPOLYBEZIER(ArrayOfPolyBezier& target, const Jpolybezier& c);
 void JBOOLEAN_ADDPOLYBEZIERS(ArrayOfPolyBezier& target, const ArrayOfPolyBezier& source);

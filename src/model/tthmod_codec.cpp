@@ -432,7 +432,9 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints) {
     const uint16_t c = comp.glyph();
     if (c >= MAXGLYPHS) continue;
     HMTX[g + 1] = HMTX[c + 1];
-    f = (CFLAG(temp, k, NODESUNIT::ARGS_ARE_XY_VALUES) ? comp.arg1() : 0) + GLYPHDATA[c].xMin();
+    // The glyph's origin is the component's own (its xMin less its lsb): the component's offset
+    // moves its outline, not the origin it lends, as FreeType and HarfBuzz place such a glyph.
+    f = GLYPHDATA[c].xMin();
   }
   nd.OriginX = zelk::wrap16(f - HMTX[g + 1].lsb());
   nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[g + 1].advance());

@@ -28,7 +28,7 @@ enum : uint8_t {
 
 // Colour font kinds (TMETRICS::COLOURKIND) and flags (TMETRICS::COLOURFLAGS).
 enum : uint8_t { COLOUR_NONE = 0, COLOUR_COLR = 1, COLOUR_SBIX = 2, COLOUR_SVG = 3 };
-enum : uint8_t { COLOURFLAG_FONT = 64, COLOURFLAG_RECOMPILE = 128 };
+enum : uint8_t { COLOURFLAG_SBIXMOVED = 32, COLOURFLAG_FONT = 64, COLOURFLAG_RECOMPILE = 128 };
 
 // ---- TMETRICS: metrics and options of the font (264 bytes in a glyph data file) -------------
 struct TMETRICS {

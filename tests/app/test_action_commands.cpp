@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -27,6 +30,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// FreeType's unhinted outline of a glyph in font units, as placed for drawing (a composite's
+// components and its origin resolved), without one-point contours (they draw nothing).
+std::vector<std::pair<long, long>> freetypeOutline(FT_Face face, unsigned gid) {
+  std::vector<std::pair<long, long>> out;
+  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return out;
+  const FT_Outline& o = face->glyph->outline;
+  int start = 0;
+  for (int c = 0; c < o.n_contours; ++c) {
+    const int end = o.contours[c];
+    if (end > start)
+      for (int k = start; k <= end; ++k) out.emplace_back(o.points[k].x, o.points[k].y);
+    start = end + 1;
+  }
+  return out;
+}
 using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
 using zelktest::ScriptedMessageBox;
@@ -135,8 +154,8 @@ TEST_F(ActionCommands, AMoveOverAllGlyphsShiftsEveryOutlineInOneProgressRun) {
       "    if x.numberOfContours == 0: continue\n"
       "    if x.isComposite(): comp += 1\n"
       "    else: simple += 1\n"
-      "    if drawn(ga, name, 10) != drawn(gb, ob[i], 0): bad.append(name)\n"
-      "print(simple, comp, ' '.join(sorted(bad)))\n",
+      "    if drawn(ga, name, 10) != drawn(gb, ob[i], 0): bad.append(str(i))\n"
+      "print(simple, comp, ' '.join(bad))\n",
       {original.string(), out.string()}, &ok);
   ASSERT_TRUE(ok) << report;
   std::istringstream r(report);
@@ -146,10 +165,27 @@ TEST_F(ActionCommands, AMoveOverAllGlyphsShiftsEveryOutlineInOneProgressRun) {
   std::getline(r >> std::ws, bad);
   EXPECT_GT(simple, 3000) << report;
   EXPECT_GT(comp, 2000) << report;
-  // Composites are decomposed by "move" and run before their components. These seven come out as
-  // the program composes them also without an action (component offsets rounded to the grid with
-  // another glyph's metrics), which differs from fontTools' composition by a few units.
-  EXPECT_EQ(bad, "iotadieresis iotadieresistonos uni0EB0 uni14C3 uni1F32 uni1F33 uni1F35") << report;
+  // fontTools draws a composite at its coordinates as stored; a renderer moves it by its origin
+  // (xMin less lsb, or the origin of its USE_MY_METRICS component). Glyphs drawn differently by
+  // fontTools are checked against FreeType's placement of the original, moved by 10 units.
+  FT_Library lib = nullptr;
+  FT_Face a = nullptr, b = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  ASSERT_EQ(FT_New_Face(lib, original.string().c_str(), 0, &a), 0);
+  ASSERT_EQ(FT_New_Face(lib, out.string().c_str(), 0, &b), 0);
+  std::istringstream ids(bad);
+  std::string wrong;
+  int checked = 0;
+  for (unsigned gid = 0; ids >> gid; ++checked) {
+    auto before = freetypeOutline(a, gid);
+    for (auto& p : before) p.first += 10;
+    if (before.empty() || before != freetypeOutline(b, gid)) wrong += " " + std::to_string(gid);
+  }
+  FT_Done_Face(a);
+  FT_Done_Face(b);
+  FT_Done_FreeType(lib);
+  EXPECT_EQ(wrong, "") << report;
+  EXPECT_LT(checked, 20) << report;
 }
 
 TEST_F(ActionCommands, AGroupRunTouchesOnlyTheGroupsGlyphs) {

@@ -68,6 +68,44 @@ TEST_F(MergeBridge, OverlappingSquaresMergeIntoOneClosedContour) {
   EXPECT_EQ(NODES.NumPoints, n);
 }
 
+// A glyph pasted onto itself again and again: the copies lie exactly on the first contours and
+// the merge gives what one copy gives (16 copies took 17 seconds and left a sliver before).
+TEST_F(MergeBridge, CopiesOfAGlyphMergeLikeOneCopy) {
+  auto shapes = [](int copies, bool rotated) {
+    NODES = TNODES{};
+    NODES.IsCubic = 1;
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
+    for (int i = 0; i < copies; ++i) {
+      addSquare(NODES, 0, 0, 400);
+      addSquare(NODES, 200, 200, 400);
+      if (rotated && i % 2 == 1)  // the same circle starting at another node
+        addContour(NODES, {{700, 600, 0, 110, 0, -110}, {500, 400, 110, 0, -110, 0},
+                           {300, 600, 0, -110, 0, 110}, {500, 800, -110, 0, 110, 0}});
+      else
+        geomtest::addCircle(NODES, 500, 600, 200);
+    }
+    EXPECT_EQ(BMERGEOVERLAPALL(NODES, 0), 1) << copies;
+    std::vector<int> counts;
+    for (int c = 1; c <= NODES.NumContours; ++c) counts.push_back(NODES.ContourCount[c]);
+    return counts;
+  };
+  const std::vector<int> one = shapes(1, false);
+  ASSERT_EQ(one.size(), 1u);
+  for (int copies : {2, 3, 8, 16}) {
+    EXPECT_EQ(shapes(copies, false), one) << copies;
+    EXPECT_EQ(shapes(copies, true), one) << copies << " rotated";
+  }
+}
+
+TEST_F(MergeBridge, OnlyExactCopiesInTheSameDirectionAreDropped) {
+  addSquare(NODES, 0, 0, 400);
+  addSquare(NODES, 0, 0, 400);        // a copy
+  addSquare(NODES, 0, 0, 400, true);  // the same square the other way round
+  addSquare(NODES, 1, 0, 400);        // one unit apart
+  const auto kept = J_BOOLEAN::DROPDUPLICATECONTOURS(CONTOURSTOJPOLYBEZIERS(NODES));
+  EXPECT_EQ(kept.size(), 3u);
+}
+
 TEST_F(MergeBridge, OnlyOpenContoursLeaveTheOutlineAlone) {
   addContour(NODES, {{0, 0}, {0, 100}, {100, 100}}, false);
   auto before = newNodes();

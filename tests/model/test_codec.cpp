@@ -235,6 +235,25 @@ TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
   EXPECT_EQ(n->AdvanceX - n->OriginX, 600);
 }
 
+TEST_F(Codec, AnOffsetUseMyMetricsComponentLendsItsOwnOrigin) {
+  // glyph 3: advance 500, lsb 20, xMin 20; glyph 5 places it 15 units right and takes its metrics
+  TTHMOD::HMTX[4].setAdvance(500); TTHMOD::HMTX[4].setLsb(20);
+  TTHMOD::GLYPHDATA[3].setBox({700, 0, 420, 20});
+  putComposite(5, {component(3, 15, 0, NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::USE_MY_METRICS)});
+  TTHMOD::GLYPHDATA[5].setBox({700, 0, 435, 35});
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(*n, temp, 5, false);
+  EXPECT_EQ(n->OriginX, 0);  // FreeType and HarfBuzz draw the outline where it is stored
+  EXPECT_EQ(n->AdvanceX, 500);
+  // stored again unchanged: the lsb is the glyph's xMin and the component keeps the flag
+  n->Bounds.xMin = 35;
+  TTHMOD::CLOSEGLYPH(*n, 5);
+  EXPECT_EQ(TTHMOD::HMTX[6].lsb(), 35);
+  EXPECT_EQ(TTHMOD::HMTX[6].advance(), 500);
+  EXPECT_EQ(zelk::getBE16(entryBytes(5).data() + 1) & NODESUNIT::USE_MY_METRICS, NODESUNIT::USE_MY_METRICS);
+}
+
 TEST_F(Codec, CubicOutlineAndHintsRoundTrip) {
   NODESUNIT::FPOSTSCRIPT = 1;
   auto n = NODESUNIT::newNodes();

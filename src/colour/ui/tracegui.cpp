@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QLinearGradient>
+#include <QFrame>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -35,6 +38,8 @@
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
 #include "colour/bmpunit.h"
+#include "colour/ui/bmpunit_view.h"
+#include "colour/ui/thlayers.h"
 #include "colour/potrace.h"
 #include "colour/tracer.h"
 #include "colour/vectorimport.h"
@@ -221,6 +226,62 @@ QWidget* sliderBlock(const char* caption, QSlider* s, const char* low, const cha
   return w;
 }
 
+// The small illustration at the foot of each page: a letter as a picture with a crop frame (1),
+// the same letter turned two-tone (2), and its traced outline with the nodes (3).
+QLabel* illustration(int page) {
+  QPixmap pm(250, 96);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont f("DejaVu Serif");
+  f.setPixelSize(86);
+  f.setBold(true);
+  QPainterPath a;
+  a.addText(0, 0, f, "a");
+  a.translate(125 - a.boundingRect().center().x(), 48 - a.boundingRect().center().y());
+  switch (page) {
+    case 1: {
+      QLinearGradient shade(0, 0, 250, 96);
+      shade.setColorAt(0, QColor(235, 228, 215));
+      shade.setColorAt(1, QColor(190, 182, 170));
+      p.fillRect(pm.rect(), shade);
+      p.fillPath(a, QColor(80, 72, 64));
+      p.setPen(QPen(QColor(30, 90, 200), 1, Qt::DashLine));
+      p.drawRect(a.boundingRect().adjusted(-8, -6, 8, 6));
+      break;
+    }
+    case 2:
+      p.save();
+      p.setClipRect(0, 0, 125, 96);
+      p.fillRect(pm.rect(), QColor(200, 196, 188));
+      p.fillPath(a, QColor(95, 90, 84));
+      p.restore();
+      p.setClipRect(125, 0, 125, 96);
+      p.fillPath(a, Qt::black);
+      p.setClipping(false);
+      p.setPen(QColor(160, 160, 160));
+      p.drawLine(125, 0, 125, 96);
+      break;
+    default: {
+      p.setPen(QPen(Qt::black, 1.5));
+      p.drawPath(a);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(30, 90, 200));
+      for (const QPolygonF& poly : a.toSubpathPolygons())
+        for (int k = 0; k < poly.size(); k += std::max<int>(1, int(poly.size()) / 6))
+          p.drawRect(QRectF(poly[k].x() - 2, poly[k].y() - 2, 4, 4));
+      break;
+    }
+  }
+  p.end();
+  auto* l = new QLabel;
+  l->setObjectName(QString("dt_image%1").arg(page));
+  l->setPixmap(pm);
+  l->setFrameShape(QFrame::StyledPanel);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
 TForm_Tracer::TForm_Tracer() {
   CURRENT = this;
   setObjectName("TForm_Tracer");
@@ -357,6 +418,7 @@ void TForm_Tracer::pages() {
   side1->addLayout(zoomRow);
   side1->addWidget(new QLabel("Drag over the picture to crop it;\nright button or Ctrl to pan."));
   side1->addStretch();
+  side1->addWidget(illustration(1));
   g1->addWidget(PaintBox1, 0, 0);
   g1->addLayout(side1, 0, 1);
   dt_tabs->addTab(p1, "Load and crop");
@@ -374,6 +436,7 @@ void TForm_Tracer::pages() {
   side2->addWidget(dt_resample);
   side2->addWidget(dt_invert);
   side2->addStretch();
+  side2->addWidget(illustration(2));
   g2->addWidget(PaintBox2, 0, 0);
   g2->addLayout(side2, 0, 1);
   dt_tabs->addTab(p2, "Filter and resample");
@@ -407,6 +470,7 @@ void TForm_Tracer::pages() {
   side3->addWidget(dt_autopreview);
   side3->addWidget(dt_preview);
   side3->addStretch();
+  side3->addWidget(illustration(3));
   g3->addWidget(PaintBox3, 0, 0);
   g3->addLayout(side3, 0, 1);
   dt_tabs->addTab(p3, "Trace");
@@ -723,22 +787,15 @@ std::string glyphName() {
   }
 }
 
-// The template picture's state as the edit window reads it.
-void syncPicture() {
-  auto& B = BMPUNIT::BACKBMP;
-  S::BACKBMP.LOADED = B.loaded;
-  S::BACKBMP.LEFT = B.originx;
-  S::BACKBMP.TOP = B.originy;
-  S::BACKBMP.WIDTH = B.dispwidth;
-  S::BACKBMP.HEIGHT = B.dispheight;
-  S::BACKBMP.THRESHOLD = B.threshold;
-}
-
 }  // namespace
 
 void TRACE_GRAPHIC() {
   if (!FOPEN || HASTRACELIBRARY != 2 || ZELK3H::EDITLEVEL != 0) return;
   if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) return;
+  if (COLOURON) {
+    if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->LAYERSCLOSE();
+    COLOURON = false;
+  }
   SAVEUNDO();
   const int16_t advance = NODES.AdvanceX;
   const auto& m = ZELK3H::METRICS;
@@ -801,7 +858,7 @@ void INSERT_IMAGE() {
     BMPUNIT::CLEAR_IMAGE(B);
     S::BACKLAYER = 0;
     S::BACKSELECT = 0;
-    syncPicture();
+    BMPUNIT::SYNCSESSION();
     WINDOWS2::MESSAGEBOX("Unable to load image file.", "Error", 48);
     CMENUGLYPH();
     REPAINTEDIT();
@@ -811,12 +868,13 @@ void INSERT_IMAGE() {
   B.originy = 0;
   BMPUNIT::SIZE_IMAGE(MAG, static_cast<int16_t>(XEMU(0)), static_cast<int16_t>(YEMU(0)), B);
   S::BACKLAYER = 1;
-  syncPicture();
+  BMPUNIT::SYNCSESSION();
   CMENUGLYPH();
   REPAINTEDIT();
 }
 
 void INSTALLPICTURESEAMS() {
+  BMPUNIT::INSTALLCOLOURPICTURESEAMS();
   EDITSEAMS::BACKPICTURELOADED = [] { return BMPUNIT::BACKBMP.loaded && BMPUNIT::BACKBMP.bgrabitmap != nullptr; };
   S::SIZE_IMAGE = [](double mag, int32_t x, int32_t y) {
     auto& B = BMPUNIT::BACKBMP;
@@ -827,7 +885,7 @@ void INSTALLPICTURESEAMS() {
       B.unitheight = static_cast<uint16_t>(std::max<int64_t>(1, zelk::pround((R.Bottom - R.Top) / mag)));
     }
     BMPUNIT::SIZE_IMAGE(mag, static_cast<int16_t>(x), static_cast<int16_t>(y), B);
-    syncPicture();
+    BMPUNIT::SYNCSESSION();
   };
   S::BACKTHRESHOLD = [](int32_t delta) {
     auto& B = BMPUNIT::BACKBMP;
@@ -840,7 +898,7 @@ void INSTALLPICTURESEAMS() {
       S::BACKSELECT = 0;
     }
     S::BACKMOVE = 0;
-    syncPicture();
+    BMPUNIT::SYNCSESSION();
     CMENUGLYPH();
     REPAINTEDIT();
     return true;
@@ -857,6 +915,7 @@ void INSTALLPICTURESEAMS() {
 
 void REGISTERTRACECOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmTrace_2510Click"] = TRACE_GRAPHIC;
+  h["TRACE_GRAPHIC"] = TRACE_GRAPHIC;
   h["hmImport_2509Click"] = IMPORTVECTORS;
   h["hmExport_2510BClick"] = EXPORTVECTORS;
   h["hmInsert_1700Click"] = INSERT_IMAGE;

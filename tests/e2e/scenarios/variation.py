@@ -155,6 +155,23 @@ def variable_font(s):
            "the master keeps the moved point")
     s.shot("master-again")
 
+    # the default outline of a glyph with masters opens restricted; the toolbar's Edit restricted
+    # lifts the restriction (TT points view) and puts it back
+    def restricted_button(st):
+        return next(t for t in st["toolbar"] if t["handler"] == "EDIT_RESTRICTED")
+    s.check(not restricted_button(s.read_state())["enabled"], "Edit restricted is enabled on a master")
+    click_var_row(s, 1)
+    st = s.wait(lambda st: st if st["editor"]["editlevel"] == 2 and restricted_button(st)["enabled"] else None,
+                "the default outline is restricted and Edit restricted is enabled")
+    s.click_rect(restricted_button(st)["rect"])
+    s.wait(lambda st: st["editor"]["editlevel"] == 1 and st["editor"]["viewmode"] == 2,
+           "editing is unrestricted in the TT points view")
+    s.shot("unrestricted")
+    s.click_rect(restricted_button(st)["rect"])
+    s.wait(lambda st: st["editor"]["editlevel"] == 2, "editing is restricted again")
+    click_var_row(s, 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the master row is selected again")
+
     # the named instance Black
     options(s, "hmInstance_302")
     s.wait_dialog("the named instances open", name="Form_varinstance")
