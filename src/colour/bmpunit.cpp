@@ -93,10 +93,6 @@ bool SIZE_IMAGE(double scale, int16_t x, int16_t y, tbmp& bmp) {
   return true;
 }
 
-}  // namespace BMPUNIT
-
-namespace BMPUNIT {
-
 bool LOAD_BACKIMAGESBIX(uint16_t glyph, uint16_t strike, tbmp& bmp) {
   uint32_t s = strike == 0 ? LASTSTRIKE : strike;
   if (s < 1 || s > COLOURSBIX::NUMSTRIKES) s = COLOURSBIX::NUMSTRIKES;
