@@ -101,22 +101,19 @@ bool LOAD_BACKIMAGESBIX(uint16_t glyph, uint16_t strike, tbmp& bmp) {
   if (s == 0) return false;
   const uint16_t ppem = COLOURSBIX::SBIX_PPEM[s];
   int16_t ox = 0, oy = 0;
-  FIBITMAP* image = nullptr;
+  PFIBITMAP image;
   try {
-    image = COLOURSBIX::FI_LOAD_SBIX(glyph, ppem, ox, oy, static_cast<uint16_t>(s));
+    image.reset(COLOURSBIX::FI_LOAD_SBIX(glyph, ppem, ox, oy, static_cast<uint16_t>(s)));
   } catch (...) {
-    image = nullptr;
-  }
-  if (!image || ppem == 0) {
-    if (image) FreeImage_Unload(image);
     return false;
   }
+  if (!image || ppem == 0) return false;
   bmp.toolarge = false;
   bmp.offsetx = ox;
   bmp.offsety = oy;
   bmp.pixwidth = COLOURSBIX::SBIX_LOADED_WIDTH;
   bmp.pixheight = COLOURSBIX::SBIX_LOADED_HEIGHT;
-  bmp.fisource.reset(image);
+  bmp.fisource = std::move(image);
   bmp.unitheight = zelk::wrapu16(zelk::pround(double(ZELK3H::METRICS.unitsPerEm) * bmp.pixheight / ppem));
   bmp.strike = static_cast<int32_t>(s);
   bmp.loaded = true;
@@ -126,7 +123,6 @@ bool LOAD_BACKIMAGESBIX(uint16_t glyph, uint16_t strike, tbmp& bmp) {
 bool SIZE_IMAGESBIX(tbmp& bmp, double scale) {
   if (bmp.pixheight == 0) return true;
   if (!std::isfinite(scale) || scale <= 0) return true;
-  bmp.toolarge = false;
   bmp.dispheight = displaySize(bmp.unitheight * scale);
   bmp.toolarge = bmp.dispheight > MAXSBIXDISPLAY;
   bmp.dispwidth = displaySize(double(bmp.dispheight) / bmp.pixheight * bmp.pixwidth);
