@@ -65,6 +65,14 @@ int32_t runForm() {
   return SHOWMODAL(form);
 }
 
+// The same for a dialog that only finds, shows or sets up the session (the grid, the preview text,
+// a glyph to go to): confirming it leaves the font as it was.
+template <class Form>
+int32_t runSessionForm() {
+  const ZELK3::TFONTUNTOUCHED untouched;
+  return runForm<Form>();
+}
+
 }  // namespace
 
 void SETDIALOGWRAPPERS(DialogWrapper pre, DialogWrapper post) {
@@ -97,13 +105,13 @@ int32_t SHOWMODAL(QDialog& dialog) {
 int32_t ABOUT_DLG(QWidget*) {
   // the main window builds the credits text at start; a launcher used before that builds it here
   if (DIABASE::LEGAL.empty()) DIABASE::LEGAL = DLG_ABOUT::MAKELEGAL();
-  return runForm<DLG_ABOUT::Tform_about>();
+  return runSessionForm<DLG_ABOUT::Tform_about>();
 }
 int32_t NEW_DLG(QWidget*) { return runForm<DLG_NEW::Tform_new>(); }
 int32_t ALIGN_DLG(QWidget*) { return runForm<DLG_ALIGN::TForm_Align>(); }
 int32_t STEM_DLG(QWidget*) { return runForm<DLG_STEM::TForm_stem>(); }
-int32_t OPTIONS_DLG(QWidget*) { return runForm<DLG_PREFERENCES::Tform_preferences>(); }
-int32_t PREVIEWTEXT_DLG(QWidget*) { return runForm<DLG_PREVIEWTEXT::TForm_previewtext>(); }
+int32_t OPTIONS_DLG(QWidget*) { return runSessionForm<DLG_PREFERENCES::Tform_preferences>(); }
+int32_t PREVIEWTEXT_DLG(QWidget*) { return runSessionForm<DLG_PREVIEWTEXT::TForm_previewtext>(); }
 
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
@@ -112,7 +120,7 @@ int32_t RENAME_DLG(QWidget*) { return runForm<DLG_RENAME::Tform_rename>(); }
 int32_t GASP_DLG(QWidget*) { return runForm<DLG_GASP::Tform_gasp>(); }
 int32_t FONTOP_DLG(QWidget*) { return runForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }
 int32_t PMOVE_DLG(QWidget*) { return runForm<DLG_PMOVE::Tform_move>(); }
-int32_t CMAP_DLG(QWidget*) { return runForm<DLG_FIND::Tform_find>(); }
+int32_t CMAP_DLG(QWidget*) { return runSessionForm<DLG_FIND::Tform_find>(); }
 int32_t INFO_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT = 1;
   return runForm<DLG_INFO::Tform_info>();
@@ -121,7 +129,7 @@ int32_t GLYPHMETRICS_DLG(QWidget*) { return runForm<DLG_GMETRICS::Tform_gmetrics
 int32_t NODE_DLG(QWidget*) { return runForm<DLG_NODE::Tform_node>(); }
 int32_t POINT_DLG(QWidget*) { return runForm<DLG_POINT::Tform_point>(); }
 int32_t NAME_DLG(QWidget*) { return runForm<DLG_NAMES::Tform_names>(); }
-int32_t GRID_DLG(QWidget*) { return runForm<DLG_GRID::Tform_grid>(); }
+int32_t GRID_DLG(QWidget*) { return runSessionForm<DLG_GRID::Tform_grid>(); }
 int32_t MAPGLYPH_DLG(QWidget*) { return runForm<DLG_MAP::Tform_map>(); }
 int32_t DESCRIPTION_DLG(QWidget*) { return runForm<DLG_DESC::Tform_desc>(); }
 int32_t METRIC_DLG(QWidget*, uint16_t index) {
@@ -175,7 +183,7 @@ int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>();
 int32_t GUIDES_DLG(QWidget*) { return runForm<DLG_GUIDES::TForm_guides>(); }
 int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {
-  runForm<DLG_SELGROUP::Tform_selgroup>();
+  runSessionForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;
 }
 int32_t COLCONVERT_DLG(QWidget*) { return runForm<DLG_COLCONVERT::Tform_colconvert>(); }

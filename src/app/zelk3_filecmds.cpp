@@ -40,9 +40,11 @@
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
+#include "model/seams.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
@@ -251,6 +253,15 @@ void enableJobWindows(bool on) {
     if (w) w->setEnabled(on);
 }
 
+// The message when the private temporary folder could not be made (opening and saving stop).
+std::string noTempFolderText() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  return "Zelk could not create its temporary folder in " + base.string() +
+         ".\nCheck that this folder exists and can be written, then try again.";
+}
+
 // The results of a save of a font file.
 enum class TSAVED { WRITTEN, CANCELLED, FAILED };
 
@@ -404,6 +415,8 @@ bool OPENTTF() {
     if (!loaded) {
       if (TTHMOD::ETRACK == 199) {
         message("This version does not support editing of CID fonts.", "Could not open file");
+      } else if (TTHMOD::ETRACK == TTHMOD::STAGE_NOTEMPFOLDER) {
+        message(noTempFolderText(), "Could not open file");
       } else {
         message("Could not open file", "Error #" + num(TTHMOD::ETRACK));
       }
@@ -465,6 +478,11 @@ bool SAVETTF() {
     name += ".otf";
     TTHMOD::OUTPUTTYPE = 1;
   }
+  // no private temporary folder: the glyph store's work files would land in the current folder
+  if (zelk::privateTempDir().empty()) {
+    message(noTempFolderText(), "Could not save file");
+    return false;
+  }
   // 4.
   FFTIME = GETMACTIME();
   ZELK3H::METRICS.modified = FFTIME;
@@ -482,6 +500,15 @@ bool SAVETTF() {
     if (TTHMOD::OUTPUTTYPE == 1 && ZELK3H::METRICS.VARSTATE == 3) {
       message("Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font.", "Attention");
       ZELK3H::METRICS.VARSTATE = 0;
+    }
+    // tables that no longer fit the glyph set go: the user hears which before anything is written
+    if (TTHMOD::NUMGLYPHS != TTHMOD::ORIGINALGLYPHCOUNT() || !TTHMOD::GLYPHINDEXESKEPT()) {
+      const std::string lost = TTHMOD::DROPPEDTABLESNOTICE();
+      if (!lost.empty() &&
+          message("Glyphs were added or removed since the font was opened: some of its tables no longer fit." + lost +
+                      "\r\nDo you want to continue?",
+                  "Attention", WINDOWS2::MB_OKCANCEL_QUESTION) != WINDOWS2::IDOK)
+        return false;
     }
     // 7.-8.
     MODDIA2::GLOBAL2_HWINDOW = GLOBAL_HWINDOW;
@@ -608,6 +635,8 @@ bool OPENGLYPHS() {
     std::string text;
     if (result == 100) {
       text = "Exception";
+    } else if (result == 1 && TTHMOD::ETRACK == TTHMOD::STAGE_NOTEMPFOLDER) {
+      text = noTempFolderText();
     } else if (result == 1) {
       text = "Could not open file";
     } else if (fontOpen) {

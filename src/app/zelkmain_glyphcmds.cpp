@@ -23,6 +23,7 @@
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
 #include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_batch.h"
 #include "colour/colourmod.h"
@@ -445,6 +446,15 @@ void SELECTCONTOUR() {
 
 namespace ZELKMAIN {
 
+namespace {
+// The tables the next save leaves out once the range is gone, by their tags; the kinds of data
+// the removal clears when the font has none of those tables.
+std::string removalNotice(bool toEnd) {
+  const std::string tables = TTHMOD::TABLESNOTICE(TTHMOD::DROPPEDBYREMOVAL(!toEnd));
+  return tables.empty() ? TTHMOD::GETREMOVESTRING(toEnd) : tables;
+}
+}  // namespace
+
 void DELETEGLYPHS() {
   if (!FOPEN || FONTHASVARIATIONS()) return;
   const int32_t count = TTHMOD::NUMGLYPHS;
@@ -470,7 +480,7 @@ void DELETEGLYPHS() {
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
       "a .gfs file first.\r\n" +
-          TTHMOD::GETREMOVESTRING(toEnd) + "\r\nDo you want to continue?",
+          removalNotice(toEnd) + "\r\nDo you want to continue?",
       "Attention", 36);
   if (a != 6 && a != 1) return;
   // 5. store the glyph in hand

@@ -17,6 +17,7 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
+#include "model/tthmod_psnames.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -709,8 +710,7 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
     const uint32_t k = sid - 390;
     const std::string name = k < names.size() ? names[k] : std::string();
     if (name.empty()) return;
-    const bool tested = format == 0 || name.size() >= 5;
-    if (tested && (name.rfind("glyph", 0) == 0 || name.rfind("uni", 0) == 0)) return;
+    if (DERIVEDPSNAME(name)) return;  // made again from the glyph's code or number
     ZELK3H::OTPS().setName(static_cast<int>(g), name.substr(0, 31));
   };
   uint32_t g = 1;

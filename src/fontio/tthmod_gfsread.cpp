@@ -12,6 +12,7 @@
 #include "fontio/groups_files.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
@@ -562,6 +563,10 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   if (!s.partial) {
     // The work copy: the bytes just checked, in the private temporary folder.
     ETRACK = GSTAGE_FILE;
+    if (zelk::privateTempDir().empty()) {
+      ETRACK = STAGE_NOTEMPFOLDER;  // the work copy has nowhere to go
+      return GFS_NOTREAD;
+    }
     const uint16_t counter = uint16_t(TEMPCOUNT + 1);
     const std::filesystem::path copy =
         zelk::privateTempDir() / ("tmp" + std::to_string(counter) + THISINSTR + ".gfs");

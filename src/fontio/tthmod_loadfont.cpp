@@ -337,6 +337,11 @@ bool READTTF(const std::string& fileName, uint16_t face) {
 }
 
 bool LOADFONT(const std::string& fileName, uint16_t face) {
+  // without the private folder the work copy would land in the current folder and stay there
+  if (zelk::privateTempDir().empty()) {
+    ETRACK = STAGE_NOTEMPFOLDER;
+    return false;
+  }
   startLoad();
   ++TEMPCOUNT;
   const std::filesystem::path copy =

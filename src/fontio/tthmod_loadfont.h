@@ -24,6 +24,9 @@ constexpr int32_t STAGE_DONE = 12;
 // while the last font was opened, 0 when none was: the font then opened without variations.
 extern int32_t VARSKIPSTAGE;
 constexpr int32_t STAGE_NOCOPY = 9999;
+// The private temporary folder for the work copy could not be made: nothing was opened and the
+// open font (if any) stays as it was.
+constexpr int32_t STAGE_NOTEMPFOLDER = 9998;
 constexpr int32_t STAGE_EXCEPTION = 1000;
 
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every

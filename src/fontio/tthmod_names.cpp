@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "fontio/tthmod_tabledir.h"
 #include "model/pascal.h"
@@ -16,6 +19,7 @@
 namespace TTHMOD {
 
 TVARNAMESHOOK VARNAMESHOOK;
+bool OTHERNAMESKEPT = true;
 std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID)> INSTANCENAMESHOOK;
 
 namespace {
@@ -55,8 +59,10 @@ struct TSourceName {
   std::u16string text;
 };
 
-// The names with IDs 256 and up of the opened font's name table, read from its work copy.
-std::vector<TSourceName> sourceVarNames() {
+// The records of the opened font's name table, read from its work copy; `keep` chooses them by
+// their platform, encoding, language and name ID.
+template <typename Keep>
+std::vector<TSourceName> sourceNames(const Keep& keep) {
   std::vector<TSourceName> out;
   const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
   int32_t idx = 0;
@@ -73,11 +79,11 @@ std::vector<TSourceName> sourceVarNames() {
   for (uint32_t k = 0; k < count && r.ok(); ++k) {
     TSourceName s{r.u16be(), r.u16be(), r.u16be(), r.u16be(), {}};
     const uint16_t length = r.u16be(), offset = r.u16be();
-    if (!r.ok() || s.nameID < 256) continue;
+    if (!r.ok() || !keep(s)) continue;
     const size_t at = size_t(storage) + offset;
     if (!r.inRange(at, length)) continue;
     const uint8_t* p = table.data() + at;
-    const bool wide = s.encoding != 0 || s.platform == 3 || s.platform == 0;
+    const bool wide = NAMEISWIDE(s.platform, s.encoding);
     if (wide) {
       for (size_t j = 0; j + 1 < length; j += 2) s.text.push_back(char16_t(zelk::getBE16(p + j)));
     } else {
@@ -86,6 +92,31 @@ std::vector<TSourceName> sourceVarNames() {
     out.push_back(std::move(s));
   }
   return out;
+}
+
+// The names with IDs 256 and up of the opened font's name table.
+std::vector<TSourceName> sourceVarNames() {
+  return sourceNames([](const TSourceName& s) { return s.nameID >= 256; });
+}
+
+// True when the name store holds the record: IDs 0 to 22 of the Macintosh English names, of the
+// Unicode-platform names (encoding 3 is the one written), and of the Windows languages of the
+// language table in the encoding written.
+bool heldInStore(const TSourceName& s) {
+  if (s.nameID > 22) return false;
+  if (s.platform == 1) return s.encoding == 0 && s.language == 0;
+  if (s.platform == 0) return s.encoding == 3;
+  if (s.platform != 3 || s.encoding != (ZELK3H::METRICS.SYMBOL != 0 ? 0 : 1)) return false;
+  for (int L = 1; L <= ZELK3H::MAXLANG; ++L)
+    if (L != 2 && L != 3 && NTABLE.LCID[L] == s.language) return true;
+  return false;
+}
+
+// The opened font's records below ID 256 that the name store does not hold: languages outside
+// the language table, other platforms and encodings, IDs 23 to 255. They are written as the
+// font has them.
+std::vector<TSourceName> sourceOtherNames() {
+  return sourceNames([](const TSourceName& s) { return s.nameID < 256 && !heldInStore(s); });
 }
 
 void setRecord(uint16_t k, uint16_t platform, uint16_t encoding, uint16_t language, uint16_t nameID,
@@ -227,6 +258,25 @@ bool MAKENAMES(uint16_t instance) {
       if (last.platformID() == platform && last.languageID() == language) count = ADD_VARNAMES(count);
     }
   }
+  if (OTHERNAMESKEPT)
+    for (const TSourceName& s : sourceOtherNames()) {
+      if (count >= MAXNAMERECORDS) break;
+      setRecord(++count, s.platform, s.encoding, s.language, s.nameID, s.text);
+    }
+  // The records in the order the name table wants: platform, encoding, language, name ID.
+  {
+    std::vector<std::pair<TNAMERECORD, std::u16string>> all;
+    all.reserve(count);
+    for (uint32_t k = 1; k <= count; ++k) all.push_back({NAMESDATA.records[k], std::move(NAMESDATA.strings[k])});
+    auto key = [](const TNAMERECORD& r) {
+      return std::tuple(r.platformID(), r.encodingID(), r.languageID(), r.nameID());
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return key(a.first) < key(b.first); });
+    for (uint32_t k = 1; k <= count; ++k) {
+      NAMESDATA.records[k] = all[k - 1].first;
+      NAMESDATA.strings[k] = std::move(all[k - 1].second);
+    }
+  }
   NAMECOUNT = count;
   zelk::putBE16(NAMESDATA.header.data(), 0);
   zelk::putBE16(NAMESDATA.header.data() + 2, count);
@@ -242,7 +292,7 @@ uint32_t NAMESTORAGESIZE() {
   uint64_t bytes = 0;
   for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
     const TNAMERECORD& rec = NAMESDATA.records[k];
-    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    const bool wide = NAMEISWIDE(rec.platformID(), rec.encodingID());
     bytes += NAMESDATA.strings[k].size() * (wide ? 2 : 1);
   }
   NTABLE = *names;
@@ -256,7 +306,7 @@ uint32_t WRITENAMES(zelk::ByteWriter& f) {
   for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
     TNAMERECORD& rec = NAMESDATA.records[k];
     const uint32_t offset = uint32_t(f.size() - base);
-    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    const bool wide = NAMEISWIDE(rec.platformID(), rec.encodingID());
     const std::u16string& s = NAMESDATA.strings[k];
     for (char16_t c : s) {
       if (wide) f.u16be(uint16_t(c));
@@ -278,6 +328,8 @@ void RENAMEFONT(const std::u16string& family, const std::u16string& style, const
   NTABLE.setName(1, 6, ps);
   NTABLE.setName(1, 3, family + u"-" + style + u"-" + widen(MAKETIMESTRING()));
   for (int id : {16, 17, 18, 20, 21, 22}) NTABLE.setName(1, id, u"");
+  // the names in other languages that the store does not hold go with the languages dropped here
+  if (keep == 0) OTHERNAMESKEPT = false;
   for (int L = 2; L <= ZELK3H::MAXLANG; ++L) {
     if (!NTABLE.LANGFLAG[L] && L != 2 && L != 3) continue;
     if (keep == 0 && L >= 4) {

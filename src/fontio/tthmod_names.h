@@ -20,6 +20,16 @@ constexpr size_t MAXPSNAMELEN = 63;
 // are kept, so that the tables copied from it keep finding their names.
 using TVARNAMESHOOK = std::function<std::vector<std::pair<uint16_t, std::string>>()>;
 extern TVARNAMESHOOK VARNAMESHOOK;
+// True while the opened font's name records that the name store does not hold (languages outside
+// its table, other platforms, IDs 23 to 255) are written with the font; set on opening, cleared
+// when the font is renamed without keeping its other languages.
+extern bool OTHERNAMESKEPT;
+// True when a name record of the platform and encoding holds 16-bit characters (Unicode and
+// Windows, and other platforms' non-zero encodings); Macintosh names are one byte per character
+// in every Macintosh encoding.
+inline bool NAMEISWIDE(uint16_t platform, uint16_t encoding) {
+  return platform == 0 || platform == 3 || (platform != 1 && encoding != 0);
+}
 
 // Instance name IDs of a variable font's named instance n (1-based): subfamilyNameID and
 // postScriptNameID; empty hook: instances are not known.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/tthmod_psnames.h"
 #include "model/zelk3h_records.h"
 
 namespace TTHMOD {
@@ -18,14 +19,14 @@ bool READPOSTTABLE(zelk::ByteReader& post) {
     if (index[i] > maxIndex) maxIndex = index[i];
   }
   if (!post.ok() || maxIndex < 258) return true;
-  // The custom names (1-based); names the program makes itself are not kept.
+  // The custom names (1-based); names the program makes again itself are not kept.
   std::vector<std::string> names(size_t(maxIndex - 257) + 1);
   for (uint32_t k = 1; k <= uint32_t(maxIndex - 257); ++k) {
     const uint8_t len = post.u8();
     std::string s(len, '\0');
     if (len != 0 && !post.bytes(s.data(), len)) return true;  // a short table stores no names
     if (!post.ok()) return true;
-    if (s.compare(0, 5, "glyph") == 0 || (s.size() == 7 && s.compare(0, 3, "uni") == 0)) continue;
+    if (DERIVEDPSNAME(s)) continue;
     names[k] = s.substr(0, 32);
   }
   for (uint32_t i = 2; i <= numGlyphs; ++i)

@@ -1,11 +1,14 @@
 // Readers of the font-wide tables and the fill of ZELK3H.METRICS.
 #include "fontio/tthmod_readtables.h"
 
+#include "fontio/tthmod_names.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 
 #include "fontio/colourvar_seams.h"
+#include "fontio/tthmod_names.h"
 #include "fontio/tthmod_post.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
@@ -66,7 +69,7 @@ bool READNAMETABLE(zelk::ByteReader& f) {
     const TNAMERECORD& rec = NAMESDATA.records[k];
     const size_t at = size_t(storage) + rec.offset();
     if (!t->inRange(at, rec.length())) return false;  // a string outside the table
-    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    const bool wide = NAMEISWIDE(rec.platformID(), rec.encodingID());
     std::u16string s;
     const uint8_t* p = t->data() + at;
     if (wide) {
@@ -82,10 +85,12 @@ bool READNAMETABLE(zelk::ByteReader& f) {
 bool GETNAMES() {
   using ZELK3H::NTABLE;
   ZELK3H::ZERONAMES();
+  OTHERNAMESKEPT = true;
   for (uint32_t k = 1; k <= NAMECOUNT; ++k) {
     const TNAMERECORD& rec = NAMESDATA.records[k];
     int slot = 0;
-    if (rec.platformID() == 1 && rec.encodingID() == 0) slot = 2;
+    // Macintosh names in other languages are kept apart, as the font has them (see MAKENAMES)
+    if (rec.platformID() == 1 && rec.encodingID() == 0) slot = rec.languageID() == 0 ? 2 : 0;
     else if (rec.platformID() == 0) slot = 3;
     else if (rec.platformID() == 3) slot = ZELK3H::GETLANGUAGE(rec.languageID());
     if (slot < 1 || slot > ZELK3H::MAXLANG) continue;

@@ -21,6 +21,7 @@
 #include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
+#include "model/tthmod_removal.h"
 #include "model/seams.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
@@ -123,10 +124,21 @@ bool hookWanted(const char (&s)[5]) {
   return h.installed() && h.WANTED();
 }
 
+// Tables of the program's own kind that hold one entry for every glyph: they only fit while the
+// glyph count is the one the font came with.
+bool perGlyphTable(const TTABLETYPE& t) {
+  for (const char* s : {"Gloc", "HVAR", "VVAR", "TSI0", "TSI1", "TSI2", "TSI3", "TSI5", "hdmx"})
+    if (std::memcmp(s, t.data(), 4) == 0) return true;
+  return false;
+}
+
 TChoice choose() {
   TChoice c;
   const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, O = ORIGINALGLYPHCOUNT();
   const bool same = N == O && S == O;  // no glyph added or removed since the font was opened
+  // Every glyph the font came with is still at its index (glyphs may have been appended): the
+  // tables that refer to glyphs by index still hold.
+  const bool kept = GLYPHINDEXESKEPT();
   const bool featureFiles = OTMOD::FEATUREFILESACTIVE();
   const uint8_t layout = METRICS.LAYOUTSTATE, hint = METRICS.HINTSTATE;
   const bool colourFont = (METRICS.COLOURFLAGS & ZELK3H::COLOURFLAG_FONT) != 0;
@@ -135,20 +147,20 @@ TChoice choose() {
     if (cond) c.tags.push_back(T(s));
   };
   auto layoutTable = [&](const char (&s)[5], uint16_t count) {
-    return (sourceHas(s) && same && layout == 3 && !featureFiles) || (count > 0 && featureFiles && (layout & 1));
+    return (sourceHas(s) && kept && layout == 3 && !featureFiles) || (count > 0 && featureFiles && (layout & 1));
   };
-  add("BASE", sourceHas("BASE") && same && !featureFiles && layout == 3);
+  add("BASE", sourceHas("BASE") && kept && !featureFiles && layout == 3);
   add("CFF ", OUTPUTTYPE == 1);
   add("COLR", colourFont && hookWanted("COLR"));
   add("CPAL", colourFont && hookWanted("CPAL"));
   add("DSIG", layout == 3);
   for (const auto* t : {"EBDT", "EBLC", "EBSC"})
     if (sourceIndex({t[0], t[1], t[2], t[3]}) && N >= S && METRICS.BITMAPSTATE == 3) c.tags.push_back({t[0], t[1], t[2], t[3]});
-  add("GDEF", (sourceHas("GDEF") && same && layout == 3 && !featureFiles) ||
+  add("GDEF", (sourceHas("GDEF") && kept && layout == 3 && !featureFiles) ||
                   ((ZELK3H::NUMGPOS > 0 || ZELK3H::NUMGSUB > 0) && ZELK3H::GOTGDEF > 0 && featureFiles && (layout & 1)));
   add("GPOS", layoutTable("GPOS", ZELK3H::NUMGPOS));
   add("GSUB", layoutTable("GSUB", ZELK3H::NUMGSUB));
-  add("JSTF", sourceHas("JSTF") && same && !featureFiles && layout == 3);
+  add("JSTF", sourceHas("JSTF") && kept && !featureFiles && layout == 3);
   add("LTSH", sourceHas("LTSH") && hint == 3);
   add("MVAR", var3 && hookWanted("MVAR"));
   add("OS/2", true);
@@ -156,7 +168,7 @@ TChoice choose() {
   add("STAT", var3 && hookWanted("STAT"));
   add("SVG ", colourFont && hookWanted("SVG "));
   add("VDMX", sourceHas("VDMX") && METRICS.VDMXSTATE == 3);
-  add("VORG", sourceHas("VORG") && same && layout == 3);
+  add("VORG", sourceHas("VORG") && kept && layout == 3);
   add("avar", var3 && hookWanted("avar"));
   add("cmap", true);
   const bool cvt = sourceHas("cvt ") && OUTPUTTYPE == 0 && hint == 3;
@@ -186,8 +198,9 @@ TChoice choose() {
   add("vhea", METRICS.VERTSTATE == 3 && sourceHas("vhea"));
   add("vmtx", METRICS.VERTSTATE == 3 && sourceHas("vmtx"));
 
-  // The tables the program does not model: kept byte for byte while the glyph count is the one
-  // the font came with (they may index glyphs), dropped otherwise.
+  // The tables the program does not model: kept byte for byte while every glyph keeps its index
+  // (those with an entry per glyph only while the count is the one the font came with), dropped
+  // otherwise.
   const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
   for (uint16_t i = 1; i <= n; ++i) {
     const TTABLETYPE t = SOURCEDIR[i].tag();
@@ -196,18 +209,23 @@ TChoice choose() {
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
     const bool staleVariations =
         gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
-    if (!same || staleVariations) {
+    if (!kept || (!same && perGlyphTable(t)) || staleVariations) {
       c.dropped.push_back(t);
       continue;
     }
     c.others.push_back(t);
   }
-  if (!same) {
-    for (const auto* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "hdmx", "VORG"}) {
-      const TTABLETYPE t{s[0], s[1], s[2], s[3]};
-      if (sourceIndex(t) && std::find(c.tags.begin(), c.tags.end(), t) == c.tags.end()) c.dropped.push_back(t);
-    }
-  }
+  // The glyph-indexed tables of the font that this save leaves out because of the glyph set (the
+  // include states of bitmaps, vertical metrics and VDMX are cleared when glyphs are removed).
+  auto droppedIfMissing = [&](const char* s) {
+    const TTABLETYPE t{s[0], s[1], s[2], s[3]};
+    if (sourceIndex(t) && std::find(c.tags.begin(), c.tags.end(), t) == c.tags.end()) c.dropped.push_back(t);
+  };
+  if (!kept)
+    for (const auto* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "VORG", "EBDT", "EBLC", "EBSC", "VDMX", "vhea", "vmtx"})
+      droppedIfMissing(s);
+  if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");
+  if (!same) droppedIfMissing("hdmx");
   return c;
 }
 
@@ -220,8 +238,8 @@ TChoice& lastChoice() {
 // Created in the target's folder, renamed over the target by commit(); removed when not committed.
 class TTempOutput {
  public:
-  explicit TTempOutput(const std::string& target) : target_(target) {
-    std::filesystem::path p(target);
+  explicit TTempOutput(const std::string& target) : target_(zelk::saveTarget(target).string()) {
+    std::filesystem::path p(target_);
     std::filesystem::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
@@ -523,10 +541,10 @@ bool writeTables(zelk::ByteWriter& f) {
       if (extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 3)) recs.push_back({0, 3});
       recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
     }
-    // Variation sequences (format 14) index glyphs: kept byte for byte while the glyph count is
-    // the one the font came with.
+    // Variation sequences (format 14) index glyphs: kept byte for byte while every glyph keeps
+    // its index.
     CMAPVARIATIONS.clear();
-    if (N == SOURCEGLYPHCOUNT && N == ORIGINALGLYPHCOUNT()) {
+    if (GLYPHINDEXESKEPT()) {
       uint32_t len = 0;
       if (const uint8_t* cmap = sourceTable(T("cmap"), len)) CMAPVARIATIONS = FORMAT14SUBTABLE(cmap, len);
     }
@@ -534,7 +552,7 @@ bool writeTables(zelk::ByteWriter& f) {
     // The Macintosh subtable keeps the opened font's glyphs for bytes whose mapping has not
     // changed, while the glyphs are the ones it indexes.
     MACSOURCEGLYPHS.fill(-1);
-    if (N == SOURCEGLYPHCOUNT && N == ORIGINALGLYPHCOUNT() && METRICS.SYMBOL == 0) {
+    if (GLYPHINDEXESKEPT() && METRICS.SYMBOL == 0) {
       uint32_t len = 0;
       if (const uint8_t* cmap = sourceTable(T("cmap"), len)) MACSOURCEGLYPHS = MACSUBTABLEKEPT(cmap, len, N);
     }
@@ -593,6 +611,26 @@ bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
   return variation && VARSKIPSTAGE != 0 && METRICS.VARSTATE != 3;
 }
 
+bool GLYPHINDEXESKEPT() {
+  const uint16_t O = ORIGINALGLYPHCOUNT();
+  return SOURCEGLYPHCOUNT == O && NUMGLYPHS >= O;
+}
+
+std::vector<TTABLETYPE> DROPPEDBYREMOVAL(bool all) {
+  // The save after the removal, as if it had happened: fewer glyphs than the font came with, and
+  // the include states the removal clears.
+  const ZELK3H::TMETRICS metrics = METRICS;
+  const uint16_t n = NUMGLYPHS, s = SOURCEGLYPHCOUNT;
+  const uint16_t fewer = uint16_t(std::max<int32_t>(0, int32_t(std::min(n, ORIGINALGLYPHCOUNT())) - 1));
+  REMOVETABLES(all);
+  NUMGLYPHS = SOURCEGLYPHCOUNT = fewer;
+  std::vector<TTABLETYPE> tags = DROPPEDTABLES();
+  METRICS = metrics;
+  NUMGLYPHS = n;
+  SOURCEGLYPHCOUNT = s;
+  return tags;
+}
+
 uint16_t ORIGINALGLYPHCOUNT() {
   if (!source().loaded || source().path != SOURCEFILE) loadSource();
   uint32_t len = 0;
@@ -644,8 +682,9 @@ std::vector<TTABLETYPE> DROPPEDTABLES() {
   return c.dropped;
 }
 
-std::string DROPPEDTABLESNOTICE() {
-  const auto tags = DROPPEDTABLES();
+std::string DROPPEDTABLESNOTICE() { return TABLESNOTICE(DROPPEDTABLES()); }
+
+std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags) {
   if (tags.empty()) return {};
   std::string s = "\r\nNOTE: These tables will be lost: ";
   for (size_t i = 0; i < tags.size(); ++i) {
@@ -739,7 +778,10 @@ bool WRITETTF(const std::string& fileName) {
   loadSource();
   CHOOSETABLES();
   TTempOutput out(fileName);
-  if (!out.ok()) return false;  // the file cannot be created: nothing is written
+  if (!out.ok()) {
+    ETRACK = 0;  // the folder takes no file: nothing is written
+    return false;
+  }
   // The font is assembled in one buffer kept from save to save, so that saving a large font
   // again reuses its memory; the room reserved covers some growth without a copy.
   static std::vector<uint8_t> spare;

@@ -70,15 +70,22 @@ bool WRITETTF(const std::string& fileName);
 // fills OFFSETTABLE.
 void CHOOSETABLES();
 // The work copy's tables that the next save leaves out although the font came with them,
-// because glyphs were added or removed, or because gvar is generated anew (HVAR, VVAR).
+// because glyphs were removed (or, for tables with an entry per glyph, added), or because gvar
+// is generated anew (HVAR, VVAR).
 std::vector<TTABLETYPE> DROPPEDTABLES();
 // "\r\nNOTE: These tables will be lost: " with the tags of DROPPEDTABLES, or "" when none.
 std::string DROPPEDTABLESNOTICE();
+// The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
+std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
+// The tables the next save would leave out once glyphs are removed: `all` for a range in the
+// middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too), false
+// for glyphs cut from the end. Nothing is changed.
+std::vector<TTABLETYPE> DROPPEDBYREMOVAL(bool all);
 
 // True for a tag of the opened font that the writer copies byte for byte as a table the program
 // does not model (the colour and variation tags too while no subsystem writes them, and the
 // variation tags of a font whose variation tables were refused on opening), as long as
-// the font keeps the glyph count it came with. Never the removed-table mark "XXXX", DSIG (always
+// every glyph keeps its index (see GLYPHINDEXESKEPT). Never the removed-table mark "XXXX", DSIG (always
 // written as a stub) or a private chunk of a glyph data file ("VYK?").
 bool UNMODELLEDTABLE(const TTABLETYPE& tag);
 
@@ -107,5 +114,8 @@ bool WRITECHECKS(const std::string& fileName);
 // The numGlyphs of the opened font as its work copy's maxp says (SOURCEGLYPHCOUNT when the work
 // copy has none): glyph-indexed tables are only kept while the font still has that many glyphs.
 uint16_t ORIGINALGLYPHCOUNT();
+// True while every glyph the font came with is still at its index: none removed since the font
+// was opened, glyphs only appended. Tables that refer to glyphs by index stay valid then.
+bool GLYPHINDEXESKEPT();
 
 }  // namespace TTHMOD

@@ -70,7 +70,22 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
   return data;
 }
 
-bool writeFileAtomic(const std::filesystem::path& p, const void* data, size_t size) {
+std::filesystem::path saveTarget(const std::filesystem::path& p) {
+  // Each link is followed in turn (a relative one from its own folder); a dangling link names the
+  // file to create. A loop of links gives up and leaves p, whose save then fails.
+  std::filesystem::path at = p;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(at, ec)) return at;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) return p;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return p;
+}
+
+bool writeFileAtomic(const std::filesystem::path& target, const void* data, size_t size) {
+  const std::filesystem::path p = saveTarget(target);
   std::filesystem::path dir = p.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();

@@ -30,8 +30,12 @@ std::filesystem::path privateTempFile(const std::string& stem);
 // ---- whole-file input and output -----------------------------------------------------------
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p);
+// The file a save to p writes: p itself, or for a symbolic link the file it points to (followed
+// through every link), so that the save keeps the link.
+std::filesystem::path saveTarget(const std::filesystem::path& p);
 // Writes a whole file safely: a temporary file beside the target, then a rename over it.
-// The old file stays as it was when any step fails.
+// The old file stays as it was when any step fails. A symbolic link is kept: the file it points
+// to is written.
 bool writeFileAtomic(const std::filesystem::path& p, const void* data, size_t size);
 
 }  // namespace zelk

@@ -62,6 +62,13 @@ std::string safeTag(const std::string& tag) {
   return out;
 }
 
+// The overflow file in the private temporary folder; no path at all when that folder could not be
+// made, so that no work file lands in the current folder (every use of the file then fails).
+std::filesystem::path overflowIn(const std::string& name) {
+  const std::filesystem::path& dir = zelk::privateTempDir();
+  return dir.empty() ? std::filesystem::path() : dir / name;
+}
+
 std::unique_ptr<TStore>& storeSlot() {
   static std::unique_ptr<TStore> s;
   return s;
@@ -155,7 +162,7 @@ uint32_t USREADFILEPT(std::FILE* f, void* address, uint32_t n) {
 
 TStore::TStore(uint32_t boundary)
     : boundary_(boundary), offsets_(MAXENTRIES + 1, 0), lengths_(MAXENTRIES + 1, 0) {
-  overflowPath_ = zelk::privateTempDir() / "unis.tmp";
+  overflowPath_ = overflowIn("unis.tmp");
 }
 
 TStore::~TStore() { closeOverflow(); }
@@ -197,12 +204,13 @@ const std::filesystem::path& TStore::overflowPath() const {
 
 uint8_t* TStore::clear(const std::string& tag) {
   closeOverflow();
-  overflowPath_ = zelk::privateTempDir() / ("unis" + safeTag(tag) + ".tmp");
-  std::error_code ec;
-  std::filesystem::remove(overflowPath_, ec);
-  FilePtr f(std::fopen(overflowPath_.c_str(), "w+b"));
-  if (!f) ioFailure("create", overflowPath_);
-  f.reset();
+  overflowPath_ = overflowIn("unis" + safeTag(tag) + ".tmp");
+  if (!overflowPath_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(overflowPath_, ec);
+    FilePtr f(std::fopen(overflowPath_.c_str(), "w+b"));
+    if (!f) ioFailure("create", overflowPath_);
+  }
   ensureBuffer();
   // Only the part the store has written to can hold anything but zeros.
   std::memset(buffer_.get(), 0, static_cast<size_t>(std::min<uint64_t>(dirty_, uint64_t(boundary_) + 10)));

@@ -171,7 +171,9 @@ TEST(SaveFeatureErrors, CancelWritesNothingAndIsNotReportedAsWritten) {
   EXPECT_TRUE(zelktest::quietMessages().empty());
 }
 
-TEST(SaveTableChoice, AddedGlyphsDropGlyphIndexedAndUnlistedTables) {
+// Appended glyphs leave every glyph index as it was: the layout tables and the tables the
+// program does not model are kept, and nothing is announced as lost.
+TEST(SaveTableChoice, AddedGlyphsKeepGlyphIndexedAndUnlistedTables) {
   zelktest::TempDir dir;
   initProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("LiberationSans-Regular.ttf").string(), 0));
@@ -181,8 +183,7 @@ TEST(SaveTableChoice, AddedGlyphsDropGlyphIndexedAndUnlistedTables) {
   UNISTORE::USSTARTNEW();
   UNISTORE::USENDNEW();
   ++TTHMOD::NUMGLYPHS;
-  const std::string notice = TTHMOD::DROPPEDTABLESNOTICE();
-  for (const char* tag : {"FFTM", "GDEF", "GPOS", "GSUB"}) EXPECT_NE(notice.find(tag), std::string::npos) << notice;
+  EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), "");
   TTHMOD::OUTPUTTYPE = 0;
   const fs::path out = dir / "added.ttf";
   ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
@@ -192,8 +193,8 @@ TEST(SaveTableChoice, AddedGlyphsDropGlyphIndexedAndUnlistedTables) {
       "f['maxp'].numGlyphs)\n",
       {out.string()}, &ok);
   EXPECT_TRUE(ok) << tags;
-  for (const char* tag : {"FFTM", "GDEF", "GPOS", "GSUB"}) EXPECT_EQ(tags.find(tag), std::string::npos) << tags;
-  for (const char* tag : {"fpgm", "prep", "cvt", "kern", "gasp"}) EXPECT_NE(tags.find(tag), std::string::npos) << tags;
+  for (const char* tag : {"FFTM", "GDEF", "GPOS", "GSUB", "fpgm", "prep", "cvt", "kern", "gasp"})
+    EXPECT_NE(tags.find(tag), std::string::npos) << tags;
   EXPECT_NE(tags.find(" 2621"), std::string::npos) << tags;
 }
 

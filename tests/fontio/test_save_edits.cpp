@@ -1,0 +1,268 @@
+// What a save keeps after the everyday edits of the glyph set and names: tables that still fit
+// the glyphs, name records outside the language table, glyph names with suffixes, and where the
+// file goes (symbolic links, folders that take no file, no private temporary folder).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_names.h"
+#include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_psnames.h"
+#include "model/tthmod_removal.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+#include "support/scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void initProgram() {
+  static bool done = false;
+  zelktest::installQuietSeams();
+  if (done) return;
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  done = true;
+}
+
+void open(const fs::path& font) {
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0)) << font << " stage " << TTHMOD::ETRACK;
+}
+
+void saveAs(const fs::path& out) {
+  TTHMOD::OUTPUTTYPE = out.extension() == ".otf" ? 1 : 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
+      << "stage " << TTHMOD::ETRACK;
+}
+
+void addGlyph() {
+  TTHMOD::ADDNEWGLYPH();
+  TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+}
+
+std::string tags(const std::vector<TTHMOD::TTABLETYPE>& list) {
+  std::string s;
+  for (const auto& t : list) s += std::string(t.data(), 4) + "|";
+  return s;
+}
+
+std::string python(const char* script, const std::vector<std::string>& args) {
+  bool ok = false;
+  const std::string out = zelktest::runPython(script, args, &ok);
+  EXPECT_TRUE(ok) << out;
+  return out;
+}
+
+// Tables of the source missing or changed in the saved font (the program's own tables aside), and
+// whether hb-shape gives the same glyphs and positions for a few words (glyph names compared).
+const char* kKeptScript = R"PY(
+import sys, struct, subprocess
+src, out = sys.argv[1], sys.argv[2]
+def tables(p):
+    b = open(p, 'rb').read(); n = struct.unpack('>H', b[4:6])[0]; t = {}
+    for i in range(n):
+        tag, cs, off, ln = struct.unpack('>4sLLL', b[12 + 16 * i: 28 + 16 * i]); t[tag.decode('latin1')] = b[off:off + ln]
+    return t
+s, o = tables(src), tables(out)
+own = {"OS/2", "post", "hhea", "maxp", "glyf", "loca", "head", "hmtx", "name", "cmap", "DSIG", "CFF ", "kern", "gasp", "cvt ", "fpgm", "prep"}
+lost = sorted(t for t in s if t not in own and t not in o)
+changed = sorted(t for t in s if t not in own and t in o and o[t] != s[t])
+def shape(p):
+    r = subprocess.run(['hb-shape', '--no-clusters', p, 'AV ffi fi Te'], capture_output=True, text=True)
+    return r.stdout.strip()
+print('lost', lost, 'changed', changed, 'shaping', 'same' if shape(src) == shape(out) else shape(src) + ' / ' + shape(out))
+)PY";
+
+struct TAddCase {
+  const char* font;
+  const char* saved;
+};
+
+class AddedGlyph : public ::testing::TestWithParam<TAddCase> {};
+
+// A glyph appended leaves every glyph index as it was: the layout tables and the tables the
+// program does not model stay, and shaping does not change.
+TEST_P(AddedGlyph, KeepsTablesThatIndexGlyphs) {
+  const fs::path source = zelktest::fontPath(GetParam().font);
+  zelktest::TempDir dir;
+  open(source);
+  addGlyph();
+  EXPECT_TRUE(TTHMOD::GLYPHINDEXESKEPT());
+  EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), "");
+  EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), "");
+  const fs::path out = dir / GetParam().saved;
+  saveAs(out);
+  EXPECT_EQ(python(kKeptScript, {source.string(), out.string()}), "lost [] changed [] shaping same\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, AddedGlyph,
+                         ::testing::Values(TAddCase{"DejaVuSans.ttf", "added.ttf"},
+                                           TAddCase{"LiberationSans-Regular.ttf", "added.ttf"},
+                                           TAddCase{"LeagueSpartan-Regular.otf", "added.otf"}));
+
+// Removing glyphs moves or cuts glyph indexes: the tables that refer to them go, and the
+// question before the removal and the notice before the save name the same tables.
+TEST(RemovedGlyphs, TablesThatIndexGlyphsGoAndAreNamed) {
+  const struct {
+    bool toEnd;
+    const char* expected;
+  } cases[] = {{false, "FFTM|GDEF|GPOS|GSUB|MATH|"}, {true, "FFTM|GDEF|GPOS|GSUB|MATH|"}};
+  for (const auto& c : cases) {
+    open(zelktest::fontPath("DejaVuSans.ttf"));
+    const auto predicted = TTHMOD::DROPPEDBYREMOVAL(!c.toEnd);
+    EXPECT_EQ(tags(predicted), c.expected) << c.toEnd;
+    EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), "") << "nothing removed yet";
+    if (c.toEnd) {
+      TTHMOD::DELETEGLYPHS(uint16_t(TTHMOD::NUMGLYPHS - 5));
+    } else {
+      TTHMOD::REMOVEGLYPHS(100, 104);
+    }
+    TTHMOD::REMOVETABLES(!c.toEnd);
+    EXPECT_FALSE(TTHMOD::GLYPHINDEXESKEPT());
+    EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), c.expected) << c.toEnd;
+    EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), "\r\nNOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB, MATH\r\n");
+    // glyphs appended after a removal do not bring the tables back
+    addGlyph();
+    addGlyph();
+    addGlyph();
+    addGlyph();
+    addGlyph();
+    EXPECT_EQ(TTHMOD::NUMGLYPHS, TTHMOD::ORIGINALGLYPHCOUNT());
+    EXPECT_FALSE(TTHMOD::GLYPHINDEXESKEPT());
+    zelktest::TempDir dir;
+    saveAs(dir / "removed.ttf");
+    const std::string out = python(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+print(sorted(t for t in ('GDEF', 'GPOS', 'GSUB', 'MATH', 'FFTM') if t in TTFont(sys.argv[1])))
+)PY",
+                                   {(dir / "removed.ttf").string()});
+    EXPECT_EQ(out, "[]\n") << c.toEnd;
+  }
+}
+
+// The names of every language and platform the font has are saved, in the order of the name
+// table; renaming the font without keeping its other languages drops them.
+TEST(NameRecords, RecordsOutsideTheLanguageTableAreKept) {
+  const fs::path source = zelktest::fontPath("fixtures/other-names.ttf");
+  zelktest::TempDir dir;
+  open(source);
+  saveAs(dir / "kept.ttf");
+  const char* script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+def recs(p):
+    return [(r.platformID, r.platEncID, r.langID, r.nameID, r.string) for r in TTFont(p)['name'].names]
+s, o = recs(sys.argv[1]), recs(sys.argv[2])
+print('missing', [r[:4] for r in s if r not in o])
+keys = [r[:4] for r in o]
+print('sorted', keys == sorted(keys), 'persian', sorted(r[3] for r in o if r[2] == 0x0429))
+)PY";
+  EXPECT_EQ(python(script, {source.string(), (dir / "kept.ttf").string()}),
+            "missing []\nsorted True persian [1, 4]\n");
+  TTHMOD::RENAMEFONT(u"Renamed", u"Regular", u"Renamed Regular", 0);
+  saveAs(dir / "renamed.ttf");
+  const std::string renamed = python(script, {source.string(), (dir / "renamed.ttf").string()});
+  EXPECT_NE(renamed.find("persian []"), std::string::npos) << renamed;
+}
+
+// Glyph names the program cannot make again from a glyph's code or number are read from CFF
+// and post tables and written back.
+TEST(GlyphNames, NamesWithSuffixesAreKept) {
+  const struct {
+    const char* font;
+    const char* saved;
+  } cases[] = {{"fixtures/variant-names.otf", "v.otf"}, {"LeagueSpartan-Regular.otf", "ls.otf"}};
+  for (const auto& c : cases) {
+    const fs::path source = zelktest::fontPath(c.font);
+    zelktest::TempDir dir;
+    open(source);
+    saveAs(dir / c.saved);
+    const std::string out = python(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+s, o = TTFont(sys.argv[1]).getGlyphOrder(), TTFont(sys.argv[2]).getGlyphOrder()
+kept = [n for n in s if '.' in n[1:] or not n.startswith(('uni', 'glyph'))]
+print([(i, n, o[i]) for i, n in enumerate(s) if n in kept and o[i] != n][:5])
+)PY",
+                                   {source.string(), (dir / c.saved).string()});
+    EXPECT_EQ(out, "[]\n") << c.font;
+  }
+  for (const char* name : {"glyph12", "uni1EAF", "uni00E9"}) EXPECT_TRUE(TTHMOD::DERIVEDPSNAME(name)) << name;
+  for (const char* name : {"uni1EAF.ss01", "glyph9.x", "uni1eaf", "uni1F600x", "glyph", "a.alt"})
+    EXPECT_FALSE(TTHMOD::DERIVEDPSNAME(name)) << name;
+}
+
+// A save over a symbolic link writes the file the link points to; the link stays.
+TEST(SaveTarget, SymbolicLinkIsKept) {
+  zelktest::TempDir dir;
+  open(zelktest::fontPath("NotoSansLycian-Regular.ttf"));
+  fs::create_directory(dir / "real");
+  saveAs(dir / "real" / "font.ttf");
+  const auto before = fs::file_size(dir / "real" / "font.ttf");
+  fs::create_symlink("real/font.ttf", dir / "link.ttf");
+  addGlyph();
+  saveAs(dir / "link.ttf");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.ttf"));
+  EXPECT_EQ(fs::read_symlink(dir / "link.ttf"), fs::path("real/font.ttf"));
+  EXPECT_GT(fs::file_size(dir / "real" / "font.ttf"), before);
+  // a dangling link names the file to create
+  fs::create_symlink("real/new.ttf", dir / "dangling.ttf");
+  saveAs(dir / "dangling.ttf");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.ttf"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "real" / "new.ttf"));
+  // the same for the files written whole (glyph data, groups)
+  const char text[] = "abc";
+  fs::create_symlink("real/text.txt", dir / "text.txt");
+  ASSERT_TRUE(zelk::writeFileAtomic(dir / "text.txt", text, 3));
+  EXPECT_TRUE(fs::is_symlink(dir / "text.txt"));
+  EXPECT_EQ(fs::file_size(dir / "real" / "text.txt"), 3u);
+}
+
+// A folder that takes no file fails before anything is written, at stage 0 (the command then
+// says to try a different directory).
+TEST(SaveTarget, FolderThatTakesNoFileFailsAtStageZero) {
+  zelktest::TempDir dir;
+  open(zelktest::fontPath("NotoSansLycian-Regular.ttf"));
+  std::ofstream(dir / "plain") << "x";
+  for (const fs::path& p : {dir / "missing" / "font.ttf", dir / "plain" / "font.ttf"}) {
+    TTHMOD::OUTPUTTYPE = 0;
+    EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, p.string(), false, false), TTHMOD::TSAVERESULT::FAILED) << p;
+    EXPECT_EQ(TTHMOD::ETRACK, 0) << p;
+  }
+}
+
+// Without the private temporary folder, opening stops before any work file is made (none lands
+// in the current folder). The folder is made once per process: the test runs in a process of its
+// own, as CTest runs every test.
+TEST(PrivateTempFolder, OpeningStopsWithoutIt) {
+  zelktest::TempDir dir;
+  ::setenv("TMPDIR", "/proc", 1);  // a folder in which no one can create anything
+  if (!zelk::privateTempDir().empty()) GTEST_SKIP() << "the private folder was made earlier in this process";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  initProgram();
+  EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("NotoSansLycian-Regular.ttf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, TTHMOD::STAGE_NOTEMPFOLDER);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  fs::current_path(here);
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+}  // namespace
