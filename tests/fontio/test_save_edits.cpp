@@ -252,6 +252,11 @@ TEST(SaveTarget, FolderThatTakesNoFileFailsAtStageZero) {
 // own, as CTest runs every test.
 TEST(PrivateTempFolder, OpeningStopsWithoutIt) {
   zelktest::TempDir dir;
+  struct TRestore {
+    std::string value;
+    bool had;
+    ~TRestore() { had ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } restore{std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "", std::getenv("TMPDIR") != nullptr};
   ::setenv("TMPDIR", "/proc", 1);  // a folder in which no one can create anything
   if (!zelk::privateTempDir().empty()) GTEST_SKIP() << "the private folder was made earlier in this process";
   const fs::path here = fs::current_path();
