@@ -18,6 +18,8 @@
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
 #include "model/tthmod_progress.h"
 #include "test_filecmds_support.h"
 
@@ -437,3 +439,38 @@ TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {
   EXPECT_TRUE(otsPasses((tmp / "fromgfs.ttf").string(), &ots)) << ots;
   EXPECT_TRUE(box.calls().empty());
 }
+
+namespace {
+using filecmdtest::FileCommands;
+using filecmdtest::ScriptedFiles;
+using zelktest::ScriptedMessageBox;
+
+// Before a save that must leave tables out (glyphs removed), the user is told which; Cancel
+// writes nothing, OK saves without them. A folder that takes no file says to try another one.
+TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  TTHMOD::REMOVEGLYPHS(100, 101);
+  TTHMOD::REMOVETABLES(true);
+  for (const uint32_t answer : {WINDOWS2::IDCANCEL, WINDOWS2::IDOK}) {
+    ScriptedMessageBox box;
+    box.answer(answer);
+    files.answer((tmp / "fewer.ttf").string());
+    EXPECT_EQ(ZELKMAIN::SAVEFONT(), answer == WINDOWS2::IDOK);
+    EXPECT_EQ(fs::exists(tmp / "fewer.ttf"), answer == WINDOWS2::IDOK);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_NE(box.calls()[0].text.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB\r\n"), std::string::npos)
+        << box.calls()[0].text;
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_OKCANCEL_QUESTION);
+  }
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDOK);
+  const std::string missing = (tmp / "missing" / "font.ttf").string();
+  files.answer(missing);
+  EXPECT_FALSE(ZELKMAIN::SAVEFONT());
+  ASSERT_EQ(box.calls().size(), 2u);
+  EXPECT_EQ(box.calls()[1].text, "Could not save file here. Try a different directory." + missing);
+  EXPECT_EQ(box.calls()[1].caption, "Error 0");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The everyday edits, one at a time on a real font: the font is opened, edited through the
+// commands' own code, saved, and every difference between the saved font and its source is
+// listed by fontTools, ots-sanitize and hb-shape (edit_matrix_compare.py). Each edit must change
+// what it touches and nothing else; the lines listed beyond that are the known differences, each
+// with its reason beside it.
+#include "test_session_support.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "editor/dialog_script.h"
+#include "app/zelk3_compwizard.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "layout/otmod_driver.h"
+#include "model/tthmod_psnames.h"
+#include "model/zelk3h_refdata.h"
+#include "model/zelk3h_stdtables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sessiontest::resetSession;
+
+// The glyph of a name in the open font.
+uint16_t glyphNamed(const std::string& name) {
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+    if (TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)) == name) return g;
+  ADD_FAILURE() << "no glyph " << name;
+  return 0;
+}
+
+struct TEdit {
+  const char* name;
+  const char* font;
+  std::function<void(const fs::path& dir)> edit;
+  // Every difference expected from the source, sorted (see edit_matrix_compare.py).
+  const char* differences;
+  // The tables the user was told would go ("" when told nothing).
+  const char* told = "";
+};
+
+class EditMatrix : public ::testing::TestWithParam<TEdit> {
+ protected:
+  void SetUp() override {
+    resetSession();
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::READSCRIPTS();
+    ZELK3H::READPAGES();
+    ZELK3H::SETPSNAMES();
+    ZELK3H::TRANSPATH = dir.path().string();
+    OTMOD::INSTALLLAYOUTCOMPILER();
+    fs::create_directories(dir / "composites");
+    fs::create_directories(dir / "opentype");
+  }
+  void TearDown() override {
+    ZELK3H::METRICS.FEATUREFILES = 0;
+    ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+    TTHMOD::FEATUREERRORDIALOG = nullptr;
+    resetSession();
+  }
+  zelktest::TempDir dir;
+};
+
+// Words that use kerning, ligatures, marks and the glyphs the edits change.
+const char* kWords = "AV To ffi fi Wa Av\u00e9 \u00c0\u00e7\u00eb Hamburgefonstiv 0123 a\u0301 \u0410\u0411";
+
+TEST_P(EditMatrix, OnlyWhatTheEditTouchesChanges) {
+  const TEdit& e = GetParam();
+  const fs::path source = zelktest::fontPath(e.font);
+  ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+  ZELK3::DOFOPEN(true);
+  ZELK3::GGG = 1;
+  ZELK3::GETGLYPH(1);
+  zelktest::clearMessages();
+  e.edit(dir.path());
+  ZELK3::SAVEGLYPH(ZELK3::GGG);
+  // what a save would announce, as the save command shows it
+  EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), std::string(e.told).empty() ? "" : std::string("\r\nNOTE: These tables will be lost: ") + e.told + "\r\n");
+  const fs::path out = dir / (std::string("out") + source.extension().string());
+  TTHMOD::OUTPUTTYPE = source.extension() == ".otf" ? 1 : 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  std::ofstream(dir / "words.txt") << kWords;
+  bool ok = false;
+  std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "app" / "edit_matrix_compare.py");
+  const std::string diffs = zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
+                                                {source.string(), out.string(), (dir / "words.txt").string()}, &ok);
+  ASSERT_TRUE(ok) << diffs;
+  EXPECT_EQ(diffs, std::string(e.differences) + "\n") << e.name;
+}
+
+std::string testName(const ::testing::TestParamInfo<TEdit>& info) { return info.param.name; }
+
+// Moves the first on-curve point of a glyph up by 20 units.
+void movePoint(const char* glyph) {
+  const uint16_t g = glyphNamed(glyph);
+  ZELK3::GGG = g + 1;
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  ASSERT_GT(NODESUNIT::NODES.NumPoints, 0);
+  NODESUNIT::NODES.Points[1].y += 20;
+  NODESUNIT::NODES.Changed = 1;
+}
+
+// The glyph-removal command on glyphs first..last: the range typed into its dialog, the question
+// answered Yes; the question's text is kept in `asked`.
+std::string asked;
+void deleteGlyphs(uint16_t first, uint16_t last) {
+  zelktest::ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDYES);
+  editortest::whenModal([=](QDialog* d) {
+    editortest::typeInto(d, "D_from", QString::number(first));
+    editortest::typeInto(d, "D_to", QString::number(last));
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  ZELKMAIN::DELETEGLYPHS();
+  ASSERT_EQ(box.calls().size(), 1u);
+  asked = box.calls()[0].text;
+}
+
+const TEdit kEdits[] = {
+    {"AddGlyph", "DejaVuSans.ttf", [](const fs::path&) { ASSERT_TRUE(ZELK3::MAKENEWGLYPH()); },
+     "glyph +glyph6253\nglyphs 6253 -> 6254"},
+    {"DeleteGlyph", "DejaVuSans.ttf",
+     [](const fs::path&) {
+       deleteGlyphs(glyphNamed("uni0411"), glyphNamed("uni0411"));
+       EXPECT_NE(asked.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB, MATH\r\n"), std::string::npos)
+           << asked;
+     },
+     "", "FFTM, GDEF, GPOS, GSUB, MATH"},
+    {"MovePoint", "DejaVuSans.ttf", [](const fs::path&) { movePoint("H"); }, "outline H"},
+    {"MovePointCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) { movePoint("H"); }, "outline H"},
+    {"RemoveOverlap", "DejaVuSans.ttf",
+     [](const fs::path&) {
+       ZELK3::GGG = glyphNamed("Oslash") + 1;
+       ZELK3::GETGLYPH(ZELK3::GGG);
+       ZELKMAIN::REMOVEOVERLAP();
+     },
+     "outline Oslash"},
+    {"ChangeName", "DejaVuSans.ttf",
+     [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
+     "name 1,0,0,0\nname 3,1,1033,0"},
+    {"ChangeKerningPair", "DejaVuSans.ttf",
+     [](const fs::path&) {
+       const uint32_t key = uint32_t(glyphNamed("A")) << 16 | glyphNamed("V");
+       for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k)
+         if (KERNST::KERNDATA[k].key() == key) KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
+     },
+     "kern A V -"},
+    {"CompileFeatureFile", "DejaVuSans.ttf",
+     [](const fs::path& dir) {
+       std::ofstream(dir / "opentype" / "liga.feax")
+           << "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nfeature liga {\nsub f i by fi;\n} liga;\n";
+       ZELK3H::METRICS.FEATUREFILES = 1;
+       ZELK3H::METRICS.LAYOUTSTATE |= 1;
+       ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+       ZELK3H::OTRECORD.COUNT = 1;
+       ZELK3H::OTRECORD.setName(1, "liga");
+       TTHMOD::FEATUREERRORDIALOG = [](const std::string&) { return true; };
+     },
+     "table GSUB changed"},
+    {"BuildComposites", "marks-fixture.ttf", [](const fs::path&) { ZELK3::COMPWIZARD(1); }, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditMatrix, ::testing::ValuesIn(kEdits), testName);
+
+}  // namespace

@@ -1,0 +1,68 @@
+"""Edits that must keep what they do not touch: a glyph added and the font saved shapes as before;
+dialogs confirmed without a change leave the font unchanged, so Close asks nothing."""
+
+import os
+import subprocess
+
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+PYTHON = "/usr/bin/python3"
+WORDS = ["AV", "To", "Wa", "ffi", "fi", "office", "Yes", "\u00c0\u00e9", "a\u0301", "\u0410\u0411\u0412",
+         "Hamburgefonstiv", "1/2", "\u03b1\u03b2\u03b3"]
+LAYOUT = ["GDEF", "GPOS", "GSUB", "MATH", "FFTM"]
+
+
+def shape(path, word):
+    r = subprocess.run(["hb-shape", "--no-clusters", path, word], capture_output=True, text=True, check=True)
+    return r.stdout.strip()
+
+
+def tables(path):
+    """The raw bytes of the layout tables of a font file."""
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+            "print({t: f.reader[t].hex() for t in sys.argv[2:] if t in f.reader})")
+    r = subprocess.run([PYTHON, "-c", code, path, *LAYOUT], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
+@scenario  # noqa: F821 - provided by the runner
+def new_glyph_keeps_layout(s):
+    """Glyph > New glyph, then Save as .ttf: the layout tables come back byte for byte and hb-shape
+    gives the source's glyphs and positions for every word (ligatures and kerning included)."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.choose("hmGlyph", "hmNewglyph_2500")
+    s.wait(lambda st: st["editor"]["glyph"] == 6254 and not s.dialogs(st), "the new glyph 6254 becomes current")
+    s.shot("new-glyph")
+    out = os.path.join(s.tmp, "added.ttf")
+    s.save_as(out)
+    before, after = tables(DEJAVU), tables(out)
+    s.check(sorted(after) == sorted(before), f"layout tables saved: {sorted(after)}, source: {sorted(before)}")
+    for t in before:
+        s.check(after.get(t) == before[t], f"the saved {t} differs from the source's")
+    for word in WORDS:
+        s.check(shape(out, word) == shape(DEJAVU, word), f"hb-shape of {word!r} differs from the source's")
+
+
+@scenario  # noqa: F821
+def untouched_dialogs_then_close(s):
+    """Find glyph and Grid size confirmed with OK change nothing of the font: File > Close closes it
+    without asking "Save before closing?"."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(36)
+    s.choose("hmView", "hmGridoption", "hmGridsize_1504")
+    s.wait_dialog("Grid size opens", name="form_grid")
+    s.shot("grid-size")
+    s.click_button("OK", "form_grid")
+    s.wait_no_dialog("Grid size closes")
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    st = s.wait(lambda st: st if not st["editor"]["fopen"] or s.dialogs(st) else None,
+                "the font closes (or a question comes)")
+    s.check(not s.dialogs(st), "Close of a font only browsed asks: " +
+            " / ".join(w.get("title", "") for w in s.dialogs(st)))
+    s.wait(lambda st: not st["editor"]["fopen"], "the font closes")
+    s.shot("closed")
