@@ -1,21 +1,23 @@
 #!/usr/bin/python3
 """Lists every difference between a font and the same font saved after one edit.
 
-    edit_matrix_compare.py SOURCE SAVED WORDS
+    edit_matrix_compare.py SOURCE SAVED WORDS [FIRST:LAST]
 
-Glyphs are matched by name. One line per difference, sorted:
+Glyphs are matched by index (FIRST..LAST: source glyphs removed, the later ones moved down) and
+named by their source names. One line per difference, sorted:
   glyphs N -> M            glyph count
-  glyph -NAME / +NAME      a glyph of the source missing from the saved font, or new in it
+  glyph names N            N glyphs are saved under another name
   outline NAME             the outline (points, or components and their placement) differs
   advance NAME             the advance width differs
   cmap U+XXXX A -> B       a code maps to another glyph (or to none: "-")
+  cmap +N codes            N codes are mapped that the source does not map
   name P,E,L,ID            a name record differs, is missing or is new
   kern A B V -> W          a kerning pair of the kern table
   table -TAG / +TAG        a table is missing or new
   table TAG changed        a table the program copies is not byte for byte the source's
   FIELD changed            a field of head, hhea, OS/2 or post (bounds and averages included)
   ots: MESSAGE             ots-sanitize refuses the saved font
-  shaping WORD             hb-shape gives other glyphs or positions for a word of WORDS
+  shaping WORD             hb-shape gives other glyph indexes or positions for a word of WORDS
 """
 
 import subprocess
@@ -25,6 +27,7 @@ from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
 src_path, out_path, words_path = sys.argv[1:4]
+removed = sys.argv[4] if len(sys.argv) > 4 else ""
 s, o = TTFont(src_path), TTFont(out_path)
 diffs = []
 
@@ -35,41 +38,70 @@ if r.returncode != 0:
 so, oo = s.getGlyphOrder(), o.getGlyphOrder()
 if len(so) != len(oo):
     diffs.append("glyphs %d -> %d" % (len(so), len(oo)))
-sset, oset = set(so), set(oo)
-diffs += ["glyph -" + n for n in so if n not in oset]
-diffs += ["glyph +" + n for n in oo if n not in sset]
+# Glyphs are matched by index; glyphs first..last of the source (REMOVED) are gone and the later
+# ones moved down.
+first, last = (int(v) for v in removed.split(":")) if removed else (len(so), len(so) - 1)
 
 
-def outline(font, gs, name):
+def moved(i):
+    return i if i < first else (None if i <= last else i - (last - first + 1))
+
+
+index = {}
+for i, n in enumerate(so):
+    j = moved(i)
+    if j is not None and j < len(oo):
+        index[n] = oo[j]
+renamed = sum(1 for n, m in index.items() if n != m)
+if renamed:
+    diffs.append("glyph names %d" % renamed)
+
+
+def outline(gs, name):
+    """The drawing of a glyph; a closing line back to the contour's start is left out (CFF
+    outlines may draw it or not, renderers close the contour either way)."""
     pen = RecordingPen()
     gs[name].draw(pen)
-    return pen.value
+    out, start = [], None
+    for op, args in pen.value:
+        if op == "moveTo":
+            start = args[0]
+        if op in ("closePath", "endPath") and out and out[-1] == ("lineTo", (start,)):
+            out.pop()
+        out.append((op, args))
+    return out
 
 
 sgs, ogs = s.getGlyphSet(), o.getGlyphSet()
-for n in so:
-    if n not in oset:
-        continue
+for n, m in index.items():
     if "glyf" in s and "glyf" in o:
-        a, b = s["glyf"][n], o["glyf"][n]
+        a, b = s["glyf"][n], o["glyf"][m]
         if a.isComposite() or b.isComposite():
-            same = a.isComposite() == b.isComposite() and [(c.glyphName, c.x, c.y) for c in a.components] == \
+            same = a.isComposite() == b.isComposite() and \
+                [(index.get(c.glyphName), c.x, c.y) for c in a.components] == \
                 [(c.glyphName, c.x, c.y) for c in b.components]
         else:
-            same = outline(s, sgs, n) == outline(o, ogs, n)
+            same = outline(sgs, n) == outline(ogs, m)
     else:
-        same = outline(s, sgs, n) == outline(o, ogs, n)
+        same = outline(sgs, n) == outline(ogs, m)
     if not same:
         diffs.append("outline " + n)
-    if s["hmtx"][n][0] != o["hmtx"][n][0]:
+    if s["hmtx"][n][0] != o["hmtx"][m][0]:
         diffs.append("advance " + n)
 
 sc, oc = s.getBestCmap(), o.getBestCmap()
+back = {m: n for n, m in index.items()}
+added = 0
 for c in sorted(set(sc) | set(oc)):
     if c < 0x20:
         continue
-    if sc.get(c) != oc.get(c):
-        diffs.append("cmap U+%04X %s -> %s" % (c, sc.get(c, "-"), oc.get(c, "-")))
+    a, b = sc.get(c), back.get(oc.get(c), oc.get(c))
+    if a is None:
+        added += 1
+    elif a != b:
+        diffs.append("cmap U+%04X %s -> %s" % (c, a or "-", b or "-"))
+if added:
+    diffs.append("cmap +%d codes" % added)
 
 
 def names(f):
@@ -82,17 +114,18 @@ for k in sorted(set(sn) | set(on)):
         diffs.append("name %d,%d,%d,%d" % k)
 
 
-def kerns(f):
+def kerns(f, rename):
     out = {}
     if "kern" in f:
         for t in f["kern"].kernTables:
             if getattr(t, "coverage", 1) & 7 == 1:
-                for pair, v in getattr(t, "kernTable", {}).items():
+                for (a, b), v in getattr(t, "kernTable", {}).items():
+                    pair = (rename.get(a, a), rename.get(b, b))
                     out[pair] = out.get(pair, 0) + v
     return out
 
 
-sk, ok = kerns(s), kerns(o)
+sk, ok = kerns(s, {}), kerns(o, back)
 for k in sorted(set(sk) | set(ok)):
     if sk.get(k) != ok.get(k):
         diffs.append("kern %s %s %s -> %s" % (k[0], k[1], sk.get(k, "-"), ok.get(k, "-")))
@@ -126,7 +159,7 @@ for t, fs in fields.items():
 
 
 def shape(path, word):
-    r = subprocess.run(["hb-shape", "--no-clusters", path, word], capture_output=True, text=True)
+    r = subprocess.run(["hb-shape", "--no-clusters", "--no-glyph-names", path, word], capture_output=True, text=True)
     return r.stdout.strip()
 
 

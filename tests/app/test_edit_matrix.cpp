@@ -18,7 +18,9 @@
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "layout/otmod_driver.h"
+#include "model/cmapex.h"
 #include "model/tthmod_psnames.h"
+#include "model/windows2.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 
@@ -43,6 +45,8 @@ struct TEdit {
   const char* differences;
   // The tables the user was told would go ("" when told nothing).
   const char* told = "";
+  // The source glyphs the edit removes, "FIRST:LAST" ("" when none).
+  std::string removed = "";
 };
 
 class EditMatrix : public ::testing::TestWithParam<TEdit> {
@@ -85,11 +89,15 @@ TEST_P(EditMatrix, OnlyWhatTheEditTouchesChanges) {
   const fs::path out = dir / (std::string("out") + source.extension().string());
   TTHMOD::OUTPUTTYPE = source.extension() == ".otf" ? 1 : 0;
   ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  // ZELK_EDIT_MATRIX_KEEP=FOLDER keeps each saved font there, by the edit's name, for a look by hand
+  if (const char* keep = std::getenv("ZELK_EDIT_MATRIX_KEEP"))
+    fs::copy_file(out, fs::path(keep) / (std::string(e.name) + source.extension().string()),
+                  fs::copy_options::overwrite_existing);
   std::ofstream(dir / "words.txt") << kWords;
   bool ok = false;
   std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "app" / "edit_matrix_compare.py");
   const std::string diffs = zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
-                                                {source.string(), out.string(), (dir / "words.txt").string()}, &ok);
+                                                {source.string(), out.string(), (dir / "words.txt").string(), e.removed}, &ok);
   ASSERT_TRUE(ok) << diffs;
   EXPECT_EQ(diffs, std::string(e.differences) + "\n") << e.name;
 }
@@ -123,35 +131,76 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
   asked = box.calls()[0].text;
 }
 
+// What a save changes in a font opened and saved unedited (the "Unedited" rows), and why:
+//   OS/2.usLastCharIndex   written as the highest code of the basic plane (U+FFFD) where the
+//                          font says U+FFFF for a font with characters beyond it
+//   OS/2.usFirstCharIndex  control codes below U+0020 are not counted
+//   OS/2.xAvgCharWidth     computed again, as the average advance of all glyphs
+//   glyph names N          a glyph with a code is saved under the program's own name for it
+//                          (DejaVu Sans: Tcommaaccent as uni0162, sfthyphen as uni00AD, and
+//                          uni2126 as Omega.3006, the list naming U+2126 "Omega" like U+03A9)
+//   head.flags             bit 1 (left side bearing at xMin) is derived from the glyphs
+//   head.lowestRecPPEM     set by the program
+//   name 1,0,0,3 / 6 ...   unique ID and PostScript name are always written (made up when the
+//                          font has none), Macintosh records included
+//   table +DSIG            an empty signature is written while the layout tables are kept
+// Beyond those, each edit lists what it touches and the known differences it brings:
+//   DeleteGlyph            the composite built on the deleted glyph loses that component; the
+//                          layout tables go (as the user is told), so kerning and ligatures are
+//                          not shaped, and no signature is written
+//   ChangeKerningPair      the kern table holds the new value; the layout tables are kept as
+//                          they are, so a shaper that applies GPOS kerning keeps the old value
+//   CompileFeatureFile     the feature files are the whole layout: GSUB is compiled from them and
+//                          the font's GPOS and GDEF go, with the kerning and marks they placed
+//   BuildComposites        new glyphs, their codes, and the bounds and average width they widen
 const TEdit kEdits[] = {
+    {"Unedited", "DejaVuSans.ttf", [](const fs::path&) {},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\ntable +DSIG"},
+    {"UneditedCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) {},
+     "OS/2.usFirstCharIndex changed\nglyph names 5\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname 1,0,0,6\ntable "
+     "+DSIG"},
+    {"UneditedMarks", "marks-fixture.ttf", [](const fs::path&) {},
+     "glyph names 3\nname 1,0,0,3\nname 1,0,0,6\nname 3,1,1033,3\nname 3,1,1033,6"},
     {"AddGlyph", "DejaVuSans.ttf", [](const fs::path&) { ASSERT_TRUE(ZELK3::MAKENEWGLYPH()); },
-     "glyph +glyph6253\nglyphs 6253 -> 6254"},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nglyphs 6253 -> 6254\nhead.flags "
+     "changed\ntable +DSIG"},
     {"DeleteGlyph", "DejaVuSans.ttf",
      [](const fs::path&) {
        deleteGlyphs(glyphNamed("uni0411"), glyphNamed("uni0411"));
        EXPECT_NE(asked.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB, MATH\r\n"), std::string::npos)
            << asked;
      },
-     "", "FFTM, GDEF, GPOS, GSUB, MATH"},
-    {"MovePoint", "DejaVuSans.ttf", [](const fs::path&) { movePoint("H"); }, "outline H"},
-    {"MovePointCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) { movePoint("H"); }, "outline H"},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\ncmap U+0411 uni0411 -> -\nglyph names "
+     "17\nglyphs 6253 -> 6252\nhead.flags changed\noutline uni0182\nshaping AV\nshaping Av\u00e9\nshaping "
+     "Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping fi\nshaping \u00c0\u00e7\u00eb\nshaping "
+     "\u0410\u0411\ntable -FFTM\ntable -GDEF\ntable -GPOS\ntable -GSUB\ntable -MATH",
+     "FFTM, GDEF, GPOS, GSUB, MATH", "934:934"},
+    {"MovePoint", "DejaVuSans.ttf", [](const fs::path&) { movePoint("H"); },
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\noutline "
+     "H\ntable +DSIG"},
+    {"MovePointCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) { movePoint("H"); },
+     "OS/2.usFirstCharIndex changed\nglyph names 5\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname "
+     "1,0,0,6\noutline H\ntable +DSIG"},
     {"RemoveOverlap", "DejaVuSans.ttf",
      [](const fs::path&) {
        ZELK3::GGG = glyphNamed("Oslash") + 1;
        ZELK3::GETGLYPH(ZELK3::GGG);
        ZELKMAIN::REMOVEOVERLAP();
      },
-     "outline Oslash"},
-    {"ChangeName", "DejaVuSans.ttf",
-     [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
-     "name 1,0,0,0\nname 3,1,1033,0"},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\noutline "
+     "Oslash\ntable +DSIG"},
+    {"ChangeName", "DejaVuSans.ttf", [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nname "
+     "1,0,0,0\nname 3,1,1033,0\ntable +DSIG"},
     {"ChangeKerningPair", "DejaVuSans.ttf",
      [](const fs::path&) {
        const uint32_t key = uint32_t(glyphNamed("A")) << 16 | glyphNamed("V");
        for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k)
-         if (KERNST::KERNDATA[k].key() == key) KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
+         if (KERNST::KERNDATA[k].key() == key)
+           KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
      },
-     "kern A V -"},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nkern A V "
+     "-131 -> -99\ntable +DSIG"},
     {"CompileFeatureFile", "DejaVuSans.ttf",
      [](const fs::path& dir) {
        std::ofstream(dir / "opentype" / "liga.feax")
@@ -163,8 +212,13 @@ const TEdit kEdits[] = {
        ZELK3H::OTRECORD.setName(1, "liga");
        TTHMOD::FEATUREERRORDIALOG = [](const std::string&) { return true; };
      },
-     "table GSUB changed"},
-    {"BuildComposites", "marks-fixture.ttf", [](const fs::path&) { ZELK3::COMPWIZARD(1); }, ""},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nshaping "
+     "AV\nshaping Av\u00e9\nshaping Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping "
+     "\u00c0\u00e7\u00eb\ntable +DSIG\ntable -GDEF\ntable -GPOS\ntable GSUB changed"},
+    {"BuildComposites", "marks-fixture.ttf", [](const fs::path&) { ZELK3::COMPWIZARD(1); },
+     "OS/2.xAvgCharWidth changed\ncmap +33 codes\nglyph names 5\nglyphs 14 -> 41\nhead.yMax changed\nhead.yMin "
+     "changed\nname 1,0,0,3\nname 1,0,0,6\nname 3,1,1033,3\nname 3,1,1033,6\nshaping Av\u00e9\nshaping "
+     "a\u0301\nshaping \u00c0\u00e7\u00eb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditMatrix, ::testing::ValuesIn(kEdits), testName);
