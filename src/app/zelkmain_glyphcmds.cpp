@@ -449,8 +449,8 @@ namespace ZELKMAIN {
 namespace {
 // The tables the next save leaves out once the range is gone, by their tags; the kinds of data
 // the removal clears when the font has none of those tables.
-std::string removalNotice(bool toEnd) {
-  const std::string tables = TTHMOD::TABLESNOTICE(TTHMOD::DROPPEDBYREMOVAL(!toEnd));
+std::string removalNotice(int32_t first, int32_t last, bool toEnd) {
+  const std::string tables = TTHMOD::TABLESNOTICE(TTHMOD::DROPPEDBYREMOVAL(uint16_t(first), uint16_t(last), !toEnd));
   return tables.empty() ? TTHMOD::GETREMOVESTRING(toEnd) : tables;
 }
 }  // namespace
@@ -480,7 +480,7 @@ void DELETEGLYPHS() {
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
       "a .gfs file first.\r\n" +
-          removalNotice(toEnd) + "\r\nDo you want to continue?",
+          removalNotice(first, last, toEnd) + "\r\nDo you want to continue?",
       "Attention", 36);
   if (a != 6 && a != 1) return;
   // 5. store the glyph in hand

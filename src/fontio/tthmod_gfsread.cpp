@@ -444,6 +444,7 @@ void callColour(const TStage& s, const char (&tag)[5], size_t headSize, bool gly
 void applyFont(TStage& s) {
   NODESUNIT::FPOSTSCRIPT = s.postscript;
   SOURCEGLYPHCOUNT = s.head.SOURCEGLYPHS;
+  FIRSTMOVEDGLYPH = 0xFFFF;
   METRICS = s.metrics;
 
   CMAPEX::CMAP2.clear();

@@ -613,21 +613,23 @@ bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
 
 bool GLYPHINDEXESKEPT() {
   const uint16_t O = ORIGINALGLYPHCOUNT();
-  return SOURCEGLYPHCOUNT == O && NUMGLYPHS >= O;
+  return FIRSTMOVEDGLYPH >= O && SOURCEGLYPHCOUNT >= O && NUMGLYPHS >= O;
 }
 
-std::vector<TTABLETYPE> DROPPEDBYREMOVAL(bool all) {
-  // The save after the removal, as if it had happened: fewer glyphs than the font came with, and
-  // the include states the removal clears.
+std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all) {
+  if (first > last || last >= NUMGLYPHS) return {};
+  // The save after the removal, as if it had happened: the glyph count and the first glyph moved
+  // as the removal leaves them, and the include states it clears.
   const ZELK3H::TMETRICS metrics = METRICS;
-  const uint16_t n = NUMGLYPHS, s = SOURCEGLYPHCOUNT;
-  const uint16_t fewer = uint16_t(std::max<int32_t>(0, int32_t(std::min(n, ORIGINALGLYPHCOUNT())) - 1));
+  const uint16_t n = NUMGLYPHS, s = SOURCEGLYPHCOUNT, moved = FIRSTMOVEDGLYPH;
   REMOVETABLES(all);
-  NUMGLYPHS = SOURCEGLYPHCOUNT = fewer;
+  NUMGLYPHS = SOURCEGLYPHCOUNT = uint16_t(n - (last - first + 1));
+  FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
   std::vector<TTABLETYPE> tags = DROPPEDTABLES();
   METRICS = metrics;
   NUMGLYPHS = n;
   SOURCEGLYPHCOUNT = s;
+  FIRSTMOVEDGLYPH = moved;
   return tags;
 }
 

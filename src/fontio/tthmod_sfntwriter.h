@@ -77,10 +77,10 @@ std::vector<TTABLETYPE> DROPPEDTABLES();
 std::string DROPPEDTABLESNOTICE();
 // The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
-// The tables the next save would leave out once glyphs are removed: `all` for a range in the
-// middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too), false
-// for glyphs cut from the end. Nothing is changed.
-std::vector<TTABLETYPE> DROPPEDBYREMOVAL(bool all);
+// The tables the next save would leave out once glyphs first..last are removed: `all` for a range
+// in the middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too),
+// false for glyphs cut from the end. Nothing is changed.
+std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all);
 
 // True for a tag of the opened font that the writer copies byte for byte as a table the program
 // does not model (the colour and variation tags too while no subsystem writes them, and the
@@ -115,7 +115,8 @@ bool WRITECHECKS(const std::string& fileName);
 // copy has none): glyph-indexed tables are only kept while the font still has that many glyphs.
 uint16_t ORIGINALGLYPHCOUNT();
 // True while every glyph the font came with is still at its index: none removed since the font
-// was opened, glyphs only appended. Tables that refer to glyphs by index stay valid then.
+// was opened (glyphs appended, and appended ones removed again). Tables that refer to glyphs by
+// index stay valid then.
 bool GLYPHINDEXESKEPT();
 
 }  // namespace TTHMOD

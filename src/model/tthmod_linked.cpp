@@ -19,6 +19,7 @@
 namespace TTHMOD {
 
 uint16_t SOURCEGLYPHCOUNT = 0;
+uint16_t FIRSTMOVEDGLYPH = 0xFFFF;
 
 namespace {
 
@@ -167,6 +168,7 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   CMAPEX::TRUNCATECMAPEX2(first, last);
   UNISTORE::USREMOVE(uint16_t(first + 1), uint16_t(last + 1));
   NOTEGLYPHSLOTS();
+  FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
   NUMGLYPHS = uint16_t(NUMGLYPHS - k);
   auto& ps = ZELK3H::OTPS();
   for (uint32_t g = uint32_t(last) + 1; g < uint32_t(MAXGLYPHS); ++g) {

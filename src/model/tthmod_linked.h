@@ -15,6 +15,10 @@ namespace TTHMOD {
 // numGlyphs of the opened font as read from maxp (before the 65,534 cap); the writer compares
 // it with NUMGLYPHS before copying glyph-indexed tables.
 extern uint16_t SOURCEGLYPHCOUNT;
+// The first glyph index that no longer holds the glyph it held when the font was opened: the
+// first glyph of the earliest range removed since (0xFFFF while none was). Glyphs appended and
+// removed again move nothing of the font's own.
+extern uint16_t FIRSTMOVEDGLYPH;
 
 // flags bit 0: lsb := lsb; bit 1: rsb := rsb (else each keeps its value). The advance follows:
 // (xMax - xMin) + lsb + rsb. Glyph g is 0-based; the outline is not moved.

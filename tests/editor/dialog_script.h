@@ -19,6 +19,7 @@ inline void whenModal(std::function<void(QDialog*)> step) {
   *poll = [step, poll] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
       step(d);
+      *poll = nullptr;  // the stored poll held itself: nothing polls any more
       return;
     }
     QTimer::singleShot(5, *poll);

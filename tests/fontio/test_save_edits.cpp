@@ -124,11 +124,12 @@ TEST(RemovedGlyphs, TablesThatIndexGlyphsGoAndAreNamed) {
   } cases[] = {{false, "FFTM|GDEF|GPOS|GSUB|MATH|"}, {true, "FFTM|GDEF|GPOS|GSUB|MATH|"}};
   for (const auto& c : cases) {
     open(zelktest::fontPath("DejaVuSans.ttf"));
-    const auto predicted = TTHMOD::DROPPEDBYREMOVAL(!c.toEnd);
+    const uint16_t first = c.toEnd ? uint16_t(TTHMOD::NUMGLYPHS - 5) : 100;
+    const auto predicted = TTHMOD::DROPPEDBYREMOVAL(first, c.toEnd ? uint16_t(TTHMOD::NUMGLYPHS - 1) : 104, !c.toEnd);
     EXPECT_EQ(tags(predicted), c.expected) << c.toEnd;
     EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), "") << "nothing removed yet";
     if (c.toEnd) {
-      TTHMOD::DELETEGLYPHS(uint16_t(TTHMOD::NUMGLYPHS - 5));
+      TTHMOD::DELETEGLYPHS(first);
     } else {
       TTHMOD::REMOVEGLYPHS(100, 104);
     }
@@ -154,6 +155,22 @@ print(sorted(t for t in ('GDEF', 'GPOS', 'GSUB', 'MATH', 'FFTM') if t in TTFont(
                                    {(dir / "removed.ttf").string()});
     EXPECT_EQ(out, "[]\n") << c.toEnd;
   }
+}
+
+// Glyphs appended and removed again, from the middle of the new ones or from the end, leave the
+// font's own glyphs where they were: nothing goes.
+TEST(RemovedGlyphs, AppendedGlyphsRemovedAgainKeepTheTables) {
+  open(zelktest::fontPath("LiberationSans-Regular.ttf"));
+  const uint16_t O = TTHMOD::NUMGLYPHS;
+  for (int k = 0; k < 6; ++k) addGlyph();
+  EXPECT_EQ(tags(TTHMOD::DROPPEDBYREMOVAL(uint16_t(O + 1), uint16_t(O + 2), false)), "");
+  EXPECT_EQ(tags(TTHMOD::DROPPEDBYREMOVAL(uint16_t(O - 1), uint16_t(O + 2), false)), "FFTM|GDEF|GPOS|GSUB|");
+  TTHMOD::REMOVEGLYPHS(uint16_t(O + 1), uint16_t(O + 2));
+  TTHMOD::DELETEGLYPHS(uint16_t(O + 2));
+  EXPECT_TRUE(TTHMOD::GLYPHINDEXESKEPT());
+  EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), "");
+  TTHMOD::REMOVEGLYPHS(uint16_t(O - 1), uint16_t(O - 1));
+  EXPECT_FALSE(TTHMOD::GLYPHINDEXESKEPT()) << "the font's last glyph went";
 }
 
 // The names of every language and platform the font has are saved, in the order of the name
