@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "geometry/fillarea.h"
 #include "geometry/j_boolean.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
@@ -189,6 +190,15 @@ class OutlineBackup {
   std::vector<uint8_t> flags_;
 };
 
+// The merged contours cover the area the contours handed in filled (non-zero winding), as
+// FreeType fills both at one pixel per unit: within half a percent, and within 16 square units
+// for a small outline (rounding the crossings to whole units moves the edges by less than that).
+// An outline FreeType cannot take is not judged.
+bool keepsTheArea(double before, double after) {
+  if (before < 0 || after < 0) return true;
+  return std::fabs(after - before) <= std::max(0.005 * before, 16.0);
+}
+
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
@@ -201,7 +211,8 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     backup.restore(rec);
     return MERGE_FAILED;
   }
-  if (!usableResult(taken, result) || !ADDJPOLYBEZIERS(rec, result)) {
+  if (!usableResult(taken, result) ||
+      !keepsTheArea(FILLAREA::FILLEDAREA(taken), FILLAREA::FILLEDAREA(result)) || !ADDJPOLYBEZIERS(rec, result)) {
     backup.restore(rec);
     return MERGE_FAILED;
   }
@@ -367,10 +378,18 @@ int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {
   // the merged contour must fit once the two it replaces are gone
   const int freed = rec.ContourCount[c1] + (c2 != 0 && c2 != c1 ? rec.ContourCount[c2] : 0);
   if (!fits(rec, static_cast<int64_t>(u.Count) + 1 - freed, c2 != 0 ? -1 : 0)) return 0;
+  const double before = FILLAREA::FILLEDAREA(c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)}
+                                                    : ArrayOfPolyBezier{a});
+  const OutlineBackup backup(rec);
   const int hi = std::max(c1, c2), lo = std::min(c1, c2);
   removeContour(rec, hi);
   if (lo != 0 && lo != hi) removeContour(rec, lo);
   JPOLYBEZIERTOCONTOUR(rec, u);
+  // the loop traced must cover what the contours covered (a lobe it leaves out is ink lost)
+  if (!keepsTheArea(before, FILLAREA::FILLEDAREA({CONTOURTOJPOLYBEZIER(rec, rec.NumContours)}))) {
+    backup.restore(rec);
+    return MERGE_FAILED;
+  }
   return 1;
 }
 
