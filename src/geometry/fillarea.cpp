@@ -21,7 +21,9 @@ void addSpans(int, int count, const FT_Span* spans, void* user) {
   for (int i = 0; i < count; ++i) sum += double(spans[i].len) * double(spans[i].coverage);
 }
 
-FT_Vector toFT(const J_POINT::JPoint& p) { return FT_Vector{FT_Pos(std::lround(p.X * 64)), FT_Pos(std::lround(p.Y * 64))}; }
+FT_Vector toFT(const J_POINT::JPoint& p, double scale) {
+  return FT_Vector{FT_Pos(std::lround(p.X * scale)), FT_Pos(std::lround(p.Y * scale))};
+}
 
 bool finite(const J_POINT::JPoint& p) {
   return std::isfinite(p.X) && std::isfinite(p.Y) && std::fabs(p.X) < 1e6 && std::fabs(p.Y) < 1e6;
@@ -62,7 +64,20 @@ double RENDEREDAREA(const FT_Outline& outline) {
   return -1;
 }
 
-double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) {
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours, int maxPixels) {
+  double scale = 64;  // 26.6 pixels, one pixel per unit
+  if (maxPixels > 0) {
+    double lo = 1e300, hi = -1e300;
+    for (const J_POLYBEZIER::Jpolybezier& c : contours)
+      for (int32_t i = 0; i < c.Count; ++i) {
+        const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
+        for (const J_POINT::JPoint* p : {&b.P0, &b.P3}) {
+          lo = std::min({lo, p->X, p->Y});
+          hi = std::max({hi, p->X, p->Y});
+        }
+      }
+    if (hi - lo > maxPixels) scale = 64.0 * maxPixels / (hi - lo);
+  }
   std::vector<FT_Vector> points;
   std::vector<char> tags;
   std::vector<short> ends;
@@ -70,7 +85,7 @@ double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) {
     if (c.Count <= 0) continue;
     const size_t before = points.size();
     auto put = [&](const J_POINT::JPoint& p, char tag) {
-      points.push_back(toFT(p));
+      points.push_back(toFT(p, scale));
       tags.push_back(tag);
     };
     for (int32_t i = 0; i < c.Count; ++i) {
@@ -96,7 +111,8 @@ double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) {
   o.tags = tags.data();
   o.contours = ends.data();
   o.flags = FT_OUTLINE_NONE;
-  return RENDEREDAREA(o);
+  const double area = RENDEREDAREA(o);
+  return area < 0 ? area : area * (64 / scale) * (64 / scale);
 }
 
 }  // namespace FILLAREA

@@ -15,7 +15,9 @@ namespace FILLAREA {
 // negative when FreeType refuses the outline.
 double RENDEREDAREA(const FT_Outline& outline);
 // Area in square units that the contours fill together (non-zero winding); dropped contours
-// (Count 0) are left out. Negative when the outline is too large for FreeType.
-double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
+// (Count 0) are left out. Negative when the outline is too large for FreeType. With maxPixels,
+// an outline larger than that across is filled scaled down to it (less time; FreeType flattens
+// curves to within a sixteenth of a pixel); otherwise at one pixel per unit.
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours, int maxPixels = 0);
 
 }  // namespace FILLAREA

@@ -194,9 +194,49 @@ class OutlineBackup {
 // FreeType fills both at one pixel per unit: within half a percent, and within 16 square units
 // for a small outline (rounding the crossings to whole units moves the edges by less than that).
 // An outline FreeType cannot take is not judged.
+constexpr int kAreaPixels = 256;  // the outlines are compared filled at most this many pixels across
+
 bool keepsTheArea(double before, double after) {
   if (before < 0 || after < 0) return true;
   return std::fabs(after - before) <= std::max(0.005 * before, 16.0);
+}
+
+// Curves in a fixed order: by kind, then by their points.
+int compareCurves(const Jbezier& a, const Jbezier& b) {
+  if (a.Degree != b.Degree) return a.Degree < b.Degree ? -1 : 1;
+  const JPoint* pa[4] = {&a.P0, &a.P3, &a.P1, &a.P2};
+  const JPoint* pb[4] = {&b.P0, &b.P3, &b.P1, &b.P2};
+  const int used = a.Degree == 1 ? 2 : a.Degree == 2 ? 3 : 4;
+  for (int k = 0; k < used; ++k) {
+    if (pa[k]->X != pb[k]->X) return pa[k]->X < pb[k]->X ? -1 : 1;
+    if (pa[k]->Y != pb[k]->Y) return pa[k]->Y < pb[k]->Y ? -1 : 1;
+  }
+  return 0;
+}
+
+int compareContours(const Jpolybezier& a, const Jpolybezier& b) {
+  if (a.Count != b.Count) return a.Count < b.Count ? -1 : 1;
+  for (int32_t i = 0; i < a.Count; ++i)
+    if (const int c = compareCurves(a.Curves[static_cast<size_t>(i)], b.Curves[static_cast<size_t>(i)])) return c;
+  return 0;
+}
+
+std::vector<const Jpolybezier*> sortedContours(const ArrayOfPolyBezier& list) {
+  std::vector<const Jpolybezier*> out;
+  for (const Jpolybezier& c : list)
+    if (c.Count > 0) out.push_back(&c);
+  std::sort(out.begin(), out.end(), [](const Jpolybezier* a, const Jpolybezier* b) { return compareContours(*a, *b) < 0; });
+  return out;
+}
+
+// The result is the contours handed in, each exactly as it was (nothing crossed, nothing was
+// dropped): there is no area to compare.
+bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
+  const std::vector<const Jpolybezier*> a = sortedContours(taken), b = sortedContours(result);
+  if (a.size() != b.size() || a.empty()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (compareContours(*a[k], *b[k]) != 0) return false;
+  return true;
 }
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
@@ -212,7 +252,9 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     return MERGE_FAILED;
   }
   if (!usableResult(taken, result) ||
-      !keepsTheArea(FILLAREA::FILLEDAREA(taken), FILLAREA::FILLEDAREA(result)) || !ADDJPOLYBEZIERS(rec, result)) {
+      (!sameContours(taken, result) &&
+       !keepsTheArea(FILLAREA::FILLEDAREA(taken, kAreaPixels), FILLAREA::FILLEDAREA(result, kAreaPixels))) ||
+      !ADDJPOLYBEZIERS(rec, result)) {
     backup.restore(rec);
     return MERGE_FAILED;
   }
@@ -378,15 +420,15 @@ int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {
   // the merged contour must fit once the two it replaces are gone
   const int freed = rec.ContourCount[c1] + (c2 != 0 && c2 != c1 ? rec.ContourCount[c2] : 0);
   if (!fits(rec, static_cast<int64_t>(u.Count) + 1 - freed, c2 != 0 ? -1 : 0)) return 0;
-  const double before = FILLAREA::FILLEDAREA(c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)}
-                                                    : ArrayOfPolyBezier{a});
+  const double before = FILLAREA::FILLEDAREA(
+      c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)} : ArrayOfPolyBezier{a}, kAreaPixels);
   const OutlineBackup backup(rec);
   const int hi = std::max(c1, c2), lo = std::min(c1, c2);
   removeContour(rec, hi);
   if (lo != 0 && lo != hi) removeContour(rec, lo);
   JPOLYBEZIERTOCONTOUR(rec, u);
   // the loop traced must cover what the contours covered (a lobe it leaves out is ink lost)
-  if (!keepsTheArea(before, FILLAREA::FILLEDAREA({CONTOURTOJPOLYBEZIER(rec, rec.NumContours)}))) {
+  if (!keepsTheArea(before, FILLAREA::FILLEDAREA({CONTOURTOJPOLYBEZIER(rec, rec.NumContours)}, kAreaPixels))) {
     backup.restore(rec);
     return MERGE_FAILED;
   }
