@@ -64,20 +64,31 @@ double RENDEREDAREA(const FT_Outline& outline) {
   return -1;
 }
 
-double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours, int maxPixels) {
-  double scale = 64;  // 26.6 pixels, one pixel per unit
-  if (maxPixels > 0) {
-    double lo = 1e300, hi = -1e300;
-    for (const J_POLYBEZIER::Jpolybezier& c : contours)
-      for (int32_t i = 0; i < c.Count; ++i) {
-        const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
-        for (const J_POINT::JPoint* p : {&b.P0, &b.P3}) {
-          lo = std::min({lo, p->X, p->Y});
-          hi = std::max({hi, p->X, p->Y});
-        }
+namespace {
+
+// Where an outline is filled: the scale (26.6 pixels per unit) and the corner of its box.
+struct Frame {
+  double scale = 64;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  bool sampled = false;  // pixel centres counted in a bitmap
+};
+
+void addToBox(const J_POLYBEZIER::ArrayOfPolyBezier& contours, Frame& f) {
+  for (const J_POLYBEZIER::Jpolybezier& c : contours)
+    for (int32_t i = 0; i < c.Count; ++i) {
+      const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
+      for (const J_POINT::JPoint* p : {&b.P0, &b.P1, &b.P2, &b.P3}) {
+        if (!finite(*p)) continue;
+        f.xmin = std::min(f.xmin, p->X);
+        f.xmax = std::max(f.xmax, p->X);
+        f.ymin = std::min(f.ymin, p->Y);
+        f.ymax = std::max(f.ymax, p->Y);
       }
-    if (hi - lo > maxPixels) scale = 64.0 * maxPixels / (hi - lo);
-  }
+    }
+}
+
+double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
+  const double scale = frame.scale;
   std::vector<FT_Vector> points;
   std::vector<char> tags;
   std::vector<short> ends;
@@ -111,8 +122,49 @@ double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours, int maxPixels
   o.tags = tags.data();
   o.contours = ends.data();
   o.flags = FT_OUTLINE_NONE;
-  const double area = RENDEREDAREA(o);
-  return area < 0 ? area : area * (64 / scale) * (64 / scale);
+  if (!frame.sampled) return RENDEREDAREA(o);
+  // Pixel centres inside the outline, in a bitmap of the scaled outline: a pixel is in or out as
+  // a whole, so contours that overlap count once wherever they share an edge.
+  FT_Outline_Translate(&o, -FT_Pos(std::floor(frame.xmin * scale / 64)) * 64 + 64,
+                       -FT_Pos(std::floor(frame.ymin * scale / 64)) * 64 + 64);
+  o.flags = FT_OUTLINE_IGNORE_DROPOUTS;
+  const unsigned width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
+  const unsigned rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
+  const int pitch = static_cast<int>((width + 31) / 32 * 4);
+  std::vector<unsigned char> pixels(static_cast<size_t>(pitch) * rows, 0);
+  FT_Bitmap bitmap{};
+  bitmap.rows = rows;
+  bitmap.width = width;
+  bitmap.pitch = pitch;
+  bitmap.buffer = pixels.data();
+  bitmap.num_grays = 2;
+  bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+  FT_Raster_Params params{};
+  params.target = &bitmap;
+  params.source = &o;
+  FT_Library lib = library();
+  if (!lib || FT_Outline_Render(lib, &o, &params) != 0) return -1;
+  double count = 0;
+  for (unsigned char byte : pixels) count += __builtin_popcount(byte);
+  return count * (64 / scale) * (64 / scale);
+}
+
+}  // namespace
+
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) { return filled(contours, Frame{}); }
+
+void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b, int maxPixels,
+                 double& areaA, double& areaB) {
+  Frame f;
+  f.xmin = f.ymin = 1e300;
+  f.xmax = f.ymax = -1e300;
+  addToBox(a, f);
+  addToBox(b, f);
+  const double extent = std::max(f.xmax - f.xmin, f.ymax - f.ymin);
+  f.sampled = extent > maxPixels && extent < 1e7;
+  if (f.sampled) f.scale = 64.0 * maxPixels / extent;
+  areaA = filled(a, f);
+  areaB = filled(b, f);
 }
 
 }  // namespace FILLAREA

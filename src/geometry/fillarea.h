@@ -14,10 +14,14 @@ namespace FILLAREA {
 // Area in square units of an outline whose points are in 26.6 pixels (one pixel per unit);
 // negative when FreeType refuses the outline.
 double RENDEREDAREA(const FT_Outline& outline);
-// Area in square units that the contours fill together (non-zero winding); dropped contours
-// (Count 0) are left out. Negative when the outline is too large for FreeType. With maxPixels,
-// an outline larger than that across is filled scaled down to it (less time; FreeType flattens
-// curves to within a sixteenth of a pixel); otherwise at one pixel per unit.
-double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours, int maxPixels = 0);
+// Area in square units that the contours fill together (non-zero winding) at one pixel per unit;
+// dropped contours (Count 0) are left out. Negative when the outline is too large for FreeType.
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
+// The areas of two outlines filled the same way, to be compared: as FILLEDAREA while both fit in
+// maxPixels units across; larger ones are scaled down together to that size and their pixel
+// centres counted (much less time; a pixel is in or out as a whole, where anti-aliased coverage
+// of overlapping contours would add up along the edges they share).
+void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b, int maxPixels,
+                 double& areaA, double& areaB);
 
 }  // namespace FILLAREA

@@ -191,14 +191,16 @@ class OutlineBackup {
 };
 
 // The merged contours cover the area the contours handed in filled (non-zero winding), as
-// FreeType fills both at one pixel per unit: within half a percent, and within 16 square units
-// for a small outline (rounding the crossings to whole units moves the edges by less than that).
-// An outline FreeType cannot take is not judged.
-constexpr int kAreaPixels = 256;  // the outlines are compared filled at most this many pixels across
+// FreeType fills both: within half a percent, and within 16 square units for a small outline
+// (rounding the crossings to whole units moves the edges by less than that). An outline
+// FreeType cannot take is not judged.
+constexpr int kAreaPixels = 512;  // larger outlines are compared scaled down to this size
 
-bool keepsTheArea(double before, double after) {
-  if (before < 0 || after < 0) return true;
-  return std::fabs(after - before) <= std::max(0.005 * before, 16.0);
+bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
+  double a = 0, b = 0;
+  FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
+  if (a < 0 || b < 0) return true;
+  return std::fabs(b - a) <= std::max(0.005 * a, 16.0);
 }
 
 // Curves in a fixed order: by kind, then by their points.
@@ -253,7 +255,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   }
   if (!usableResult(taken, result) ||
       (!sameContours(taken, result) &&
-       !keepsTheArea(FILLAREA::FILLEDAREA(taken, kAreaPixels), FILLAREA::FILLEDAREA(result, kAreaPixels))) ||
+       !keepsTheArea(taken, result)) ||
       !ADDJPOLYBEZIERS(rec, result)) {
     backup.restore(rec);
     return MERGE_FAILED;
@@ -420,15 +422,15 @@ int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {
   // the merged contour must fit once the two it replaces are gone
   const int freed = rec.ContourCount[c1] + (c2 != 0 && c2 != c1 ? rec.ContourCount[c2] : 0);
   if (!fits(rec, static_cast<int64_t>(u.Count) + 1 - freed, c2 != 0 ? -1 : 0)) return 0;
-  const double before = FILLAREA::FILLEDAREA(
-      c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)} : ArrayOfPolyBezier{a}, kAreaPixels);
+  const ArrayOfPolyBezier before =
+      c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)} : ArrayOfPolyBezier{a};
   const OutlineBackup backup(rec);
   const int hi = std::max(c1, c2), lo = std::min(c1, c2);
   removeContour(rec, hi);
   if (lo != 0 && lo != hi) removeContour(rec, lo);
   JPOLYBEZIERTOCONTOUR(rec, u);
   // the loop traced must cover what the contours covered (a lobe it leaves out is ink lost)
-  if (!keepsTheArea(before, FILLAREA::FILLEDAREA({CONTOURTOJPOLYBEZIER(rec, rec.NumContours)}, kAreaPixels))) {
+  if (!keepsTheArea(before, {CONTOURTOJPOLYBEZIER(rec, rec.NumContours)})) {
     backup.restore(rec);
     return MERGE_FAILED;
   }
