@@ -58,8 +58,10 @@ bool closedContour(const Jpolybezier& c) {
          c.Curves[0].P0.Y == c.Curves[static_cast<size_t>(c.Count - 1)].P3.Y;
 }
 
-// p lies exactly on the straight segment l.
+// p lies exactly on the straight segment l, not at one of its ends (a vertex that the two
+// curves share is no contact of one with the other).
 bool onLine(const Jbezier& l, const JPoint& p) {
+  if ((p.X == l.P0.X && p.Y == l.P0.Y) || (p.X == l.P3.X && p.Y == l.P3.Y)) return false;
   return J_BEZIERCOMPUTER::COMPUTEDIRECTION(l.P0.X, l.P0.Y, l.P3.X, l.P3.Y, p.X, p.Y) == 0 &&
          J_BEZIERCOMPUTER::ISONSEGMENT(l.P0.X, l.P0.Y, l.P3.X, l.P3.Y, p.X, p.Y);
 }
