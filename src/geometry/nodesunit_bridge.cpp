@@ -245,22 +245,24 @@ using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
 int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
-  ArrayOfPolyBezier result;
-  try {
-    result = engine(taken);
-    tidyRounded(result);
-  } catch (...) {
-    backup.restore(rec);
-    return MERGE_FAILED;
+  // The small shifts that keep contours off each other's edges are drawn afresh on every run, and
+  // a merge that lost or added ink with one set of shifts is tried again with another.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ArrayOfPolyBezier result;
+    try {
+      result = engine(taken);
+      tidyRounded(result);
+    } catch (...) {
+      break;
+    }
+    if (!usableResult(taken, result)) break;
+    if (!sameContours(taken, result) && !keepsTheArea(taken, result)) continue;
+    if (!ADDJPOLYBEZIERS(rec, result)) break;
+    return 1;
   }
-  if (!usableResult(taken, result) ||
-      (!sameContours(taken, result) &&
-       !keepsTheArea(taken, result)) ||
-      !ADDJPOLYBEZIERS(rec, result)) {
-    backup.restore(rec);
-    return MERGE_FAILED;
-  }
-  return 1;
+  backup.restore(rec);
+  return MERGE_FAILED;
 }
 
 }  // namespace
