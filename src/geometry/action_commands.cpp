@@ -223,19 +223,23 @@ int32_t cmdStroke(TRUN& run) {
 int32_t cmdRemoveoverlap(TRUN& run) {
   if (count(run) != 1) return fail(run, 11, "Invalid REMOVEOVERLAP parameter: line #");
   swapIn(run);
-  if (USEMODE == 1)
-    NODESUNIT::BMERGEOVERLAPSELECTED(NODES, 1);
-  else
-    NODESUNIT::BMERGEOVERLAPALL(NODES, 1);
+  const int32_t merged =
+      USEMODE == 1 ? NODESUNIT::BMERGEOVERLAPSELECTED(NODES, 1) : NODESUNIT::BMERGEOVERLAPALL(NODES, 1);
   NODESUNIT::ADDALLCONTROLS();
   swapOut(run);
+  // the outline is as it was; the run stops here rather than go on as if the overlaps were gone
+  if (merged == NODESUNIT::MERGE_FAILED)
+    return fail(run, 10, "The overlaps of glyph " + run.name + " could not be removed. The outline is unchanged: line #");
   return 0;
 }
 
 int32_t cmdTestleak(TRUN& run) {
   if (count(run) != 1) return fail(run, 11, "Invalid TESTLEAK parameter: line #");
-  NODESUNIT::BMERGETESTLEAK(NODES, 1);
+  const int32_t merged = NODESUNIT::BMERGETESTLEAK(NODES, 1);
   NODESUNIT::ADDALLCONTROLS();
+  if (merged == NODESUNIT::MERGE_FAILED)
+    return fail(run, 10,
+                "The self-overlaps of glyph " + run.name + " could not be removed. The outline is unchanged: line #");
   return 0;
 }
 

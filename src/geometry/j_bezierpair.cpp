@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "geometry/j_beziercomputer.h"
@@ -37,6 +38,48 @@ double clampInside(double t) {
 }
 
 double lowerWhole(double t) { return t == std::trunc(t) ? t - 0.0001 : t; }
+
+// A fixed order of two curve pieces, so that a crossing is solved the same way whichever of
+// them comes first.
+bool pieceOrder(const Jbezier& x, const Jbezier& y) {
+  const double kx[] = {x.P0.X, x.P0.Y, x.P3.X, x.P3.Y, x.P1.X, x.P1.Y, x.P2.X, x.P2.Y, x.T0, x.T1, double(x.Degree)};
+  const double ky[] = {y.P0.X, y.P0.Y, y.P3.X, y.P3.Y, y.P1.X, y.P1.Y, y.P2.X, y.P2.Y, y.T0, y.T1, double(y.Degree)};
+  return std::lexicographical_compare(std::begin(kx), std::end(kx), std::begin(ky), std::end(ky));
+}
+
+// Where the pieces a and b cross, as parameters u on a and v on b: first where their chords
+// cross, then Newton's method on the curves themselves. Without convergence near the pieces the
+// chords' crossing stands (the middles when even the chords are parallel).
+void solveCrossing(const Jbezier& a, const Jbezier& b, double& u, double& v) {
+  const double ax = a.P3.X - a.P0.X, ay = a.P3.Y - a.P0.Y, bx = b.P3.X - b.P0.X, by = b.P3.Y - b.P0.Y;
+  const double den = ax * by - ay * bx;
+  if (den != 0) {
+    const double cx = b.P0.X - a.P0.X, cy = b.P0.Y - a.P0.Y;
+    u = std::clamp((cx * by - cy * bx) / den, 0.0, 1.0);
+    v = std::clamp((cx * ay - cy * ax) / den, 0.0, 1.0);
+  }
+  double x = u, y = v;
+  for (int k = 0; k < 12; ++k) {
+    const JPoint pa = JBEZIER_GETPOINT(a, x), pb = JBEZIER_GETPOINT(b, y);
+    const double fx = pa.X - pb.X, fy = pa.Y - pb.Y;
+    if (std::fabs(fx) < 1e-10 && std::fabs(fy) < 1e-10) {
+      if (x >= -0.25 && x <= 1.25 && y >= -0.25 && y <= 1.25) {
+        u = std::clamp(x, 0.0, 1.0);
+        v = std::clamp(y, 0.0, 1.0);
+      }
+      return;
+    }
+    const JPoint da = JBEZIER_GETDERIVATIVE(a, x), db = JBEZIER_GETDERIVATIVE(b, y);
+    // [da -db] (dx dy) = -(f)
+    const double det = -da.X * db.Y + db.X * da.Y;
+    if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return;
+    const double dx = (-fx * -db.Y - -db.X * -fy) / det;
+    const double dy = (da.X * -fy - da.Y * -fx) / det;
+    x += dx;
+    y += dy;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 4 || std::fabs(y) > 4) return;
+  }
+}
 
 // A curve's box as the bound test compares it: centre and half sizes, all ten times larger.
 struct ScaledBox {
@@ -125,8 +168,17 @@ JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b) {
 
 void JBEZIERPAIR_SETTVALUES(JbezierPair& pair) {
   if (!(pair.CurveA.Degree == 1 && pair.CurveB.Degree == 1)) {
-    pair.TA = (pair.CurveA.T0 + pair.CurveA.T1) / 2;
-    pair.TB = (pair.CurveB.T0 + pair.CurveB.T1) / 2;
+    // The pieces are a few units long: the middle of their intervals can be a unit or more
+    // from where the curves cross, and the two contours cut there would not meet. The crossing
+    // is solved on the pieces instead (either order of the curves gives the same parameters).
+    const bool swapped = pieceOrder(pair.CurveB, pair.CurveA);
+    const Jbezier& a = swapped ? pair.CurveB : pair.CurveA;
+    const Jbezier& b = swapped ? pair.CurveA : pair.CurveB;
+    double u = 0.5, v = 0.5;
+    solveCrossing(a, b, u, v);
+    if (swapped) std::swap(u, v);
+    pair.TA = pair.CurveA.T0 + u * (pair.CurveA.T1 - pair.CurveA.T0);
+    pair.TB = pair.CurveB.T0 + v * (pair.CurveB.T1 - pair.CurveB.T0);
   }
   pair.TA = lowerWhole(pair.TA);
   pair.TB = lowerWhole(pair.TB);

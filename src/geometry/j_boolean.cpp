@@ -158,10 +158,22 @@ bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
 }
 
 // Where contour a lies against contour b along a straight edge that the two run in opposite
-// directions (a letter and its cedilla sharing the baseline), the unit normal of that edge
-// pointing from a into b; (0, 0) when they do not abut.
+// directions, the unit normal of that edge along which a is to move so that the two overlap
+// there rather than leave a gap; (0, 0) when they do not abut. Two contours of one direction lie
+// on either side of the edge (a letter and its cedilla sharing the baseline): a moves into b. Two
+// of opposite directions lie on the same side (a counter that reaches the edge of its letter): the
+// counter moves out across the letter's edge.
 JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
-  if (a.Direction == 0 || a.Direction != b.Direction) return JPoint{0, 0};
+  if (a.Direction == 0 || b.Direction == 0) return JPoint{0, 0};
+  // of contours of opposite directions, the one whose box lies inside the other's is the counter
+  double flip = 1;
+  if (a.Direction != b.Direction) {
+    const auto ba = controlBox(a), bb = controlBox(b);
+    const bool aInside = ba.XMin >= bb.XMin && ba.XMax <= bb.XMax && ba.YMin >= bb.YMin && ba.YMax <= bb.YMax;
+    const bool bInside = bb.XMin >= ba.XMin && bb.XMax <= ba.XMax && bb.YMin >= ba.YMin && bb.YMax <= ba.YMax;
+    if (aInside == bInside) return JPoint{0, 0};
+    flip = aInside ? -1 : 1;
+  }
   for (int32_t i = 0; i < a.Count; ++i) {
     const Jbezier& la = a.Curves[i];
     if (la.Degree != 1) continue;
@@ -182,7 +194,7 @@ JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
       if (std::min(len, s0) - std::max(0.0, s3) < 0.5) continue;
       // b's inside lies to the right of its travel when it runs clockwise
       const double rx = -uy, ry = ux;  // right of lb's direction (which is -u)
-      return b.Direction == 1 ? JPoint{rx, ry} : JPoint{-rx, -ry};
+      return b.Direction == 1 ? JPoint{flip * rx, flip * ry} : JPoint{-flip * rx, -flip * ry};
     }
   }
   return JPoint{0, 0};

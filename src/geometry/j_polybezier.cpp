@@ -40,6 +40,140 @@ bool cannotCrossItself(const Jbezier& b) {
   return (b.P1.X - b.P0.X) * (b.P3.Y - b.P0.Y) - (b.P1.Y - b.P0.Y) * (b.P3.X - b.P0.X) != 0;
 }
 
+// ---- crossings at a vertex ---------------------------------------------------------------------------
+//
+// Where a vertex of one contour lies exactly on a straight segment of the other (or of the same
+// contour), the curves on both sides of the vertex meet that segment, so the finder reports the
+// one contact twice, once near the end of the curve arriving at the vertex and once near the
+// start of the curve leaving it. Whether the contour crosses there or only touches (comes back
+// to the side it came from) depends on both curves. The reports are replaced by one crossing at
+// the vertex itself, or by none at a touch: two crossings where there is one, or a crossing where
+// the contour only touches, leave the loop walk pieces it cannot join, and whole contours were
+// lost that way.
+
+constexpr double kVertexMargin = 1e-7;  // contour parameter just before a vertex
+
+bool closedContour(const Jpolybezier& c) {
+  return c.Count > 0 && c.Curves[0].P0.X == c.Curves[static_cast<size_t>(c.Count - 1)].P3.X &&
+         c.Curves[0].P0.Y == c.Curves[static_cast<size_t>(c.Count - 1)].P3.Y;
+}
+
+// p lies exactly on the straight segment l, not at one of its ends (a vertex that the two
+// curves share is no contact of one with the other).
+bool onLine(const Jbezier& l, const JPoint& p) {
+  if ((p.X == l.P0.X && p.Y == l.P0.Y) || (p.X == l.P3.X && p.Y == l.P3.Y)) return false;
+  return J_BEZIERCOMPUTER::COMPUTEDIRECTION(l.P0.X, l.P0.Y, l.P3.X, l.P3.Y, p.X, p.Y) == 0 &&
+         J_BEZIERCOMPUTER::ISONSEGMENT(l.P0.X, l.P0.Y, l.P3.X, l.P3.Y, p.X, p.Y);
+}
+
+JPoint minus(const JPoint& a, const JPoint& b) { return JPoint{a.X - b.X, a.Y - b.Y}; }
+bool same(const JPoint& a, const JPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+// The direction in which curve b leaves its start, and back from its end.
+JPoint leaving(const Jbezier& b) {
+  if (b.Degree >= 2 && !same(b.P1, b.P0)) return minus(b.P1, b.P0);
+  if (b.Degree == 3 && !same(b.P2, b.P0)) return minus(b.P2, b.P0);
+  return minus(b.P3, b.P0);
+}
+JPoint arriving(const Jbezier& b) {
+  if (b.Degree == 3 && !same(b.P2, b.P3)) return minus(b.P2, b.P3);
+  if (b.Degree >= 2 && !same(b.P1, b.P3)) return minus(b.P1, b.P3);
+  return minus(b.P0, b.P3);
+}
+
+int sideOf(const JPoint& d, const JPoint& r) {
+  const double x = d.X * r.Y - d.Y * r.X;
+  return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
+
+// Contour c passes through its vertex v (the start of curve v) from one side of a straight
+// segment of direction d to the other. A contour that runs on along the segment, or an open
+// contour's end, does not cross there.
+bool passesThrough(const Jpolybezier& c, int32_t v, const JPoint& d) {
+  const int32_t n = c.Count;
+  if (!closedContour(c) && (v <= 0 || v >= n)) return false;
+  const Jbezier& in = c.Curves[static_cast<size_t>((v - 1 + n) % n)];
+  const Jbezier& out = c.Curves[static_cast<size_t>(v % n)];
+  return sideOf(d, arriving(in)) * sideOf(d, leaving(out)) < 0;
+}
+
+// The vertex of curve `index` of contour c (index for its start, index + 1 for its end) that lies
+// on the straight segment l near the point reported, or -1.
+int32_t vertexOn(const Jbezier& curve, int32_t index, double t, const Jbezier& l) {
+  if (l.Degree != 1) return -1;
+  const JPoint at = JBEZIER_GETPOINT(curve, t - index);
+  auto near = [&](const JPoint& v) { return curve.Degree == 1 || std::hypot(at.X - v.X, at.Y - v.Y) < 3; };
+  if (onLine(l, curve.P0) && near(curve.P0)) return index;
+  if (onLine(l, curve.P3) && near(curve.P3)) return index + 1;
+  return -1;
+}
+
+void resolveVertexContacts(ArrayBezierPair& hits, const Jpolybezier& a, const Jpolybezier& b) {
+  struct Contact {
+    bool onA;          // the vertex is a's
+    int32_t vertex;    // the vertex
+    int32_t other;     // the segment of the other contour it lies on
+    bool arriving;     // the hit is on the curve that arrives at the vertex
+  };
+  std::vector<Contact> contacts(hits.size(), Contact{false, -1, -1, false});
+  bool any = false;
+  for (size_t k = 0; k < hits.size(); ++k) {
+    const auto& h = hits[k];
+    const int32_t ia = static_cast<int32_t>(std::trunc(h.TA)), ib = static_cast<int32_t>(std::trunc(h.TB));
+    const int32_t va = vertexOn(h.CurveA, ia, h.TA, h.CurveB);
+    const int32_t vb = vertexOn(h.CurveB, ib, h.TB, h.CurveA);
+    if ((va < 0) == (vb < 0)) continue;  // a crossing inside both curves (or segments on one line)
+    Contact& c = contacts[k];
+    c.onA = va >= 0;
+    const Jpolybezier& own = c.onA ? a : b;
+    const int32_t v = c.onA ? va : vb;
+    c.arriving = v == (c.onA ? ia : ib) + 1;
+    c.vertex = closedContour(own) ? v % own.Count : v;
+    c.other = c.onA ? ib : ia;
+    any = true;
+  }
+  if (!any) return;
+  std::vector<bool> drop(hits.size(), false), done(hits.size(), false);
+  for (size_t k = 0; k < hits.size(); ++k) {
+    const Contact& c = contacts[k];
+    if (c.vertex < 0 || done[k]) continue;
+    // every report of this contact
+    std::vector<size_t> group;
+    for (size_t m = k; m < hits.size(); ++m) {
+      const Contact& e = contacts[m];
+      if (e.vertex == c.vertex && e.onA == c.onA && e.other == c.other) group.push_back(m);
+    }
+    const Jbezier& line = c.onA ? hits[k].CurveB : hits[k].CurveA;
+    const bool crosses = passesThrough(c.onA ? a : b, c.vertex, minus(line.P3, line.P0));
+    size_t keep = group.size();
+    if (crosses) {
+      keep = 0;
+      for (size_t g = 0; g < group.size(); ++g)
+        if (contacts[group[g]].arriving) {
+          keep = g;
+          break;
+        }
+    }
+    for (size_t g = 0; g < group.size(); ++g) {
+      done[group[g]] = true;
+      if (g != keep) {
+        drop[group[g]] = true;
+        continue;
+      }
+      // the crossing is the vertex itself: just before it, on the curve arriving there
+      const Jpolybezier& own = c.onA ? a : b;
+      const int32_t arriving = (c.vertex - 1 + own.Count) % own.Count;
+      auto& h = hits[group[g]];
+      (c.onA ? h.TA : h.TB) = arriving + (1 - kVertexMargin);
+    }
+  }
+  ArrayBezierPair kept;
+  kept.reserve(hits.size());
+  for (size_t k = 0; k < hits.size(); ++k)
+    if (!drop[k]) kept.push_back(hits[k]);
+  hits.swap(kept);
+}
+
 }  // namespace
 
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
@@ -247,6 +381,7 @@ ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybe
       hits.push_back(h);
     }
   }
+  resolveVertexContacts(hits, a, b);
   return hits;
 }
 
@@ -287,6 +422,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
       }
     }
   }
+  resolveVertexContacts(hits, a, a);
   return hits;
 }
 

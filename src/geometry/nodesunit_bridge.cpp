@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "geometry/fillarea.h"
 #include "geometry/j_boolean.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
@@ -189,23 +190,79 @@ class OutlineBackup {
   std::vector<uint8_t> flags_;
 };
 
+// The merged contours cover the area the contours handed in filled (non-zero winding), as
+// FreeType fills both: within half a percent, and within 16 square units for a small outline
+// (rounding the crossings to whole units moves the edges by less than that). An outline
+// FreeType cannot take is not judged.
+constexpr int kAreaPixels = 512;  // larger outlines are compared scaled down to this size
+
+bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
+  double a = 0, b = 0;
+  FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
+  if (a < 0 || b < 0) return true;
+  return std::fabs(b - a) <= std::max(0.005 * a, 16.0);
+}
+
+// Curves in a fixed order: by kind, then by their points.
+int compareCurves(const Jbezier& a, const Jbezier& b) {
+  if (a.Degree != b.Degree) return a.Degree < b.Degree ? -1 : 1;
+  const JPoint* pa[4] = {&a.P0, &a.P3, &a.P1, &a.P2};
+  const JPoint* pb[4] = {&b.P0, &b.P3, &b.P1, &b.P2};
+  const int used = a.Degree == 1 ? 2 : a.Degree == 2 ? 3 : 4;
+  for (int k = 0; k < used; ++k) {
+    if (pa[k]->X != pb[k]->X) return pa[k]->X < pb[k]->X ? -1 : 1;
+    if (pa[k]->Y != pb[k]->Y) return pa[k]->Y < pb[k]->Y ? -1 : 1;
+  }
+  return 0;
+}
+
+int compareContours(const Jpolybezier& a, const Jpolybezier& b) {
+  if (a.Count != b.Count) return a.Count < b.Count ? -1 : 1;
+  for (int32_t i = 0; i < a.Count; ++i)
+    if (const int c = compareCurves(a.Curves[static_cast<size_t>(i)], b.Curves[static_cast<size_t>(i)])) return c;
+  return 0;
+}
+
+std::vector<const Jpolybezier*> sortedContours(const ArrayOfPolyBezier& list) {
+  std::vector<const Jpolybezier*> out;
+  for (const Jpolybezier& c : list)
+    if (c.Count > 0) out.push_back(&c);
+  std::sort(out.begin(), out.end(), [](const Jpolybezier* a, const Jpolybezier* b) { return compareContours(*a, *b) < 0; });
+  return out;
+}
+
+// The result is the contours handed in, each exactly as it was (nothing crossed, nothing was
+// dropped): there is no area to compare.
+bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
+  const std::vector<const Jpolybezier*> a = sortedContours(taken), b = sortedContours(result);
+  if (a.size() != b.size() || a.empty()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (compareContours(*a[k], *b[k]) != 0) return false;
+  return true;
+}
+
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
 int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
-  ArrayOfPolyBezier result;
-  try {
-    result = engine(taken);
-    tidyRounded(result);
-  } catch (...) {
-    backup.restore(rec);
-    return MERGE_FAILED;
+  // The small shifts that keep contours off each other's edges are drawn afresh on every run, and
+  // a merge that lost or added ink with one set of shifts is tried again with another.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ArrayOfPolyBezier result;
+    try {
+      result = engine(taken);
+      tidyRounded(result);
+    } catch (...) {
+      break;
+    }
+    if (!usableResult(taken, result)) break;
+    if (!sameContours(taken, result) && !keepsTheArea(taken, result)) continue;
+    if (!ADDJPOLYBEZIERS(rec, result)) break;
+    return 1;
   }
-  if (!usableResult(taken, result) || !ADDJPOLYBEZIERS(rec, result)) {
-    backup.restore(rec);
-    return MERGE_FAILED;
-  }
-  return 1;
+  backup.restore(rec);
+  return MERGE_FAILED;
 }
 
 }  // namespace
@@ -367,10 +424,18 @@ int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2) {
   // the merged contour must fit once the two it replaces are gone
   const int freed = rec.ContourCount[c1] + (c2 != 0 && c2 != c1 ? rec.ContourCount[c2] : 0);
   if (!fits(rec, static_cast<int64_t>(u.Count) + 1 - freed, c2 != 0 ? -1 : 0)) return 0;
+  const ArrayOfPolyBezier before =
+      c2 != 0 ? ArrayOfPolyBezier{a, CONTOURTOJPOLYBEZIER(rec, c2)} : ArrayOfPolyBezier{a};
+  const OutlineBackup backup(rec);
   const int hi = std::max(c1, c2), lo = std::min(c1, c2);
   removeContour(rec, hi);
   if (lo != 0 && lo != hi) removeContour(rec, lo);
   JPOLYBEZIERTOCONTOUR(rec, u);
+  // the loop traced must cover what the contours covered (a lobe it leaves out is ink lost)
+  if (!keepsTheArea(before, {CONTOURTOJPOLYBEZIER(rec, rec.NumContours)})) {
+    backup.restore(rec);
+    return MERGE_FAILED;
+  }
   return 1;
 }
 

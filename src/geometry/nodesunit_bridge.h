@@ -2,8 +2,8 @@
 // merges that run the engine on an outline's contours.
 //
 // The merges keep the outline exactly as it was when the engine fails (an error, the merge
-// passes not settling, or a result that is empty or does not fit the record) and then return
-// MERGE_FAILED.
+// passes not settling, a result that is empty or does not fit the record, or one whose filled
+// area departs from that of the contours merged) and then return MERGE_FAILED.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,9 @@ int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t mode);
 // Removes each closed contour's overlap with itself only.
 int32_t BMERGETESTLEAK(TNODES& rec, int32_t mode);
 // Unites contour c1 with itself (c2 = 0) or with contour c2, starting them at points k1 and k2:
-// 1 merged, 0 not (only the start points changed). Engine errors pass to the caller.
+// 1 merged, 0 not (only the start points changed), MERGE_FAILED when the loop traced does not
+// cover the area the contours covered (only the start points changed). Engine errors pass to
+// the caller.
 int32_t BMERGEONPOINT(TNODES& rec, int c1, int k1, int c2, int k2);
 
 }  // namespace NODESUNIT

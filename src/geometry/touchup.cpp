@@ -140,11 +140,18 @@ bool TUP_REMOVEOVERLAP(uint32_t, int16_t, uint16_t& contour, uint16_t& point) {
   auto backup = newNodes();
   *backup = NODES;
   try {
-    if (BMERGEONPOINT(NODES, c1, p1, c2, p2) == 1) {
+    const int32_t merged = BMERGEONPOINT(NODES, c1, p1, c2, p2);
+    if (merged == 1) {
       ADDALLCONTROLS();
       contour = 0;
       point = 0;
       return true;
+    }
+    if (merged == MERGE_FAILED) {
+      NODES = *backup;
+      WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
+                           48);
+      return false;
     }
   } catch (const std::exception& e) {
     NODES = *backup;

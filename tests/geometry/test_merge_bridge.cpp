@@ -6,6 +6,7 @@
 #include "geometry/j_boolean.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_edit.h"
 #include "nodes_builder.h"
 
 using namespace NODESUNIT;
@@ -151,6 +152,18 @@ TEST_F(MergeBridge, MergeOnPointsOfApartContoursChangesNothingButStarts) {
   EXPECT_EQ(NODES.NumContours, 2);
   EXPECT_EQ(NODES.ContourCount[1], 5);
   EXPECT_EQ(NODES.ContourCount[2], 5);
+}
+
+
+// Uniting a figure eight with itself from one node traces one of its lobes: the other lobe's ink
+// would be lost, so the outline is left as it was (but for the start point) and the merge says so.
+TEST_F(MergeBridge, MergeOnPointsThatWouldLoseALobeIsRefused) {
+  addContour(NODES, {{0, 0}, {0, 200}, {200, 0}, {200, 200}});
+  SETFIRSTNODEB(NODES, 1, 1);
+  auto before = newNodes();
+  *before = NODES;
+  EXPECT_EQ(BMERGEONPOINT(NODES, 1, 1, 0, 0), MERGE_FAILED);
+  EXPECT_TRUE(NODES == *before);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fontio/tthmod_tabledir.h"
 #include "geometry/j_boolean.h"
 #include "geometry/nodesunit_bridge.h"
+#include "geometry/validate.h"
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
@@ -512,5 +513,77 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OverlapOnFont,
                            std::string n = info.param.font;
                            return n.substr(0, n.find_first_of("-."));
                          });
+
+
+// ---- glyphs of real fonts on which the merge went wrong ------------------------------------------
+//
+// tests/fonts/fixtures/overlap-hard.ttf (make_overlap_fixture.py) holds their outlines. Its other
+// glyphs (uni0221, uni0234, uni007B, uni046D, uni2DFF, uniFCE2) still come out of the merge with
+// edges that run along each other once rounded to whole units.
+
+struct HardGlyph {
+  int glyph;  // index in the fixture font
+  const char* name;
+  const char* what;
+};
+
+class OverlapHardGlyphs : public ::testing::TestWithParam<HardGlyph> {
+ protected:
+  static void SetUpTestSuite() {
+    zelktest::installQuietSeams();
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::SETPSNAMES();
+  }
+};
+
+// Contours the validator finds crossing each other or themselves in NODESUNIT::NODES.
+int crossingFindings() {
+  const auto options = VALIDATE::VALIDATE_OPTIONS;
+  VALIDATE::VALIDATE_OPTIONS.fill(0);
+  VALIDATE::VALIDATE_OPTIONS[2] = 1;
+  VALIDATE::VALIDATE_OPTIONS[4] = 1;
+  VALIDATE::VALIDATETHISGLYPH(0);
+  VALIDATE::VALIDATE_OPTIONS = options;
+  int n = 0;
+  for (int k = 1; k <= VALIDATE::THISERROR.count; ++k) {
+    const int kind = VALIDATE::THISERROR.entries[size_t(k)].kind;
+    n += kind == 2 || kind == 4;
+  }
+  return n;
+}
+
+TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
+  const HardGlyph h = GetParam();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/overlap-hard.ttf").string(), 0));
+  TTHMOD::TEMPGLYPH temp;
+  for (uint32_t seed : {1u, 2u, 3u, 11u}) {
+    TNODES& r = NODESUNIT::NODES;
+    TTHMOD::OPENGLYPH(r, temp, h.glyph, false);
+    ASSERT_GT(r.NumContours, 0) << h.name;
+    const double before = nonZeroArea(flattenClosed(r));
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(seed);
+    ASSERT_EQ(NODESUNIT::BMERGEOVERLAPALL(r, 0), 1) << h.name << " (" << h.what << ") seed " << seed;
+    const auto result = flattenClosed(r);
+    const double after = nonZeroArea(result);
+    EXPECT_NEAR(after, before, kTolerance * before) << h.name << " (" << h.what << ") seed " << seed;
+    const auto crossing = findCrossing(result);
+    EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
+    EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, OverlapHardGlyphs,
+    ::testing::Values(HardGlyph{1, "u20733", "a spike of a contour touches its own edge twice: the contour was lost"},
+                      HardGlyph{2, "u27C8A", "vertices on the contour's own top edge: most of the glyph was lost"},
+                      HardGlyph{3, "u219AD", "vertices on the contour's own top edge"},
+                      HardGlyph{4, "u22F83", "a spike touches the contour's edge: a counter was filled"},
+                      HardGlyph{5, "u25738", "a vertex on an edge of a small counter"},
+                      HardGlyph{6, "u2759E", "vertices on a contour's own edge"},
+                      HardGlyph{7, "uni301A", "counters that reach the edge of their bracket"},
+                      HardGlyph{8, "uni301B", "counters that reach the edge of their bracket"},
+                      HardGlyph{9, "uni0255", "a curve crossing a stroke near a corner"},
+                      HardGlyph{13, "uni0277", "a curve crossing a stroke"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,170 @@
+#include "geometry/fillarea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace FILLAREA {
+
+namespace {
+
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  return lib;
+}
+
+void addSpans(int, int count, const FT_Span* spans, void* user) {
+  double& sum = *static_cast<double*>(user);
+  for (int i = 0; i < count; ++i) sum += double(spans[i].len) * double(spans[i].coverage);
+}
+
+FT_Vector toFT(const J_POINT::JPoint& p, double scale) {
+  return FT_Vector{FT_Pos(std::lround(p.X * scale)), FT_Pos(std::lround(p.Y * scale))};
+}
+
+bool finite(const J_POINT::JPoint& p) {
+  return std::isfinite(p.X) && std::isfinite(p.Y) && std::fabs(p.X) < 1e6 && std::fabs(p.Y) < 1e6;
+}
+
+}  // namespace
+
+double RENDEREDAREA(const FT_Outline& outline) {
+  FT_Library lib = library();
+  if (!lib) return -1;
+  if (outline.n_points == 0) return 0;
+  FT_Outline& o = const_cast<FT_Outline&>(outline);  // FreeType only reads it
+  double sum = 0;
+  FT_Raster_Params params{};
+  params.source = &outline;
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT;
+  params.gray_spans = addSpans;
+  params.user = &sum;
+  FT_Error e = FT_Outline_Render(lib, &o, &params);
+  if (e == 0) return sum / 255.0;
+  if (e != FT_Err_Raster_Overflow) return -1;
+  // A row of more cells than the rasteriser holds (a long, nearly level edge on a large glyph):
+  // the glyph is filled in vertical strips, each narrow enough.
+  FT_BBox box;
+  FT_Outline_Get_CBox(&o, &box);
+  const FT_Pos left = (box.xMin >> 6) - 1, right = ((box.xMax + 63) >> 6) + 1;
+  params.flags |= FT_RASTER_FLAG_CLIP;
+  for (FT_Pos width = 128; width >= 1; width /= 4) {
+    sum = 0;
+    e = 0;
+    for (FT_Pos x = left; x < right && e == 0; x += width) {
+      params.clip_box = FT_BBox{x, (box.yMin >> 6) - 1, std::min(x + width, right), ((box.yMax + 63) >> 6) + 1};
+      e = FT_Outline_Render(lib, &o, &params);
+    }
+    if (e == 0) return sum / 255.0;
+    if (e != FT_Err_Raster_Overflow) return -1;
+  }
+  return -1;
+}
+
+namespace {
+
+// Where an outline is filled: the scale (26.6 pixels per unit) and the corner of its box.
+struct Frame {
+  double scale = 64;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  bool sampled = false;  // pixel centres counted in a bitmap
+};
+
+void addToBox(const J_POLYBEZIER::ArrayOfPolyBezier& contours, Frame& f) {
+  for (const J_POLYBEZIER::Jpolybezier& c : contours)
+    for (int32_t i = 0; i < c.Count; ++i) {
+      const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
+      for (const J_POINT::JPoint* p : {&b.P0, &b.P1, &b.P2, &b.P3}) {
+        if (!finite(*p)) continue;
+        f.xmin = std::min(f.xmin, p->X);
+        f.xmax = std::max(f.xmax, p->X);
+        f.ymin = std::min(f.ymin, p->Y);
+        f.ymax = std::max(f.ymax, p->Y);
+      }
+    }
+}
+
+double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
+  const double scale = frame.scale;
+  std::vector<FT_Vector> points;
+  std::vector<char> tags;
+  std::vector<short> ends;
+  for (const J_POLYBEZIER::Jpolybezier& c : contours) {
+    if (c.Count <= 0) continue;
+    const size_t before = points.size();
+    auto put = [&](const J_POINT::JPoint& p, char tag) {
+      points.push_back(toFT(p, scale));
+      tags.push_back(tag);
+    };
+    for (int32_t i = 0; i < c.Count; ++i) {
+      const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
+      if (!finite(b.P0) || !finite(b.P1) || !finite(b.P2) || !finite(b.P3)) return -1;
+      if (i == 0) put(b.P0, FT_CURVE_TAG_ON);
+      if (b.Degree == 2) {
+        put(b.P1, FT_CURVE_TAG_CONIC);
+      } else if (b.Degree == 3) {
+        put(b.P1, FT_CURVE_TAG_CUBIC);
+        put(b.P2, FT_CURVE_TAG_CUBIC);
+      }
+      put(b.P3, FT_CURVE_TAG_ON);
+    }
+    if (points.size() > 32767) return -1;
+    if (points.size() > before) ends.push_back(static_cast<short>(points.size() - 1));
+  }
+  if (ends.size() > 32767) return -1;
+  FT_Outline o{};
+  o.n_points = static_cast<decltype(o.n_points)>(points.size());
+  o.n_contours = static_cast<decltype(o.n_contours)>(ends.size());
+  o.points = points.data();
+  o.tags = tags.data();
+  o.contours = ends.data();
+  o.flags = FT_OUTLINE_NONE;
+  if (!frame.sampled) return RENDEREDAREA(o);
+  // Pixel centres inside the outline, in a bitmap of the scaled outline: a pixel is in or out as
+  // a whole, so contours that overlap count once wherever they share an edge.
+  FT_Outline_Translate(&o, -FT_Pos(std::floor(frame.xmin * scale / 64)) * 64 + 64,
+                       -FT_Pos(std::floor(frame.ymin * scale / 64)) * 64 + 64);
+  o.flags = FT_OUTLINE_IGNORE_DROPOUTS;
+  const unsigned width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
+  const unsigned rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
+  const int pitch = static_cast<int>((width + 31) / 32 * 4);
+  std::vector<unsigned char> pixels(static_cast<size_t>(pitch) * rows, 0);
+  FT_Bitmap bitmap{};
+  bitmap.rows = rows;
+  bitmap.width = width;
+  bitmap.pitch = pitch;
+  bitmap.buffer = pixels.data();
+  bitmap.num_grays = 2;
+  bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+  FT_Raster_Params params{};
+  params.target = &bitmap;
+  params.source = &o;
+  FT_Library lib = library();
+  if (!lib || FT_Outline_Render(lib, &o, &params) != 0) return -1;
+  double count = 0;
+  for (unsigned char byte : pixels) count += __builtin_popcount(byte);
+  return count * (64 / scale) * (64 / scale);
+}
+
+}  // namespace
+
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) { return filled(contours, Frame{}); }
+
+void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b, int maxPixels,
+                 double& areaA, double& areaB) {
+  Frame f;
+  f.xmin = f.ymin = 1e300;
+  f.xmax = f.ymax = -1e300;
+  addToBox(a, f);
+  addToBox(b, f);
+  const double extent = std::max(f.xmax - f.xmin, f.ymax - f.ymin);
+  f.sampled = extent > maxPixels && extent < 1e7;
+  if (f.sampled) f.scale = 64.0 * maxPixels / extent;
+  areaA = filled(a, f);
+  areaB = filled(b, f);
+}
+
+}  // namespace FILLAREA
