@@ -88,14 +88,14 @@ void hintPlace(uint16_t& contour, uint16_t& point) {
   point = static_cast<uint16_t>((r.NumContours ? r.ContourCount[r.NumContours] : 0) + 1);
 }
 
-void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
-  appendNode(*S.nodes, contour, r16(x), r16(y), r16(c1x), r16(c1y), r16(c2x), r16(c2y));
-}
+// The offset from the rounded point p to the rounded absolute position of c: each absolute
+// position is rounded once, so that point plus offset lies within half a unit of c.
+int16_t controlOffset(double c, int32_t p) { return zelk::wrap16(int64_t(r16(c)) - p); }
 
 void lineTo(double dx, double dy) {
   S.x += dx;
   S.y += dy;
-  ADDPOINTF(currentContour(), S.x, S.y, 0, 0, 0, 0);
+  appendNode(*S.nodes, currentContour(), r16(S.x), r16(S.y), 0, 0, 0, 0);
 }
 
 // One cubic segment with relative vectors d1, d2, d3 from the current point.
@@ -104,12 +104,13 @@ void curveTo(double d1x, double d1y, double d2x, double d2y, double d3x, double 
   const int c = currentContour();
   if (c >= 1 && r.ContourCount[c] > 0) {
     const int last = NODESUNIT::lastSlot(r, c);
-    r.Control2[last] = {r16(d1x), r16(d1y)};
+    r.Control2[last] = {controlOffset(S.x + d1x, r.Points[last].x), controlOffset(S.y + d1y, r.Points[last].y)};
     if (d1x != 0 || d1y != 0) r.PointFlags[last] |= NODESUNIT::PF_CURVE;
   }
   const double p1x = S.x + d1x + d2x, p1y = S.y + d1y + d2y;
   const double p2x = p1x + d3x, p2y = p1y + d3y;
-  ADDPOINTF(c, p2x, p2y, p1x - p2x, p1y - p2y, 0, 0);
+  const int16_t x2 = r16(p2x), y2 = r16(p2y);
+  appendNode(r, c, x2, y2, controlOffset(p1x, x2), controlOffset(p1y, y2), 0, 0);
   // A curve whose first control lies on its start still makes the start node a curve start.
   if (c >= 1 && c == currentContour() && r.ContourCount[c] > 1) r.PointFlags[NODESUNIT::lastSlot(r, c) - 1] |= NODESUNIT::PF_CURVE;
   S.x = p2x;
