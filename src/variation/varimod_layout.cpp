@@ -62,9 +62,29 @@ class TVarStore {
     regionsAt_ = regionsOffset + 4;
     scalars_.assign(regionCount_, std::numeric_limits<double>::quiet_NaN());
     valid_ = true;
+    // Where the store's parts lie, to tell whether it takes up the end of the table alone.
+    size_t bytes = 8 + size_t(dataCount_) * 4 + 4 + size_t(axisCount_) * 6 * regionCount_;
+    size_t end = std::max<size_t>(8 + size_t(dataCount_) * 4, regionsAt_ + size_t(axisCount_) * 6 * regionCount_);
+    for (uint16_t k = 0; k < dataCount_; ++k) {
+      zelk::ByteReader d = store_;
+      const uint32_t at = zelk::getBE32(store_.data() + 8 + size_t(k) * 4);
+      if (at == 0 || !d.seek(at)) return;
+      const uint16_t items = d.u16be(), words = d.u16be(), regionIndexes = d.u16be();
+      const size_t wide = (words & 0x8000) ? 4 : 2, narrow = wide / 2, w = words & 0x7FFF;
+      if (!d.ok() || w > regionIndexes) return;
+      const size_t size = 6 + size_t(regionIndexes) * 2 + (wide * w + narrow * (regionIndexes - w)) * items;
+      if (!d.inRange(at, size)) return;
+      bytes += size;
+      end = std::max<size_t>(end, at + size);
+    }
+    storeAt_ = storeOffset;
+    storeIsTail_ = end == store_.size() && bytes == store_.size();
   }
 
   bool valid() const { return valid_; }
+  // The store's offset in GDEF when its parts fill the rest of the table without a gap (and so
+  // no other data lies there); 0 otherwise.
+  size_t tailOffset() const { return storeIsTail_ ? storeAt_ : 0; }
 
   // The delta of (outer, inner), rounded as the font's values are (halves up).
   int32_t rounded(uint16_t outer, uint16_t inner) {
@@ -140,7 +160,8 @@ class TVarStore {
   const std::vector<int16_t>& coords_;
   zelk::ByteReader store_;
   uint16_t dataCount_ = 0, axisCount_ = 0, regionCount_ = 0;
-  size_t regionsAt_ = 0;
+  size_t regionsAt_ = 0, storeAt_ = 0;
+  bool storeIsTail_ = false;
   std::vector<double> scalars_;
   std::unordered_map<uint32_t, int32_t> cache_;
   bool valid_ = false;
@@ -371,6 +392,12 @@ bool INSTANCELAYOUT(std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos, cons
   TTable t(gdef);
   t.put32(14, 0);
   t.put16(2, t.u16(12) != 0 ? 2 : 0);
+  // The store's bytes go too when they end the table and nothing the header points to lies in
+  // them.
+  const size_t tail = store.tailOffset();
+  bool below = tail >= 18;
+  for (size_t field = 4; field <= 12; field += 2) below = below && t.u16(field) < tail;
+  if (below) gdef.resize(tail);
   return true;
 }
 

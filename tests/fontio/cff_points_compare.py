@@ -34,11 +34,12 @@ def contours(font, name):
 def main(source, saved, limit=0.5):
     a, b = TTFont(source), TTFont(saved)
     problems = []
-    for name in a.getGlyphOrder():
-        if name not in b.getGlyphSet():
-            problems.append("%s: missing" % name)
-            continue
-        ca, cb = contours(a, name), contours(b, name)
+    names_b = b.getGlyphOrder()
+    if len(names_b) != len(a.getGlyphOrder()):
+        problems.append("%d glyphs against %d" % (len(names_b), len(a.getGlyphOrder())))
+    # glyphs by index: the saved font may name them otherwise
+    for name, other in zip(a.getGlyphOrder(), names_b):
+        ca, cb = contours(a, name), contours(b, other)
         if [len(c) for c in ca] != [len(c) for c in cb] or [[k for k, _ in c] for c in ca] != [[k for k, _ in c] for c in cb]:
             problems.append("%s: the segments differ (%s against %s)" % (name, [len(c) for c in ca], [len(c) for c in cb]))
             continue

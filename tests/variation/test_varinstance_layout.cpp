@@ -99,7 +99,8 @@ for loc in (-16384, -5000, 0, 4321, 9000, 16384):
 }
 
 // Damaged tables: cut at every length and with a byte changed throughout, resolving never reads
-// outside them (the sanitizer build catches any stray read) and never changes their size.
+// outside them (the sanitizer build catches any stray read); GPOS keeps its size, GDEF at most
+// loses its variation store.
 TEST(InstanceLayout, DamagedTablesAreResolvedWithinTheirBytes) {
   const std::vector<uint8_t> gdef = zelktest::fontTable("Inter-roman.var.ttf", "GDEF");
   const std::vector<uint8_t> gpos = zelktest::fontTable("Inter-roman.var.ttf", "GPOS");
@@ -109,7 +110,7 @@ TEST(InstanceLayout, DamagedTablesAreResolvedWithinTheirBytes) {
   for (size_t len = 0; len < gdef.size(); len += 1 + len / 8) {
     std::vector<uint8_t> a(gdef.begin(), gdef.begin() + std::ptrdiff_t(len)), b = gpos;
     VARIMOD::INSTANCELAYOUT(a, b, black);
-    EXPECT_EQ(a.size(), len);
+    EXPECT_LE(a.size(), len);
     EXPECT_EQ(b.size(), gpos.size());
   }
   for (size_t len = 0; len < gpos.size(); len += 1 + len / 4) {
@@ -124,6 +125,22 @@ TEST(InstanceLayout, DamagedTablesAreResolvedWithinTheirBytes) {
     VARIMOD::INSTANCELAYOUT(a, b, black);
     EXPECT_EQ(b.size(), gpos.size());
   }
+}
+
+// Inter's GDEF (version 1.3, no mark glyph sets, its store at the end) becomes version 1.0
+// without the store's bytes.
+TEST(InstanceLayout, GdefFallsBackToVersionOneWithoutItsStore) {
+  std::vector<uint8_t> gdef = zelktest::fontTable("Inter-roman.var.ttf", "GDEF");
+  std::vector<uint8_t> gpos = zelktest::fontTable("Inter-roman.var.ttf", "GPOS");
+  ASSERT_GE(gdef.size(), 18u);
+  ASSERT_EQ(zelk::getBE32(gdef.data()), 0x00010003u);
+  const uint32_t store = zelk::getBE32(gdef.data() + 14);
+  const std::vector<uint8_t> before(gdef.begin(), gdef.begin() + store);
+  ASSERT_TRUE(VARIMOD::INSTANCELAYOUT(gdef, gpos, {0}));
+  ASSERT_EQ(gdef.size(), store);
+  EXPECT_EQ(zelk::getBE32(gdef.data()), 0x00010000u);
+  EXPECT_EQ(zelk::getBE32(gdef.data() + 14), 0u);
+  EXPECT_TRUE(std::equal(gdef.begin() + 4, gdef.begin() + 14, before.begin() + 4));
 }
 
 // A font whose GDEF has no variation store keeps its tables as they are.
