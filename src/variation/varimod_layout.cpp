@@ -78,6 +78,7 @@ class TVarStore {
       end = std::max<size_t>(end, at + size);
     }
     storeAt_ = storeOffset;
+    budget_ = store_.size() + 65536;
     storeIsTail_ = end == store_.size() && bytes == store_.size();
   }
 
@@ -105,6 +106,10 @@ class TVarStore {
     if (!s.ok() || dataOffset == 0 || !s.seek(dataOffset)) return 0;
     const uint16_t itemCount = s.u16be(), wordDeltaCount = s.u16be(), regionIndexCount = s.u16be();
     if (!s.ok() || inner >= itemCount) return 0;
+    // A damaged store may point many indexes at long rows: the rows read stay within a budget
+    // that a sound store (each row read once) never reaches.
+    work_ += regionIndexCount;
+    if (work_ > budget_) return 0;
     const bool longWords = (wordDeltaCount & 0x8000) != 0;
     const uint16_t wordCount = wordDeltaCount & 0x7FFF;
     if (wordCount > regionIndexCount) return 0;
@@ -160,7 +165,7 @@ class TVarStore {
   const std::vector<int16_t>& coords_;
   zelk::ByteReader store_;
   uint16_t dataCount_ = 0, axisCount_ = 0, regionCount_ = 0;
-  size_t regionsAt_ = 0, storeAt_ = 0;
+  size_t regionsAt_ = 0, storeAt_ = 0, work_ = 0, budget_ = 65536;
   bool storeIsTail_ = false;
   std::vector<double> scalars_;
   std::unordered_map<uint32_t, int32_t> cache_;
@@ -174,7 +179,7 @@ int16_t clamp16(int64_t v) {
 // Walks the positioning lookups (or GDEF's carets) and resolves what their device tables move.
 class TResolver {
  public:
-  TResolver(std::vector<uint8_t>& table, TVarStore& store) : t_(table), store_(store) {}
+  TResolver(std::vector<uint8_t>& table, TVarStore& store) : t_(table), store_(store), budget_(table.size() + 65536) {}
 
   // The delta of the device table at `device` when it is a variation index; clears the
   // reference at `ref` for every device table read (a static font has no use for them, and the
@@ -228,12 +233,13 @@ class TResolver {
     const size_t list = t_.u16(8);
     if (list == 0) return;
     const uint16_t count = t_.u16(list);
-    if (!t_.has(list + 2, size_t(count) * 2)) return;
+    if (!t_.has(list + 2, size_t(count) * 2) || !spend(count)) return;
     for (uint16_t l = 0; l < count; ++l) {
       const size_t lookup = list + t_.u16(list + 2 + size_t(l) * 2);
-      if (!t_.has(lookup, 6)) continue;
+      if (!t_.has(lookup, 6) || !structures_.insert(lookup).second) continue;
       const uint16_t type = t_.u16(lookup), subCount = t_.u16(lookup + 4);
       if (!t_.has(lookup + 6, size_t(subCount) * 2)) continue;
+      if (!spend(subCount)) return;
       for (uint16_t s = 0; s < subCount; ++s) {
         size_t sub = lookup + t_.u16(lookup + 6 + size_t(s) * 2);
         uint16_t subType = type;
@@ -252,11 +258,12 @@ class TResolver {
     const size_t list = t_.u16(8);
     if (list == 0) return;
     const uint16_t ligCount = t_.u16(list + 2);
-    if (!t_.has(list + 4, size_t(ligCount) * 2)) return;
+    if (!t_.has(list + 4, size_t(ligCount) * 2) || !spend(ligCount)) return;
     for (uint16_t k = 0; k < ligCount; ++k) {
       const size_t lig = list + t_.u16(list + 4 + size_t(k) * 2);
       const uint16_t caretCount = t_.u16(lig);
       if (!t_.has(lig + 2, size_t(caretCount) * 2)) continue;
+      if (!spend(caretCount)) return;
       for (uint16_t c = 0; c < caretCount; ++c) {
         const size_t caret = lig + t_.u16(lig + 2 + size_t(c) * 2);
         if (!t_.has(caret, 6) || t_.u16(caret) != 3 || !seen_.insert(caret).second) continue;
@@ -286,7 +293,7 @@ class TResolver {
         } else if (format == 2) {
           const uint16_t n = t_.u16(sub + 6);
           const size_t size = valueSize(vf);
-          if (size == 0 || !t_.has(sub + 8, size * n)) return;
+          if (size == 0 || !t_.has(sub + 8, size * n) || !spend(n)) return;
           for (uint16_t k = 0; k < n; ++k) valueRecord(sub, sub + 8 + size * k, vf);
         }
         return;
@@ -296,12 +303,14 @@ class TResolver {
         const size_t s1 = valueSize(vf1), s2 = valueSize(vf2);
         if (format == 1) {
           const uint16_t sets = t_.u16(sub + 8);
-          if (!t_.has(sub + 10, size_t(sets) * 2)) return;
+          if (!t_.has(sub + 10, size_t(sets) * 2) || !spend(sets)) return;
           for (uint16_t k = 0; k < sets; ++k) {
             const size_t set = sub + t_.u16(sub + 10 + size_t(k) * 2);
+            if (!structures_.insert(set).second) continue;  // a pair set shared by several glyphs
             const uint16_t n = t_.u16(set);
             const size_t rec = 2 + s1 + s2;
             if (!t_.has(set + 2, rec * n)) continue;
+            if (!spend(n)) return;
             for (uint16_t p = 0; p < n; ++p) {
               const size_t at = set + 2 + rec * p + 2;
               valueRecord(set, at, vf1);  // device offsets count from the pair set here
@@ -311,7 +320,7 @@ class TResolver {
         } else if (format == 2) {
           const uint16_t c1 = t_.u16(sub + 12), c2 = t_.u16(sub + 14);
           const size_t rec = s1 + s2;
-          if (rec == 0 || !t_.has(sub + 16, rec * c1 * c2)) return;
+          if (rec == 0 || !t_.has(sub + 16, rec * c1 * c2) || !spend(size_t(c1) * c2)) return;
           for (size_t k = 0; k < size_t(c1) * c2; ++k) {
             valueRecord(sub, sub + 16 + rec * k, vf1);
             valueRecord(sub, sub + 16 + rec * k + s1, vf2);
@@ -322,7 +331,7 @@ class TResolver {
       case 3: {  // cursive attachment
         if (format != 1) return;
         const uint16_t n = t_.u16(sub + 4);
-        if (!t_.has(sub + 6, size_t(n) * 4)) return;
+        if (!t_.has(sub + 6, size_t(n) * 4) || !spend(n)) return;
         for (size_t k = 0; k < size_t(n) * 2; ++k) {
           const uint16_t off = t_.u16(sub + 6 + k * 2);
           if (off != 0) anchor(sub + off);
@@ -333,9 +342,9 @@ class TResolver {
         if (format != 1 || !t_.has(sub, 12)) return;
         const uint16_t classes = t_.u16(sub + 6);
         const size_t marks = sub + t_.u16(sub + 8), bases = sub + t_.u16(sub + 10);
-        if (t_.u16(sub + 8) != 0) {
+        if (t_.u16(sub + 8) != 0 && structures_.insert(marks).second) {
           const uint16_t n = t_.u16(marks);
-          if (t_.has(marks + 2, size_t(n) * 4))
+          if (t_.has(marks + 2, size_t(n) * 4) && spend(n))
             for (uint16_t k = 0; k < n; ++k) {
               const uint16_t off = t_.u16(marks + 2 + size_t(k) * 4 + 2);
               if (off != 0) anchor(marks + off);
@@ -344,7 +353,7 @@ class TResolver {
         if (t_.u16(sub + 10) == 0) return;
         if (type == 5) {
           const uint16_t n = t_.u16(bases);
-          if (!t_.has(bases + 2, size_t(n) * 2)) return;
+          if (!t_.has(bases + 2, size_t(n) * 2) || !spend(n)) return;
           for (uint16_t k = 0; k < n; ++k) {
             const uint16_t attachOff = t_.u16(bases + 2 + size_t(k) * 2);
             if (attachOff != 0) anchorMatrix(bases + attachOff, classes);
@@ -361,18 +370,28 @@ class TResolver {
 
   // A count followed by count rows of `classes` anchor offsets, relative to the count.
   void anchorMatrix(size_t at, uint16_t classes) {
+    if (!structures_.insert(at).second) return;
     const uint16_t n = t_.u16(at);
     const size_t cells = size_t(n) * classes;
-    if (!t_.has(at + 2, cells * 2)) return;
+    if (!t_.has(at + 2, cells * 2) || !spend(cells)) return;
     for (size_t k = 0; k < cells; ++k) {
       const uint16_t off = t_.u16(at + 2 + k * 2);
       if (off != 0) anchor(at + off);
     }
   }
 
+  // Counts the records about to be visited; false once a damaged table (structures pointing at
+  // each other over and over) has used up the budget that a sound one, whose records are each
+  // visited once, never reaches.
+  bool spend(size_t n) {
+    work_ += n;
+    return work_ <= budget_;
+  }
+
   TTable t_;
   TVarStore& store_;
-  std::unordered_set<size_t> seen_, subtables_;
+  std::unordered_set<size_t> seen_, subtables_, structures_;
+  size_t work_ = 0, budget_;
 };
 
 }  // namespace
