@@ -143,6 +143,56 @@ TEST(InstanceLayout, GdefFallsBackToVersionOneWithoutItsStore) {
   EXPECT_TRUE(std::equal(gdef.begin() + 4, gdef.begin() + 14, before.begin() + 4));
 }
 
+// GDEF 1.3 whose store moves item (0, 0) by -100 at the end of the first axis.
+std::vector<uint8_t> oneDeltaGdef() {
+  zelk::ByteWriter w;
+  w.u32be(0x00010003);
+  for (int k = 0; k < 5; ++k) w.u16be(0);
+  w.u32be(18);                        // the store
+  w.u16be(1); w.u32be(12); w.u16be(1); w.u32be(22);   // format, regions, one item variation data
+  w.u16be(1); w.u16be(1); w.u16be(0); w.u16be(0x4000); w.u16be(0x4000);  // one region: 0..1, peak 1
+  w.u16be(1); w.u16be(1); w.u16be(1); w.u16be(0); w.u16be(uint16_t(-100));  // one item: -100
+  return w.buffer();
+}
+
+// A pair adjustment whose 32,000 first glyphs all share one pair set of `pairs` records, each an
+// advance of 50 with a variation index device table for item (0, 0).
+std::vector<uint8_t> sharedPairSetGpos(uint16_t pairs) {
+  zelk::ByteWriter w;
+  w.u32be(0x00010000);
+  w.u16be(0); w.u16be(0); w.u16be(10);                    // no scripts or features; the lookups
+  w.u16be(1); w.u16be(4);                                 // one lookup
+  w.u16be(2); w.u16be(0); w.u16be(1); w.u16be(8);         // pair adjustment, one subtable
+  const uint16_t sets = 32000;
+  w.u16be(1); w.u16be(0); w.u16be(0x0044); w.u16be(0); w.u16be(sets);
+  for (uint32_t k = 0; k < sets; ++k) w.u16be(uint16_t(10 + 2 * uint32_t(sets)));  // all the same set
+  w.u16be(pairs);
+  for (uint16_t k = 0; k < pairs; ++k) {
+    w.u16be(k);
+    w.u16be(50);
+    w.u16be(uint16_t(2 + 6 * uint32_t(pairs)));  // the device table after the records (from the set)
+  }
+  w.u16be(0); w.u16be(0); w.u16be(0x8000);
+  return w.buffer();
+}
+
+// A pair set shared by every first glyph is resolved once: each of its values moves once, and the
+// walk does not go through the set again for every glyph that shares it.
+TEST(InstanceLayout, ASharedPairSetIsResolvedOnce) {
+  const uint16_t pairs = 10000;
+  std::vector<uint8_t> gdef = oneDeltaGdef(), gpos = sharedPairSetGpos(pairs);
+  ASSERT_TRUE(VARIMOD::INSTANCELAYOUT(gdef, gpos, {16384}));
+  const size_t set = 14 + 8 + 10 + 2 * size_t(32000);
+  ASSERT_EQ(zelk::getBE16(gpos.data() + set), pairs);
+  for (uint16_t k = 0; k < pairs; ++k) {
+    const uint8_t* rec = gpos.data() + set + 2 + 6 * size_t(k);
+    ASSERT_EQ(int16_t(zelk::getBE16(rec + 2)), -50) << "pair " << k;
+    ASSERT_EQ(zelk::getBE16(rec + 4), 0) << "pair " << k;
+  }
+  EXPECT_EQ(zelk::getBE32(gdef.data()), 0x00010000u);
+  EXPECT_EQ(gdef.size(), 18u);
+}
+
 // A font whose GDEF has no variation store keeps its tables as they are.
 TEST(InstanceLayout, TablesWithoutAStoreStayAsTheyAre) {
   std::vector<uint8_t> gdef = zelktest::fontTable("LiberationSans-Regular.ttf", "GDEF");
