@@ -92,10 +92,19 @@ void hintPlace(uint16_t& contour, uint16_t& point) {
 // position is rounded once, so that point plus offset lies within half a unit of c.
 int16_t controlOffset(double c, int32_t p) { return zelk::wrap16(int64_t(r16(c)) - p); }
 
+// Appends the node at (x, y) with its incoming and outgoing controls at offsets c1 and c2. The
+// charstring's numbers (16.16 at most) add up exactly in doubles, so x + c1x is the control's
+// true position.
+void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
+  const int16_t px = r16(x), py = r16(y);
+  appendNode(*S.nodes, contour, px, py, controlOffset(x + c1x, px), controlOffset(y + c1y, py), controlOffset(x + c2x, px),
+             controlOffset(y + c2y, py));
+}
+
 void lineTo(double dx, double dy) {
   S.x += dx;
   S.y += dy;
-  appendNode(*S.nodes, currentContour(), r16(S.x), r16(S.y), 0, 0, 0, 0);
+  ADDPOINTF(currentContour(), S.x, S.y, 0, 0, 0, 0);
 }
 
 // One cubic segment with relative vectors d1, d2, d3 from the current point.
@@ -109,8 +118,7 @@ void curveTo(double d1x, double d1y, double d2x, double d2y, double d3x, double 
   }
   const double p1x = S.x + d1x + d2x, p1y = S.y + d1y + d2y;
   const double p2x = p1x + d3x, p2y = p1y + d3y;
-  const int16_t x2 = r16(p2x), y2 = r16(p2y);
-  appendNode(r, c, x2, y2, controlOffset(p1x, x2), controlOffset(p1y, y2), 0, 0);
+  ADDPOINTF(c, p2x, p2y, p1x - p2x, p1y - p2y, 0, 0);
   // A curve whose first control lies on its start still makes the start node a curve start.
   if (c >= 1 && c == currentContour() && r.ContourCount[c] > 1) r.PointFlags[NODESUNIT::lastSlot(r, c) - 1] |= NODESUNIT::PF_CURVE;
   S.x = p2x;
