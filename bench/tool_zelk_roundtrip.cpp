@@ -5,6 +5,8 @@
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
+// zelk_roundtrip IN OUT.gfs --instance N: the glyph data file of named instance N (1-based) of a
+// variable font.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +41,13 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 int main(int argc, char** argv) {
   const bool features = argc >= 5 && std::strcmp(argv[3], "--features") == 0;
-  if (argc < 3 || (argc > 4 && !features)) {
-    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n");
+  const bool instance = argc == 5 && std::strcmp(argv[3], "--instance") == 0;
+  if (argc < 3 || (argc > 4 && !features && !instance)) {
+    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n");
     return 2;
   }
   const std::string in = argv[1], out = argv[2];
+  const uint16_t instanceNo = instance ? uint16_t(std::strtoul(argv[4], nullptr, 10)) : 0;
   const uint16_t face = argc == 4 ? uint16_t(std::strtoul(argv[3], nullptr, 10)) : 0;
   std::vector<std::string> names;
   for (int i = 5; features && i < argc; ++i) names.push_back(argv[i]);
@@ -73,7 +77,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (endsWith(out, ".gfs")) {
-    if (TTHMOD::NUMGLYPHS == 0 || !TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true)) {
+    const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
+                                : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);
+    if (!saved) {
       std::fprintf(stderr, "saving the glyph data file failed\n");
       return 1;
     }

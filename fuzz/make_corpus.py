@@ -108,6 +108,12 @@ def main():
             t = table(font, tag)
             if t is not None and len(t) <= MAXSEED:
                 put("fuzz_colourtables", stem + "-" + tag.strip(), bytes([which]) + count + t)
+    # The layout tables of the variable font: GDEF length, an axis value, GDEF, GPOS (Inter's
+    # GPOS is larger than the other seeds, and the one with variation device tables).
+    inter = TTFont(os.path.join(FONTS, "Inter-roman.var.ttf"), lazy=True)
+    gdef, gpos = table(inter, "GDEF"), table(inter, "GPOS")
+    put("fuzz_varlayout", "Inter-black", struct.pack(">Hh", len(gdef), 16384) + gdef + gpos)
+    put("fuzz_varlayout", "Inter-thin-gdef", struct.pack(">Hh", len(gdef), -16384) + gdef)
     for form, data in kern_tables().items():
         put("fuzz_kern", "made-" + form, struct.pack(">H", 4) + data)
 

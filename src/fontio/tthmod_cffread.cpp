@@ -89,8 +89,17 @@ void hintPlace(uint16_t& contour, uint16_t& point) {
   point = static_cast<uint16_t>((r.NumContours ? r.ContourCount[r.NumContours] : 0) + 1);
 }
 
+// The offset from the rounded point p to the rounded absolute position of c: each absolute
+// position is rounded once, so that point plus offset lies within half a unit of c.
+int16_t controlOffset(double c, int32_t p) { return zelk::wrap16(int64_t(r16(c)) - p); }
+
+// Appends the node at (x, y) with its incoming and outgoing controls at offsets c1 and c2. The
+// charstring's numbers (16.16 at most) add up exactly in doubles, so x + c1x is the control's
+// true position.
 void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
-  appendNode(*S.nodes, contour, r16(x), r16(y), r16(c1x), r16(c1y), r16(c2x), r16(c2y));
+  const int16_t px = r16(x), py = r16(y);
+  appendNode(*S.nodes, contour, px, py, controlOffset(x + c1x, px), controlOffset(y + c1y, py), controlOffset(x + c2x, px),
+             controlOffset(y + c2y, py));
 }
 
 void lineTo(double dx, double dy) {
@@ -105,7 +114,7 @@ void curveTo(double d1x, double d1y, double d2x, double d2y, double d3x, double 
   const int c = currentContour();
   if (c >= 1 && r.ContourCount[c] > 0) {
     const int last = NODESUNIT::lastSlot(r, c);
-    r.Control2[last] = {r16(d1x), r16(d1y)};
+    r.Control2[last] = {controlOffset(S.x + d1x, r.Points[last].x), controlOffset(S.y + d1y, r.Points[last].y)};
     if (d1x != 0 || d1y != 0) r.PointFlags[last] |= NODESUNIT::PF_CURVE;
   }
   const double p1x = S.x + d1x + d2x, p1y = S.y + d1y + d2y;

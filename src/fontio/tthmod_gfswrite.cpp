@@ -465,6 +465,27 @@ bool variationChunks(TWriteState& w, const std::vector<uint8_t>& src) {
   return true;
 }
 
+// The opened font's table `tag` as the source directory lists it; empty when it has none or
+// the record lies outside the work copy.
+std::vector<uint8_t> sourceTable(const TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& src) {
+  const int32_t i = dir.find(tag);
+  if (i < 0 || dir.carried[size_t(i)]) return {};
+  const uint64_t off = dir.records[size_t(i)].offset(), len = dir.records[size_t(i)].length();
+  if (off > src.size() || len > src.size() - off) return {};
+  return std::vector<uint8_t>(src.begin() + std::ptrdiff_t(off), src.begin() + std::ptrdiff_t(off + len));
+}
+
+// An instance file holds the positioning tables at the instance: values that vary get their
+// deltas at the location, and GDEF loses its variation store. Empty tables when they are copied
+// as they came.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> instanceLayout(const TWriteState& w, const std::vector<uint8_t>& src) {
+  const auto& hooks = GINSTANCEHOOKS();
+  if (!w.instance || !hooks.INSTANCELAYOUT || w.instanceNo == 0) return {};
+  std::vector<uint8_t> gdef = sourceTable(w.dir, TAG("GDEF"), src), gpos = sourceTable(w.dir, TAG("GPOS"), src);
+  if (gdef.empty() || !hooks.INSTANCELAYOUT(w.tuple, gdef, gpos)) return {};
+  return {std::move(gdef), std::move(gpos)};
+}
+
 // The whole-font part after the glyph records.
 bool writeFontData(TWriteState& w) {
   TGHEAD& h = w.head;
@@ -522,8 +543,18 @@ bool writeFontData(TWriteState& w) {
   GROUPSTABLE(w.f, w.dir);
   ok = ok && copy("VYKg") && copy("VYKh");
   if (!w.instance) ok = ok && variationChunks(w, src);
-  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"})
-    ok = ok && GCOPYTABLE(w.f, w.dir, {t[0], t[1], t[2], t[3]}, src);
+  const auto [gdef, gpos] = instanceLayout(w, src);
+  for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"}) {
+    const TTABLETYPE tag{t[0], t[1], t[2], t[3]};
+    const std::vector<uint8_t>* resolved = tag == TAG("GDEF") ? &gdef : tag == TAG("GPOS") ? &gpos : nullptr;
+    if (!resolved || resolved->empty()) {
+      ok = ok && GCOPYTABLE(w.f, w.dir, tag, src);
+      continue;
+    }
+    const size_t start = w.f.size();
+    w.f.append(resolved->data(), resolved->size());
+    produced(w.dir, w.f, tag, start);
+  }
   ok = ok && colourChunk(w, "sbix", src) && colourChunk(w, "SVG ", src);
   // Then every other table a save copies from the opened font (hdmx, FFTM and the like), so that
   // the font reopened from this file saves with them too.

@@ -128,6 +128,9 @@ struct TGINSTANCEHOOKS {
   std::function<bool(uint16_t instance, TTUPLES& tuple)> INSTANCETUPLE;
   // The font's metrics moved to the location; false when the font has no metric deltas.
   std::function<bool(const TTUPLES& tuple, ZELK3H::TMETRICS& metrics)> INTERPOLATE_METRICS;
+  // The opened font's GDEF and GPOS (gpos empty when it has none) resolved at the location;
+  // false when they hold nothing that varies and are copied as they are.
+  std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos)> INSTANCELAYOUT;
 };
 TGINSTANCEHOOKS& GINSTANCEHOOKS();
 

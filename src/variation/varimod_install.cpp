@@ -14,6 +14,7 @@
 #include "variation/varimod_chunk.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_gvar.h"
+#include "variation/varimod_layout.h"
 #include "variation/varimod_model.h"
 #include "variation/varimod_tables.h"
 #include "variation/varimod_write.h"
@@ -122,6 +123,11 @@ void INSTALLVARIATIONHOOKS() {
   gi.INTERPOLATE_METRICS = [](const TTHMOD::TTUPLES& tuple, ZELK3H::TMETRICS& metrics) {
     if (VAR_NUM_AXIS_RECORDS == 0) return false;
     return INTERPOLATE::INTERPOLATE_METRICS(metrics, tuple);
+  };
+  gi.INSTANCELAYOUT = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos) {
+    std::vector<int16_t> coords;
+    for (uint16_t a = 0; a < VAR_NUM_AXIS_RECORDS && a < tuple.size(); ++a) coords.push_back(SWAPWORDSN(tuple[a]));
+    return INSTANCELAYOUT(gdef, gpos, coords);
   };
 }
 

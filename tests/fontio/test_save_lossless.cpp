@@ -111,6 +111,29 @@ INSTANTIATE_TEST_SUITE_P(SharedFonts, LosslessSave,
                          ::testing::Values("NotoSansLycian-Regular.ttf", "DejaVuSans.ttf", "StandardSymbolsPS.otf"),
                          testName);
 
+// CFF charstrings with fractional operands: every point and control point of the saved font lies
+// within half a unit of the exact position in the source, each absolute position rounded once
+// (rounding a control as an offset from an already rounded point drifts by up to a unit).
+class FractionalCff : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FractionalCff, PointsStayWithinHalfAUnit) {
+  const fs::path source = zelktest::fontPath(fixture("fractional-cff.otf"));
+  zelktest::TempDir dir;
+  const fs::path out = dir / "out.otf";
+  open(source);
+  if (GetParam()) throughGlyphData(dir / "font.gfs");
+  saveAs(out);
+  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "cff_points_compare.py", std::ios::binary);
+  bool ok = false;
+  const std::string report = zelktest::runPython(std::string(std::istreambuf_iterator<char>(in), {}),
+                                                 {source.string(), out.string()}, &ok);
+  ASSERT_TRUE(ok) << report;
+  EXPECT_EQ(report, "OK\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FractionalCff, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ThroughGlyphData" : "Direct"; });
+
 // Every horizontal pair subtable is read, a pair met twice adding up as renderers apply it; a
 // vertical subtable is skipped.
 TEST(LosslessKerning, EveryPairSubtableIsRead) {

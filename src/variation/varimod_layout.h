@@ -1,0 +1,24 @@
+// VARIMOD: the layout tables of a variable font made static at one location. GPOS values and
+// anchors, and GDEF caret positions, that a variation index device table moves get the delta of
+// GDEF's item variation store at the location added and lose the reference to the device table;
+// GDEF loses its variation store and falls back to version 1.2 (mark glyph sets) or 1.0. The
+// tables keep their layout byte for byte otherwise: the device tables no longer referred to stay
+// in place as unused bytes, so that every offset of the tables stays valid.
+// Everything read is bounds-checked: a record that lies outside its table is left as it is.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace VARIMOD {
+
+// Resolves gdef and gpos (whole tables as stored in the font; gpos may be empty) at the
+// normalised location coords (F2Dot14, host order, one value per fvar axis, avar applied).
+// Returns false, leaving both tables unchanged, when GDEF has no variation store to resolve.
+bool INSTANCELAYOUT(std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos, const std::vector<int16_t>& coords);
+
+// The delta that GDEF's item variation store gives (outer, inner) at coords, unrounded; 0 when
+// the table has no store or the index lies outside it.
+double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t inner, const std::vector<int16_t>& coords);
+
+}  // namespace VARIMOD

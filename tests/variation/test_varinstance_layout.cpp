@@ -1,0 +1,207 @@
+// A named instance saved as a static font is a valid static font that shapes as the variable
+// font does at the instance: every named instance of Inter through an instance glyph data file
+// to a ".ttf", checked by ots-sanitize, fontTools and hb-shape against hb-shape on Inter with the
+// instance's variations; and the layout resolver against fontTools' item variation store and on
+// damaged tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_savefont.h"
+#include "var_support.h"
+#include "variation/varimod_layout.h"
+#include "variation/varimod_model.h"
+
+namespace {
+
+using namespace vartest;
+
+std::string readSource(const char* name) {
+  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Named instance k (1-based) of Inter as hb-shape's --variations option: "wght=900".
+std::string instanceVariations(uint16_t k) {
+  const auto& rec = VARIMOD::VAR_INSTANCE_RECORDS[k];
+  std::ostringstream s;
+  for (uint16_t a = 1; a <= VARIMOD::VAR_NUM_AXIS_RECORDS; ++a) {
+    if (a > 1) s << ",";
+    const auto tag = VARIMOD::VAR_AXIS_RECORDS[a].tag();
+    s << std::string(tag.begin(), tag.end()) << "=" << double(rec.coordinateHost(a)) / 65536.0;
+  }
+  return s.str();
+}
+
+class InterInstance : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterInstance, ShapesAsTheVariableFontAtItsLocation) {
+  const uint16_t k = uint16_t(GetParam());
+  const fs::path source = zelktest::fontPath("Inter-roman.var.ttf");
+  ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
+  ASSERT_GE(VARIMOD::VAR_NUM_INSTANCES, k);
+  const std::string variations = instanceVariations(k);
+  zelktest::TempDir dir;
+  const fs::path gfs = dir / "instance.gfs", ttf = dir / "instance.ttf";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
+      << "stage " << TTHMOD::ETRACK;
+  bool ok = false;
+  const std::string report =
+      zelktest::runPython(readSource("instance_compare.py"),
+                          {source.string(), ttf.string(), variations,
+                           (fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / "instance_words.txt").string()},
+                          &ok);
+  ASSERT_TRUE(ok) << report;
+  EXPECT_EQ(report, "OK\n") << variations;
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedInstances, InterInstance, ::testing::Range(1, 10),
+                         [](const testing::TestParamInfo<int>& info) { return "instance" + std::to_string(info.param); });
+
+// The deltas of GDEF's item variation store against fontTools' reading of the same store, at the
+// ends of the axis and between them.
+TEST(InstanceLayout, StoreDeltasMatchFontTools) {
+  const std::vector<uint8_t> gdef = zelktest::fontTable("Inter-roman.var.ttf", "GDEF");
+  ASSERT_FALSE(gdef.empty());
+  bool ok = false;
+  const std::string reference = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib.varStore import VarStoreInstancer
+f = TTFont(sys.argv[1])
+store = f['GDEF'].table.VarStore
+fvar = f['fvar'].axes
+for loc in (-16384, -5000, 0, 4321, 9000, 16384):
+    inst = VarStoreInstancer(store, fvar, {'wght': loc / 16384})
+    for outer, data in enumerate(store.VarData):
+        for inner in range(0, data.ItemCount, max(1, data.ItemCount // 7)):
+            print(loc, outer, inner, repr(inst[(outer << 16) + inner]))
+)PY",
+                                                     {zelktest::fontPath("Inter-roman.var.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << reference;
+  std::istringstream in(reference);
+  int loc, outer, inner;
+  double expected;
+  int n = 0;
+  while (in >> loc >> outer >> inner >> expected) {
+    ++n;
+    EXPECT_NEAR(VARIMOD::LAYOUTDELTA(gdef, uint16_t(outer), uint16_t(inner), {int16_t(loc)}), expected, 1e-6)
+        << "(" << outer << ", " << inner << ") at " << loc;
+  }
+  EXPECT_GT(n, 30);
+}
+
+// Damaged tables: cut at every length and with a byte changed throughout, resolving never reads
+// outside them (the sanitizer build catches any stray read); GPOS keeps its size, GDEF at most
+// loses its variation store.
+TEST(InstanceLayout, DamagedTablesAreResolvedWithinTheirBytes) {
+  const std::vector<uint8_t> gdef = zelktest::fontTable("Inter-roman.var.ttf", "GDEF");
+  const std::vector<uint8_t> gpos = zelktest::fontTable("Inter-roman.var.ttf", "GPOS");
+  ASSERT_FALSE(gdef.empty());
+  ASSERT_FALSE(gpos.empty());
+  const std::vector<int16_t> black{16384};
+  for (size_t len = 0; len < gdef.size(); len += 1 + len / 8) {
+    std::vector<uint8_t> a(gdef.begin(), gdef.begin() + std::ptrdiff_t(len)), b = gpos;
+    VARIMOD::INSTANCELAYOUT(a, b, black);
+    EXPECT_LE(a.size(), len);
+    EXPECT_EQ(b.size(), gpos.size());
+  }
+  for (size_t len = 0; len < gpos.size(); len += 1 + len / 4) {
+    std::vector<uint8_t> a = gdef, b(gpos.begin(), gpos.begin() + std::ptrdiff_t(len));
+    EXPECT_TRUE(VARIMOD::INSTANCELAYOUT(a, b, black));
+    EXPECT_EQ(b.size(), len);
+  }
+  for (size_t at = 0; at < 4096 && at < gpos.size(); at += 7) {
+    std::vector<uint8_t> a = gdef, b = gpos;
+    b[at] ^= 0xA5;
+    a[std::min(at, a.size() - 1)] ^= 0x5A;
+    VARIMOD::INSTANCELAYOUT(a, b, black);
+    EXPECT_EQ(b.size(), gpos.size());
+  }
+}
+
+// Inter's GDEF (version 1.3, no mark glyph sets, its store at the end) becomes version 1.0
+// without the store's bytes.
+TEST(InstanceLayout, GdefFallsBackToVersionOneWithoutItsStore) {
+  std::vector<uint8_t> gdef = zelktest::fontTable("Inter-roman.var.ttf", "GDEF");
+  std::vector<uint8_t> gpos = zelktest::fontTable("Inter-roman.var.ttf", "GPOS");
+  ASSERT_GE(gdef.size(), 18u);
+  ASSERT_EQ(zelk::getBE32(gdef.data()), 0x00010003u);
+  const uint32_t store = zelk::getBE32(gdef.data() + 14);
+  const std::vector<uint8_t> before(gdef.begin(), gdef.begin() + store);
+  ASSERT_TRUE(VARIMOD::INSTANCELAYOUT(gdef, gpos, {0}));
+  ASSERT_EQ(gdef.size(), store);
+  EXPECT_EQ(zelk::getBE32(gdef.data()), 0x00010000u);
+  EXPECT_EQ(zelk::getBE32(gdef.data() + 14), 0u);
+  EXPECT_TRUE(std::equal(gdef.begin() + 4, gdef.begin() + 14, before.begin() + 4));
+}
+
+// GDEF 1.3 whose store moves item (0, 0) by -100 at the end of the first axis.
+std::vector<uint8_t> oneDeltaGdef() {
+  zelk::ByteWriter w;
+  w.u32be(0x00010003);
+  for (int k = 0; k < 5; ++k) w.u16be(0);
+  w.u32be(18);                        // the store
+  w.u16be(1); w.u32be(12); w.u16be(1); w.u32be(22);   // format, regions, one item variation data
+  w.u16be(1); w.u16be(1); w.u16be(0); w.u16be(0x4000); w.u16be(0x4000);  // one region: 0..1, peak 1
+  w.u16be(1); w.u16be(1); w.u16be(1); w.u16be(0); w.u16be(uint16_t(-100));  // one item: -100
+  return w.buffer();
+}
+
+// A pair adjustment whose 32,000 first glyphs all share one pair set of `pairs` records, each an
+// advance of 50 with a variation index device table for item (0, 0).
+std::vector<uint8_t> sharedPairSetGpos(uint16_t pairs) {
+  zelk::ByteWriter w;
+  w.u32be(0x00010000);
+  w.u16be(0); w.u16be(0); w.u16be(10);                    // no scripts or features; the lookups
+  w.u16be(1); w.u16be(4);                                 // one lookup
+  w.u16be(2); w.u16be(0); w.u16be(1); w.u16be(8);         // pair adjustment, one subtable
+  const uint16_t sets = 32000;
+  w.u16be(1); w.u16be(0); w.u16be(0x0044); w.u16be(0); w.u16be(sets);
+  for (uint32_t k = 0; k < sets; ++k) w.u16be(uint16_t(10 + 2 * uint32_t(sets)));  // all the same set
+  w.u16be(pairs);
+  for (uint16_t k = 0; k < pairs; ++k) {
+    w.u16be(k);
+    w.u16be(50);
+    w.u16be(uint16_t(2 + 6 * uint32_t(pairs)));  // the device table after the records (from the set)
+  }
+  w.u16be(0); w.u16be(0); w.u16be(0x8000);
+  return w.buffer();
+}
+
+// A pair set shared by every first glyph is resolved once: each of its values moves once, and the
+// walk does not go through the set again for every glyph that shares it.
+TEST(InstanceLayout, ASharedPairSetIsResolvedOnce) {
+  const uint16_t pairs = 10000;
+  std::vector<uint8_t> gdef = oneDeltaGdef(), gpos = sharedPairSetGpos(pairs);
+  ASSERT_TRUE(VARIMOD::INSTANCELAYOUT(gdef, gpos, {16384}));
+  const size_t set = 14 + 8 + 10 + 2 * size_t(32000);
+  ASSERT_EQ(zelk::getBE16(gpos.data() + set), pairs);
+  for (uint16_t k = 0; k < pairs; ++k) {
+    const uint8_t* rec = gpos.data() + set + 2 + 6 * size_t(k);
+    ASSERT_EQ(int16_t(zelk::getBE16(rec + 2)), -50) << "pair " << k;
+    ASSERT_EQ(zelk::getBE16(rec + 4), 0) << "pair " << k;
+  }
+  EXPECT_EQ(zelk::getBE32(gdef.data()), 0x00010000u);
+  EXPECT_EQ(gdef.size(), 18u);
+}
+
+// A font whose GDEF has no variation store keeps its tables as they are.
+TEST(InstanceLayout, TablesWithoutAStoreStayAsTheyAre) {
+  std::vector<uint8_t> gdef = zelktest::fontTable("LiberationSans-Regular.ttf", "GDEF");
+  std::vector<uint8_t> gpos = zelktest::fontTable("LiberationSans-Regular.ttf", "GPOS");
+  ASSERT_FALSE(gpos.empty());
+  const auto gdef0 = gdef, gpos0 = gpos;
+  EXPECT_FALSE(VARIMOD::INSTANCELAYOUT(gdef, gpos, {16384}));
+  EXPECT_EQ(gdef, gdef0);
+  EXPECT_EQ(gpos, gpos0);
+}
+
+}  // namespace
