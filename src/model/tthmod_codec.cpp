@@ -349,9 +349,9 @@ bool PLACEOHINTS(TNODES& nd) {
   return true;
 }
 
-bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints) {
+bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool nodesClear) {
   if (hints) OHINT::OH_CLEAR();
-  clearNodes(nd);
+  if (!nodesClear) clearNodes(nd);
   temp = TEMPGLYPH{};
   if (entry < 1 || entry > MAXGLYPHS) return false;
   TGLYPHDATA& rec = GLYPHDATA[entry - 1];
@@ -413,12 +413,12 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints) {
   return false;
 }
 
-void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints) {
+void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear) {
   if (g < 0 || g + 1 > NUMGLYPHS || g >= MAXGLYPHS) {
-    clearNodes(nd);
+    if (!nodesClear) clearNodes(nd);
     return;
   }
-  GETALLGLYPHS(nd, temp, static_cast<uint16_t>(g + 1), hints);
+  GETALLGLYPHS(nd, temp, static_cast<uint16_t>(g + 1), hints, nodesClear);
   STTOP = UNISTORE::STATTOP;
   STLENGTH = UNISTORE::STATLENGTH;
   STTHIS = UNISTORE::STATTHIS;
