@@ -441,6 +441,39 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
   nd.Bounds = rec.box();
 }
 
+void CLEARDECODED(TNODES& r) {
+  int end = r.NumPoints;
+  const int contours = std::min<int>(r.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
+  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
+  const size_t n = static_cast<size_t>(std::min(end + 2, MAXPOINTS + 1));
+  std::fill_n(r.Points.begin(), n, TPOINT{});
+  std::fill_n(r.Control2.begin(), n, TPOINT{});
+  std::fill_n(r.Control1.begin(), n, TPOINT{});
+  std::fill_n(r.QControl.begin(), n, TPOINT{});
+  std::fill_n(r.PointFlags.begin(), n, uint8_t{0});
+  std::fill_n(r.PointHint.begin(), n, uint16_t{0});
+  r.ContourStart.fill(0);
+  r.ContourCount.fill(0);
+  r.ContourTag.fill(0);
+  r.Components.fill(NODESUNIT::TCOMP{});
+  r.ComponentFlags.fill(0);
+  r.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
+  r.NumContours = r.NumComponents = r.NumPoints = 0;
+  r.OriginX = r.AdvanceX = 0;
+  r.Changed = r.IsCubic = 0;
+  r.Bounds = NODESUNIT::TBOUND{};
+}
+
+std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
+  thread_local const std::unique_ptr<TNODES> scratch = NODESUNIT::newNodes();
+  TEMPGLYPH temp;
+  OPENGLYPH(*scratch, temp, g, false, true);
+  const int n = std::min<int>(scratch->NumComponents, NODESUNIT::MAXCOMPONENTS);
+  std::vector<NODESUNIT::TCOMP> comps(scratch->Components.begin() + 1, scratch->Components.begin() + 1 + n);
+  CLEARDECODED(*scratch);
+  return comps;
+}
+
 // ---- encoding ------------------------------------------------------------------------------------
 
 bool CUBICSLOTSFIT(const TNODES& nd) {

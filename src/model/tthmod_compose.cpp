@@ -37,32 +37,6 @@ const TNODES& zeroRecord() {
   return *zero;
 }
 
-// Zeroes r, whose outline has been written only by the decoder, the assembly and the
-// transformations: those reach no slot beyond its contours and its point count (and the
-// closing slot after them).
-void clearUsed(TNODES& r) {
-  int end = r.NumPoints;
-  const int contours = std::min<int>(r.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
-  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
-  const size_t n = static_cast<size_t>(std::min(end + 2, MAXPOINTS + 1));
-  std::fill_n(r.Points.begin(), n, NODESUNIT::TPOINT{});
-  std::fill_n(r.Control2.begin(), n, NODESUNIT::TPOINT{});
-  std::fill_n(r.Control1.begin(), n, NODESUNIT::TPOINT{});
-  std::fill_n(r.QControl.begin(), n, NODESUNIT::TPOINT{});
-  std::fill_n(r.PointFlags.begin(), n, uint8_t{0});
-  std::fill_n(r.PointHint.begin(), n, uint16_t{0});
-  r.ContourStart.fill(0);
-  r.ContourCount.fill(0);
-  r.ContourTag.fill(0);
-  r.Components.fill(NODESUNIT::TCOMP{});
-  r.ComponentFlags.fill(0);
-  r.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
-  r.NumContours = r.NumComponents = r.NumPoints = 0;
-  r.OriginX = r.AdvanceX = 0;
-  r.Changed = r.IsCubic = 0;
-  r.Bounds = NODESUNIT::TBOUND{};
-}
-
 // Lends the work record of the next level. whole: the variation code moves the outline, which
 // may reach any slot, so the record is cleared whole each time.
 class WorkLease {
@@ -86,7 +60,7 @@ class WorkLease {
     if (whole_) {
       *rec_->nodes = zeroRecord();
     } else {
-      clearUsed(*rec_->nodes);
+      CLEARDECODED(*rec_->nodes);
     }
     assert(*rec_->nodes == zeroRecord());
   }
