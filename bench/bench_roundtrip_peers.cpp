@@ -41,7 +41,6 @@ Usage runChild(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid < 0) return {};
   if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
@@ -68,7 +67,10 @@ void measure(benchmark::State& state, const std::string& font, const std::string
     state.SkipWithError(("no " + font).c_str());
     return;
   }
-  const std::string out = outputPath("bench-rt-" + key);
+  std::string stem = "bench-rt-" + key;
+  for (char& c : stem)
+    if (c == '/') c = '-';
+  const std::string out = outputPath(stem);
   std::vector<std::string> args = prefix;
   args.push_back(font);
   args.push_back(out);
