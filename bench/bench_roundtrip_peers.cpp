@@ -4,8 +4,9 @@
 //   fontTools  TTFont(IN).save(OUT)            (bench/roundtrip_peer.py)
 //   FontForge  fontforge.open(IN).generate(OUT)
 // on DejaVu Sans (tests/fonts, 6,253 glyphs, 0.7 MB) and, when fonts-hanazono is installed,
-// HanaMinB (about 60,000 glyphs, 30.7 MB). Each peer's row carries "x_faster": the peer's
-// processor time over this program's in the same run; every row carries "peak_MB".
+// HanaMinB (about 60,000 glyphs, 30.7 MB); DejaVu Sans saved as .otf beside its .ttf save.
+// Each peer's row carries "x_faster": the peer's processor time over this program's in the same
+// run; every row carries "peak_MB".
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -59,10 +60,12 @@ std::map<std::string, double>& zelkSeconds() {
   return m;
 }
 
-std::string outputPath(const std::string& stem) { return zelk::privateTempFile(stem).string() + ".ttf"; }
+std::string outputPath(const std::string& stem, const std::string& ext) {
+  return zelk::privateTempFile(stem).string() + ext;
+}
 
 void measure(benchmark::State& state, const std::string& font, const std::string& key,
-             const std::vector<std::string>& prefix) {
+             const std::vector<std::string>& prefix, const std::string& ext = ".ttf") {
   if (!fs::exists(font)) {
     state.SkipWithError(("no " + font).c_str());
     return;
@@ -70,7 +73,7 @@ void measure(benchmark::State& state, const std::string& font, const std::string
   std::string stem = "bench-rt-" + key;
   for (char& c : stem)
     if (c == '/') c = '-';
-  const std::string out = outputPath(stem);
+  const std::string out = outputPath(stem, ext);
   std::vector<std::string> args = prefix;
   args.push_back(font);
   args.push_back(out);
@@ -103,6 +106,13 @@ void BM_RoundTripDejaVuFontTools(benchmark::State& s) {
 void BM_RoundTripDejaVuFontForge(benchmark::State& s) {
   measure(s, kDejaVu, "dejavu/ff", {"/usr/bin/python3", kPeer, "fontforge"});
 }
+// The same font saved with CFF outlines: every composite is assembled into its outline;
+// "x_of_ttf" is its time over the TrueType save's above.
+void BM_RoundTripDejaVuToOtfZelk(benchmark::State& s) {
+  measure(s, kDejaVu, "dejavu-otf", {kTool}, ".otf");
+  if (zelkSeconds().count("dejavu") && zelkSeconds().count("dejavu-otf") && zelkSeconds()["dejavu"] > 0)
+    s.counters["x_of_ttf"] = zelkSeconds()["dejavu-otf"] / zelkSeconds()["dejavu"];
+}
 void BM_RoundTripHanaMinBZelk(benchmark::State& s) { measure(s, kHanaMinB, "hana", {kTool}); }
 void BM_RoundTripHanaMinBFontTools(benchmark::State& s) {
   measure(s, kHanaMinB, "hana/ft", {"/usr/bin/python3", kPeer, "fonttools"});
@@ -114,6 +124,7 @@ void BM_RoundTripHanaMinBFontForge(benchmark::State& s) {
 BENCHMARK(BM_RoundTripDejaVuZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_RoundTripDejaVuFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_RoundTripDejaVuFontForge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_RoundTripDejaVuToOtfZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_RoundTripHanaMinBZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RoundTripHanaMinBFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RoundTripHanaMinBFontForge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
