@@ -165,13 +165,10 @@ std::vector<int32_t> compositesFirst(const std::vector<int32_t>& glyphs) {
   for (size_t i = 0; i < n; ++i) at.emplace(glyphs[i], i);
   std::vector<std::vector<size_t>> after(n);
   std::vector<size_t> before(n, 0);
-  auto rec = NODESUNIT::newNodes();
-  auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
   bool any = false;
   for (size_t i = 0; i < n; ++i) {
-    TTHMOD::OPENGLYPH(*rec, *temp, glyphs[i] - 1, false);
-    for (int k = 1; k <= rec->NumComponents && k <= NODESUNIT::MAXCOMPONENTS; ++k) {
-      const auto it = at.find(int32_t(rec->Components[k].glyph()) + 1);
+    for (const NODESUNIT::TCOMP& comp : TTHMOD::GLYPHCOMPONENTS(glyphs[i] - 1)) {
+      const auto it = at.find(int32_t(comp.glyph()) + 1);
       if (it == at.end() || it->second == i) continue;
       after[i].push_back(it->second);
       ++before[it->second];

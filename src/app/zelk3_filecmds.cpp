@@ -336,6 +336,8 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
   DIABASE::C = COCOAPROGRESS::CREATEPROGRESS(main, title);
   TTHMOD::PROGRESSPROC = COCOAPROGRESS::UPDATEPROGRESS;
   enableJobWindows(false);
+  // the disabled window shows no menu: the menus take their state once, when the job ends
+  HOLDMENUSTATE(true);
   DISPLAYSTATUS(title);
   TCLOSEHOLD hold;
   if (main) main->installEventFilter(&hold);
@@ -350,6 +352,7 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
       TTHMOD::PROGRESSPROC = nullptr;
       TTHDIA::POSTDIALOG();
       DOPROGRESS = false;
+      HOLDMENUSTATE(false);
       enableJobWindows(true);
       // the close request waited for the job: it runs once the command has finished
       if (hold.pending && main) {

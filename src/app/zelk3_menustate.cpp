@@ -156,7 +156,22 @@ void REGISTERMENUACTION(int32_t id, QAction* action) {
     registered().erase(id);
 }
 
+namespace {
+bool menuHeld = false, menuPending = false;
+}  // namespace
+
+void HOLDMENUSTATE(bool hold) {
+  menuHeld = hold;
+  if (hold || !menuPending) return;
+  menuPending = false;
+  APPLYMENUSTATE();
+}
+
 void APPLYMENUSTATE() {
+  if (menuHeld) {
+    menuPending = true;
+    return;
+  }
   for (const auto& [id, a] : menuActions()) {
     const auto it = MENUSTATE.items.find(id);
     if (it != MENUSTATE.items.end()) applyItem(a, it->second);

@@ -79,6 +79,9 @@ void RESETFILLTYPE();
 // Hands MENUSTATE to the main window's actions, the registered pop-up items, the palette and the
 // toolbar. The rules call it after each change; the window may call it after building its menus.
 void APPLYMENUSTATE();
+// While held (a long job runs with the main window disabled), APPLYMENUSTATE only notes that the
+// record changed; releasing the hold hands the record to the actions once if it did.
+void HOLDMENUSTATE(bool hold);
 // Disables every main-window item (menu, pop-up, toolbar) whose handler the window does not have;
 // APPLYMENUSTATE ends with it.
 void DISABLEUNREGISTERED();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/diabase.h"
 #include "app/zelk3_hooks.h"
@@ -291,15 +292,13 @@ void REMOVECOMPS(uint16_t n) {
   const int32_t top = std::min<int32_t>(n + 1, TTHMOD::NUMGLYPHS);
   for (int32_t k = 1; k <= top; ++k) {
     if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(k - 1))) continue;
+    // the stored components decide; only a composite that loses one is opened in the session
+    const std::vector<NODESUNIT::TCOMP> comps = TTHMOD::GLYPHCOMPONENTS(k - 1);
+    const bool cut = std::any_of(comps.begin(), comps.end(), [n](const NODESUNIT::TCOMP& c) { return c.glyph() >= n; });
+    if (!cut) continue;
     GETGLYPH(k);
-    const int comps = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
-    bool cut = false;
-    for (int i = 1; i <= comps; ++i)
-      if (NODES.Components[i].glyph() >= n) cut = true;
-    if (cut) {
-      NODES.NumComponents = 0;  // the composed contours stay as a simple outline
-      SAVEGLYPH(k);
-    }
+    NODES.NumComponents = 0;  // the composed contours stay as a simple outline
+    SAVEGLYPH(k);
   }
 }
 
@@ -309,6 +308,10 @@ void REMOVECOMPS2(uint16_t first, uint16_t last) {
   for (int32_t i = 0; i < TTHMOD::NUMGLYPHS; ++i) {
     if (i >= first && i <= last) continue;
     if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(i))) continue;
+    // a composite whose components all come before the range stays as it is stored
+    const std::vector<NODESUNIT::TCOMP> stored = TTHMOD::GLYPHCOMPONENTS(i);
+    if (std::none_of(stored.begin(), stored.end(), [first](const NODESUNIT::TCOMP& c) { return c.glyph() >= first; }))
+      continue;
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, i, true);
     if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, i + 1, 0, 9999);
     bool decompose = false, changed = false;

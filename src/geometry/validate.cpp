@@ -66,6 +66,10 @@ struct PassState {
 std::unique_ptr<PassState> gPass;
 std::unique_ptr<TNODES> gLinked;  // the outline with freshly computed smooth flags
 
+// ERRNODES is all zero (it starts so and only GENERATEDISPLAYERRORS writes into it): clearing
+// the error of every glyph of a whole-font run then costs nothing.
+bool errNodesZero = true;
+
 // Zeroes an outline record without a 570 KB temporary on the stack.
 void zeroNodes(TNODES& n) {
   static const std::unique_ptr<TNODES> zero = NODESUNIT::newNodes();
@@ -635,6 +639,7 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
 int32_t GENERATEDISPLAYERRORS() {
   TNODES& d = ERRNODES;
   zeroNodes(d);
+  errNodesZero = false;
   const TNODES& r = NODES;
   const TGlyphErrorRecord& rec = THISERROR;
   const int count = std::min<int>(rec.count, MAXENTRIES);
@@ -669,7 +674,8 @@ int32_t GENERATEDISPLAYERRORS() {
 
 void CLEARTHISERROR() {
   THISERROR = TGlyphErrorRecord{};
-  zeroNodes(ERRNODES);
+  if (!errNodesZero) zeroNodes(ERRNODES);
+  errNodesZero = true;
 }
 
 void CLEARERROR(uint16_t glyph) {

@@ -349,9 +349,9 @@ bool PLACEOHINTS(TNODES& nd) {
   return true;
 }
 
-bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints) {
+bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool nodesClear) {
   if (hints) OHINT::OH_CLEAR();
-  clearNodes(nd);
+  if (!nodesClear) clearNodes(nd);
   temp = TEMPGLYPH{};
   if (entry < 1 || entry > MAXGLYPHS) return false;
   TGLYPHDATA& rec = GLYPHDATA[entry - 1];
@@ -413,12 +413,12 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints) {
   return false;
 }
 
-void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints) {
+void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear) {
   if (g < 0 || g + 1 > NUMGLYPHS || g >= MAXGLYPHS) {
-    clearNodes(nd);
+    if (!nodesClear) clearNodes(nd);
     return;
   }
-  GETALLGLYPHS(nd, temp, static_cast<uint16_t>(g + 1), hints);
+  GETALLGLYPHS(nd, temp, static_cast<uint16_t>(g + 1), hints, nodesClear);
   STTOP = UNISTORE::STATTOP;
   STLENGTH = UNISTORE::STATLENGTH;
   STTHIS = UNISTORE::STATTHIS;
@@ -439,6 +439,39 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints) {
   nd.OriginX = zelk::wrap16(f - HMTX[g + 1].lsb());
   nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[g + 1].advance());
   nd.Bounds = rec.box();
+}
+
+void CLEARDECODED(TNODES& r) {
+  int end = r.NumPoints;
+  const int contours = std::min<int>(r.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
+  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
+  const size_t n = static_cast<size_t>(std::min(end + 2, MAXPOINTS + 1));
+  std::fill_n(r.Points.begin(), n, TPOINT{});
+  std::fill_n(r.Control2.begin(), n, TPOINT{});
+  std::fill_n(r.Control1.begin(), n, TPOINT{});
+  std::fill_n(r.QControl.begin(), n, TPOINT{});
+  std::fill_n(r.PointFlags.begin(), n, uint8_t{0});
+  std::fill_n(r.PointHint.begin(), n, uint16_t{0});
+  r.ContourStart.fill(0);
+  r.ContourCount.fill(0);
+  r.ContourTag.fill(0);
+  r.Components.fill(NODESUNIT::TCOMP{});
+  r.ComponentFlags.fill(0);
+  r.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
+  r.NumContours = r.NumComponents = r.NumPoints = 0;
+  r.OriginX = r.AdvanceX = 0;
+  r.Changed = r.IsCubic = 0;
+  r.Bounds = NODESUNIT::TBOUND{};
+}
+
+std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
+  thread_local const std::unique_ptr<TNODES> scratch = NODESUNIT::newNodes();
+  TEMPGLYPH temp;
+  OPENGLYPH(*scratch, temp, g, false, true);
+  const int n = std::min<int>(scratch->NumComponents, NODESUNIT::MAXCOMPONENTS);
+  std::vector<NODESUNIT::TCOMP> comps(scratch->Components.begin() + 1, scratch->Components.begin() + 1 + n);
+  CLEARDECODED(*scratch);
+  return comps;
 }
 
 // ---- encoding ------------------------------------------------------------------------------------

@@ -27,10 +27,18 @@ constexpr int MAXDECODECONTOURS = 1000;
 constexpr int MAXDECODECOMPONENTS = NODESUNIT::MAXCOMPONENTS;
 
 // Decodes glyph g (0-based) into nodes and temp, with its PostScript hints when hints is set.
-// A glyph number beyond the font only clears nodes.
-void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints);
+// A glyph number beyond the font only clears nodes. nodesClear: the caller guarantees that nodes
+// is already all zero (a reused work record), so the decoder does not clear it again.
+void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear = false);
+// Zeroes a record written only by the decoder, the composite assembly and the transformations
+// since it was last all zero: those reach no slot beyond its contours and its point count, so
+// only that far is cleared.
+void CLEARDECODED(NODESUNIT::TNODES& nodes);
+// The component records of glyph g (0-based) as opening it gives them (none for a simple glyph),
+// read with the decoder's side effects on the glyph's records but without keeping an outline.
+std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g);
 // The decoder proper for store entry number entry (glyph entry - 1). True for a cubic entry.
-bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints);
+bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints, bool nodesClear = false);
 // Builds the nodes of TrueType contours 1..n (pts[k] and onBits[k], bit 0 = on-curve; entry 0
 // unused) into nodes starting at node 1, with the quadratic controls and derived handles. The
 // caller makes sure the contours fit the record (a contour that does not fit is cut short).

@@ -2,6 +2,7 @@
 #include "model/tthmod_compose.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -19,21 +20,75 @@ using NODESUNIT::TNODES;
 
 namespace {
 
+// The work records of the assembly levels, one per level in use, kept for the next composite:
+// a fresh outline record (about 570 KB of new zeroed pages) costs more than the whole assembly
+// of a small composite. A record is all zero whenever it is not lent; clearing it again needs
+// only the slots its outline can have reached.
+struct WorkRecord {
+  std::unique_ptr<TNODES> nodes = NODESUNIT::newNodes();
+  std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
+};
+
+thread_local std::vector<std::unique_ptr<WorkRecord>> workRecords;
+thread_local size_t workInUse = 0;
+
+const TNODES& zeroRecord() {
+  static const std::unique_ptr<TNODES> zero = NODESUNIT::newNodes();
+  return *zero;
+}
+
+// Lends the work record of the next level. whole: the variation code moves the outline, which
+// may reach any slot, so the record is cleared whole each time.
+class WorkLease {
+ public:
+  explicit WorkLease(bool whole) : whole_(whole) {
+    if (workInUse == workRecords.size()) workRecords.push_back(std::make_unique<WorkRecord>());
+    rec_ = workRecords[workInUse++].get();
+    *rec_->temp = TEMPGLYPH{};
+  }
+  ~WorkLease() {
+    clear();
+    --workInUse;
+  }
+  WorkLease(const WorkLease&) = delete;
+  WorkLease& operator=(const WorkLease&) = delete;
+
+  TNODES& nodes() { return *rec_->nodes; }
+  TEMPGLYPH& temp() { return *rec_->temp; }
+  // Makes the record all zero again.
+  void clear() {
+    if (whole_) {
+      *rec_->nodes = zeroRecord();
+    } else {
+      CLEARDECODED(*rec_->nodes);
+    }
+    assert(*rec_->nodes == zeroRecord());
+  }
+
+ private:
+  WorkRecord* rec_ = nullptr;
+  bool whole_;
+};
+
 // One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
-// this one; every level keeps its work outline on the heap.
+// this one.
 bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
                   const TTUPLES* tuple, std::vector<int32_t>& active) {
   if (static_cast<int>(active.size()) >= MAXCOMPOSEDEPTH) return false;
   active.push_back(glyph);
-  auto work = NODESUNIT::newNodes();
-  auto workTemp = std::make_unique<TEMPGLYPH>();
+  WorkLease lease(vary != 0 && tuple && INTERPOLATESEAM);
+  TNODES* const work = &lease.nodes();
+  TEMPGLYPH* const workTemp = &lease.temp();
+  bool used = false;
   int k = 0, a = 1;
   bool ok = true;
   const int comps = std::min<int>(nodes.NumComponents, NODESUNIT::MAXCOMPONENTS);
   for (int i = 1; i <= comps && ok; ++i) {
     if (i < first || i > last) continue;
     const uint16_t c = nodes.Components[i].glyph();
-    OPENGLYPH(*work, *workTemp, c, false);
+    if (used) lease.clear();
+    used = true;
+    OPENGLYPH(*work, *workTemp, c, false, true);
     if (work->NumComponents > 0) {
       const bool cycle = std::find(active.begin(), active.end(), c + 1) != active.end();
       if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active)) {

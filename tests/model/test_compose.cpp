@@ -1,5 +1,6 @@
 // Composite assembly: the composed outline equals its components placed by hand.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "glyphstore_fixture.h"
@@ -135,6 +136,36 @@ TEST_F(Compose, CyclesAndDeepNestingStopWithAnError) {
   ASSERT_TRUE(composeGlyph(26, *n, temp));
   EXPECT_EQ(n->Points[1], (TPOINT{9, 0}));
   EXPECT_FALSE(composeGlyph(10, *n, temp));
+}
+
+// The assembly keeps its work records from one composite to the next: what a composite is made
+// of never depends on the composites assembled before it, however large, deep or broken.
+TEST_F(Compose, ACompositeComposesAlikeWhateverCameBefore) {
+  Contour ring;
+  for (int k = 0; k < 400; ++k) ring.push_back({k * 3, (k % 7) * 40, k % 3 != 1});
+  putSimple(8, {ring, ring});
+  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
+  putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
+  putComposite(9, {component(8, 7, 7), component(3, 0, 0), component(8, -5, 9)});
+  putComposite(11, {component(9, 0, 0), component(4, 1, 1)});
+  putComposite(5, {component(8, 0, 0), component(6, 0, 0)});  // a cycle, after a large component
+  putComposite(6, {component(5, 10, 10)});
+  putComposite(12, {component(39, 0, 0), component(1, 0, 0)});  // glyph 39 holds nothing
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  const std::vector<int> glyphs = {4, 3, 12};
+  std::vector<std::unique_ptr<TNODES>> alone;
+  for (int g : glyphs) {
+    composeGlyph(g, *n, temp);
+    alone.push_back(std::make_unique<TNODES>(*n));
+  }
+  for (int before : {11, 9, 5, 12, 4}) {
+    composeGlyph(before, *n, temp);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      composeGlyph(glyphs[i], *n, temp);
+      EXPECT_TRUE(*n == *alone[i]) << "glyph " << glyphs[i] << " after " << before;
+    }
+  }
 }
 
 TEST_F(Compose, VariationLocationMovesComponentsAndComposite) {

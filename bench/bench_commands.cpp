@@ -1,0 +1,210 @@
+// Whole-font commands of the main window on DejaVu Sans (6,253 glyphs, 2,607 composites), run
+// through the menu handlers as the user starts them (questions answered Yes, the progress
+// window shown off screen), each beside FontForge doing the same to the same font in the same
+// run (bench/fontforge_commands.py: only the command is timed, not FontForge's start or open).
+// The peer's row carries "x_faster": FontForge's time over this program's.
+//
+//   Delete glyphs, the last glyph       FontForge: removeGlyph of the last glyph
+//   Convert to PS curves                layer "Fore" made cubic
+//   Convert to TT curves (after PS)     layer "Fore" made quadratic (after cubic)
+//   Action "removeoverlap", all glyphs  removeOverlap on every glyph
+//   Action "move 10 0", all glyphs      translate every glyph by 10 units
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/diabase.h"
+#include "app/thwindow.h"
+#include "app/zelk3_batch.h"
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_globals.h"
+#include "app/zelkcross.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "model/windows2.h"
+#include "model/zelk3h_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kFont = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
+
+std::map<std::string, double>& zelkSeconds() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+uint32_t nextAnswer = WINDOWS2::IDYES;
+
+fs::path workDir() {
+  static const fs::path dir = [] {
+    const fs::path d = zelk::privateTempFile("bench-commands");
+    fs::create_directories(d / "data" / "actions");
+    return d;
+  }();
+  return dir;
+}
+
+ZELK3::Thwindow& mainWindow() {
+  static ZELK3::Thwindow* window = [] {
+    static int argc = 1;
+    static char name[] = "zelk_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    ZELKCROSS::PREPARE();
+    WINDOWS2::SETMESSAGEBOXHOOK([](const std::string&, const std::string&, uint32_t) { return nextAnswer; });
+    auto* w = new ZELK3::Thwindow();
+    DIABASE::HWINDOW = w;
+    ZELK3H::TRANSPATH = (workDir() / "data").string();
+    return w;
+  }();
+  return *window;
+}
+
+// Opens a fresh copy of DejaVu Sans through the Open command, closing the font before without
+// saving it. False when it did not open.
+bool openFresh() {
+  ZELK3::Thwindow& w = mainWindow();
+  if (ZELK3::FOPEN) {
+    nextAnswer = WINDOWS2::IDNO;
+    ZELKMAIN::CloseClicked();
+  }
+  nextAnswer = WINDOWS2::IDYES;
+  const fs::path copy = workDir() / "DejaVuSans.ttf";
+  fs::copy_file(kFont, copy, fs::copy_options::overwrite_existing);
+  ZELK3::OPENDIALOG = [copy](ZELK3::TFILEDIALOG&) { return copy.string(); };
+  w.DISPATCH("OpenClicked");
+  return ZELK3::FOPEN && TTHMOD::NUMGLYPHS > 6000;
+}
+
+// Presses OK in the next modal dialog once it shows.
+void pressOkWhenModal(int tries = 2000) {
+  QTimer::singleShot(1, [tries] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "OK") {
+          b->click();
+          return;
+        }
+    } else if (tries > 0) {
+      pressOkWhenModal(tries - 1);
+    }
+  });
+}
+
+void writeAction(const std::string& name, const std::string& text) {
+  std::ofstream(workDir() / "data" / "actions" / (name + ".atn"), std::ios::binary) << text;
+}
+
+// Times one command on a freshly opened font; prepare runs untimed before it.
+void runCommand(benchmark::State& state, const std::string& key, const std::function<void()>& prepare,
+                const std::function<void()>& command) {
+  double total = 0;
+  for (auto _ : state) {
+    if (!openFresh()) {
+      state.SkipWithError("DejaVuSans.ttf did not open");
+      return;
+    }
+    if (prepare) prepare();
+    const auto t0 = Clock::now();
+    command();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  zelkSeconds()[key] = total / double(state.iterations());
+  state.counters["glyphs_after"] = TTHMOD::NUMGLYPHS;
+}
+
+void runAction(const std::string& name) {
+  auto& a = DIABASE::ACTIONDATA;
+  a.LASTACTION = name;
+  a.MODE = 0;
+  a.FIRST = 0;
+  a.LAST = TTHMOD::NUMGLYPHS - 1;
+  ZELK3::DOGLOBAL(12, "Running " + name + "...");
+}
+
+void BM_DeleteLastGlyph(benchmark::State& state) {
+  runCommand(state, "delete", nullptr, [] {
+    pressOkWhenModal();
+    mainWindow().DISPATCH("hmDelete_2505Click");
+  });
+}
+
+void BM_ConvertToPS(benchmark::State& state) {
+  runCommand(state, "ps", nullptr, [] { mainWindow().DISPATCH("hmConvertps_4301Click"); });
+}
+
+void BM_ConvertToTT(benchmark::State& state) {
+  runCommand(
+      state, "tt", [] { mainWindow().DISPATCH("hmConvertps_4301Click"); },
+      [] { mainWindow().DISPATCH("hmConverttt_4300Click"); });
+}
+
+void BM_ActionRemoveOverlap(benchmark::State& state) {
+  writeAction("benchoverlap", "removeoverlap\n");
+  runCommand(state, "overlap", nullptr, [] { runAction("benchoverlap"); });
+}
+
+void BM_ActionMove(benchmark::State& state) {
+  writeAction("benchmove", "move 10 0\n");
+  runCommand(state, "move", nullptr, [] { runAction("benchmove"); });
+}
+
+// FontForge doing the same; its own timing of the command, in seconds, on standard output.
+void fontForge(benchmark::State& state, const std::string& key, const std::string& op) {
+  const std::string cmd = "/usr/bin/python3 " ZELK_SOURCE_DIR "/bench/fontforge_commands.py " + op + " '" + kFont +
+                          "' 2>/dev/null";
+  double total = 0;
+  for (auto _ : state) {
+    std::FILE* p = popen(cmd.c_str(), "r");
+    double s = -1;
+    if (p) {
+      if (std::fscanf(p, "%lf", &s) != 1) s = -1;
+      pclose(p);
+    }
+    if (s < 0) {
+      state.SkipWithError("fontforge_commands.py failed (python3-fontforge installed?)");
+      return;
+    }
+    state.SetIterationTime(s);
+    total += s;
+  }
+  const double mean = total / double(state.iterations());
+  const auto it = zelkSeconds().find(key);
+  if (it != zelkSeconds().end() && it->second > 0) state.counters["x_faster"] = mean / it->second;
+}
+
+void BM_FontForgeDeleteLastGlyph(benchmark::State& state) { fontForge(state, "delete", "delete"); }
+void BM_FontForgeConvertToPS(benchmark::State& state) { fontForge(state, "ps", "ps"); }
+void BM_FontForgeConvertToTT(benchmark::State& state) { fontForge(state, "tt", "tt"); }
+void BM_FontForgeRemoveOverlap(benchmark::State& state) { fontForge(state, "overlap", "overlap"); }
+void BM_FontForgeMove(benchmark::State& state) { fontForge(state, "move", "move"); }
+
+#define COMMAND_PAIR(zelk, peer)                                                             \
+  BENCHMARK(zelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);          \
+  BENCHMARK(peer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+
+COMMAND_PAIR(BM_DeleteLastGlyph, BM_FontForgeDeleteLastGlyph);
+COMMAND_PAIR(BM_ConvertToPS, BM_FontForgeConvertToPS);
+COMMAND_PAIR(BM_ConvertToTT, BM_FontForgeConvertToTT);
+COMMAND_PAIR(BM_ActionRemoveOverlap, BM_FontForgeRemoveOverlap);
+COMMAND_PAIR(BM_ActionMove, BM_FontForgeMove);
+
+}  // namespace
