@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,6 +185,33 @@ QJsonObject describePopup(const QMenu* m) {
   return {{"name", m->objectName()}, {"title", m->title()}, {"rect", rectOf(globalRect(m))}, {"items", items}};
 }
 
+// Counts the presses and releases of mouse buttons and keys that reach the program's windows from
+// the window system, so that a reader knows its input has arrived (and, once the count is written,
+// been handled or has opened a window of its own).
+class InputCounter : public QObject {
+ public:
+  using QObject::QObject;
+  qint64 count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        // each event from the window system reaches exactly one window first
+        if (e->spontaneous() && watched->isWindowType()) ++count;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+InputCounter* g_inputs = nullptr;
+
 QJsonObject describeEditor() {
   QJsonObject o{{"fopen", ZELK3::FOPEN},
                 {"glyph", ZELK3::GGG},
@@ -220,6 +248,10 @@ QJsonObject describeEditor() {
   }
   o.insert("points", points);
   o.insert("canvas", rectOf(globalRect(panel->hPanel)));
+  // where font unit (0, 0) lies on the screen: a screen pixel (px, py) is the font position
+  // (round((px - x) / mag), round((y - py) / mag)), rounded half to even, as the status bar shows it
+  o.insert("origin", QJsonObject{{"x", origin.x() + ZELK3::XMAR + ZELK3::ORIGX},
+                                 {"y", origin.y() + ZELK3::YMAR - ZELK3::ORIGY}});
   // the background picture: its kind (strike, -1 SVG), selection and place on the screen
   const auto& b = ZELK3SEAMS::BACKBMP;
   o.insert("background", QJsonObject{{"strike", b.STRIKE},
@@ -285,12 +317,15 @@ QByteArray DESCRIBE() {
   }
   root.insert("toolbar", tools);
   root.insert("editor", describeEditor());
+  if (g_inputs) root.insert("inputs", g_inputs->count);
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 void START() {
   const QByteArray path = qgetenv("ZELK_UI_PROBE");
   if (path.isEmpty()) return;
+  g_inputs = new InputCounter(qApp);
+  qApp->installEventFilter(g_inputs);
   auto* timer = new QTimer(qApp);
   auto last = std::make_shared<QByteArray>();
   auto serial = std::make_shared<int>(0);

@@ -18,10 +18,64 @@ import subprocess
 import tempfile
 import time
 
-SCREEN_W, SCREEN_H = 1280, 800
-# Time limits in seconds; the sanitizer build on a loaded machine is slow.
-WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
+
+def _screen_size():
+    """The X screen's size: ZELK_E2E_SCREEN as WxH (default 1280x800, the smallest screen the
+    program is made for)."""
+    text = os.environ.get("ZELK_E2E_SCREEN", "1280x800")
+    try:
+        w, h = (int(v) for v in text.lower().split("x"))
+    except ValueError:
+        raise SystemExit(f"ZELK_E2E_SCREEN={text!r}: expected WIDTHxHEIGHT, e.g. 1600x1000") from None
+    return w, h
+
+
+SCREEN_W, SCREEN_H = _screen_size()
+# The font DPI the program is started with (QT_FONT_DPI), empty for Qt's default: larger fonts make
+# larger dialogs and windows, and so another zoom.
+FONT_DPI = os.environ.get("ZELK_E2E_FONT_DPI", "")
+# The one time limit, in seconds, that every wait is derived from (ZELK_E2E_WAIT, default 30). It is
+# multiplied by SANITIZER_FACTOR when the program is a sanitizer build (see configure()).
+BASE_WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
+SANITIZER_FACTOR = 2.0
+WAIT = BASE_WAIT
 POLL = 0.05
+
+
+def is_sanitizer_build(program):
+    """Whether the program was built with AddressSanitizer: ZELK_E2E_SANITIZED=1/0 says so, else
+    the program's dynamic libraries tell."""
+    told = os.environ.get("ZELK_E2E_SANITIZED")
+    if told in ("0", "1"):
+        return told == "1"
+    try:
+        r = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=60)
+        return "libasan" in r.stdout
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
+def configure(program):
+    """Sets WAIT for the program that is driven: the sanitizer build gets SANITIZER_FACTOR times
+    the limit."""
+    global WAIT
+    WAIT = BASE_WAIT * (SANITIZER_FACTOR if is_sanitizer_build(program) else 1.0)
+    return WAIT
+
+
+def retry_after():
+    """How long a step waits for input to show before it sends the input again (a key the X
+    server dropped): a fifth of WAIT."""
+    return WAIT / 5.0
+
+
+def limit(seconds=None):
+    """The time limit of one wait: WAIT, or a longer limit a step asks for (given in seconds at the
+    default ZELK_E2E_WAIT of 30 and scaled with WAIT). Never less than WAIT: a step that asks for
+    a shorter limit gets WAIT."""
+    if seconds is None:
+        return WAIT
+    return max(WAIT, seconds * WAIT / 30.0)
 # Seconds to pause after each step's screenshot, for watching a run by hand (0 in tests).
 STEP_PAUSE = float(os.environ.get("ZELK_E2E_STEP_PAUSE", "0"))
 
@@ -58,6 +112,8 @@ class Session:
     def __init__(self, zelk, out_dir, name, keep_home=None):
         self.zelk = os.path.abspath(zelk)
         self.name = name
+        if os.path.exists(self.zelk):
+            configure(self.zelk)
         self.out = os.path.abspath(os.path.join(out_dir, name))
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
@@ -83,7 +139,7 @@ class Session:
             self.display = f":{n}"
             ok = self._until(lambda: p.poll() is None and subprocess.run(
                 ["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, 15)
+                stderr=subprocess.DEVNULL).returncode == 0, limit())
             if ok:
                 self.procs["xvfb"] = p
                 # to watch live: x11vnc -display :N (or xwd -root -display :N)
@@ -111,11 +167,13 @@ class Session:
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                capture_output=True, text=True)
             return "window id" in r.stdout
-        if not self._until(wm_ready, 15):
+        if not self._until(wm_ready, limit()):
             raise ScenarioFailure("openbox did not start")
 
     def start_zelk(self, args=()):
         env = dict(self.env)
+        if FONT_DPI:
+            env["QT_FONT_DPI"] = FONT_DPI
         env.update({"QT_QPA_PLATFORM": "xcb", "ZELK_UI_PROBE": self.probe_path,
                     # the file dialog paints under Xvfb without the XInput2 extension
                     "QT_XCB_NO_XI2": "1",
@@ -126,7 +184,7 @@ class Session:
         self.procs["zelk"] = subprocess.Popen([self.zelk, *args], env=env, stdout=open(self.zelk_log, "w"),
                                               stderr=subprocess.STDOUT, cwd=self.tmp)
         self.wait(lambda s: any(w["name"] == "hwindow" for w in s["windows"]), "the main window appears",
-                  timeout=max(WAIT, 60))
+                  timeout=60)
 
     def start(self, args=()):
         self.start_x()
@@ -180,7 +238,7 @@ class Session:
 
     def wait(self, pred, what, timeout=None):
         """Waits until pred(state) is true; fails naming what was awaited."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         result = {}
 
         def cond():
@@ -200,13 +258,13 @@ class Session:
 
     def wait_for(self, cond, what, timeout=None):
         """Waits for a condition that does not need the program's description."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         if not self._until(cond, timeout):
             self.fail(f"timed out after {timeout:.0f} s waiting for: {what}")
 
     def wait_settled(self, quiet=0.4, timeout=None):
         """Waits until the program's description has not changed for `quiet` seconds."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         end = time.monotonic() + timeout
         last, since = None, time.monotonic()
         while time.monotonic() < end:
@@ -265,6 +323,26 @@ class Session:
 
     def editor(self):
         return self.read_state()["editor"]
+
+    def font_units(self, sx, sy, st=None):
+        """The font position (x, y) of a screen pixel as the program converts it, the units its
+        status bar shows: from the origin and zoom the program reports, rounded half to even."""
+        ed = (st or self.read_state())["editor"]
+        o, mag = ed["origin"], ed["mag"]
+        return round((sx - o["x"]) / mag), round((o["y"] - sy) / mag)
+
+    def inputs(self, st=None):
+        """How many presses and releases (mouse buttons and keys) the program has received from the
+        X server; None when the program does not count them."""
+        return (st or self.read_state()).get("inputs")
+
+    def wait_input(self, before, count, what):
+        """Waits until the program has received `count` presses and releases more than `before`: it
+        writes the count once it has handled them (or opened a window of its own for them)."""
+        if before is None:
+            return self.wait_settled()
+        return self.wait(lambda st: st if st.get("inputs", 0) >= before + count else None,
+                         f"the program receives {what}")
 
     def status(self):
         return self.read_state().get("status", [])
@@ -347,7 +425,7 @@ class Session:
         m = next((m for m in s["menubar"] if m["name"] == menu_name), None)
         self.check(m is not None, f"no menu {menu_name} in the menu bar")
         self.click_rect(m["rect"])
-        return self.wait(lambda s: self._popup_of(s, menu_name), f"menu {menu_name} opens", timeout=10)
+        return self.wait(lambda s: self._popup_of(s, menu_name), f"menu {menu_name} opens")
 
     @staticmethod
     def _popup_of(s, name):
@@ -358,7 +436,7 @@ class Session:
             if not self.read_state()["popups"]:
                 return
             self.key("Escape")
-            self._until(lambda: not self.read_state()["popups"], 2)
+            self._until(lambda: not self.read_state()["popups"], retry_after() * 0.4)
         self.check(not self.read_state()["popups"], "menus stay open after Escape")
 
     def choose(self, *path):
@@ -373,8 +451,7 @@ class Session:
                 self.move(item["rect"]["x"] + 10, item["rect"]["y"] + item["rect"]["h"] // 2)
                 self.move(item["rect"]["x"] + item["rect"]["w"] // 2, item["rect"]["y"] + item["rect"]["h"] // 2)
                 # a sub-menu's pop-up carries the object name of its item
-                pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens",
-                                timeout=10)
+                pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens")
             else:
                 self.click_rect(item["rect"])
 
@@ -438,11 +515,11 @@ class Session:
         self.placed(panel_name)
         self.click_rect(self.wait(lambda st: self.widget("bMenu", panel_name), "the panel's menu button")["rect"])
         pop = self.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
-                        "the preview menu opens", timeout=10)
+                        "the preview menu opens")
         it = next((i for i in pop["items"] if i["name"] == item), None)
         self.check(it is not None and it["enabled"], f"preview menu item {item} missing or disabled")
         self.click_rect(it["rect"])
-        self.wait(lambda st: not st["popups"], "the preview menu closes", timeout=10)
+        self.wait(lambda st: not st["popups"], "the preview menu closes")
 
     @staticmethod
     def preview_strip(panel):
@@ -480,7 +557,7 @@ class Session:
             want = text[:i + 1]
             for _ in range(3):
                 self.type(ch)
-                if self._until(lambda: field(self.read_state()).get("text", "") == want, 3):
+                if self._until(lambda: field(self.read_state()).get("text", "") == want, retry_after()):
                     break
                 got = field(self.read_state()).get("text", "")
                 if got != text[:i]:
@@ -498,13 +575,13 @@ class Session:
 
     def choose_popup(self, menu_name, item_name, what=None):
         """Waits for a pop-up menu and clicks one of its items by object name."""
-        pop = self.wait(lambda s: self._popup_of(s, menu_name), what or f"pop-up {menu_name} opens", timeout=10)
+        pop = self.wait(lambda s: self._popup_of(s, menu_name), what or f"pop-up {menu_name} opens")
         self.shot(menu_name)
         item = next((it for it in pop["items"] if it["name"] == item_name), None)
         self.check(item is not None and item["visible"], f"no item {item_name} in pop-up {menu_name}")
         self.check(item["enabled"], f"item {item_name} is disabled")
         self.click_rect(item["rect"])
-        self.wait(lambda s: not self._popup_of(s, menu_name), f"pop-up {menu_name} closes", timeout=10)
+        self.wait(lambda s: not self._popup_of(s, menu_name), f"pop-up {menu_name} closes")
         return item
 
     def count_colour(self, rect, colour, tol=6):
@@ -515,15 +592,32 @@ class Session:
                    if abs(data[i] - r) <= tol and abs(data[i + 1] - g) <= tol and abs(data[i + 2] - b) <= tol)
 
     def type_into_file_dialog(self, path, what="the file dialog"):
+        """Types a path into a file dialog's name field and takes it with Return. The dialog follows
+        the folders of a path while it is typed and keeps only the rest in its field, so the field is
+        not compared with the whole path: Return goes once the typing has reached the field (it ends
+        with the file's name), and the step ends when the dialog has taken the path (it closes, or a
+        question of its own comes in front). What the path was for (the font opens, the file is
+        written) is for the caller to wait for."""
         d = self.wait_dialog(f"{what} opens", name="QFileDialog")
         self.wait(lambda s: s.get("focus") == "fileNameEdit" and
-                  next(w for w in s["windows"] if w["name"] == d["name"])["active"],
+                  next(w for w in s["windows"] if w["winid"] == d["winid"])["active"],
                   f"{what} has the keyboard focus in its file name field")
         self.shot("file-dialog")
         self.type(path)
-        self.wait(lambda s: next(w for w in s["widgets"] if w["name"] == "fileNameEdit")["text"] == path,
-                  f"the path typed into {what}")
+        name = os.path.basename(path)
+
+        def typed(s):
+            field = next((w for w in s["widgets"] if w["name"] == "fileNameEdit"
+                          and w["window"] == d["name"]), None)
+            text = field.get("text", "") if field else ""
+            return bool(text) and path.endswith(text) and text.endswith(name)
+        self.wait(typed, f"the typing of {name} reaches {what}'s name field")
         self.key("Return")
+
+        def taken(s):
+            w = next((w for w in s["windows"] if w["winid"] == d["winid"]), None)
+            return w is None or not w["active"]
+        self.wait(taken, f"{what} takes {path}")
 
     def open_font(self, path, face=None, same_title=False):
         """File > Open through the menu, the path typed into the file dialog; for a collection the
@@ -549,7 +643,7 @@ class Session:
         self.wait(lambda s: s["editor"]["fopen"] and not self.dialogs(s)
                   and (s.get("title", "") != before or (same_title and s["editor"]["glyph"] == 1))
                   and not any(w["name"] == "progressWindow" for w in s["windows"]),
-                  f"{os.path.basename(path)} opens", timeout=max(WAIT, 90))
+                  f"{os.path.basename(path)} opens", timeout=90)
         self.shot("opened")
 
     def start_save_as(self, path):

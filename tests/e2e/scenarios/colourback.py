@@ -75,7 +75,7 @@ def colour_backgrounds(s):
            "the colour layers window is moved aside")
     st = s.wait(lambda st: st if background(st).get("strike") == 1 and st["editor"]["backlayer"] == 8 else None,
                 "strike 1 of B is the background")
-    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline", 10)
+    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline")
     first = spot(s, canvas, DISC)
     s.shot("strike-1")
     rect1 = background(st)["rect"]
@@ -86,7 +86,7 @@ def colour_backgrounds(s):
     s.activate("hlayers")
     s.click_rect(row["rect"], double=True)
     st = s.wait(lambda st: st if background(st).get("strike") == 2 else None, "strike 2 becomes the background")
-    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows strike 2's disc", 10)
+    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows strike 2's disc")
     s.shot("strike-2")
     rect2 = background(st)["rect"]
     s.check(abs(rect2["h"] - rect1["h"]) <= 2, f"the two strikes are not drawn at one size: {rect1} {rect2}")
@@ -107,7 +107,7 @@ def colour_backgrounds(s):
     s.check(abs((moved["x"] - x0) - 60 * units) <= 2 * units + 1 and abs((y0 - moved["y"]) - 40 * units) <= 2 * units + 1,
             f"the picture's place in font units does not follow the drag: {x0},{y0} -> {moved['x']},{moved['y']}")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500 and
-               spot(s, canvas, DISC)[1][0] > first[1][0] + 40, "the disc is drawn at its new place", 10)
+               spot(s, canvas, DISC)[1][0] > first[1][0] + 40, "the disc is drawn at its new place")
     s.shot("moved")
 
     # another glyph, then back: strike 1 (the strike last shown is 2) keeps the new place too
@@ -117,7 +117,7 @@ def colour_backgrounds(s):
     s.check(background(st)["x"] == moved["x"] and background(st)["y"] == moved["y"],
             f"strike 1 did not take the new place: {background(st)} against {moved}")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500 and spot(s, canvas, DISC)[1][0] > first[1][0] + 40,
-               "strike 1's disc is drawn at the new place", 10)
+               "strike 1's disc is drawn at the new place")
     s.shot("strike-1-moved")
 
     out = os.path.join(s.tmp, "moved.ttf")
@@ -140,14 +140,14 @@ def colour_backgrounds(s):
     s.placed("hlayers", "the colour layers window opens")
     st = s.wait(lambda st: st if background(st).get("strike") == -1 else None, "A's document is the background")
     canvas = st["editor"]["canvas"]
-    s.wait_for(lambda: spot(s, canvas, ORANGE)[0] > 2000, "the canvas shows A's orange document", 10)
+    s.wait_for(lambda: spot(s, canvas, ORANGE)[0] > 2000, "the canvas shows A's orange document")
     n1 = spot(s, canvas, ORANGE)[0]
     s.shot("svg")
     mag = st["editor"]["mag"]
     s.activate("hwindow")
     s.key("minus")
     st = s.wait(lambda st: st if st["editor"]["mag"] < mag else None, "the view zooms out")
-    s.wait_for(lambda: 0 < spot(s, canvas, ORANGE)[0] < n1 * 0.8, "the document is drawn smaller", 10)
+    s.wait_for(lambda: 0 < spot(s, canvas, ORANGE)[0] < n1 * 0.8, "the document is drawn smaller")
     s.shot("svg-zoomed")
 
     # Trace graphic closes the colour layers window before its wizard opens

@@ -288,10 +288,10 @@ def choose_touchup(s, item):
     """Chooses a touch-up sub-tool from the touch-up button's menu (right button)."""
     tool(s, "ToolTouchup", button=3)
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmTup"), None),
-                 "the touch-up menu opens", timeout=10)
+                 "the touch-up menu opens")
     it = next(i for i in pop["items"] if i["name"] == item)
     s.click_rect(it["rect"])
-    s.wait(lambda st: not st["popups"], "the touch-up menu closes", timeout=10)
+    s.wait(lambda st: not st["popups"], "the touch-up menu closes")
 
 
 @scenario  # noqa: F821

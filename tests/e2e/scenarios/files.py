@@ -54,7 +54,7 @@ def new_and_close(s):
     s.wait(lambda st: not any(next(w for w in st["widgets"] if w["name"] == n)["enabled"]
                               for n in ("hb1", "hb2", "hb3")),
            "Map, Unmap and Edit are disabled after Close")
-    s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font", 10)
+    s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font")
     s.shot("closed")
     s.check(s.read_state()["title"] == "Zelk 3.2", f"title after Close: {s.read_state()['title']}")
 

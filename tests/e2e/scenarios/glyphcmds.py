@@ -49,7 +49,7 @@ def see_glyph(s, what):
     pts = [p for p in st["editor"]["points"] if p["on"] and c["x"] + 4 <= p["sx"] <= c["x"] + c["w"] - 4
            and c["y"] + 4 <= p["sy"] <= c["y"] + c["h"] - 4]
     if pts:
-        s.wait_for(lambda: s.ink_fraction(pts, st["editor"]["canvas"])[0] >= 0.8, what, 10)
+        s.wait_for(lambda: s.ink_fraction(pts, st["editor"]["canvas"])[0] >= 0.8, what)
     return st
 
 

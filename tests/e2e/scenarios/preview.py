@@ -86,5 +86,5 @@ def preview_panel(s):
         f["x"] <= p["sx"] < f["x"] + f["w"] and f["y"] <= p["sy"] < f["y"] + f["h"])]
     s.check(len(points) >= 3, f"glyph {mouse} has too few points to see: {points}")
     s.wait_for(lambda: s.ink_fraction(points, st["editor"]["canvas"])[0] >= 0.9,
-               "the canvas draws the double-clicked glyph", 10)
+               "the canvas draws the double-clicked glyph")
     s.shot("glyph-opened")

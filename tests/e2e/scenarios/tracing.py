@@ -27,7 +27,7 @@ def trace_and_svg(s):
     s.choose("hmView", "hmBackground_1508", "hmInsert_1700")
     s.type_into_file_dialog(picture, "the picture dialog")
     s.wait(lambda st: st["editor"].get("backlayer") == 1 and not s.dialogs(st), "the picture is behind the glyph")
-    s.wait_for(lambda: s.grab_bytes(canvas) != before, "the canvas shows the picture", 10)
+    s.wait_for(lambda: s.grab_bytes(canvas) != before, "the canvas shows the picture")
     s.shot("background-picture")
 
     # the trace wizard: load the picture, walk its pages, trace
