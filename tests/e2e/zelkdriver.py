@@ -12,6 +12,7 @@ it in the error.
 
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -92,13 +93,6 @@ def font_query(script, *args):
     return eval(r.stdout)  # noqa: S307 - our own output
 
 
-def _free_display():
-    for n in range(140, 400):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise ScenarioFailure("no free X display number")
-
-
 def require_tools():
     missing = [t for t in ("Xvfb", "openbox", "xdotool", "import", "convert", "xprop", "xdpyinfo")
                if shutil.which(t) is None]
@@ -131,24 +125,31 @@ class Session:
     # ---- start and stop ------------------------------------------------------------------------
     def start_x(self):
         require_tools()
-        for _ in range(5):
-            n = _free_display()
-            p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-                                  "-nolisten", "tcp", "-noreset"],
-                                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
-            self.display = f":{n}"
-            ok = self._until(lambda: p.poll() is None and subprocess.run(
-                ["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, limit())
-            if ok:
-                self.procs["xvfb"] = p
-                # to watch live: x11vnc -display :N (or xwd -root -display :N)
-                print(f"  {self.name}: X display {self.display}", flush=True)
-                break
+        # Xvfb chooses a free display number itself and writes it to a pipe once it accepts
+        # connections: two sessions started at once never share a display
+        r, w = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                              "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
+        os.close(w)
+        number = b""
+        end = time.monotonic() + limit()
+        while not number.endswith(b"\n") and time.monotonic() < end and p.poll() is None:
+            ready, _, _ = select.select([r], [], [], 0.2)
+            if ready:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(r)
+        if not number.strip().isdigit():
             p.kill()
             p.wait()
-        else:
-            raise ScenarioFailure("Xvfb did not start")
+            raise ScenarioFailure("Xvfb did not start (see xvfb.log)")
+        self.procs["xvfb"] = p
+        self.display = f":{int(number)}"
+        # to watch live: x11vnc -display :N (or xwd -root -display :N)
+        print(f"  {self.name}: X display {self.display}", flush=True)
         self.env = dict(os.environ)
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
             self.env.pop(k, None)
@@ -394,12 +395,24 @@ class Session:
         self.click(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2, double=double)
 
     def drag(self, x0, y0, x1, y1, steps=10):
-        """Presses at (x0, y0), moves in steps to (x1, y1), releases."""
+        """Presses at (x0, y0), moves in steps to (x1, y1), releases. A drag that starts inside one
+        of the program's windows (not on a window manager's frame) ends when the program has
+        received the release, and so every move before it."""
+        def within(r):
+            return r["x"] <= x0 < r["x"] + r["w"] and r["y"] <= y0 < r["y"] + r["h"]
+        st = self.read_state()
+        wins = st["windows"] if st else []
+        # on a window manager's frame (a title bar) the program sees nothing of the drag
+        on_frame = any(within(w["frame"]) and not within(w["client"]) for w in wins)
+        inside = not on_frame and any(within(w["client"]) for w in wins)
+        before = self.inputs(st) if inside else None
         self.move(x0, y0)
         self.xdo("mousedown", 1)
         for i in range(1, steps + 1):
             self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
         self.xdo("mouseup", 1)
+        if before is not None:
+            self.wait_input(before, 2, "the drag's press and release")
 
     def right_click(self, x, y):
         self.click(x, y, button=3)
@@ -511,8 +524,11 @@ class Session:
 
     # ---- higher-level steps shared by scenarios ------------------------------------------------
     def preview_menu(self, panel_name, item):
-        """Opens the preview panel's menu with its button and chooses an item."""
+        """Opens the preview panel's menu with its button and chooses an item. The panel comes in
+        front first (as a click on its title bar brings it): another floating window may cover
+        part of it on a small screen."""
         self.placed(panel_name)
+        self.activate(panel_name)
         self.click_rect(self.wait(lambda st: self.widget("bMenu", panel_name), "the panel's menu button")["rect"])
         pop = self.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
                         "the preview menu opens")
@@ -646,6 +662,16 @@ class Session:
                   f"{os.path.basename(path)} opens", timeout=90)
         self.shot("opened")
 
+    def small_font(self, path, text):
+        """A small copy of a font for whole-font operations: the glyphs of `text` and .notdef, with
+        their names and every table fontTools' subsetter keeps, in the session's folder."""
+        out = os.path.join(self.tmp, "small-" + os.path.basename(path))
+        r = subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", path, f"--text={text}",
+                            f"--output-file={out}", "--glyph-names", "--notdef-outline", "--name-IDs=*",
+                            "--name-languages=*", "--layout-features=*"], capture_output=True, text=True)
+        self.check(r.returncode == 0, f"fontTools cannot make a small copy of {path}: {r.stderr}")
+        return out
+
     def start_save_as(self, path):
         """File > Save as (Ctrl+S) from the main window: the save options dialog, when it comes
         first, taken with Return, then the path typed into the file dialog. Does not wait for the
@@ -692,6 +718,22 @@ class Session:
     def on_screen(self, w):
         f = w["frame"]
         return f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H
+
+    def stacking(self):
+        """The program's windows by object name from bottom to top, as the window manager stacks
+        them (_NET_CLIENT_LIST_STACKING)."""
+        r = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env,
+                           capture_output=True, text=True)
+        ids = [int(v, 16) for v in r.stdout.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+        names = {int(w["winid"]): w["name"] for w in self.read_state()["windows"]}
+        return [names[i] for i in ids if i in names]
+
+    def transient_for(self, winid):
+        """The window id a window is a transient of (WM_TRANSIENT_FOR), or None."""
+        r = subprocess.run(["xprop", "-id", str(winid), "WM_TRANSIENT_FOR"], env=self.env,
+                           capture_output=True, text=True)
+        v = r.stdout.split("#", 1)[-1].strip()
+        return int(v, 16) if v.startswith("0x") else None
 
     def wm_allowed_actions(self, winid):
         """The actions the window manager offers for a window (_NET_WM_ALLOWED_ACTIONS)."""

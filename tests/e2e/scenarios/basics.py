@@ -75,6 +75,22 @@ def open_and_browse(s):
     canvas = st["editor"]["canvas"]
     s.wait_for(lambda: s.ink_fraction(points, canvas)[0] >= 0.9, "the canvas draws the chosen glyph's outline")
     s.shot("glyph-shown")
+    # a click on the canvas raises the main window, but the palette and the map window stay above
+    # it: they are its transients, whatever the window manager does with other windows
+    main = s.window("hwindow")
+    for name in ("htoolbox", "hcmapwnd"):
+        s.check(s.transient_for(s.window(name)["winid"]) == int(main["winid"]),
+                f"window {name} is not a transient of the main window")
+    spots = [(canvas["x"] + fx * canvas["w"] // 8, canvas["y"] + fy * canvas["h"] // 8) for fx in (1, 7) for fy in (7, 1)]
+    free = next(((x, y) for x, y in spots if not any(
+        w["frame"]["x"] <= x < w["frame"]["x"] + w["frame"]["w"] and w["frame"]["y"] <= y < w["frame"]["y"] + w["frame"]["h"]
+        for w in s.read_state()["windows"] if w["name"] != "hwindow")), None)
+    s.check(free is not None, "every corner of the canvas is covered by a floating window")
+    s.click(*free)
+    s.wait_settled()
+    s.wait_for(lambda: all(s.stacking().index(n) > s.stacking().index("hwindow") for n in ("htoolbox", "hcmapwnd")),
+               "the palette and the map window stay above the main window after a click on the canvas")
+    s.shot("canvas-clicked")
     # the map window's options menu stays open until something is chosen
     s.click_rect(s.widget("hcoptions")["rect"])
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmCmap"), None), "the options menu opens")

@@ -96,6 +96,18 @@ def count(pixels, colour, tol=12):
     return sum(1 for row in pixels for p in row if near(p, colour, tol))
 
 
+def uncovered(canvas, frame):
+    """The widest full-height strip of the canvas beside a window's frame (the whole canvas when
+    the window lies elsewhere)."""
+    left, right = canvas["x"], canvas["x"] + canvas["w"]
+    if frame["x"] >= right or frame["x"] + frame["w"] <= left or frame["y"] >= canvas["y"] + canvas["h"] \
+            or frame["y"] + frame["h"] <= canvas["y"]:
+        return dict(canvas)
+    strips = [(left, frame["x"] - 4), (frame["x"] + frame["w"] + 4, right)]
+    x0, x1 = max(strips, key=lambda st: st[1] - st[0])
+    return {"x": x0, "y": canvas["y"], "w": max(0, x1 - x0), "h": canvas["h"]}
+
+
 @scenario  # noqa: F821 - provided by the runner
 def colour_layers(s):
     """View > Colour font mode on glyph A of a layered font: Add an existing glyph as a layer, give
@@ -163,8 +175,7 @@ def colour_layers(s):
 
     # the canvas paints the layers in (pale) palette colours, beside the layers window
     canvas, frame = s.editor()["canvas"], s.window("hlayers")["frame"]
-    right = {"x": frame["x"] + frame["w"] + 4, "y": canvas["y"], "h": canvas["h"],
-             "w": canvas["x"] + canvas["w"] - frame["x"] - frame["w"] - 8}
+    right = uncovered(canvas, frame)
     pale = tuple(c // 3 + 169 for c in NEW_GREEN)
     s.wait_for(lambda: count(s.grab(right), pale, 6) > 200, "the canvas shows the green layer")
 

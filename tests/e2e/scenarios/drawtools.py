@@ -19,8 +19,8 @@ def sane(s, path):
     s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
 
 
-def glyph_index(name):
-    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+def glyph_index(name, path=DEJAVU):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
 
 
 def contours(st):
@@ -206,10 +206,12 @@ def drawing_tools(s):
 
 @scenario  # noqa: F821
 def touchup_tools(s):
+    # the font is converted to TrueType curves as a whole before it is saved: a small font
+    font = s.small_font(DEJAVU, " abo")
     s.start()
     s.activate("hwindow")
-    s.open_font(DEJAVU)
-    s.goto_glyph(glyph_index("space"))
+    s.open_font(font)
+    s.goto_glyph(glyph_index("space", font))
     s.placed("htoolbox")
     # two overlapping plain rectangles
     tool(s, "ToolRectangle", ctrl=True)
@@ -259,7 +261,7 @@ def touchup_tools(s):
     s.shot("simplified")
 
     # insert extrema on a rotated "o": the extreme points are added
-    st = s.goto_glyph(glyph_index("o"))
+    st = s.goto_glyph(glyph_index("o", font))
     n_o = len(st["editor"]["points"])
     c0 = canvas_point(s, 0.5, 0.5)
     tool(s, "ToolRotate")

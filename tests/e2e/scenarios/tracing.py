@@ -17,9 +17,11 @@ def trace_and_svg(s):
     font keeps."""
     picture = os.path.join(s.tmp, "R.png")
     subprocess.run(["hb-view", "--font-size=400", "--margin=20", LIBERATION, "R", "-o", picture], check=True)
+    # the font is converted to TrueType curves as a whole before it is saved: a small font
+    font = s.small_font(LIBERATION, "QRS")
     s.start()
     s.activate("hwindow")
-    s.open_font(LIBERATION)
+    s.open_font(font)
     canvas = s.editor()["canvas"]
     before = s.grab_bytes(canvas)
 
