@@ -19,9 +19,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+
+#include <cmath>
 
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
@@ -37,8 +41,16 @@ namespace UIPROBE {
 
 namespace {
 
+// Qt works in device-independent pixels; the X screen (and the input sent to it) in device
+// pixels: with a larger desktop font DPI Qt scales the whole interface. Everything is described in
+// device pixels.
+double g_scale = 1.0;
+
+int scaled(double v) { return static_cast<int>(std::lround(v * g_scale)); }
+
 QJsonObject rectOf(const QRect& r) {
-  return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+  const int x = scaled(r.x()), y = scaled(r.y());
+  return {{"x", x}, {"y", y}, {"w", scaled(r.x() + r.width()) - x}, {"h", scaled(r.y() + r.height()) - y}};
 }
 
 QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
@@ -241,17 +253,22 @@ QJsonObject describeEditor() {
                                 {"x", p.x},
                                 {"y", p.y},
                                 {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
-                                {"sx", origin.x() + ZELK3::XMETRIC(p.x)},
-                                {"sy", origin.y() + ZELK3::YMETRIC(p.y)}});
+                                {"sx", scaled(origin.x() + ZELK3::XMETRIC(p.x))},
+                                {"sy", scaled(origin.y() + ZELK3::YMETRIC(p.y))}});
       if (points.size() >= 400) break;
     }
   }
   o.insert("points", points);
   o.insert("canvas", rectOf(globalRect(panel->hPanel)));
-  // where font unit (0, 0) lies on the screen: a screen pixel (px, py) is the font position
-  // (round((px - x) / mag), round((y - py) / mag)), rounded half to even, as the status bar shows it
-  o.insert("origin", QJsonObject{{"x", origin.x() + ZELK3::XMAR + ZELK3::ORIGX},
-                                 {"y", origin.y() + ZELK3::YMAR - ZELK3::ORIGY}});
+  // where font unit (0, 0) lies in the canvas's window, in device-independent pixels: a press at
+  // (px, py) of that X window (device pixels) reaches the program at (qRound(px / scale),
+  // qRound(py / scale)), the font position (round((x' - x) / mag), round((y - y') / mag)), rounded
+  // half to even, as the status bar shows it
+  const QWidget* top = panel->hPanel->window();
+  const QPoint inWindow = panel->hPanel->mapTo(top, QPoint(0, 0));
+  o.insert("origin", QJsonObject{{"x", inWindow.x() + ZELK3::XMAR + ZELK3::ORIGX},
+                                 {"y", inWindow.y() + ZELK3::YMAR - ZELK3::ORIGY},
+                                 {"window", QString::number(top->internalWinId())}});
   // the background picture: its kind (strike, -1 SVG), selection and place on the screen
   const auto& b = ZELK3SEAMS::BACKBMP;
   o.insert("background", QJsonObject{{"strike", b.STRIKE},
@@ -267,7 +284,10 @@ QJsonObject describeEditor() {
 }  // namespace
 
 QByteArray DESCRIBE() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  g_scale = screen ? screen->devicePixelRatio() : 1.0;
   QJsonObject root;
+  root.insert("scale", g_scale);
   QJsonArray windows, widgets, popups;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;

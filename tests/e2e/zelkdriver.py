@@ -328,9 +328,29 @@ class Session:
     def font_units(self, sx, sy, st=None):
         """The font position (x, y) of a screen pixel as the program converts it, the units its
         status bar shows: from the origin and zoom the program reports, rounded half to even."""
-        ed = (st or self.read_state())["editor"]
+        st = st or self.read_state()
+        ed, scale = st["editor"], st.get("scale", 1.0)
         o, mag = ed["origin"], ed["mag"]
-        return round((sx - o["x"]) / mag), round((o["y"] - sy) / mag)
+        # the press reaches the program relative to its X window, in the program's own pixels (its
+        # interface is scaled with the desktop's font DPI), rounded as Qt rounds an event's position
+        wx, wy = self.window_origin(o["window"])
+        x, y = int((sx - wx) / scale + 0.5), int((sy - wy) / scale + 0.5)
+        return round((x - o["x"]) / mag), round((o["y"] - y) / mag)
+
+    def window_origin(self, winid):
+        """The screen position of an X window's top-left pixel (xwininfo's absolute corner)."""
+        r = subprocess.run(["xwininfo", "-id", str(winid)], env=self.env, capture_output=True, text=True)
+        vals = {}
+        for line in r.stdout.splitlines():
+            if "Absolute upper-left" in line:
+                vals[line.split("upper-left")[1].split(":")[0].strip()] = int(line.split(":")[1])
+        self.check("X" in vals and "Y" in vals, f"xwininfo cannot find window {winid}: {r.stderr}")
+        return vals["X"], vals["Y"]
+
+    def px(self, n):
+        """A length the program draws in its own pixels (a row height, a margin), in screen pixels:
+        the program's interface is scaled with the desktop's font DPI."""
+        return int(round(n * self.read_state().get("scale", 1.0)))
 
     def inputs(self, st=None):
         """How many presses and releases (mouse buttons and keys) the program has received from the
@@ -542,7 +562,9 @@ class Session:
         """The strip inside the preview panel: below the menu button, above the scroll bar and the
         size label."""
         c = panel["client"]
-        return {"x": c["x"] + 2, "y": c["y"] + 16, "w": c["w"] - 4, "h": c["h"] - 36}
+        scale = self.read_state().get("scale", 1.0)
+        return {"x": c["x"] + round(2 * scale), "y": c["y"] + round(16 * scale), "w": c["w"] - round(4 * scale),
+                "h": c["h"] - round(36 * scale)}
 
     def button(self, text, window=None):
         """A visible button by its text (mnemonic '&' ignored) or object name."""

@@ -48,7 +48,7 @@ def first_start(s):
 def double_click_glyph_row(s, row):
     lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
     r = lst["rect"]
-    s.click(r["x"] + 30, r["y"] + 25 + row * 51, double=True)
+    s.click(r["x"] + s.px(30), r["y"] + s.px(25 + row * 51), double=True)
 
 
 @scenario  # noqa: F821
