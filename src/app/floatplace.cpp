@@ -54,10 +54,12 @@ QMargins framing(const QWidget* w, const QWidget* main) {
   return {1, 30, 1, 1};
 }
 
-// The frame rectangle of a window, framed or not yet (a window's position is its frame's).
+// The frame rectangle of a window, framed or not yet (then its client area with the frame it
+// will get).
 QRect frameOf(const QWidget* w, const QWidget* main) {
   if (w->isVisible() && marginsOf(w).top() > 0) return w->frameGeometry();
-  return QRect(w->pos(), w->size().grownBy(framing(w, main)));
+  const QMargins m = framing(w, main);
+  return QRect(w->geometry().topLeft() - QPoint(m.left(), m.top()), w->size().grownBy(m));
 }
 
 QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
@@ -154,7 +156,9 @@ bool PLACEWINDOW(QWidget* w) {
   const QPoint at = PLACE(w->size().grownBy(m), screen->availableGeometry(), frameOf(s.main, nullptr),
                           globalRect(s.canvas), others, frame.topLeft());
   if (at == frame.topLeft()) return false;
-  w->move(at);  // a window's position is its frame's
+  // the client area goes inside the frame: a window not shown before has no frame yet, and a move
+  // would put its client area, not its frame, at the place
+  w->setGeometry(QRect(at + QPoint(m.left(), m.top()), w->size()));
   return true;
 }
 

@@ -329,13 +329,23 @@ class Session:
         """The font position (x, y) of a screen pixel as the program converts it, the units its
         status bar shows: from the origin and zoom the program reports, rounded half to even."""
         st = st or self.read_state()
-        ed, scale = st["editor"], st.get("scale", 1.0)
-        o, mag = ed["origin"], ed["mag"]
-        # the press reaches the program relative to its X window, in the program's own pixels (its
-        # interface is scaled with the desktop's font DPI), rounded as Qt rounds an event's position
-        wx, wy = self.window_origin(o["window"])
-        x, y = int((sx - wx) / scale + 0.5), int((sy - wy) / scale + 0.5)
+        o, mag = st["editor"]["origin"], st["editor"]["mag"]
+        x, y = self.program_pixel(sx, sy, st)
         return round((x - o["x"]) / mag), round((o["y"] - y) / mag)
+
+    def program_pixel(self, sx, sy, st=None):
+        """Where a press at screen pixel (sx, sy) reaches the program: relative to the canvas's X
+        window, in the program's own pixels (its interface is scaled with the desktop's font DPI),
+        rounded as Qt rounds an event's position."""
+        st = st or self.read_state()
+        scale = st.get("scale", 1.0)
+        wx, wy = self.window_origin(st["editor"]["origin"]["window"])
+        return int((sx - wx) / scale + 0.5), int((sy - wy) / scale + 0.5)
+
+    def zoom(self, st=None):
+        """Screen pixels per font unit: the program's zoom times its interface scale."""
+        st = st or self.read_state()
+        return st["editor"]["mag"] * st.get("scale", 1.0)
 
     def window_origin(self, winid):
         """The screen position of an X window's top-left pixel (xwininfo's absolute corner)."""
@@ -557,8 +567,7 @@ class Session:
         self.click_rect(it["rect"])
         self.wait(lambda st: not st["popups"], "the preview menu closes")
 
-    @staticmethod
-    def preview_strip(panel):
+    def preview_strip(self, panel):
         """The strip inside the preview panel: below the menu button, above the scroll bar and the
         size label."""
         c = panel["client"]

@@ -68,11 +68,13 @@ def colour_backgrounds(s):
     s.check(spot(s, canvas, DISC)[0] == 0, "the disc is drawn before colour mode")
     s.choose("hmView", "hmColour_1520")
     s.placed("hlayers", "the colour layers window opens")
-    # the colour layers window goes over the map window, clear of the picture
-    f = s.window("hlayers")["frame"]
-    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, 1040, 120)
-    s.wait(lambda st: next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] > 880,
-           "the colour layers window is moved aside")
+    # the colour layers window goes over the map window, clear of the picture: dragged by its
+    # title bar to the map window's
+    f, m = s.window("hlayers")["frame"], s.window("hcmapwnd")["frame"]
+    tx = m["x"] + m["w"] // 2
+    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + 8)
+    s.wait(lambda st: abs(next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] + f["w"] // 2 - tx) <= 40,
+           "the colour layers window is moved over the map window")
     st = s.wait(lambda st: st if background(st).get("strike") == 1 and st["editor"]["backlayer"] == 8 else None,
                 "strike 1 of B is the background")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline")

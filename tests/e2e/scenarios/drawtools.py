@@ -87,9 +87,10 @@ def draw(s, tool_name, points, what, expect, one_step=True):
 
 
 def screen_map(st):
-    """(ax, ay, mag): screen = (ax + x * mag, ay - y * mag) for the current outline."""
+    """(ax, ay, mag): screen = (ax + x * mag, ay - y * mag) for the current outline (mag in screen
+    pixels per unit)."""
     p = st["editor"]["points"][0]
-    mag = st["editor"]["mag"]
+    mag = st["editor"]["mag"] * st.get("scale", 1.0)
     return p["sx"] - p["x"] * mag, p["sy"] + p["y"] * mag, mag
 
 

@@ -141,9 +141,9 @@ def alignment_zone_in_cff(s):
     s.shot("zones-shown")
     # a free row of the strip: 600 units lies between the font's x-height and cap-height zones
     p = st["editor"]["points"][0]
-    row = p["sy"] - round((600 - p["y"]) * st["editor"]["mag"])
+    row = p["sy"] - round((600 - p["y"]) * s.zoom(st))
     s.check(cv["y"] < row < cv["y"] + cv["h"], f"600 units is off the canvas (row {row})")
-    s.right_click(cv["x"] + cv["w"] - 5, row)
+    s.right_click(cv["x"] + cv["w"] - s.px(5), row)
     s.choose_popup("hHintPopupMenu", "hmAdd_30", "the zone strip opens the zone menu")
     s.wait_dialog("Add opens the zone dialog", name="Form_Align")
     s.fill("d_top", "1000", "Form_Align")
