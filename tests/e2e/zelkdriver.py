@@ -357,6 +357,24 @@ class Session:
         self.check("X" in vals and "Y" in vals, f"xwininfo cannot find window {winid}: {r.stderr}")
         return vals["X"], vals["Y"]
 
+    def free_canvas(self, st=None):
+        """The largest part of the canvas that no floating window covers (a window manager or a
+        small screen may put the palette or another window over the canvas)."""
+        st = st or self.read_state()
+        free = dict(st["editor"]["canvas"])
+        for w in st["windows"]:
+            if w["name"] == "hwindow":
+                continue
+            f = w["frame"]
+            x0, y0, x1, y1 = free["x"], free["y"], free["x"] + free["w"], free["y"] + free["h"]
+            if f["x"] >= x1 or f["x"] + f["w"] <= x0 or f["y"] >= y1 or f["y"] + f["h"] <= y0:
+                continue
+            parts = [(x0, y0, f["x"], y1), (f["x"] + f["w"], y0, x1, y1),
+                     (x0, y0, x1, f["y"]), (x0, f["y"] + f["h"], x1, y1)]
+            a0, b0, a1, b1 = max(parts, key=lambda r: max(0, r[2] - r[0]) * max(0, r[3] - r[1]))
+            free = {"x": a0, "y": b0, "w": max(0, a1 - a0), "h": max(0, b1 - b0)}
+        return free
+
     def px(self, n):
         """A length the program draws in its own pixels (a row height, a margin), in screen pixels:
         the program's interface is scaled with the desktop's font DPI."""

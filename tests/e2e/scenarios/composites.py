@@ -32,6 +32,8 @@ def composite_wizard(s):
     combo = s.widget("d_cgall", "Form_cgw")
     s.check(combo["text"] == "ANSI glyphs", f"the wizard starts on {combo['text']!r}")
     s.click_rect(combo["rect"])
+    # the keys go to the combo box's list once it has opened
+    s.wait(lambda st: any(w["kind"] == "popup" for w in st["windows"]), "the combo box's list opens")
     s.key("Down")
     s.key("Return")
     s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cgall")["text"] == "All Latin glyphs",

@@ -51,8 +51,9 @@ def tool(s, name, button=1, ctrl=False):
 
 
 def canvas_point(s, fx, fy):
-    """A screen point at (fx, fy) of the canvas (fractions of its width and height)."""
-    c = s.read_state()["editor"]["canvas"]
+    """A screen point at (fx, fy) of the canvas (fractions of the width and height of its part no
+    floating window covers)."""
+    c = s.free_canvas()
     return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
 
 
