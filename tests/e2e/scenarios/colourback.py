@@ -69,10 +69,10 @@ def colour_backgrounds(s):
     s.choose("hmView", "hmColour_1520")
     s.placed("hlayers", "the colour layers window opens")
     # the colour layers window goes over the map window, clear of the picture: dragged by its
-    # title bar to the map window's
+    # title bar onto the map window's list
     f, m = s.window("hlayers")["frame"], s.window("hcmapwnd")["frame"]
     tx = m["x"] + m["w"] // 2
-    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + 8)
+    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + m["h"] // 4)
     s.wait(lambda st: abs(next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] + f["w"] // 2 - tx) <= 40,
            "the colour layers window is moved over the map window")
     st = s.wait(lambda st: st if background(st).get("strike") == 1 and st["editor"]["backlayer"] == 8 else None,
