@@ -668,21 +668,44 @@ class Session:
                   next(w for w in s["windows"] if w["winid"] == d["winid"])["active"],
                   f"{what} has the keyboard focus in its file name field")
         self.shot("file-dialog")
-        self.type(path)
         name = os.path.basename(path)
+        folder = os.path.dirname(path)
 
-        def typed(s):
-            field = next((w for w in s["widgets"] if w["name"] == "fileNameEdit"
-                          and w["window"] == d["name"]), None)
-            text = field.get("text", "") if field else ""
-            return bool(text) and path.endswith(text) and text.endswith(name)
-        self.wait(typed, f"the typing of {name} reaches {what}'s name field")
-        self.key("Return")
+        def dialog(s):
+            return next((w for w in s["windows"] if w["winid"] == d["winid"]), None)
+
+        def field(s, widget):
+            f = next((w for w in s["widgets"] if w["name"] == widget and w["window"] == d["name"]), None)
+            return f.get("text", "") if f else ""
+
+        def ready(s):
+            # the typing has reached the field: the whole path, or its rest in the folder the dialog
+            # followed
+            text, here = field(s, "fileNameEdit"), field(s, "lookInCombo")
+            if not text.endswith(name):
+                return False
+            return text == path or os.path.normpath(os.path.join(here, text)) == os.path.normpath(path)
 
         def taken(s):
-            w = next((w for w in s["windows"] if w["winid"] == d["winid"]), None)
-            return w is None or not w["active"]
-        self.wait(taken, f"{what} takes {path}")
+            # the dialog closed, or a question (a message box) came in front of it
+            return dialog(s) is None or any(w["winid"] != d["winid"] for w in self.dialogs(s))
+        typed = path
+        for attempt in range(3):
+            self.type(typed)
+            self.wait(ready, f"the typing of {name} reaches {what}'s name field")
+            self.key("Return")
+            if self._until(lambda: taken(self.read_state()), limit() if attempt == 2 else retry_after()):
+                return
+            # the Return came while the dialog was still following the folders of the path (and
+            # emptied its field afterwards): typed again, the name alone once the dialog shows the
+            # file's folder
+            st = self.read_state()
+            if dialog(st) is None:
+                break
+            self.key("ctrl+a", "BackSpace")
+            self.wait(lambda s: field(s, "fileNameEdit") == "", f"{what}'s name field is emptied")
+            typed = name if field(self.read_state(), "lookInCombo") == folder else path
+        self.fail(f"{what} does not take {path}")
 
     def open_font(self, path, face=None, same_title=False):
         """File > Open through the menu, the path typed into the file dialog; for a collection the
