@@ -669,7 +669,6 @@ class Session:
                   f"{what} has the keyboard focus in its file name field")
         self.shot("file-dialog")
         name = os.path.basename(path)
-        folder = os.path.dirname(path)
 
         def dialog(s):
             return next((w for w in s["windows"] if w["winid"] == d["winid"]), None)
@@ -679,32 +678,25 @@ class Session:
             return f.get("text", "") if f else ""
 
         def ready(s):
-            # the typing has reached the field: the whole path, or its rest in the folder the dialog
-            # followed
-            text, here = field(s, "fileNameEdit"), field(s, "lookInCombo")
-            if not text.endswith(name):
-                return False
-            return text == path or os.path.normpath(os.path.join(here, text)) == os.path.normpath(path)
+            # the typing has reached the field: the whole path, or the rest the dialog keeps of it
+            text = field(s, "fileNameEdit")
+            return bool(text) and text.endswith(name) and path.endswith(text)
 
         def taken(s):
             # the dialog closed, or a question (a message box) came in front of it
             return dialog(s) is None or any(w["winid"] != d["winid"] for w in self.dialogs(s))
-        typed = path
         for attempt in range(3):
-            self.type(typed)
+            self.type(path)
             self.wait(ready, f"the typing of {name} reaches {what}'s name field")
             self.key("Return")
             if self._until(lambda: taken(self.read_state()), limit() if attempt == 2 else retry_after()):
                 return
             # the Return came while the dialog was still following the folders of the path (and
-            # emptied its field afterwards): typed again, the name alone once the dialog shows the
-            # file's folder
-            st = self.read_state()
-            if dialog(st) is None:
+            # emptied its field afterwards): the path is typed again
+            if dialog(self.read_state()) is None:
                 break
             self.key("ctrl+a", "BackSpace")
             self.wait(lambda s: field(s, "fileNameEdit") == "", f"{what}'s name field is emptied")
-            typed = name if field(self.read_state(), "lookInCombo") == folder else path
         self.fail(f"{what} does not take {path}")
 
     def open_font(self, path, face=None, same_title=False):
