@@ -7,6 +7,8 @@ import os
 import shutil
 import subprocess
 
+import zelkdriver
+
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 # the strike images of B: a red disc (220, 30, 60) drawn half transparent over white
 DISC = (237, 142, 157)
@@ -70,11 +72,18 @@ def colour_backgrounds(s):
     s.placed("hlayers", "the colour layers window opens")
     # the colour layers window goes over the map window, clear of the picture: dragged by its
     # title bar onto the map window's list
-    f, m = s.window("hlayers")["frame"], s.window("hcmapwnd")["frame"]
+    m = s.window("hcmapwnd")["frame"]
     tx = m["x"] + m["w"] // 2
-    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + m["h"] // 4)
-    s.wait(lambda st: abs(next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] + f["w"] // 2 - tx) <= 40,
-           "the colour layers window is moved over the map window")
+
+    def moved(st):
+        return abs(next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] + f["w"] // 2 - tx) <= 40
+    for _ in range(3):
+        # the window manager takes the drag of a title bar; a busy one may miss the press
+        f = s.window("hlayers")["frame"]
+        s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + m["h"] // 4)
+        if s._until(lambda: moved(s.read_state()), zelkdriver.retry_after()):
+            break
+    s.wait(moved, "the colour layers window is moved over the map window")
     st = s.wait(lambda st: st if background(st).get("strike") == 1 and st["editor"]["backlayer"] == 8 else None,
                 "strike 1 of B is the background")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline")
