@@ -17,6 +17,7 @@
 
 #include "app/cctoolbarcocoa.h"
 #include "app/cocoaex.h"
+#include "app/floatplace.h"
 #include "app/dlg_about.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_hooks.h"
@@ -331,6 +332,10 @@ void Thwindow::FormCreate() {
   COCOAEX::HANDLE_HLAYERSEX = COLOURGUI::HLAYERS;
   COCOAEX::HANDLE_PREVIEWFORMEX = GLOBAL_PREVIEWFORM;
   COCOAEX::HANDLE_HVAREX = VARGUI::HVAR;
+  // No floating window opens over the menu bar, the toolbar, the rulers or the status bar.
+  FLOATPLACE::WATCH(this, PANELMAIN::HPANELMAIN->hPanel,
+                    {TOOLBOX::HTOOLBOX, MAPWINDOW::HCMAPWND, KERNWINDOW::HKERN, VALIDATEGUI::HVALIDATE,
+                     COLOURGUI::HLAYERS, GLOBAL_PREVIEWFORM, VARGUI::HVAR});
   // 24. The Edit menu's caption.
   if (QMenu* edit = menuBar()->findChild<QMenu*>(QStringLiteral("hmEdit"))) edit->setTitle(QStringLiteral("Edit"));
   setWindowTitle(QStringLiteral("Zelk 3.2"));

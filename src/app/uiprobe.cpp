@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,9 +19,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+
+#include <cmath>
 
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
@@ -36,8 +41,16 @@ namespace UIPROBE {
 
 namespace {
 
+// Qt works in device-independent pixels; the X screen (and the input sent to it) in device
+// pixels: with a larger desktop font DPI Qt scales the whole interface. Everything is described in
+// device pixels.
+double g_scale = 1.0;
+
+int scaled(double v) { return static_cast<int>(std::lround(v * g_scale)); }
+
 QJsonObject rectOf(const QRect& r) {
-  return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+  const int x = scaled(r.x()), y = scaled(r.y());
+  return {{"x", x}, {"y", y}, {"w", scaled(r.x() + r.width()) - x}, {"h", scaled(r.y() + r.height()) - y}};
 }
 
 QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
@@ -184,6 +197,33 @@ QJsonObject describePopup(const QMenu* m) {
   return {{"name", m->objectName()}, {"title", m->title()}, {"rect", rectOf(globalRect(m))}, {"items", items}};
 }
 
+// Counts the presses and releases of mouse buttons and keys that reach the program's windows from
+// the window system, so that a reader knows its input has arrived (and, once the count is written,
+// been handled or has opened a window of its own).
+class InputCounter : public QObject {
+ public:
+  using QObject::QObject;
+  qint64 count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        // each event from the window system reaches exactly one window first
+        if (e->spontaneous() && watched->isWindowType()) ++count;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+InputCounter* g_inputs = nullptr;
+
 QJsonObject describeEditor() {
   QJsonObject o{{"fopen", ZELK3::FOPEN},
                 {"glyph", ZELK3::GGG},
@@ -213,13 +253,22 @@ QJsonObject describeEditor() {
                                 {"x", p.x},
                                 {"y", p.y},
                                 {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
-                                {"sx", origin.x() + ZELK3::XMETRIC(p.x)},
-                                {"sy", origin.y() + ZELK3::YMETRIC(p.y)}});
+                                {"sx", scaled(origin.x() + ZELK3::XMETRIC(p.x))},
+                                {"sy", scaled(origin.y() + ZELK3::YMETRIC(p.y))}});
       if (points.size() >= 400) break;
     }
   }
   o.insert("points", points);
   o.insert("canvas", rectOf(globalRect(panel->hPanel)));
+  // where font unit (0, 0) lies in the canvas's window, in device-independent pixels: a press at
+  // (px, py) of that X window (device pixels) reaches the program at (qRound(px / scale),
+  // qRound(py / scale)), the font position (round((x' - x) / mag), round((y - y') / mag)), rounded
+  // half to even, as the status bar shows it
+  const QWidget* top = panel->hPanel->window();
+  const QPoint inWindow = panel->hPanel->mapTo(top, QPoint(0, 0));
+  o.insert("origin", QJsonObject{{"x", inWindow.x() + ZELK3::XMAR + ZELK3::ORIGX},
+                                 {"y", inWindow.y() + ZELK3::YMAR - ZELK3::ORIGY},
+                                 {"window", QString::number(top->internalWinId())}});
   // the background picture: its kind (strike, -1 SVG), selection and place on the screen
   const auto& b = ZELK3SEAMS::BACKBMP;
   o.insert("background", QJsonObject{{"strike", b.STRIKE},
@@ -235,7 +284,10 @@ QJsonObject describeEditor() {
 }  // namespace
 
 QByteArray DESCRIBE() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  g_scale = screen ? screen->devicePixelRatio() : 1.0;
   QJsonObject root;
+  root.insert("scale", g_scale);
   QJsonArray windows, widgets, popups;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
@@ -285,12 +337,15 @@ QByteArray DESCRIBE() {
   }
   root.insert("toolbar", tools);
   root.insert("editor", describeEditor());
+  if (g_inputs) root.insert("inputs", g_inputs->count);
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 void START() {
   const QByteArray path = qgetenv("ZELK_UI_PROBE");
   if (path.isEmpty()) return;
+  g_inputs = new InputCounter(qApp);
+  qApp->installEventFilter(g_inputs);
   auto* timer = new QTimer(qApp);
   auto last = std::make_shared<QByteArray>();
   auto serial = std::make_shared<int>(0);

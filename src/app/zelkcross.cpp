@@ -120,7 +120,6 @@ ZELK3::Thwindow* CREATEMAINWINDOW() {
   auto* w = new ZELK3::Thwindow();
   w->hide();
   WINDOWS2::MBOX = false;
-  w->SHOWFLOATING();
   return w;
 }
 
@@ -134,6 +133,9 @@ int RUN(int argc, char** argv) {
   ZELK3::Thwindow* w = CREATEMAINWINDOW();
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->show();
+  // the floating windows after the main window: they open beside it (not over its controls) and
+  // the window manager keeps them above it as its transients
+  w->SHOWFLOATING();
   UIPROBE::START();
   const int rc = QApplication::exec();
   delete w;

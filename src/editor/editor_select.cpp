@@ -231,11 +231,13 @@ void movePoint(EDITSEAMS::TSHIFT shift, int32_t fx, int32_t fy) {
   if (MOVELOCK == 1) fy = YDOWN;
   if (MOVELOCK == 2) fx = XDOWN;
   const int s = NODESUNIT::NODEREF(SELCONTOUR, SELPOINT);
-  // The point moves by what the pointer moved since the press (the press need not hit the point's
-  // exact unit, and a pixel spans several units when zoomed out); the snapshot of the press holds
-  // where it was.
+  // The point lands where the pointer is, in the font units the status bar shows for that pixel
+  // (one rounding, half to even): a drag ends with the point under the pointer whatever the zoom.
+  // An axis held by Option keeps the point's own coordinate of the press snapshot (the press pixel
+  // spans several units when zoomed out).
   const TPOINT from = (VIEWMODE == 1 || SELNODE) ? NODESUNDO.Points[s] : NODESUNDO.QControl[s];
-  const int32_t sx = SNAPX(zelk::clamp16(from.x + fx - XDOWN)), sy = SNAPY(zelk::clamp16(from.y + fy - YDOWN));
+  const int32_t sx = MOVELOCK == 2 ? from.x : SNAPX(zelk::clamp16(fx));
+  const int32_t sy = MOVELOCK == 1 ? from.y : SNAPY(zelk::clamp16(fy));
   if (VIEWMODE == 1 || SELNODE) {
     const int last = NODESUNIT::lastSlot(NODES, SELCONTOUR);
     const bool dragsLast = SELPOINT == 1 && last != s && NODES.Points[last] == NODES.Points[s];

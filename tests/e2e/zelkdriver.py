@@ -12,16 +12,71 @@ it in the error.
 
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
-SCREEN_W, SCREEN_H = 1280, 800
-# Time limits in seconds; the sanitizer build on a loaded machine is slow.
-WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
+
+def _screen_size():
+    """The X screen's size: ZELK_E2E_SCREEN as WxH (default 1280x800, the smallest screen the
+    program is made for)."""
+    text = os.environ.get("ZELK_E2E_SCREEN", "1280x800")
+    try:
+        w, h = (int(v) for v in text.lower().split("x"))
+    except ValueError:
+        raise SystemExit(f"ZELK_E2E_SCREEN={text!r}: expected WIDTHxHEIGHT, e.g. 1600x1000") from None
+    return w, h
+
+
+SCREEN_W, SCREEN_H = _screen_size()
+# The font DPI the program is started with (QT_FONT_DPI), empty for Qt's default: larger fonts make
+# larger dialogs and windows, and so another zoom.
+FONT_DPI = os.environ.get("ZELK_E2E_FONT_DPI", "")
+# The one time limit, in seconds, that every wait is derived from (ZELK_E2E_WAIT, default 30). It is
+# multiplied by SANITIZER_FACTOR when the program is a sanitizer build (see configure()).
+BASE_WAIT = float(os.environ.get("ZELK_E2E_WAIT", "30"))
+SANITIZER_FACTOR = 2.0
+WAIT = BASE_WAIT
 POLL = 0.05
+
+
+def is_sanitizer_build(program):
+    """Whether the program was built with AddressSanitizer: ZELK_E2E_SANITIZED=1/0 says so, else
+    the program's dynamic libraries tell."""
+    told = os.environ.get("ZELK_E2E_SANITIZED")
+    if told in ("0", "1"):
+        return told == "1"
+    try:
+        r = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=60)
+        return "libasan" in r.stdout
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
+def configure(program):
+    """Sets WAIT for the program that is driven: the sanitizer build gets SANITIZER_FACTOR times
+    the limit."""
+    global WAIT
+    WAIT = BASE_WAIT * (SANITIZER_FACTOR if is_sanitizer_build(program) else 1.0)
+    return WAIT
+
+
+def retry_after():
+    """How long a step waits for input to show before it sends the input again (a key the X
+    server dropped): a fifth of WAIT."""
+    return WAIT / 5.0
+
+
+def limit(seconds=None):
+    """The time limit of one wait: WAIT, or a longer limit a step asks for (given in seconds at the
+    default ZELK_E2E_WAIT of 30 and scaled with WAIT). Never less than WAIT: a step that asks for
+    a shorter limit gets WAIT."""
+    if seconds is None:
+        return WAIT
+    return max(WAIT, seconds * WAIT / 30.0)
 # Seconds to pause after each step's screenshot, for watching a run by hand (0 in tests).
 STEP_PAUSE = float(os.environ.get("ZELK_E2E_STEP_PAUSE", "0"))
 
@@ -38,13 +93,6 @@ def font_query(script, *args):
     return eval(r.stdout)  # noqa: S307 - our own output
 
 
-def _free_display():
-    for n in range(140, 400):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise ScenarioFailure("no free X display number")
-
-
 def require_tools():
     missing = [t for t in ("Xvfb", "openbox", "xdotool", "import", "convert", "xprop", "xdpyinfo")
                if shutil.which(t) is None]
@@ -58,6 +106,8 @@ class Session:
     def __init__(self, zelk, out_dir, name, keep_home=None):
         self.zelk = os.path.abspath(zelk)
         self.name = name
+        if os.path.exists(self.zelk):
+            configure(self.zelk)
         self.out = os.path.abspath(os.path.join(out_dir, name))
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
@@ -75,24 +125,31 @@ class Session:
     # ---- start and stop ------------------------------------------------------------------------
     def start_x(self):
         require_tools()
-        for _ in range(5):
-            n = _free_display()
-            p = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-                                  "-nolisten", "tcp", "-noreset"],
-                                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
-            self.display = f":{n}"
-            ok = self._until(lambda: p.poll() is None and subprocess.run(
-                ["xdpyinfo", "-display", self.display], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, 15)
-            if ok:
-                self.procs["xvfb"] = p
-                # to watch live: x11vnc -display :N (or xwd -root -display :N)
-                print(f"  {self.name}: X display {self.display}", flush=True)
-                break
+        # Xvfb chooses a free display number itself and writes it to a pipe once it accepts
+        # connections: two sessions started at once never share a display
+        r, w = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                              "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
+        os.close(w)
+        number = b""
+        end = time.monotonic() + limit()
+        while not number.endswith(b"\n") and time.monotonic() < end and p.poll() is None:
+            ready, _, _ = select.select([r], [], [], 0.2)
+            if ready:
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(r)
+        if not number.strip().isdigit():
             p.kill()
             p.wait()
-        else:
-            raise ScenarioFailure("Xvfb did not start")
+            raise ScenarioFailure("Xvfb did not start (see xvfb.log)")
+        self.procs["xvfb"] = p
+        self.display = f":{int(number)}"
+        # to watch live: x11vnc -display :N (or xwd -root -display :N)
+        print(f"  {self.name}: X display {self.display}", flush=True)
         self.env = dict(os.environ)
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
             self.env.pop(k, None)
@@ -111,11 +168,13 @@ class Session:
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                capture_output=True, text=True)
             return "window id" in r.stdout
-        if not self._until(wm_ready, 15):
+        if not self._until(wm_ready, limit()):
             raise ScenarioFailure("openbox did not start")
 
     def start_zelk(self, args=()):
         env = dict(self.env)
+        if FONT_DPI:
+            env["QT_FONT_DPI"] = FONT_DPI
         env.update({"QT_QPA_PLATFORM": "xcb", "ZELK_UI_PROBE": self.probe_path,
                     # the file dialog paints under Xvfb without the XInput2 extension
                     "QT_XCB_NO_XI2": "1",
@@ -126,7 +185,7 @@ class Session:
         self.procs["zelk"] = subprocess.Popen([self.zelk, *args], env=env, stdout=open(self.zelk_log, "w"),
                                               stderr=subprocess.STDOUT, cwd=self.tmp)
         self.wait(lambda s: any(w["name"] == "hwindow" for w in s["windows"]), "the main window appears",
-                  timeout=max(WAIT, 60))
+                  timeout=60)
 
     def start(self, args=()):
         self.start_x()
@@ -180,7 +239,7 @@ class Session:
 
     def wait(self, pred, what, timeout=None):
         """Waits until pred(state) is true; fails naming what was awaited."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         result = {}
 
         def cond():
@@ -200,13 +259,13 @@ class Session:
 
     def wait_for(self, cond, what, timeout=None):
         """Waits for a condition that does not need the program's description."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         if not self._until(cond, timeout):
             self.fail(f"timed out after {timeout:.0f} s waiting for: {what}")
 
     def wait_settled(self, quiet=0.4, timeout=None):
         """Waits until the program's description has not changed for `quiet` seconds."""
-        timeout = WAIT if timeout is None else timeout
+        timeout = limit(timeout)
         end = time.monotonic() + timeout
         last, since = None, time.monotonic()
         while time.monotonic() < end:
@@ -266,6 +325,74 @@ class Session:
     def editor(self):
         return self.read_state()["editor"]
 
+    def font_units(self, sx, sy, st=None):
+        """The font position (x, y) of a screen pixel as the program converts it, the units its
+        status bar shows: from the origin and zoom the program reports, rounded half to even."""
+        st = st or self.read_state()
+        o, mag = st["editor"]["origin"], st["editor"]["mag"]
+        x, y = self.program_pixel(sx, sy, st)
+        return round((x - o["x"]) / mag), round((o["y"] - y) / mag)
+
+    def program_pixel(self, sx, sy, st=None):
+        """Where a press at screen pixel (sx, sy) reaches the program: relative to the canvas's X
+        window, in the program's own pixels (its interface is scaled with the desktop's font DPI),
+        rounded as Qt rounds an event's position."""
+        st = st or self.read_state()
+        scale = st.get("scale", 1.0)
+        wx, wy = self.window_origin(st["editor"]["origin"]["window"])
+        return int((sx - wx) / scale + 0.5), int((sy - wy) / scale + 0.5)
+
+    def zoom(self, st=None):
+        """Screen pixels per font unit: the program's zoom times its interface scale."""
+        st = st or self.read_state()
+        return st["editor"]["mag"] * st.get("scale", 1.0)
+
+    def window_origin(self, winid):
+        """The screen position of an X window's top-left pixel (xwininfo's absolute corner)."""
+        r = subprocess.run(["xwininfo", "-id", str(winid)], env=self.env, capture_output=True, text=True)
+        vals = {}
+        for line in r.stdout.splitlines():
+            if "Absolute upper-left" in line:
+                vals[line.split("upper-left")[1].split(":")[0].strip()] = int(line.split(":")[1])
+        self.check("X" in vals and "Y" in vals, f"xwininfo cannot find window {winid}: {r.stderr}")
+        return vals["X"], vals["Y"]
+
+    def free_canvas(self, st=None):
+        """The largest part of the canvas that no floating window covers (a window manager or a
+        small screen may put the palette or another window over the canvas)."""
+        st = st or self.read_state()
+        free = dict(st["editor"]["canvas"])
+        for w in st["windows"]:
+            if w["name"] == "hwindow":
+                continue
+            f = w["frame"]
+            x0, y0, x1, y1 = free["x"], free["y"], free["x"] + free["w"], free["y"] + free["h"]
+            if f["x"] >= x1 or f["x"] + f["w"] <= x0 or f["y"] >= y1 or f["y"] + f["h"] <= y0:
+                continue
+            parts = [(x0, y0, f["x"], y1), (f["x"] + f["w"], y0, x1, y1),
+                     (x0, y0, x1, f["y"]), (x0, f["y"] + f["h"], x1, y1)]
+            a0, b0, a1, b1 = max(parts, key=lambda r: max(0, r[2] - r[0]) * max(0, r[3] - r[1]))
+            free = {"x": a0, "y": b0, "w": max(0, a1 - a0), "h": max(0, b1 - b0)}
+        return free
+
+    def px(self, n):
+        """A length the program draws in its own pixels (a row height, a margin), in screen pixels:
+        the program's interface is scaled with the desktop's font DPI."""
+        return int(round(n * self.read_state().get("scale", 1.0)))
+
+    def inputs(self, st=None):
+        """How many presses and releases (mouse buttons and keys) the program has received from the
+        X server; None when the program does not count them."""
+        return (st or self.read_state()).get("inputs")
+
+    def wait_input(self, before, count, what):
+        """Waits until the program has received `count` presses and releases more than `before`: it
+        writes the count once it has handled them (or opened a window of its own for them)."""
+        if before is None:
+            return self.wait_settled()
+        return self.wait(lambda st: st if st.get("inputs", 0) >= before + count else None,
+                         f"the program receives {what}")
+
     def status(self):
         return self.read_state().get("status", [])
 
@@ -316,12 +443,24 @@ class Session:
         self.click(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2, double=double)
 
     def drag(self, x0, y0, x1, y1, steps=10):
-        """Presses at (x0, y0), moves in steps to (x1, y1), releases."""
+        """Presses at (x0, y0), moves in steps to (x1, y1), releases. A drag that starts inside one
+        of the program's windows (not on a window manager's frame) ends when the program has
+        received the release, and so every move before it."""
+        def within(r):
+            return r["x"] <= x0 < r["x"] + r["w"] and r["y"] <= y0 < r["y"] + r["h"]
+        st = self.read_state()
+        wins = st["windows"] if st else []
+        # on a window manager's frame (a title bar) the program sees nothing of the drag
+        on_frame = any(within(w["frame"]) and not within(w["client"]) for w in wins)
+        inside = not on_frame and any(within(w["client"]) for w in wins)
+        before = self.inputs(st) if inside else None
         self.move(x0, y0)
         self.xdo("mousedown", 1)
         for i in range(1, steps + 1):
             self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
         self.xdo("mouseup", 1)
+        if before is not None:
+            self.wait_input(before, 2, "the drag's press and release")
 
     def right_click(self, x, y):
         self.click(x, y, button=3)
@@ -347,7 +486,7 @@ class Session:
         m = next((m for m in s["menubar"] if m["name"] == menu_name), None)
         self.check(m is not None, f"no menu {menu_name} in the menu bar")
         self.click_rect(m["rect"])
-        return self.wait(lambda s: self._popup_of(s, menu_name), f"menu {menu_name} opens", timeout=10)
+        return self.wait(lambda s: self._popup_of(s, menu_name), f"menu {menu_name} opens")
 
     @staticmethod
     def _popup_of(s, name):
@@ -358,7 +497,7 @@ class Session:
             if not self.read_state()["popups"]:
                 return
             self.key("Escape")
-            self._until(lambda: not self.read_state()["popups"], 2)
+            self._until(lambda: not self.read_state()["popups"], retry_after() * 0.4)
         self.check(not self.read_state()["popups"], "menus stay open after Escape")
 
     def choose(self, *path):
@@ -373,8 +512,7 @@ class Session:
                 self.move(item["rect"]["x"] + 10, item["rect"]["y"] + item["rect"]["h"] // 2)
                 self.move(item["rect"]["x"] + item["rect"]["w"] // 2, item["rect"]["y"] + item["rect"]["h"] // 2)
                 # a sub-menu's pop-up carries the object name of its item
-                pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens",
-                                timeout=10)
+                pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens")
             else:
                 self.click_rect(item["rect"])
 
@@ -434,22 +572,26 @@ class Session:
 
     # ---- higher-level steps shared by scenarios ------------------------------------------------
     def preview_menu(self, panel_name, item):
-        """Opens the preview panel's menu with its button and chooses an item."""
+        """Opens the preview panel's menu with its button and chooses an item. The panel comes in
+        front first (as a click on its title bar brings it): another floating window may cover
+        part of it on a small screen."""
         self.placed(panel_name)
+        self.activate(panel_name)
         self.click_rect(self.wait(lambda st: self.widget("bMenu", panel_name), "the panel's menu button")["rect"])
         pop = self.wait(lambda st: next((p for p in st["popups"] if p["name"] == "PreviewMenu"), None),
-                        "the preview menu opens", timeout=10)
+                        "the preview menu opens")
         it = next((i for i in pop["items"] if i["name"] == item), None)
         self.check(it is not None and it["enabled"], f"preview menu item {item} missing or disabled")
         self.click_rect(it["rect"])
-        self.wait(lambda st: not st["popups"], "the preview menu closes", timeout=10)
+        self.wait(lambda st: not st["popups"], "the preview menu closes")
 
-    @staticmethod
-    def preview_strip(panel):
+    def preview_strip(self, panel):
         """The strip inside the preview panel: below the menu button, above the scroll bar and the
         size label."""
         c = panel["client"]
-        return {"x": c["x"] + 2, "y": c["y"] + 16, "w": c["w"] - 4, "h": c["h"] - 36}
+        scale = self.read_state().get("scale", 1.0)
+        return {"x": c["x"] + round(2 * scale), "y": c["y"] + round(16 * scale), "w": c["w"] - round(4 * scale),
+                "h": c["h"] - round(36 * scale)}
 
     def button(self, text, window=None):
         """A visible button by its text (mnemonic '&' ignored) or object name."""
@@ -480,7 +622,7 @@ class Session:
             want = text[:i + 1]
             for _ in range(3):
                 self.type(ch)
-                if self._until(lambda: field(self.read_state()).get("text", "") == want, 3):
+                if self._until(lambda: field(self.read_state()).get("text", "") == want, retry_after()):
                     break
                 got = field(self.read_state()).get("text", "")
                 if got != text[:i]:
@@ -498,13 +640,13 @@ class Session:
 
     def choose_popup(self, menu_name, item_name, what=None):
         """Waits for a pop-up menu and clicks one of its items by object name."""
-        pop = self.wait(lambda s: self._popup_of(s, menu_name), what or f"pop-up {menu_name} opens", timeout=10)
+        pop = self.wait(lambda s: self._popup_of(s, menu_name), what or f"pop-up {menu_name} opens")
         self.shot(menu_name)
         item = next((it for it in pop["items"] if it["name"] == item_name), None)
         self.check(item is not None and item["visible"], f"no item {item_name} in pop-up {menu_name}")
         self.check(item["enabled"], f"item {item_name} is disabled")
         self.click_rect(item["rect"])
-        self.wait(lambda s: not self._popup_of(s, menu_name), f"pop-up {menu_name} closes", timeout=10)
+        self.wait(lambda s: not self._popup_of(s, menu_name), f"pop-up {menu_name} closes")
         return item
 
     def count_colour(self, rect, colour, tol=6):
@@ -515,15 +657,47 @@ class Session:
                    if abs(data[i] - r) <= tol and abs(data[i + 1] - g) <= tol and abs(data[i + 2] - b) <= tol)
 
     def type_into_file_dialog(self, path, what="the file dialog"):
+        """Types a path into a file dialog's name field and takes it with Return. The dialog follows
+        the folders of a path while it is typed and keeps only the rest in its field, so the field is
+        not compared with the whole path: Return goes once the typing has reached the field (it ends
+        with the file's name), and the step ends when the dialog has taken the path (it closes, or a
+        question of its own comes in front). What the path was for (the font opens, the file is
+        written) is for the caller to wait for."""
         d = self.wait_dialog(f"{what} opens", name="QFileDialog")
         self.wait(lambda s: s.get("focus") == "fileNameEdit" and
-                  next(w for w in s["windows"] if w["name"] == d["name"])["active"],
+                  next(w for w in s["windows"] if w["winid"] == d["winid"])["active"],
                   f"{what} has the keyboard focus in its file name field")
         self.shot("file-dialog")
-        self.type(path)
-        self.wait(lambda s: next(w for w in s["widgets"] if w["name"] == "fileNameEdit")["text"] == path,
-                  f"the path typed into {what}")
-        self.key("Return")
+        name = os.path.basename(path)
+
+        def dialog(s):
+            return next((w for w in s["windows"] if w["winid"] == d["winid"]), None)
+
+        def field(s, widget):
+            f = next((w for w in s["widgets"] if w["name"] == widget and w["window"] == d["name"]), None)
+            return f.get("text", "") if f else ""
+
+        def ready(s):
+            # the typing has reached the field: the whole path, or the rest the dialog keeps of it
+            text = field(s, "fileNameEdit")
+            return bool(text) and text.endswith(name) and path.endswith(text)
+
+        def taken(s):
+            # the dialog closed, or a question (a message box) came in front of it
+            return dialog(s) is None or any(w["winid"] != d["winid"] for w in self.dialogs(s))
+        for attempt in range(3):
+            self.type(path)
+            self.wait(ready, f"the typing of {name} reaches {what}'s name field")
+            self.key("Return")
+            if self._until(lambda: taken(self.read_state()), limit() if attempt == 2 else retry_after()):
+                return
+            # the Return came while the dialog was still following the folders of the path (and
+            # emptied its field afterwards): the path is typed again
+            if dialog(self.read_state()) is None:
+                break
+            self.key("ctrl+a", "BackSpace")
+            self.wait(lambda s: field(s, "fileNameEdit") == "", f"{what}'s name field is emptied")
+        self.fail(f"{what} does not take {path}")
 
     def open_font(self, path, face=None, same_title=False):
         """File > Open through the menu, the path typed into the file dialog; for a collection the
@@ -549,8 +723,18 @@ class Session:
         self.wait(lambda s: s["editor"]["fopen"] and not self.dialogs(s)
                   and (s.get("title", "") != before or (same_title and s["editor"]["glyph"] == 1))
                   and not any(w["name"] == "progressWindow" for w in s["windows"]),
-                  f"{os.path.basename(path)} opens", timeout=max(WAIT, 90))
+                  f"{os.path.basename(path)} opens", timeout=90)
         self.shot("opened")
+
+    def small_font(self, path, text):
+        """A small copy of a font for whole-font operations: the glyphs of `text` and .notdef, with
+        their names and every table fontTools' subsetter keeps, in the session's folder."""
+        out = os.path.join(self.tmp, "small-" + os.path.basename(path))
+        r = subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", path, f"--text={text}",
+                            f"--output-file={out}", "--glyph-names", "--notdef-outline", "--name-IDs=*",
+                            "--name-languages=*", "--layout-features=*"], capture_output=True, text=True)
+        self.check(r.returncode == 0, f"fontTools cannot make a small copy of {path}: {r.stderr}")
+        return out
 
     def start_save_as(self, path):
         """File > Save as (Ctrl+S) from the main window: the save options dialog, when it comes
@@ -598,6 +782,22 @@ class Session:
     def on_screen(self, w):
         f = w["frame"]
         return f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H
+
+    def stacking(self):
+        """The program's windows by object name from bottom to top, as the window manager stacks
+        them (_NET_CLIENT_LIST_STACKING)."""
+        r = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env,
+                           capture_output=True, text=True)
+        ids = [int(v, 16) for v in r.stdout.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+        names = {int(w["winid"]): w["name"] for w in self.read_state()["windows"]}
+        return [names[i] for i in ids if i in names]
+
+    def transient_for(self, winid):
+        """The window id a window is a transient of (WM_TRANSIENT_FOR), or None."""
+        r = subprocess.run(["xprop", "-id", str(winid), "WM_TRANSIENT_FOR"], env=self.env,
+                           capture_output=True, text=True)
+        v = r.stdout.split("#", 1)[-1].strip()
+        return int(v, 16) if v.startswith("0x") else None
 
     def wm_allowed_actions(self, winid):
         """The actions the window manager offers for a window (_NET_WM_ALLOWED_ACTIONS)."""

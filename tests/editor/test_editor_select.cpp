@@ -48,6 +48,39 @@ TEST_F(SelectTool, DragMovesThePointByTheMatchingUnitsWithOneUndoStep) {
   }
 }
 
+TEST_F(SelectTool, DraggedPointLandsUnderThePointerAtEveryZoom) {
+  // The press pixel of a point need not map back to the point's own unit (a pixel spans several
+  // units when zoomed out): the point ends where the pointer was released, as the status bar
+  // converts that pixel, rounded once and half to even.
+  struct Case {
+    double mag;
+    int x, dx;  // the point's x (font units) and the drag (pixels)
+    int want;
+  };
+  const Case cases[] = {
+      {0.3, 101, 10, 133},  // press pixel 30 reads 100; release pixel 40 reads 133.3
+      {0.3, 101, -7, 77},   // release pixel 23 reads 76.7
+      {1.0, 101, 10, 111},
+      {2.0, 101, 1, 102},   // release pixel 203 reads 101.5: half to even
+      {2.0, 101, 3, 102},   // release pixel 205 reads 102.5: half to even
+      {2.0, 101, 5, 104},   // 103.5
+  };
+  const int slot = NODESUNIT::NODEREF(2, 2);
+  for (const Case& c : cases) {
+    ZELK3::CLEARUNDO();
+    MAG = c.mag;
+    panel->doscrolls(false);
+    NODES.Points[slot] = {int16_t(c.x), -50};
+    const QPoint at = pixel(2, 2);
+    press(at);
+    moveTo(at + QPoint(c.dx / 2, 0));
+    moveTo(at + QPoint(c.dx, 0));
+    release(at + QPoint(c.dx, 0));
+    EXPECT_EQ(point(2, 2), (NODESUNIT::TPOINT{int16_t(c.want), -50})) << c.mag << " " << c.dx;
+    EXPECT_EQ(point(2, 2).x, XEMU(at.x() + c.dx)) << "the status bar's unit of the release pixel";
+  }
+}
+
 TEST_F(SelectTool, DraggingPointOneOfAClosedContourTakesItsClosingCopyAlong) {
   const QPoint at = pixel(1, 1);
   drag(at, at + QPoint(-20, 10));

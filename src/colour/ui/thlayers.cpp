@@ -220,7 +220,9 @@ void CREATELAYERLIST(int32_t xadjust, int32_t yadjust) {
 
 // ---- the window --------------------------------------------------------------------------------------
 
-ThLayers::ThLayers(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window of the main window: it stays above the main window as its transient, like every
+// floating window, and not above the other floating windows and the program's dialogs.
+ThLayers::ThLayers(QWidget* owner) : QWidget(owner, Qt::Tool) {
   setObjectName(QStringLiteral("hlayers"));
   setWindowTitle(QStringLiteral("Colour layers"));
   setGeometry(600, 100, 233, 393);

@@ -51,6 +51,8 @@ void hmGlyphPreview_1510Click() {
   GPREVIEW.parsed = 0;
   ZELK3::PV_REFRESH(false);
   if (ZELK3::GLOBAL_HWINDOW) ZELK3::GLOBAL_HWINDOW->activateWindow();
+  // the strip just asked for comes in front of the other floating windows
+  if (shown && PREVIEWPANEL && PREVIEWPANEL->isWindow()) PREVIEWPANEL->raise();
   repaintMain();
 }
 

@@ -48,7 +48,7 @@ def first_start(s):
 def double_click_glyph_row(s, row):
     lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
     r = lst["rect"]
-    s.click(r["x"] + 30, r["y"] + 25 + row * 51, double=True)
+    s.click(r["x"] + s.px(30), r["y"] + s.px(25 + row * 51), double=True)
 
 
 @scenario  # noqa: F821
@@ -73,8 +73,24 @@ def open_and_browse(s):
     points = [p for p in st["editor"]["points"] if p["on"]]
     s.check(len(points) >= 3, f"glyph {glyph} has too few points to see: {points}")
     canvas = st["editor"]["canvas"]
-    s.wait_for(lambda: s.ink_fraction(points, canvas)[0] >= 0.9, "the canvas draws the chosen glyph's outline", 10)
+    s.wait_for(lambda: s.ink_fraction(points, canvas)[0] >= 0.9, "the canvas draws the chosen glyph's outline")
     s.shot("glyph-shown")
+    # a click on the canvas raises the main window, but the palette and the map window stay above
+    # it: they are its transients, whatever the window manager does with other windows
+    main = s.window("hwindow")
+    for name in ("htoolbox", "hcmapwnd"):
+        s.check(s.transient_for(s.window(name)["winid"]) == int(main["winid"]),
+                f"window {name} is not a transient of the main window")
+    spots = [(canvas["x"] + fx * canvas["w"] // 8, canvas["y"] + fy * canvas["h"] // 8) for fx in (1, 7) for fy in (7, 1)]
+    free = next(((x, y) for x, y in spots if not any(
+        w["frame"]["x"] <= x < w["frame"]["x"] + w["frame"]["w"] and w["frame"]["y"] <= y < w["frame"]["y"] + w["frame"]["h"]
+        for w in s.read_state()["windows"] if w["name"] != "hwindow")), None)
+    s.check(free is not None, "every corner of the canvas is covered by a floating window")
+    s.click(*free)
+    s.wait_settled()
+    s.wait_for(lambda: all(s.stacking().index(n) > s.stacking().index("hwindow") for n in ("htoolbox", "hcmapwnd")),
+               "the palette and the map window stay above the main window after a click on the canvas")
+    s.shot("canvas-clicked")
     # the map window's options menu stays open until something is chosen
     s.click_rect(s.widget("hcoptions")["rect"])
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmCmap"), None), "the options menu opens")
@@ -116,7 +132,9 @@ def edit_undo_save(s):
     p = next(p for p in ed["points"] if p["on"] and canvas["x"] + 60 < p["sx"] < canvas["x"] + canvas["w"] - 120
              and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
     dx_px = 40
-    units = round(dx_px / ed["mag"])
+    # the point lands where the pointer is released, in the font units the status bar shows for
+    # that pixel (the press pixel spans several units when zoomed out, so y may change too)
+    want = s.font_units(p["sx"] + dx_px, p["sy"], st)
     key = (p["c"], p["k"])
 
     def point_of(st):
@@ -127,20 +145,23 @@ def edit_undo_save(s):
     s.wait_settled()
     q = point_of(s.read_state())
     s.shot("dragged")
-    s.check((q["x"], q["y"]) == (p["x"] + units, p["y"]),
+    s.check((q["x"], q["y"]) == want,
             f"a horizontal drag of {dx_px} px at zoom {ed['mag']} moved the point from ({p['x']}, {p['y']}) to "
-            f"({q['x']}, {q['y']}), not to ({p['x'] + units}, {p['y']})")
+            f"({q['x']}, {q['y']}), not to {want} where the pointer was released")
+
+    def at(st):
+        return point_of(st)["x"], point_of(st)["y"]
     s.key("ctrl+z")
-    s.wait(lambda st: (point_of(st)["x"], point_of(st)["y"]) == (p["x"], p["y"]), "Ctrl+Z puts the point back")
+    s.wait(lambda st: at(st) == (p["x"], p["y"]), "Ctrl+Z puts the point back")
     s.shot("undone")
     s.key("ctrl+shift+z")
-    s.wait(lambda st: (point_of(st)["x"], point_of(st)["y"]) == (p["x"] + units, p["y"]), "Ctrl+Shift+Z moves it again")
+    s.wait(lambda st: at(st) == want, "Ctrl+Shift+Z moves it again")
     s.shot("redone")
     # Undo and Redo through the menu too
     s.choose("hmEdit", "hmUndo_1199")
-    s.wait(lambda st: point_of(st)["x"] == p["x"], "Edit > Undo puts the point back")
+    s.wait(lambda st: at(st) == (p["x"], p["y"]), "Edit > Undo puts the point back")
     s.choose("hmEdit", "hmRedo_1200")
-    s.wait(lambda st: point_of(st)["x"] == p["x"] + units, "Edit > Redo moves it again")
+    s.wait(lambda st: at(st) == want, "Edit > Redo moves it again")
     # save as a new font file
     out = os.path.join(s.tmp, "moved.ttf")
     s.save_as(out)
@@ -148,8 +169,8 @@ def edit_undo_save(s):
     after = font_points(out, ".notdef")
     moved = sorted(set(after) - set(before))
     gone = sorted(set(before) - set(after))
-    s.check(gone == [(p["x"], p["y"])] and moved == [(p["x"] + units, p["y"])],
+    s.check(gone == [(p["x"], p["y"])] and moved == [want],
             f"the saved .notdef differs from the original by {gone} -> {moved}, "
-            f"expected ({p['x']}, {p['y']}) -> ({p['x'] + units}, {p['y']})")
+            f"expected ({p['x']}, {p['y']}) -> {want}")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")

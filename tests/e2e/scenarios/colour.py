@@ -96,6 +96,18 @@ def count(pixels, colour, tol=12):
     return sum(1 for row in pixels for p in row if near(p, colour, tol))
 
 
+def uncovered(canvas, frame):
+    """The widest full-height strip of the canvas beside a window's frame (the whole canvas when
+    the window lies elsewhere)."""
+    left, right = canvas["x"], canvas["x"] + canvas["w"]
+    if frame["x"] >= right or frame["x"] + frame["w"] <= left or frame["y"] >= canvas["y"] + canvas["h"] \
+            or frame["y"] + frame["h"] <= canvas["y"]:
+        return dict(canvas)
+    strips = [(left, frame["x"] - 4), (frame["x"] + frame["w"] + 4, right)]
+    x0, x1 = max(strips, key=lambda st: st[1] - st[0])
+    return {"x": x0, "y": canvas["y"], "w": max(0, x1 - x0), "h": canvas["h"]}
+
+
 @scenario  # noqa: F821 - provided by the runner
 def colour_layers(s):
     """View > Colour font mode on glyph A of a layered font: Add an existing glyph as a layer, give
@@ -145,12 +157,12 @@ def colour_layers(s):
         s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f).get("text") == str(v),
                f"{field} reads {value}")
     sample = s.widget("h_palettelist")["rect"]
-    s.wait_for(lambda: count(s.grab(sample), NEW_GREEN) >= 100, "the entry's swatch turns green", 10)
+    s.wait_for(lambda: count(s.grab(sample), NEW_GREEN) >= 100, "the entry's swatch turns green")
     s.shot("palette")
     s.click_button("Select", "form_palette")
     s.wait_no_dialog("the palette dialog closes")
     s.wait_for(lambda: count(s.grab(s.widget("hlayerlist")["rect"]), NEW_GREEN) >= 200,
-               "the layer thumbnails draw the new green", 10)
+               "the layer thumbnails draw the new green")
 
     # Move down: the new layer goes below l_front
     top = rows(s)[2]
@@ -163,10 +175,9 @@ def colour_layers(s):
 
     # the canvas paints the layers in (pale) palette colours, beside the layers window
     canvas, frame = s.editor()["canvas"], s.window("hlayers")["frame"]
-    right = {"x": frame["x"] + frame["w"] + 4, "y": canvas["y"], "h": canvas["h"],
-             "w": canvas["x"] + canvas["w"] - frame["x"] - frame["w"] - 8}
+    right = uncovered(canvas, frame)
     pale = tuple(c // 3 + 169 for c in NEW_GREEN)
-    s.wait_for(lambda: count(s.grab(right), pale, 6) > 200, "the canvas shows the green layer", 10)
+    s.wait_for(lambda: count(s.grab(right), pale, 6) > 200, "the canvas shows the green layer")
 
     out = os.path.join(s.tmp, "saved.ttf")
     s.save_as(out)
@@ -183,7 +194,7 @@ def colour_layers(s):
     s.preview_menu("PreviewPanel", "hpvString")
     strip = s.preview_strip(s.window("PreviewPanel"))
     s.wait_for(lambda: count(s.grab(strip), NEW_GREEN, 20) > 30 and count(s.grab(strip), (230, 26, 26), 20) > 30,
-               "the preview strip draws A's green and C's red layers", 10)
+               "the preview strip draws A's green and C's red layers")
     s.shot("preview-strip")
 
     # every window stays usable: the layers window closes with colour font mode
@@ -231,7 +242,7 @@ def colour_conversion(s):
     s.wait(lambda st: row_titles(st)[:2] == ["Base glyph", "SVG graphic"], "C's document is listed")
     s.wait_for(lambda: count(s.grab(s.widget("hlayerlist")["rect"]), (230, 26, 26), 30) > 50 and
                count(s.grab(s.widget("hlayerlist")["rect"]), (26, 76, 230), 30) > 50,
-               "the document's thumbnail shows C's red and blue layers", 10)
+               "the document's thumbnail shows C's red and blue layers")
     s.shot("document")
     s.choose("hmView", "hmColour_1520")
     s.wait(lambda st: not any(w["name"] == "hlayers" for w in st["windows"]), "the colour layers window closes")
@@ -240,7 +251,7 @@ def colour_conversion(s):
     s.preview_menu("PreviewPanel", "hpvString")
     strip = s.preview_strip(s.window("PreviewPanel"))
     s.wait_for(lambda: count(s.grab(strip), (230, 26, 26), 20) > 30 and count(s.grab(strip), (26, 76, 230), 20) > 30,
-               "the preview strip draws the documents in colour", 10)
+               "the preview strip draws the documents in colour")
     s.shot("document-preview")
 
     convert_to(s, "d_capple", "64 128")
@@ -259,7 +270,7 @@ def colour_conversion(s):
     s.placed("hlayers", "the colour layers window opens")
     s.wait(lambda st: row_titles(st)[:3] == ["Base glyph", "Strike 1", "Strike 2"], "the two strikes are listed")
     s.wait_for(lambda: count(s.grab(s.widget("hlayerlist")["rect"]), (230, 26, 26), 30) > 50,
-               "the strike thumbnails show C's red layer", 10)
+               "the strike thumbnails show C's red layer")
     s.shot("strikes")
 
     # a new strike through the row menu and the strike ppem dialog; a ppem that exists is refused

@@ -7,6 +7,8 @@ import os
 import shutil
 import subprocess
 
+import zelkdriver
+
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 # the strike images of B: a red disc (220, 30, 60) drawn half transparent over white
 DISC = (237, 142, 157)
@@ -68,14 +70,23 @@ def colour_backgrounds(s):
     s.check(spot(s, canvas, DISC)[0] == 0, "the disc is drawn before colour mode")
     s.choose("hmView", "hmColour_1520")
     s.placed("hlayers", "the colour layers window opens")
-    # the colour layers window goes over the map window, clear of the picture
-    f = s.window("hlayers")["frame"]
-    s.drag(f["x"] + f["w"] // 2, f["y"] + 8, 1040, 120)
-    s.wait(lambda st: next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] > 880,
-           "the colour layers window is moved aside")
+    # the colour layers window goes over the map window, clear of the picture: dragged by its
+    # title bar onto the map window's list
+    m = s.window("hcmapwnd")["frame"]
+    tx = m["x"] + m["w"] // 2
+
+    def moved(st):
+        return abs(next(w for w in st["windows"] if w["name"] == "hlayers")["frame"]["x"] + f["w"] // 2 - tx) <= 40
+    for _ in range(3):
+        # the window manager takes the drag of a title bar; a busy one may miss the press
+        f = s.window("hlayers")["frame"]
+        s.drag(f["x"] + f["w"] // 2, f["y"] + 8, tx, m["y"] + m["h"] // 4)
+        if s._until(lambda: moved(s.read_state()), zelkdriver.retry_after()):
+            break
+    s.wait(moved, "the colour layers window is moved over the map window")
     st = s.wait(lambda st: st if background(st).get("strike") == 1 and st["editor"]["backlayer"] == 8 else None,
                 "strike 1 of B is the background")
-    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline", 10)
+    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows B's red disc behind the outline")
     first = spot(s, canvas, DISC)
     s.shot("strike-1")
     rect1 = background(st)["rect"]
@@ -86,7 +97,7 @@ def colour_backgrounds(s):
     s.activate("hlayers")
     s.click_rect(row["rect"], double=True)
     st = s.wait(lambda st: st if background(st).get("strike") == 2 else None, "strike 2 becomes the background")
-    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows strike 2's disc", 10)
+    s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500, "the canvas shows strike 2's disc")
     s.shot("strike-2")
     rect2 = background(st)["rect"]
     s.check(abs(rect2["h"] - rect1["h"]) <= 2, f"the two strikes are not drawn at one size: {rect1} {rect2}")
@@ -107,7 +118,7 @@ def colour_backgrounds(s):
     s.check(abs((moved["x"] - x0) - 60 * units) <= 2 * units + 1 and abs((y0 - moved["y"]) - 40 * units) <= 2 * units + 1,
             f"the picture's place in font units does not follow the drag: {x0},{y0} -> {moved['x']},{moved['y']}")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500 and
-               spot(s, canvas, DISC)[1][0] > first[1][0] + 40, "the disc is drawn at its new place", 10)
+               spot(s, canvas, DISC)[1][0] > first[1][0] + 40, "the disc is drawn at its new place")
     s.shot("moved")
 
     # another glyph, then back: strike 1 (the strike last shown is 2) keeps the new place too
@@ -117,7 +128,7 @@ def colour_backgrounds(s):
     s.check(background(st)["x"] == moved["x"] and background(st)["y"] == moved["y"],
             f"strike 1 did not take the new place: {background(st)} against {moved}")
     s.wait_for(lambda: spot(s, canvas, DISC)[0] > 500 and spot(s, canvas, DISC)[1][0] > first[1][0] + 40,
-               "strike 1's disc is drawn at the new place", 10)
+               "strike 1's disc is drawn at the new place")
     s.shot("strike-1-moved")
 
     out = os.path.join(s.tmp, "moved.ttf")
@@ -140,14 +151,14 @@ def colour_backgrounds(s):
     s.placed("hlayers", "the colour layers window opens")
     st = s.wait(lambda st: st if background(st).get("strike") == -1 else None, "A's document is the background")
     canvas = st["editor"]["canvas"]
-    s.wait_for(lambda: spot(s, canvas, ORANGE)[0] > 2000, "the canvas shows A's orange document", 10)
+    s.wait_for(lambda: spot(s, canvas, ORANGE)[0] > 2000, "the canvas shows A's orange document")
     n1 = spot(s, canvas, ORANGE)[0]
     s.shot("svg")
     mag = st["editor"]["mag"]
     s.activate("hwindow")
     s.key("minus")
     st = s.wait(lambda st: st if st["editor"]["mag"] < mag else None, "the view zooms out")
-    s.wait_for(lambda: 0 < spot(s, canvas, ORANGE)[0] < n1 * 0.8, "the document is drawn smaller", 10)
+    s.wait_for(lambda: 0 < spot(s, canvas, ORANGE)[0] < n1 * 0.8, "the document is drawn smaller")
     s.shot("svg-zoomed")
 
     # Trace graphic closes the colour layers window before its wizard opens

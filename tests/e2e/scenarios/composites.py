@@ -22,7 +22,7 @@ def composite_wizard(s):
     s.move(r["x"] + r["w"] // 2, r["y"] + r["h"] // 2)
     start = s.grab_bytes(r)
     s.xdo("click", "--repeat", "80", "--delay", "5", "5")
-    s.wait_for(lambda: s.grab_bytes(r) != start, "the map window scrolls", 10)
+    s.wait_for(lambda: s.grab_bytes(r) != start, "the map window scrolls")
     s.wait_settled()
     before = s.grab_bytes(r)
     s.shot("map-accented-rows")
@@ -32,6 +32,8 @@ def composite_wizard(s):
     combo = s.widget("d_cgall", "Form_cgw")
     s.check(combo["text"] == "ANSI glyphs", f"the wizard starts on {combo['text']!r}")
     s.click_rect(combo["rect"])
+    # the keys go to the combo box's list once it has opened
+    s.wait(lambda st: any(w["kind"] == "popup" for w in st["windows"]), "the combo box's list opens")
     s.key("Down")
     s.key("Return")
     s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cgall")["text"] == "All Latin glyphs",
@@ -47,7 +49,7 @@ def composite_wizard(s):
     s.click_button("OK", "Form_comp")
     s.wait_no_dialog("the report closes")
     s.check(s.editor()["glyph"] > first_glyph, "no new glyph became current")
-    s.wait_for(lambda: s.grab_bytes(lst["rect"]) != before, "the map window shows the new glyphs", 10)
+    s.wait_for(lambda: s.grab_bytes(lst["rect"]) != before, "the map window shows the new glyphs")
     out = os.path.join(s.tmp, "composed.ttf")
     s.save_as(out)
     code = ("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); g = f['glyf'][f.getBestCmap()[0xC0]]\n"

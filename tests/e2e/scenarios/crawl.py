@@ -4,7 +4,8 @@ state, outline or picture). Items whose handler the program does not have are di
 enabled items are tried; the disabled ones are listed in the output."""
 
 import os
-import time
+
+import zelkdriver
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
@@ -24,7 +25,16 @@ SKIPPED = {"hmExit_1006", "hmClose_1003"}
 # Modal windows the user sizes (their contents follow the window's size), by object name.
 RESIZABLE = {"ffpreview"}
 
-NEUTRAL = (1275, 795)  # a screen corner no window covers
+
+
+def neutral(s, st):
+    """A screen corner no window covers, for the pointer to rest on."""
+    w, h = zelkdriver.SCREEN_W, zelkdriver.SCREEN_H
+    for x, y in ((w - 5, h - 5), (5, h - 5), (w - 5, 5), (5, 5)):
+        if not any(f["x"] <= x < f["x"] + f["w"] and f["y"] <= y < f["y"] + f["h"]
+                   for f in (win["frame"] for win in st["windows"])):
+            return x, y
+    return w - 1, h - 1
 
 
 def observable(s, st):
@@ -60,15 +70,19 @@ def dismiss_dialogs(s, label):
             s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
                     f"{label}: dialog '{d['title']}' can be maximised or resized: {allowed.strip()}")
         s.key("Escape")
-        s._until(lambda: not any(w["winid"] == d["winid"] for w in s.read_state()["windows"]), 5)
+        s._until(lambda: not any(w["winid"] == d["winid"] for w in s.read_state()["windows"]), zelkdriver.limit())
     s.check(not s.dialogs(), f"{label}: a dialog does not close with Escape")
 
 
-def try_item(s, label, activate):
+def try_item(s, label, activate, presses):
+    """Uses an item (activate() sends `presses` presses and releases) and judges what it did once
+    the program has received and handled the input."""
     st = s.wait_settled(0.3)
     before, pic = observable(s, st), picture(s, st)
+    received = s.inputs(st)
     activate()
-    s.move(*NEUTRAL)
+    s.move(*neutral(s, st))
+    s.wait_input(received, presses, f"the input for {label}")
     changed = {}
 
     def did_something():
@@ -80,7 +94,8 @@ def try_item(s, label, activate):
             changed["how"] = "picture"
             return True
         return False
-    s._until(did_something, 3)
+    # the program has handled the input: what it does shows at the next repaints
+    s._until(did_something, zelkdriver.retry_after() / 2)
     if changed:
         s.shot(label)
     dismiss_dialogs(s, label)
@@ -126,7 +141,8 @@ def dead_command_crawl(s):
         tried.append(a["name"])
         path = paths[a["name"]] + [a["name"]]
         # the menu itself is the first element; sub-menus follow by their item names
-        if not try_item(s, a["name"], lambda: s.choose(*path)) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
+        # two clicks: the menu, then the item (sub-menus open on the pointer's way)
+        if not try_item(s, a["name"], lambda: s.choose(*path), 4) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
         s.activate("hwindow")
     for handler in [t["handler"] for t in s.read_state()["toolbar"]]:
@@ -134,7 +150,7 @@ def dead_command_crawl(s):
         if not t["enabled"] or "rect" not in t:
             continue
         tried.append(t["handler"])
-        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"])) and t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
+        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"]), 2) and t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"toolbar {t['handler']} ({t.get('tooltip')})")
         s.activate("hwindow")
     print(f"  tried {len(tried)} enabled items: {', '.join(tried)}")

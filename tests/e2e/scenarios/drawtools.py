@@ -19,8 +19,8 @@ def sane(s, path):
     s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
 
 
-def glyph_index(name):
-    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+def glyph_index(name, path=DEJAVU):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
 
 
 def contours(st):
@@ -51,8 +51,9 @@ def tool(s, name, button=1, ctrl=False):
 
 
 def canvas_point(s, fx, fy):
-    """A screen point at (fx, fy) of the canvas (fractions of its width and height)."""
-    c = s.read_state()["editor"]["canvas"]
+    """A screen point at (fx, fy) of the canvas (fractions of the width and height of its part no
+    floating window covers)."""
+    c = s.free_canvas()
     return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
 
 
@@ -87,9 +88,10 @@ def draw(s, tool_name, points, what, expect, one_step=True):
 
 
 def screen_map(st):
-    """(ax, ay, mag): screen = (ax + x * mag, ay - y * mag) for the current outline."""
+    """(ax, ay, mag): screen = (ax + x * mag, ay - y * mag) for the current outline (mag in screen
+    pixels per unit)."""
     p = st["editor"]["points"][0]
-    mag = st["editor"]["mag"]
+    mag = st["editor"]["mag"] * st.get("scale", 1.0)
     return p["sx"] - p["x"] * mag, p["sy"] + p["y"] * mag, mag
 
 
@@ -206,10 +208,12 @@ def drawing_tools(s):
 
 @scenario  # noqa: F821
 def touchup_tools(s):
+    # the font is converted to TrueType curves as a whole before it is saved: a small font
+    font = s.small_font(DEJAVU, " abo")
     s.start()
     s.activate("hwindow")
-    s.open_font(DEJAVU)
-    s.goto_glyph(glyph_index("space"))
+    s.open_font(font)
+    s.goto_glyph(glyph_index("space", font))
     s.placed("htoolbox")
     # two overlapping plain rectangles
     tool(s, "ToolRectangle", ctrl=True)
@@ -259,7 +263,7 @@ def touchup_tools(s):
     s.shot("simplified")
 
     # insert extrema on a rotated "o": the extreme points are added
-    st = s.goto_glyph(glyph_index("o"))
+    st = s.goto_glyph(glyph_index("o", font))
     n_o = len(st["editor"]["points"])
     c0 = canvas_point(s, 0.5, 0.5)
     tool(s, "ToolRotate")
@@ -288,10 +292,10 @@ def choose_touchup(s, item):
     """Chooses a touch-up sub-tool from the touch-up button's menu (right button)."""
     tool(s, "ToolTouchup", button=3)
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmTup"), None),
-                 "the touch-up menu opens", timeout=10)
+                 "the touch-up menu opens")
     it = next(i for i in pop["items"] if i["name"] == item)
     s.click_rect(it["rect"])
-    s.wait(lambda st: not st["popups"], "the touch-up menu closes", timeout=10)
+    s.wait(lambda st: not st["popups"], "the touch-up menu closes")
 
 
 @scenario  # noqa: F821

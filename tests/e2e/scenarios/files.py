@@ -44,7 +44,7 @@ def new_and_close(s):
     s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
     # choose a glyph in the map window so that its buttons are enabled
     lst = s.widget("hclist")["rect"]
-    s.click(lst["x"] + 30, lst["y"] + 25 + 4 * 51)
+    s.click(lst["x"] + s.px(30), lst["y"] + s.px(25 + 4 * 51))
     s.wait(lambda st: all(next(w for w in st["widgets"] if w["name"] == n)["enabled"] for n in ("hb1", "hb2", "hb3")),
            "a click in the map window enables Map, Unmap and Edit")
     # nothing edited: Close asks nothing
@@ -54,7 +54,7 @@ def new_and_close(s):
     s.wait(lambda st: not any(next(w for w in st["widgets"] if w["name"] == n)["enabled"]
                               for n in ("hb1", "hb2", "hb3")),
            "Map, Unmap and Edit are disabled after Close")
-    s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font", 10)
+    s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font")
     s.shot("closed")
     s.check(s.read_state()["title"] == "Zelk 3.2", f"title after Close: {s.read_state()['title']}")
 

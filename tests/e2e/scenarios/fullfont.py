@@ -70,5 +70,5 @@ def fullfont_grid(s):
     points = [p for p in st["editor"]["points"] if p["on"]]
     s.check(len(points) >= 3, f"glyph {glyph} has too few points to see: {points}")
     s.wait_for(lambda: s.ink_fraction(points, st["editor"]["canvas"])[0] >= 0.9,
-               "the canvas draws the double-clicked glyph", 10)
+               "the canvas draws the double-clicked glyph")
     s.shot("glyph-opened")

@@ -17,8 +17,8 @@ def font_query(script, *args):
     return eval(r.stdout)  # noqa: S307 - our own output
 
 
-def glyph_index(name):
-    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+def glyph_index(name, path=DEJAVU):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
 
 
 def glyph_facts(path, name):
@@ -49,7 +49,7 @@ def see_glyph(s, what):
     pts = [p for p in st["editor"]["points"] if p["on"] and c["x"] + 4 <= p["sx"] <= c["x"] + c["w"] - 4
            and c["y"] + 4 <= p["sy"] <= c["y"] + c["h"] - 4]
     if pts:
-        s.wait_for(lambda: s.ink_fraction(pts, st["editor"]["canvas"])[0] >= 0.8, what, 10)
+        s.wait_for(lambda: s.ink_fraction(pts, st["editor"]["canvas"])[0] >= 0.8, what)
     return st
 
 
@@ -138,16 +138,18 @@ def decompose_info_and_save(s):
 def cubic_back_and_navigation(s):
     """Home, End, Page Up and Page Down walk the glyphs and the canvas follows; a glyph made cubic
     (to PostScript curves) converts back with Convert to TT curves and saves with its shape."""
+    # the font is converted to TrueType curves as a whole: a small font
+    font = s.small_font(DEJAVU, "abcdeo")
     s.start()
     s.activate("hwindow")
-    s.open_font(DEJAVU)
-    count = font_query("print(len(TTFont(sys.argv[1]).getGlyphOrder()))", DEJAVU)
+    s.open_font(font)
+    count = font_query("print(len(TTFont(sys.argv[1]).getGlyphOrder()))", font)
     for key, glyph in (("End", count), ("Prior", count - 1), ("Home", 1), ("Next", 2), ("Next", 3)):
         s.key(key)
         s.wait(lambda st: st["editor"]["glyph"] == glyph, f"{key} makes glyph {glyph} current")
         see_glyph(s, f"the canvas shows glyph {glyph}")
     s.shot("navigated")
-    goto(s, glyph_index("o"))
+    goto(s, glyph_index("o", font))
     s.choose("hmGlyph", "hmTopostscript_2506")
     s.wait(lambda st: "PS" in " ".join(st["status"]), "the glyph is cubic")
     s.shot("cubic")

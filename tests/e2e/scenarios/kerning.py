@@ -59,8 +59,10 @@ def kerning_window(s):
     ed = s.editor()
     c = ed["canvas"]
     dx = 40
-    moved = value - 3 + round(dx / ed["mag"])
-    s.drag(c["x"] + c["w"] // 2, c["y"] + c["h"] // 2, c["x"] + c["w"] // 2 + dx, c["y"] + c["h"] // 2, steps=8)
+    x0, y0 = c["x"] + c["w"] // 2, c["y"] + c["h"] // 2
+    # the pointer's distance in the program's own pixels, in font units
+    moved = value - 3 + round((s.program_pixel(x0 + dx, y0)[0] - s.program_pixel(x0, y0)[0]) / ed["mag"])
+    s.drag(x0, y0, x0 + dx, y0, steps=8)
     s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["text"] == str(moved),
            f"dragging the partner {dx} px sets the value to {moved}")
     s.shot("partner-dragged")

@@ -4,7 +4,6 @@ and a double click on a glyph of the text that opens it on the canvas."""
 import os
 import subprocess
 
-import zelkdriver
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
 DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
@@ -20,9 +19,9 @@ def glyph_of(font, code):
     return int(out.stdout)
 
 
-def strip_rect(panel):
+def strip_rect(s, panel):
     """The strip inside the panel."""
-    return zelkdriver.Session.preview_strip(panel)
+    return s.preview_strip(panel)
 
 
 def ink_runs(s, rect):
@@ -57,7 +56,7 @@ def preview_panel(s):
     s.check(s.on_screen(panel), f"the preview panel is not on screen: {panel['frame']}")
     preview_menu(s, "PreviewPanel", "hpvString")
     # the sample text "AaBbCcDdEeFfGgHh": sixteen glyphs of ink
-    rect = strip_rect(s.window("PreviewPanel"))
+    rect = strip_rect(s, s.window("PreviewPanel"))
     s.wait_for(lambda: len(ink_runs(s, rect)) >= 14, "the panel draws the sample text")
     s.shot("sample-text")
 
@@ -86,5 +85,5 @@ def preview_panel(s):
         f["x"] <= p["sx"] < f["x"] + f["w"] and f["y"] <= p["sy"] < f["y"] + f["h"])]
     s.check(len(points) >= 3, f"glyph {mouse} has too few points to see: {points}")
     s.wait_for(lambda: s.ink_fraction(points, st["editor"]["canvas"])[0] >= 0.9,
-               "the canvas draws the double-clicked glyph", 10)
+               "the canvas draws the double-clicked glyph")
     s.shot("glyph-opened")

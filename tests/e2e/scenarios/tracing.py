@@ -17,9 +17,11 @@ def trace_and_svg(s):
     font keeps."""
     picture = os.path.join(s.tmp, "R.png")
     subprocess.run(["hb-view", "--font-size=400", "--margin=20", LIBERATION, "R", "-o", picture], check=True)
+    # the font is converted to TrueType curves as a whole before it is saved: a small font
+    font = s.small_font(LIBERATION, "QRS")
     s.start()
     s.activate("hwindow")
-    s.open_font(LIBERATION)
+    s.open_font(font)
     canvas = s.editor()["canvas"]
     before = s.grab_bytes(canvas)
 
@@ -27,7 +29,7 @@ def trace_and_svg(s):
     s.choose("hmView", "hmBackground_1508", "hmInsert_1700")
     s.type_into_file_dialog(picture, "the picture dialog")
     s.wait(lambda st: st["editor"].get("backlayer") == 1 and not s.dialogs(st), "the picture is behind the glyph")
-    s.wait_for(lambda: s.grab_bytes(canvas) != before, "the canvas shows the picture", 10)
+    s.wait_for(lambda: s.grab_bytes(canvas) != before, "the canvas shows the picture")
     s.shot("background-picture")
 
     # the trace wizard: load the picture, walk its pages, trace

@@ -64,25 +64,25 @@ def validate_and_repair(s):
     s.placed("hvalidate", "the validation window opens")
     s.wait_settled()
     s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red", 10)
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
     r = s.widget("hclist")["rect"]
     maplist = {"x": r["x"], "y": r["y"], "w": r["w"], "h": 50}  # the first row
-    s.wait_for(lambda: count(s.grab(maplist), RED) >= 16, "the map cell shows the error colour", 10)
+    s.wait_for(lambda: count(s.grab(maplist), RED) >= 16, "the map cell shows the error colour")
     s.shot("validated")
 
     lst = s.widget("herrorlist")["rect"]
     s.click(lst["x"] + 60, lst["y"] + 15)
     s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the selected finding")
     canvas = s.editor()["canvas"]
-    s.wait_for(lambda: count(s.grab(canvas), RED) > 500, "the canvas marks the crossing contour", 10)
+    s.wait_for(lambda: count(s.grab(canvas), RED) > 500, "the canvas marks the crossing contour")
     s.shot("finding-selected")
 
     s.click_button("Repair", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repair", 15)
     s.wait(lambda st: not s.button("hv3", "hvalidate")["enabled"], "Repair is disabled on a clean glyph")
-    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas", 10)
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
     s.wait_for(lambda: count(s.grab(maplist), GREEN) >= 16 and count(s.grab(maplist), RED) < 16,
-               "the map cell shows the clean colour", 10)
+               "the map cell shows the clean colour")
     s.shot("repaired")
 
     # the options dialog opens over the window and every way out returns to it
@@ -92,4 +92,4 @@ def validate_and_repair(s):
     s.key("Escape")
     s.wait_no_dialog("the validation options close")
     s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "validating again after the options works", 10)
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "validating again after the options works")

@@ -24,7 +24,7 @@ def var_rows(s):
 def options(s, item):
     """An item of the Master Outlines window's options menu."""
     s.click_button("hvaroptions", "hvar")
-    pop = s.wait(lambda st: s._popup_of(st, "hmvaroptions"), "the options menu opens", timeout=10)
+    pop = s.wait(lambda st: s._popup_of(st, "hmvaroptions"), "the options menu opens")
     it = next(i for i in pop["items"] if i["name"] == item)
     s.click_rect(it["rect"])
 
@@ -138,20 +138,24 @@ def variable_font(s):
              and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
     key = (p["c"], p["k"])
     dx_px = 40
-    units = round(dx_px / ed["mag"])
+    # the point lands where the pointer is released, in the units the status bar shows
+    want = s.font_units(p["sx"] + dx_px, p["sy"], st)
 
     def point_of(st):
         return next(q for q in st["editor"]["points"] if (q["c"], q["k"]) == key)
+
+    def at(st):
+        return point_of(st)["x"], point_of(st)["y"]
     s.activate("hwindow")
     s.drag(p["sx"], p["sy"], p["sx"] + dx_px, p["sy"], steps=8)
-    s.wait(lambda st: point_of(st)["x"] == p["x"] + units, "the master's point moves")
+    s.wait(lambda st: at(st) == want, f"the master's point moves to {want}")
     s.shot("master-edited")
     # back to the default outline: the master is stored, the default keeps its point
     click_var_row(s, 1)
-    s.wait(lambda st: not s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"],
+    s.wait(lambda st: not s.widget("hcb2", "hvar")["enabled"] and at(st) == (p["x"], p["y"]),
            "the default outline comes back unchanged")
     click_var_row(s, 2)
-    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"] + units,
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and at(st) == want,
            "the master keeps the moved point")
     s.shot("master-again")
 
@@ -251,9 +255,9 @@ def variable_font(s):
     s.check(xh == 536 and xh900 == 556, f"x-height {xh} by default and {xh900} at wght=900, expected 536 and 556")
     moved = sorted(set(heavy) - set(base))
     gone = sorted(set(base) - set(heavy))
-    s.check(gone == [(p["x"], p["y"])] and moved == [(p["x"] + units, p["y"])],
+    s.check(gone == [(p["x"], p["y"])] and moved == [want],
             f"at wght=900 {name} differs from the default by {gone} -> {moved}, expected "
-            f"({p['x']}, {p['y']}) -> ({p['x'] + units}, {p['y']})")
+            f"({p['x']}, {p['y']}) -> {want}")
     code = "U+%04X" % 0x10281
     s.check(hb_view(out, code, None, os.path.join(s.tmp, "a.png")) !=
             hb_view(out, code, "wght=900", os.path.join(s.tmp, "b.png")),
@@ -271,7 +275,7 @@ def variable_font(s):
     s.placed("hvar", "the Master Outlines window is shown")
     s.wait(lambda st: var_rows(s)[0] == ["Default outline", "wght=900"], "the reopened glyph lists its master")
     click_var_row(s, 2)
-    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and point_of(st)["x"] == p["x"] + units,
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and at(st) == want,
            "the reopened master has the moved point")
     s.shot("reopened")
     options(s, "hmAxis_301")

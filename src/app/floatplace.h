@@ -1,0 +1,40 @@
+// Where the floating windows (preview strip, validation, kerning, colour layers, variation window,
+// tool palette and map window) open: never over a control of the main window.
+//
+// A floating window may lie beside the main window or over its canvas, but never over its menu
+// bar, toolbar, rulers, scroll bars or status bar: those stay reachable whatever the screen's size,
+// the desktop's font size or the window manager's frames. Positions are frame positions (title
+// bar included), in global screen coordinates.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QWidget;
+
+namespace FLOATPLACE {
+
+// The frame position for a floating window whose frame measures `frame`: on `area` (the screen's
+// available geometry), covering nothing of `mainFrame` but `canvas`, and, as far as the screen
+// allows, covering no rectangle of `others` (the other floating windows), outside the main window,
+// and nearest to `wanted`. When no position keeps every control free, the one covering the
+// fewest control pixels.
+QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, const QRect& canvas,
+             const std::vector<QRect>& others, const QPoint& wanted);
+
+// The pixels of the main window's controls (everything of mainFrame but canvas) that a window with
+// frame `r` covers.
+long long COVEREDCONTROLS(const QRect& r, const QRect& mainFrame, const QRect& canvas);
+
+// Watches the floating windows: each time one is shown while it would cover a control of the
+// main window (or when it opens for the first time), it is moved by PLACE. `canvas` is the main
+// window's canvas widget. Called once the windows exist; the windows not given are left alone.
+void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating);
+
+// Moves one floating window by PLACE now (it need not be shown yet); does nothing when the main
+// window is not shown. Returns whether it moved.
+bool PLACEWINDOW(QWidget* w);
+
+}  // namespace FLOATPLACE

@@ -1,0 +1,96 @@
+// Where a floating window opens: never over the main window's menu bar, toolbar, rulers, scroll
+// bars or status bar, on a small screen or a large one, with the desktop's fonts at any size.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/floatplace.h"
+
+namespace {
+
+using FLOATPLACE::COVEREDCONTROLS;
+using FLOATPLACE::PLACE;
+
+struct Layout {
+  const char* what;
+  QRect area;                // the screen's available geometry
+  QRect main, canvas;        // the main window's frame and its canvas
+  std::vector<QRect> others;  // frames of the other floating windows shown
+  QSize frame;               // the floating window's frame
+  QPoint wanted;             // where it would open by itself
+  bool roomOutside;          // the screen has room beside the main window, clear of the others
+};
+
+// The main window at (40, 40) as it opens (a 30-pixel title bar, menu bar and toolbar above the
+// top ruler, the status bar below the canvas) and the map window right of it.
+const Layout kLayouts[] = {
+    {"preview strip over the toolbar on 1280x800", {0, 0, 1280, 800}, {40, 40, 837, 652},
+     {61, 175, 802, 470}, {{885, 40, 290, 700}}, {402, 146}, {86, 100}, false},
+    {"preview strip at a large font size on 1280x800", {0, 0, 1280, 800}, {40, 40, 900, 720},
+     {66, 215, 850, 420}, {{945, 40, 300, 700}}, {402, 170}, {86, 100}, false},
+    {"validation window over the menu bar on 1600x1000", {0, 0, 1600, 1000}, {40, 40, 837, 652},
+     {61, 175, 802, 470}, {{885, 40, 290, 700}}, {265, 315}, {40, 45}, true},
+    {"kerning window over the status bar on 1600x1000", {0, 0, 1600, 1000}, {40, 40, 837, 652},
+     {61, 175, 802, 470}, {{885, 40, 290, 700}, {1180, 40, 60, 300}}, {420, 330}, {300, 600}, true},
+    {"colour layers beside a maximised main window", {0, 0, 1280, 800}, {0, 0, 1280, 800},
+     {21, 135, 1240, 620}, {}, {235, 425}, {600, 100}, false},
+    {"a window larger than the canvas", {0, 0, 1280, 800}, {0, 0, 1280, 800}, {21, 135, 400, 300}, {},
+     {600, 500}, {100, 100}, false},
+};
+
+TEST(FloatingPlace, CoversNoControlOfTheMainWindowWhereverItCan) {
+  for (const Layout& l : kLayouts) {
+    SCOPED_TRACE(l.what);
+    const QPoint at = PLACE(l.frame, l.area, l.main, l.canvas, l.others, l.wanted);
+    const QRect r(at, l.frame);
+    EXPECT_TRUE(l.area.contains(r)) << "on the screen";
+    const bool fits = l.canvas.width() >= l.frame.width() && l.canvas.height() >= l.frame.height();
+    if (fits || l.roomOutside) {
+      EXPECT_EQ(COVEREDCONTROLS(r, l.main, l.canvas), 0) << r.x() << "," << r.y();
+    } else {
+      // no place keeps every control free: the fewest control pixels of any place on the screen
+      for (int y = l.area.top(); y + l.frame.height() <= l.area.bottom() + 1; y += 16)
+        for (int x = l.area.left(); x + l.frame.width() <= l.area.right() + 1; x += 16)
+          EXPECT_LE(COVEREDCONTROLS(r, l.main, l.canvas), COVEREDCONTROLS(QRect(QPoint(x, y), l.frame), l.main, l.canvas));
+    }
+    if (l.roomOutside) {
+      EXPECT_FALSE(r.intersects(l.main)) << "beside the main window when the screen has room";
+      for (const QRect& o : l.others) EXPECT_FALSE(r.intersects(o)) << "clear of the other floating windows";
+    }
+  }
+}
+
+TEST(FloatingPlace, CoveredControlsCountOnlyWhatLiesOutsideTheCanvas) {
+  const QRect main(40, 40, 800, 600), canvas(60, 170, 760, 440);
+  EXPECT_EQ(COVEREDCONTROLS(QRect(900, 40, 100, 100), main, canvas), 0);  // beside
+  EXPECT_EQ(COVEREDCONTROLS(QRect(100, 200, 100, 100), main, canvas), 0);  // on the canvas
+  EXPECT_EQ(COVEREDCONTROLS(QRect(100, 160, 100, 100), main, canvas), 100 * 10);  // 10 rows of the ruler band
+  EXPECT_EQ(COVEREDCONTROLS(QRect(0, 0, 100, 100), main, canvas), 60 * 60);  // the window's corner
+}
+
+TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
+  // the real windows on the offscreen screen: the main window with a canvas, a floating window
+  // whose own position lies over the main window's top band
+  auto main = std::make_unique<QWidget>();
+  main->setGeometry(40, 40, 700, 500);
+  auto* canvas = new QWidget(main.get());
+  canvas->setGeometry(20, 100, 660, 360);
+  main->show();
+  auto* floating = new QWidget(main.get(), Qt::Tool);
+  floating->resize(300, 100);
+  floating->move(60, 60);
+  FLOATPLACE::WATCH(main.get(), canvas, {floating});
+  floating->show();
+  const QRect canvasOnScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+  EXPECT_EQ(COVEREDCONTROLS(QRect(floating->pos(), floating->size()), main->frameGeometry(), canvasOnScreen), 0)
+      << floating->pos().x() << "," << floating->pos().y();
+  // hidden and shown again where it does not cover a control: it stays
+  floating->hide();
+  const QPoint kept = floating->pos();
+  floating->show();
+  EXPECT_EQ(floating->pos(), kept);
+}
+
+}  // namespace
