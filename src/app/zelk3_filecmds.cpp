@@ -34,6 +34,7 @@
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
+#include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -254,11 +255,21 @@ void enableJobWindows(bool on) {
 // The results of a save of a font file.
 enum class TSAVED { WRITTEN, CANCELLED, FAILED };
 
+// Once per opened font, after a save: the pairs edited in the kerning window went into the kern
+// table, which the font's own GPOS kerning overrides in every application that shapes with GPOS.
+void tellGposKerning() {
+  TTHMOD::GPOSKERNTOLD = true;
+  WINDOWS2::MESSAGEBOX(TTHMOD::GPOSKERNSAVENOTICE, "Kerning", WINDOWS2::MB_INFORMATION);
+}
+
 TSAVED saveFontHere(const std::string& path) {
   FFTIME = GETMACTIME();
   ZELK3H::METRICS.modified = FFTIME;
+  const bool tell = !TTHMOD::GPOSKERNTOLD && TTHMOD::KERNFINGERPRINT() != TTHMOD::OPENEDKERNFINGERPRINT &&
+                    TTHMOD::KEPTGPOSKERNS();
   switch (TTHMOD::SAVEFONT(0, 0, path, DIABASE::AUTO, DIABASE::DAUTO)) {
     case TTHMOD::TSAVERESULT::WRITTEN:
+      if (tell) tellGposKerning();
       return TSAVED::WRITTEN;
     case TTHMOD::TSAVERESULT::CANCELLED:
       return TSAVED::CANCELLED;
