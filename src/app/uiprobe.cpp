@@ -79,6 +79,8 @@ QJsonObject describeWindow(const QWidget* w) {
                 {"maximize", f.testFlag(Qt::WindowMaximizeButtonHint)},
                 {"fixed", w->minimumSize() == w->maximumSize()},
                 {"winid", QString::number(w->internalWinId())}};
+  // what a window publishes about what it draws itself
+  if (const QVariant extra = w->property("probe"); extra.isValid()) o.insert("probe", QJsonValue::fromVariant(extra));
   return o;
 }
 

@@ -257,7 +257,10 @@ enum class TSAVED { WRITTEN, CANCELLED, FAILED };
 
 // Once per opened font, after a save: the pairs edited in the kerning window went into the kern
 // table, which the font's own GPOS kerning overrides in every application that shapes with GPOS.
+bool gposNoticeDue = false;  // set by a save that wrote edited pairs the GPOS kerning overrides
 void tellGposKerning() {
+  if (!gposNoticeDue) return;
+  gposNoticeDue = false;
   TTHMOD::GPOSKERNTOLD = true;
   WINDOWS2::MESSAGEBOX(TTHMOD::GPOSKERNSAVENOTICE, "Kerning", WINDOWS2::MB_INFORMATION);
 }
@@ -269,7 +272,7 @@ TSAVED saveFontHere(const std::string& path) {
                     TTHMOD::KEPTGPOSKERNS();
   switch (TTHMOD::SAVEFONT(0, 0, path, DIABASE::AUTO, DIABASE::DAUTO)) {
     case TTHMOD::TSAVERESULT::WRITTEN:
-      if (tell) tellGposKerning();
+      gposNoticeDue = tell;
       return TSAVED::WRITTEN;
     case TTHMOD::TSAVERESULT::CANCELLED:
       return TSAVED::CANCELLED;
@@ -439,7 +442,11 @@ bool OPENTTF() {
   return true;
 }
 
-bool SAVEFONTHERE(const std::string& path) { return saveFontHere(path) == TSAVED::WRITTEN; }
+bool SAVEFONTHERE(const std::string& path) {
+  const bool written = saveFontHere(path) == TSAVED::WRITTEN;
+  gposNoticeDue = false;  // a save without the user's Save as tells nothing
+  return written;
+}
 
 bool SAVETTF() {
   // 1.
@@ -525,6 +532,7 @@ bool SAVETTF() {
     // 11.
     ZELK3H::METRICS.SAVEEXT = static_cast<uint8_t>(GETEXT(name) - 1);
     OUTFILE = name;
+    tellGposKerning();
     return true;
   } catch (...) {
     // 12.
