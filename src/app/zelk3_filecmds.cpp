@@ -726,6 +726,7 @@ void OPENFONT() {
     GETGLYPH(1);
     SHOWGLYPHNUM();
     VIEWMODE = 1;
+    STYLEPALETTE();  // the palette shows the nodes view's tools
     FILELINKS::CENTERGLYPH();
   }
   // 4.

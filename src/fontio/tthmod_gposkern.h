@@ -10,8 +10,7 @@ namespace TTHMOD {
 
 // What the kerning window says about such a font, and what a save of edited pairs says once.
 constexpr const char* GPOSKERNWINDOWNOTE =
-    "This font's GPOS kerning takes precedence: applications show these pairs only through an "
-    "OpenType kern feature.";
+    "This font's GPOS kerning takes precedence over these pairs in applications.";
 constexpr const char* GPOSKERNSAVENOTICE =
     "This font's GPOS table has kerning of its own, which takes precedence over the kern table in "
     "applications that shape text with GPOS. The kerning pairs you edited were saved in the kern "

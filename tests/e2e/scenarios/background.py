@@ -75,7 +75,7 @@ def background_outline(s):
     s.check(abs(b["x"] - ex) <= 1 / mag + 1 and abs(b["y"] - ey) <= 1 / mag + 1,
             f"moved to ({b['x']}, {b['y']}), expected about ({ex:.0f}, {ey:.0f})")
     s.check(st["editor"]["contours"] == 0, "the drag moved the background, not the glyph")
-    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + 200, "the moved outline is drawn", 10)
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + (shown - bare) // 3, "the moved outline is drawn", 10)
     s.shot("background-moved")
     # Escape deselects it; the background stays
     s.activate("hwindow")
