@@ -114,7 +114,7 @@ def dead_command_crawl(s):
                       if a["visible"] and not a["enabled"] and not a["submenu"])
     # every item of every menu and sub-menu has its command: none is disabled for want of one
     commandless = sorted(f"{a['path']}>{a['name']} ({a['text']}, {a['handler']})" for a in actions
-                         if a.get("handler") and not a.get("registered", True))
+                         if a.get("handler") and not a["submenu"] and not a.get("registered", True))
     s.check(not commandless, "menu items without a command:\n    " + "\n    ".join(commandless))
     submenu_items = [a["name"] for a in actions if a["path"].count(">") >= 1 and not a["submenu"]]
     s.check(submenu_items, "the crawl sees the items of the sub-menus")
