@@ -135,6 +135,11 @@ def dead_command_crawl(s):
         if not try_item(s, a["name"], lambda: s.choose(*path)) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
         s.activate("hwindow")
+    # the glyph preview panel the View menu opened floats over the toolbar: it goes first
+    if any(w["name"] == "PreviewPanel" for w in s.read_state()["windows"]):
+        s.choose("hmView", "hmGlyphPreview_1510")
+        s.wait(lambda st: not any(w["name"] == "PreviewPanel" for w in st["windows"]), "the preview panel hides")
+        s.activate("hwindow")
     for handler in [t["handler"] for t in s.read_state()["toolbar"]]:
         t = next(t for t in s.read_state()["toolbar"] if t["handler"] == handler)
         if not t["enabled"] or "rect" not in t:
