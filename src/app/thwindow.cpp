@@ -162,7 +162,8 @@ void Thwindow::CREATEWINDOWS() {
   TOOLBOX::HTOOLBOX = tools;
   tools->hide();
   TOOLSON = true;
-  // SETVIEWMODE(VIEWMODE) acts only with a font open: nothing to do at start.
+  // SETVIEWMODE(VIEWMODE) acts only with a font open; the palette shows the view all the same.
+  STYLEPALETTE();
 
   auto* map = new MAPWINDOW::Thcmapwnd(this);
   MAPWINDOW::HCMAPWND = map;
@@ -268,7 +269,10 @@ void Thwindow::FormCreate() {
   ZELK3LINKS::SETTEXT(TEXT::FF_FOLDER, ZELK3LINKS::GETTEXT(TEXT::TRANSPATH) + "/preview/");
   ZELK3PREFS::READRANGE("Rulers", "Polymode");
   TOOLBOX::HTOOLBOX->SELECTTOUCHUP(static_cast<int32_t>(ZELK3LINKS::GETNUM(NUM::TOUCHUP)));
-  TOOLBOX::HTOOLBOX->SELECT(1);
+  // the polygon and rectangle buttons show the stored options they draw with
+  TOOLBOX::SETTUPTOOL_POLYSTAR();
+  TOOLBOX::SETTUPTOOL_RECT();
+  TOOLBOX::PRESSBUTTON(1);
   ZELK3PREFS::READRANGE("Grid", "Buttonstyle");
   TOOLBOX::HTOOLBOX->SETSIZE(TOOLHORIZ);
   // 12. Geometry and toolbar.

@@ -79,7 +79,7 @@ const TMENUROW MENUROWS[] = {
   {"View>hmBackground_1508", "hmInsert_1700", "Insert image", 1700, "", &HM1700, "hmInsert_1700Click", 0},
   {"View>hmBackground_1508", "hmInsertClip_1701", "Insert clipboard", 1701, "Ctrl+Shift+I", &HM1701B, "hmInsertClip_1701Click", 0},
   {"View>hmBackground_1508", "hmShow_1701", "Show", 1701, "Ctrl+I", &HM1701, "hmShow_1701Click", CHECKABLE | CHECKED},
-  {"View>hmBackground_1508", "hmReposition_1702", "Reposition", 1702, "", &HM1702, "hmReposition_1702Click", 0},
+  {"View>hmBackground_1508", "hmReposition_1702", "Reposition", 1702, "", &HM1702, "hmReposition_1702Click", CHECKABLE},
   SEP("View"),
   {"View", "hmPref_1509", "Preferences…", 1509, "Ctrl+,", &HM1509, "hmPref_1509Click", 0},
 

@@ -92,6 +92,8 @@ QJsonObject describeWindow(const QWidget* w) {
                 {"maximize", f.testFlag(Qt::WindowMaximizeButtonHint)},
                 {"fixed", w->minimumSize() == w->maximumSize()},
                 {"winid", QString::number(w->internalWinId())}};
+  // what a window publishes about what it draws itself
+  if (const QVariant extra = w->property("probe"); extra.isValid()) o.insert("probe", QJsonValue::fromVariant(extra));
   return o;
 }
 
@@ -170,7 +172,11 @@ QJsonObject describeAction(const QAction* a) {
                 {"separator", a->isSeparator()},
                 {"submenu", a->menu() != nullptr}};
   const QVariant h = a->property("handler");
-  if (h.isValid()) o.insert("handler", h.toString());
+  if (h.isValid()) {
+    o.insert("handler", h.toString());
+    // whether the main window has a command of that name (items without one stay disabled)
+    if (ZELK3::HWINDOW) o.insert("registered", ZELK3::HWINDOW->HASHANDLER(h.toString().toStdString()));
+  }
   if (!a->shortcut().isEmpty()) o.insert("shortcut", a->shortcut().toString(QKeySequence::PortableText));
   return o;
 }

@@ -34,6 +34,7 @@
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
+#include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -265,11 +266,24 @@ std::string noTempFolderText() {
 // The results of a save of a font file.
 enum class TSAVED { WRITTEN, CANCELLED, FAILED };
 
+// Once per opened font, after a save: the pairs edited in the kerning window went into the kern
+// table, which the font's own GPOS kerning overrides in every application that shapes with GPOS.
+bool gposNoticeDue = false;  // set by a save that wrote edited pairs the GPOS kerning overrides
+void tellGposKerning() {
+  if (!gposNoticeDue) return;
+  gposNoticeDue = false;
+  TTHMOD::GPOSKERNTOLD = true;
+  WINDOWS2::MESSAGEBOX(TTHMOD::GPOSKERNSAVENOTICE, "Kerning", WINDOWS2::MB_INFORMATION);
+}
+
 TSAVED saveFontHere(const std::string& path) {
   FFTIME = GETMACTIME();
   ZELK3H::METRICS.modified = FFTIME;
+  const bool tell = !TTHMOD::GPOSKERNTOLD && TTHMOD::KERNFINGERPRINT() != TTHMOD::OPENEDKERNFINGERPRINT &&
+                    TTHMOD::KEPTGPOSKERNS();
   switch (TTHMOD::SAVEFONT(0, 0, path, DIABASE::AUTO, DIABASE::DAUTO)) {
     case TTHMOD::TSAVERESULT::WRITTEN:
+      gposNoticeDue = tell;
       return TSAVED::WRITTEN;
     case TTHMOD::TSAVERESULT::CANCELLED:
       return TSAVED::CANCELLED;
@@ -444,7 +458,11 @@ bool OPENTTF() {
   return true;
 }
 
-bool SAVEFONTHERE(const std::string& path) { return saveFontHere(path) == TSAVED::WRITTEN; }
+bool SAVEFONTHERE(const std::string& path) {
+  const bool written = saveFontHere(path) == TSAVED::WRITTEN;
+  gposNoticeDue = false;  // a save without the user's Save as tells nothing
+  return written;
+}
 
 bool SAVETTF() {
   // 1.
@@ -544,6 +562,7 @@ bool SAVETTF() {
     // 11.
     ZELK3H::METRICS.SAVEEXT = static_cast<uint8_t>(GETEXT(name) - 1);
     OUTFILE = name;
+    tellGposKerning();
     return true;
   } catch (...) {
     // 12.
@@ -739,6 +758,7 @@ void OPENFONT() {
     GETGLYPH(1);
     SHOWGLYPHNUM();
     VIEWMODE = 1;
+    STYLEPALETTE();  // the palette shows the nodes view's tools
     FILELINKS::CENTERGLYPH();
   }
   // 4.

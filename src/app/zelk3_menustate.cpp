@@ -436,6 +436,19 @@ void DISPLAYBUTTON() {
   SETSTATUSPANEL(3, text);
 }
 
+void STYLEPALETTE() {
+  const bool nodes = VIEWMODE != 2;
+  MENUSTATE.toolImage[3] = nodes ? 4 : 23;
+  MENUSTATE.toolImage[4] = nodes ? 5 : 24;
+  MENUSTATE.toolImage[6] = nodes ? 25 : 8;
+  MENUSTATE.toolHint[5] = nodes ? "Straight corner" : "On curve";
+  auto* tools = TOOLBOX::HTOOLBOX;
+  if (!tools) return;
+  // the tool values 3 to 6 are the palette's buttons 3 to 6
+  for (int32_t n : {3, 4, 6}) tools->setButtonImage(n, MENUSTATE.toolImage[size_t(n)]);
+  tools->setButtonHint(5, MENUSTATE.toolHint[5]);
+}
+
 void SETVIEWMODE(int32_t mode) {
   if (!FOPEN) return;
   if (mode == 1 && ZELK3H::EDITLEVEL == 1) {
@@ -460,10 +473,7 @@ void SETVIEWMODE(int32_t mode) {
   for (int32_t id : {3501, int32_t(MI::CON3501)}) caption(id, nodes ? "Unlinked corner curve" : "On curve");
   for (int32_t id : {3502, int32_t(MI::CON3502)}) caption(id, nodes ? "Smooth curve" : "Off curve");
   for (int32_t id : {3503, int32_t(MI::CON3503)}) item(id).visible = nodes;
-  MENUSTATE.toolImage[3] = nodes ? 4 : 23;
-  MENUSTATE.toolImage[4] = nodes ? 5 : 24;
-  MENUSTATE.toolImage[6] = nodes ? 25 : 8;
-  MENUSTATE.toolHint[5] = nodes ? "Straight corner" : "On curve";
+  STYLEPALETTE();
   DISPLAYBUTTON();
   SELPOINTS = 0;
   NODESUNIT::ZEROFLAGS(NODESUNIT::NODES);

@@ -74,6 +74,9 @@ void CMENUPROG();
 void PRESSTOOLBUTTON(int32_t n);
 void DISPLAYBUTTON();
 void SETVIEWMODE(int32_t mode);
+// The palette's buttons 3 to 6 as the current view shows them: curve tools and the on-curve
+// tool's hint ("Straight corner") in the nodes view, point tools ("On curve") in the TT points view.
+void STYLEPALETTE();
 void RESETFILLTYPE();
 
 // Hands MENUSTATE to the main window's actions, the registered pop-up items, the palette and the

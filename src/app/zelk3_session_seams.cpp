@@ -67,6 +67,7 @@ std::function<void()> REPAINTMAP;
 std::function<void()> REPAINTVAR;
 std::function<void()> REPAINTVALIDATE;
 std::function<void()> REPAINTLAYERS;
+std::function<void(uint16_t)> SETKERNGLYPH;
 std::function<void()> REPAINTKERN;
 
 namespace {
@@ -137,6 +138,7 @@ void RESETSEAMS() {
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
   REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);
   REPAINTKERN = repaintOf(ZELK3::GLOBAL_HKERN);
+  SETKERNGLYPH = [](uint16_t) {};
 }
 
 void INSTALLVARIATIONSEAMS() {

@@ -112,6 +112,9 @@ extern std::function<void()> REPAINTVAR;
 extern std::function<void()> REPAINTVALIDATE;
 extern std::function<void()> REPAINTLAYERS;
 extern std::function<void()> REPAINTKERN;
+// The preview strip's kerning partner: the glyph expected after the edited one (0 = none);
+// default: nothing.
+extern std::function<void(uint16_t partner)> SETKERNGLYPH;
 
 // Puts every link back to its default (tests).
 void RESETSEAMS();

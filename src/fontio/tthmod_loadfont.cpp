@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "fontio/tthmod_gposkern.h"
 #include "fontio/colourvar_seams.h"
 #include "model/bytes.h"
 #include "model/ohint.h"
@@ -211,7 +212,11 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   for (const char* t : {"EBDT", "EBLC", "EBSC"})
     if (TABLEINDEX({t[0], t[1], t[2], t[3]})) METRICS.BITMAPSTATE = 3;
 
+  GPOSKERNFEATURE = false;
+  if (auto gpos = TABLEREADER(f, TAG("GPOS"))) GPOSKERNFEATURE = GPOSHASKERNFEATURE(gpos->data(), gpos->size());
   if (!READKERN(f)) return false;
+  OPENEDKERNFINGERPRINT = KERNFINGERPRINT();
+  GPOSKERNTOLD = false;
   READPCLTVDMX();
   if (!READVHEA(f)) return false;
   if (has("avar") && hooks.READAVAR) callVariationHook(f, "avar", 8, hooks.READAVAR);

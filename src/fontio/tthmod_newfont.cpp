@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fontio/tthmod_gposkern.h"
 #include "fontio/colourvar_seams.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_sfntwriter.h"
@@ -58,6 +59,7 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
   ERRORL = 0;
   KERNST::NUMKERNS = 0;
   KERNST::KERNDATA.fill(KERNST::TKERNBE{});
+  GPOSKERNFEATURE = false;  // a new font has no GPOS of its own
   CLEARPSDATA();
   COLOURVAR().CLEARCOLOURINFO();
   SOURCEHEADER.fill(0);  // no source tables to copy

@@ -1,6 +1,7 @@
 // The sfnt writer: table choice, fixed write order, table bookkeeping, copies from the work copy
 // and the checksum pass.
 #include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_gposkern.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -675,6 +676,12 @@ void CHOOSETABLES() {
   zelk::putBE16(OFFSETTABLE.data() + 8, uint16_t(e));
   zelk::putBE16(OFFSETTABLE.data() + 10, uint16_t(NUMTABLES * 16 - 16 * p2));
   lastChoice() = std::move(c);
+}
+
+bool KEPTGPOSKERNS() {
+  if (!GPOSKERNFEATURE || OTMOD::FEATUREFILESACTIVE()) return false;
+  const TChoice c = choose();
+  return std::find(c.tags.begin(), c.tags.end(), T("GPOS")) != c.tags.end();
 }
 
 std::vector<TTABLETYPE> DROPPEDTABLES() {

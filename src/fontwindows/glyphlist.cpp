@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fontwindows/glyphlist_gfs.h"
+#include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -138,11 +139,126 @@ int32_t GETGLYPHLISTINDEX(const std::string& name) {
   return 0;
 }
 
+namespace {
+
+// A reference font file opened for a few reads at given offsets; every read is checked.
+class TSFNTFILE {
+ public:
+  explicit TSFNTFILE(const std::string& file) : f_(file, std::ios::binary) {}
+  bool ok() const { return static_cast<bool>(f_.is_open()); }
+  bool read(uint64_t at, uint8_t* buf, size_t n) {
+    f_.clear();
+    f_.seekg(static_cast<std::streamoff>(at));
+    if (!f_) return false;
+    f_.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n));
+    return f_.gcount() == static_cast<std::streamsize>(n);
+  }
+  bool u16(uint64_t at, uint16_t& v) {
+    uint8_t b[2];
+    if (!read(at, b, 2)) return false;
+    v = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    return true;
+  }
+  bool u32(uint64_t at, uint32_t& v) {
+    uint8_t b[4];
+    if (!read(at, b, 4)) return false;
+    v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return true;
+  }
+  // Offset of a table by its tag among the directory's first 39 records (the last match
+  // counts); 0 when it is not there.
+  uint32_t table(const char (&tag)[5]) {
+    uint16_t count = 0;
+    if (!u16(4, count)) return 0;
+    uint32_t found = 0;
+    for (uint32_t i = 0; i < std::min<uint32_t>(count, 39); ++i) {
+      uint8_t rec[16];
+      if (!read(12 + 16 * uint64_t(i), rec, 16)) break;
+      if (std::equal(rec, rec + 4, tag))
+        found = uint32_t(rec[8]) << 24 | uint32_t(rec[9]) << 16 | uint32_t(rec[10]) << 8 | rec[11];
+    }
+    return found;
+  }
+
+ private:
+  std::ifstream f_;
+};
+
+int16_t wrap(int64_t v) { return zelk::wrap16(v); }
+
+}  // namespace
+
+void LOADGLYPH2ADJUSTMETRICSOTF(TNODES& nodes, const std::string& file, uint16_t glyph, uint16_t size) {
+  TSFNTFILE f(file);
+  if (!f.ok()) return;
+  const uint32_t hhea = f.table("hhea"), hmtx = f.table("hmtx");
+  uint16_t numberOfHMetrics = 0;
+  if (hhea == 0 || hmtx == 0 || !f.u16(hhea + 34, numberOfHMetrics) || numberOfHMetrics == 0) return;
+  uint16_t advance = 0, bearing = 0;
+  if (glyph < numberOfHMetrics) {
+    if (!f.u16(hmtx + 4 * uint64_t(glyph), advance) || !f.u16(hmtx + 4 * uint64_t(glyph) + 2, bearing)) return;
+  } else {
+    if (!f.u16(hmtx + 4 * uint64_t(numberOfHMetrics - 1), advance) ||
+        !f.u16(hmtx + 4 * uint64_t(numberOfHMetrics) + 2 * uint64_t(glyph - numberOfHMetrics), bearing))
+      return;
+  }
+  const int64_t lsb = static_cast<int16_t>(bearing);
+  const int64_t xMin = nodes.Bounds.xMin;
+  const uint16_t em = ZELK3H::METRICS.unitsPerEm;
+  if (size == em || em == 0 || size == 0) {
+    nodes.OriginX = wrap(xMin - lsb);
+    nodes.AdvanceX = wrap(int64_t(nodes.OriginX) + advance);
+    return;
+  }
+  const double r = double(size) / double(em);
+  const int64_t x0 = zelk::pround(r * double(xMin)) - lsb;
+  const int64_t a0 = x0 + advance;
+  nodes.OriginX = wrap(zelk::pround(double(x0) / r));
+  nodes.AdvanceX = wrap(zelk::pround(double(a0) / r));
+}
+
+void LOADGLYPH2ADJUSTMETRICSTTF(TNODES& nodes, const std::string& file, uint16_t glyph, uint16_t size) {
+  TSFNTFILE f(file);
+  if (!f.ok()) return;
+  const uint32_t head = f.table("head"), loca = f.table("loca"), glyf = f.table("glyf");
+  if (head == 0 || loca == 0 || glyf == 0 || size == 0) return;
+  uint16_t format = 0;
+  if (!f.u16(head + 50, format)) return;
+  uint32_t offset = 0, next = 0;
+  if (format != 0) {
+    if (!f.u32(loca + 4 * uint64_t(glyph), offset) || !f.u32(loca + 4 * uint64_t(glyph) + 4, next)) return;
+  } else {
+    uint16_t o = 0, n = 0;
+    if (!f.u16(loca + 2 * uint64_t(glyph), o) || !f.u16(loca + 2 * uint64_t(glyph) + 2, n)) return;
+    offset = 2 * uint32_t(o);
+    next = 2 * uint32_t(n);
+  }
+  // a glyph without an outline has no header of its own: nothing to line up
+  if (next <= offset || nodes.NumContours == 0) return;
+  uint16_t x = 0;
+  if (!f.u16(uint64_t(glyf) + offset + 2, x)) return;
+  const int64_t sourceXMin = static_cast<int16_t>(x);
+  const int64_t delta =
+      int64_t(nodes.Bounds.xMin) - zelk::pround(double(sourceXMin) * double(ZELK3H::METRICS.unitsPerEm) / double(size));
+  if (delta == 0) return;
+  nodes.OriginX = wrap(nodes.OriginX - delta);
+  nodes.AdvanceX = wrap(nodes.AdvanceX - delta);
+  NODESUNIT::TRANSALLNODES(nodes, wrap(-delta), 0, 1);
+  nodes.Bounds.xMin = wrap(nodes.Bounds.xMin - delta);
+  nodes.Bounds.xMax = wrap(nodes.Bounds.xMax - delta);
+}
+
 int32_t LOADGLYPH2(TNODES& nodes, uint16_t& code, const std::string& file, uint16_t glyph) {
   if (extensionOf(file) != ".GFS") {
     uint16_t size = ZELK3H::METRICS.unitsPerEm;
     uint32_t c = 0;
     const int32_t result = LOADGLYPHFT ? LOADGLYPHFT(nodes, c, file, glyph, size) : 1;
+    if (result == 0) {
+      // the side bearing and advance as the reference font's own metrics give them
+      const std::string ext = extensionOf(file);
+      if (ext == ".OTF") LOADGLYPH2ADJUSTMETRICSOTF(nodes, file, glyph, size);
+      else if (ext == ".TTF") LOADGLYPH2ADJUSTMETRICSTTF(nodes, file, glyph, size);
+    }
     lastMapping = c;
     code = static_cast<uint16_t>(c & 0xFFFF);
     return result;

@@ -44,6 +44,12 @@ int32_t GETGLYPHLISTINDEX(const std::string& name);
 // for the FreeType path). code receives the low 16 bits of the glyph's code point; the whole
 // value is kept for GETLASTMAPPINGEX. 0 on success, non-zero when there is no such glyph.
 int32_t LOADGLYPH2(TNODES& nodes, uint16_t& code, const std::string& file, uint16_t glyph);
+// After a glyph of an ".otf" / ".ttf" file was loaded at the edited font's em (size: the file's
+// units per em): the origin and advance from the file's hmtx entry, scaled and rounded; for a
+// TrueType file, the outline moved so that its left edge lies where the file's glyph header puts
+// it. Nothing changes when the file or a table it needs cannot be read.
+void LOADGLYPH2ADJUSTMETRICSOTF(TNODES& nodes, const std::string& file, uint16_t glyph, uint16_t size);
+void LOADGLYPH2ADJUSTMETRICSTTF(TNODES& nodes, const std::string& file, uint16_t glyph, uint16_t size);
 // Code point of the glyph loaded by the last LOADGLYPH2; 0 when it had none.
 uint32_t GETLASTMAPPINGEX();
 

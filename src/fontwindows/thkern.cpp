@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include "editor/thtoolbox.h"
 #include "fontwindows/dlg_kern.h"
 #include "fontwindows/thcmapwnd.h"
+#include "fontio/tthmod_gposkern.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
 #include "model/pascal.h"
@@ -151,6 +153,15 @@ Thkern::Thkern(QWidget* owner) : QWidget(owner, Qt::Tool) {
   hclistK = new TKernList(this);
   hcScrollBar = new QScrollBar(Qt::Vertical, this);
   hcScrollBar->setObjectName(QStringLiteral("hcScrollBar"));
+  hgposnote = new QLabel(QString::fromUtf8(TTHMOD::GPOSKERNWINDOWNOTE), this);
+  hgposnote->setObjectName(QStringLiteral("hgposnote"));
+  hgposnote->setWordWrap(true);
+  {
+    QFont small = hgposnote->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    hgposnote->setFont(small);
+  }
+  hgposnote->hide();
   kernmenu = new QMenu(this);
   kernmenu->addAction(QStringLiteral("Add standard pairs"), this, [this] { AddStandardPairs(); });
   kernmenu->addSeparator();
@@ -198,6 +209,7 @@ void Thkern::resizeEvent(QResizeEvent* e) {
   const int sw = 13;
   hcScrollBar->setGeometry(width() - sw, 96, sw, std::max(0, height() - 30 - 96));
   hclistK->setGeometry(0, 96, width() - sw, std::max(0, height() - 30 - 96));
+  hgposnote->setGeometry(4, height() - 30, width() - 8, 30);
   const int keep = hcScrollBar->value();
   hcScrollBar->setMaximum(std::max(0, listCount() * pitch() - hclistK->height()));
   hcScrollBar->setValue(keep);
@@ -240,6 +252,7 @@ void Thkern::INITKERN() {
   filling_ = false;
   if (!ZELK3::DOINITKERN) hclistK->update();
   ZELK3::DOINITKERN = false;
+  hgposnote->setVisible(ZELK3::FOPEN && TTHMOD::KEPTGPOSKERNS());
 }
 
 void Thkern::CLOSEKERN() {
@@ -313,6 +326,8 @@ void Thkern::selectPair(uint16_t n) {
   ZELK3::GGKERN = pair.right;
   ZELK3::KERNPOS = pair.value;
   ZELK3::KERNSELECT = int32_t(n) - ZELK3::KERNFIRST + 1;
+  // the preview strip shows the metrics and the kerning of this pair
+  S::SETKERNGLYPH(pair.right);
   loadPartner();
   filling_ = true;
   heditk->setEnabled(true);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -46,6 +47,8 @@ class Thkern : public QWidget {
   QPushButton* hb1K;
   TKernList* hclistK;
   QScrollBar* hcScrollBar;
+  // Below the list: shown for a font whose own GPOS kerning overrides the pairs listed here.
+  QLabel* hgposnote;
   QMenu* kernmenu;
 
   // Refills the list: the listed range, the scroll range, the value field.

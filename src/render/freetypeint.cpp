@@ -317,7 +317,8 @@ int32_t GLYPHTONODES(FT_GlyphSlot slot, TNODES& nodes, bool cubic) {
   if (OUTLINETONODES(slot->outline, w, cubic) != 0) return 1;
   w.Bounds = w.IsCubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(w) : NODESUNIT::BOUNDS_GLYPHN(w);
   w.OriginX = 0;
-  w.AdvanceX = zelk::wrap16(w.OriginX + slot->metrics.horiAdvance / 64);
+  // the advance scaled to the edited font's em is rounded, not cut, to whole units
+  w.AdvanceX = zelk::wrap16(w.OriginX + zelk::pround(double(slot->metrics.horiAdvance) / 64.0));
   nodes = w;
   return 0;
 }

@@ -289,7 +289,7 @@ TEST_F(ShellWindow, ItemsWithoutAHandlerStayDisabled) {
     }
   }
   EXPECT_GT(withHandler, 10);
-  EXPECT_GT(without, 0);  // fewer as the commands get built
+  EXPECT_EQ(without, 0) << "every menu item and toolbar button has its command";
   EXPECT_TRUE(ZELK3::HM1006->isEnabled());  // Exit
   EXPECT_TRUE(ZELK3::HM1002->isEnabled());  // Save as: it has its handler
   // Undo: handler registered, enabled only with something to undo, like its toolbar button

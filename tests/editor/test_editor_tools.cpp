@@ -178,6 +178,20 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
          EXPECT_TRUE(NODES.PointFlags[s] & NODESUNIT::PF_CURVE);
          EXPECT_EQ(NODES.QControl[s].y, 200);
        }},
+      {"off-curve tool in the points view bends the straight segment that closes a quadratic contour", 6,
+       [] {
+         square(0, 0, 200, 200);
+         NODES.IsCubic = 0;
+         NODESUNIT::ADDALLCONTROLS();
+         VIEWMODE = 2;
+       },
+       {{'c', 0, 100}}, {5},
+       [] {
+         const int s = NODESUNIT::NODEREF(1, 4);
+         EXPECT_TRUE(NODES.PointFlags[s] & NODESUNIT::PF_CURVE);
+         EXPECT_EQ(NODES.QControl[s].x, 0);
+         EXPECT_NEAR(NODES.QControl[s].y, 100, 3);
+       }},
       {"off-curve tool adds controls after the end of a quadratic contour", 6,
        [] {
          NODES.IsCubic = 0;

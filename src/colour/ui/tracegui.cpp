@@ -30,6 +30,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -846,7 +847,7 @@ void EXPORTVECTORS() {
 }
 
 void INSERT_IMAGE() {
-  if (!FOPEN) return;
+  if (!FOPEN || KERNON) return;
   auto& B = BMPUNIT::BACKBMP;
   B.threshold = 128;
   B.unitheight = 1000;
@@ -870,6 +871,54 @@ void INSERT_IMAGE() {
   S::BACKLAYER = 1;
   BMPUNIT::SYNCSESSION();
   CMENUGLYPH();
+  REPAINTEDIT();
+}
+
+void INSERT_CLIPBOARD() {
+  if (!FOPEN || KERNON) return;
+  auto& B = BMPUNIT::BACKBMP;
+  BMPUNIT::CLEAR_IMAGE(B);
+  BMPUNIT::SYNCSESSION();
+  // a cleared clipboard (Clear clipboard) holds nothing to show
+  if (COPY != 0) BACKNODES = NODESUNIT::NODESCLIP;
+  else BACKNODES = NODESUNIT::TNODES{};
+  BACKNODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(BACKNODES);
+  const NODESUNIT::TBOUND& b = BACKNODES.Bounds;
+  S::BACKBMP.LEFT = b.xMin;
+  S::BACKBMP.TOP = b.yMax;
+  S::BACKBMP.WIDTH = static_cast<int32_t>(zelk::pround((b.xMax - b.xMin) * MAG));
+  S::BACKBMP.HEIGHT = static_cast<int32_t>(zelk::pround((b.yMax - b.yMin) * MAG));
+  S::BACKLAYER = 2;
+  S::BACKSELECT = 0;
+  S::BACKMOVE = 0;
+  DIABASE::FILLTYPE = 0;
+  CMENUGLYPH();
+  REPAINTEDIT();
+}
+
+void SHOW_BACKGROUND() {
+  if (!FOPEN || KERNON) return;
+  BACKOFF();
+  if (S::BACKLAYER == 0) {
+    if (BMPUNIT::BACKBMP.loaded) S::BACKLAYER = 1;
+    if (BACKNODES.NumContours > 0) S::BACKLAYER = 2;  // the outline wins over the picture
+  } else {
+    S::BACKLAYER = 0;
+  }
+  DIABASE::FILLTYPE = 0;
+  CMENUGLYPH();
+  REPAINTEDIT();
+}
+
+void REPOSITION_BACKGROUND() {
+  if (!FOPEN || KERNON) return;
+  const bool picture = S::BACKLAYER == 1 && BMPUNIT::BACKBMP.loaded;
+  const bool outline = S::BACKLAYER == 2;
+  if (!picture && !outline) return;
+  S::BACKSELECT = S::BACKSELECT ? 0 : 1;
+  S::BACKMOVE = 0;
+  CMENUGLYPH();
+  DISPLAY_POINT(0, 0, false);
   REPAINTEDIT();
 }
 
@@ -919,6 +968,9 @@ void REGISTERTRACECOMMANDS(std::map<std::string, std::function<void()>>& h) {
   h["hmImport_2509Click"] = IMPORTVECTORS;
   h["hmExport_2510BClick"] = EXPORTVECTORS;
   h["hmInsert_1700Click"] = INSERT_IMAGE;
+  h["hmInsertClip_1701Click"] = INSERT_CLIPBOARD;
+  h["hmShow_1701Click"] = SHOW_BACKGROUND;
+  h["hmReposition_1702Click"] = REPOSITION_BACKGROUND;
   INSTALLPICTURESEAMS();
   // the action commands "savesvg" and "loadsvg"
   ACTION::HOOKS().EXPORTSVG = [](const std::string& path, uint16_t size) {

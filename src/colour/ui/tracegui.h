@@ -32,6 +32,11 @@ void TRACE_GRAPHIC();
 void IMPORTVECTORS();
 void EXPORTVECTORS();
 void INSERT_IMAGE();
+// View > Background image: the outline clipboard as the background outline; the background
+// shown or hidden (the outline wins over the picture); the background selected for moving.
+void INSERT_CLIPBOARD();
+void SHOW_BACKGROUND();
+void REPOSITION_BACKGROUND();
 void REGISTERTRACECOMMANDS(std::map<std::string, std::function<void()>>& handlers);
 // Links the edit window to the template picture (drawing, sizing, presence).
 void INSTALLPICTURESEAMS();

@@ -3,13 +3,16 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_menustate.h"
+#include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
+#include "editor/editor_seams.h"
 #include "render/ui/previewpanel.h"
 
 namespace PREVIEW {
@@ -100,6 +103,23 @@ void REGISTERPREVIEWCOMMANDS(std::map<std::string, std::function<void()>>& handl
   handlers["hpvMetricsClick"] = hpvMetricsClick;
   handlers["hpvVariationClick"] = hpvVariationClick;
   handlers["hmUndockClick"] = hmUndockClick;
+  // the kerning window hands the pair's right glyph to the strip, whose metrics follow the pair
+  ZELK3SEAMS::SETKERNGLYPH = [](uint16_t partner) {
+    SETKERNGLYPH(partner);
+    GPREVIEW.rendered = 0;
+    ZELK3::PV_REFRESH(true);
+  };
+  // the edit panel's paint shows the strip exactly while its shown flag is set and a font is open
+  EDITSEAMS::SYNCPREVIEWPANEL = [] {
+    if (!PREVIEWPANEL) return;
+    const bool want = ZELK3::PREVIEWSHOWN() && ZELK3::FOPEN;
+    if (PREVIEWPANEL->isVisible() == want) return;
+    // not from inside the paint event: the window changes after it
+    QTimer::singleShot(0, PREVIEWPANEL, [] {
+      const bool now = ZELK3::PREVIEWSHOWN() && ZELK3::FOPEN;
+      if (PREVIEWPANEL && PREVIEWPANEL->isVisible() != now) PREVIEWPANEL->setVisible(now);
+    });
+  };
 }
 
 }  // namespace PREVIEW

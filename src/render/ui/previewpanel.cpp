@@ -1,6 +1,8 @@
 // The preview strip's panel.
 #include "render/ui/previewpanel.h"
 
+#include <QVariant>
+
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
@@ -138,7 +140,10 @@ void textLabels(HDC dc, int32_t left0, int32_t height) {
   if (MARKEDSLOT == 0 || MARKEDSLOT > p.slotCount || p.slotGlyph[size_t(MARKEDSLOT)] != current)
     MARKEDSLOT = p.currentSlot;
   const int32_t m = MARKEDSLOT;
+  // what the strip shows, for those who look at it from outside (the tests' probe)
+  QVariantMap shown{{"slots", p.slotCount}, {"markedSlot", m}, {"metrics", false}};
   if (p.showMetrics && m >= 1 && m <= p.slotCount && p.slotGlyph[size_t(m)] == current) {
+    shown["metrics"] = true;
     const int32_t w = left0 + p.slotX[size_t(m)], a = left0 + p.slotX[size_t(m) + 1];
     QT_DRAWNALINE(dc, w, 0, w, 30, QTNEWLHSPEN);
     QT_DRAWNALINE(dc, w, height - 10, w, height, QTNEWLHSPEN);
@@ -152,9 +157,13 @@ void textLabels(HDC dc, int32_t left0, int32_t height) {
     if (p.kerning && m < p.slotCount) {
       bool found = false;
       const int16_t v = TTHMOD::KERNPAIR(p.slotGlyph[size_t(m)], p.slotGlyph[size_t(m) + 1], found);
-      if (found) drawLabel(dc, a + 3, 24, "kern: " + std::to_string(v));
+      if (found) {
+        drawLabel(dc, a + 3, 24, "kern: " + std::to_string(v));
+        shown["kern"] = v;
+      }
     }
   }
+  if (PREVIEWPANEL) PREVIEWPANEL->setProperty("probe", shown);
   std::string footer = std::to_string(p.textSize) + " ppem";
   if (variationShown()) footer += "   " + p.locationLabel;
   if (p.kerning) footer += " with kerning";

@@ -127,6 +127,12 @@ def dead_command_crawl(s):
     silent, tried = [], []
     disabled = sorted(f"{a['path']}>{a['name']} ({a['text']})" for a in actions
                       if a["visible"] and not a["enabled"] and not a["submenu"])
+    # every item of every menu and sub-menu has its command: none is disabled for want of one
+    commandless = sorted(f"{a['path']}>{a['name']} ({a['text']}, {a['handler']})" for a in actions
+                         if a.get("handler") and not a["submenu"] and not a.get("registered", True))
+    s.check(not commandless, "menu items without a command:\n    " + "\n    ".join(commandless))
+    submenu_items = [a["name"] for a in actions if a["path"].count(">") >= 1 and not a["submenu"]]
+    s.check(submenu_items, "the crawl sees the items of the sub-menus")
     # New and Open replace the font the other items work on: they go last
     last = ("hmNew_1000", "hmOpen_1001")
     ordered = [a for a in actions if a["name"] not in last] + [a for a in actions if a["name"] in last]
@@ -144,6 +150,11 @@ def dead_command_crawl(s):
         # two clicks: the menu, then the item (sub-menus open on the pointer's way)
         if not try_item(s, a["name"], lambda: s.choose(*path), 4) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
+        s.activate("hwindow")
+    # the glyph preview panel the View menu opened floats over the toolbar: it goes first
+    if any(w["name"] == "PreviewPanel" for w in s.read_state()["windows"]):
+        s.choose("hmView", "hmGlyphPreview_1510")
+        s.wait(lambda st: not any(w["name"] == "PreviewPanel" for w in st["windows"]), "the preview panel hides")
         s.activate("hwindow")
     for handler in [t["handler"] for t in s.read_state()["toolbar"]]:
         t = next(t for t in s.read_state()["toolbar"] if t["handler"] == handler)

@@ -74,7 +74,14 @@ def kerning_window(s):
     s.click_button("hb2K", "hkern")
     s.shot("pair-deleted")
     out = os.path.join(s.tmp, "kerned.ttf")
-    s.save_as(out)
+    s.start_save_as(out)
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
+    # the font's own GPOS kerning overrides the kern table: the save says so once
+    box = s.wait_dialog("the notice about the GPOS kerning", name="messageBox")
+    s.check(box["title"] == "Kerning", f"the notice after the save: {box['title']}")
+    s.answer_box("OK", "the GPOS kerning notice")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
     v1, to1, n1 = kern_summary(out)
     s.check(v1 == moved, f"A V saved as {v1}, expected {moved} (was {v0})")
     s.check(to1 is None, f"the deleted pair T o is saved as {to1}")

@@ -1,0 +1,84 @@
+"""View > Background image with an outline: a glyph copied to the outline clipboard becomes the
+grey background outline of another glyph (Insert clipboard), Show (Ctrl+I) hides and shows it,
+Reposition selects it and a drag of its centre handle moves it."""
+
+import os
+
+from zelkdriver import font_query
+
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
+GREY = (180, 180, 180)  # the background outline's pen
+
+
+def index(name):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", DEJAVU, name)
+
+
+def action(st, name):
+    return next(a for a in st["actions"] if a["name"] == name)
+
+
+def background(s, item):
+    s.choose("hmView", "hmBackground_1508", item)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_outline(s):
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(index("O"))
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds the glyph")
+    st = s.goto_glyph(index("space"))
+    canvas = st["editor"]["canvas"]
+    bare = s.count_colour(canvas, GREY)
+    s.wait(lambda st: not action(st, "hmShow_1701")["enabled"], "Show waits for a background")
+
+    # Insert clipboard: the copied outline in grey behind the empty glyph
+    background(s, "hmInsertClip_1701")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 2 and action(st, "hmShow_1701")["checked"] else None,
+                "the background outline is shown and Show is checked")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + 200, "the canvas draws the grey outline", 10)
+    shown = s.count_colour(canvas, GREY)
+    s.shot("background-shown")
+    s.check(action(st, "hmReposition_1702")["enabled"], "Reposition is enabled for the background outline")
+
+    # Show (Ctrl+I) hides it and shows it again
+    s.activate("hwindow")
+    s.key("ctrl+i")
+    s.wait(lambda st: st["editor"]["backlayer"] == 0 and not action(st, "hmShow_1701")["checked"],
+           "Ctrl+I hides the background")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) < bare + 50, "the grey outline is gone", 10)
+    s.shot("background-hidden")
+    s.wait(lambda st: not action(st, "hmReposition_1702")["enabled"], "nothing to reposition while hidden")
+    background(s, "hmShow_1701")
+    s.wait(lambda st: st["editor"]["backlayer"] == 2, "Show brings the background outline back")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + 200, "the grey outline is drawn again", 10)
+
+    # Reposition selects it; its centre handle drags it
+    background(s, "hmReposition_1702")
+    st = s.wait(lambda st: st if st["editor"]["background"]["selected"] and action(st, "hmReposition_1702")["checked"]
+                else None, "Reposition selects the background outline")
+    s.shot("background-selected")
+    b = st["editor"]["background"]
+    x0, y0, mag = b["x"], b["y"], st["editor"]["mag"]
+    r = b["rect"]
+    cx, cy = r["x"] + r["w"] // 2, r["y"] + r["h"] // 2
+    dx, dy = 60, 40
+    s.drag(cx, cy, cx + dx, cy + dy, steps=8)
+    st = s.wait(lambda st: st if (st["editor"]["background"]["x"], st["editor"]["background"]["y"]) != (x0, y0)
+                else None, "the drag moves the background outline")
+    b = st["editor"]["background"]
+    ex, ey = x0 + dx / mag, y0 - dy / mag
+    s.check(abs(b["x"] - ex) <= 1 / mag + 1 and abs(b["y"] - ey) <= 1 / mag + 1,
+            f"moved to ({b['x']}, {b['y']}), expected about ({ex:.0f}, {ey:.0f})")
+    s.check(st["editor"]["contours"] == 0, "the drag moved the background, not the glyph")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + (shown - bare) // 3, "the moved outline is drawn", 10)
+    s.shot("background-moved")
+    # Escape deselects it; the background stays
+    s.activate("hwindow")
+    s.key("Escape")
+    s.wait(lambda st: not st["editor"]["background"]["selected"] and st["editor"]["backlayer"] == 2,
+           "Escape ends the repositioning and keeps the background")
