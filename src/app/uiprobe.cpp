@@ -116,6 +116,9 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
                         {"text", i.data().toString()},
                         {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
                         {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}};
+        // a row with a check box: its state
+        if (const QVariant box = i.data(Qt::CheckStateRole); box.isValid())
+          row.insert("checked", box.toInt() == Qt::Checked);
         // a table's further columns
         if (m->columnCount(view->rootIndex()) > 1) {
           QJsonArray cells;

@@ -3,8 +3,10 @@
 #include "model/nodesunit_core.h"
 
 #include <QAbstractSlider>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -179,6 +181,11 @@ void GETKERN(uint16_t right) {
     }
     KERNSELECT = pair - KERNFIRST + 1;
     TTHMOD::KERNGET(pair, KERND);
+    // only a pair of this glyph is shown; without one nothing is selected and no partner drawn
+    if (pair == 0 || KERND.left != g) {
+      KERNSELECT = 0;
+      KERND = {};
+    }
     GGKERN = KERND.right;
     KERNPOS = KERND.value;
     DISPLAY_POINT(0, 0, false);
@@ -194,6 +201,10 @@ void GETKERN(uint16_t right) {
         bar->setValue(std::max(p, 0));
         KSCROLLY = std::max(p, 0);
       }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(valueField)) {
+      const QSignalBlocker quiet(edit);
+      edit->setText(KERNSELECT > 0 ? QString::number(KERNPOS) : QString());
     }
     if (valueField) valueField->setEnabled(KERNSELECT > 0);
   } else if (valueField) {

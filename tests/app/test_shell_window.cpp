@@ -1,6 +1,7 @@
 // Start-up, the main window's menus, toolbar and status bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
@@ -197,10 +198,12 @@ TEST_F(ShellWindow, ToolbarHas24ButtonsWithTooltipsAndIcons) {
   EXPECT_EQ(tips.at(ZELK3::SHOWFILLBUTTON - 1).toStdString(), "Show fill");
   EXPECT_TRUE(CCTOOLBARCOCOA::CITEM[ZELK3::SHOWFILLBUTTON].selectable);
   EXPECT_EQ(ZELK3::EDITRESTRICTEDBUTTON, 24);
-  // The "Edit restricted" icon switches in place, and its other icon exists too.
-  CCTOOLBARCOCOA::CCTOOLBAR_SETICON(24, "varonXN5.icns");
-  EXPECT_EQ(bar->actions().back(), CCTOOLBARCOCOA::ITEMACTION(24));
-  EXPECT_FALSE(CCTOOLBARCOCOA::ITEMACTION(24)->icon().pixmap(24, 24).isNull());
+  // The "Edit restricted" icon switches in place between its three pictures (no master, off, on).
+  for (const char* icon : {"varonXN5.icns", "varXN5.icns", "vardisXN5.icns"}) {
+    CCTOOLBARCOCOA::CCTOOLBAR_SETICON(24, icon);
+    EXPECT_EQ(bar->actions().back(), CCTOOLBARCOCOA::ITEMACTION(24)) << icon;
+    EXPECT_FALSE(CCTOOLBARCOCOA::ITEMACTION(24)->icon().pixmap(24, 24).isNull()) << icon;
+  }
 }
 
 TEST_F(ShellWindow, ToolbarClicksAreIgnoredWhileSwitchedOff) {
@@ -226,10 +229,29 @@ TEST_F(ShellWindow, StatusBarHasSixPanels) {
   ZELK3::Thwindow w;
   ASSERT_EQ(ZELK3::GLOBAL_HSTATUSBAR, w.statusBar());
   const int widths[6] = {1, 200, 370, 200, 100, 50};
+  w.show();
+  // A wide window: every panel has its own width.
+  w.resize(1200, 620);
+  QApplication::processEvents();
   for (int i = 0; i < 6; ++i) {
     auto* l = w.statusBar()->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(i));
     ASSERT_NE(l, nullptr) << i;
     EXPECT_EQ(l->width(), widths[i]) << i;
+  }
+  // The default window and the narrowest one: the bar is no wider than the window and every
+  // panel lies inside it, in order, with room for its text.
+  for (const int width : {835, w.minimumWidth()}) {
+    w.resize(width, 620);
+    QApplication::processEvents();
+    EXPECT_LE(w.statusBar()->width(), w.width()) << width;
+    int right = 0;
+    for (int i = 1; i < 6; ++i) {
+      auto* l = w.statusBar()->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(i));
+      EXPECT_GE(l->x(), right) << width << " panel " << i;
+      EXPECT_LE(l->geometry().right(), w.statusBar()->width()) << width << " panel " << i;
+      EXPECT_GE(l->width(), widths[i] * 2 / 5) << width << " panel " << i;
+      right = l->geometry().right();
+    }
   }
 }
 
