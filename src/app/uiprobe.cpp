@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +80,8 @@ QJsonObject describeWindow(const QWidget* w) {
                 {"maximize", f.testFlag(Qt::WindowMaximizeButtonHint)},
                 {"fixed", w->minimumSize() == w->maximumSize()},
                 {"winid", QString::number(w->internalWinId())}};
+  // what a message box says (its label has a Qt-internal name and is not listed as a widget)
+  if (auto* box = qobject_cast<const QMessageBox*>(w)) o.insert("text", box->text());
   return o;
 }
 

@@ -143,7 +143,8 @@ def map_kerning_and_pictures(s):
     lst = s.widget("hclist", "hcmapwnd")["rect"]
     r = bar["rect"]
     s.click(r["x"] + r["w"] // 2, r["y"] + r["h"] - 30)  # the trough below the thumb
-    moved = s.wait(lambda st: widget_in(st, "hcScrollBar", "hcmapwnd")["value"] > 0, "the trough click scrolls")
+    moved = s.wait(lambda st: st if widget_in(st, "hcScrollBar", "hcmapwnd")["value"] > 0 else None,
+                   "the trough click scrolls")
     value = widget_in(moved, "hcScrollBar", "hcmapwnd")["value"]
     s.check(value >= lst["h"] - 60, f"a trough click moved {value} pixels, the list is {lst['h']} high")
     s.activate("hwindow")
@@ -188,13 +189,19 @@ def map_kerning_and_pictures(s):
 
     # a picture behind the glyph, its top-left corner at the view's
     canvas = s.editor()["canvas"]
-    corner = {"x": canvas["x"] + 2, "y": canvas["y"] + 2, "w": 30, "h": 20}
-    before = dark_count(s, corner)
+    # a patch near the view's top-left corner, clear of the metric lines and their labels: the
+    # picture (1000 font units high) covers it with its pale template grey
+    corner = {"x": canvas["x"] + 120, "y": canvas["y"] + 95, "w": 60, "h": 25}
+
+    def template_grey(rect):
+        return sum(1 for row in s.grab(rect) for p in row if all(150 < c < 240 for c in p))
+    before = template_grey(corner)
     s.choose("hmView", "hmBackground_1508", "hmInsert_1700")
     s.type_into_file_dialog(picture, "the picture dialog")
     s.wait(lambda st: st["editor"].get("backlayer") == 1 and not s.dialogs(st), "the picture is behind the glyph")
-    s.wait_for(lambda: dark_count(s, corner) >= 0.9 * corner["w"] * corner["h"],
-               f"the view's top-left corner is covered by the picture (dark before: {before})", 10)
+    s.check(before == 0, f"the patch is not clear before the picture: {before} grey pixels")
+    s.wait_for(lambda: template_grey(corner) >= 0.9 * corner["w"] * corner["h"],
+               "the view's top-left corner is covered by the picture", 10)
     s.shot("picture-inserted")
 
 
@@ -210,8 +217,7 @@ def failed_open_says_why(s):
     s.choose("hmFile", "hmOpen_1001")
     s.type_into_file_dialog(junk)
     box = s.wait_dialog("the error message appears", name="messageBox")
-    text = next((w["text"] for w in s.read_state()["widgets"] if w["window"] == "messageBox"
-                 and "Could not open file" in w.get("text", "")), "")
+    text = box.get("text", "")
     s.check(junk in text and "not a TrueType or OpenType font" in text, f"the message says {text!r}")
     s.shot("open-failed")
     s.click_button("OK", "messageBox")
