@@ -181,11 +181,6 @@ void GETKERN(uint16_t right) {
     }
     KERNSELECT = pair - KERNFIRST + 1;
     TTHMOD::KERNGET(pair, KERND);
-    // only a pair of this glyph is shown; without one nothing is selected and no partner drawn
-    if (pair == 0 || KERND.left != g) {
-      KERNSELECT = 0;
-      KERND = {};
-    }
     GGKERN = KERND.right;
     KERNPOS = KERND.value;
     DISPLAY_POINT(0, 0, false);

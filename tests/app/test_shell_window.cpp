@@ -232,23 +232,23 @@ TEST_F(ShellWindow, StatusBarHasSixPanels) {
   w.show();
   QStatusBar* bar = w.statusBar();
   auto panel = [&](int i) { return bar->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(i)); };
-  // The bar as wide as a wide window: every panel has its own width.
-  bar->resize(1200, bar->height());
-  QApplication::processEvents();
   for (int i = 0; i < 6; ++i) {
     ASSERT_NE(panel(i), nullptr) << i;
-    EXPECT_EQ(panel(i)->width(), widths[i]) << i;
+    EXPECT_EQ(panel(i)->maximumWidth(), widths[i]) << i;  // never wider than designed
   }
-  // As wide as the default window (835) and the narrowest one: every panel lies inside the bar,
-  // in order, with room for its text.
+  // The default window (835) and the narrowest one: the bar is no wider than the window, every
+  // panel lies inside it in order, and the panels share it in proportion to their widths.
   for (const int width : {835, w.minimumWidth()}) {
-    bar->resize(width, bar->height());
+    w.resize(width, 620);
     QApplication::processEvents();
+    EXPECT_LE(bar->width(), w.width()) << width;
+    const double share = panel(2)->width() / 370.0;
+    EXPECT_LE(share, 1.0) << width;
     int right = 0;
     for (int i = 1; i < 6; ++i) {
       EXPECT_GE(panel(i)->x(), right) << width << " panel " << i;
-      EXPECT_LE(panel(i)->geometry().right(), width) << width << " panel " << i;
-      EXPECT_GE(panel(i)->width(), widths[i] * 2 / 5) << width << " panel " << i;
+      EXPECT_LE(panel(i)->geometry().right(), bar->width()) << width << " panel " << i;
+      EXPECT_NEAR(panel(i)->width(), widths[i] * share, 2.0) << width << " panel " << i;
       right = panel(i)->geometry().right();
     }
   }

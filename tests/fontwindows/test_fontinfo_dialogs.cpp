@@ -216,9 +216,10 @@ TEST(FontOptionsDialog, WideEnoughForItsWholeTitle) {
   form.show();
   QFont bold = QApplication::font();
   bold.setBold(true);
-  // the title in the window manager's bold face, with room for the window's icon and buttons
+  // the title in the window manager's bold face, with room for the window's icon, its three buttons
+  // and the frame's padding
   EXPECT_EQ(form.windowTitle(), "Font options");
-  EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 100);
+  EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 140);
 }
 
 // ---- Metrics -------------------------------------------------------------------------------------
