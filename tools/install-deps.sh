@@ -8,7 +8,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   opentype-sanitizer libharfbuzz-bin fonttools python3-fonttools freetype2-demos
   unicode-data xvfb xauth
-  openbox xdotool imagemagick x11-utils x11-xserver-utils stress-ng
+  openbox xdotool imagemagick x11-utils x11-xserver-utils stress-ng poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,8 +1,11 @@
 #include "app/diabase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +48,12 @@ QHBoxLayout* BUTTONROW(std::initializer_list<QWidget*> right, std::initializer_l
   row->addStretch(1);
   for (QWidget* w : right) row->addWidget(w);
   return row;
+}
+
+int TITLEWIDTH(const QString& title) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + 150;
 }
 
 void CLOSEATFIRSTPAINT(QDialog* dialog, int32_t counter) {

@@ -28,6 +28,9 @@ extern QWidget* HWINDOW;
 constexpr Qt::WindowFlags DIALOGFLAGS = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 // A row of buttons: `left` at the left end, `right` at the right end in order.
 QHBoxLayout* BUTTONROW(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left = {});
+// The width a dialog needs for the window manager to show its whole title (the title text in a
+// bold face, the window's icon and its buttons).
+int TITLEWIDTH(const QString& title);
 // The self-closing first showing of a dialog shown twice: at its paint, a show counter that reads 1
 // closes the dialog.
 void CLOSEATFIRSTPAINT(QDialog* dialog, int32_t counter);

@@ -203,8 +203,11 @@ void Thwindow::BUILDSTATUSBAR() {
   for (int i = 0; i < 6; ++i) {
     auto* l = new QLabel(hStatusBar);
     l->setObjectName(QStringLiteral("hStatusPanel%1").arg(i));
-    l->setFixedWidth(widths[i]);
-    hStatusBar->addWidget(l);
+    // Each panel has its width when the window is wide enough; in a narrower window the panels
+    // share the bar in proportion to their widths, so that none is pushed out of sight.
+    l->setMaximumWidth(widths[i]);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hStatusBar->addWidget(l, widths[i]);
     statusPanels[i] = l;
   }
   setStatusBar(hStatusBar);

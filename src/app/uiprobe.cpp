@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 #include <QGuiApplication>
@@ -94,6 +95,8 @@ QJsonObject describeWindow(const QWidget* w) {
                 {"winid", QString::number(w->internalWinId())}};
   // what a window publishes about what it draws itself
   if (const QVariant extra = w->property("probe"); extra.isValid()) o.insert("probe", QJsonValue::fromVariant(extra));
+  // what a message box says (its label has a Qt-internal name and is not listed as a widget)
+  if (auto* box = qobject_cast<const QMessageBox*>(w)) o.insert("text", box->text());
   return o;
 }
 
@@ -131,6 +134,9 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
                         {"text", i.data().toString()},
                         {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
                         {"rect", rectOf(QRect(view->viewport()->mapToGlobal(vr.topLeft()), vr.size()))}};
+        // a row with a check box: its state
+        if (const QVariant box = i.data(Qt::CheckStateRole); box.isValid())
+          row.insert("checked", box.toInt() == Qt::Checked);
         // a table's further columns
         if (m->columnCount(view->rootIndex()) > 1) {
           QJsonArray cells;

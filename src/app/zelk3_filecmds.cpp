@@ -435,7 +435,9 @@ bool OPENTTF() {
       } else if (TTHMOD::ETRACK == TTHMOD::STAGE_NOTEMPFOLDER) {
         message(noTempFolderText(), "Could not open file");
       } else {
-        message("Could not open file", "Error #" + num(TTHMOD::ETRACK));
+        // the file and why it could not be opened
+        message("Could not open file\n" + path + "\n\n" + TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+                "Error #" + num(TTHMOD::ETRACK));
       }
       return false;
     }
@@ -443,12 +445,15 @@ bool OPENTTF() {
     OUTFILE = path;
   } catch (...) {
     // 8.
-    message("Unable to open " + num(TTHMOD::GLYPHCOUNT), "Error" + num(TTHMOD::ETRACK));
+    const int32_t stage = TTHMOD::ETRACK;
+    message("Unable to open " + num(TTHMOD::GLYPHCOUNT) + "\n\n" +
+                TTHMOD::OPENFAILUREREASON(stage >= TTHMOD::STAGE_EXCEPTION ? stage : stage + TTHMOD::STAGE_EXCEPTION),
+            "Error" + num(stage));
     return false;
   }
   // 9. a count had to be cut or memory ran out: the font is not taken
   if (TTHMOD::ERRORL != 0) {
-    message("Buffer oveflow - unable to open", "Error");
+    message("Buffer oveflow - unable to open\n\nThe font holds more glyphs or data than can be kept.", "Error");
     return false;
   }
   // 10.

@@ -3,8 +3,10 @@
 #include "model/nodesunit_core.h"
 
 #include <QAbstractSlider>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -194,6 +196,10 @@ void GETKERN(uint16_t right) {
         bar->setValue(std::max(p, 0));
         KSCROLLY = std::max(p, 0);
       }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(valueField)) {
+      const QSignalBlocker quiet(edit);
+      edit->setText(KERNSELECT > 0 ? QString::number(KERNPOS) : QString());
     }
     if (valueField) valueField->setEnabled(KERNSELECT > 0);
   } else if (valueField) {

@@ -365,10 +365,14 @@ void CMENUFONT() {
   chk(1500, CMAPON);
   chk(1501, KERNON);
   // 5. items that need a font
-  en({1002, 1003, 1004, 970, 1199, 1200, 1510, 1522, 1511, 1512, 1524, 2009, MI::HM2510B, MI::FIRST3499, 4300,
+  en({1002, 1003, 1004, 970, 1510, 1522, 1511, 1512, 1524, 2009, MI::HM2510B, MI::FIRST3499, 4300,
       4301, 4304, 4305, 4306},
      FOPEN);
   enRange(1201, 1205, FOPEN);
+  // Undo and Redo need a font and a step to undo or redo: a font-wide refresh (after validation,
+  // a dialog, ...) must not offer a redo that is not there.
+  en(1199, FOPEN && UNDOUNIT::NUMBERUNDOS() > 0);
+  en(1200, FOPEN && UNDOUNIT::NUMBERREDOS() > 0);
   enRange(1501, 1508, FOPEN);
   enRange(1560, 1562, FOPEN);
   enRange(2000, 2007, FOPEN);

@@ -56,21 +56,8 @@ void hmKern_1501Click() {
     if (ZELK3::GLOBAL_HLAYERS) ZELK3::GLOBAL_HLAYERS->hide();
     ZELK3::COLOURON = false;
     ZELK3::CMENUGLYPH();
-    ZELK3::KERNSELECT = KERNST::NUMKERNS > 0 ? 1 : 0;
-    if (ZELK3::KERNSELECT > 0) {
-      TTHMOD::KERNGET(ZELK3::KERNFIRST, ZELK3::KERND);
-      ZELK3::GGKERN = ZELK3::KERND.right;
-      ZELK3::KERNPOS = ZELK3::KERND.value;
-    } else {
-      ZELK3::KERND = {};
-      ZELK3::GGKERN = 0;
-      ZELK3::KERNPOS = 0;
-    }
-    TTHMOD::OPENGLYPH(ZELK3::KERNNODES, ZELK3::KERNTHISGLYPH, ZELK3::GGKERN, false);
-    if (ZELK3::KERNTHISGLYPH.NUMCOMPONENTS > 0)
-      TTHMOD::COMPOSE(ZELK3::KERNTHISGLYPH, ZELK3::KERNNODES, ZELK3::GGKERN + 1, 0, 9999);
-    kern->INITKERN();
-    kern->heditk->setEnabled(ZELK3::KERNSELECT > 0);
+    // the edited glyph's first pair, so that the canvas, the list and the value show one pair
+    kern->STARTSELECTION();
     if (ZELK3::TOOLSON && TOOLBOX::HTOOLBOX) TOOLBOX::HTOOLBOX->hide();
     kern->update();
   }

@@ -63,6 +63,7 @@ void gotoGlyph(int32_t n) {
   if (!FOPEN || n < 1 || n > TTHMOD::NUMGLYPHS) return;
   MANMOVE = false;  // the next arrow move takes its own undo step
   ZELK3_GETGLYPH(static_cast<uint16_t>(n - 1));
+  MAPWINDOW::FOLLOWGLYPH(static_cast<uint16_t>(n - 1));
   repaint();
 }
 

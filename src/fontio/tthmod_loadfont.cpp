@@ -342,6 +342,38 @@ bool READTTF(const std::string& fileName, uint16_t face) {
   return readFontBytes(bytes.data(), bytes.size(), face);
 }
 
+std::string OPENFAILUREREASON(int32_t stage) {
+  std::string prefix;
+  if (stage >= STAGE_EXCEPTION && stage != STAGE_NOCOPY) {
+    // an exception (memory running out on a very large font, say) escaped a reader
+    stage -= STAGE_EXCEPTION;
+    prefix = "Reading stopped with an internal error (possibly not enough memory). ";
+  }
+  std::string what;
+  switch (stage) {
+    case 0: what = "The file cannot be read, or it is not a TrueType or OpenType font: its table directory is missing or damaged."; break;
+    case 1: what = "Its name table is missing or damaged."; break;
+    case 2: what = "Its character map (cmap table) is missing or damaged."; break;
+    case 3: what = "Its hhea or maxp table is missing or damaged."; break;
+    case 4:
+    case 6: what = "Its hmtx or head table is missing or damaged."; break;
+    case 70:
+    case 71: what = "Its OS/2 table is damaged."; break;
+    case 72: what = "Its post table is damaged."; break;
+    case 73: what = "Its hdmx table is damaged."; break;
+    case 8: what = "One of its gasp, loca, colour, kern or vertical metrics tables is damaged."; break;
+    case 777: what = "Its colour table (COLR) is damaged."; break;
+    case 9: what = "Its glyph outlines (glyf table) or its variation tables are damaged."; break;
+    case 10: what = "It has no outlines that can be edited here (neither a glyf nor a CFF table)."; break;
+    case 11:
+    case 14: what = "Its CFF outlines cannot be read."; break;
+    case 199: what = "It is a CID-keyed CFF font, which cannot be edited."; break;
+    case STAGE_NOCOPY: what = "The file cannot be read, or no working copy of it can be made (is the disk full?)."; break;
+    default: what = "Its data is damaged."; break;
+  }
+  return prefix + what;
+}
+
 bool LOADFONT(const std::string& fileName, uint16_t face) {
   // without the private folder the work copy would land in the current folder and stay there
   if (zelk::privateTempDir().empty()) {

@@ -29,6 +29,9 @@ constexpr int32_t STAGE_NOCOPY = 9999;
 constexpr int32_t STAGE_NOTEMPFOLDER = 9998;
 constexpr int32_t STAGE_EXCEPTION = 1000;
 
+// Why opening stopped at the stage code left in ETRACK, in words for the user.
+std::string OPENFAILUREREASON(int32_t stage);
+
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every
 // table was read; METRICS is filled in either case.
 bool LOADFONT(const std::string& fileName, uint16_t face);

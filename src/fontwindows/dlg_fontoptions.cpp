@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "app/diabase.h"
@@ -76,6 +77,9 @@ Tform_fontoptions::Tform_fontoptions(QWidget* parent)
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(grid);
   lay->addLayout(buttons);
+  // wide enough for the whole title; the labels take the extra width, beside their boxes
+  grid->setColumnStretch(1, 1);
+  lay->addItem(new QSpacerItem(DIABASE::TITLEWIDTH(windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
   lay->setSizeConstraint(QLayout::SetFixedSize);
   Create();
 }

@@ -447,6 +447,14 @@ void Thcmapwnd::hmAdd2group_83Click() {
 // ---- keys and requests from other windows -------------------------------------------------------------
 
 bool Thcmapwnd::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  const int32_t page = std::max(ROWPITCH(), listHeight());
+  switch (key) {
+    case Qt::Key_PageDown: setPosition(std::min(position() + page, hcScrollBar->maximum())); return true;
+    case Qt::Key_PageUp: setPosition(std::max(position() - page, 0)); return true;
+    case Qt::Key_Home: setPosition(0); return true;
+    case Qt::Key_End: setPosition(hcScrollBar->maximum()); return true;
+    default: break;
+  }
   if (key != Qt::Key_Y || !(shift & Qt::ControlModifier)) return false;
   if (ZELK3::CMAPON) {
     ZELK3H::MAPVIEW = static_cast<uint16_t>(VIEW() % 3 + 1);
@@ -472,6 +480,20 @@ void Thcmapwnd::showRow(int32_t h) {
   setPosition(std::max(0, SCROLLY));
   SETCMAPBUTTONS();
   hclist->update();
+}
+
+void Thcmapwnd::ENSUREROWVISIBLE(int32_t r) {
+  if (r < 1) return;
+  const int32_t top = (r - 1) * ROWPITCH(), bottom = top + ROWPITCH();
+  if (top < position()) setPosition(top);
+  else if (bottom > position() + listHeight()) setPosition(std::min(bottom - listHeight(), hcScrollBar->maximum()));
+  hclist->update();
+}
+
+void FOLLOWGLYPH(uint16_t g) {
+  Thcmapwnd* w = HCMAPWND;
+  if (!w || !ZELK3::CMAPON || VIEW() != VIEW_GLYPHS || DIABASE::RANGESEL != 1) return;
+  w->ENSUREROWVISIBLE(int32_t(g) + 1);
 }
 
 void DISPLAYINMAP(uint8_t kind, uint32_t value) {

@@ -82,8 +82,11 @@ bool drawOutline(HDC dc, uint16_t g, uint32_t& code, int32_t y, bool reference) 
     }
   }
   const uint16_t upem = ZELK3H::METRICS.unitsPerEm ? ZELK3H::METRICS.unitsPerEm : 1000;
-  const float mags = 50.0f / float(upem);
   const int32_t ymars = (ZELK3::CMYADJ + 93) / 2;
+  // 50 pixels per em, less when the font's highest point would not fit above the baseline
+  float mags = 50.0f / float(upem);
+  if (!reference && ZELK3H::METRICS.yMax > 0 && float(ZELK3H::METRICS.yMax) * mags > float(ymars - 1))
+    mags = float(ymars - 1) / float(ZELK3H::METRICS.yMax);
   const int32_t xmars =
       static_cast<int32_t>(zelk::pround(float(ZELK3::CMXADJ + 50) - float(n.AdvanceX - n.OriginX) * mags)) / 2;
   QT_CREATEBUFFER(static_cast<uint16_t>(ZELK3::CMXADJ + 50), static_cast<uint16_t>(ZELK3::CMYADJ + 50));

@@ -207,7 +207,8 @@ void Thcmapwnd::refreshScrollRange() {
   const int64_t max = int64_t(ROWCOUNT()) * ROWPITCH() - listHeight();
   hcScrollBar->setMinimum(0);
   hcScrollBar->setMaximum(static_cast<int>(std::max<int64_t>(0, max)));
-  hcScrollBar->setPageStep(50);
+  // a click in the trough moves by the list's height, so that a page of rows goes by
+  hcScrollBar->setPageStep(std::max(ROWPITCH(), listHeight()));
   hcScrollBar->setSingleStep(3);
 }
 

@@ -117,8 +117,11 @@ class Thcmapwnd : public QWidget {
   void hmTrans_281Click();
   void hmTransmap_282Click();
   void hmTransmerge_283Click();
-  // Control+Y cycles the views; true when the key was used.
+  // Control+Y cycles the views; Page Up, Page Down, Home and End scroll the list by a page or to
+  // its ends. True when the key was used.
   bool KeyDown(int key, Qt::KeyboardModifiers shift);
+  // Scrolls the list as little as needed to show row r (1-based) whole.
+  void ENSUREROWVISIBLE(int32_t r);
 
   // ---- options menu, bookmarks, reference fonts ----------------------------------------------
   void hmAddbmk_8350Click();
@@ -169,5 +172,7 @@ void HCMAPWNDRIGHTMOUSEDOWN(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
 void PSRENAME();
 // Shows a code point (kind 1) or a glyph index (any other kind) in the map, selected.
 void DISPLAYINMAP(uint8_t kind, uint32_t value);
+// The glyph being edited changed to glyph index g: the font's glyph list scrolls to show it.
+void FOLLOWGLYPH(uint16_t g);
 
 }  // namespace MAPWINDOW

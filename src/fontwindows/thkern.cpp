@@ -512,16 +512,18 @@ void Thkern::AddStandardPairs() {
   }
   ZELK3::KERNSELECT = 0;
   INITKERN();
-  S::REPAINTPANEL();
+  SYNCSELECTION();
 }
 
 void Thkern::AddPairsFromFile() {
   if (!ZELK3::FOPEN) return;
+  SAVEKERN();
   KERNLOADPAIRS();
+  // the list has new rows: the pair shown is found again by its glyphs
+  const uint16_t n = ZELK3::KERNSELECT > 0 ? TTHMOD::GETKERNINDEX(ZELK3::KERND.left, ZELK3::KERND.right) : 0;
   INITKERN();
-  hclistK->update();
-  ZELK3::DISPLAY_POINT(0, 0, false);
-  S::REPAINTPANEL();
+  ZELK3::KERNSELECT = n != 0 && ZELK3::KERNFIRST != 0 && n >= ZELK3::KERNFIRST ? n - ZELK3::KERNFIRST + 1 : 0;
+  SYNCSELECTION();
   if (ZELK3::PREVIEWSHOWN()) {
     SAVEKERN();
     ZELK3::PV_REFRESH(true);
@@ -541,12 +543,40 @@ void Thkern::DeleteAll() {
   ZELK3::GGKERN = 0;
   ZELK3::KERNPOS = 0;
   ZELK3::KERND = {};
-  loadPartner();
   INITKERN();
+  SYNCSELECTION();
+  if (ZELK3::PREVIEWSHOWN()) ZELK3::PV_REFRESH(true);
+}
+
+void Thkern::SYNCSELECTION() {
+  KERNST::TKERN pair{};
+  bool shown = ZELK3::KERNSELECT >= 1 && ZELK3::KERNSELECT <= listCount();
+  if (shown) {
+    TTHMOD::KERNGET(selectedPair(), pair);
+    shown = pair.left + 1 == ZELK3::GGG;
+  }
+  if (!shown) pair = KERNST::TKERN{};
+  if (!shown) ZELK3::KERNSELECT = 0;
+  ZELK3::KERND = pair;
+  ZELK3::GGKERN = shown ? pair.right : 0;
+  ZELK3::KERNPOS = pair.value;
+  loadPartner();
+  filling_ = true;
+  heditk->setText(shown ? QString::number(pair.value) : QString());
+  heditk->setEnabled(shown);
+  filling_ = false;
+  if (shown) DISPLAYKERN(ZELK3::KERNSELECT);
   hclistK->update();
   ZELK3::DISPLAY_POINT(0, 0, false);
   S::REPAINTPANEL();
-  if (ZELK3::PREVIEWSHOWN()) ZELK3::PV_REFRESH(true);
+}
+
+void Thkern::STARTSELECTION() {
+  INITKERN();
+  uint16_t first = 0, last = 0;
+  const bool has = ZELK3::GGG >= 1 && TTHMOD::KERNRANGE(uint16_t(ZELK3::GGG - 1), first, last) > 0;
+  ZELK3::KERNSELECT = has && ZELK3::KERNFIRST != 0 && first >= ZELK3::KERNFIRST ? first - ZELK3::KERNFIRST + 1 : 0;
+  SYNCSELECTION();
 }
 
 // ---- unit routines ----------------------------------------------------------------------------------
@@ -579,7 +609,7 @@ void KERNDONE(int32_t status) {
   ZELK3::KERNSELECT = 0;
   if (HKERN) {
     HKERN->INITKERN();
-    HKERN->hclistK->update();
+    HKERN->SYNCSELECTION();
   }
   ZELK3::DISPLAY_POINT(0, 0, false);
   S::REPAINTPANEL();

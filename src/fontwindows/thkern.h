@@ -68,6 +68,11 @@ class Thkern : public QWidget {
   void AddPairsFromFile();
   void SavePairsToFile();
   void DeleteAll();
+  // Makes the canvas's partner glyph, the value box and the list's highlight show the same pair:
+  // the highlighted row's pair when it is a pair of the edited glyph, otherwise none at all.
+  void SYNCSELECTION();
+  // Kerning mode starts: the edited glyph's first pair is selected (none when it has no pairs).
+  void STARTSELECTION();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/cocoaprogress.h"
+#include "app/zelk3_menustate.h"
 #include "editor/thtoolbox.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
@@ -211,13 +212,26 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
   ScriptedFiles files;
   const fs::path junk = tmp / "junk.ttf";
   std::ofstream(junk) << "this is not a font";
+  // a font cut short after its table directory
+  const fs::path cut = tmp / "cut.ttf";
+  {
+    std::ifstream in(zelktest::fontPath("LiberationSans-Regular.ttf"), std::ios::binary);
+    std::string bytes(400, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(cut, std::ios::binary) << bytes;
+  }
   struct {
     fs::path file;
-    const char* text;
+    const char* text;  // the start of the message
+    const char* why;   // a part of the reason it gives
     const char* captionStart;
   } cases[] = {
-      {junk, "Could not open file", "Error #"},
-      {zelktest::copyFont("cid-keyed.otf", tmp.path()), "This version does not support editing of CID fonts.",
+      {junk, "Could not open file\n", "not a TrueType or OpenType font", "Error #"},
+      {cut, "Could not open file\n", "is missing or damaged", "Error #"},
+      {tmp / "gone.ttf", "Could not open file\n", "cannot be read", "Error #"},
+      {zelktest::copyFont("cff2-var.otf", tmp.path()), "Could not open file\n", "neither a glyf nor a CFF table",
+       "Error #"},
+      {zelktest::copyFont("cid-keyed.otf", tmp.path()), "This version does not support editing of CID fonts.", "",
        "Could not open file"},
   };
   for (const auto& c : cases) {
@@ -226,9 +240,15 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
     window->DISPATCH("OpenClicked");
     EXPECT_FALSE(ZELK3::FOPEN) << c.file;
     ASSERT_EQ(box.calls().size(), 1u) << c.file;
-    EXPECT_EQ(box.calls()[0].text, c.text);
+    const std::string& text = box.calls()[0].text;
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    EXPECT_NE(text.find(c.why), std::string::npos) << c.file << ": " << text;
+    if (std::string(c.text).back() == '\n') EXPECT_NE(text.find(c.file.string()), std::string::npos) << text;
     EXPECT_EQ(box.calls()[0].caption.rfind(c.captionStart, 0), 0u) << box.calls()[0].caption;
     EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_WARNING);
+    // the program is left usable: no font, File > Open and New enabled
+    EXPECT_TRUE(ZELK3::ITEMENABLED(1000)) << c.file;
+    EXPECT_TRUE(ZELK3::ITEMENABLED(1001)) << c.file;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "app/test_session_support.h"
+#include "app/zelk3_undo.h"
 
 #include <QAction>
 
@@ -165,6 +166,25 @@ TEST_F(SessionMenus, DialogWrappersDisableEverythingAndRestoreTheWholeState) {
   EXPECT_FALSE(ZELK3::ITEMENABLED(1200));  // nothing to redo
   EXPECT_FALSE(ZELK3::ITEMENABLED(1203));  // empty clipboard
   EXPECT_TRUE(ZELK3::ITEMENABLED(3499));   // a point is selected
+}
+
+TEST_F(SessionMenus, FontWideRefreshOffersOnlyTheStepsThatExist) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  struct Case {
+    int undos, redos;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{2, 1}}) {
+    UNDOUNIT::EMPTYUNDO();
+    UNDOUNIT::EMPTYREDO();
+    for (int k = 0; k < c.undos; ++k) UNDOUNIT::STOREUNDO(NODES, 0, 0);
+    for (int k = 0; k < c.redos; ++k) UNDOUNIT::STOREREDO(NODES, 0, 0);
+    ZELK3::CMENUFONT();
+    EXPECT_EQ(ZELK3::ITEMENABLED(1199), c.undos > 0) << c.undos << "/" << c.redos;
+    EXPECT_EQ(ZELK3::ITEMENABLED(1200), c.redos > 0) << c.undos << "/" << c.redos;
+  }
+  UNDOUNIT::EMPTYUNDO();
+  UNDOUNIT::EMPTYREDO();
 }
 
 TEST_F(SessionMenus, StateReachesTheActions) {

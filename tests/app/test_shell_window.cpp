@@ -1,6 +1,7 @@
 // Start-up, the main window's menus, toolbar and status bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
@@ -197,10 +198,12 @@ TEST_F(ShellWindow, ToolbarHas24ButtonsWithTooltipsAndIcons) {
   EXPECT_EQ(tips.at(ZELK3::SHOWFILLBUTTON - 1).toStdString(), "Show fill");
   EXPECT_TRUE(CCTOOLBARCOCOA::CITEM[ZELK3::SHOWFILLBUTTON].selectable);
   EXPECT_EQ(ZELK3::EDITRESTRICTEDBUTTON, 24);
-  // The "Edit restricted" icon switches in place, and its other icon exists too.
-  CCTOOLBARCOCOA::CCTOOLBAR_SETICON(24, "varonXN5.icns");
-  EXPECT_EQ(bar->actions().back(), CCTOOLBARCOCOA::ITEMACTION(24));
-  EXPECT_FALSE(CCTOOLBARCOCOA::ITEMACTION(24)->icon().pixmap(24, 24).isNull());
+  // The "Edit restricted" icon switches in place between its three pictures (no master, off, on).
+  for (const char* icon : {"varonXN5.icns", "varXN5.icns", "vardisXN5.icns"}) {
+    CCTOOLBARCOCOA::CCTOOLBAR_SETICON(24, icon);
+    EXPECT_EQ(bar->actions().back(), CCTOOLBARCOCOA::ITEMACTION(24)) << icon;
+    EXPECT_FALSE(CCTOOLBARCOCOA::ITEMACTION(24)->icon().pixmap(24, 24).isNull()) << icon;
+  }
 }
 
 TEST_F(ShellWindow, ToolbarClicksAreIgnoredWhileSwitchedOff) {
@@ -226,10 +229,28 @@ TEST_F(ShellWindow, StatusBarHasSixPanels) {
   ZELK3::Thwindow w;
   ASSERT_EQ(ZELK3::GLOBAL_HSTATUSBAR, w.statusBar());
   const int widths[6] = {1, 200, 370, 200, 100, 50};
+  w.show();
+  QStatusBar* bar = w.statusBar();
+  auto panel = [&](int i) { return bar->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(i)); };
   for (int i = 0; i < 6; ++i) {
-    auto* l = w.statusBar()->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(i));
-    ASSERT_NE(l, nullptr) << i;
-    EXPECT_EQ(l->width(), widths[i]) << i;
+    ASSERT_NE(panel(i), nullptr) << i;
+    EXPECT_EQ(panel(i)->maximumWidth(), widths[i]) << i;  // never wider than designed
+  }
+  // The default window (835) and the narrowest one: the bar is no wider than the window, every
+  // panel lies inside it in order, and the panels share it in proportion to their widths.
+  for (const int width : {835, w.minimumWidth()}) {
+    w.resize(width, 620);
+    QApplication::processEvents();
+    EXPECT_LE(bar->width(), w.width()) << width;
+    const double share = panel(2)->width() / 370.0;
+    EXPECT_LE(share, 1.0) << width;
+    int right = 0;
+    for (int i = 1; i < 6; ++i) {
+      EXPECT_GE(panel(i)->x(), right) << width << " panel " << i;
+      EXPECT_LE(panel(i)->geometry().right(), bar->width()) << width << " panel " << i;
+      EXPECT_NEAR(panel(i)->width(), widths[i] * share, 2.0) << width << " panel " << i;
+      right = panel(i)->geometry().right();
+    }
   }
 }
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -205,6 +208,18 @@ TEST(FontOptionsDialog, ColourLabelNamesTheKind) {
   DLG_FONTOPTIONS::Tform_fontoptions form;
   EXPECT_EQ(form.d_RcolourLabel->text(), "Colour Font [APPLE]");
   EXPECT_TRUE(form.d_Rcolour->isChecked());
+}
+
+TEST(FontOptionsDialog, WideEnoughForItsWholeTitle) {
+  ZELK3H::METRICS = ZELK3H::TMETRICS{};
+  DLG_FONTOPTIONS::Tform_fontoptions form;
+  form.show();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  // the title in the window manager's bold face, with room for the window's icon, its three buttons
+  // and the frame's padding
+  EXPECT_EQ(form.windowTitle(), "Font options");
+  EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 140);
 }
 
 // ---- Metrics -------------------------------------------------------------------------------------

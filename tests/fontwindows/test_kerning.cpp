@@ -204,6 +204,52 @@ TEST_F(KerningWindowTest, PairFilesAddWhatTheFontHasAndSayWhatWasLeftOut) {
   EXPECT_EQ(box.calls()[1].text, "1 pair was not added: the font has no glyph of that name.");
 }
 
+// The canvas's partner glyph, the value box and the list's highlight show the same pair (or none).
+void expectOnePairShown(const KERNWINDOW::Thkern& kern, const char* when) {
+  if (ZELK3::KERNSELECT > 0) {
+    KERNST::TKERN pair;
+    TTHMOD::KERNGET(uint16_t(ZELK3::KERNFIRST + ZELK3::KERNSELECT - 1), pair);
+    EXPECT_EQ(pair.left + 1, ZELK3::GGG) << when;
+    EXPECT_EQ(pair.right, ZELK3::GGKERN) << when;
+    EXPECT_EQ(kern.heditk->text(), QString::number(pair.value)) << when;
+    EXPECT_TRUE(kern.heditk->isEnabled()) << when;
+  } else {
+    EXPECT_EQ(ZELK3::GGKERN, 0) << when;
+    EXPECT_TRUE(kern.heditk->text().isEmpty()) << when;
+    EXPECT_FALSE(kern.heditk->isEnabled()) << when;
+  }
+}
+
+TEST_F(KerningWindowTest, CanvasListAndValueShowOnePair) {
+  // kerning mode starts on a glyph with pairs: its first pair; on one without: none
+  struct Case {
+    int32_t ggg, row;
+  };
+  for (const Case c : {Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 0}}) {
+    ZELK3::GGG = c.ggg;
+    ZELK3::GGKERN = 3;
+    kern->heditk->setText("99");
+    kern->STARTSELECTION();
+    EXPECT_EQ(ZELK3::KERNSELECT, c.row) << c.ggg;
+    expectOnePairShown(*kern, "start");
+  }
+  // a row chosen, then pairs added from the standard list: no row, no partner, no value
+  ZELK3::GGG = 2;
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(2));
+  expectOnePairShown(*kern, "row clicked");
+  ASSERT_EQ(ZELK3::KERNSELECT, 2);
+  KERNWINDOW::KERNDONE(0);
+  EXPECT_EQ(ZELK3::KERNSELECT, 0);
+  expectOnePairShown(*kern, "pairs added");
+  // deleting every pair
+  kern->ListMouseDown(rowY(1));
+  zelktest::ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDYES);
+  kern->DeleteAll();
+  expectOnePairShown(*kern, "all deleted");
+}
+
 TEST(StandardPairs, TheShippedListAddsCommonLatinPairs) {
   zelktest::installQuietSeams();
   ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";

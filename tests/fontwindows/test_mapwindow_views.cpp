@@ -204,6 +204,51 @@ TEST_F(MapWindowTest, DisplayInMapShowsAGlyphOrACharacterSelected) {
   EXPECT_EQ(window->position(), (0xE9 - 0x80 - 1) * MAPWINDOW::ROWPITCH());
 }
 
+TEST_F(MapWindowTest, PagesScrollByTheListsHeightAndTheEditedGlyphStaysInView) {
+  showView(1);  // Basic Latin: 128 rows, more than a list's height
+  QScrollBar* bar = window->hcScrollBar;
+  ASSERT_GT(bar->maximum(), window->listHeight());
+  // the trough and Page Down go a list's height on; Page Up back; End and Home to the ends
+  EXPECT_GE(bar->pageStep(), window->listHeight());
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(window->position(), bar->pageStep());
+  window->setPosition(0);
+  struct Case {
+    Qt::Key key;
+    int32_t expected;  // -1: the scroll maximum
+  };
+  const int32_t page = std::max(MAPWINDOW::ROWPITCH(), window->listHeight());
+  for (const Case c : {Case{Qt::Key_PageDown, page}, Case{Qt::Key_PageDown, 2 * page}, Case{Qt::Key_PageUp, page},
+                       Case{Qt::Key_End, -1}, Case{Qt::Key_PageDown, -1}, Case{Qt::Key_Home, 0},
+                       Case{Qt::Key_PageUp, 0}}) {
+    QTest::keyClick(window.get(), c.key);
+    EXPECT_EQ(window->position(), c.expected < 0 ? bar->maximum() : std::min(c.expected, bar->maximum())) << c.key;
+  }
+  // a row below or above the shown band is scrolled just into view
+  const int32_t pitch = MAPWINDOW::ROWPITCH();
+  window->ENSUREROWVISIBLE(100);
+  EXPECT_EQ(window->position(), 100 * pitch - window->listHeight());
+  window->ENSUREROWVISIBLE(3);
+  EXPECT_EQ(window->position(), 2 * pitch);
+  window->ENSUREROWVISIBLE(4);  // already whole in view: no scrolling
+  EXPECT_EQ(window->position(), 2 * pitch);
+}
+
+TEST_F(MapWindowTest, TheGlyphListFollowsTheEditedGlyph) {
+  window->resize(300, 200);  // a list shorter than the six glyph rows
+  showView(3);
+  ASSERT_GT(window->hcScrollBar->maximum(), 0);
+  MAPWINDOW::FOLLOWGLYPH(kGlyphs - 1);
+  EXPECT_EQ(window->position(), window->hcScrollBar->maximum());
+  MAPWINDOW::FOLLOWGLYPH(0);
+  EXPECT_EQ(window->position(), 0);
+  // other views keep their place
+  showView(1);
+  window->setPosition(200);
+  MAPWINDOW::FOLLOWGLYPH(kGlyphs - 1);
+  EXPECT_EQ(window->position(), 200);
+}
+
 // ---- bookmarks ------------------------------------------------------------------------------------
 
 TEST_F(MapWindowTest, NewBookmarksTakeTheHighestFreeSlot) {

@@ -865,9 +865,11 @@ void INSERT_IMAGE() {
     REPAINTEDIT();
     return;
   }
-  B.originx = 0;
-  B.originy = 0;
-  BMPUNIT::SIZE_IMAGE(MAG, static_cast<int16_t>(XEMU(0)), static_cast<int16_t>(YEMU(0)), B);
+  // The picture's top-left corner goes to the view's top-left corner (no offset from it).
+  const auto left = static_cast<int16_t>(XEMU(0)), top = static_cast<int16_t>(YEMU(0));
+  B.originx = left;
+  B.originy = top;
+  BMPUNIT::SIZE_IMAGE(MAG, left, top, B);
   S::BACKLAYER = 1;
   BMPUNIT::SYNCSESSION();
   CMENUGLYPH();

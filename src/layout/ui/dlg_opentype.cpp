@@ -65,12 +65,6 @@ TForm_opentype::TForm_opentype(QWidget* parent)
   D_features->setEditTriggers(QAbstractItemView::NoEditTriggers);
   D_features->header()->setSectionsClickable(false);
   D_features->setAlternatingRowColors(true);
-  // A click on a row's box checks or unchecks it; the first column's text follows.
-  connect(D_features, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-    if (column != 0) return;
-    const QString text = item->checkState(0) == Qt::Checked ? QStringLiteral("O") : QStringLiteral(".");
-    if (item->text(0) != text) item->setText(0, text);
-  });
   D_snone = new QPushButton(QStringLiteral("Select none"), this);
   D_sfiles = new QPushButton(QStringLiteral("View files"), this);
   D_sdetails = new QPushButton(QStringLiteral("Details"), this);
@@ -108,15 +102,14 @@ TForm_opentype::TForm_opentype(QWidget* parent)
 
 bool TForm_opentype::LISTGETCHECKED(int32_t row) const {
   const QTreeWidgetItem* item = D_features->topLevelItem(row);
-  return item && item->text(0) == QStringLiteral("O");
+  return item && item->checkState(0) == Qt::Checked;
 }
 
 void TForm_opentype::LISTSETCHECKED(int32_t row, bool checked) {
   QTreeWidgetItem* item = D_features->topLevelItem(row);
   if (!item) return;
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setForeground(0, QBrush(Qt::transparent));  // the box shows the state; its text is for reading
-  item->setText(0, checked ? QStringLiteral("O") : QStringLiteral("."));
+  item->setText(0, QString());  // the box alone shows the state
   item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   D_features->setColumnWidth(0, 20);
   D_features->setColumnWidth(2, 50);

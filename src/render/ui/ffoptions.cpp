@@ -151,7 +151,8 @@ QSpinBox* arrows(QWidget* parent, const char* name, int x, int y) {
 
 Tdlg_ffpreview::Tdlg_ffpreview(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("dlg_ffpreview"));
-  setWindowTitle(QStringLiteral(" "));
+  // borderless, but named like its window for the task switcher and the window list
+  setWindowTitle(QStringLiteral("Full-font preview options"));
   setFixedSize(332, 324);
   setStyleSheet(QStringLiteral("QDialog#dlg_ffpreview { border: 1px solid #888; }"));
   const TFFpreviewparams& p = TFFPARAMS;

@@ -182,6 +182,9 @@ TForm_selectcoords::TForm_selectcoords(QWidget* owner) : QDialog(owner, DIABASE:
     COORDINATEBUFFER.instance = 0;
   }
   if (COORDINATEBUFFER.instance > VAR_NUM_INSTANCES) COORDINATEBUFFER.instance = 0;
+  // The viewer opened at a named instance's location (the default one, say) names that instance.
+  if (COORDINATEBUFFER.viewer && COORDINATEBUFFER.instance == 0)
+    COORDINATEBUFFER.instance = NAMEDINSTANCEAT(COORDINATEBUFFER.coordinates);
   d_vselinstance->addItem(QStringLiteral("Custom"));
   for (int k = 1; k <= VAR_NUM_INSTANCES; ++k)
     d_vselinstance->addItem(VARDIA::NAMETEXT(GETNAMESTRING(VAR_INSTANCE_RECORDS[k].subfamilyNameIDHost())));
@@ -340,6 +343,17 @@ void TForm_selectcoords::PaintView(QWidget* box) {
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   QT_FRAMERECT(&ctx, 0, 0, VIEWSIZE - 1, VIEWSIZE - 1, QTBLACK);
+}
+
+uint16_t NAMEDINSTANCEAT(const std::array<int32_t, 256>& coordinates) {
+  const int axes = std::clamp<int>(VAR_NUM_AXIS_RECORDS, 0, MAXAXES);
+  if (axes == 0) return 0;
+  for (int k = 1; k <= std::min<int>(VAR_NUM_INSTANCES, MAXINSTANCES); ++k) {
+    bool same = true;
+    for (int i = 1; i <= axes && same; ++i) same = VAR_INSTANCE_RECORDS[k].coordinateHost(i) == coordinates[i - 1];
+    if (same) return static_cast<uint16_t>(k);
+  }
+  return 0;
 }
 
 int32_t SELECT_TUPLE_DLG(QWidget* owner) {

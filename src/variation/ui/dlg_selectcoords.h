@@ -56,6 +56,9 @@ class TForm_selectcoords : public QDialog {
 
 int32_t SELECT_TUPLE_DLG(QWidget* owner);
 
+// The first named instance (1-based) whose coordinates on every axis are the location's; 0 none.
+uint16_t NAMEDINSTANCEAT(const std::array<int32_t, 256>& coordinates);
+
 // The coverage (170 x 170, rows from the top, 0 = white) of glyph g (0-based) of the open font at
 // the normalised location (host order), drawn at 100 pixels per em with its advance centred.
 std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& tuple);

@@ -38,7 +38,7 @@ def choose_files(s, rows_to_check):
     for r in rows_to_check:
         rect = rows[r]["rect"]
         s.click(rect["x"] + min(rect["w"], 20) // 2, rect["y"] + rect["h"] // 2)
-        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_features")["rows"][r]["text"] == "O",
+        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_features")["rows"][r].get("checked"),
                f"row {r} is checked")
     s.check(s.widget("D_otselected", "Form_opentype")["checked"], "'Insert selected features' is chosen")
     s.shot("files-chosen")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -112,6 +113,30 @@ TEST_F(OpenTypeDialog, DetailsNeedARow) {
   ASSERT_TRUE(DLG_OPENTYPE::READDETAILS("kern", details));
   EXPECT_EQ(details.substr(0, 17), "# The kern file\r\n");
   EXPECT_FALSE(DLG_OPENTYPE::READDETAILS("gone", details));
+}
+
+// The boxes of checked rows are drawn with their tick: a checked row's box differs from an
+// unchecked row's, and the box column carries no text of its own.
+TEST_F(OpenTypeDialog, CheckedBoxesShowTheirTick) {
+  DLG_OPENTYPE::TForm_opentype form;
+  form.resize(480, 400);
+  form.show();
+  QTreeWidget* list = form.D_features;
+  ASSERT_TRUE(form.LISTGETCHECKED(0));
+  ASSERT_FALSE(form.LISTGETCHECKED(2));
+  const QImage shot = list->viewport()->grab().toImage();
+  const auto boxPixels = [&](int row) {
+    const QRect r = list->visualItemRect(list->topLevelItem(row)).intersected(QRect(0, 0, list->columnWidth(0), shot.height()));
+    std::vector<QRgb> out;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) out.push_back(shot.pixel(x, y));
+    return out;
+  };
+  // rows 0 and 2 share the same background (alternating colours)
+  EXPECT_NE(boxPixels(0), boxPixels(2));
+  for (int r = 0; r < list->topLevelItemCount(); ++r) EXPECT_TRUE(list->topLevelItem(r)->text(0).isEmpty()) << r;
+  // the foreground of the box column is an ordinary, visible one
+  EXPECT_NE(list->topLevelItem(0)->foreground(0).color().alpha(), 0);
 }
 
 }  // namespace

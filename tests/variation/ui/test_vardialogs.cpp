@@ -474,6 +474,24 @@ TEST_F(VarDialogs, ViewerHasOnlyClose) {
   EXPECT_EQ(f.IDOk->text(), "Close");
 }
 
+TEST_F(VarDialogs, ViewerNamesTheInstanceItOpensAt) {
+  addInstance("Light", 100);
+  addInstance("Regular", 400);
+  VARDIA::COORDINATEBUFFER.viewer = 1;
+  struct Case {
+    double at;  // 0: the axes' defaults
+    int shown;  // the box's row: 0 "Custom", k instance k
+  };
+  for (const Case c : {Case{0, 2}, Case{100, 1}, Case{650, 0}}) {
+    VARDIA::COORDINATEBUFFER.instance = 0;
+    VARDIA::COORDINATEBUFFER.name = c.at == 0 ? "" : "custom";
+    VARDIA::COORDINATEBUFFER.coordinates[0] = FLOATTOFIXED(c.at);
+    DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);
+    EXPECT_EQ(f.d_vselinstance->currentIndex(), c.shown) << c.at;
+    EXPECT_EQ(f.field(1)->isEnabled(), c.shown == 0) << c.at;
+  }
+}
+
 TEST_F(VarDialogs, SelectorShowsTheRemappedCoordinate) {
   ASSERT_TRUE(VARDIA::READAVARSTRING("700:800", 0));
   DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);

@@ -1,0 +1,60 @@
+"""Help > User manual opens the manual that the build made, with the desktop's PDF viewer."""
+
+import os
+import shutil
+import stat
+import subprocess
+
+VIEWER = """#!/bin/sh
+# stands in for the desktop's opener: notes what it was asked to open
+printf '%s\\n' "$@" >> "{log}"
+"""
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(next(line.split()[-1] for line in info.splitlines() if line.startswith("Pages:")))
+
+
+@scenario  # noqa: F821 - provided by the runner
+def user_manual(s):
+    """Help > User manual hands the manual in the program's data folder to the desktop's opener
+    (a stand-in xdg-open on the PATH records it): no error box. The file is a valid PDF of several
+    pages with the manual's chapters and pictures."""
+    s.check(shutil.which("pdfinfo") and shutil.which("pdftotext"),
+            "pdfinfo and pdftotext are missing (Debian package poppler-utils; tools/install-deps.sh)")
+    bin_dir = os.path.join(s.tmp, "bin")
+    os.makedirs(bin_dir)
+    log = os.path.join(s.tmp, "opened.txt")
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(VIEWER.format(log=log))
+    os.chmod(opener, os.stat(opener).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    s.start_x()
+    s.env["PATH"] = bin_dir + os.pathsep + s.env.get("PATH", "")
+    s.start_zelk()
+    s.activate("hwindow")
+    s.choose("hmHelp", "hmManual")
+    s.wait_for(lambda: os.path.exists(log) and open(log).read().strip(), "the opener is asked to open the manual")
+    s.wait_settled()
+    s.shot("manual-opened")
+    s.check(not any(w["name"] == "messageBox" for w in s.read_state()["windows"]),
+            "an error box appeared although the manual was handed over")
+    url = open(log).read().strip().splitlines()[-1]
+    s.check(url.startswith("file://") and url.endswith("/resources/Zelk3help.pdf"), f"the opener got {url!r}")
+    path = url[len("file://"):]
+    expected = os.path.join(os.path.dirname(s.zelk), "resources", "Zelk3help.pdf")
+    s.check(os.path.realpath(path) == os.path.realpath(expected), f"{path} is not the build's manual {expected}")
+    pages = pdf_pages(path)
+    s.check(pages >= 8, f"the manual has only {pages} pages")
+    text = pdf_text(path)
+    for heading in ("Getting started", "The map window", "Kerning", "Kerning in fonts with GPOS", "OpenType features",
+                    "Variable fonts", "Colour fonts", "Menu reference"):
+        s.check(heading in text, f"the manual has no '{heading}'")
+    images = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True, check=True).stdout
+    count = max(0, len(images.strip().splitlines()) - 2)
+    s.check(count >= 8, f"the manual shows only {count} pictures")
