@@ -243,7 +243,9 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
     const std::string& text = box.calls()[0].text;
     EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
     EXPECT_NE(text.find(c.why), std::string::npos) << c.file << ": " << text;
-    if (std::string(c.text).back() == '\n') EXPECT_NE(text.find(c.file.string()), std::string::npos) << text;
+    if (std::string(c.text).back() == '\n') {
+      EXPECT_NE(text.find(c.file.string()), std::string::npos) << text;
+    }
     EXPECT_EQ(box.calls()[0].caption.rfind(c.captionStart, 0), 0u) << box.calls()[0].caption;
     EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_WARNING);
     // the program is left usable: no font, File > Open and New enabled

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -189,9 +190,10 @@ TForm_selectcoords::TForm_selectcoords(QWidget* owner) : QDialog(owner, DIABASE:
   for (int k = 1; k <= VAR_NUM_INSTANCES; ++k)
     d_vselinstance->addItem(VARDIA::NAMETEXT(GETNAMESTRING(VAR_INSTANCE_RECORDS[k].subfamilyNameIDHost())));
   d_vselinstance->setCurrentIndex(COORDINATEBUFFER.instance);
+  // The viewer is for browsing: its fields and sliders stay usable whatever instance it names.
   for (int i = 1; i <= axes; ++i) {
-    field(i)->setEnabled(COORDINATEBUFFER.instance == 0);
-    sliders[i - 1]->setEnabled(COORDINATEBUFFER.instance == 0);
+    field(i)->setEnabled(COORDINATEBUFFER.instance == 0 || COORDINATEBUFFER.viewer);
+    sliders[i - 1]->setEnabled(COORDINATEBUFFER.instance == 0 || COORDINATEBUFFER.viewer);
   }
   POPULATETUPLESELECT();
   COORDINATEBUFFER.accepted = 0;
@@ -261,13 +263,23 @@ void TForm_selectcoords::UPDATESLIDER(int i) {
 void TForm_selectcoords::SliderChange(int i) {
   if (!slidersLive) return;
   UPDATESLIDER(i);
+  followLocation();
   view->update();
+}
+
+void TForm_selectcoords::followLocation() {
+  if (!COORDINATEBUFFER.viewer) return;
+  const uint16_t k = NAMEDINSTANCEAT(COORDINATEBUFFER.coordinates);
+  COORDINATEBUFFER.instance = k;
+  const QSignalBlocker quiet(d_vselinstance);
+  d_vselinstance->setCurrentIndex(k);
 }
 
 void TForm_selectcoords::EditChange() {
   if (!fieldsLive) return;
   slidersLive = false;
   POPULATESLIDERS();
+  followLocation();
   view->update();
   slidersLive = true;
 }
@@ -276,8 +288,8 @@ void TForm_selectcoords::ComboChange(int k) {
   if (k < 0) return;
   slidersLive = fieldsLive = false;
   for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i) {
-    field(i)->setEnabled(k == 0);
-    sliders[i - 1]->setEnabled(k == 0);
+    field(i)->setEnabled(k == 0 || COORDINATEBUFFER.viewer);
+    sliders[i - 1]->setEnabled(k == 0 || COORDINATEBUFFER.viewer);
   }
   COORDINATEBUFFER.instance = uint16_t(k);
   if (k > 0) POPULATETUPLESELECT();

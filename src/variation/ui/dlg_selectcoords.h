@@ -45,6 +45,8 @@ class TForm_selectcoords : public QDialog {
   void SliderChange(int axis);
   void EditChange();
   void ComboChange(int k);
+  // In the viewer, the instance box names the instance at the location shown, or "Custom".
+  void followLocation();
   void OKClick();
   void CancelClick();
   // Renders the current glyph at the buffer's location into a 170 x 170 picture.

@@ -488,7 +488,23 @@ TEST_F(VarDialogs, ViewerNamesTheInstanceItOpensAt) {
     VARDIA::COORDINATEBUFFER.coordinates[0] = FLOATTOFIXED(c.at);
     DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);
     EXPECT_EQ(f.d_vselinstance->currentIndex(), c.shown) << c.at;
-    EXPECT_EQ(f.field(1)->isEnabled(), c.shown == 0) << c.at;
+    // the viewer is for browsing: its fields stay usable at a named instance too
+    EXPECT_TRUE(f.field(1)->isEnabled()) << c.at;
+  }
+}
+
+TEST_F(VarDialogs, ViewerNamesTheInstanceAtTheLocationTyped) {
+  addInstance("Light", 100);
+  addInstance("Regular", 400);
+  VARDIA::COORDINATEBUFFER.viewer = 1;
+  VARDIA::COORDINATEBUFFER.instance = 0;
+  VARDIA::COORDINATEBUFFER.name = "";
+  DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);
+  for (const auto& [typed, shown] : {std::pair{"100", 1}, std::pair{"650", 0}, std::pair{"400", 2}}) {
+    f.field(1)->setText(typed);
+    EXPECT_EQ(f.d_vselinstance->currentIndex(), shown) << typed;
+    EXPECT_EQ(VARDIA::COORDINATEBUFFER.instance, shown) << typed;
+    EXPECT_TRUE(f.field(1)->isEnabled()) << typed;
   }
 }
 
