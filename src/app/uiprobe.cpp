@@ -286,6 +286,7 @@ QJsonObject describeEditor() {
   o.insert("background", QJsonObject{{"strike", b.STRIKE},
                                      {"loaded", b.LOADED},
                                      {"selected", ZELK3SEAMS::BACKSELECT != 0},
+                                     {"outline", ZELK3::BACKNODES.NumContours},
                                      {"x", b.LEFT},
                                      {"y", b.TOP},
                                      {"rect", rectOf(QRect(origin.x() + ZELK3::XMETRIC(b.LEFT),

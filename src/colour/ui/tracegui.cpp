@@ -867,11 +867,16 @@ void INSERT_IMAGE() {
   }
   // The picture's top-left corner goes to the view's top-left corner (no offset from it).
   const auto left = static_cast<int16_t>(XEMU(0)), top = static_cast<int16_t>(YEMU(0));
+  B.offsetx = 0;
+  B.offsety = 0;
   B.originx = left;
   B.originy = top;
   BMPUNIT::SIZE_IMAGE(MAG, left, top, B);
   S::BACKLAYER = 1;
   BMPUNIT::SYNCSESSION();
+  // the picture replaces a background outline, and is shown without the fill
+  BACKNODES = NODESUNIT::TNODES{};
+  DIABASE::FILLTYPE = 0;
   CMENUGLYPH();
   REPAINTEDIT();
 }

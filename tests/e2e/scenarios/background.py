@@ -1,8 +1,10 @@
 """View > Background image with an outline: a glyph copied to the outline clipboard becomes the
 grey background outline of another glyph (Insert clipboard), Show (Ctrl+I) hides and shows it,
-Reposition selects it and a drag of its centre handle moves it."""
+Reposition selects it and a drag of its centre handle moves it; a picture inserted afterwards
+takes its place."""
 
 import os
+import subprocess
 
 from zelkdriver import font_query
 
@@ -82,3 +84,19 @@ def background_outline(s):
     s.key("Escape")
     s.wait(lambda st: not st["editor"]["background"]["selected"] and st["editor"]["backlayer"] == 2,
            "Escape ends the repositioning and keeps the background")
+
+    # Insert image: the picture replaces the background outline
+    picture = os.path.join(s.tmp, "block.png")
+    subprocess.run(["convert", "-size", "300x200", "xc:black", picture], check=True)
+    background(s, "hmInsert_1700")
+    s.type_into_file_dialog(picture, "the picture dialog")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 1 and not s.dialogs(st) else None,
+                "the picture is behind the glyph")
+    s.check(st["editor"]["background"]["outline"] == 0, "the background outline is gone with the picture")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) < bare + 50, "the grey outline is no longer drawn", 10)
+    s.shot("background-picture")
+    s.activate("hwindow")
+    s.key("ctrl+i")
+    s.wait(lambda st: st["editor"]["backlayer"] == 0, "Ctrl+I hides the picture")
+    s.key("ctrl+i")
+    s.wait(lambda st: st["editor"]["backlayer"] == 1, "Ctrl+I shows the picture again, not the outline")
