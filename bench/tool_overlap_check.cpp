@@ -9,7 +9,7 @@
 // FreeType's; crossing: contours still cross after the merge; decode: the outline as read differs
 // from FreeType's already (those glyphs are left out of the other counts).
 // --list prints every glyph counted above with its areas; --glyph G checks one glyph and prints its
-// contours before and after the merge.
+// contours before and after the merge and where the merged contours still cross.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +100,25 @@ void printContours(const char* title, const NODESUNIT::TNODES& r) {
   }
 }
 
+// Where the contours of r cross each other or themselves, as the validator sees them.
+void printCrossings(const NODESUNIT::TNODES& r) {
+  const auto contours = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+  auto print = [&](size_t a, size_t b, const J_BOOLEAN::Jboolean& j) {
+    for (const auto& h : j.Hits) {
+      const auto& ca = contours[a].Curves[size_t(std::trunc(h.TA))];
+      const auto pa = J_BEZIER::JBEZIER_GETPOINT(ca, h.TA - std::trunc(h.TA));
+      std::printf("  crossing of contours %zu and %zu at %.3f %.3f (t %.4f, %.4f)\n", a + 1, b + 1, pa.X, pa.Y,
+                  h.TA, h.TB);
+    }
+  };
+  for (size_t a = 0; a < contours.size(); ++a) {
+    if (contours[a].Count == 0) continue;
+    print(a, a, J_BOOLEAN::JBOOLEAN_CREATE(contours[a]));
+    for (size_t b = a + 1; b < contours.size(); ++b)
+      if (contours[b].Count > 0) print(a, b, J_BOOLEAN::JBOOLEAN_CREATE(contours[a], contours[b]));
+  }
+}
+
 int checkFont(FT_Library lib, const char* path, const Options& opt) {
   if (!TTHMOD::LOADFONT(path, 0)) {
     std::printf("%s: cannot open\n", path);
@@ -140,7 +159,10 @@ int checkFont(FT_Library lib, const char* path, const Options& opt) {
     const auto t0 = std::chrono::steady_clock::now();
     const int32_t rc = NODESUNIT::BMERGEOVERLAPALL(NODES, 0);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (opt.glyph >= 0) printContours("after", NODES);
+    if (opt.glyph >= 0) {
+      printContours("after", NODES);
+      printCrossings(NODES);
+    }
     if (rc == NODESUNIT::MERGE_FAILED) ++refused;
     if (rc == 1) ++merged;
     const double after = FILLAREA::FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES));

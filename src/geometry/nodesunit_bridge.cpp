@@ -1,6 +1,7 @@
 #include "geometry/nodesunit_bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -243,15 +244,144 @@ bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& resul
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
+// How many of the last `count` contours of rec cross themselves or one another, as the validator
+// finds them.
+int crossingContours(const TNODES& rec, int count) {
+  ArrayOfPolyBezier added;
+  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+  int n = 0;
+  for (size_t a = 0; a < added.size(); ++a) {
+    if (added[a].Count == 0) continue;
+    bool crossed = !J_BOOLEAN::JBOOLEAN_CREATE(added[a]).Hits.empty();
+    for (size_t b = a + 1; b < added.size() && !crossed; ++b)
+      crossed = added[b].Count > 0 && !J_BOOLEAN::JBOOLEAN_CREATE(added[a], added[b]).Hits.empty();
+    n += crossed;
+  }
+  return n;
+}
+
+int contourCount(const ArrayOfPolyBezier& list) {
+  int n = 0;
+  for (const Jpolybezier& c : list) n += c.Count > 0;
+  return n;
+}
+
+// Whether the boxes of two contours' end points and controls meet or lie within a unit.
+bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
+  auto box = [](const Jpolybezier& c) {
+    std::array<double, 4> r{1e300, 1e300, -1e300, -1e300};
+    for (int32_t i = 0; i < c.Count; ++i)
+      for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) {
+        r[0] = std::min(r[0], p->X);
+        r[1] = std::min(r[1], p->Y);
+        r[2] = std::max(r[2], p->X);
+        r[3] = std::max(r[3], p->Y);
+      }
+    return r;
+  };
+  const auto p = box(a), q = box(b);
+  return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
+}
+
+// Crossings of contour a with itself and with every other contour.
+int crossingsOf(const ArrayOfPolyBezier& list, size_t a) {
+  if (list[a].Count <= 0) return 0;
+  int n = static_cast<int>(J_BOOLEAN::JBOOLEAN_CREATE(list[a]).Hits.size());
+  for (size_t b = 0; b < list.size(); ++b)
+    if (b != a && list[b].Count > 0 && boxesMeet(list[a], list[b]))
+      n += static_cast<int>(J_BOOLEAN::JBOOLEAN_CREATE(list[a], list[b]).Hits.size());
+  return n;
+}
+
+// The first crossing left among the contours: the two contours and the curve of each that crosses.
+struct Crossing {
+  size_t a = 0, b = 0;
+  int32_t curveA = -1, curveB = -1;
+};
+
+bool firstCrossing(const ArrayOfPolyBezier& list, Crossing& found) {
+  for (size_t a = 0; a < list.size(); ++a) {
+    if (list[a].Count <= 0) continue;
+    for (size_t b = a; b < list.size(); ++b) {
+      if (list[b].Count <= 0 || (b != a && !boxesMeet(list[a], list[b]))) continue;
+      const J_BOOLEAN::Jboolean j = b == a ? J_BOOLEAN::JBOOLEAN_CREATE(list[a]) : J_BOOLEAN::JBOOLEAN_CREATE(list[a], list[b]);
+      if (j.Hits.empty()) continue;
+      found = Crossing{a, b, static_cast<int32_t>(std::trunc(j.Hits[0].TA)), static_cast<int32_t>(std::trunc(j.Hits[0].TB))};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Moves node v of contour c (the start of curve v, the end of the curve before it) to p.
+void moveNode(Jpolybezier& c, int32_t v, const JPoint& p) {
+  const int32_t n = c.Count;
+  Jbezier& out = c.Curves[static_cast<size_t>(v % n)];
+  Jbezier& in = c.Curves[static_cast<size_t>((v - 1 + n) % n)];
+  out.P0 = p;
+  if (out.Degree == 1) out.P1 = p;
+  in.P3 = p;
+  if (in.Degree == 1) in.P2 = p;
+}
+
+// Rounding to whole units can carry a node across an edge that passed less than a unit from it
+// (or leave one across an edge it already crossed by a hair in the source, which the small shifts
+// hid from the merge). Such a node is moved by one unit, to the neighbouring whole point that
+// leaves the fewest crossings, while that helps; the area is judged afterwards by the caller.
+void nudgeAcrossCrossings(ArrayOfPolyBezier& list) {
+  constexpr int kMoves = 16;
+  for (int round = 0; round < kMoves; ++round) {
+    Crossing x;
+    if (!firstCrossing(list, x)) return;
+    auto count = [&] { return crossingsOf(list, x.a) + (x.b != x.a ? crossingsOf(list, x.b) : 0); };
+    const int now = count();
+    int bestCount = now;
+    size_t bestContour = 0;
+    int32_t bestNode = -1;
+    JPoint bestPoint{0, 0};
+    for (const auto& [c, curve] : {std::pair{x.a, x.curveA}, std::pair{x.b, x.curveB}}) {
+      Jpolybezier& poly = list[c];
+      if (curve < 0 || curve >= poly.Count) continue;
+      for (int32_t v : {curve, curve + 1}) {
+        const JPoint at = poly.Curves[static_cast<size_t>(v % poly.Count)].P0;
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            const JPoint to{at.X + dx, at.Y + dy};
+            moveNode(poly, v, to);
+            const int left = count();
+            moveNode(poly, v, at);
+            if (left < bestCount) {
+              bestCount = left;
+              bestContour = c;
+              bestNode = v;
+              bestPoint = to;
+            }
+          }
+      }
+    }
+    if (bestNode < 0) return;
+    moveNode(list[bestContour], bestNode, bestPoint);
+    tidyRounded(list);
+  }
+}
+
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
 int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
-  // The small shifts that keep contours off each other's edges are drawn afresh on every run, and
-  // a merge that lost or added ink with one set of shifts is tried again with another.
-  constexpr int kAttempts = 3;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+  // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
+  // merge that lost or added ink with one set of shifts is tried again with another, and so is one
+  // whose contours, once rounded to whole units, still cross; if every run leaves crossings, the
+  // one with the fewest is kept.
+  constexpr int kAttempts = 3, kAgain = 2;
+  const OutlineBackup without(rec);  // rec with the merged contours taken out
+  ArrayOfPolyBezier best;
+  int bestCrossings = -1;
+  for (int attempt = 1; attempt <= kAttempts + kAgain; ++attempt) {
+    // the last runs merge the rounded contours that crossed least once more
+    if (attempt > kAttempts && bestCrossings <= 0) break;
     ArrayOfPolyBezier result;
     try {
-      result = engine(taken);
+      result = engine(attempt > kAttempts ? best : taken);
       tidyRounded(result);
     } catch (...) {
       break;
@@ -259,8 +389,24 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     if (!usableResult(taken, result)) break;
     if (!sameContours(taken, result) && !keepsTheArea(taken, result)) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
-    return 1;
+    const int crossings = crossingContours(rec, contourCount(result));
+    if (crossings == 0) return 1;
+    without.restore(rec);
+    if (bestCrossings < 0 || crossings < bestCrossings) {
+      best = std::move(result);
+      bestCrossings = crossings;
+    }
   }
+  if (bestCrossings > 0) {
+    ArrayOfPolyBezier nudged = best;
+    nudgeAcrossCrossings(nudged);
+    if (usableResult(taken, nudged) && keepsTheArea(taken, nudged) && ADDJPOLYBEZIERS(rec, nudged)) {
+      const int crossings = crossingContours(rec, contourCount(nudged));
+      without.restore(rec);
+      if (crossings < bestCrossings) best = std::move(nudged);
+    }
+  }
+  if (bestCrossings >= 0 && ADDJPOLYBEZIERS(rec, best)) return 1;
   backup.restore(rec);
   return MERGE_FAILED;
 }

@@ -3,7 +3,9 @@
 //
 // The merges keep the outline exactly as it was when the engine fails (an error, the merge
 // passes not settling, a result that is empty or does not fit the record, or one whose filled
-// area departs from that of the contours merged) and then return MERGE_FAILED.
+// area departs from that of the contours merged) and then return MERGE_FAILED. A merge whose
+// contours, rounded to whole units, still cross is run again, its rounded result merged once more,
+// and a node left across an edge moved by a unit; the result with the fewest crossings is kept.
 #pragma once
 
 #include <cstdint>

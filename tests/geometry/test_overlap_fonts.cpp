@@ -517,14 +517,15 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OverlapOnFont,
 
 // ---- glyphs of real fonts on which the merge went wrong ------------------------------------------
 //
-// tests/fonts/fixtures/overlap-hard.ttf (make_overlap_fixture.py) holds their outlines. Its other
-// glyphs (uni0221, uni0234, uni007B, uni046D, uni2DFF, uniFCE2) still come out of the merge with
-// edges that run along each other once rounded to whole units.
+// tests/fonts/fixtures/overlap-hard.ttf (make_overlap_fixture.py) holds their outlines. Some
+// (marked) still come out of the merge with edges that run along each other once rounded to whole
+// units: the validator takes those for contours that touch, and finds no crossing.
 
 struct HardGlyph {
   int glyph;  // index in the fixture font
   const char* name;
   const char* what;
+  bool edgesAlong = false;  // edges may still run along each other
 };
 
 class OverlapHardGlyphs : public ::testing::TestWithParam<HardGlyph> {
@@ -566,8 +567,10 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
     const auto result = flattenClosed(r);
     const double after = nonZeroArea(result);
     EXPECT_NEAR(after, before, kTolerance * before) << h.name << " (" << h.what << ") seed " << seed;
-    const auto crossing = findCrossing(result);
-    EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
+    if (!h.edgesAlong) {
+      const auto crossing = findCrossing(result);
+      EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
+    }
     EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
   }
 }
@@ -583,7 +586,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HardGlyph{7, "uni301A", "counters that reach the edge of their bracket"},
                       HardGlyph{8, "uni301B", "counters that reach the edge of their bracket"},
                       HardGlyph{9, "uni0255", "a curve crossing a stroke near a corner"},
-                      HardGlyph{13, "uni0277", "a curve crossing a stroke"}),
+                      HardGlyph{13, "uni0277", "a curve crossing a stroke"},
+                      HardGlyph{16, "uniFCE2", "many crossing curves, left crossing once rounded"},
+                      HardGlyph{17, "u25002", "a node a fraction of a unit across another contour's edge"},
+                      HardGlyph{18, "u26F27", "a node a fraction of a unit across another contour's edge"},
+                      HardGlyph{19, "u24E8C", "a node a fraction of a unit across another contour's edge"},
+                      HardGlyph{20, "u2B9CA", "a node a fraction of a unit across the contour's own edge"},
+                      HardGlyph{15, "uni2DFF",
+                                "the apex of a counter half a unit above a bar: the merged loop crossed itself",
+                                true},
+                      HardGlyph{10, "uni0221", "a stem along a stroke's edge", true},
+                      HardGlyph{11, "uni0234", "a stem along a stroke's edge", true},
+                      HardGlyph{12, "uni007B", "a bar along the brace's point", true},
+                      HardGlyph{14, "uni046D", "curves crossing near a bar", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
