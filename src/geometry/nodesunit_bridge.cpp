@@ -244,28 +244,6 @@ bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& resul
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
-// How many of the last `count` contours of rec cross themselves or one another, as the validator
-// finds them.
-int crossingContours(const TNODES& rec, int count) {
-  ArrayOfPolyBezier added;
-  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
-  int n = 0;
-  for (size_t a = 0; a < added.size(); ++a) {
-    if (added[a].Count == 0) continue;
-    bool crossed = !J_BOOLEAN::JBOOLEAN_CREATE(added[a]).Hits.empty();
-    for (size_t b = a + 1; b < added.size() && !crossed; ++b)
-      crossed = added[b].Count > 0 && !J_BOOLEAN::JBOOLEAN_CREATE(added[a], added[b]).Hits.empty();
-    n += crossed;
-  }
-  return n;
-}
-
-int contourCount(const ArrayOfPolyBezier& list) {
-  int n = 0;
-  for (const Jpolybezier& c : list) n += c.Count > 0;
-  return n;
-}
-
 // Whether the boxes of two contours' end points and controls meet or lie within a unit.
 bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
   auto box = [](const Jpolybezier& c) {
@@ -283,14 +261,41 @@ bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
   return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
 }
 
+// The crossings the validator finds between contours a and b, or of a with itself when a is b.
+size_t crossingsBetween(const Jpolybezier& a, const Jpolybezier& b) {
+  if (a.Count <= 0 || b.Count <= 0) return 0;
+  if (&a == &b) return JPOLYBEZIER_GETSINGLEINTERSECTIONS(a).size();
+  return boxesMeet(a, b) ? JPOLYBEZIER_GETINTERSECTIONS(a, b).size() : 0;
+}
+
+// How many of the last `count` contours of rec cross themselves (unless `self` is false) or one
+// another, as the validator finds them; 0 when the search fails.
+int crossingContours(const TNODES& rec, int count, bool self) try {
+  ArrayOfPolyBezier added;
+  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+  int n = 0;
+  for (size_t a = 0; a < added.size(); ++a) {
+    bool crossed = self && crossingsBetween(added[a], added[a]) > 0;
+    for (size_t b = a + 1; b < added.size() && !crossed; ++b) crossed = crossingsBetween(added[a], added[b]) > 0;
+    n += crossed;
+  }
+  return n;
+} catch (const std::exception&) {
+  return 0;
+}
+
+int contourCount(const ArrayOfPolyBezier& list) {
+  int n = 0;
+  for (const Jpolybezier& c : list) n += c.Count > 0;
+  return n;
+}
+
 // Crossings of contour a with itself and with every other contour.
 int crossingsOf(const ArrayOfPolyBezier& list, size_t a) {
-  if (list[a].Count <= 0) return 0;
-  int n = static_cast<int>(J_BOOLEAN::JBOOLEAN_CREATE(list[a]).Hits.size());
+  size_t n = crossingsBetween(list[a], list[a]);
   for (size_t b = 0; b < list.size(); ++b)
-    if (b != a && list[b].Count > 0 && boxesMeet(list[a], list[b]))
-      n += static_cast<int>(J_BOOLEAN::JBOOLEAN_CREATE(list[a], list[b]).Hits.size());
-  return n;
+    if (b != a) n += crossingsBetween(list[a], list[b]);
+  return static_cast<int>(n);
 }
 
 // The first crossing left among the contours: the two contours and the curve of each that crosses.
@@ -300,16 +305,16 @@ struct Crossing {
 };
 
 bool firstCrossing(const ArrayOfPolyBezier& list, Crossing& found) {
-  for (size_t a = 0; a < list.size(); ++a) {
-    if (list[a].Count <= 0) continue;
+  for (size_t a = 0; a < list.size(); ++a)
     for (size_t b = a; b < list.size(); ++b) {
-      if (list[b].Count <= 0 || (b != a && !boxesMeet(list[a], list[b]))) continue;
-      const J_BOOLEAN::Jboolean j = b == a ? J_BOOLEAN::JBOOLEAN_CREATE(list[a]) : J_BOOLEAN::JBOOLEAN_CREATE(list[a], list[b]);
-      if (j.Hits.empty()) continue;
-      found = Crossing{a, b, static_cast<int32_t>(std::trunc(j.Hits[0].TA)), static_cast<int32_t>(std::trunc(j.Hits[0].TB))};
+      if (list[a].Count <= 0 || list[b].Count <= 0 || (b != a && !boxesMeet(list[a], list[b]))) continue;
+      const auto hits =
+          b == a ? JPOLYBEZIER_GETSINGLEINTERSECTIONS(list[a]) : JPOLYBEZIER_GETINTERSECTIONS(list[a], list[b]);
+      if (hits.empty()) continue;
+      found = Crossing{a, b, static_cast<int32_t>(std::trunc(hits[0].TA)),
+                       static_cast<int32_t>(std::trunc(hits[0].TB))};
       return true;
     }
-  }
   return false;
 }
 
@@ -334,8 +339,7 @@ void nudgeAcrossCrossings(ArrayOfPolyBezier& list) {
     Crossing x;
     if (!firstCrossing(list, x)) return;
     auto count = [&] { return crossingsOf(list, x.a) + (x.b != x.a ? crossingsOf(list, x.b) : 0); };
-    const int now = count();
-    int bestCount = now;
+    int bestCount = count();
     size_t bestContour = 0;
     int32_t bestNode = -1;
     JPoint bestPoint{0, 0};
@@ -387,9 +391,12 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
       break;
     }
     if (!usableResult(taken, result)) break;
-    if (!sameContours(taken, result) && !keepsTheArea(taken, result)) continue;
+    const bool unchanged = sameContours(taken, result);
+    if (!unchanged && !keepsTheArea(taken, result)) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
-    const int crossings = crossingContours(rec, contourCount(result));
+    // contours that came back as they were have been searched for crossings with themselves
+    // already, unshifted; the small shifts can hide one contour's crossing with another
+    const int crossings = crossingContours(rec, contourCount(result), !unchanged);
     if (crossings == 0) return 1;
     without.restore(rec);
     if (bestCrossings < 0 || crossings < bestCrossings) {
@@ -399,9 +406,13 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   }
   if (bestCrossings > 0) {
     ArrayOfPolyBezier nudged = best;
-    nudgeAcrossCrossings(nudged);
-    if (usableResult(taken, nudged) && keepsTheArea(taken, nudged) && ADDJPOLYBEZIERS(rec, nudged)) {
-      const int crossings = crossingContours(rec, contourCount(nudged));
+    try {
+      nudgeAcrossCrossings(nudged);
+    } catch (const std::exception&) {
+      nudged.clear();
+    }
+    if (!nudged.empty() && usableResult(taken, nudged) && keepsTheArea(taken, nudged) && ADDJPOLYBEZIERS(rec, nudged)) {
+      const int crossings = crossingContours(rec, contourCount(nudged), true);
       without.restore(rec);
       if (crossings < bestCrossings) best = std::move(nudged);
     }
