@@ -73,6 +73,14 @@ int32_t runSessionForm() {
   return runForm<Form>();
 }
 
+// The same for a dialog that edits font-wide data: the open font is marked changed only when
+// that data differs after the dialog, so OK on a dialog left as it was keeps the font clean.
+template <class Form>
+int32_t runCheckedForm() {
+  const ZELK3::TFONTCHANGECHECK check;
+  return runForm<Form>();
+}
+
 }  // namespace
 
 void SETDIALOGWRAPPERS(DialogWrapper pre, DialogWrapper post) {
@@ -116,9 +124,9 @@ int32_t PREVIEWTEXT_DLG(QWidget*) { return runSessionForm<DLG_PREVIEWTEXT::TForm
 // ---- dialogs not in the program yet: the exchange globals say "cancelled" ------------------------
 
 int32_t DEL_DLG(QWidget*) { return runForm<DLG_DELETE::Tform_delete>(); }
-int32_t RENAME_DLG(QWidget*) { return runForm<DLG_RENAME::Tform_rename>(); }
-int32_t GASP_DLG(QWidget*) { return runForm<DLG_GASP::Tform_gasp>(); }
-int32_t FONTOP_DLG(QWidget*) { return runForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }
+int32_t RENAME_DLG(QWidget*) { return runCheckedForm<DLG_RENAME::Tform_rename>(); }
+int32_t GASP_DLG(QWidget*) { return runCheckedForm<DLG_GASP::Tform_gasp>(); }
+int32_t FONTOP_DLG(QWidget*) { return runCheckedForm<DLG_FONTOPTIONS::Tform_fontoptions>(); }
 int32_t PMOVE_DLG(QWidget*) { return runForm<DLG_PMOVE::Tform_move>(); }
 int32_t CMAP_DLG(QWidget*) { return runSessionForm<DLG_FIND::Tform_find>(); }
 int32_t INFO_DLG(QWidget*) {
@@ -128,10 +136,10 @@ int32_t INFO_DLG(QWidget*) {
 int32_t GLYPHMETRICS_DLG(QWidget*) { return runForm<DLG_GMETRICS::Tform_gmetrics>(); }
 int32_t NODE_DLG(QWidget*) { return runForm<DLG_NODE::Tform_node>(); }
 int32_t POINT_DLG(QWidget*) { return runForm<DLG_POINT::Tform_point>(); }
-int32_t NAME_DLG(QWidget*) { return runForm<DLG_NAMES::Tform_names>(); }
+int32_t NAME_DLG(QWidget*) { return runCheckedForm<DLG_NAMES::Tform_names>(); }
 int32_t GRID_DLG(QWidget*) { return runSessionForm<DLG_GRID::Tform_grid>(); }
-int32_t MAPGLYPH_DLG(QWidget*) { return runForm<DLG_MAP::Tform_map>(); }
-int32_t DESCRIPTION_DLG(QWidget*) { return runForm<DLG_DESC::Tform_desc>(); }
+int32_t MAPGLYPH_DLG(QWidget*) { return runCheckedForm<DLG_MAP::Tform_map>(); }
+int32_t DESCRIPTION_DLG(QWidget*) { return runCheckedForm<DLG_DESC::Tform_desc>(); }
 int32_t METRIC_DLG(QWidget*, uint16_t index) {
   DIABASE::VAR_METRICS_INDEX = index;
   // the region's metrics dialog runs its creation twice and shows once
@@ -142,7 +150,7 @@ int32_t METRIC_DLG(QWidget*, uint16_t index) {
 int32_t METRIC_DLG(QWidget*) {
   WINDOWS2::SDIALOGCOUNT3 = 1;
   DIABASE::VAR_METRICS_INDEX = 0;
-  return runForm<DLG_METRICS::Tform_metrics>();
+  return runCheckedForm<DLG_METRICS::Tform_metrics>();
 }
 int32_t TBPOLY_DLG(QWidget*) { return runForm<DLG_TBPOLY::Tform_tbpoly>(); }
 int32_t TBSIMPLIFY_DLG(QWidget*) { return runForm<DLG_TBSIMPLIFY::TForm_tbsimplify>(); }
@@ -162,9 +170,9 @@ int32_t DUPE_DLG(QWidget*, int32_t n) {
   SHOWMODAL(form);
   return DIABASE::ONUMBER;
 }
-int32_t PSNAME_DLG(QWidget*) { return runForm<DLG_PSNAME::TForm_PSname>(); }
-int32_t KERN_DLG(QWidget*) { return runForm<DLG_KERN::TForm_kern>(); }
-int32_t KERN_DLG_STD(QWidget*) { return runForm<DLG_KERN_STD::TForm_kern_std>(); }
+int32_t PSNAME_DLG(QWidget*) { return runCheckedForm<DLG_PSNAME::TForm_PSname>(); }
+int32_t KERN_DLG(QWidget*) { return runCheckedForm<DLG_KERN::TForm_kern>(); }
+int32_t KERN_DLG_STD(QWidget*) { return runCheckedForm<DLG_KERN_STD::TForm_kern_std>(); }
 int32_t RUNACTION_DLG(QWidget*) {
   DIABASE::ACTIONDATA.CONFIRMED = 0;
   return runForm<DLG_RUN::TForm_run>();
@@ -179,9 +187,9 @@ int32_t NEWACTION_DLG(QWidget*) {
   return runForm<DLG_NEWACTION::TForm_newaction>();
 }
 int32_t AKEYS_DLG(QWidget*) { return runForm<DLG_AKEYS::TForm_akeys>(); }
-int32_t OPENTYPE_DLG(QWidget*) { return runForm<DLG_OPENTYPE::TForm_opentype>(); }
-int32_t GUIDES_DLG(QWidget*) { return runForm<DLG_GUIDES::TForm_guides>(); }
-int32_t GROUPS_DLG(QWidget*) { return runForm<DLG_GROUP::Tform_groups>(); }
+int32_t OPENTYPE_DLG(QWidget*) { return runCheckedForm<DLG_OPENTYPE::TForm_opentype>(); }
+int32_t GUIDES_DLG(QWidget*) { return runCheckedForm<DLG_GUIDES::TForm_guides>(); }
+int32_t GROUPS_DLG(QWidget*) { return runCheckedForm<DLG_GROUP::Tform_groups>(); }
 int32_t SELGROUP_DLG(QWidget*) {
   runSessionForm<DLG_SELGROUP::Tform_selgroup>();
   return DIABASE::SELGROUP;

@@ -22,6 +22,10 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "fontio/tthmod_names.h"
+#include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/kernst.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "model/windows2.h"
@@ -94,6 +98,88 @@ TFONTUNTOUCHED::TFONTUNTOUCHED() { ++FONTUNTOUCHEDDEPTH; }
 TFONTUNTOUCHED::~TFONTUNTOUCHED() { --FONTUNTOUCHEDDEPTH; }
 
 bool FONTUNTOUCHED() { return FONTUNTOUCHEDDEPTH > 0; }
+
+namespace {
+
+template <class T>
+void putValue(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void putBytes(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+template <class S>
+void putText(std::string& out, const S& s) {
+  putValue(out, uint32_t(s.size()));
+  putBytes(out, s.data(), s.size() * sizeof(typename S::value_type));
+}
+// Entries 0..count of a segment table, each array in turn.
+void putCmap(std::string& out, const CMAPEX::TCMAP2& c) {
+  const size_t n = size_t(std::min<uint32_t>(c.Count, CMAPEX::MAXSEGMENTS)) + 1;
+  putValue(out, c.Count);
+  for (const auto* a : {&c.StartCode, &c.EndCode, &c.StartGlyph, &c.Plane}) putBytes(out, a->data(), n * 2);
+}
+
+}  // namespace
+
+std::string FONTSTATE() {
+  std::string out;
+  ZELK3H::TMETRICS metrics = ZELK3H::METRICS;
+  // Font options always ask for the colour images to be recompiled; a font without colour data
+  // has none to recompile, so the request changes nothing that is saved
+  if (metrics.COLOURKIND == ZELK3H::COLOUR_NONE) metrics.COLOURFLAGS &= uint8_t(~ZELK3H::COLOURFLAG_RECOMPILE);
+  putBytes(out, ZELK3H::serialiseMetrics(metrics).data(), ZELK3H::METRICS_SIZE);
+  putBytes(out, ZELK3H::serialiseGuides(ZELK3H::GUIDELINES).data(), ZELK3H::GUIDELINES_FILESIZE);
+  putBytes(out, ZELK3H::serialiseCCDStore(ZELK3H::CCDSTORE).data(), ZELK3H::CCDSTORE_SIZE);
+  const ZELK3H::TOTRECORD& ot = ZELK3H::OTRECORD;
+  putValue(out, ot.COUNT);
+  putValue(out, ot.WRITTEN);
+  putBytes(out, ot.NAMES.data(), sizeof ot.NAMES);
+  putBytes(out, ot.SELECTED.data(), sizeof ot.SELECTED);
+  putBytes(out, ZELK3H::GASP.raw.data(), ZELK3H::GASP.raw.size());
+  const ZELK3H::tntable& names = ZELK3H::NTABLE;
+  putBytes(out, names.LANGFLAG.data(), sizeof names.LANGFLAG);
+  putBytes(out, names.LCID.data(), sizeof names.LCID);
+  putBytes(out, names.ORDER.data(), sizeof names.ORDER);
+  for (const ZELK3H::lname& l : names.LNAME) {
+    for (const std::u16string& s : l.NAMES) putText(out, s);
+    putBytes(out, l.COPYFLAG.data(), sizeof l.COPYFLAG);
+  }
+  putValue(out, uint8_t(TTHMOD::OTHERNAMESKEPT));
+  const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  const size_t used = std::min<size_t>(ps.USED, ZELK3H::MAXPSGLYPHS + 1);
+  putValue(out, ps.VALUE);
+  putValue(out, uint32_t(used));
+  putBytes(out, ps.IDS.data(), used * sizeof ps.IDS[0]);
+  putBytes(out, ps.NAMES.data(), used * sizeof ps.NAMES[0]);
+  const size_t pairs = std::min<size_t>(KERNST::NUMKERNS, KERNST::MAXKERNS);
+  putValue(out, KERNST::NUMKERNS);
+  putBytes(out, KERNST::KERNDATA.data() + 1, pairs * sizeof KERNST::KERNDATA[0]);
+  putCmap(out, CMAPEX::CMAP2);
+  putCmap(out, CMAPEX::CMAP2EX);
+  const int32_t groups = std::clamp(GROUPS::NUMGROUPS, 0, GROUPS::MAXGROUPS);
+  putValue(out, GROUPS::NUMGROUPS);
+  putValue(out, GROUPS::NUMINTERNALGROUPS);
+  for (int32_t i = 1; i <= groups; ++i) {
+    const GROUPS::TGROUP& g = GROUPS::GROUPLIST[size_t(i)];
+    putBytes(out, g.name.data(), g.name.size());
+    putValue(out, g.flags);
+    putValue(out, g.reserved);
+    putValue(out, uint8_t(g.defs.has_value()));
+    if (g.defs)
+      for (const std::string& d : *g.defs) putText(out, d);
+  }
+  const size_t glyphs = std::min<size_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
+  putValue(out, TTHMOD::NUMGLYPHS);
+  putValue(out, TTHMOD::MONOSPACE);
+  putBytes(out, TTHMOD::HMTX.data() + 1, glyphs * sizeof TTHMOD::HMTX[0]);
+  return out;
+}
+
+TFONTCHANGECHECK::TFONTCHANGECHECK() : open_(FOPEN), before_(FOPEN ? FONTSTATE() : std::string()) {}
+
+TFONTCHANGECHECK::~TFONTCHANGECHECK() {
+  // a font opened or closed inside the scope is another font: its state says nothing here
+  if (FOPEN && open_ && FONTSTATE() != before_) FONTEDITED = true;
+}
 
 void POSTDIALOG() {
   COCOAEX::MAKECHILDREN(false);

@@ -6,6 +6,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_compwizard.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_status.h"
 #include "editor/thpanelmain.h"
@@ -56,6 +57,7 @@ void hmGasp_2003Click() {
 
 void hmRename_2009Click() {
   if (!ZELK3::FOPEN) return;
+  const ZELK3::TFONTCHANGECHECK check;  // marks the font when it is renamed
   TTHDIA::RUNWRAPPED([] { return TTHDIA::RENAME_DLG(ZELK3::GLOBAL_HWINDOW); });
   if (DIABASE::RENAMEFLAG >= 0) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(

@@ -68,6 +68,8 @@ void hmKern_1501Click() {
 }
 
 void hmGroups_4305Click() {
+  // the groups, their flags and the metrics they link: the font is marked when any of them changed
+  const ZELK3::TFONTCHANGECHECK check;
   auto& linked = ZELK3H::METRICS.LINKEDMETRICS;
   if (ZELK3H::VARON) linked &= uint8_t(~1);
   if (ZELK3::FOPEN) {

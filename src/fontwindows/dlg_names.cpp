@@ -149,6 +149,7 @@ void Tform_names::SHOWLAN() {
   const int L = DIABASE::LANSELECT;
   shown_ = L;
   const QPalette normal = palette();
+  ownText_ = {};
   if (inUse(L)) {
     d_len->setChecked(true);
     d_len->setEnabled(L != 1 && L != 2);
@@ -158,6 +159,7 @@ void Tform_names::SHOWLAN() {
       d_n[size_t(k)]->setEnabled(L != 1);
       d_n[size_t(k)]->setChecked(copying);
       DIABASE::SETFIELDTEXT(row(k), qs(copying ? NTABLE.name(1, id) : NTABLE.name(L, id)));
+      if (!copying) ownText_[size_t(k)] = rowText(k);
       if (k < 4) {
         row(k)->setEnabled(!copying);
       } else {
@@ -192,7 +194,10 @@ bool Tform_names::SAVELAN() {
   for (int k = 1; k <= 4; ++k) {
     const int id = ROWIDS[size_t(k - 1)];
     if (L != 1 && copyFlag(L, id)) continue;
-    std::u16string text = wide(rowText(k));
+    const QString shown = rowText(k);
+    // a row left as it was shown keeps its string (an empty English one is still filled in below)
+    if (ownText_[size_t(k)] == shown && !(L == 1 && shown.trimmed().isEmpty())) continue;
+    std::u16string text = wide(shown);
     if (k == 4) text = DIABASE::TRIMCRWIDESTRING(text);
     if (L == 1 && trimmed(text).empty()) {
       switch (id) {
@@ -440,9 +445,11 @@ void Tform_rename::IDOkClick() {
   const int32_t flag = dt_neremove->isChecked() ? 0 : 1;
   // names that would not fit the name table are refused before anything is renamed
   const auto before = std::make_unique<ZELK3H::tntable>(NTABLE);
+  const bool othersKept = TTHMOD::OTHERNAMESKEPT;
   TTHMOD::RENAMEFONT(wide(n1), wide(n2), wide(n3), flag);
   const bool fits = DLG_NAMES::NAMESFIT();
   NTABLE = *before;
+  TTHMOD::OTHERNAMESKEPT = othersKept;  // the font is renamed by the command, after its question
   if (!fits) return;
   DIABASE::RENAMEFLAG = flag;
   DIABASE::FAMILYW = wide(n1);

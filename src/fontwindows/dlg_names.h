@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,9 @@ class Tform_names : public QDialog {
   QString rowText(int k) const;
   bool showing_ = false;
   int shown_ = 1;  // language whose texts the rows hold
+  // Row k's text as shown when it showed the language's own string (1..4; empty otherwise): a row
+  // left as shown keeps that string exactly, line breaks included.
+  std::array<std::optional<QString>, 5> ownText_;
 };
 
 }  // namespace DLG_NAMES

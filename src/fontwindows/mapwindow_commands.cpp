@@ -13,6 +13,7 @@
 #include "app/diabase.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
@@ -253,7 +254,7 @@ void Thcmapwnd::EditClick() {
 
 void Thcmapwnd::MapClick() {
   if (!ZELK3::FOPEN || !hasSelection() || ONREFERENCEFONT()) return;
-  ZELK3::FONTEDITED = true;  // the character map changes
+  const ZELK3::TFONTCHANGECHECK check;  // the character map changes, unless mapped as it was
   TSHELL& s = SHELL();
   unlinkMetrics();
   const int32_t view = VIEW();
@@ -395,6 +396,7 @@ void Thcmapwnd::hmPSname_82Click() {
 
 void PSRENAME() {
   if (!hasSelection()) return;
+  const ZELK3::TFONTCHANGECHECK check;  // a name given again as it was changes nothing
   uint32_t code = 0;
   uint16_t first = GETGLYPHINCMAP(ZELK3::CMAPSEL, code);
   uint16_t last = first;

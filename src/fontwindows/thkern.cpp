@@ -459,7 +459,7 @@ void Thkern::hb1KClick() {
     return;
   }
   KERNST::TKERN pair{uint16_t(l), uint16_t(r), 0};
-  ZELK3::FONTEDITED = true;
+  const ZELK3::TFONTCHANGECHECK check;  // a pair the font holds already changes nothing
   if (TTHMOD::KERNINSERT(pair) == 0 && TTHMOD::GETKERNINDEX(pair.left, pair.right) == 0) {
     WINDOWS2::MESSAGEBOX("The font holds as many kerning pairs as it can: the pair was not added.", "Error",
                          WINDOWS2::MB_WARNING);

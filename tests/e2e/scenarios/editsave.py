@@ -47,8 +47,9 @@ def new_glyph_keeps_layout(s):
 
 @scenario  # noqa: F821
 def untouched_dialogs_then_close(s):
-    """Find glyph and Grid size confirmed with OK change nothing of the font: File > Close closes it
-    without asking "Save before closing?"."""
+    """Grid size, and the font's Metrics and Font options (dialogs that can edit the font), confirmed
+    with OK as they were shown change nothing of the font: File > Close closes it without asking
+    "Save before closing?"."""
     s.start()
     s.activate("hwindow")
     s.open_font(DEJAVU)
@@ -58,6 +59,15 @@ def untouched_dialogs_then_close(s):
     s.shot("grid-size")
     s.click_button("OK", "form_grid")
     s.wait_no_dialog("Grid size closes")
+    for item, name in (("hmMetrics_2002", "form_metrics"), ("hmOptions_2007", "form_fontoptions")):
+        s.activate("hwindow")
+        s.choose("hmFont", item)
+        s.wait_dialog(f"{name} opens", name=name)
+        s.shot(name)
+        s.click_button("OK", name)
+        s.wait_no_dialog(f"{name} closes")
+        st = s.wait(lambda st: st, "the program's description")
+        s.check(not st["editor"]["fontedited"], f"OK on {name} left as shown marks the font changed")
     s.activate("hwindow")
     s.choose("hmFile", "hmClose_1003")
     st = s.wait(lambda st: st if not st["editor"]["fopen"] or s.dialogs(st) else None,
