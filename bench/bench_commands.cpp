@@ -3,6 +3,8 @@
 // window shown off screen), each beside FontForge doing the same to the same font in the same
 // run (bench/fontforge_commands.py: only the command is timed, not FontForge's start or open).
 // The peer's row carries "x_faster": FontForge's time over this program's.
+// With ZELK_COMMANDS_SAVE=DIR the font after each command is also saved (untimed) as
+// DIR/<command>.otf and, without cubic outlines, DIR/<command>.ttf, so that two builds can be compared byte for byte.
 //
 //   Delete glyphs, the last glyph       FontForge: removeGlyph of the last glyph
 //   Convert to PS curves                layer "Fore" made cubic
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +36,7 @@
 #include "app/zelkcross.h"
 #include "model/seams.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
@@ -129,6 +133,16 @@ void runCommand(benchmark::State& state, const std::string& key, const std::func
   }
   zelkSeconds()[key] = total / double(state.iterations());
   state.counters["glyphs_after"] = TTHMOD::NUMGLYPHS;
+  if (const char* dir = std::getenv("ZELK_COMMANDS_SAVE"); dir && *dir) {
+    fs::create_directories(dir);
+    for (const int otf : {0, 1}) {
+      if (!otf && TTHMOD::CONTAINSPS()) continue;  // cubic outlines go only into a ".otf"
+      TTHMOD::OUTPUTTYPE = otf;
+      if (!ZELK3::SAVEFONTHERE((fs::path(dir) / (key + (otf ? ".otf" : ".ttf"))).string()))
+        state.SkipWithError("the font could not be saved after the command");
+    }
+    TTHMOD::OUTPUTTYPE = 0;
+  }
 }
 
 void runAction(const std::string& name) {

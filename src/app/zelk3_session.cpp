@@ -105,19 +105,19 @@ bool FONTHASVARIATIONS() { return ZELK3H::METRICS.VARSTATE != 0; }
 bool GETGLYPH(int32_t n, uint16_t kernright) {
   if (!inFont(n)) {
     // nothing to decode: an empty outline, as the codec leaves it for a glyph beyond the font
-    NODES = TNODES{};
+    NODESUNIT::ZERONODES(NODES);
     THISGLYPH = TTHMOD::TEMPGLYPH{};
     return false;
   }
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1.-2. decode the store entry with its hints
-  NODESUNIT::COLOURNODES = TNODES{};
+  NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
   HCOUNT = 0;
   TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
   // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
-  NODESUNIT::DEFAULTNODES = NODES;
-  NODESUNIT::BASENODES = NODES;
+  NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
+  NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
   NODESUNIT::SETLINKFLAGS(NODES);
   if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
   // 7. no selection
@@ -167,8 +167,8 @@ bool GETGLYPH(int32_t n) {
     S::REPAINTVAR();
   }
   const bool result = GETGLYPH(n, 0);
-  NODESUNIT::DEFAULTNODES = NODES;
-  NODESUNIT::BASENODES = NODES;
+  NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
+  NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
   if (ZELK3H::VARON && result) {
     const uint16_t g = static_cast<uint16_t>(n - 1);
     if (LASTGLYPH != n) ZELK3H::VARSEL = S::MATCH_MASTER_COORDSET(LASTGLYPH - 1, g, ZELK3H::VARSEL);
@@ -392,7 +392,7 @@ bool EQUALISECOLOURMETRICS(int16_t origin, uint16_t advance) {
 
 bool COMPOSECOLOURCOMPOSITE() {
   TNODES& out = NODESUNIT::COLOURNODES;
-  out = TNODES{};
+  NODESUNIT::ZERONODES(out);
   out.ColourLayers = NODES.ColourLayers;
   const int layers = std::min<int>(NODES.ColourLayers.layerCount, NODESUNIT::MAXLAYERS);
   out.NumComponents = static_cast<uint16_t>(layers);

@@ -29,7 +29,7 @@ struct TRING {
   void store(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
     if (count < MAXSTEPS) ++count;
     index = INCREASE(index);
-    *slot[index] = nodes;
+    NODESUNIT::COPYNODES(*slot[index], nodes);
     sel[index] = {con, poi};
   }
   void retrieve(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
@@ -93,7 +93,7 @@ void EMPTYREDO() {
 }
 
 void STOREUNDOTEMP(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
-  *state().temp = nodes;
+  NODESUNIT::COPYNODES(*state().temp, nodes);
   state().tempSel = {con, poi};
   state().tempFlag = true;
 }
@@ -135,7 +135,7 @@ void afterRestore() {
 }  // namespace
 
 void SAVEUNDO() {
-  NODESUNDO = NODESUNIT::NODES;
+  NODESUNIT::COPYNODES(NODESUNDO, NODESUNIT::NODES);
   UNDOCON = SELCONTOUR;
   UNDOPOI = SELPOINT;
   UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
@@ -144,7 +144,7 @@ void SAVEUNDO() {
 }
 
 void SAVEUNDOTEMP() {
-  NODESUNDO = NODESUNIT::NODES;
+  NODESUNIT::COPYNODES(NODESUNDO, NODESUNIT::NODES);
   UNDOCON = SELCONTOUR;
   UNDOPOI = SELPOINT;
   UNDOUNIT::STOREUNDOTEMP(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));

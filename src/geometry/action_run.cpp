@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "geometry/action_commands.h"
 #include "geometry/action_vars.h"
@@ -85,8 +86,9 @@ uint16_t READACTIONLAYER(const std::string& action) {
 
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {
   NODESUNIT::TNODES& rec = USEMODE == 2 ? NODESUNIT::NODESCLIP : outline;
-  auto copy = NODESUNIT::newNodes();
-  *copy = rec;
+  // the outline before the transformation, in a record kept for the next glyph of a run
+  static const std::unique_ptr<NODESUNIT::TNODES> copy = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*copy, rec);
   if (USEMODE == 1) {
     NODESUNIT::NTRANSSELECT(rec, *copy, matrix, origin);
   } else {

@@ -2,6 +2,8 @@
 #include "model/nodesunit_core.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace NODESUNIT {
 
@@ -147,6 +149,73 @@ void ZEROFLAGS(TNODES& r) {
 }
 
 uint16_t SWAPWORD(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
+
+// ---- copies of the used part -----------------------------------------------------------------
+
+static_assert(std::is_trivially_copyable_v<TNODES>, "outline records are copied and cleared as bytes");
+
+int USEDSLOTS(const TNODES& r) {
+  int end = r.NumPoints;
+  const int contours = std::min<int>(r.NumContours + 1, MAXCONTOURS + 1);
+  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
+  return std::min(end + 2, MAXPOINTS + 1);
+}
+
+namespace {
+
+// The point arrays: slots [from, to) of each.
+template <typename F>
+void eachPointArray(TNODES& r, F&& f) {
+  f(r.Points.data(), sizeof(TPOINT));
+  f(r.Control2.data(), sizeof(TPOINT));
+  f(r.Control1.data(), sizeof(TPOINT));
+  f(r.QControl.data(), sizeof(TPOINT));
+  f(r.PointFlags.data(), sizeof(uint8_t));
+  f(r.PointHint.data(), sizeof(uint16_t));
+}
+
+// Everything but the point arrays.
+void copyTables(TNODES& to, const TNODES& from) {
+  to.NumContours = from.NumContours;
+  to.NumComponents = from.NumComponents;
+  to.NumPoints = from.NumPoints;
+  to.ContourStart = from.ContourStart;
+  to.ContourCount = from.ContourCount;
+  to.ContourTag = from.ContourTag;
+  to.Components = from.Components;
+  to.ComponentFlags = from.ComponentFlags;
+  to.OriginX = from.OriginX;
+  to.AdvanceX = from.AdvanceX;
+  to.Changed = from.Changed;
+  to.Bounds = from.Bounds;
+  to.IsCubic = from.IsCubic;
+  to.ColourLayers = from.ColourLayers;
+}
+
+}  // namespace
+
+void COPYNODES(TNODES& to, const TNODES& from) {
+  if (&to == &from) return;
+  const size_t n = static_cast<size_t>(USEDSLOTS(from));
+  const size_t old = static_cast<size_t>(USEDSLOTS(to));
+  const auto* base = reinterpret_cast<const unsigned char*>(&from);
+  auto* target = reinterpret_cast<unsigned char*>(&to);
+  eachPointArray(to, [&](void* array, size_t size) {
+    auto* a = static_cast<unsigned char*>(array);
+    std::memcpy(a, base + (a - target), n * size);
+    if (old > n) std::memset(a + n * size, 0, (old - n) * size);
+  });
+  copyTables(to, from);
+}
+
+void CLEARNODES(TNODES& r) {
+  const size_t n = static_cast<size_t>(USEDSLOTS(r));
+  eachPointArray(r, [&](void* array, size_t size) { std::memset(array, 0, n * size); });
+  static const TNODES zero{};  // static storage: the record never lives on the stack
+  copyTables(r, zero);
+}
+
+void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }
 
 int nextFreeSlot(const TNODES& r) {
   if (r.NumContours == 0) return 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "model/nodesunit_core.h"
@@ -161,10 +162,12 @@ uint16_t MAKEQUAD(int c, int k) {
 }
 
 bool PSTOTT(TNODES& r) {
-  auto copy = newNodes();
-  *copy = r;
+  // the cubic outline read from a record kept for the next conversion (whole-font commands
+  // convert every glyph)
+  static const std::unique_ptr<TNODES> copy = newNodes();
+  COPYNODES(*copy, r);
   const TNODES& src = *copy;
-  r = TNODES{};
+  ZERONODES(r);
   r.OriginX = src.OriginX;
   r.AdvanceX = src.AdvanceX;
   r.Changed = 1;

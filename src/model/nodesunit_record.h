@@ -135,4 +135,18 @@ struct TNODES {
 // A zeroed outline on the heap.
 inline std::unique_ptr<TNODES> newNodes() { return std::make_unique<TNODES>(); }
 
+// The point slots an outline can reach, counted from slot 0: its points, the closing point of
+// every contour, the scratch contour after the last one and the slot after them all.
+int USEDSLOTS(const TNODES& r);
+// Copies the outline from into to, touching only the point slots either of them uses: the point
+// arrays up to from's USEDSLOTS are copied, to's own used slots beyond them are cleared; the
+// contour, component and colour-layer tables (a few KB) and the fields are copied whole. Equal
+// to to = from when neither holds anything beyond its used slots.
+void COPYNODES(TNODES& to, const TNODES& from);
+// Clears the outline, touching only its used point slots: equal to r = TNODES{} when r holds
+// nothing beyond them.
+void CLEARNODES(TNODES& r);
+// Clears the whole outline without building a zeroed record first.
+void ZERONODES(TNODES& r);
+
 }  // namespace NODESUNIT

@@ -28,10 +28,7 @@ using NODESUNIT::TPOINT;
 
 namespace {
 
-void clearNodes(TNODES& n) {
-  static const std::unique_ptr<TNODES> zero = NODESUNIT::newNodes();
-  n = *zero;
-}
+void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
 TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
 

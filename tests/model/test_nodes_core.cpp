@@ -131,3 +131,84 @@ TEST_F(NodesCore, AbsoluteControlsAndOpenEnds) {
   EXPECT_EQ(NODES.Control2[s + 1], (TPOINT{}));
   EXPECT_EQ(SWAPWORD(0x1234), 0x3412);
 }
+
+namespace {
+
+// An outline as the program leaves it: contours of count points, each followed by its closing
+// slot, a contour being built in the scratch entry after the last one, components and colour
+// layers. Every array of every slot it reaches is set, so a slot left behind shows.
+struct Shape {
+  const char* name;
+  int contours, count, building, components, layers;
+};
+
+void fill(TNODES& r, const Shape& s) {
+  int slot = 1;
+  auto put = [&r](int i) {
+    r.Points[i] = {i, -i};
+    r.Control1[i] = {i + 1, 2};
+    r.Control2[i] = {3, i + 4};
+    r.QControl[i] = {i * 5, i};
+    r.PointFlags[i] = static_cast<uint8_t>(PF_ONCURVE | (i & 7));
+    r.PointHint[i] = static_cast<uint16_t>(i);
+  };
+  for (int c = 1; c <= s.contours + 1; ++c) {
+    const int n = c <= s.contours ? s.count : s.building;
+    if (c > s.contours && n == 0) break;
+    r.ContourStart[c] = static_cast<uint16_t>(slot);
+    r.ContourCount[c] = static_cast<uint16_t>(n);
+    r.ContourTag[c] = static_cast<uint16_t>(c);
+    for (int t = 0; t <= n; ++t) put(slot + t);
+    if (c <= s.contours) slot += n + 1;
+  }
+  r.NumContours = static_cast<uint16_t>(s.contours);
+  r.NumPoints = static_cast<uint16_t>(slot - 1);
+  r.NumComponents = static_cast<uint16_t>(s.components);
+  for (int k = 1; k <= s.components; ++k) {
+    r.Components[k].setGlyph(static_cast<uint16_t>(k + 2));
+    r.ComponentFlags[k] = 1;
+  }
+  r.ColourLayers.layerCount = static_cast<uint16_t>(s.layers);
+  for (int l = 1; l <= s.layers; ++l) r.ColourLayers.layers[l] = {static_cast<uint16_t>(l), 1};
+  r.OriginX = -5;
+  r.AdvanceX = 600;
+  r.IsCubic = s.count % 2;
+  r.Changed = 1;
+  r.Bounds = {10, -10, 500, 0};
+}
+
+const Shape kShapes[] = {
+    {"empty", 0, 0, 0, 0, 0},
+    {"one small contour", 1, 4, 0, 0, 0},
+    {"many contours", 40, 60, 0, 0, 0},
+    {"contour being built past the points", 3, 10, 30, 0, 0},
+    {"composed composite", 5, 12, 0, 3, 0},
+    {"colour layers", 2, 8, 0, 0, 4},
+    {"full record", 15, MAXPOINTS / 16 - 1, 0, 0, 0},
+};
+
+}  // namespace
+
+// Copying or clearing only the used slots gives the same record as a whole copy or a fresh
+// record, whatever the target held before.
+TEST(NodesUsedPart, CopyAndClearMatchWholeRecords) {
+  auto from = newNodes(), to = newNodes(), expected = newNodes(), zero = newNodes();
+  for (const Shape& a : kShapes) {
+    ZERONODES(*expected);
+    fill(*expected, a);
+    EXPECT_LE(USEDSLOTS(*expected), MAXPOINTS + 1) << a.name;
+    *from = *expected;
+    CLEARNODES(*from);
+    EXPECT_TRUE(*from == *zero) << "clearing " << a.name;
+    for (const Shape& b : kShapes) {
+      *from = *expected;
+      ZERONODES(*to);
+      fill(*to, b);
+      COPYNODES(*to, *from);
+      EXPECT_TRUE(*to == *expected) << "copying " << a.name << " over " << b.name;
+      EXPECT_TRUE(*from == *expected) << "the source of " << a.name << " over " << b.name;
+    }
+    COPYNODES(*from, *from);
+    EXPECT_TRUE(*from == *expected) << "copying " << a.name << " onto itself";
+  }
+}
