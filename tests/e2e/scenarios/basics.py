@@ -26,15 +26,30 @@ def check_on_screen(s, names):
         s.check(c["y"] - f["y"] >= 10, f"window '{w['title']}' has no title bar on screen: frame {f}, client {c}")
 
 
+def check_controls_free(s, names):
+    """No window of `names` lies over a menu of the main window's menu bar or a toolbar button."""
+    st = s.wait_settled()
+    controls = [(f"menu {m['title']}", m["rect"]) for m in st["menubar"]]
+    controls += [(f"toolbar button '{t.get('tooltip') or t['handler']}'", t["rect"]) for t in st["toolbar"]
+                 if t["visible"] and not t["separator"] and "rect" in t]
+    for name in names:
+        f = next(w for w in st["windows"] if w["name"] == name)["frame"]
+        for what, r in controls:
+            s.check(f["x"] + f["w"] <= r["x"] or r["x"] + r["w"] <= f["x"] or f["y"] + f["h"] <= r["y"] or
+                    r["y"] + r["h"] <= f["y"], f"window {name} (frame {f}) lies over the {what} at {r}")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def first_start(s):
     """Empty home folder: the main window, the palette and the map window appear, each fully on
-    screen (title bars included) on a 1280x800 screen."""
+    screen (title bars included) on a 1280x800 screen, the palette and the map window over no menu
+    and no toolbar button of the main window."""
     s.start()
     s.wait(lambda st: all(any(w["name"] == n for w in st["windows"]) for n in FLOATING),
            "main window, palette and map window shown")
     s.shot("first-start")
     check_on_screen(s, FLOATING)
+    check_controls_free(s, ("htoolbox", "hcmapwnd"))
     # nothing but the start-up commands can be chosen without a font
     enabled = {a["name"] for a in s.state()["actions"] if a["enabled"] and a["visible"] and not a["submenu"]}
     s.check({"hmOpen_1001", "hmNew_1000", "hmExit_1006"} <= enabled, f"start-up commands disabled: {enabled}")
