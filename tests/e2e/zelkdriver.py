@@ -515,6 +515,10 @@ class Session:
                 pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens")
             else:
                 self.click_rect(item["rect"])
+        # the chosen item closes its menus (or ends the program): a click on the menu bar before
+        # that (a busy machine) would go to the closing menu
+        self.wait_for(lambda: not self.zelk_running() or
+                      not any(p["name"] in path for p in self.read_state()["popups"]), f"menu {path[0]} closes")
 
     # ---- windows and dialogs -------------------------------------------------------------------
     MAIN_WINDOWS = ("hwindow", "htoolbox", "hcmapwnd")
