@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kStep = 8;  // grid of candidate positions, in pixels
 constexpr int kGap = 4;   // room left between a floating window and the main window's frame
 constexpr const char* kOpened = "zelkFloatingOpened";
+constexpr const char* kFramed = "zelkFloatingFramed";    // the window manager's frame was checked
+constexpr const char* kWatched = "zelkFloatingWatched";  // on the native window: its Expose is watched
 
 long long areaOf(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
 
@@ -35,9 +38,31 @@ std::vector<int> candidates(int lo, int hi, int len, int wanted, std::initialize
   return v;
 }
 
+// Whether the interface is scaled by a fraction (the desktop's font DPI at 120 gives 1.25): the
+// window manager's frame and the widgets' screen rectangles are then rounded to whole scaled pixels
+// and may be up to one scaled pixel larger on the screen than they are reported.
+bool fractionalScale(const QWidget* w) {
+  const qreal r = w->devicePixelRatioF();
+  return r != static_cast<int>(r);
+}
+
+// The window manager's frame around a window (none before it framed the window). The native
+// window's own margins are read: they are current as soon as the frame exists, before the widget
+// hears of it.
 QMargins marginsOf(const QWidget* w) {
-  const QRect g = w->geometry(), f = w->frameGeometry();
-  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  QMargins m;
+  if (const QWindow* win = w->windowHandle(); win && win->handle()) {
+    m = win->frameMargins();
+  } else {
+    const QRect g = w->geometry(), f = w->frameGeometry();
+    m = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  }
+  if (fractionalScale(w)) {
+    // each part of the frame rounded up, not to the nearest scaled pixel
+    const auto up = [](int v) { return v > 0 ? v + 1 : v; };
+    m = QMargins(up(m.left()), up(m.top()), up(m.right()), up(m.bottom()));
+  }
+  return m;
 }
 
 // The frame margins of a window: its own once the window manager framed it, else the main
@@ -57,7 +82,6 @@ QMargins framing(const QWidget* w, const QWidget* main) {
 // The frame rectangle of a window, framed or not yet (then its client area with the frame it
 // will get).
 QRect frameOf(const QWidget* w, const QWidget* main) {
-  if (w->isVisible() && marginsOf(w).top() > 0) return w->frameGeometry();
   const QMargins m = framing(w, main);
   return QRect(w->geometry().topLeft() - QPoint(m.left(), m.top()), w->size().grownBy(m));
 }
@@ -66,6 +90,7 @@ QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), 
 
 struct Watch {
   QPointer<QWidget> main, canvas;
+  std::function<QRect()> canvasOnScreen;
   std::vector<QPointer<QWidget>> floating;
 };
 
@@ -74,15 +99,42 @@ Watch& watch() {
   return w;
 }
 
+// The canvas on the screen; at a fractional scale one scaled pixel less on each side, so that a
+// window over it stays off the rulers and the scroll bars around it.
+QRect canvasRect(const QWidget* canvas) {
+  const QRect r = watch().canvasOnScreen ? watch().canvasOnScreen() : globalRect(canvas);
+  return fractionalScale(canvas) ? r.adjusted(1, 1, -1, -1) : r;
+}
+
+QRect screenArea(const QWidget* main) {
+  const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 bool covers(const QWidget* w, bool first) {
   const Watch& s = watch();
   if (!s.main || !s.canvas || !s.main->isVisible()) return false;
   const QRect r = frameOf(w, s.main);
-  if (COVEREDCONTROLS(r, frameOf(s.main, nullptr), globalRect(s.canvas)) > 0) return true;
+  if (COVEREDCONTROLS(r, frameOf(s.main, nullptr), canvasRect(s.canvas)) > 0) return true;
   if (!first) return false;
   for (const auto& o : s.floating)
     if (o && o != w && o->isVisible() && o->isWindow() && r.intersects(frameOf(o, s.main))) return true;
   return false;
+}
+
+// Whether a window the window manager has framed is on the screen: its frame is known.
+bool framedOnScreen(const QWidget* w) {
+  const QWindow* win = w->windowHandle();
+  return win && win->isExposed() && marginsOf(w).top() > 0;
+}
+
+// A floating window placed by its assumed frame and the main window's size before the window
+// manager placed them is placed again when its real frame reaches over a control of the main
+// window or past the screen's edge.
+void placeAgain(QWidget* w) {
+  const Watch& s = watch();
+  if (!s.main || !s.main->isVisible() || !w->isVisible() || !w->property(kOpened).toBool()) return;
+  if (covers(w, false) || !screenArea(s.main).contains(frameOf(w, s.main))) PLACEWINDOW(w);
 }
 
 class Watcher : public QObject {
@@ -92,15 +144,45 @@ class Watcher : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     // a Show the window system sends (a window brought back from the task bar) is not an opening
-    if (e->type() == QEvent::Show && !e->spontaneous()) {
+    if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
       auto* w = static_cast<QWidget*>(o);
-      if (w->isWindow()) {
+      if (w->isWindow() && w != watch().main) {
         const bool first = !w->property(kOpened).toBool();
         if (covers(w, first)) PLACEWINDOW(w);
         if (watch().main && watch().main->isVisible()) w->setProperty(kOpened, true);
       }
+      // the frame the window manager gives a window is known once it is on the screen
+      if (w->isWindow() && !w->property(kFramed).toBool()) watchNative(w);
+    } else if (e->type() == QEvent::Expose && o->isWindowType()) {
+      QWidget* w = widgetOf(static_cast<QWindow*>(o));
+      if (w && !w->property(kFramed).toBool() && framedOnScreen(w)) {
+        w->setProperty(kFramed, true);
+        if (w == watch().main) {
+          // the main window's final size (maximised, say) is known: the floating windows already
+          // on the screen are checked again; the others are when they appear
+          for (const auto& f : watch().floating)
+            if (f && f->property(kFramed).toBool()) placeAgain(f);
+        } else if (watch().main && watch().main->property(kFramed).toBool()) {
+          placeAgain(w);
+        }
+      }
     }
     return false;
+  }
+
+ private:
+  void watchNative(QWidget* w) {
+    QWindow* win = w->windowHandle();
+    if (!win || win->property(kWatched).toBool()) return;
+    win->setProperty(kWatched, true);
+    win->installEventFilter(this);
+  }
+
+  static QWidget* widgetOf(const QWindow* win) {
+    if (watch().main && watch().main->windowHandle() == win) return watch().main;
+    for (const auto& w : watch().floating)
+      if (w && w->windowHandle() == win) return w;
+    return nullptr;
   }
 };
 
@@ -143,31 +225,58 @@ QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, cons
   return at;
 }
 
+QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const QRect& mainFrame,
+                const QRect& canvas, const std::vector<QRect>& others, const QPoint& wanted) {
+  const auto covered = [&](const QSize& f) {
+    return COVEREDCONTROLS(QRect(PLACE(f, area, mainFrame, canvas, others, wanted), f), mainFrame, canvas);
+  };
+  // never larger than the screen
+  const QSize onScreen = frame.boundedTo(area.size()).expandedTo(minimum);
+  long long best = covered(onScreen);
+  QSize size = onScreen;
+  if (best == 0) return size;
+  // too large for the room beside the main window: as large as the canvas allows
+  const QSize onCanvas = onScreen.boundedTo(canvas.size()).expandedTo(minimum);
+  if (onCanvas != onScreen && covered(onCanvas) < best) size = onCanvas;
+  return size;
+}
+
 bool PLACEWINDOW(QWidget* w) {
   const Watch& s = watch();
   if (!w || !w->isWindow() || !s.main || !s.canvas || !s.main->isVisible()) return false;
-  const QScreen* screen = s.main->screen() ? s.main->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return false;
+  const QRect area = screenArea(s.main);
+  if (area.isEmpty()) return false;
   const QMargins m = framing(w, s.main);
   std::vector<QRect> others;
   for (const auto& o : s.floating)
     if (o && o != w && o->isVisible() && o->isWindow()) others.push_back(frameOf(o, s.main));
-  const QRect frame = frameOf(w, s.main);
-  const QPoint at = PLACE(w->size().grownBy(m), screen->availableGeometry(), frameOf(s.main, nullptr),
-                          globalRect(s.canvas), others, frame.topLeft());
-  if (at == frame.topLeft()) return false;
+  const QRect frame = frameOf(w, s.main), mainFrame = frameOf(s.main, nullptr), canvas = canvasRect(s.canvas);
+  // a window the user can resize is made smaller when no place for it keeps every control free,
+  // once the main window is on the screen at its final size
+  QSize size = w->size();
+  if (w->minimumSize() != w->maximumSize() && s.main->property(kFramed).toBool()) {
+    const QSize margins(m.left() + m.right(), m.top() + m.bottom());
+    size = FITSIZE(frame.size(), w->minimumSize() + margins, area, mainFrame, canvas, others, frame.topLeft()) -
+           margins;
+    size = size.boundedTo(w->maximumSize());
+  }
+  const QPoint at = PLACE(size.grownBy(m), area, mainFrame, canvas, others, frame.topLeft());
+  if (at == frame.topLeft() && size == w->size()) return false;
   // the client area goes inside the frame: a window not shown before has no frame yet, and a move
   // would put its client area, not its frame, at the place
-  w->setGeometry(QRect(at + QPoint(m.left(), m.top()), w->size()));
+  w->setGeometry(QRect(at + QPoint(m.left(), m.top()), size));
   return true;
 }
 
-void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating) {
+void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating,
+           std::function<QRect()> canvasOnScreen) {
   Watch& s = watch();
   s.main = main;
   s.canvas = canvas;
+  s.canvasOnScreen = std::move(canvasOnScreen);
   static QPointer<Watcher> watcher;
   if (!watcher) watcher = new Watcher(main);
+  main->installEventFilter(watcher);
   for (QWidget* w : floating) {
     if (!w) continue;
     if (std::find(s.floating.begin(), s.floating.end(), w) == s.floating.end()) s.floating.emplace_back(w);

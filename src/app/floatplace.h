@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -24,14 +25,25 @@ namespace FLOATPLACE {
 QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, const QRect& canvas,
              const std::vector<QRect>& others, const QPoint& wanted);
 
+// The frame size for a floating window whose frame measures `frame` and at least `minimum`: its
+// own size when PLACE finds a place for it that covers no control of the main window (no larger
+// than the screen), else as large as the canvas allows when that covers fewer control pixels.
+QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const QRect& mainFrame,
+              const QRect& canvas, const std::vector<QRect>& others, const QPoint& wanted);
+
 // The pixels of the main window's controls (everything of mainFrame but canvas) that a window with
 // frame `r` covers.
 long long COVEREDCONTROLS(const QRect& r, const QRect& mainFrame, const QRect& canvas);
 
 // Watches the floating windows: each time one is shown while it would cover a control of the
-// main window (or when it opens for the first time), it is moved by PLACE. `canvas` is the main
+// main window (or when it opens for the first time), it is moved by PLACE, made smaller by FITSIZE
+// when it can be resized and is too large for any free place; once more when it first appears on
+// the screen with a frame larger than the one assumed. `canvas` is the main
 // window's canvas widget. Called once the windows exist; the windows not given are left alone.
-void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating);
+// `canvasOnScreen`, when given, says where the canvas lies on the screen instead of the canvas
+// widget's own rectangle (the canvas the main window shows with a font open).
+void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating,
+           std::function<QRect()> canvasOnScreen = {});
 
 // Moves one floating window by PLACE now (it need not be shown yet); does nothing when the main
 // window is not shown. Returns whether it moved.

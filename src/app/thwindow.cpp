@@ -342,7 +342,8 @@ void Thwindow::FormCreate() {
   // No floating window opens over the menu bar, the toolbar, the rulers or the status bar.
   FLOATPLACE::WATCH(this, PANELMAIN::HPANELMAIN->hPanel,
                     {TOOLBOX::HTOOLBOX, MAPWINDOW::HCMAPWND, KERNWINDOW::HKERN, VALIDATEGUI::HVALIDATE,
-                     COLOURGUI::HLAYERS, GLOBAL_PREVIEWFORM, VARGUI::HVAR});
+                     COLOURGUI::HLAYERS, GLOBAL_PREVIEWFORM, VARGUI::HVAR},
+                    [] { return PANELMAIN::HPANELMAIN->fontCanvasOnScreen(); });
   // 24. The Edit menu's caption.
   if (QMenu* edit = menuBar()->findChild<QMenu*>(QStringLiteral("hmEdit"))) edit->setTitle(QStringLiteral("Edit"));
   setWindowTitle(QStringLiteral("Zelk 3.2"));

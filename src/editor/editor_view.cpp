@@ -156,6 +156,14 @@ void ThPanelMain::createpanel() {
   hPanel->update();
 }
 
+QRect ThPanelMain::fontCanvasOnScreen() const {
+  const int32_t r = DIABASE::RULERS != 0 ? RULERSIZE : 0;
+  // the zone strip along the canvas's right edge (with alignment zones shown) is left out too
+  const QRect local(r, r, std::max(1, width() - SCROLLSIZE - r - (ZONESTRIP + 1)),
+                    std::max(1, height() - SCROLLSIZE - r));
+  return QRect(mapToGlobal(local.topLeft()), local.size());
+}
+
 void ThPanelMain::layoutNoFont() {
   // Without a font the canvas covers the whole form and shows grey.
   laidOutOpen_ = false;

@@ -55,6 +55,10 @@ class ThPanelMain : public QWidget {
   void createpanel();
   // Reads the canvas size and puts the font origin at (h/2, h/2) of a canvas of height h.
   void getpanelsize();
+  // Where the canvas lies on the screen with a font open (inside the rulers and the scroll bars,
+  // without the zone strip at its right edge), also while no font is open and the canvas fills
+  // the whole form.
+  QRect fontCanvasOnScreen() const;
   // Sets ranges, pages and positions of both bars from the view; pulls the view back into the
   // world when it left it, or when recentre is asked.
   void doscrolls(bool recentre);

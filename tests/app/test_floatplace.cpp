@@ -11,6 +11,7 @@
 namespace {
 
 using FLOATPLACE::COVEREDCONTROLS;
+using FLOATPLACE::FITSIZE;
 using FLOATPLACE::PLACE;
 
 struct Layout {
@@ -59,6 +60,34 @@ TEST(FloatingPlace, CoversNoControlOfTheMainWindowWhereverItCan) {
       EXPECT_FALSE(r.intersects(l.main)) << "beside the main window when the screen has room";
       for (const QRect& o : l.others) EXPECT_FALSE(r.intersects(o)) << "clear of the other floating windows";
     }
+  }
+}
+
+TEST(FloatingPlace, AWindowTooLargeForAnyFreePlaceFitsTheCanvas) {
+  struct Case {
+    const char* what;
+    QRect area, main, canvas;
+    QSize frame, minimum;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {"map window beside a main window that leaves room", {0, 0, 1280, 800}, {40, 40, 837, 652},
+       {61, 175, 802, 470}, {302, 591}, {232, 261}, {302, 591}},
+      // QT_FONT_DPI=120 on 1280x800: 1024x640 scaled pixels, the main window maximised
+      {"map window over a maximised main window with large fonts", {0, 0, 1024, 640}, {0, 0, 1024, 640},
+       {21, 96, 990, 510}, {302, 583}, {232, 252}, {302, 510}},
+      {"a window taller than the screen, room beside the main window", {0, 0, 1600, 1000}, {40, 40, 837, 652},
+       {61, 175, 802, 470}, {302, 1100}, {232, 261}, {302, 1000}},
+      {"no smaller than its minimum size", {0, 0, 1280, 800}, {0, 0, 1280, 800}, {21, 135, 400, 300},
+       {302, 591}, {302, 400}, {302, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QSize got = FITSIZE(c.frame, c.minimum, c.area, c.main, c.canvas, {}, {600, 100});
+    EXPECT_EQ(got, c.expected) << got.width() << "x" << got.height();
+    const QRect r(PLACE(got, c.area, c.main, c.canvas, {}, {600, 100}), got);
+    EXPECT_TRUE(c.area.contains(r)) << "on the screen";
+    if (c.minimum.height() <= c.canvas.height()) EXPECT_EQ(COVEREDCONTROLS(r, c.main, c.canvas), 0);
   }
 }
 

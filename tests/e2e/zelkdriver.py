@@ -515,6 +515,10 @@ class Session:
                 pop = self.wait(lambda s: self._popup_of(s, item_name), f"sub-menu {item_name} opens")
             else:
                 self.click_rect(item["rect"])
+        # the chosen item closes its menus (or ends the program): a click on the menu bar before
+        # that (a busy machine) would go to the closing menu
+        self.wait_for(lambda: not self.zelk_running() or
+                      not any(p["name"] in path for p in self.read_state()["popups"]), f"menu {path[0]} closes")
 
     # ---- windows and dialogs -------------------------------------------------------------------
     MAIN_WINDOWS = ("hwindow", "htoolbox", "hcmapwnd")
@@ -807,13 +811,18 @@ class Session:
 
     def ink_fraction(self, points, canvas, radius=3):
         """The share of the given screen points (sx, sy) inside the canvas that have a dark pixel
-        within `radius` on the screen."""
+        within `radius` on the screen. Points a floating window covers (the palette or the map
+        window over the canvas on a small screen) are not counted: a user does not see them."""
+        frames = [f["frame"] for f in self.read_state()["windows"] if f["name"] != "hwindow"]
         data = self.grab_bytes(canvas)
         w, h = canvas["w"], canvas["h"]
         inside = hits = 0
         for p in points:
             x, y = p["sx"] - canvas["x"], p["sy"] - canvas["y"]
             if not (radius <= x < w - radius and radius <= y < h - radius):
+                continue
+            if any(f["x"] - radius <= p["sx"] < f["x"] + f["w"] + radius and
+                   f["y"] - radius <= p["sy"] < f["y"] + f["h"] + radius for f in frames):
                 continue
             inside += 1
             dark = False

@@ -73,7 +73,9 @@ def background_outline(s):
     st = s.wait(lambda st: st if (st["editor"]["background"]["x"], st["editor"]["background"]["y"]) != (x0, y0)
                 else None, "the drag moves the background outline")
     b = st["editor"]["background"]
-    ex, ey = x0 + dx / mag, y0 - dy / mag
+    # the pointer's distance in the program's own pixels (its interface may be scaled), in font units
+    (px0, py0), (px1, py1) = s.program_pixel(cx, cy, st), s.program_pixel(cx + dx, cy + dy, st)
+    ex, ey = x0 + (px1 - px0) / mag, y0 - (py1 - py0) / mag
     s.check(abs(b["x"] - ex) <= 1 / mag + 1 and abs(b["y"] - ey) <= 1 / mag + 1,
             f"moved to ({b['x']}, {b['y']}), expected about ({ex:.0f}, {ey:.0f})")
     s.check(st["editor"]["contours"] == 0, "the drag moved the background, not the glyph")

@@ -5,7 +5,7 @@ import os
 import subprocess
 import tempfile
 
-from zelkdriver import SCREEN_H, SCREEN_W
+from zelkdriver import SCREEN_H, SCREEN_W, limit
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
 DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
@@ -14,27 +14,65 @@ PYTHON = "/usr/bin/python3"
 FLOATING = ("hwindow", "htoolbox", "hcmapwnd")
 
 
+def until_checked(s, problems):
+    """Waits (the one time limit) until problems(state) finds nothing, as the window manager and the
+    program finish placing the windows (slowly on a busy machine); fails with what it found last."""
+    found = []
+
+    def ok():
+        found[:] = problems(s.read_state())
+        return not found
+    if not s._until(ok, limit()):
+        s.fail("; ".join(found))
+
+
 def check_on_screen(s, names):
-    st = s.wait_settled()
-    for name in names:
-        w = next((w for w in st["windows"] if w["name"] == name), None)
-        s.check(w is not None, f"window {name} is not shown")
-        f, c = w["frame"], w["client"]
-        s.check(f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H,
-                f"window '{w['title']}' is not fully on screen, title bar included: frame {f}")
-        # the title bar lies between the frame's top and the client area's top
-        s.check(c["y"] - f["y"] >= 10, f"window '{w['title']}' has no title bar on screen: frame {f}, client {c}")
+    def problems(st):
+        out = []
+        for name in names:
+            w = next((w for w in st["windows"] if w["name"] == name), None)
+            if w is None:
+                out.append(f"window {name} is not shown")
+                continue
+            f, c = w["frame"], w["client"]
+            if not (f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H):
+                out.append(f"window '{w['title']}' is not fully on screen, title bar included: frame {f}")
+            # the title bar lies between the frame's top and the client area's top
+            if c["y"] - f["y"] < 10:
+                out.append(f"window '{w['title']}' has no title bar on screen: frame {f}, client {c}")
+        return out
+    s.wait_settled()
+    until_checked(s, problems)
+
+
+def check_controls_free(s, names):
+    """No window of `names` lies over a menu of the main window's menu bar or a toolbar button."""
+    def problems(st):
+        controls = [(f"menu {m['title']}", m["rect"]) for m in st["menubar"]]
+        controls += [(f"toolbar button '{t.get('tooltip') or t['handler']}'", t["rect"]) for t in st["toolbar"]
+                     if t["visible"] and not t["separator"] and "rect" in t]
+        out = []
+        for name in names:
+            f = next(w for w in st["windows"] if w["name"] == name)["frame"]
+            out += [f"window {name} (frame {f}) lies over the {what} at {r}" for what, r in controls
+                    if not (f["x"] + f["w"] <= r["x"] or r["x"] + r["w"] <= f["x"] or f["y"] + f["h"] <= r["y"] or
+                            r["y"] + r["h"] <= f["y"])]
+        return out
+    s.wait_settled()
+    until_checked(s, problems)
 
 
 @scenario  # noqa: F821 - provided by the runner
 def first_start(s):
     """Empty home folder: the main window, the palette and the map window appear, each fully on
-    screen (title bars included) on a 1280x800 screen."""
+    screen (title bars included) on a 1280x800 screen, the palette and the map window over no menu
+    and no toolbar button of the main window."""
     s.start()
     s.wait(lambda st: all(any(w["name"] == n for w in st["windows"]) for n in FLOATING),
            "main window, palette and map window shown")
     s.shot("first-start")
     check_on_screen(s, FLOATING)
+    check_controls_free(s, ("htoolbox", "hcmapwnd"))
     # nothing but the start-up commands can be chosen without a font
     enabled = {a["name"] for a in s.state()["actions"] if a["enabled"] and a["visible"] and not a["submenu"]}
     s.check({"hmOpen_1001", "hmNew_1000", "hmExit_1006"} <= enabled, f"start-up commands disabled: {enabled}")

@@ -96,16 +96,19 @@ def count(pixels, colour, tol=12):
     return sum(1 for row in pixels for p in row if near(p, colour, tol))
 
 
-def uncovered(canvas, frame):
-    """The widest full-height strip of the canvas beside a window's frame (the whole canvas when
-    the window lies elsewhere)."""
-    left, right = canvas["x"], canvas["x"] + canvas["w"]
-    if frame["x"] >= right or frame["x"] + frame["w"] <= left or frame["y"] >= canvas["y"] + canvas["h"] \
-            or frame["y"] + frame["h"] <= canvas["y"]:
-        return dict(canvas)
-    strips = [(left, frame["x"] - 4), (frame["x"] + frame["w"] + 4, right)]
-    x0, x1 = max(strips, key=lambda st: st[1] - st[0])
-    return {"x": x0, "y": canvas["y"], "w": max(0, x1 - x0), "h": canvas["h"]}
+def count_visible(s, canvas, colour, tol=12):
+    """How many pixels of the canvas have the colour where no floating window covers it (the
+    layers window, the palette and the map window may lie over the canvas on a small screen)."""
+    frames = [w["frame"] for w in s.read_state()["windows"] if w["name"] != "hwindow"]
+    n = 0
+    for j, row in enumerate(s.grab(canvas)):
+        y = canvas["y"] + j
+        over = [(f["x"], f["x"] + f["w"]) for f in frames if f["y"] <= y < f["y"] + f["h"]]
+        for i, p in enumerate(row):
+            x = canvas["x"] + i
+            if near(p, colour, tol) and not any(a <= x < b for a, b in over):
+                n += 1
+    return n
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -173,11 +176,10 @@ def colour_layers(s):
            "the moved layer's row (now the second) is selected")
     s.shot("reordered")
 
-    # the canvas paints the layers in (pale) palette colours, beside the layers window
-    canvas, frame = s.editor()["canvas"], s.window("hlayers")["frame"]
-    right = uncovered(canvas, frame)
+    # the canvas paints the layers in (pale) palette colours where no floating window covers it
+    canvas = s.editor()["canvas"]
     pale = tuple(c // 3 + 169 for c in NEW_GREEN)
-    s.wait_for(lambda: count(s.grab(right), pale, 6) > 200, "the canvas shows the green layer")
+    s.wait_for(lambda: count_visible(s, canvas, pale, 6) > 200, "the canvas shows the green layer")
 
     out = os.path.join(s.tmp, "saved.ttf")
     s.save_as(out)

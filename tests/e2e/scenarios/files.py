@@ -6,12 +6,28 @@ FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 
 
 def canvas_is_grey(s):
-    """True when the whole canvas area shows the plain grey of 'no font'."""
+    """True when the whole canvas area shows the plain grey of 'no font' wherever no floating
+    window (the palette, the map window) lies over it."""
     st = s.read_state()
-    canvas = next(w for w in st["widgets"] if w["name"] == "hPanel")["rect"]
-    data = s.grab_bytes(canvas)
-    grey = data[0:3]
-    return grey[0] == grey[1] == grey[2] and grey[0] < 200 and data == grey * (len(data) // 3)
+    c = next(w for w in st["widgets"] if w["name"] == "hPanel")["rect"]
+    frames = [w["frame"] for w in st["windows"] if w["name"] != "hwindow"]
+    data = s.grab_bytes(c)
+    grey = None
+    for j in range(c["h"]):
+        y = c["y"] + j
+        # the row's stretches between the windows over it
+        cuts = sorted((max(f["x"], c["x"]) - c["x"], min(f["x"] + f["w"], c["x"] + c["w"]) - c["x"])
+                      for f in frames if f["y"] <= y < f["y"] + f["h"] and f["x"] < c["x"] + c["w"]
+                      and c["x"] < f["x"] + f["w"])
+        start = 0
+        for a, b in cuts + [(c["w"], c["w"])]:
+            if a > start:
+                seg = data[(j * c["w"] + start) * 3:(j * c["w"] + a) * 3]
+                grey = grey or seg[0:3]
+                if seg != grey * (a - start):
+                    return False
+            start = max(start, b)
+    return grey is not None and grey[0] == grey[1] == grey[2] and grey[0] < 200
 
 
 @scenario  # noqa: F821 - provided by the runner

@@ -9,14 +9,16 @@ DEJAVU = os.path.normpath(os.path.join(FONTS, "DejaVuSans.ttf"))
 
 
 def panel_cells(s, st=None):
-    """The grid cells the preview drew, in screen coordinates: (x, y, w, h, glyph)."""
-    panel = s.widget("hffpreviewpanel", "ffpreview") if st is None else next(
-        (w for w in st["widgets"] if w["name"] == "hffpreviewpanel"), None)
+    """The grid cells the preview drew, in screen coordinates: (x, y, w, h, glyph). The preview
+    gives them in its own pixels, which the interface's scale makes screen pixels."""
+    st = st or s.read_state()
+    panel = next((w for w in st["widgets"] if w["name"] == "hffpreviewpanel" and w["window"] == "ffpreview"), None)
     if not panel or "probe" not in panel:
         return []
-    r = panel["rect"]
-    return [(r["x"] + x, r["y"] + y, w, h, g) for x, y, w, h, g in panel["probe"]["cells"]
-            if r["y"] <= r["y"] + y and r["y"] + y + h <= r["y"] + r["h"]]
+    r, k = panel["rect"], st.get("scale", 1.0)
+    cells = [(r["x"] + round(x * k), r["y"] + round(y * k), round((x + w) * k) - round(x * k),
+              round((y + h) * k) - round(y * k), g) for x, y, w, h, g in panel["probe"]["cells"]]
+    return [c for c in cells if r["y"] <= c[1] and c[1] + c[3] <= r["y"] + r["h"]]
 
 
 def ink_in(s, rect):

@@ -57,9 +57,12 @@ def kerning_window(s):
            "'-' three times lowers the value by 3")
     # dragging the partner in the edit panel moves it by the pointer's distance in font units
     ed = s.editor()
-    c = ed["canvas"]
     dx = 40
-    x0, y0 = c["x"] + c["w"] // 2, c["y"] + c["h"] // 2
+    # the press goes anywhere on the canvas a floating window leaves free: the kerning window may
+    # lie over the canvas's middle (a maximised main window on a small screen or with large fonts)
+    free = s.free_canvas()
+    s.check(free["w"] > dx + s.px(20) and free["h"] > s.px(20), f"no free part of the canvas for the drag: {free}")
+    x0, y0 = free["x"] + (free["w"] - dx) // 2, free["y"] + free["h"] // 2
     # the pointer's distance in the program's own pixels, in font units
     moved = value - 3 + round((s.program_pixel(x0 + dx, y0)[0] - s.program_pixel(x0, y0)[0]) / ed["mag"])
     s.drag(x0, y0, x0 + dx, y0, steps=8)
@@ -68,7 +71,7 @@ def kerning_window(s):
     s.shot("partner-dragged")
     # Escape in the window leaves every pair
     kern = s.window("hkern")
-    s.click(kern["client"]["x"] + 200, kern["client"]["y"] + 60)
+    s.click(kern["client"]["x"] + s.px(200), kern["client"]["y"] + s.px(60))
     s.key("Escape")
     add_pair(s, "T", "o")
     s.click_button("hb2K", "hkern")

@@ -19,10 +19,13 @@ def pt(st, c, k):
 
 
 def inner_points(st, margin=60):
-    """On-curve points well inside the canvas (c, k), leftmost first."""
+    """On-curve points well inside the canvas (c, k) that no floating window covers (the palette or
+    the map window may lie over the canvas on a small screen), leftmost first."""
     cv = st["editor"]["canvas"]
+    frames = [w["frame"] for w in st["windows"] if w["name"] != "hwindow"]
     pts = [p for p in st["editor"]["points"] if p["on"] and cv["x"] + margin < p["sx"] < cv["x"] + cv["w"] - margin
-           and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin]
+           and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin and not any(
+               f["x"] - 8 <= p["sx"] < f["x"] + f["w"] + 8 and f["y"] - 8 <= p["sy"] < f["y"] + f["h"] + 8 for f in frames)]
     return sorted(pts, key=lambda p: (p["sx"], p["sy"]))
 
 
@@ -111,7 +114,14 @@ def point_popup_keys_grid_and_guides(s):
     s.right_click(r["sx"], r["sy"])
     item = s.choose_popup("hPointPopupMenu", "hmHguide_CON3507")
     s.check(item["text"] == "Add horizontal guide", f"the guide item reads {item['text']!r}")
-    s.wait_for(lambda: s.count_colour(row, GUIDE_PEN, 10) > canvas["w"] // 2, "the guide is drawn across the canvas")
+    # across the canvas: over more than half of the row's width that no floating window covers
+    visible = sum(1 for x in range(row["x"], row["x"] + row["w"]) if not any(
+        f["x"] <= x < f["x"] + f["w"] and f["y"] <= row["y"] < f["y"] + f["h"]
+        for f in (w["frame"] for w in st["windows"] if w["name"] != "hwindow")))
+    # at a fractional interface scale the program's pixel row may fall on either neighbouring screen row
+    rows = [dict(row, y=row["y"] + d) for d in ((0,) if st.get("scale", 1.0) == 1.0 else (-1, 0, 1))]
+    s.wait_for(lambda: max(s.count_colour(r_, GUIDE_PEN, 10) for r_ in rows) > visible // 2,
+               "the guide is drawn across the canvas")
     s.shot("guide-added")
     s.choose("hmView", "hmGuidelines", "hmSnapguides_1562")
     s.wait(lambda st: s.action("hmSnapguides_1562")["checked"], "snapping to guides is on")

@@ -41,7 +41,7 @@ def reference_glyph_metrics(s):
     s.shot("reference-font")
     # the reference glyph selected and copied to the clipboard
     r = s.widget("hclist")["rect"]
-    x, y = r["x"] + 30, r["y"] + 25 + ref_glyph * 51
+    x, y = r["x"] + s.px(30), r["y"] + s.px(25 + ref_glyph * 51)  # rows 51 of the list's own pixels high
     s.click(x, y)
     s.wait_settled()
     s.right_click(x, y)

@@ -142,11 +142,13 @@ def map_kerning_and_pictures(s):
     bar = s.wait(lambda st: widget_in(st, "hcScrollBar", "hcmapwnd"), "the map's scroll bar")
     lst = s.widget("hclist", "hcmapwnd")["rect"]
     r = bar["rect"]
-    s.click(r["x"] + r["w"] // 2, r["y"] + r["h"] - 30)  # the trough below the thumb
+    s.click(r["x"] + r["w"] // 2, r["y"] + r["h"] - s.px(30))  # the trough below the thumb
     moved = s.wait(lambda st: st if widget_in(st, "hcScrollBar", "hcmapwnd")["value"] > 0 else None,
                    "the trough click scrolls")
     value = widget_in(moved, "hcScrollBar", "hcmapwnd")["value"]
-    s.check(value >= lst["h"] - 60, f"a trough click moved {value} pixels, the list is {lst['h']} high")
+    # the bar counts the list's own pixels (the interface's scale makes them screen pixels)
+    s.check(value >= (lst["h"] - s.px(60)) / moved.get("scale", 1.0),
+            f"a trough click moved {value} pixels, the list is {lst['h']} screen pixels high")
     s.activate("hwindow")
     s.key("End")
     s.wait(lambda st: widget_in(st, "hcScrollBar", "hcmapwnd")["value"] ==
@@ -188,10 +190,32 @@ def map_kerning_and_pictures(s):
            "kerning mode ends")
 
     # a picture behind the glyph, its top-left corner at the view's
-    canvas = s.editor()["canvas"]
-    # a patch near the view's top-left corner, clear of the metric lines and their labels: the
-    # picture (1000 font units high) covers it with its pale template grey
-    corner = {"x": canvas["x"] + 120, "y": canvas["y"] + 95, "w": 60, "h": 25}
+    st = s.wait_settled()
+    canvas = st["editor"]["canvas"]
+    # a patch near the view's top-left corner, clear of the metric lines, their labels and the
+    # floating windows (the palette may lie there on a small screen): the picture (1500 by 1000
+    # font units) covers it with its pale template grey
+    frames = [w["frame"] for w in st["windows"] if w["name"] != "hwindow"]
+    pic_w, pic_h = 1500 * s.zoom(st), 1000 * s.zoom(st)
+
+    def free_of_windows(r):
+        return all(r["x"] + r["w"] <= f["x"] or f["x"] + f["w"] <= r["x"] or r["y"] + r["h"] <= f["y"] or
+                   f["y"] + f["h"] <= r["y"] for f in frames)
+
+    def blank(r):
+        return all(min(p) > 240 for row in s.grab(r) for p in row)
+    corner = None
+    for oy in (95, 60, 130, 30, 160):
+        for ox in (120, 180, 240, 60):
+            r = {"x": canvas["x"] + s.px(ox), "y": canvas["y"] + s.px(oy), "w": s.px(60), "h": s.px(25)}
+            if s.px(ox + 60) > pic_w - s.px(4) or s.px(oy + 25) > pic_h - s.px(4):
+                continue
+            if free_of_windows(r) and blank(r):
+                corner = r
+                break
+        if corner:
+            break
+    s.check(corner is not None, "no blank patch near the view's top-left corner that no window covers")
 
     def template_grey(rect):
         return sum(1 for row in s.grab(rect) for p in row if all(150 < c < 240 for c in p))

@@ -312,8 +312,9 @@ def ink_mask(gray, w, h):
     return x1 - x0 + 1, y1 - y0 + 1, {(x - x0, y - y0) for x, y in pts}
 
 
-def hb_view_gray(font, unicodes, variations, out):
-    subprocess.run(["hb-view", f"--variations={variations}", "--font-size=100", "--margin=4",
+def hb_view_gray(font, unicodes, variations, out, scale=1.0):
+    """hb-view's picture at the viewer's 100 pixels, in screen pixels (the interface's scale)."""
+    subprocess.run(["hb-view", f"--variations={variations}", f"--font-size={100 * scale:g}", "--margin=4",
                     "--background=#ffffff", "--foreground=#000000", f"--unicodes={unicodes}", "-O", "png",
                     "-o", out, font], check=True, capture_output=True)
     size = subprocess.run(["identify", "-format", "%w %h", out], check=True, capture_output=True, text=True).stdout
@@ -344,7 +345,8 @@ def variation_viewer(s):
         inner = {"x": view["x"] + 2, "y": view["y"] + 2, "w": view["w"] - 4, "h": view["h"] - 4}
         s.shot(f"viewer-{weight}")
         ours = ink_mask(bytes((r + g + b) // 3 for row in s.grab(inner) for r, g, b in row), inner["w"], inner["h"])
-        gray, w, h = hb_view_gray(INTER, "U+0041", f"wght={weight}", os.path.join(s.tmp, f"hb-{weight}.png"))
+        gray, w, h = hb_view_gray(INTER, "U+0041", f"wght={weight}", os.path.join(s.tmp, f"hb-{weight}.png"),
+                                  s.read_state().get("scale", 1.0))
         theirs = ink_mask(gray, w, h)
         s.check(abs(ours[0] - theirs[0]) <= 2 and abs(ours[1] - theirs[1]) <= 2,
                 f"at wght={weight} the viewer's ink is {ours[0]}x{ours[1]} px, hb-view's {theirs[0]}x{theirs[1]}")
