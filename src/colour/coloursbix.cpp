@@ -26,9 +26,20 @@ std::array<uint16_t, MAXSTRIKES + 1> SBIX_DPI{};
 std::string SBIX_LOADED_NAME = " ";
 uint16_t SBIX_LOADED_WIDTH = 0, SBIX_LOADED_HEIGHT = 0;
 
-std::vector<Tsbixstrikes>& SBIXGLYPHS() {
-  static std::vector<Tsbixstrikes> glyphs(65535);
-  return glyphs;
+namespace {
+// Kept for the whole run: the empty entries are never visited at exit.
+TSBIXGLYPHLIST& glyphList() {
+  static TSBIXGLYPHLIST* glyphs = new TSBIXGLYPHLIST(65535);
+  return *glyphs;
+}
+// False from a clearing until the list is next handed out: clearing an untouched list visits none
+// of its 65,535 entries.
+bool listHandedOut = false;
+}  // namespace
+
+TSBIXGLYPHLIST& SBIXGLYPHS() {
+  listHandedOut = true;
+  return glyphList();
 }
 
 namespace {
@@ -144,7 +155,10 @@ bool HASDATA() {
 }
 
 void CLEARSBIX(bool strikes) {
-  for (auto& r : SBIXGLYPHS()) Tsbixstrikes().swap(r);
+  if (listHandedOut)
+    for (auto& r : glyphList())
+      if (r.capacity() != 0) Tsbixstrikes().swap(r);  // the empty entries stay unwritten
+  listHandedOut = false;
   if (!strikes) return;
   NUMSTRIKES = 0;
   SBIX_PPEM.fill(0);
@@ -157,7 +171,8 @@ bool READSBIXRECORDS(const uint8_t* t, size_t length, uint16_t glyphcount) {
   auto& glyphs = SBIXGLYPHS();
   SBIX_PPEM.fill(0);
   SBIX_DPI.fill(0);
-  for (auto& r : glyphs) Tsbixstrikes().swap(r);
+  for (auto& r : glyphs)
+    if (r.capacity() != 0) Tsbixstrikes().swap(r);
   NUMSTRIKES = 0;
   if (!t || length < 8) return false;
   std::memcpy(SBIXHEADER.data(), t, 8);

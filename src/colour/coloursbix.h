@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/bytes.h"
+#include "model/zeropages.h"
 
 struct FIBITMAP;
 
@@ -37,7 +38,9 @@ extern uint32_t NUMSTRIKES;
 extern std::array<uint16_t, MAXSTRIKES + 1> SBIX_PPEM;  // 1-based
 extern std::array<uint16_t, MAXSTRIKES + 1> SBIX_DPI;   // 1-based
 // Per glyph id: empty, or one record per strike. Holds 65,535 entries.
-std::vector<Tsbixstrikes>& SBIXGLYPHS();
+// One entry per glyph, built on first use; the empty entries cost no memory.
+using TSBIXGLYPHLIST = std::vector<Tsbixstrikes, zelk::ZeroPageAllocator<Tsbixstrikes>>;
+TSBIXGLYPHLIST& SBIXGLYPHS();
 extern std::string SBIX_LOADED_NAME;
 extern uint16_t SBIX_LOADED_WIDTH, SBIX_LOADED_HEIGHT;
 

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/zeropages.h"
+
 namespace zelk {
 
 // ---- raw accessors on memory the caller has already checked --------------------------------
@@ -39,20 +41,21 @@ inline void putLE32(uint8_t* p, uint32_t v) {
 inline void putLE64(uint8_t* p, uint64_t v) { putLE32(p, static_cast<uint32_t>(v)); putLE32(p + 4, static_cast<uint32_t>(v >> 32)); }
 
 // A 16-bit value with its two bytes exchanged (big-endian fields held in memory).
-// Sets every element of an array or vector of plain values to zero in one memset. The font-wide
-// stores hold 65,536 entries and are cleared for every font opened; element by element that is
-// slow in instrumented (sanitizer, fuzzing) builds.
+// Sets every element of an array or vector of plain values to zero, a block of memory at a time
+// and only where a block holds something. The font-wide stores hold 65,536 entries and are
+// cleared for every font opened; element by element that is slow in instrumented (sanitizer,
+// fuzzing) builds, and writing blocks that are zero already would give memory to pages never used.
 template <class C>
 void zeroFill(C& c) {
   static_assert(std::is_trivially_copyable_v<typename C::value_type>);
-  std::memset(static_cast<void*>(c.data()), 0, sizeof(typename C::value_type) * c.size());
+  zeroBytesLazily(static_cast<void*>(c.data()), sizeof(typename C::value_type) * c.size());
 }
 
 // Zeroes the first n entries of c (all when n is larger).
 template <class C>
 void zeroFirst(C& c, size_t n) {
   static_assert(std::is_trivially_copyable_v<typename C::value_type>);
-  std::memset(static_cast<void*>(c.data()), 0, sizeof(typename C::value_type) * std::min(n, c.size()));
+  zeroBytesLazily(static_cast<void*>(c.data()), sizeof(typename C::value_type) * std::min(n, c.size()));
 }
 
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }

@@ -9,7 +9,7 @@
 namespace TTHMOD {
 
 uint16_t NUMGLYPHS = 0;
-uint32_t GLYPHSLOTSUSED = MAXGLYPHS + 1;
+uint32_t GLYPHSLOTSUSED = 0;  // the stores start empty
 void NOTEGLYPHSLOTS() { GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(NUMGLYPHS)); }
 std::array<TGLYPHDATA, MAXGLYPHS> GLYPHDATA{};
 std::array<THMETRIC, MAXGLYPHS + 1> HMTX{};

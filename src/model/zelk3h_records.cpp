@@ -1,7 +1,9 @@
 #include "model/zelk3h_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace ZELK3H {
@@ -317,8 +319,15 @@ void TOTPS::clearName(int g) {
   NAMES[g + 1].fill(0);
 }
 
+// Allocated zeroed: an aggregate of plain values comes into being from calloc's zero bytes, whose
+// name slots are all empty (USED 0), and its pages take memory only once a name is written.
 TOTPS& OTPS() {
-  static std::unique_ptr<TOTPS> otps = std::make_unique<TOTPS>();
+  static_assert(std::is_aggregate_v<TOTPS> && std::is_trivially_destructible_v<TOTPS>);
+  static TOTPS* otps = [] {
+    void* p = std::calloc(1, sizeof(TOTPS));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<TOTPS*>(p);
+  }();
   return *otps;
 }
 

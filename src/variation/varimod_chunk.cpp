@@ -229,7 +229,8 @@ std::function<void()> READVARSDATA(zelk::ByteReader& r, uint16_t numGlyphs) {
   if (!readStaged(r, numGlyphs, *s)) return {};
   return [s, numGlyphs] {
     // the names of IDs 256 and up come from the file's name table, read before this chunk
-    std::vector<std::string> names(VAR_NAMES.begin() + 256, VAR_NAMES.begin() + 256 + VAR_MAX_NAMES);
+    std::vector<std::string> names;
+    for (uint32_t id = 256; id <= 255u + VAR_MAX_NAMES && id < VAR_NAMES.size(); ++id) names.push_back(VAR_NAMES[id]);
     CLEAR_VARS();
     for (size_t k = 0; k < names.size(); ++k) SETVARNAME(uint16_t(256 + k), names[k]);
     VAR_NUM_AXIS_RECORDS = s->axes;

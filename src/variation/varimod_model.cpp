@@ -12,7 +12,7 @@ std::array<TAxisRecord, MAXAXES + 1> VAR_AXIS_RECORDS{};
 uint16_t VAR_NUM_AXIS_RECORDS = 0;
 std::array<TInstanceRecord, MAXINSTANCES + 1> VAR_INSTANCE_RECORDS{};
 uint16_t VAR_NUM_INSTANCES = 0;
-std::vector<std::string> VAR_NAMES(MAXNAMEID + 1);
+std::vector<std::string> VAR_NAMES;  // grows to the highest ID named
 uint16_t VAR_MAX_NAMES = 0;
 std::vector<Ttuples> VAR_SHAREDTUPLELIST;
 std::vector<std::string> VAR_SHAREDTUPLENAMES;
@@ -35,9 +35,10 @@ namespace {
 uint32_t usedRecords = 0;
 }  // namespace
 
-std::vector<Tglyphcoordset>& GLYPHVAR() {
-  static std::vector<Tglyphcoordset> records(MAXGLYPHRECORDS);
-  return records;
+// Kept for the whole run: the empty records are never visited at exit.
+TGLYPHVARLIST& GLYPHVAR() {
+  static TGLYPHVARLIST* records = new TGLYPHVARLIST(MAXGLYPHRECORDS);
+  return *records;
 }
 
 bool GLYPHHASMASTER(uint16_t glyph) { return glyph < MAXGLYPHRECORDS && GLYPHVAR()[glyph].MasterCount > 0; }
@@ -55,7 +56,7 @@ uint16_t ISSHAREDTUPLE(uint16_t instance) {
 std::string GETNAMESTRING(uint16_t id) {
   if (id >= 1 && id <= 22) return zelk::utf8(ZELK3H::NTABLE.name(1, id));
   if (id == 0xFFFF || id < 256 || int32_t(id) - 255 > int32_t(VAR_MAX_NAMES) || id > MAXNAMEID) return " ";
-  return VAR_NAMES[id];
+  return id < VAR_NAMES.size() ? VAR_NAMES[id] : std::string();
 }
 
 void CLEAR_VARS() {
@@ -82,7 +83,7 @@ void CLEAR_VARS() {
   }
   usedRecords = 0;
   VAR_GLYPHCOUNT = 0;
-  for (uint32_t id = 256; id <= 255u + VAR_MAX_NAMES && id <= uint32_t(MAXNAMEID); ++id) VAR_NAMES[id].clear();
+  for (uint32_t id = 256; id <= 255u + VAR_MAX_NAMES && id < VAR_NAMES.size(); ++id) VAR_NAMES[id].clear();
   VAR_MAX_NAMES = 0;
 }
 
@@ -121,6 +122,7 @@ void SETGLYPHVAR(uint16_t glyph, uint16_t points, bool composite) {
 
 void SETVARNAME(uint16_t id, const std::string& text) {
   if (id < 256 || id > MAXNAMEID) return;
+  if (VAR_NAMES.size() <= id) VAR_NAMES.resize(size_t(id) + 1);
   VAR_NAMES[id] = text;
   if (id - 255 > VAR_MAX_NAMES) VAR_MAX_NAMES = uint16_t(id - 255);
 }

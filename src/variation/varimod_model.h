@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/bytes.h"
+#include "model/zeropages.h"
 #include "model/tthmod_compose.h"
 
 namespace VARIMOD {
@@ -115,7 +116,8 @@ extern std::array<TAxisRecord, MAXAXES + 1> VAR_AXIS_RECORDS;  // 1..256
 extern uint16_t VAR_NUM_AXIS_RECORDS;
 extern std::array<TInstanceRecord, MAXINSTANCES + 1> VAR_INSTANCE_RECORDS;  // 1..256
 extern uint16_t VAR_NUM_INSTANCES;
-// Name strings of name IDs 256..255 + VAR_MAX_NAMES (indexed by the ID).
+// Name strings of name IDs 256..255 + VAR_MAX_NAMES (indexed by the ID; the list reaches only as
+// far as the highest ID named).
 extern std::vector<std::string> VAR_NAMES;
 extern uint16_t VAR_MAX_NAMES;
 extern std::vector<Ttuples> VAR_SHAREDTUPLELIST;  // file order
@@ -129,7 +131,9 @@ extern std::vector<std::array<Ttuples, 3>> MVAR_REGIONLIST;
 // 0 unlinked; 1..n the shared tuple at the region's peak; 0x8000 + k the named instance k.
 extern std::vector<uint16_t> MVAR_REGIONLISTREFS;
 // One record per glyph index 0..65533.
-extern std::vector<Tglyphcoordset>& GLYPHVAR();
+// Built on first use with an empty record for every glyph; the empty records cost no memory.
+using TGLYPHVARLIST = std::vector<Tglyphcoordset, zelk::ZeroPageAllocator<Tglyphcoordset>>;
+extern TGLYPHVARLIST& GLYPHVAR();
 extern uint16_t VAR_GLYPHCOUNT;
 
 // Header images in file order, filled before each table reader runs.

@@ -96,7 +96,7 @@ void repaintWindow() {
   HVAR->hvarlist->update();
 }
 
-std::vector<VARIMOD::Tglyphcoordset>& glyphvar() { return VARIMOD::GLYPHVAR(); }
+VARIMOD::TGLYPHVARLIST& glyphvar() { return VARIMOD::GLYPHVAR(); }
 
 bool windowGlyphValid() { return WINDOWGLYPH >= 1 && WINDOWGLYPH <= glyphvar().size(); }
 
