@@ -15,6 +15,7 @@
 #include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_workbytes.h"
 #include "fontio/cff.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -335,10 +336,11 @@ bool listFaces(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 bool READTTF(const std::string& fileName, uint16_t face) {
-  // The file's bytes stay in one buffer from font to font: its memory is reused, not fetched anew.
-  static std::vector<uint8_t> bytes;
+  // The file's bytes stay in one buffer from font to font (its memory is reused, not fetched
+  // anew), and the saves copy the tables they keep from the same bytes.
   resetReadState();
-  if (!UNISTORE::READFILEINTO(fileName, bytes)) return false;
+  if (!READWORKBYTES(fileName, true)) return false;
+  const std::vector<uint8_t>& bytes = WORKBYTES();
   return readFontBytes(bytes.data(), bytes.size(), face);
 }
 

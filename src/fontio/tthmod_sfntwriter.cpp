@@ -20,6 +20,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_tablewriters.h"
+#include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
 #include "model/tthmod_removal.h"
@@ -63,24 +64,16 @@ bool isHookTag(const TTABLETYPE& t) {
 bool tagLess(const TTABLETYPE& a, const TTABLETYPE& b) { return std::memcmp(a.data(), b.data(), 4) < 0; }
 
 // ---- the work copy ----------------------------------------------------------------------------
+// The work copy's bytes, read when the font was opened and read again only when the file changed
+// since; an empty or unreadable work copy leaves no bytes.
 struct TSource {
-  std::string path;
-  std::vector<uint8_t> bytes;
-  bool loaded = false;
+  const std::vector<uint8_t>& bytes = WORKBYTES();
 };
 TSource& source() {
   static TSource s;
   return s;
 }
-// (Re)reads the work copy; an empty or unreadable one leaves no bytes.
-void loadSource() {
-  TSource& s = source();
-  s.path = SOURCEFILE;
-  s.bytes.clear();
-  s.loaded = true;
-  if (SOURCEFILE.empty()) return;
-  UNISTORE::READFILEINTO(SOURCEFILE, s.bytes);  // keeps the buffer's memory for the next save
-}
+void loadSource() { READWORKBYTES(SOURCEFILE); }
 
 // Index of tag among every record of the opened font's directory (not only the first 39).
 int32_t sourceIndex(const TTABLETYPE& tag) {
@@ -635,7 +628,7 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
 }
 
 uint16_t ORIGINALGLYPHCOUNT() {
-  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  loadSource();
   uint32_t len = 0;
   const uint8_t* maxp = sourceTable(T("maxp"), len);
   if (maxp && len >= 6) return zelk::getBE16(maxp + 4);
@@ -738,7 +731,7 @@ uint32_t WRITEEND(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t length) {
 }
 
 bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
-  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  loadSource();
   uint32_t len = 0;
   const uint8_t* data = sourceTable(tag, len);
   if (!data) return false;
@@ -754,7 +747,7 @@ bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
 }
 
 bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint32_t count, uint32_t& length) {
-  if (!source().loaded || source().path != SOURCEFILE) loadSource();
+  loadSource();
   uint32_t len = 0;
   const uint8_t* data = sourceTable(tag, len);
   if (!data || WRITEINDEX(tag) == 0) return false;

@@ -1,0 +1,76 @@
+// The kept bytes of the work copy.
+#include "fontio/tthmod_workbytes.h"
+
+#include <sys/stat.h>
+
+#include "model/unistore.h"
+
+namespace TTHMOD {
+
+namespace {
+
+// What identifies a file's contents as read: a file rewritten or replaced differs in one of these.
+struct TStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{};
+  bool operator==(const TStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+bool stampOf(const std::string& path, TStamp& s) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return true;
+}
+
+struct TWork {
+  std::string path;  // "" when the buffer holds no file
+  TStamp stamp;
+  std::vector<uint8_t> bytes;
+};
+TWork& work() {
+  static TWork w;
+  return w;
+}
+
+}  // namespace
+
+bool READWORKBYTES(const std::string& path, bool fresh) {
+  TWork& w = work();
+  TStamp before;
+  if (path.empty() || !stampOf(path, before)) {
+    FORGETWORKBYTES();
+    return false;
+  }
+  if (!fresh && w.path == path && w.stamp == before) return true;
+  w.path.clear();
+  // keeps the buffer's memory for the next font
+  if (!UNISTORE::READFILEINTO(path, w.bytes)) {
+    w.bytes.clear();
+    return false;
+  }
+  // A file changed while it was read is read again next time.
+  TStamp after;
+  if (stampOf(path, after) && after == before && off_t(w.bytes.size()) == after.size) {
+    w.path = path;
+    w.stamp = after;
+  }
+  return true;
+}
+
+void FORGETWORKBYTES() {
+  work().path.clear();
+  work().bytes.clear();
+}
+
+const std::vector<uint8_t>& WORKBYTES() { return work().bytes; }
+
+}  // namespace TTHMOD

@@ -1,0 +1,19 @@
+// The bytes of the open font's work copy: read once when the font is opened and kept for the
+// saves, which copy tables from them. They are read again only when the file on disk is no longer
+// the one read (another path, or its size, time of change or identity differ).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TTHMOD {
+
+// Makes the kept bytes those of the file at path, read afresh when `fresh` (opening a font);
+// false (and no bytes) when it cannot be read.
+bool READWORKBYTES(const std::string& path, bool fresh = false);
+// Forgets the kept bytes (their memory stays for the next font).
+void FORGETWORKBYTES();
+const std::vector<uint8_t>& WORKBYTES();
+
+}  // namespace TTHMOD
