@@ -88,7 +88,7 @@ struct TStage {
   std::optional<ZELK3H::TCCDSTORE> hints;
   std::optional<TStagedPost> post;
   std::optional<TStagedOT> ot;
-  std::unique_ptr<CMAPEX::TCMAP2> cmapex;
+  CMAPEX::TCMAP2PTR cmapex;
   std::optional<ZELK3H::TGUIDELINES> guides;
   std::optional<std::vector<GROUPS::TGROUP>> groups;
   std::function<void()> variations;  // replaces the variation data with the chunk's

@@ -62,6 +62,8 @@ std::string hex4(uint32_t c) {
 // given to another glyph gets "." and the glyph number (and a counter when even that is taken).
 class TNameSet {
  public:
+  // Room for the names of `glyphs` glyphs and the standard names, made once.
+  explicit TNameSet(size_t glyphs) { used_.reserve(glyphs + 260); }
   std::string claim(std::string name, uint32_t glyph) {
     if (name.size() > 63) name.resize(63);
     if (used_.insert(name).second) return name;
@@ -90,7 +92,7 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
     const uint16_t g = GETCMAP(ZELK3H::APPLE[k]);
     if (g != 0 && g < N && ps.name(g).empty()) index[g] = uint16_t(k);
   }
-  TNameSet used;
+  TNameSet used(N);
   for (uint32_t g = 0; g < N; ++g)
     if (index[g] != 0) used.reserve(kStandardNames[index[g]]);
   used.reserve(kStandardNames[0]);

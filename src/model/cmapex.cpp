@@ -2,6 +2,9 @@
 #include "model/cmapex.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
@@ -21,7 +24,14 @@ void TCMAP2::clear() {
   zelk::zeroFill(Plane);
 }
 
-std::unique_ptr<TCMAP2> newCmap() { return std::make_unique<TCMAP2>(); }
+// An aggregate of plain values comes into being from calloc's zero bytes: the empty table.
+TCMAP2PTR newCmap() {
+  static_assert(std::is_aggregate_v<TCMAP2> && std::is_trivially_destructible_v<TCMAP2>);
+  void* p = std::calloc(1, sizeof(TCMAP2));
+  if (p == nullptr) throw std::bad_alloc();
+  return TCMAP2PTR(static_cast<TCMAP2*>(p));
+}
+void TCMAP2FREE::operator()(TCMAP2* p) const { std::free(p); }
 
 namespace {
 
@@ -264,15 +274,16 @@ void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
 }
 
 uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
-  auto a = newCmap();
-  auto b = newCmap();
-  if (limit == 0) {
-    *a = CMAP2;
-    *b = CMAP2EX;
-  } else {
-    LIMITCMAP(*a, CMAP2, uint16_t(limit - 1));
-    LIMITCMAP(*b, CMAP2EX, uint16_t(limit - 1));
+  // Without a limit the tables are written as they stand, not copied first.
+  TCMAP2PTR limitedA, limitedB;
+  if (limit != 0) {
+    limitedA = newCmap();
+    limitedB = newCmap();
+    LIMITCMAP(*limitedA, CMAP2, uint16_t(limit - 1));
+    LIMITCMAP(*limitedB, CMAP2EX, uint16_t(limit - 1));
   }
+  const TCMAP2* a = limitedA ? limitedA.get() : &CMAP2;
+  const TCMAP2* b = limitedB ? limitedB.get() : &CMAP2EX;
   const uint32_t n = uint32_t(a->Count) + b->Count;
   const uint32_t len = 16 + 12 * n;
   f.u16be(12);

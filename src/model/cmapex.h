@@ -29,8 +29,13 @@ struct TCMAP2 {
   void clear();  // all zeros
 };
 
-// A zeroed table on the heap (each table is about 512 KB).
-std::unique_ptr<TCMAP2> newCmap();
+// A zeroed table on the heap (each table is about 512 KB), allocated zeroed: its pages take memory
+// only where segments are written.
+struct TCMAP2FREE {
+  void operator()(TCMAP2* p) const;
+};
+using TCMAP2PTR = std::unique_ptr<TCMAP2, TCMAP2FREE>;
+TCMAP2PTR newCmap();
 
 // The two tables of the open font.
 extern TCMAP2 CMAP2;

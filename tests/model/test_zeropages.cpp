@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/cmapex.h"
+#include "model/zeropages.h"
+
+namespace {
+
+struct Record {
+  uint16_t count = 0;
+  std::vector<int> items;
+};
+using RecordList = std::vector<Record, zelk::ZeroPageAllocator<Record>>;
+
+}  // namespace
+
+// Whatever the list went through, the records it makes empty are empty.
+TEST(ZeroPages, EmptyRecordsAfterEveryChangeOfSize) {
+  struct Case {
+    const char* name;
+    void (*change)(RecordList&);
+    size_t kept;  // records before this one keep their contents
+  } cases[] = {
+      {"made afresh", [](RecordList& l) { l = RecordList(8); }, 0},
+      {"shrunk and grown", [](RecordList& l) { l.resize(2); l.resize(8); }, 2},
+      {"cleared and grown", [](RecordList& l) { l.clear(); l.resize(8); }, 0},
+      {"grown past its room", [](RecordList& l) { l.resize(4096); }, 8},
+      {"popped and grown", [](RecordList& l) { l.pop_back(); l.resize(8); }, 7},
+  };
+  for (const auto& c : cases) {
+    RecordList list(8);
+    for (auto& r : list) {
+      r.count = 7;
+      r.items.assign(100, 5);
+    }
+    c.change(list);
+    for (size_t k = 0; k < list.size(); ++k) {
+      EXPECT_EQ(list[k].count, k < c.kept ? 7 : 0) << c.name << " " << k;
+      EXPECT_EQ(list[k].items.size(), k < c.kept ? 100u : 0u) << c.name << " " << k;
+    }
+  }
+}
+
+TEST(ZeroPages, ClearingZeroesEveryByteWhereverItLies) {
+  const size_t at[] = {0, 1, 4095, 4096, 4097, 9000, 12287};
+  for (size_t k : at) {
+    std::vector<uint8_t> v(12288, 0);
+    v[k] = 0x5A;
+    zelk::zeroBytesLazily(v.data(), v.size());
+    EXPECT_TRUE(zelk::allZero(v.data(), v.size())) << k;
+  }
+  std::array<uint16_t, 5000> a{};
+  a.fill(3);
+  zelk::zeroFirst(a, 2500);
+  EXPECT_EQ(a[2499], 0);
+  EXPECT_EQ(a[2500], 3);
+}
+
+TEST(ZeroPages, NewCharacterMapIsEmpty) {
+  auto m = CMAPEX::newCmap();
+  EXPECT_EQ(m->Count, 0);
+  EXPECT_TRUE(zelk::allZero(m->StartCode.data(), sizeof m->StartCode));
+  EXPECT_TRUE(zelk::allZero(m->Plane.data(), sizeof m->Plane));
+}
