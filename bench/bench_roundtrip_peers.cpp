@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,14 +29,20 @@ const std::string kDejaVu = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
 const std::string kHanaMinB = "/usr/share/fonts/truetype/hanazono/HanaMinB.ttf";
 const std::string kTool = ZELK_TOOL_DIR "/zelk_roundtrip";
 const std::string kPeer = ZELK_SOURCE_DIR "/bench/roundtrip_peer.py";
+const std::string kPeakRun = ZELK_TOOL_DIR "/peak_run";
 
 struct Usage {
   double cpu = -1;  // seconds, user and system
   double peakMB = 0;
 };
 
-// Runs argv to its end; the child's processor time and peak resident size, cpu < 0 on failure.
-Usage runChild(const std::vector<std::string>& args) {
+// Runs argv to its end through peak_run (bench/tool_peak_run.cpp), so that the peak is the
+// program's own and not this process's size carried over; the program's processor time and peak
+// resident size, cpu < 0 on failure.
+Usage runChild(const std::vector<std::string>& program) {
+  const std::string report = zelk::privateTempFile("bench-rt-usage").string();
+  std::vector<std::string> args = {kPeakRun, report};
+  args.insert(args.end(), program.begin(), program.end());
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -47,11 +54,18 @@ Usage runChild(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::FILE* f = std::fopen(report.c_str(), "r");
+  if (f == nullptr) return {};
+  double cpu = -1;
+  long peakKB = 0;
+  const bool read = std::fscanf(f, "%lf %ld", &cpu, &peakKB) == 2;
+  std::fclose(f);
+  fs::remove(report);
+  if (!read) return {};
   Usage u;
-  u.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  u.peakMB = double(ru.ru_maxrss) / 1024.0;
+  u.cpu = cpu;
+  u.peakMB = double(peakKB) / 1024.0;
   return u;
 }
 
