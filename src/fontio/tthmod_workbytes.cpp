@@ -14,10 +14,10 @@ struct TStamp {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = -1;
-  timespec mtime{};
+  int64_t changedSec = 0, changedNsec = 0;  // time of the last change
   bool operator==(const TStamp& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec;
+    return dev == o.dev && ino == o.ino && size == o.size && changedSec == o.changedSec &&
+           changedNsec == o.changedNsec;
   }
 };
 
@@ -27,7 +27,8 @@ bool stampOf(const std::string& path, TStamp& s) {
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.size = st.st_size;
-  s.mtime = st.st_mtim;
+  s.changedSec = int64_t(st.st_mtim.tv_sec);
+  s.changedNsec = int64_t(st.st_mtim.tv_nsec);
   return true;
 }
 
