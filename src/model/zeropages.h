@@ -40,7 +40,7 @@ inline void zeroBytesLazily(void* p, size_t n) {
 }
 
 // An allocator for records whose default (empty) state is all zero bytes (plain fields and
-// standard containers). Blocks come from calloc, and every part of a block that holds no record is
+// std::vector; not std::string, whose empty form points into itself). Blocks come from calloc, and every part of a block that holds no record is
 // kept zero: a record is destroyed by its destructor and then zeroed. Making an empty record
 // therefore writes nothing, nor reads anything: a list of 65,536 empty records costs no memory
 // until records are filled. A list that is never destroyed (held by a pointer for the whole run)
