@@ -255,6 +255,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     TTHMOD::PROG = 0;
     a.LAYER = 0;
     const uint16_t layer = op == 12 ? ACTION::READACTIONLAYER(a.LASTACTION) : 0;
+    // the action's files are read once for the whole run
+    const ACTION::KEEPACTIONFILES keepFiles;
     if (first != last) CLEARUNDO();
     // op 12: the glyphs of the range or the group, composites before their components
     std::vector<int32_t> glyphs;
