@@ -161,13 +161,17 @@ uint16_t MAKEQUAD(int c, int k) {
   return static_cast<uint16_t>(count - 1);
 }
 
-bool PSTOTT(TNODES& r) {
+bool PSTOTT(TNODES& r, bool tidy) {
   // the cubic outline read from a record kept for the next conversion (whole-font commands
   // convert every glyph)
   static const std::unique_ptr<TNODES> copy = newNodes();
   COPYNODES(*copy, r);
   const TNODES& src = *copy;
-  ZERONODES(r);
+  if (tidy) {
+    CLEARNODES(r);
+  } else {
+    ZERONODES(r);
+  }
   r.OriginX = src.OriginX;
   r.AdvanceX = src.AdvanceX;
   r.Changed = 1;
