@@ -108,7 +108,7 @@ bool applyOp(int32_t op) {
       return true;
     case 1:
       if (!NODES.IsCubic || NODES.NumComponents != 0) return false;
-      NODESUNIT::PSTOTT(NODES);
+      NODESUNIT::PSTOTT(NODES, OPENTIDY);
       NODESUNIT::ADDALLCONTROLS();
       NODES.Changed = 1;
       return true;
@@ -255,6 +255,11 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     TTHMOD::PROG = 0;
     a.LAYER = 0;
     const uint16_t layer = op == 12 ? ACTION::READACTIONLAYER(a.LASTACTION) : 0;
+    // the action's files are read once for the whole run
+    const ACTION::KEEPACTIONFILES keepFiles;
+    struct TidyEnd {
+      ~TidyEnd() { OPENTIDY = false; }
+    } tidyEnd;
     if (first != last) CLEARUNDO();
     // op 12: the glyphs of the range or the group, composites before their components
     std::vector<int32_t> glyphs;
@@ -294,6 +299,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       lastOpened = g;
       if (op != 12) {
         if (applyOp(op)) SAVEGLYPH(GGG);
+        // the conversions leave no stale points behind: from the second glyph on, opening clears
+        // only the part of the record the glyph before used
+        OPENTIDY = op == 0 || op == 1;
         continue;
       }
       if (varsel > 0 && ZELK3H::VARSEL == 0 && VARIMOD::GLYPHHASMASTER(uint16_t(g - 1))) {

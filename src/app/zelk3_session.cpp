@@ -29,6 +29,7 @@ bool DOPROGRESS = false;
 int32_t LASTGLYPH = 0;
 int32_t UPDATEVAR = 0;
 int32_t HCOUNT = 0;
+bool OPENTIDY = false;
 int32_t COPY = 0;
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
 
@@ -113,7 +114,12 @@ bool GETGLYPH(int32_t n, uint16_t kernright) {
   // 1.-2. decode the store entry with its hints
   NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
   HCOUNT = 0;
-  TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
+  if (OPENTIDY) {
+    NODESUNIT::CLEARNODES(NODES);
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true, true);
+  } else {
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
+  }
   // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
   NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);

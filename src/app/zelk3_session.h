@@ -22,6 +22,9 @@ extern bool DOPROGRESS;      // a long job runs under the progress window
 extern int32_t LASTGLYPH;    // glyph last opened with variation handling
 extern int32_t UPDATEVAR;    // glyph handed to the variation window when it must refresh
 extern int32_t HCOUNT;       // mouse-tool counter
+// True while NODES holds nothing beyond its used point slots (a run of whole-font conversions, whose
+// steps leave no stale points behind): GETGLYPH then clears only those slots before opening.
+extern bool OPENTIDY;
 extern int32_t COPY;         // outline clipboard state 0, 1 or 2
 extern NODESUNIT::TNODES& T1NODES;  // scratch copy of the colour base glyph
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
 #include "geometry/action_commands.h"
 #include "geometry/action_vars.h"
@@ -54,6 +56,30 @@ bool readLine(std::istream& in, std::string& line, bool& tooLong) {
   return true;
 }
 
+// The action files kept by the KEEPACTIONFILES object alive, by path; keeping counts the objects.
+int keeping = 0;
+std::map<std::string, std::string>& keptFiles() {
+  static std::map<std::string, std::string> files;
+  return files;
+}
+
+// The kept text of the file at path, read now when it is not kept yet; null outside a run that
+// keeps files, when the file cannot be read or when it is larger than is worth keeping.
+const std::string* keptText(const std::string& path) {
+  if (keeping == 0) return nullptr;
+  auto& files = keptFiles();
+  if (const auto it = files.find(path); it != files.end()) return &it->second;
+  constexpr std::streamoff KEEPLIMIT = 1 << 20;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > KEEPLIMIT) return nullptr;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (size > 0 && !in.read(text.data(), size)) return nullptr;
+  return &files.emplace(path, std::move(text)).first->second;
+}
+
 bool firstCommandLine(std::istream& in, std::string& line) {
   bool tooLong = false;
   while (readLine(in, line, tooLong)) {
@@ -67,6 +93,11 @@ bool firstCommandLine(std::istream& in, std::string& line) {
 }  // namespace
 
 std::string ACTIONFILE(const std::string& action) { return ATHISPATH + "/" + "actions" + "/" + action + ".atn"; }
+
+KEEPACTIONFILES::KEEPACTIONFILES() { ++keeping; }
+KEEPACTIONFILES::~KEEPACTIONFILES() {
+  if (--keeping == 0) keptFiles().clear();
+}
 
 uint16_t READACTIONLAYER(const std::string& action) {
   std::ifstream in(ACTIONFILE(action), std::ios::binary);
@@ -155,10 +186,18 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
   INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
   // 4.
   const std::string path = ACTIONFILE(action);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ACTIONERROR = "Cannot open .atn file " + path;
-    return RESULT_NOFILE;
+  std::ifstream file;
+  std::istringstream kept;
+  std::istream* in = &kept;
+  if (const std::string* text = keptText(path)) {
+    kept.str(*text);
+  } else {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      ACTIONERROR = "Cannot open .atn file " + path;
+      return RESULT_NOFILE;
+    }
+    in = &file;
   }
   // 5.
   TRUN run;
@@ -169,7 +208,7 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
   run.line = 1;
   std::string text;
   bool tooLong = false;
-  while (readLine(in, text, tooLong)) {
+  while (readLine(*in, text, tooLong)) {
     if (tooLong) {
       ACTIONERROR = LINEMESSAGE(run, "Line too long: line #");
       return RESULT_COMMAND;
@@ -189,7 +228,7 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
     }
     run.line = uint16_t(run.line + 1);
   }
-  in.close();
+  file.close();
   // 6.
   if (run.truetype) {
     if (USEMODE == 2) {

@@ -54,6 +54,15 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
 uint16_t READACTIONLAYER(const std::string& action);
 // The file of an action: ATHISPATH/actions/action.atn.
 std::string ACTIONFILE(const std::string& action);
+// While a KEEPACTIONFILES object lives (a run of one action over many glyphs), RUNACTION reads
+// each action file once and keeps its text for the next glyphs; files over 1 MB are read each
+// time as outside such a run.
+struct KEEPACTIONFILES {
+  KEEPACTIONFILES();
+  ~KEEPACTIONFILES();
+  KEEPACTIONFILES(const KEEPACTIONFILES&) = delete;
+  KEEPACTIONFILES& operator=(const KEEPACTIONFILES&) = delete;
+};
 
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);

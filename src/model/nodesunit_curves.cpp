@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -161,13 +162,17 @@ uint16_t MAKEQUAD(int c, int k) {
   return static_cast<uint16_t>(count - 1);
 }
 
-bool PSTOTT(TNODES& r) {
+bool PSTOTT(TNODES& r, bool tidy) {
   // the cubic outline read from a record kept for the next conversion (whole-font commands
   // convert every glyph)
   static const std::unique_ptr<TNODES> copy = newNodes();
   COPYNODES(*copy, r);
   const TNODES& src = *copy;
-  ZERONODES(r);
+  if (tidy) {
+    CLEARNODES(r);
+  } else {
+    ZERONODES(r);
+  }
   r.OriginX = src.OriginX;
   r.AdvanceX = src.AdvanceX;
   r.Changed = 1;
@@ -220,17 +225,37 @@ void MAKESMOOTHAV(TPOINT& c1, TPOINT& c2) {
   }
 }
 
+namespace {
+
+bool inInt16(int32_t v) { return v >= -32768 && v <= 32767; }
+
+// Whether MAKESMOOTHAV leaves the handles a and b as they are. A missing handle on either side
+// always stays, and handles too far from opposite for the rounding to bring one onto the other
+// cannot (with c1 = -e/f c2 rounded, or c2 = -f/e c1 rounded, the cross product of the two stays
+// within half the larger of |x| + |y|); only the rest takes the square roots.
+bool smoothAlready(const TPOINT& a, const TPOINT& b) {
+  if (inInt16(a.x) && inInt16(a.y) && inInt16(b.x) && inInt16(b.y)) {
+    if ((a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0)) return true;
+    const int64_t cross = int64_t(a.x) * b.y - int64_t(a.y) * b.x;
+    const int64_t reach = int64_t(std::abs(a.x)) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + 2;
+    if (2 * std::abs(cross) > reach && ((b.x - a.x) / 2 != 0 || (b.y - a.y) / 2 != 0)) return false;
+  }
+  TPOINT a2 = a, b2 = b;
+  MAKESMOOTHAV(a2, b2);
+  return a2 == a && b2 == b;
+}
+
+}  // namespace
+
 bool SETLINKFLAGS(TNODES& r) {
   for (int c = 1; c <= r.NumContours; ++c) {
     for (int i = firstSlot(r, c); i < lastSlot(r, c); ++i) {
       const TPOINT a = r.Control1[i], b = r.Control2[i];
-      bool linked = (a.y == 0 && b.y == 0 && a.x != 0 && b.x != 0) || (a.x == 0 && b.x == 0 && a.y != 0 && b.y != 0);
-      if (!linked) {
-        TPOINT a2 = a, b2 = b;
-        MAKESMOOTHAV(a2, b2);
-        linked = a2 == a && b2 == b;
-      }
-      if (!r.IsCubic && (r.PointFlags[i] & PF_ONCURVE)) linked = false;
+      // a quadratic outline's on-curve points are never linked
+      const bool linked =
+          !(!r.IsCubic && (r.PointFlags[i] & PF_ONCURVE)) &&
+          ((a.y == 0 && b.y == 0 && a.x != 0 && b.x != 0) || (a.x == 0 && b.x == 0 && a.y != 0 && b.y != 0) ||
+           smoothAlready(a, b));
       if (linked)
         r.PointFlags[i] |= PF_LINKED;
       else

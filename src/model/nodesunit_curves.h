@@ -21,8 +21,9 @@ void ADJUSTCURVE(int c, int k);
 // Turns the cubic segment that ends at point k (the last point of contour c) into quadratic
 // segments; returns the number of points the segment now spans, 0 when nothing changed.
 uint16_t MAKEQUAD(int c, int k);
-// Converts the cubic outline NODES (r must be NODES) into a quadratic one.
-bool PSTOTT(TNODES& r);
+// Converts the cubic outline NODES (r must be NODES) into a quadratic one. tidy: r holds nothing
+// beyond its used point slots, so only those are cleared before the quadratic outline is built.
+bool PSTOTT(TNODES& r, bool tidy = false);
 bool SETPSFLAGS(TNODES& r);
 bool SETLINKFLAGS(TNODES& r);
 void MAKESMOOTHAV(TPOINT& c1, TPOINT& c2);

@@ -222,6 +222,7 @@ uint8_t* TStore::clear(const std::string& tag) {
   selected_ = 1;
   newOpen_ = 0;
   cursor_ = entryStart_ = end_ = 0;
+  gapAt_ = gapLen_ = 0;
   bookmark_[1] = bookmark_[2] = 0;
   overflowUsed_ = 0;
   return buffer_.get();
@@ -275,6 +276,13 @@ bool TStore::read(void* buffer, uint32_t n) {
   if (n == 0) { STOREFLAG = cursor_ < boundary_ ? 1 : 3; return true; }
   auto* dst = static_cast<uint8_t*>(buffer);
   const uint64_t p = cursor_, b = boundary_;
+  if (gapLen_ && p + n <= end_) {
+    copyOut(p, dst, n);
+    STOREFLAG = 1;
+    cursor_ += n;
+    return true;
+  }
+  closeGap();
   if (p + n <= b) {
     std::memcpy(dst, buffer_.get() + p, n);
     STOREFLAG = 1;
@@ -296,6 +304,12 @@ bool TStore::write(const void* buffer, uint32_t n) {
   if (n == 0) return true;
   const auto* src = static_cast<const uint8_t*>(buffer);
   const uint64_t p = cursor_, b = boundary_;
+  if (gapLen_ && p + n <= end_) {
+    copyIn(p, src, n);
+    cursor_ += n;
+    return true;
+  }
+  closeGap();
   if (p + n <= b) {
     std::memcpy(buffer_.get() + p, src, n);
     dirty_ = std::max(dirty_, p + n);
@@ -345,6 +359,33 @@ bool TStore::endNew() {
   return true;
 }
 
+void TStore::moveGap(uint64_t at) {
+  uint8_t* m = buffer_.get();
+  if (gapLen_ && at > gapAt_) std::memmove(m + gapAt_, m + gapAt_ + gapLen_, at - gapAt_);
+  if (gapLen_ && at < gapAt_) std::memmove(m + at + gapLen_, m + at, gapAt_ - at);
+  gapAt_ = at;
+}
+
+void TStore::closeGap() {
+  if (gapLen_ == 0) return;
+  moveGap(end_);
+  gapAt_ = gapLen_ = 0;
+}
+
+void TStore::copyOut(uint64_t p, uint8_t* dst, uint64_t n) const {
+  const uint8_t* m = buffer_.get();
+  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
+  if (before) std::memcpy(dst, m + p, before);
+  if (n > before) std::memcpy(dst + before, m + p + before + gapLen_, n - before);
+}
+
+void TStore::copyIn(uint64_t p, const uint8_t* src, uint64_t n) {
+  uint8_t* m = buffer_.get();
+  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
+  if (before) std::memcpy(m + p, src, before);
+  if (n > before) std::memcpy(m + p + before + gapLen_, src + before, n - before);
+}
+
 bool TStore::resize(uint32_t newLength) {
   if (selected_ == 0) return false;
   ensureBuffer();
@@ -353,10 +394,21 @@ bool TStore::resize(uint32_t newLength) {
   if (n == l) return true;
   const int64_t d = static_cast<int64_t>(n) - static_cast<int64_t>(l);
   if (e <= b && static_cast<int64_t>(e) + d <= static_cast<int64_t>(b)) {
-    // Everything stays in memory: move the tail.
-    std::memmove(buffer_.get() + s + n, buffer_.get() + s + l, e - (s + l));
-    dirty_ = std::max<uint64_t>(dirty_, static_cast<uint64_t>(static_cast<int64_t>(e) + d));
+    // Everything stays in memory: the gap moves to the entry's end and takes up the change,
+    // widened first when the entry grows by more than the gap holds.
+    moveGap(s + l);
+    if (d > 0 && gapLen_ < static_cast<uint64_t>(d)) {
+      constexpr uint64_t SPARE = uint64_t(1) << 20;  // room for the growth of the entries after
+      const uint64_t wide = std::min<uint64_t>(static_cast<uint64_t>(d) + SPARE, b - e);
+      uint8_t* m = buffer_.get();
+      std::memmove(m + s + l + wide, m + s + l + gapLen_, e - (s + l));
+      gapLen_ = wide;
+      dirty_ = std::max<uint64_t>(dirty_, e + wide);
+    }
+    gapAt_ = s + n;
+    gapLen_ = static_cast<uint64_t>(static_cast<int64_t>(gapLen_) - d);
   } else {
+    closeGap();
     resizeAcross(s, l, n, e);
   }
   lastKnown_ = selected_;
@@ -452,6 +504,7 @@ int32_t TStore::remove(uint16_t first, uint16_t last) {
 
 void TStore::setEnd(uint16_t i) {
   if (i > count_) return;
+  closeGap();
   if (i > lastKnown_) getOffsets(i);
   count_ = i;
   end_ = static_cast<uint64_t>(offsets_[i]) + lengths_[i];

@@ -89,6 +89,15 @@ class TStore {
   void fileRead(uint64_t off, uint8_t* dst, uint64_t n);
   void fileWrite(uint64_t off, const uint8_t* src, uint64_t n);
   bool resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e);
+  // The gap: free bytes kept in the memory buffer after the entry resized last, so that a run of
+  // resizes from the first entry to the last moves each entry once rather than the whole rest of
+  // the store each time. Position p at or after gapAt_ lives at p + gapLen_ in the buffer; the
+  // gap is open only while the whole store, gap included, fits in memory.
+  void moveGap(uint64_t at);
+  void closeGap();
+  // Copies between the buffer and dst across the gap: [p, p + n) must lie within [0, end_).
+  void copyOut(uint64_t p, uint8_t* dst, uint64_t n) const;
+  void copyIn(uint64_t p, const uint8_t* src, uint64_t n);
 
   uint32_t boundary_;
   std::unique_ptr<uint8_t[], FreeBuffer> buffer_;  // zeroed pages from calloc, touched on use
@@ -103,6 +112,8 @@ class TStore {
   uint64_t entryStart_ = 0;
   uint64_t cursor_ = 0;
   uint64_t end_ = 0;
+  uint64_t gapAt_ = 0;
+  uint64_t gapLen_ = 0;
   uint64_t bookmark_[3] = {0, 0, 0};
   uint8_t overflowUsed_ = 0;
   std::filesystem::path overflowPath_;

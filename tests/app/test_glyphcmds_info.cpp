@@ -254,6 +254,60 @@ TEST_F(GlyphCommandsTest, ConversionsTurnEveryGlyphCubicAndBack) {
   EXPECT_FALSE(ZELK3::DOGLOBAL(7, ""));
 }
 
+// From the second glyph on, the conversions clear only the part of the record the glyph before
+// used: every glyph is stored as when each one is opened on a wholly cleared record, a glyph of
+// many points before glyphs of few included.
+TEST_F(GlyphCommandsTest, ConversionsStoreWhatOpeningOnClearedRecordsStores) {
+  auto build = [] {
+    makeFont(8);
+    Contour ring;
+    for (int k = 0; k < 40; ++k) ring.push_back({k * 20, (k % 2) * 300 + k, k % 3 != 0});
+    putSimple(0, {ring, square(900, 0, 50)});
+    putSimple(1, {square(0, 0, 100)});
+    putComposite(2, {component(0, 10, 0), component(1, 0, 400)});
+    putSimple(3, {{{0, 0}, {50, 100, false}, {100, 0}}, {{0, 0, false}, {0, 90, false}, {90, 90, false}}});
+    putSimple(5, {ring});
+    putSimple(6, {{{5, 5}, {5, 60}, {60, 5}}});
+    TTHMOD::CLEARCMAP();
+  };
+  auto stored = [] {
+    std::vector<std::vector<uint8_t>> v;
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(entryBytes(g));
+    return v;
+  };
+  build();
+  open(1);
+  NODESUNIT::FPOSTSCRIPT = 1;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(0, "Converting..."));
+  const auto cubic = stored();
+  NODESUNIT::FPOSTSCRIPT = 0;
+  ASSERT_TRUE(ZELK3::DOGLOBAL(1, "Converting..."));
+  const auto quadratic = stored();
+  EXPECT_FALSE(ZELK3::OPENTIDY);
+
+  // the same steps glyph by glyph, each glyph opened on a wholly cleared record
+  build();
+  open(1);
+  NODESUNIT::FPOSTSCRIPT = 1;
+  for (int n = 1; n <= TTHMOD::NUMGLYPHS; ++n) {
+    ASSERT_TRUE(ZELK3::GETGLYPH(n));
+    NODES.Changed = 1;
+    NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
+    ZELK3::SAVEGLYPH(n);
+  }
+  EXPECT_EQ(stored(), cubic);
+  NODESUNIT::FPOSTSCRIPT = 0;
+  for (int n = 1; n <= TTHMOD::NUMGLYPHS; ++n) {
+    ASSERT_TRUE(ZELK3::GETGLYPH(n));
+    if (!NODES.IsCubic || NODES.NumComponents != 0) continue;
+    NODESUNIT::PSTOTT(NODES);
+    NODESUNIT::ADDALLCONTROLS();
+    NODES.Changed = 1;
+    ZELK3::SAVEGLYPH(n);
+  }
+  EXPECT_EQ(stored(), quadratic);
+}
+
 // Answers the next modal dialog with OK after putting edited glyph metrics in place.
 void answerGlyphMetrics(const DIABASE::TGMETRICS& edited) {
   QTimer::singleShot(0, [edited] {

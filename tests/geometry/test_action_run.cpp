@@ -141,6 +141,31 @@ TEST_F(ActionRun, FixtureActionsGiveTheirOutlinesAndResults) {
   }
 }
 
+// A run over many glyphs reads its action files once: the text it read first serves the next
+// glyphs, nested actions included, and the files are read afresh after the run.
+TEST_F(ActionRun, ARunOverManyGlyphsReadsEachFileOnce) {
+  write("outer", "move 1 0\ndo inner\n");
+  write("inner", "move 0 2\n");
+  {
+    const ACTION::KEEPACTIONFILES keep;
+    fixtureOutline();
+    const NODESUNIT::TPOINT start = NODES.Points[1];
+    ASSERT_EQ(run("outer"), 0) << ACTION::ACTIONERROR;
+    write("outer", "move 5 0\ndo inner\n");
+    write("inner", "move 0 7\n");
+    fixtureOutline();
+    ASSERT_EQ(run("outer"), 0) << ACTION::ACTIONERROR;
+    EXPECT_EQ(NODES.Points[1].x, start.x + 1);
+    EXPECT_EQ(NODES.Points[1].y, start.y + 2);
+    EXPECT_EQ(run("absent"), 1);
+  }
+  fixtureOutline();
+  const NODESUNIT::TPOINT start = NODES.Points[1];
+  ASSERT_EQ(run("outer"), 0) << ACTION::ACTIONERROR;
+  EXPECT_EQ(NODES.Points[1].x, start.x + 5);
+  EXPECT_EQ(NODES.Points[1].y, start.y + 7);
+}
+
 TEST_F(ActionRun, ShowTellsTheValueAndARunMarksTheOutlineChanged) {
   write("s", "show [2*21]\n");
   fixtureOutline();

@@ -194,3 +194,58 @@ TEST_F(NodesCurves, CheckCurvesFindsTheSegmentUnderThePoint) {
     }
   }
 }
+
+// The linked flag is set exactly where smoothing the two handles would leave them as they are
+// (or both lie along one axis), on cubic outlines and on the off-curve points of quadratic ones:
+// random handles, near-opposite pairs, missing handles and values beyond 16 bits.
+TEST_F(NodesCurves, LinkedFlagsFollowTheSmoothingOfTheHandles) {
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto handle = [&]() -> TPOINT {
+    switch (pick(0, 5)) {
+      case 0: return {0, 0};
+      case 1: return {pick(-3, 3), pick(-3, 3)};
+      case 2: return {pick(-40000, 40000), pick(-40000, 40000)};
+      default: return {pick(-600, 600), pick(-600, 600)};
+    }
+  };
+  for (const uint8_t cubic : {1, 0}) {
+    for (int round = 0; round < 200; ++round) {
+      NODES = TNODES{};
+      NODES.IsCubic = cubic;
+      NODES.NumContours = 1;
+      NODES.ContourStart[1] = 1;
+      NODES.ContourCount[1] = 60;
+      NODES.NumPoints = 60;
+      for (int i = 1; i <= 60; ++i) {
+        TPOINT a = handle(), b = handle();
+        if (pick(0, 2) == 0) {
+          // b nearly opposite to a: scaled and nudged by a unit or two
+          const int k = pick(1, 4);
+          b = {-a.x * k / 2 + pick(-2, 2), -a.y * k / 2 + pick(-2, 2)};
+        }
+        NODES.Control1[i] = a;
+        NODES.Control2[i] = b;
+        NODES.PointFlags[i] = static_cast<uint8_t>(pick(0, 1) ? PF_ONCURVE : 0) | (pick(0, 1) ? PF_LINKED : 0);
+      }
+      auto want = newNodes();
+      *want = NODES;
+      for (int i = 1; i < 60; ++i) {
+        const TPOINT a = want->Control1[i], b = want->Control2[i];
+        TPOINT a2 = a, b2 = b;
+        MAKESMOOTHAV(a2, b2);
+        bool linked = (a.y == 0 && b.y == 0 && a.x != 0 && b.x != 0) ||
+                      (a.x == 0 && b.x == 0 && a.y != 0 && b.y != 0) || (a2 == a && b2 == b);
+        if (!cubic && (want->PointFlags[i] & PF_ONCURVE)) linked = false;
+        want->PointFlags[i] = static_cast<uint8_t>(linked ? want->PointFlags[i] | PF_LINKED
+                                                           : want->PointFlags[i] & ~PF_LINKED);
+      }
+      ASSERT_TRUE(SETLINKFLAGS(NODES));
+      for (int i = 1; i <= 60; ++i)
+        ASSERT_EQ(NODES.PointFlags[i], want->PointFlags[i]) << "cubic " << int(cubic) << " round " << round
+                                                            << " point " << i << " handles " << NODES.Control1[i].x
+                                                            << "," << NODES.Control1[i].y << " "
+                                                            << NODES.Control2[i].x << "," << NODES.Control2[i].y;
+    }
+  }
+}

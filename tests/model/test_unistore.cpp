@@ -53,7 +53,7 @@ class StoreTest : public ::testing::Test {
 // Random append, rewrite-with-resize, remove and truncate runs for several boundaries, compared
 // with the model after every step.
 TEST_F(StoreTest, RandomRunsMatchTheModel) {
-  for (uint32_t boundary : {37u, 400u, 1000u, 4096u}) {
+  for (uint32_t boundary : {37u, 400u, 1000u, 4096u, 1u << 20}) {
     useBoundary(boundary);
     std::mt19937 rng(boundary);
     std::vector<Bytes> model;
