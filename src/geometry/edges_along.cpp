@@ -190,6 +190,7 @@ int EDGESALONG(const ArrayOfPolyBezier& contours) {
 }
 
 bool MENDEDGESALONG(ArrayOfPolyBezier& contours) {
+  if (EDGESALONG(contours) == 0) return false;  // the common case, found by the quicker sweep
   std::vector<std::vector<Jbezier>> list;
   for (const Jpolybezier& c : contours)
     if (c.Count > 0) list.emplace_back(c.Curves.begin(), c.Curves.begin() + c.Count);
