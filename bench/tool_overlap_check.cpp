@@ -4,9 +4,10 @@
 // unit, non-zero winding) must be the area of the merged outline within PERCENT (0.5 by default),
 // and the validator must find no crossing contour or self-crossing contour in the merged outline.
 // Prints one line per font:
-//   FONT glyphs=N merged=N refused=N off=N crossing=N decode=N seconds=S
+//   FONT glyphs=N merged=N refused=N off=N crossing=N along=N decode=N seconds=S
 // refused: the merge left the glyph unchanged and reported it; off: the merged area departs from
-// FreeType's; crossing: contours still cross after the merge; decode: the outline as read differs
+// FreeType's; crossing: contours still cross after the merge; along: straight edges of the merged
+// outline still run along each other; decode: the outline as read differs
 // from FreeType's already (those glyphs are left out of the other counts).
 // --list prints every glyph counted above with its areas; --glyph G checks one glyph and prints its
 // contours before and after the merge and where the merged contours still cross.
@@ -83,6 +84,32 @@ int crossingFindings(uint16_t g) {
   return n;
 }
 
+// Pairs of straight edges of the merged outline that run along each other over a length (in
+// opposite directions a slit that encloses no area, in the same direction the edge of a part
+// covered twice); the validator takes them for contours that touch.
+int edgesAlong(const NODESUNIT::TNODES& r) {
+  struct Edge {
+    J_POINT::JPoint a, b;
+  };
+  std::vector<Edge> edges;
+  for (const auto& c : NODESUNIT::GLYPHTOJPOLYBEZIERS(r))
+    for (int32_t i = 0; i < c.Count; ++i)
+      if (c.Curves[size_t(i)].Degree == 1) edges.push_back({c.Curves[size_t(i)].P0, c.Curves[size_t(i)].P3});
+  int n = 0;
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j) {
+      const Edge& e = edges[i];
+      const Edge& f = edges[j];
+      const double dx = e.b.X - e.a.X, dy = e.b.Y - e.a.Y;
+      auto side = [&](const J_POINT::JPoint& p) { return dx * (p.Y - e.a.Y) - dy * (p.X - e.a.X); };
+      if (side(f.a) != 0 || side(f.b) != 0) continue;
+      auto along = [&](const J_POINT::JPoint& p) { return dx * (p.X - e.a.X) + dy * (p.Y - e.a.Y); };
+      const double len = dx * dx + dy * dy, fa = along(f.a), fb = along(f.b);
+      if (std::min(len, std::max(fa, fb)) - std::max(0.0, std::min(fa, fb)) > 0) ++n;
+    }
+  return n;
+}
+
 void printContours(const char* title, const NODESUNIT::TNODES& r) {
   std::printf("%s: %d contours\n", title, r.NumContours);
   for (const auto& c : NODESUNIT::GLYPHTOJPOLYBEZIERS(r)) {
@@ -135,7 +162,7 @@ int checkFont(FT_Library lib, const char* path, const Options& opt) {
     if (gi < codes.size() && codes[gi] == 0) codes[gi] = uint32_t(ch);
 
   TTHMOD::TEMPGLYPH temp;
-  int glyphs = 0, merged = 0, refused = 0, off = 0, crossing = 0, decode = 0;
+  int glyphs = 0, merged = 0, refused = 0, off = 0, crossing = 0, along = 0, decode = 0;
   double seconds = 0;
   const int first = opt.glyph >= 0 ? opt.glyph : 0;
   const int last = opt.glyph >= 0 ? opt.glyph + 1 : TTHMOD::NUMGLYPHS;
@@ -168,15 +195,17 @@ int checkFont(FT_Library lib, const char* path, const Options& opt) {
     const double after = FILLAREA::FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES));
     const bool isOff = after < 0 || std::fabs(after - ref) > tol;
     const int cross = crossingFindings(uint16_t(g));
+    const int alongs = edgesAlong(NODES);
     off += isOff;
     crossing += cross > 0;
-    if ((opt.list && (isOff || cross > 0 || rc == NODESUNIT::MERGE_FAILED)) || opt.glyph >= 0)
-      std::printf("  %s%s%s: FreeType %.1f, merged %.1f (%+.2f %%), %d crossing findings\n",
+    along += alongs > 0;
+    if ((opt.list && (isOff || cross > 0 || alongs > 0 || rc == NODESUNIT::MERGE_FAILED)) || opt.glyph >= 0)
+      std::printf("  %s%s%s: FreeType %.1f, merged %.1f (%+.2f %%), %d crossing findings, %d edges along\n",
                   glyphLabel(face, g, codes).c_str(), rc == NODESUNIT::MERGE_FAILED ? " refused" : "",
-                  isOff ? " off" : "", ref, after, ref > 0 ? 100.0 * (after - ref) / ref : 0.0, cross);
+                  isOff ? " off" : "", ref, after, ref > 0 ? 100.0 * (after - ref) / ref : 0.0, cross, alongs);
   }
-  std::printf("%s glyphs=%d merged=%d refused=%d off=%d crossing=%d decode=%d seconds=%.2f\n", path, glyphs, merged,
-              refused, off, crossing, decode, seconds);
+  std::printf("%s glyphs=%d merged=%d refused=%d off=%d crossing=%d along=%d decode=%d seconds=%.2f\n", path, glyphs,
+              merged, refused, off, crossing, along, decode, seconds);
   std::fflush(stdout);
   FT_Done_Face(face);
   return 0;

@@ -147,9 +147,15 @@ JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) 
   p.Single = single;
   if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) p.Hit = false;
   if (J_BEZIERCOMPUTER::MODE_REJECTPOINTS == 1) {
+    // Two outlines that came out of earlier merges meet again at the crossings those merges cut
+    // them at: there the ends of their pieces coincide (to the precision the crossing was solved
+    // to), and the pair would only find that crossing once more. Ends a tenth of a unit apart or
+    // more belong to different crossings, and the pieces are searched: where three edges meet
+    // within half a unit, two crossings of the earlier merges lie that close to the third.
+    constexpr double kSameCrossing = 0.1;
     using J_POINT::JPOINT_ISEQUALWITHTOL;
-    if (JPOINT_ISEQUALWITHTOL(a.P0, b.P0, 4) || JPOINT_ISEQUALWITHTOL(a.P0, b.P3, 4) ||
-        JPOINT_ISEQUALWITHTOL(a.P3, b.P0, 4) || JPOINT_ISEQUALWITHTOL(a.P3, b.P3, 4))
+    if (JPOINT_ISEQUALWITHTOL(a.P0, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P0, b.P3, kSameCrossing) ||
+        JPOINT_ISEQUALWITHTOL(a.P3, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P3, b.P3, kSameCrossing))
       p.Hit = false;
   }
   return p;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "geometry/edges_along.h"
 #include "geometry/fillarea.h"
 #include "geometry/j_boolean.h"
 #include "model/nodesunit_core.h"
@@ -387,6 +388,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     try {
       result = engine(attempt > kAttempts ? best : taken);
       tidyRounded(result);
+      if (MENDEDGESALONG(result)) tidyRounded(result);
     } catch (...) {
       break;
     }
@@ -396,7 +398,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     if (!ADDJPOLYBEZIERS(rec, result)) break;
     // contours that came back as they were have been searched for crossings with themselves
     // already, unshifted; the small shifts can hide one contour's crossing with another
-    const int crossings = crossingContours(rec, contourCount(result), !unchanged);
+    const int crossings = crossingContours(rec, contourCount(result), !unchanged) + EDGESALONG(result);
     if (crossings == 0) return 1;
     without.restore(rec);
     if (bestCrossings < 0 || crossings < bestCrossings) {
@@ -412,7 +414,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
       nudged.clear();
     }
     if (!nudged.empty() && usableResult(taken, nudged) && keepsTheArea(taken, nudged) && ADDJPOLYBEZIERS(rec, nudged)) {
-      const int crossings = crossingContours(rec, contourCount(nudged), true);
+      const int crossings = crossingContours(rec, contourCount(nudged), true) + EDGESALONG(nudged);
       without.restore(rec);
       if (crossings < bestCrossings) best = std::move(nudged);
     }

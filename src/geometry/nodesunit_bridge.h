@@ -6,6 +6,8 @@
 // area departs from that of the contours merged) and then return MERGE_FAILED. A merge whose
 // contours, rounded to whole units, still cross is run again, its rounded result merged once more,
 // and a node left across an edge moved by a unit; the result with the fewest crossings is kept.
+// Straight edges that rounding lays along each other are mended first (edges_along.h); those
+// left count as crossings.
 #pragma once
 
 #include <cstdint>

@@ -517,15 +517,14 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OverlapOnFont,
 
 // ---- glyphs of real fonts on which the merge went wrong ------------------------------------------
 //
-// tests/fonts/fixtures/overlap-hard.ttf (make_overlap_fixture.py) holds their outlines. Some
-// (marked) still come out of the merge with edges that run along each other once rounded to whole
-// units: the validator takes those for contours that touch, and finds no crossing.
+// tests/fonts/fixtures/overlap-hard.ttf (make_overlap_fixture.py) holds their outlines. Besides
+// the validator's crossings, no two edges of the result may run along each other once rounded to
+// whole units (the validator takes those for contours that touch).
 
 struct HardGlyph {
   int glyph;  // index in the fixture font
   const char* name;
   const char* what;
-  bool edgesAlong = false;  // edges may still run along each other
 };
 
 class OverlapHardGlyphs : public ::testing::TestWithParam<HardGlyph> {
@@ -567,13 +566,50 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
     const auto result = flattenClosed(r);
     const double after = nonZeroArea(result);
     EXPECT_NEAR(after, before, kTolerance * before) << h.name << " (" << h.what << ") seed " << seed;
-    if (!h.edgesAlong) {
-      const auto crossing = findCrossing(result);
-      EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
-    }
+    const auto crossing = findCrossing(result);
+    EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
     EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
   }
 }
+
+// The merge engine alone, its contours written back as whole units, leaves no crossing the
+// validator finds: the command's further runs (other shifts, a second merge of the rounded
+// result) are not needed for these glyphs.
+struct FirstMergeGlyph {
+  int glyph;  // index in the fixture font
+  const char* name;
+  const char* what;
+};
+
+class OverlapFirstMerge : public ::testing::TestWithParam<FirstMergeGlyph> {
+ protected:
+  static void SetUpTestSuite() {
+    zelktest::installQuietSeams();
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::SETPSNAMES();
+  }
+};
+
+TEST_P(OverlapFirstMerge, NoCrossingLeft) {
+  const FirstMergeGlyph h = GetParam();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/overlap-hard.ttf").string(), 0));
+  TTHMOD::TEMPGLYPH temp;
+  for (uint32_t seed : {1u, 2u, 3u, 11u}) {
+    TNODES& r = NODESUNIT::NODES;
+    TTHMOD::OPENGLYPH(r, temp, h.glyph, false);
+    ASSERT_GT(r.NumContours, 0) << h.name;
+    const auto taken = NODESUNIT::CONTOURSTOJPOLYBEZIERS(r);
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(seed);
+    ASSERT_TRUE(NODESUNIT::ADDJPOLYBEZIERS(r, J_BOOLEAN::JBOOLEAN_GETOVERLAPALL(taken)));
+    EXPECT_EQ(crossingFindings(), 0) << h.name << " (" << h.what << ") seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, OverlapFirstMerge,
+                         ::testing::Values(FirstMergeGlyph{15, "uni2DFF",
+                                                           "two diagonals cross half a unit above the edge of a "
+                                                           "bar that both of them cross"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Fixture, OverlapHardGlyphs,
@@ -593,12 +629,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HardGlyph{19, "u24E8C", "a node a fraction of a unit across another contour's edge"},
                       HardGlyph{20, "u2B9CA", "a node a fraction of a unit across the contour's own edge"},
                       HardGlyph{15, "uni2DFF",
-                                "the apex of a counter half a unit above a bar: the merged loop crossed itself",
-                                true},
-                      HardGlyph{10, "uni0221", "a stem along a stroke's edge", true},
-                      HardGlyph{11, "uni0234", "a stem along a stroke's edge", true},
-                      HardGlyph{12, "uni007B", "a bar along the brace's point", true},
-                      HardGlyph{14, "uni046D", "curves crossing near a bar", true}),
+                                "the apex of a counter half a unit above a bar: the merged loop crossed itself"},
+                      HardGlyph{10, "uni0221", "a stem along a stroke's edge"},
+                      HardGlyph{11, "uni0234", "a stem along a stroke's edge"},
+                      HardGlyph{12, "uni007B", "a bar along the brace's point"},
+                      HardGlyph{14, "uni046D", "curves crossing near a bar"},
+                      HardGlyph{21, "uni1F64", "a stroke along a stem once rounded"},
+                      HardGlyph{22, "uni01A3", "a bar between two stems covered twice once rounded"},
+                      HardGlyph{23, "uni0467", "the apex of a counter on the top edge once rounded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
