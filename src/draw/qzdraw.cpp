@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <QWidget>
 
+#include <cmath>
+
 #include "draw/qzdraw_private.h"
 #include "model/pascal.h"
 
@@ -471,7 +473,7 @@ void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, in
 }
 
 void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
-                     bool multiply) {
+                     bool multiply, double ratio) {
   TQTCONTEXT* c = CTX(dc);
   if (!c || !coverage || w <= 0 || h <= 0 || stride < w) return;
   QImage img(w, h, QImage::Format_Grayscale8);
@@ -480,9 +482,15 @@ void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int3
     uint8_t* dst = img.scanLine(r);
     for (int32_t k = 0; k < w; ++k) dst[k] = static_cast<uint8_t>(255 - src[k]);
   }
+  if (std::isfinite(ratio) && ratio > 0) img.setDevicePixelRatio(ratio);
   // multiply stays set on the painter: the white ground then leaves earlier drawing visible
   if (multiply) c->painter->setCompositionMode(QPainter::CompositionMode_Multiply);
   c->painter->drawImage(QPoint(x, y), img);
+}
+
+int32_t QT_DEVICEPIXELS(int32_t logical, double ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0 || ratio > 16) return logical;
+  return static_cast<int32_t>(std::ceil(logical * ratio - 1e-9));
 }
 
 }  // namespace QZDRAW

@@ -170,9 +170,15 @@ void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, in
 
 // Coverage (0 = none, 255 = full; w x h bytes, rows from the top, stride bytes apart) drawn as
 // black ink on white with its top-left corner at (x, y); multiply blends it with what is there
-// (and leaves the context in multiply mode).
+// (and leaves the context in multiply mode). ratio is the coverage's pixels per pixel of the
+// context (its device pixel ratio): w x h pixels cover w / ratio x h / ratio of the window, so
+// coverage rendered at the screen's resolution lands pixel for pixel, unscaled.
 void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
-                     bool multiply);
+                     bool multiply, double ratio = 1.0);
+// The pixels of a bitmap that covers `logical` pixels of a window shown at ratio device pixels
+// per pixel (rounded up, so the bitmap covers the whole side; logical itself for a ratio of 1 or
+// an unusable one).
+int32_t QT_DEVICEPIXELS(int32_t logical, double ratio);
 
 // ---- glyph outlines ----------------------------------------------------------------------------
 void QT_DRAWGLYPH(HDC dc, const NODESUNIT::TNODES& nodes, int16_t x, int16_t y, double scale, bool fill,
