@@ -146,7 +146,10 @@ int32_t QT_TEXTEXTENT(HDC dc, const std::string& text);
 uint16_t QT_DRAWUNICODECHAR(HDC dc, int16_t x, int16_t y, uint16_t ch, const std::string& font, uint16_t size);
 
 // ---- offscreen buffer and bitmaps --------------------------------------------------------------
-void QT_CREATEBUFFER(uint16_t w, uint16_t h);        // 8-bit grey
+// 8-bit grey, w x h pixels of the window it is drawn onto; ratio is that window's device pixels
+// per pixel (QT_PIXELRATIO): the buffer then holds QT_DEVICEPIXELS of each side, is drawn into in
+// the window's pixels and lands on the screen unscaled.
+void QT_CREATEBUFFER(uint16_t w, uint16_t h, double ratio = 1.0);
 void QT_CREATECOLOURBUFFER(uint16_t w, uint16_t h);  // R, G, B, A premultiplied
 void QT_RELEASEBUFFER();
 bool QT_HASBUFFER();
@@ -179,6 +182,8 @@ void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int3
 // per pixel (rounded up, so the bitmap covers the whole side; logical itself for a ratio of 1 or
 // an unusable one).
 int32_t QT_DEVICEPIXELS(int32_t logical, double ratio);
+// The device pixels per pixel of the context's window (its screen's scale); 1 without one.
+double QT_PIXELRATIO(HDC dc);
 
 // ---- glyph outlines ----------------------------------------------------------------------------
 void QT_DRAWGLYPH(HDC dc, const NODESUNIT::TNODES& nodes, int16_t x, int16_t y, double scale, bool fill,

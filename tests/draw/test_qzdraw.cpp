@@ -200,6 +200,40 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CoverageAtRatio,
                                            RatioCase{2.0, 40}, RatioCase{1.1, 22}, RatioCase{0.0, 20},
                                            RatioCase{-1.0, 20}));
 
+class BufferAtRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(BufferAtRatio, HoldsTheScreensPixelsAndLandsUnscaled) {
+  const RatioCase c = GetParam();
+  QT_CREATEBUFFER(20, 10, c.ratio);
+  ASSERT_TRUE(QT_HASBUFFER());
+  EXPECT_EQ(QT_BUFFERIMAGE()->width(), c.side);
+  EXPECT_EQ(QT_BUFFERIMAGE()->height(), QT_DEVICEPIXELS(10, c.ratio));
+  QT_FILLRECT(nullptr, 0, 0, 8, 10, QTBLACK);  // drawn in the window's pixels
+  QImage window(QT_DEVICEPIXELS(40, c.ratio), QT_DEVICEPIXELS(10, c.ratio), QImage::Format_RGB32);
+  window.setDevicePixelRatio(QT_BUFFERIMAGE()->devicePixelRatio());
+  window.fill(Qt::white);
+  {
+    QPainter p(&window);
+    TQTCONTEXT dc(&p);
+    EXPECT_DOUBLE_EQ(QT_PIXELRATIO(&dc), QT_BUFFERIMAGE()->devicePixelRatio());
+    QT_DRAWBUFFER(&dc, 0, 0);
+  }
+  // every device pixel black or white, the black ones as many as 8 pixels of the window make
+  int black = 0, other = 0;
+  for (int x = 0; x < window.width(); ++x) {
+    const QRgb px = window.pixel(x, 0);
+    black += px == qRgb(0, 0, 0);
+    other += px != qRgb(0, 0, 0) && px != qRgb(255, 255, 255);
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(black, QT_DEVICEPIXELS(8, c.ratio));
+  QT_RELEASEBUFFER();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, BufferAtRatio,
+                         ::testing::Values(RatioCase{1.0, 20}, RatioCase{1.25, 25}, RatioCase{1.5, 30},
+                                           RatioCase{2.0, 40}, RatioCase{0.0, 20}));
+
 TEST(QzDraw, ArrowHeadsAndTheirPlace) {
   const TARROWHEAD h = ARROWHEADPOINTS(0, 20, 50, 20, 50, 20);
   EXPECT_EQ((std::array<int32_t, 4>{h.ax, h.ay, h.bx, h.by}), (std::array<int32_t, 4>{40, 16, 40, 24}));
