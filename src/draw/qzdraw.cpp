@@ -9,6 +9,9 @@
 #include <QRawFont>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 #include "draw/qzdraw_private.h"
 #include "model/pascal.h"
 
@@ -32,9 +35,10 @@ QPainterPath& polyPath() {
   return p;
 }
 
-void makeBuffer(uint16_t w, uint16_t h, QImage::Format format) {
+void makeBuffer(uint16_t w, uint16_t h, QImage::Format format, double ratio = 1.0) {
   g_buffer = std::make_unique<TBUFFER>();
   g_buffer->image = QImage(w, h, format);
+  g_buffer->image.setDevicePixelRatio(ratio);
   g_buffer->painter = std::make_unique<QPainter>(&g_buffer->image);
   g_buffer->context = std::make_unique<TQTCONTEXT>(g_buffer->painter.get());
 }
@@ -393,12 +397,14 @@ uint16_t QT_DRAWUNICODECHAR(HDC dc, int16_t x, int16_t y, uint16_t ch, const std
 
 // ---- offscreen buffer and bitmaps ----------------------------------------------------------------
 
-void QT_CREATEBUFFER(uint16_t w, uint16_t h) {
-  const int ww = w > 0 ? w : 1, hh = h > 0 ? h : 1;
+void QT_CREATEBUFFER(uint16_t w, uint16_t h, double ratio) {
+  if (QT_DEVICEPIXELS(w, ratio) == w && QT_DEVICEPIXELS(h, ratio) == h) ratio = 1.0;
+  const int ww = std::clamp(QT_DEVICEPIXELS(w > 0 ? w : 1, ratio), 1, 65535);
+  const int hh = std::clamp(QT_DEVICEPIXELS(h > 0 ? h : 1, ratio), 1, 65535);
   if (!g_buffer || g_buffer->image.format() != QImage::Format_Grayscale8 || g_buffer->image.width() != ww ||
-      g_buffer->image.height() != hh) {
+      g_buffer->image.height() != hh || g_buffer->image.devicePixelRatio() != ratio) {
     QT_RELEASEBUFFER();
-    makeBuffer(static_cast<uint16_t>(ww), static_cast<uint16_t>(hh), QImage::Format_Grayscale8);
+    makeBuffer(static_cast<uint16_t>(ww), static_cast<uint16_t>(hh), QImage::Format_Grayscale8, ratio);
   }
   resetBuffer();
 }
@@ -471,7 +477,7 @@ void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, in
 }
 
 void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
-                     bool multiply) {
+                     bool multiply, double ratio) {
   TQTCONTEXT* c = CTX(dc);
   if (!c || !coverage || w <= 0 || h <= 0 || stride < w) return;
   QImage img(w, h, QImage::Format_Grayscale8);
@@ -480,9 +486,22 @@ void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int3
     uint8_t* dst = img.scanLine(r);
     for (int32_t k = 0; k < w; ++k) dst[k] = static_cast<uint8_t>(255 - src[k]);
   }
+  if (std::isfinite(ratio) && ratio > 0) img.setDevicePixelRatio(ratio);
   // multiply stays set on the painter: the white ground then leaves earlier drawing visible
   if (multiply) c->painter->setCompositionMode(QPainter::CompositionMode_Multiply);
   c->painter->drawImage(QPoint(x, y), img);
+}
+
+double QT_PIXELRATIO(HDC dc) {
+  TQTCONTEXT* c = CTX(dc);
+  const QPaintDevice* d = c && c->painter ? c->painter->device() : nullptr;
+  const double r = d ? d->devicePixelRatioF() : 1.0;
+  return std::isfinite(r) && r > 0 ? r : 1.0;
+}
+
+int32_t QT_DEVICEPIXELS(int32_t logical, double ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0 || ratio > 16) return logical;
+  return static_cast<int32_t>(std::ceil(logical * ratio - 1e-9));
 }
 
 }  // namespace QZDRAW

@@ -146,7 +146,10 @@ int32_t QT_TEXTEXTENT(HDC dc, const std::string& text);
 uint16_t QT_DRAWUNICODECHAR(HDC dc, int16_t x, int16_t y, uint16_t ch, const std::string& font, uint16_t size);
 
 // ---- offscreen buffer and bitmaps --------------------------------------------------------------
-void QT_CREATEBUFFER(uint16_t w, uint16_t h);        // 8-bit grey
+// 8-bit grey, w x h pixels of the window it is drawn onto; ratio is that window's device pixels
+// per pixel (QT_PIXELRATIO): the buffer then holds QT_DEVICEPIXELS of each side, is drawn into in
+// the window's pixels and lands on the screen unscaled.
+void QT_CREATEBUFFER(uint16_t w, uint16_t h, double ratio = 1.0);
 void QT_CREATECOLOURBUFFER(uint16_t w, uint16_t h);  // R, G, B, A premultiplied
 void QT_RELEASEBUFFER();
 bool QT_HASBUFFER();
@@ -170,9 +173,17 @@ void QT_DRAWBGRABITMAP(HDC dc, const uint8_t* pixels, int32_t bw, int32_t bh, in
 
 // Coverage (0 = none, 255 = full; w x h bytes, rows from the top, stride bytes apart) drawn as
 // black ink on white with its top-left corner at (x, y); multiply blends it with what is there
-// (and leaves the context in multiply mode).
+// (and leaves the context in multiply mode). ratio is the coverage's pixels per pixel of the
+// context (its device pixel ratio): w x h pixels cover w / ratio x h / ratio of the window, so
+// coverage rendered at the screen's resolution lands pixel for pixel, unscaled.
 void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int32_t stride, int32_t x, int32_t y,
-                     bool multiply);
+                     bool multiply, double ratio = 1.0);
+// The pixels of a bitmap that covers `logical` pixels of a window shown at ratio device pixels
+// per pixel (rounded up, so the bitmap covers the whole side; logical itself for a ratio of 1 or
+// an unusable one).
+int32_t QT_DEVICEPIXELS(int32_t logical, double ratio);
+// The device pixels per pixel of the context's window (its screen's scale); 1 without one.
+double QT_PIXELRATIO(HDC dc);
 
 // ---- glyph outlines ----------------------------------------------------------------------------
 void QT_DRAWGLYPH(HDC dc, const NODESUNIT::TNODES& nodes, int16_t x, int16_t y, double scale, bool fill,

@@ -54,7 +54,8 @@ void drawGreyCharacter(HDC dc, int32_t r, uint32_t c, int32_t y) {
   if (f < 1 || f > ZELK3H::MAXUFONTS) f = 1;
   const std::string& font = ZELK3H::UFONTS.NAME[f];
   const int32_t size = f == 6 ? 27 : ZELK3H::UFONTS.VALUE[f] / 2;
-  QT_CREATEBUFFER(static_cast<uint16_t>(ZELK3::CMXADJ + 50), static_cast<uint16_t>(ZELK3::CMYADJ + 50));
+  QT_CREATEBUFFER(static_cast<uint16_t>(ZELK3::CMXADJ + 50), static_cast<uint16_t>(ZELK3::CMYADJ + 50),
+                  QT_PIXELRATIO(dc));
   QT_SETPEN(nullptr, QTMIDGREY);
   QT_SETFILL(nullptr, QTMIDGREY);
   QT_SETFONT(nullptr, font, static_cast<uint16_t>(size));
@@ -89,7 +90,8 @@ bool drawOutline(HDC dc, uint16_t g, uint32_t& code, int32_t y, bool reference) 
     mags = float(ymars - 1) / float(ZELK3H::METRICS.yMax);
   const int32_t xmars =
       static_cast<int32_t>(zelk::pround(float(ZELK3::CMXADJ + 50) - float(n.AdvanceX - n.OriginX) * mags)) / 2;
-  QT_CREATEBUFFER(static_cast<uint16_t>(ZELK3::CMXADJ + 50), static_cast<uint16_t>(ZELK3::CMYADJ + 50));
+  QT_CREATEBUFFER(static_cast<uint16_t>(ZELK3::CMXADJ + 50), static_cast<uint16_t>(ZELK3::CMYADJ + 50),
+                  QT_PIXELRATIO(dc));
   QT_SETFILL(nullptr, QTBLACK);
   QT_DRAWGLYPH(nullptr, n, static_cast<int16_t>(xmars), static_cast<int16_t>(ymars), mags, true, false, true);
   QT_DRAWBUFFER(dc, 0, static_cast<int16_t>(y));

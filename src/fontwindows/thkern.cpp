@@ -88,7 +88,7 @@ int16_t drawPairGlyph(HDC dc, uint16_t g, int32_t x, int32_t top) {
   if (temp.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(temp, n, g + 1, 0, 9999);
   const uint16_t upem = ZELK3H::METRICS.unitsPerEm ? ZELK3H::METRICS.unitsPerEm : 1000;
   const double mags = 50.0 / upem;
-  QT_CREATEBUFFER(uint16_t(2 * (ZELK3::CMXADJ + 50)), uint16_t(ZELK3::CMYADJ + 50));
+  QT_CREATEBUFFER(uint16_t(2 * (ZELK3::CMXADJ + 50)), uint16_t(ZELK3::CMYADJ + 50), QT_PIXELRATIO(dc));
   QT_SETFILL(nullptr, QTBLACK);
   QT_DRAWGLYPH(nullptr, n, int16_t(x), int16_t((ZELK3::CMYADJ + 93) / 2), mags, true, false, true);
   QT_DRAWBUFFER(dc, 0, int16_t(top));

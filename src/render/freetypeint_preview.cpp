@@ -202,9 +202,11 @@ bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner) {
 }
 
 void PV_DRAWGLYPHSK(TPreview& p, const TNODES& outline, int32_t shift) {
-  const double scale = 50.0 / emOf(p);
+  const double ratio = p.pixelRatio > 0 ? p.pixelRatio : 1.0;
+  const double scale = 50.0 * ratio / emOf(p);
   const int32_t left = roundi(p.width - scale * (outline.AdvanceX - outline.OriginX)) / 2;
-  const int32_t baseline = p.height - (p.height + 43) / 2;
+  const int32_t height = roundi(p.height / ratio);  // the box's height on the screen
+  const int32_t baseline = roundi((height - (height + 43) / 2) * ratio);
   PV_CLEARBITMAP(p);
   NODESTOOUTLINE(outline, p.outline);
   place(p, FT_Pos(shift) * 64, scale, FT_Pos(left) * 64, FT_Pos(baseline) * 64);

@@ -44,6 +44,7 @@ struct TPreview {
   TPVRECT frame;
   uint16_t rendered = 0;             // 0: the next paint renders again
   uint16_t unitsPerEm = 0;           // 0 is taken as 1000
+  double pixelRatio = 1.0;           // bitmap pixels per screen pixel of a single glyph's box
   uint8_t shown = 0;
   // waterfall
   std::array<int32_t, LADDERSIZES + 1> cellWidth{};
@@ -88,7 +89,9 @@ bool PV_CREATEPREVIEW(TPreview& p, const NODESUNIT::TNODES& outline);
 // The text line of the parsed slots; current is the glyph index being edited (shown with the
 // live outline), partner the glyph expected after it (0 = none).
 bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner);
-// One outline shifted by shift font units, its advance centred with a 50-pixel em.
+// One outline shifted by shift font units, its advance centred with a 50-pixel em. With a
+// pixelRatio r the bitmap holds the box at r times its size: the em is 50 r pixels and the
+// baseline r times as high, so the box shown at 1/r looks as it does at ratio 1, only crisper.
 void PV_DRAWGLYPHSK(TPreview& p, const NODESUNIT::TNODES& outline, int32_t shift);
 void PV_DRAWGLYPH(TPreview& p, const NODESUNIT::TNODES& outline);
 

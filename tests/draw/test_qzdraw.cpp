@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <ostream>
+#include <vector>
+
 #include "draw/qzdraw.h"
 #include "model/nodesunit_record.h"
 
@@ -159,6 +162,77 @@ TEST(QzDraw, BufferDrawsMultipliedOntoAWindow) {
   EXPECT_EQ(img.pixel(7, 5), qRgb(200, 100, 50));    // white leaves the window
   QT_RELEASEBUFFER();
 }
+
+// A window of 20 x 20 pixels shown at a pixel ratio, and the side of a bitmap that covers it.
+struct RatioCase {
+  double ratio;
+  int32_t side;
+};
+
+void PrintTo(const RatioCase& c, std::ostream* os) { *os << "ratio " << c.ratio; }
+
+class CoverageAtRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(CoverageAtRatio, LandsPixelForPixelOnTheScreen) {
+  const RatioCase c = GetParam();
+  ASSERT_EQ(QT_DEVICEPIXELS(20, c.ratio), c.side);
+  // one-pixel stripes: any scaling on the way would blur or double them
+  std::vector<uint8_t> coverage(size_t(c.side) * size_t(c.side));
+  for (int32_t y = 0; y < c.side; ++y)
+    for (int32_t x = 0; x < c.side; ++x) coverage[size_t(y) * size_t(c.side) + size_t(x)] = (x + y) % 2 ? 255 : 0;
+  QImage window(c.side, c.side, QImage::Format_RGB32);
+  window.setDevicePixelRatio(c.ratio > 0 ? c.ratio : 1.0);
+  window.fill(Qt::white);
+  {
+    QPainter p(&window);
+    TQTCONTEXT dc(&p);
+    QT_DRAWCOVERAGE(&dc, coverage.data(), c.side, c.side, c.side, 0, 0, true, c.ratio);
+  }
+  int wrong = 0;
+  for (int32_t y = 0; y < c.side; ++y)
+    for (int32_t x = 0; x < c.side; ++x)
+      wrong += window.pixel(x, y) != ((x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, CoverageAtRatio,
+                         ::testing::Values(RatioCase{1.0, 20}, RatioCase{1.25, 25}, RatioCase{1.5, 30},
+                                           RatioCase{2.0, 40}, RatioCase{1.1, 22}, RatioCase{0.0, 20},
+                                           RatioCase{-1.0, 20}));
+
+class BufferAtRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(BufferAtRatio, HoldsTheScreensPixelsAndLandsUnscaled) {
+  const RatioCase c = GetParam();
+  QT_CREATEBUFFER(20, 10, c.ratio);
+  ASSERT_TRUE(QT_HASBUFFER());
+  EXPECT_EQ(QT_BUFFERIMAGE()->width(), c.side);
+  EXPECT_EQ(QT_BUFFERIMAGE()->height(), QT_DEVICEPIXELS(10, c.ratio));
+  QT_FILLRECT(nullptr, 0, 0, 8, 10, QTBLACK);  // drawn in the window's pixels
+  QImage window(QT_DEVICEPIXELS(40, c.ratio), QT_DEVICEPIXELS(10, c.ratio), QImage::Format_RGB32);
+  window.setDevicePixelRatio(QT_BUFFERIMAGE()->devicePixelRatio());
+  window.fill(Qt::white);
+  {
+    QPainter p(&window);
+    TQTCONTEXT dc(&p);
+    EXPECT_DOUBLE_EQ(QT_PIXELRATIO(&dc), QT_BUFFERIMAGE()->devicePixelRatio());
+    QT_DRAWBUFFER(&dc, 0, 0);
+  }
+  // every device pixel black or white, the black ones as many as 8 pixels of the window make
+  int black = 0, other = 0;
+  for (int x = 0; x < window.width(); ++x) {
+    const QRgb px = window.pixel(x, 0);
+    black += px == qRgb(0, 0, 0);
+    other += px != qRgb(0, 0, 0) && px != qRgb(255, 255, 255);
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(black, QT_DEVICEPIXELS(8, c.ratio));
+  QT_RELEASEBUFFER();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, BufferAtRatio,
+                         ::testing::Values(RatioCase{1.0, 20}, RatioCase{1.25, 25}, RatioCase{1.5, 30},
+                                           RatioCase{2.0, 40}, RatioCase{0.0, 20}));
 
 TEST(QzDraw, ArrowHeadsAndTheirPlace) {
   const TARROWHEAD h = ARROWHEADPOINTS(0, 20, 50, 20, 50, 20);

@@ -89,19 +89,42 @@ TEST(Strip, WaterfallLayout) {
   EXPECT_EQ(inkInRow(*p, 100 - 8), 0);
 }
 
-TEST(Strip, SingleGlyphBox) {
-  auto p = newPreview(170, 170);
+// A 170 x 170 box at the screen's pixel ratio: the bitmap's side, and in its pixels the side of
+// a square of 0.8 em, its left edge (an advance of one em centred) and the baseline.
+struct BoxCase {
+  double ratio;
+  uint16_t side;
+  int ink, left, baseline;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << "ratio " << c.ratio; }
+
+class StripBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(StripBox, SingleGlyphBox) {
+  const BoxCase c = GetParam();
+  auto p = newPreview(c.side, c.side);
   p->unitsPerEm = 1000;
+  p->pixelRatio = c.ratio;
   auto n = NODESUNIT::newNodes();
-  rendertest::addPolygon(*n, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+  rendertest::addPolygon(*n, {{0, 0}, {800, 0}, {800, 800}, {0, 800}});
   n->AdvanceX = 1000;
   FREETYPEINT::PV_DRAWGLYPH(*p, *n);
-  // a 50-pixel em centred, baseline 64 rows above the bottom
-  EXPECT_EQ(inkInRow(*p, 63), 0);
-  EXPECT_EQ(inkInRow(*p, 64), 50 * 255);
-  EXPECT_EQ(inkInRow(*p, 113), 50 * 255);
-  EXPECT_EQ(inkInRow(*p, 114), 0);
+  // 50 pixels to the em at ratio 1, the baseline 64 rows above the bottom; both times the ratio
+  EXPECT_EQ(inkInRow(*p, c.baseline - 1), 0);
+  EXPECT_EQ(inkInRow(*p, c.baseline), c.ink * 255);
+  EXPECT_EQ(inkInRow(*p, c.baseline + c.ink - 1), c.ink * 255);
+  EXPECT_EQ(inkInRow(*p, c.baseline + c.ink), 0);
+  int first = -1;
+  const size_t row = size_t(p->bitmap.rows) - 1 - size_t(c.baseline);
+  for (unsigned x = 0; x < p->bitmap.width && first < 0; ++x)
+    if (p->bitmap.buffer[row * size_t(p->bitmap.pitch) + x]) first = int(x);
+  EXPECT_EQ(first, c.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, StripBox,
+                         ::testing::Values(BoxCase{1.0, 170, 40, 60, 64}, BoxCase{1.25, 213, 50, 75, 80},
+                                           BoxCase{2.0, 340, 80, 120, 128}));
 
 // The glyph of a character of the open font.
 uint16_t glyphOf(uint32_t code) { return TTHMOD::GETCMAPEX(code); }

@@ -67,7 +67,8 @@ std::string trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// The selector's own preview record: a 170 x 170 bitmap drawn at 100 pixels per em.
+// The selector's own preview record: a bitmap of the 170 x 170 box at the screen's resolution,
+// drawn at 100 of the box's pixels per em.
 FREETYPEINT::TPreview& viewRecord() {
   static auto* p = new FREETYPEINT::TPreview;
   return *p;
@@ -89,8 +90,10 @@ class TView : public QWidget {
 
 }  // namespace
 
-std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& hostTuple) {
-  std::vector<uint8_t> coverage(size_t(VIEWSIZE) * VIEWSIZE, 0);
+std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& hostTuple, double ratio) {
+  const int side = QZDRAW::QT_DEVICEPIXELS(VIEWSIZE, ratio);
+  if (side == VIEWSIZE) ratio = 1.0;
+  std::vector<uint8_t> coverage(size_t(side) * size_t(side), 0);
   if (g >= TTHMOD::NUMGLYPHS) return coverage;
   Ttuples tuple = hostTuple;
   SWAPTUPLE(tuple);
@@ -105,23 +108,24 @@ std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& 
   }
   NODESUNIT::ADDALLCONTROLSN(*outline);
   FREETYPEINT::TPreview& p = viewRecord();
-  if (!p.bitmap.buffer || p.width != VIEWSIZE || p.height != VIEWSIZE) {
+  if (!p.bitmap.buffer || p.width != side || p.height != side) {
     FREETYPEINT::FTINIT();
-    p.requestedWidth = p.requestedHeight = VIEWSIZE;
+    p.requestedWidth = p.requestedHeight = uint16_t(side);
     if (!FREETYPEINT::PV_CREATEBITMAP(p)) return coverage;
   }
   const uint16_t upem = ZELK3H::METRICS.unitsPerEm ? ZELK3H::METRICS.unitsPerEm : 1000;
   p.unitsPerEm = uint16_t(zelk::pround(double(upem) * 0.5));
+  p.pixelRatio = ratio;
   FREETYPEINT::PV_DRAWGLYPH(p, *outline);
   FT_Library lib = FREETYPEINT::FTLIBRARY();
   FT_Bitmap grey;
   FT_Bitmap_Init(&grey);
   if (lib && FT_Bitmap_Convert(lib, &p.bitmap, &grey, 1) == 0 && grey.pitch > 0) {
-    const int h = std::min<int>(VIEWSIZE, int(grey.rows)), w = std::min<int>(VIEWSIZE, int(grey.width));
+    const int h = std::min<int>(side, int(grey.rows)), w = std::min<int>(side, int(grey.width));
     const unsigned levels = grey.num_grays > 1 ? grey.num_grays - 1 : 1;
     for (int y = 0; y < h; ++y) {
       const uint8_t* row = grey.buffer + size_t(int(grey.rows) - h + y) * size_t(grey.pitch);
-      for (int x = 0; x < w; ++x) coverage[size_t(y) * VIEWSIZE + x] = uint8_t(unsigned(row[x]) * 255 / levels);
+      for (int x = 0; x < w; ++x) coverage[size_t(y) * size_t(side) + x] = uint8_t(unsigned(row[x]) * 255 / levels);
     }
   }
   if (lib) FT_Bitmap_Done(lib, &grey);
@@ -349,8 +353,11 @@ void TForm_selectcoords::PaintView(QWidget* box) {
       }
       FREETYPEINT::FT_VARON = false;
     } else {
-      const std::vector<uint8_t> coverage = RENDERLOCATION(g, tuple);
-      QT_DRAWCOVERAGE(&ctx, coverage.data(), VIEWSIZE, VIEWSIZE, VIEWSIZE, 0, 0, true);
+      // rendered at the screen's resolution: a scaled desktop shows crisp text of the same size
+      const double ratio = box->devicePixelRatioF();
+      const int side = QT_DEVICEPIXELS(VIEWSIZE, ratio);
+      const std::vector<uint8_t> coverage = RENDERLOCATION(g, tuple, ratio);
+      QT_DRAWCOVERAGE(&ctx, coverage.data(), side, side, side, 0, 0, true, side == VIEWSIZE ? 1.0 : ratio);
     }
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

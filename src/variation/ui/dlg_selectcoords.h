@@ -61,8 +61,10 @@ int32_t SELECT_TUPLE_DLG(QWidget* owner);
 // The first named instance (1-based) whose coordinates on every axis are the location's; 0 none.
 uint16_t NAMEDINSTANCEAT(const std::array<int32_t, 256>& coordinates);
 
-// The coverage (170 x 170, rows from the top, 0 = white) of glyph g (0-based) of the open font at
-// the normalised location (host order), drawn at 100 pixels per em with its advance centred.
-std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& tuple);
+// The coverage (rows from the top, 0 = white) of glyph g (0-based) of the open font at the
+// normalised location (host order), drawn at 100 pixels per em with its advance centred in the
+// 170 x 170 box. ratio is the screen's device pixels per pixel: the coverage is then
+// QT_DEVICEPIXELS(170, ratio) pixels square and the glyph rasterised at 100 x ratio pixels per em.
+std::vector<uint8_t> RENDERLOCATION(uint16_t g, const std::array<int16_t, 256>& tuple, double ratio = 1.0);
 
 }  // namespace DLG_SELECTCOORDS

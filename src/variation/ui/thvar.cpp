@@ -369,7 +369,7 @@ void Thvar::PaintList(QWidget* box) {
     }
     const int32_t y0 = (CELLY + 93) / 2;
     const int32_t x0 = int32_t(zelk::pround(double(CELLX + 50) - double(work->AdvanceX - work->OriginX) * s)) / 2;
-    QT_CREATEBUFFER(uint16_t(CELLX + 50), uint16_t(CELLY + 50));
+    QT_CREATEBUFFER(uint16_t(CELLX + 50), uint16_t(CELLY + 50), QT_PIXELRATIO(dc));
     QT_SETFILL(nullptr, QTBLACK);
     QT_DRAWGLYPH(nullptr, *work, int16_t(x0), int16_t(y0), s, true, false, true);
     QT_DRAWBUFFER(dc, 0, int16_t(y));
