@@ -20,6 +20,8 @@
 #include "geometry/nodes_builder.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
+#include "model/zelk3h_refdata.h"
+#include "model/zelk3h_stdtables.h"
 
 namespace {
 
@@ -104,6 +106,11 @@ class MergeFailures : public ::testing::TestWithParam<TFailingMerge> {
  protected:
   void SetUp() override {
     sessiontest::resetSession();
+    // the glyph names the messages give come from the reference data
+    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+    ZELK3H::READSCRIPTS();
+    ZELK3H::READPAGES();
+    ZELK3H::SETPSNAMES();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "actions");
     DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
