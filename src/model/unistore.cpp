@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -241,11 +242,12 @@ uint64_t TStore::entryDigest(uint16_t i) {
   ensureBuffer();
   if (i > lastKnown_) getOffsets(i);
   const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
+  if (p + n <= b)
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(buffer_.get() + p), static_cast<size_t>(n)));
   std::string bytes(static_cast<size_t>(n), '\0');
   auto* dst = reinterpret_cast<uint8_t*>(bytes.data());
-  if (p + n <= b) {
-    std::memcpy(dst, buffer_.get() + p, n);
-  } else if (p < b) {
+  if (p < b) {
     std::memcpy(dst, buffer_.get() + p, b - p);
     fileRead(0, dst + (b - p), n - (b - p));
   } else {
