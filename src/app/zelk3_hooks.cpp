@@ -126,6 +126,10 @@ std::string FONTSTATE() {
   // Font options always ask for the colour images to be recompiled; a font without colour data
   // has none to recompile, so the request changes nothing that is saved
   if (metrics.COLOURKIND == ZELK3H::COLOUR_NONE) metrics.COLOURFLAGS &= uint8_t(~ZELK3H::COLOURFLAG_RECOMPILE);
+  // the common advance is kept up to date as glyphs are stored (the last advance stored); only a
+  // fixed-pitch font gives it to its glyphs
+  const bool fixedPitch = metrics.FIXEDPITCH != 0;
+  if (!fixedPitch) metrics.MONOWIDTH = 0;
   putBytes(out, ZELK3H::serialiseMetrics(metrics).data(), ZELK3H::METRICS_SIZE);
   putBytes(out, ZELK3H::serialiseGuides(ZELK3H::GUIDELINES).data(), ZELK3H::GUIDELINES_FILESIZE);
   putBytes(out, ZELK3H::serialiseCCDStore(ZELK3H::CCDSTORE).data(), ZELK3H::CCDSTORE_SIZE);
@@ -169,7 +173,7 @@ std::string FONTSTATE() {
   }
   const size_t glyphs = std::min<size_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   putValue(out, TTHMOD::NUMGLYPHS);
-  putValue(out, TTHMOD::MONOSPACE);
+  putValue(out, fixedPitch ? TTHMOD::MONOSPACE : uint16_t(0));
   putBytes(out, TTHMOD::HMTX.data() + 1, glyphs * sizeof TTHMOD::HMTX[0]);
   return out;
 }

@@ -40,7 +40,8 @@ struct TFONTUNTOUCHED {
 // and options, names, PostScript glyph names, gasp ranges, guides, hint values, the feature-file
 // list, glyph groups, kerning pairs, the character map, the glyph count and the horizontal
 // metrics. Equal strings mean equal data (a request that changes nothing a save writes, such as
-// recompiling the colour images of a font that has none, is left out).
+// recompiling the colour images of a font that has none, is left out, and so is the common
+// advance of a font that is not fixed-pitch).
 std::string FONTSTATE();
 
 // Around a dialog and the command that applies its result: dialogs confirmed inside mark nothing

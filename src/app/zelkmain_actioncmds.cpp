@@ -6,6 +6,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_batch.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -121,6 +122,7 @@ void runOverGlyphs() {
 
 void RUN_ACTION() {
   if (!FOPEN) return;
+  const TGLYPHCHANGECHECK check;  // an action that leaves every glyph as it was changes nothing
   // 1.
   updateMetrics();
   PV_REFRESH(false);
@@ -150,12 +152,14 @@ void RUN_ACTION() {
 }
 
 void EDIT_ACTIONS() {
+  const TGLYPHCHANGECHECK check;  // the actions are kept with the program, not in the font
   TTHDIA::PREDIALOG();
   TTHDIA::ACTION_DLG(GLOBAL_HWINDOW);
   TTHDIA::POSTDIALOG();
 }
 
 void ACTION_SHORTCUTS() {
+  const TGLYPHCHANGECHECK check;  // the keys are kept with the program, not in the font
   TTHDIA::PREDIALOG();
   TTHDIA::AKEYS_DLG(GLOBAL_HWINDOW);
   TTHDIA::POSTDIALOG();
@@ -170,6 +174,7 @@ void UPDATEVALIDATE() {
 }
 
 void ACTIONKEY(int key) {
+  const TGLYPHCHANGECHECK check;  // an action that fails gives the glyph its outline back
   INACTION(static_cast<uint16_t>(key));
   UPDATEVALIDATE();
 }

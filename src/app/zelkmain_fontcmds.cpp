@@ -6,6 +6,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_compwizard.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_status.h"
@@ -74,6 +75,7 @@ void hmRename_2009Click() {
 
 void hmComposite_2005Click() {
   if (!ZELK3::FOPEN) return;
+  const ZELK3::TGLYPHCHANGECHECK check;  // a wizard run that builds nothing changes nothing
   ZELK3::SELPOINT = 0;
   ZELK3::SELCONTOUR = 0;
   ZELK3::CMENUPOINTS();

@@ -11,6 +11,7 @@
 #include "app/thwindow.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -314,11 +315,15 @@ void VFLIP() {
 void REMOVEOVERLAP() {
   if (!FOPEN) return;
   SAVEUNDO();
-  NODES.Changed = 1;
-  if (NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE) == NODESUNIT::MERGE_FAILED)
+  const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE);
+  if (merged == NODESUNIT::MERGE_FAILED) {
+    // the outline is exactly as it was: nothing to mark or to rebuild
     WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
                          48);
-  NODESUNIT::ADDALLCONTROLS();
+  } else {
+    NODES.Changed = 1;
+    NODESUNIT::ADDALLCONTROLS();
+  }
   clearSelection();
   CMENUPOINTS();
   PV_REFRESH(true);
@@ -457,6 +462,7 @@ std::string removalNotice(int32_t first, int32_t last, bool toEnd) {
 
 void DELETEGLYPHS() {
   if (!FOPEN || FONTHASVARIATIONS()) return;
+  const TGLYPHCHANGECHECK check;  // a deletion answered No deletes nothing
   const int32_t count = TTHMOD::NUMGLYPHS;
   // 1. the offered range
   DIABASE::GMAX = count - 1;
@@ -594,6 +600,7 @@ void LOADGLYPHMETRICS(TNODES& nodes, const DIABASE::TGMETRICS& m) {
 
 void GLYPH_METRICS() {
   if (!FOPEN) return;
+  const TGLYPHCHANGECHECK check;  // metrics confirmed as they were change nothing
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   // 1.-2. the glyph's metrics as they are
   S::UPDATEGROUPMETRICS(NODES, g, true);

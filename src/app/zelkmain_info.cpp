@@ -7,6 +7,7 @@
 #include "app/thwindow.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "model/cmapex.h"
@@ -127,6 +128,7 @@ std::string GLYPHINFOTEXT() {
 
 void GLYPH_INFO() {
   if (!FOPEN) return;
+  const TGLYPHCHANGECHECK check;  // the information is shown, not edited
   SAVEGLYPH(GGG);
   DIABASE::SINFO = GLYPHINFOTEXT();
   // the name lookups share the block buffers with the map window: load its table again

@@ -4,6 +4,7 @@
 #include "app/diabase.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
@@ -221,6 +222,7 @@ void pointDialog() {
 void MOVEPOINTS() {
   if (!FOPEN || ZELK3H::EDITLEVEL >= 2) return;
   if (SELPOINTS <= 0 && !singlePoint()) return;
+  const ZELK3::TGLYPHCHANGECHECK check;  // a move by nothing changes nothing
   DIABASE::PMOVE = DIABASE::TPMOVE{};
   bool borrowed = false;
   if (RSELCONTOUR != 0 && RSELPOINT != 0 && SELPOINT == 0) {
@@ -267,6 +269,7 @@ void DELETESELECTED() {
 
 void NODE_PROPERTIES() {
   if (!FOPEN || !singlePoint()) return;
+  const ZELK3::TGLYPHCHANGECHECK check;  // a point given its own position changes nothing
   ISNODEPROP = true;
   REPAINTEDIT();
   if (VIEWMODE == 2) pointDialog();

@@ -13,6 +13,7 @@
 #include "app/osspec.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -63,6 +64,7 @@ void clearSelections() {
 
 // Rotate (12), stretch (13) or skew (14) about the pressed position, through its dialog.
 void transformDialog(int32_t tool) {
+  const ZELK3::TGLYPHCHANGECHECK check;  // a transformation that moves nothing changes nothing
   NODES.Changed = 1;
   CHECKSELECTS();
   SAVEUNDO();
@@ -90,6 +92,7 @@ void transformDialog(int32_t tool) {
 }
 
 void strokeDialog() {
+  const ZELK3::TGLYPHCHANGECHECK check;  // a stroke that leaves the outline as it was changes nothing
   NODES.Changed = 1;
   CHECKSELECTS();
   SAVEUNDO();

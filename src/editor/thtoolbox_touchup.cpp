@@ -10,6 +10,7 @@
 
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
@@ -67,6 +68,8 @@ bool TUP_SIMPLIFY(uint16_t selected) {
 
 void TOUCHUPACTION() {
   if (!FOPEN) return;
+  // a touch-up that leaves the outline as it was (refused, failed or with nothing to do) is no edit
+  const TGLYPHCHANGECHECK check;
   BACKOFF();
   EDITMODE = 17;
   DISPLAYBUTTON();

@@ -13,6 +13,7 @@
 #include "app/diabase.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_session.h"
@@ -350,6 +351,7 @@ void Thcmapwnd::hmCopy_280Click() {
 
 void Thcmapwnd::hmDuplicate_81Click() {
   if (!ZELK3::FOPEN || !hasSelection()) return;
+  const ZELK3::TGLYPHCHANGECHECK check;  // copies are new glyphs; none made changes nothing
   TSHELL& s = SHELL();
   if (ZELK3::CMAPSEL == ZELK3::CMAPSELLAST) {
     const int32_t n = RUNDUPE(TTHMOD::NUMGLYPHS);

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -233,6 +236,25 @@ bool TStore::getOffsets(uint16_t n) {
     offsets_[k + 1] = offsets_[k] + lengths_[k];
   lastKnown_ = n;
   return true;
+}
+
+uint64_t TStore::entryDigest(uint16_t i) {
+  if (i < 1 || i > MAXENTRIES || lengths_[i] == 0) return 0;
+  ensureBuffer();
+  if (i > lastKnown_) getOffsets(i);
+  const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
+  if (p + n <= b)
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(buffer_.get() + p), static_cast<size_t>(n)));
+  std::string bytes(static_cast<size_t>(n), '\0');
+  auto* dst = reinterpret_cast<uint8_t*>(bytes.data());
+  if (p < b) {
+    std::memcpy(dst, buffer_.get() + p, b - p);
+    fileRead(0, dst + (b - p), n - (b - p));
+  } else {
+    fileRead(p - b, dst, n);
+  }
+  return std::hash<std::string>{}(bytes);
 }
 
 void TStore::select(uint16_t i) {

@@ -63,6 +63,9 @@ class TStore {
   uint64_t entryStart() const { return entryStart_; }
   uint64_t endOfData() const { return end_; }
   uint32_t entryLength(uint16_t i) const { return i >= 1 && i <= MAXENTRIES ? lengths_[i] : 0; }
+  // A digest of the bytes of entry i (equal bytes, equal digests), read without moving the cursor,
+  // changing the selected entry or the published status values.
+  uint64_t entryDigest(uint16_t i);
   bool overflowUsed() const { return overflowUsed_ != 0; }
   // The overflow file's name; what was written to it is flushed first, so it can be read by name.
   const std::filesystem::path& overflowPath() const;

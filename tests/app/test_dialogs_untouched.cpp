@@ -1,7 +1,8 @@
 // A dialog confirmed with OK marks the open font changed only when something of the font really
 // changed: the dialogs that find a glyph or set up the session (grid, preview text, preferences,
-// About) never mark it, and the dialogs that edit the font mark it after a change but not when
-// they are confirmed as they were shown, so "Save before closing?" is asked only after an edit.
+// About) never mark it, and the dialogs that edit the font or its glyphs mark it after a change
+// but not when they are confirmed as they were shown, so "Save before closing?" is asked only
+// after an edit.
 #include "test_session_support.h"
 
 #include <QAbstractButton>
@@ -12,11 +13,21 @@
 #include <filesystem>
 #include <functional>
 
+#include <fstream>
+
 #include "app/tthdia.h"
+#include "app/zelk3_glyphstate.h"
+#include "app/zelkmain_actioncmds.h"
 #include "app/zelkmain_fontcmds.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "editor/editor_pointcmds.h"
+#include "editor/editor_rightbutton.h"
+#include "fontwindows/dlg_gmetrics.h"
 #include "editor/dialog_script.h"
 #include "fontio/tthmod_loadfont.h"
 #include "model/cmapex.h"
+#include "model/groups.h"
+#include "model/nodesunit_core.h"
 #include "model/windows2.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
@@ -59,6 +70,7 @@ TEST(ConfirmedDialogs, OnlyDialogsThatEditMarkTheFont) {
 // Clicks the button that confirms the dialog ("OK", else its default button such as "Rename" or
 // "Add"); a dialog that refuses to close is a failure and is cancelled.
 void confirm(QDialog* d) {
+  if (!d->isVisible()) return;  // closed by the change made in it
   QPushButton* ok = nullptr;
   for (QPushButton* b : d->findChildren<QPushButton*>())
     if (b->window() == d && (b->text() == QStringLiteral("OK") || (!ok && b->isDefault()))) ok = b;
@@ -74,6 +86,11 @@ QCheckBox* firstEnabledBox(QDialog* d) {
   for (QCheckBox* b : d->findChildren<QCheckBox*>())
     if (b->isEnabled()) return b;
   return nullptr;
+}
+
+// The font-wide data, every stored glyph and the outline in hand.
+std::string fontAndGlyphs() {
+  return ZELK3::FONTSTATE() + ZELK3::GLYPHSTATE() + ZELK3::OUTLINESTATE(NODESUNIT::NODES);
 }
 
 struct TFontDialog {
@@ -94,10 +111,14 @@ class FontDialogs : public ::testing::TestWithParam<TFontDialog> {
     ZELK3H::SETPSNAMES();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "opentype");
+    fs::create_directories(dir / "actions");
+    DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
   }
   void TearDown() override {
     ZELK3H::METRICS.FEATUREFILES = 0;
     ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+    DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
+    GROUPS::CLEARGROUPS();
     sessiontest::resetSession();
   }
   zelktest::TempDir dir;
@@ -113,16 +134,17 @@ TEST_P(FontDialogs, MarkTheFontOnlyAfterAChange) {
     ZELK3::GETGLYPH(1);
     ZELK3::FONTEDITED = false;
     if (c.prepare) c.prepare();
-    const std::string before = ZELK3::FONTSTATE();
+    ZELK3::FONTEDITED = false;
+    NODESUNIT::NODES.Changed = 0;
+    const std::string before = fontAndGlyphs();
     editortest::whenModal([&c](QDialog* d) {
       if (c.change) c.change(d);
       confirm(d);
     });
     c.run();
-    EXPECT_EQ(ZELK3::FONTEDITED, c.marks) << c.name;
-    // the mark says what happened to the font's data
-    EXPECT_EQ(ZELK3::FONTSTATE() != before, c.marks) << c.name;
+    // the mark (of the font, or of the glyph in hand) says what happened to the font's data
     EXPECT_EQ(ZELK3::FONTHASCHANGES(), c.marks) << c.name;
+    EXPECT_EQ(fontAndGlyphs() != before, c.marks) << c.name;
   }
 }
 
@@ -141,6 +163,60 @@ void prepareKern() {
   DIABASE::KLEFT = 0x41;
   DIABASE::KRIGHT = 0x56;
   DIABASE::KRESULT = 1;
+}
+
+// ---- the glyph dialogs, on the glyph of "A" ----------------------------------------------------
+
+void prepareGlyph() {
+  ZELK3::GGG = glyphA() + 1;
+  ASSERT_TRUE(ZELK3::GETGLYPH(ZELK3::GGG));
+  ZELK3::VIEWMODE = 1;
+}
+void prepareAllSelected() {
+  prepareGlyph();
+  ZELKMAIN::SELECTALL();
+}
+void prepareOnePoint() {
+  prepareGlyph();
+  ZELK3::SELCONTOUR = 1;
+  ZELK3::SELPOINT = 2;
+  ZELK3::SELNODE = true;
+  ZELK3::SELPOINTS = 1;
+  NODESUNIT::NODES.PointFlags[size_t(NODESUNIT::NODEREF(1, 2))] |= NODESUNIT::PF_SELECTED;
+}
+// The rotate (12), stretch (13) or stroke (18) tool's dialog, opened by the right button.
+int32_t rightButton(int32_t tool) {
+  ZELK3::EDITMODE = tool;
+  PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+  ZELK3::EDITMODE = 1;
+  return TTHDIA::MROK;
+}
+// Run Action on the current glyph with an action of the given text.
+int32_t runAction(const char* text) {
+  std::ofstream(fs::path(ZELK3H::TRANSPATH) / "actions" / "probe.atn", std::ios::binary) << text;
+  DIABASE::ACTIONDATA.LASTACTION = "probe";
+  ZELKMAIN::RUN_ACTION();
+  return TTHDIA::MROK;
+}
+// A group without glyphs, made before the font's state is taken.
+void prepareEmptyGroup() {
+  prepareGlyph();
+  ASSERT_EQ(GROUPS::GROUP_ADD("nothing"), 1);
+}
+void onTheGroup(QDialog* d) {
+  child<QRadioButton>(d, "d_Rgroup")->click();
+  child<QPushButton>(d, "IDOk")->click();
+}
+void onCurrentGlyph(QDialog* d) {
+  child<QRadioButton>(d, "d_Rcurrent")->click();
+  child<QPushButton>(d, "IDOk")->click();
+}
+// Delete glyphs (the last one, as offered), the question answered as given.
+int32_t deleteGlyphs(uint32_t answer) {
+  zelktest::ScriptedMessageBox box;
+  box.answer(answer);
+  ZELKMAIN::DELETEGLYPHS();
+  return TTHDIA::MROK;
 }
 
 const TFontDialog kFontDialogs[] = {
@@ -203,6 +279,42 @@ const TFontDialog kFontDialogs[] = {
        typeInto(d, "D_name3", QStringLiteral("Other Bold"));
      },
      true},
+    // the glyph dialogs and the commands that apply them
+    {"GlyphMetricsUnchanged", prepareGlyph, [] { ZELKMAIN::GLYPH_METRICS(); return TTHDIA::MROK; }, {}, false},
+    {"GlyphMetricsAdvanceTyped", prepareGlyph, [] { ZELKMAIN::GLYPH_METRICS(); return TTHDIA::MROK; },
+     [](QDialog* d) {
+       auto* form = dynamic_cast<DLG_GMETRICS::Tform_gmetrics*>(d);
+       ASSERT_NE(form, nullptr);
+       form->D_GMaw->setText(QStringLiteral("1234"));
+       form->FIELDCHANGE(DLG_GMETRICS::F_AW, true);  // as typed in the focused field
+     },
+     true},
+    {"GlyphInformation", prepareGlyph, [] { ZELKMAIN::GLYPH_INFO(); return TTHDIA::MROK; }, {}, false},
+    {"MovePointsByNothing", prepareAllSelected, [] { PANELMAIN::MOVEPOINTS(); return TTHDIA::MROK; }, {}, false},
+    {"MovePointsRight", prepareAllSelected, [] { PANELMAIN::MOVEPOINTS(); return TTHDIA::MROK; },
+     [](QDialog* d) { typeInto(d, "d_x2", QStringLiteral("15")); }, true},
+    {"PointPropertiesUnchanged", prepareOnePoint, [] { PANELMAIN::NODE_PROPERTIES(); return TTHDIA::MROK; }, {},
+     false},
+    {"PointPropertiesMoved", prepareOnePoint, [] { PANELMAIN::NODE_PROPERTIES(); return TTHDIA::MROK; },
+     [](QDialog* d) { typeInto(d, "d_x1", QStringLiteral("-77")); }, true},
+    {"RotateByNothing", prepareGlyph, [] { return rightButton(12); }, {}, false},
+    {"RotateQuarterTurn", prepareGlyph, [] { return rightButton(12); },
+     [](QDialog* d) { typeInto(d, "d_x2", QStringLiteral("90")); }, true},
+    {"StretchByHundredPercent", prepareGlyph, [] { return rightButton(13); }, {}, false},
+    {"StretchWider", prepareGlyph, [] { return rightButton(13); },
+     [](QDialog* d) { typeInto(d, "d_x2", QStringLiteral("150")); }, true},
+    {"RunActionOnAnEmptyGroup", prepareEmptyGroup,
+     [] {
+       zelktest::ScriptedMessageBox box;
+       box.answer(WINDOWS2::IDYES);  // "cannot be undone ... continue?"
+       return runAction("move 10 0\n");
+     },
+     onTheGroup, false},
+    {"RunActionMovingRight", prepareGlyph, [] { return runAction("move 10 0\n"); }, onCurrentGlyph, true},
+    {"EditActionsUnchanged", {}, [] { ZELKMAIN::EDIT_ACTIONS(); return TTHDIA::MROK; }, {}, false},
+    {"ShortcutKeysUnchanged", {}, [] { ZELKMAIN::ACTION_SHORTCUTS(); return TTHDIA::MROK; }, {}, false},
+    {"DeleteGlyphsAnsweredNo", {}, [] { return deleteGlyphs(WINDOWS2::IDNO); }, {}, false},
+    {"DeleteGlyphsAnsweredYes", {}, [] { return deleteGlyphs(WINDOWS2::IDYES); }, {}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FontDialogs, ::testing::ValuesIn(kFontDialogs), caseName);

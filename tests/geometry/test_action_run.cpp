@@ -241,6 +241,39 @@ TEST_F(ActionRun, LoadFindsARelativeFontInTheActionsFolder) {
   ACTION::HOOKS().LOADGLYPH = nullptr;
 }
 
+// A figure eight whose two lobes need one contour more than the record holds (the table is full):
+// the merges fail, the run stops with the command's message and the record is left as it was.
+TEST_F(ActionRun, AnOverlapThatCannotBeMergedEndsTheRunWithTheOutlineAsItWas) {
+  for (const char* cubic : {"quadratic", "cubic"}) {
+    SCOPED_TRACE(cubic);
+    NODES = TNODES{};
+    geomtest::addContour(NODES, {{0, 0}, {0, 200}, {200, 0}, {200, 200}});
+    for (int i = 0; NODES.NumContours < NODESUNIT::MAXCONTOURS; ++i)
+      geomtest::addContour(NODES, {{300 + i * 20, 0}, {300 + i * 20, 10}, {310 + i * 20, 0}}, false);
+    NODES.IsCubic = cubic[0] == 'c';
+    auto before = NODESUNIT::newNodes();
+    *before = NODES;
+    // the run marks the record as run on and measures its bounds; the outline is what must not move
+    auto outlineAsItWas = [&before] {
+      auto after = NODESUNIT::newNodes();
+      *after = NODES;
+      after->Changed = before->Changed;
+      after->Bounds = before->Bounds;
+      return *after == *before;
+    };
+    write("ov", "removeoverlap\n");
+    EXPECT_EQ(run("ov"), 10);
+    EXPECT_EQ(ACTION::ACTIONERROR,
+              "The overlaps of glyph A could not be removed. The outline is unchanged: line #1 of ov");
+    EXPECT_TRUE(outlineAsItWas());
+    write("leak", "testleak\n");
+    EXPECT_EQ(run("leak"), 10);
+    EXPECT_EQ(ACTION::ACTIONERROR,
+              "The self-overlaps of glyph A could not be removed. The outline is unchanged: line #1 of leak");
+    EXPECT_TRUE(outlineAsItWas());
+  }
+}
+
 TEST(ActionFileNames, GlyphNamesGiveOnePlainFileInTheFolder) {
   const struct {
     const char* name;

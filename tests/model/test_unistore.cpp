@@ -120,6 +120,44 @@ TEST_F(StoreTest, StraddlingWriteSplitsBetweenMemoryAndFile) {
   EXPECT_EQ(UNISTORE::STOREFLAG, 1u);
 }
 
+// The digest of an entry follows its bytes wherever they lie (memory, both, overflow file) and
+// moves neither the cursor nor the published status values.
+TEST_F(StoreTest, EntryDigestFollowsTheBytesAndMovesNothing) {
+  const uint32_t b = 1000;
+  useBoundary(b);
+  const Bytes inMemory = pattern(b - 10, 1), straddling = pattern(20, 2), inFile = pattern(30, 3);
+  append(inMemory);
+  append(straddling);
+  append(inFile);
+  append(inMemory);  // the same bytes as entry 1, in the file
+  UNISTORE::TStore& s = UNISTORE::STORE();
+  UNISTORE::USSELECT(2);
+  UNISTORE::USFORWARD(3);
+  const uint64_t cursor = s.cursor(), start = UNISTORE::STATTHIS, length = UNISTORE::STATLENGTH;
+  const uint64_t flag = UNISTORE::STOREFLAG;
+  EXPECT_EQ(s.entryDigest(1), s.entryDigest(4));
+  EXPECT_NE(s.entryDigest(1), s.entryDigest(2));
+  EXPECT_NE(s.entryDigest(2), s.entryDigest(3));
+  EXPECT_EQ(s.entryDigest(0), 0u);
+  EXPECT_EQ(s.entryDigest(5), 0u);
+  EXPECT_EQ(s.selected(), 2);
+  EXPECT_EQ(s.cursor(), cursor);
+  EXPECT_EQ(UNISTORE::STATTHIS, start);
+  EXPECT_EQ(UNISTORE::STATLENGTH, length);
+  EXPECT_EQ(UNISTORE::STOREFLAG, flag);
+  // one byte rewritten in the file part: that entry's digest changes, the others' stay
+  const uint64_t before1 = s.entryDigest(1), before2 = s.entryDigest(2);
+  Bytes changed = straddling;
+  changed[15] ^= 1;
+  UNISTORE::USSELECT(2);
+  UNISTORE::USWRITE(changed.data(), static_cast<uint32_t>(changed.size()));
+  EXPECT_NE(s.entryDigest(2), before2);
+  EXPECT_EQ(s.entryDigest(1), before1);
+  UNISTORE::USSELECT(2);
+  UNISTORE::USWRITE(straddling.data(), static_cast<uint32_t>(straddling.size()));
+  EXPECT_EQ(s.entryDigest(2), before2);
+}
+
 TEST_F(StoreTest, ResizeCasesKeepHeadAndTail) {
   // One table row per case: where the entry starts, its length and its new length, with a
   // boundary of 500 and a 300-byte entry after it.

@@ -30,6 +30,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_menustate.h"
@@ -793,6 +794,7 @@ std::string glyphName() {
 void TRACE_GRAPHIC() {
   if (!FOPEN || HASTRACELIBRARY != 2 || ZELK3H::EDITLEVEL != 0) return;
   if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) return;
+  const ZELK3::TGLYPHCHANGECHECK check;  // a tracing that finds nothing changes nothing
   if (COLOURON) {
     if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->LAYERSCLOSE();
     COLOURON = false;

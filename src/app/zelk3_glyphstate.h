@@ -1,0 +1,48 @@
+// The glyph data that the glyph dialogs and their commands edit, and the scope that marks the
+// font changed only when that data really differs after a dialog (the glyph-level companion of
+// TFONTCHANGECHECK).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/zelk3_hooks.h"
+#include "model/nodesunit_record.h"
+
+namespace ZELK3 {
+
+// The outline of a glyph record as one byte string: contours, points and their controls, the
+// on-curve and curve flags (not the selection), hint links, components, the metric lines and the
+// colour layers. Equal strings mean equal outlines; bounds and view tags are left out.
+std::string OUTLINESTATE(const NODESUNIT::TNODES& nodes);
+
+// Every glyph as the user has it: the glyph count; the glyph in hand (GGG) by its outline
+// (OUTLINESTATE of NODES); every other glyph by a digest of its store entry and its glyph record
+// (less the decoder's mark). Equal strings mean equal glyphs.
+std::string GLYPHSTATE();
+
+// Around a dialog that edits glyphs and the command that applies its result: dialogs confirmed
+// inside mark nothing by themselves. Leaving the scope,
+//  - the glyph in hand, when it is the same glyph with the same outline and was not marked
+//    changed on entry, is marked unchanged again;
+//  - the font is marked changed (FONTEDITED) when its font-wide data (FONTSTATE) or its glyphs
+//    (GLYPHSTATE) differ from what they were on entry; when neither differs, the font keeps the
+//    mark it had on entry (a glyph stored again unchanged inside is no edit).
+// A dialog confirmed without a change therefore leaves the font clean.
+class TGLYPHCHANGECHECK {
+ public:
+  TGLYPHCHANGECHECK();
+  ~TGLYPHCHANGECHECK();
+  TGLYPHCHANGECHECK(const TGLYPHCHANGECHECK&) = delete;
+  TGLYPHCHANGECHECK& operator=(const TGLYPHCHANGECHECK&) = delete;
+
+ private:
+  TFONTUNTOUCHED quiet_;
+  bool open_;
+  bool edited_;
+  uint8_t changed_;
+  int32_t glyph_;
+  std::string font_, glyphs_, hand_;
+};
+
+}  // namespace ZELK3
