@@ -243,12 +243,17 @@ uint64_t TStore::entryDigest(uint16_t i) {
   ensureBuffer();
   if (i > lastKnown_) getOffsets(i);
   const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
-  if (p + n <= b)
+  auto view = [](const uint8_t* at, uint64_t len) {
     return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(buffer_.get() + p), static_cast<size_t>(n)));
+        std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(len)));
+  };
+  if (p + n <= b && (gapLen_ == 0 || p + n <= gapAt_)) return view(buffer_.get() + p, n);
+  if (p + n <= b && p >= gapAt_) return view(buffer_.get() + p + gapLen_, n);
   std::string bytes(static_cast<size_t>(n), '\0');
   auto* dst = reinterpret_cast<uint8_t*>(bytes.data());
-  if (p < b) {
+  if (p + n <= b) {
+    copyOut(p, dst, n);  // in memory, across the gap
+  } else if (p < b) {
     std::memcpy(dst, buffer_.get() + p, b - p);
     fileRead(0, dst + (b - p), n - (b - p));
   } else {

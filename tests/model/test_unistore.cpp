@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "model/seams.h"
@@ -43,6 +44,11 @@ class StoreTest : public ::testing::Test {
     uint64_t total = 0;
     for (size_t i = 0; i < model.size(); ++i) {
       ASSERT_EQ(entry(static_cast<uint16_t>(i + 1)), model[i]) << where << ": entry " << i + 1;
+      // the digest reads the same bytes wherever the entry lies (before, after or across the gap)
+      const std::string_view bytes(reinterpret_cast<const char*>(model[i].data()), model[i].size());
+      EXPECT_EQ(UNISTORE::STORE().entryDigest(static_cast<uint16_t>(i + 1)),
+                bytes.empty() ? 0 : std::hash<std::string_view>{}(bytes))
+          << where << ": entry " << i + 1;
       total += model[i].size();
     }
     uint32_t cap = 0;
