@@ -150,7 +150,8 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
 //   CompileFeatureFile     the feature files are the whole layout: GSUB is compiled from them and
 //                          the font's GPOS and GDEF go, with the kerning and marks they placed
 //   BuildComposites        new glyphs, their codes, and the bounds and average width they widen;
-//                          a glyph given a code loses its own name and gets the program's
+//                          glyphs the wizard gives a code lose their own names (mapping a code
+//                          clears a glyph's stored name) and are saved under made ones
 const TEdit kEdits[] = {
     {"Unedited", "DejaVuSans.ttf", [](const fs::path&) {},
      "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\ntable +DSIG"},
