@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontio/cff.h"
+#include "fontio/cff_stdstrings.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/nodesunit_core.h"
@@ -625,7 +626,10 @@ bool readTable(zelk::ByteReader& f) {
   } else if (CFF::CCD.CharsetOffset == 0) {
     // The ISOAdobe charset: glyph g is string id g.
     PSINT::CHARSETSIDS.assign(std::min<uint32_t>(NUMGLYPHS, 229), 0);
-    for (size_t g = 0; g < PSINT::CHARSETSIDS.size(); ++g) PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(g);
+    for (size_t g = 0; g < PSINT::CHARSETSIDS.size(); ++g) {
+      PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(g);
+      if (g > 0) ZELK3H::OTPS().setName(static_cast<int>(g), CFF::STANDARDSTRING(static_cast<uint32_t>(g)));
+    }
   }
   if (CFF::CCD.SubrsOffset != 0) {
     if (!seekOffset(f, privateOffset + CFF::CCD.SubrsOffset) || !CFF::READSUBINDEX(f)) return false;
@@ -715,12 +719,11 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
   PSINT::CHARSETSIDS.assign(NUMGLYPHS, 0);
   auto apply = [&](uint32_t g, uint32_t sid) {
     PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(sid);
-    if (sid <= 390) return;  // a standard string: nothing stored
+    // The glyph keeps the name the font gives it, a standard string included.
     const uint32_t k = sid - 390;
-    const std::string name = k < names.size() ? names[k] : std::string();
-    if (name.empty()) return;
-    if (DERIVEDPSNAME(name)) return;  // made again from the glyph's code or number
-    ZELK3H::OTPS().setName(static_cast<int>(g), name.substr(0, 31));
+    const std::string name = sid < CFF::NSTDSTRINGS ? std::string(CFF::STANDARDSTRING(sid))
+                                                    : k < names.size() ? names[k] : std::string();
+    if (!name.empty()) ZELK3H::OTPS().setName(static_cast<int>(g), name);
   };
   uint32_t g = 1;
   while (g <= last) {

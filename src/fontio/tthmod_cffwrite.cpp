@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "fontio/cff.h"
+#include "fontio/cff_stdstrings.h"
+#include "fontio/tthmod_savenames.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
@@ -132,6 +135,22 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
     ++n;
     names.push_back(std::move(name));
   };
+  std::vector<bool> named(NUMGLYPHS, false);
+  if (NUMGLYPHS > 0) named[0] = true;  // .notdef, outside the charset
+  // A name of the glyph's own: a standard string through its id.
+  auto addName = [&](uint16_t g, const std::string& name) {
+    named[g] = true;
+    const int32_t sid = CFF::STANDARDSID(name);
+    if (sid > 0) sids[g] = static_cast<uint16_t>(sid);
+    else addCustom(g, name);
+  };
+  TNameSet used;
+  const std::vector<std::string> own = OWNGLYPHNAMES(NUMGLYPHS, used);
+  for (uint32_t g = 1; g < NUMGLYPHS; ++g)
+    if (!own[g].empty()) addName(static_cast<uint16_t>(g), own[g]);
+
+  // Glyphs without a name: the standard string of a code they show, the name of the code's
+  // Unicode block or "uni" and the code, whichever no glyph has yet.
   const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
   const int segments = std::min<int>(map.Count, CMAPEX::MAXSEGMENTS);
   for (int s = 2; s <= segments; ++s) {
@@ -151,7 +170,7 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
       const ZELK3H::Tscript& sc = SCRIPTS.SCRIPT[block];
       if (c < sc.FIRST || c > sc.LAST) continue;
       const uint32_t g = map.StartGlyph[s] + (c - map.StartCode[s]);
-      if (g >= NUMGLYPHS || sids[g] != 0) continue;
+      if (g >= NUMGLYPHS || named[g]) continue;
       // Standard string ids.
       uint16_t sid = 0;
       if (c >= 32 && c <= 126) sid = c == 39 ? 104 : c == 96 ? 124 : static_cast<uint16_t>(c - 31);
@@ -159,28 +178,17 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
       else if (c >= 710 && c <= 733) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 106, 113);
       else if (c >= 8210 && c <= 8722) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 114, 161);
       else if (c >= 64256 && c <= 64260) sid = ZELK3H::CHECKADOBE(static_cast<uint16_t>(c), 162, 166);
-      if (sid != 0) {
-        sids[g] = sid;
-        continue;
-      }
-      std::string name;
+      const std::string standard = sid != 0 ? CFF::STANDARDSTRING(sid) : "";
+      std::string blockName;
       const uint32_t k = c - sc.FIRST + 1;
-      if (k <= static_cast<uint32_t>(ZELK3H::MAXRANGEBUFFER)) name = ZELK3H::RANGEBUFFER[k];
-      if (name.empty()) name = ZELK3H::OTPS().name(static_cast<int>(g));
-      if (name.empty()) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "uni%04X", c);
-        name = buf;
-      }
-      addCustom(static_cast<uint16_t>(g), name);
+      if (k <= static_cast<uint32_t>(ZELK3H::MAXRANGEBUFFER)) blockName = ZELK3H::RANGEBUFFER[k];
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "uni%04X", c);
+      addName(static_cast<uint16_t>(g), used.claimFirstFree({standard, blockName, buf}, g));
     }
   }
-  for (uint32_t g = 1; g < NUMGLYPHS; ++g) {
-    if (sids[g] != 0) continue;
-    std::string name = ZELK3H::OTPS().name(static_cast<int>(g));
-    if (name.empty()) name = "glyph" + std::to_string(g);
-    addCustom(static_cast<uint16_t>(g), name);
-  }
+  for (uint32_t g = 1; g < NUMGLYPHS; ++g)
+    if (!named[g]) addName(static_cast<uint16_t>(g), used.claim("glyph" + std::to_string(g), g));
   for (size_t k = 1; k < names.size(); ++k) CFF::CCD.StringBytes += static_cast<int32_t>(names[k].size());
   return n;
 }

@@ -1,10 +1,10 @@
-// Reads the custom glyph names of a post table.
+// Reads the glyph names of a post table.
 #include "fontio/tthmod_post.h"
 
 #include <string>
 #include <vector>
 
-#include "model/tthmod_psnames.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "model/zelk3h_records.h"
 
 namespace TTHMOD {
@@ -18,19 +18,23 @@ bool READPOSTTABLE(zelk::ByteReader& post) {
     index[i] = post.u16be();
     if (index[i] > maxIndex) maxIndex = index[i];
   }
-  if (!post.ok() || maxIndex < 258) return true;
-  // The custom names (1-based); names the program makes again itself are not kept.
-  std::vector<std::string> names(size_t(maxIndex - 257) + 1);
-  for (uint32_t k = 1; k <= uint32_t(maxIndex - 257); ++k) {
+  if (!post.ok()) return true;
+  // The custom names (1-based).
+  const uint32_t custom = maxIndex > 257 ? uint32_t(maxIndex - 257) : 0;
+  std::vector<std::string> names(custom + 1);
+  for (uint32_t k = 1; k <= custom; ++k) {
     const uint8_t len = post.u8();
     std::string s(len, '\0');
     if (len != 0 && !post.bytes(s.data(), len)) return true;  // a short table stores no names
     if (!post.ok()) return true;
-    if (DERIVEDPSNAME(s)) continue;
-    names[k] = s.substr(0, 32);
+    names[k] = s;
   }
-  for (uint32_t i = 2; i <= numGlyphs; ++i)
-    if (index[i] > 257) ZELK3H::OTPS().setName(int(i - 1), names[index[i] - 257]);
+  // Every glyph but the first keeps the name the font gives it, a standard one included, so that
+  // a save writes it again whatever the glyph's character codes are.
+  for (uint32_t i = 2; i <= numGlyphs; ++i) {
+    const std::string& name = index[i] > 257 ? names[index[i] - 257] : std::string(STANDARDGLYPHNAME(index[i]));
+    if (!name.empty()) ZELK3H::OTPS().setName(int(i - 1), name);
+  }
   return true;
 }
 

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_savenames.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
@@ -58,27 +59,6 @@ std::string hex4(uint32_t c) {
   return b;
 }
 
-// Keeps the names of one post table unique and at most 63 characters long: a name already
-// given to another glyph gets "." and the glyph number (and a counter when even that is taken).
-class TNameSet {
- public:
-  // Room for the names of `glyphs` glyphs and the standard names, made once.
-  explicit TNameSet(size_t glyphs) { used_.reserve(glyphs + 260); }
-  std::string claim(std::string name, uint32_t glyph) {
-    if (name.size() > 63) name.resize(63);
-    if (used_.insert(name).second) return name;
-    const std::string base = name.substr(0, 50);
-    std::string candidate = base + "." + std::to_string(glyph);
-    for (uint32_t k = 1; !used_.insert(candidate).second; ++k)
-      candidate = base + "." + std::to_string(glyph) + "_" + std::to_string(k);
-    return candidate;
-  }
-  void reserve(const std::string& name) { used_.insert(name); }
-
- private:
-  std::unordered_set<std::string> used_;
-};
-
 }  // namespace
 
 const char* STANDARDGLYPHNAME(int k) { return k >= 0 && k < 258 ? kStandardNames[k] : ""; }
@@ -86,24 +66,43 @@ const char* STANDARDGLYPHNAME(int k) { return k >= 0 && k < 258 ? kStandardNames
 // ---- post ------------------------------------------------------------------------------------------
 uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
   const uint32_t N = NUMGLYPHS;
-  const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
   std::vector<uint16_t> index(N, 0);
-  for (int k = 0; k < 258; ++k) {
-    const uint16_t g = GETCMAP(ZELK3H::APPLE[k]);
-    if (g != 0 && g < N && ps.name(g).empty()) index[g] = uint16_t(k);
-  }
-  TNameSet used(N);
-  for (uint32_t g = 0; g < N; ++g)
-    if (index[g] != 0) used.reserve(kStandardNames[index[g]]);
-  used.reserve(kStandardNames[0]);
-
   std::vector<std::string> names(1);  // custom names 1..count
   auto addName = [&](uint32_t g, std::string name) {
-    names.push_back(used.claim(std::move(name), g));
+    if (names.size() > 65535 - 258) return;
+    names.push_back(std::move(name));
     index[g] = uint16_t(257 + names.size() - 1);
   };
+  // The glyphs' own names, a standard name through its standard index.
+  TNameSet used(N);
+  const std::vector<std::string> own = OWNGLYPHNAMES(N, used);
+  std::unordered_map<std::string, uint16_t> standard;
+  for (int k = 1; k < 258; ++k) standard.emplace(kStandardNames[k], uint16_t(k));
+  std::vector<bool> named(N, false);
+  if (N > 0) named[0] = true;  // always .notdef
+  for (uint32_t g = 1; g < N; ++g) {
+    if (own[g].empty()) continue;
+    named[g] = true;
+    const auto s = standard.find(own[g]);
+    if (s != standard.end()) index[g] = s->second;
+    else addName(g, own[g]);
+  }
+  // Glyphs without a name: the standard name of a code they show, when no glyph has it yet.
+  for (int k = 0; k < 258; ++k) {
+    const uint16_t g = GETCMAP(ZELK3H::APPLE[k]);
+    if (g != 0 && g < N && !named[g]) index[g] = uint16_t(k);
+  }
+  for (uint32_t g = 1; g < N; ++g) {
+    if (named[g] || index[g] == 0) continue;
+    if (used.taken(kStandardNames[index[g]])) {
+      index[g] = 0;
+    } else {
+      used.reserve(kStandardNames[index[g]]);
+      named[g] = true;
+    }
+  }
 
-  // Glyphs reached through the character map take the names of their Unicode block.
+  // Then the name of their code's Unicode block, or "uni" and the code.
   const ZELK3H::Tscripts& sc = ZELK3H::SCRIPTS;
   int32_t block = 1;
   if (sc.NUMSCRIPTS >= 1) ZELK3H::GETSCRIPT(1);
@@ -117,20 +116,16 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
       const ZELK3H::Tscript& b = sc.SCRIPT[block];
       if (c < b.FIRST || c > b.LAST) continue;
       const uint32_t g = uint16_t(map.StartGlyph[s] + c - map.StartCode[s]);
-      if (g >= N || index[g] != 0 || names.size() > 65535 - 258) continue;
+      if (g >= N || named[g]) continue;
       const uint32_t pos = c - b.FIRST + 1;
-      std::string name = pos <= uint32_t(ZELK3H::MAXRANGEBUFFER) ? ZELK3H::RANGEBUFFER[pos] : std::string();
-      if (name.empty()) name = ps.name(int(g));
-      if (name.empty()) name = "uni" + hex4(c);
-      addName(g, std::move(name));
+      const std::string blockName = pos <= uint32_t(ZELK3H::MAXRANGEBUFFER) ? ZELK3H::RANGEBUFFER[pos] : std::string();
+      named[g] = true;
+      addName(g, used.claimFirstFree({blockName, "uni" + hex4(c)}, g));
     }
   }
-  for (uint32_t g = 1; g < N; ++g) {
-    if (index[g] != 0) continue;
-    std::string name = ps.name(int(g));
-    if (name.empty()) name = "glyph" + std::to_string(g);
-    addName(g, std::move(name));
-  }
+  // The rest: "glyph" and the glyph number.
+  for (uint32_t g = 1; g < N; ++g)
+    if (!named[g]) addName(g, used.claim("glyph" + std::to_string(g), g));
   if (N > 0) index[0] = 0;
 
   const size_t start = f.size();

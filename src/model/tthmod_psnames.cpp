@@ -137,16 +137,4 @@ uint32_t FINDSTDPSNAMES(const std::string& name) {
   return hexValue(rest, v) ? v : 0;
 }
 
-bool DERIVEDPSNAME(const std::string& name) {
-  auto allOf = [&](size_t from, auto pred) {
-    for (size_t i = from; i < name.size(); ++i)
-      if (!pred(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-  };
-  if (name.size() > 5 && name.compare(0, 5, "glyph") == 0) return allOf(5, [](unsigned char c) { return std::isdigit(c) != 0; });
-  if (name.size() == 7 && name.compare(0, 3, "uni") == 0)
-    return allOf(3, [](unsigned char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); });
-  return false;
-}
-
 }  // namespace TTHMOD

@@ -21,9 +21,5 @@ std::string GETPSNAMEEXT(uint32_t code);
 std::string UCHARTOHEX(uint32_t code);
 uint16_t FINDDEFPSNAMES(const std::string& name);
 uint32_t FINDSTDPSNAMES(const std::string& name);
-// True for a glyph name of the forms the program makes itself when a glyph has no name of its
-// own: "glyph" and a number, "uni" and four upper-case hexadecimal digits. A font's names of
-// other forms ("uni1EAF.ss01", "glyph2.alt") are kept when it is read.
-bool DERIVEDPSNAME(const std::string& name);
 
 }  // namespace TTHMOD

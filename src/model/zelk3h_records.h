@@ -294,9 +294,10 @@ struct tntable {
   void setName(int lang, int id, const std::u16string& s);
 };
 
-// ---- PostScript glyph names (about 2 MB, allocated on first use) ----------------------------------
+// ---- PostScript glyph names (about 4 MB, allocated on first use) ----------------------------------
 constexpr int MAXPSGLYPHS = 65535;
-constexpr int PSNAMELEN = 32;  // zero-terminated, at most 31 characters
+// Zero-terminated, at most 63 characters: the longest name the post and CFF writers keep.
+constexpr int PSNAMELEN = 64;
 struct TOTPS {
   uint32_t VALUE = 0;
   std::array<uint16_t, MAXPSGLYPHS + 1> IDS{};                          // glyph g at g + 1

@@ -107,8 +107,8 @@ TEST_F(CompositeWizard, ScriptPlacesMarksByPositionAndMapsTargets) {
   const std::string report = savedComposites("C0,104,C7,1EA0,E0,C9");
   EXPECT_EQ(report,
             "C0 600 A@0,0 gravecomb@440,190\n"      // over the centre: x 300 + 140, y 700 - 560 + 50
-            "104 750 A@0,0 uni0328@790,210\n"       // beside the bottom right, advance 600 + 50 + 100
-            "C7 640 C@0,0 uni0327@450,-60\n"        // under the centre: y -10 - 0 - 50
+            "104 750 A@0,0 ogonekcomb@790,210\n"       // beside the bottom right, advance 600 + 50 + 100
+            "C7 640 C@0,0 cedillacomb@450,-60\n"        // under the centre: y -10 - 0 - 50
             "1EA0 770 A@0,0 acutecomb@810,0\n"      // beside the top right: x 580 + 180 + 50, y 700 - 700
             "E0 500 a@0,0 gravecomb@390,-10\n"      // on the x-height: 500 - 560 + 50
             "C9 560 simple 2\n");

@@ -136,9 +136,6 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
 //                          font says U+FFFF for a font with characters beyond it
 //   OS/2.usFirstCharIndex  control codes below U+0020 are not counted
 //   OS/2.xAvgCharWidth     computed again, as the average advance of all glyphs
-//   glyph names N          a glyph with a code is saved under the program's own name for it
-//                          (DejaVu Sans: Tcommaaccent as uni0162, sfthyphen as uni00AD, and
-//                          uni2126 as Omega.3006, the list naming U+2126 "Omega" like U+03A9)
 //   head.flags             bit 1 (left side bearing at xMin) is derived from the glyphs
 //   head.lowestRecPPEM     set by the program
 //   name 1,0,0,3 / 6 ...   unique ID and PostScript name are always written (made up when the
@@ -152,17 +149,19 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
 //                          they are, so a shaper that applies GPOS kerning keeps the old value
 //   CompileFeatureFile     the feature files are the whole layout: GSUB is compiled from them and
 //                          the font's GPOS and GDEF go, with the kerning and marks they placed
-//   BuildComposites        new glyphs, their codes, and the bounds and average width they widen
+//   BuildComposites        new glyphs, their codes, and the bounds and average width they widen;
+//                          glyphs the wizard gives a code lose their own names (mapping a code
+//                          clears a glyph's stored name) and are saved under made ones
 const TEdit kEdits[] = {
     {"Unedited", "DejaVuSans.ttf", [](const fs::path&) {},
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\ntable +DSIG"},
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\ntable +DSIG"},
     {"UneditedCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) {},
-     "OS/2.usFirstCharIndex changed\nglyph names 5\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname 1,0,0,6\ntable "
+     "OS/2.usFirstCharIndex changed\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname 1,0,0,6\ntable "
      "+DSIG"},
     {"UneditedMarks", "marks-fixture.ttf", [](const fs::path&) {},
-     "glyph names 3\nname 1,0,0,3\nname 1,0,0,6\nname 3,1,1033,3\nname 3,1,1033,6"},
+     "name 1,0,0,3\nname 1,0,0,6\nname 3,1,1033,3\nname 3,1,1033,6"},
     {"AddGlyph", "DejaVuSans.ttf", [](const fs::path&) { ASSERT_TRUE(ZELK3::MAKENEWGLYPH()); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nglyphs 6253 -> 6254\nhead.flags "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyphs 6253 -> 6254\nhead.flags "
      "changed\ntable +DSIG"},
     {"DeleteGlyph", "DejaVuSans.ttf",
      [](const fs::path&) {
@@ -170,16 +169,15 @@ const TEdit kEdits[] = {
        EXPECT_NE(asked.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB, MATH\r\n"), std::string::npos)
            << asked;
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\ncmap U+0411 uni0411 -> -\nglyph names "
-     "17\nglyphs 6253 -> 6252\nhead.flags changed\noutline uni0182\nshaping AV\nshaping Av\u00e9\nshaping "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\ncmap U+0411 uni0411 -> -\nglyphs 6253 -> 6252\nhead.flags changed\noutline uni0182\nshaping AV\nshaping Av\u00e9\nshaping "
      "Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping fi\nshaping \u00c0\u00e7\u00eb\nshaping "
      "\u0410\u0411\ntable -FFTM\ntable -GDEF\ntable -GPOS\ntable -GSUB\ntable -MATH",
      "FFTM, GDEF, GPOS, GSUB, MATH", "934:934"},
     {"MovePoint", "DejaVuSans.ttf", [](const fs::path&) { movePoint("H"); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\noutline "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
      "H\ntable +DSIG"},
     {"MovePointCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) { movePoint("H"); },
-     "OS/2.usFirstCharIndex changed\nglyph names 5\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname "
+     "OS/2.usFirstCharIndex changed\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname "
      "1,0,0,6\noutline H\ntable +DSIG"},
     {"RemoveOverlap", "DejaVuSans.ttf",
      [](const fs::path&) {
@@ -187,10 +185,10 @@ const TEdit kEdits[] = {
        ZELK3::GETGLYPH(ZELK3::GGG);
        ZELKMAIN::REMOVEOVERLAP();
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\noutline "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
      "Oslash\ntable +DSIG"},
     {"ChangeName", "DejaVuSans.ttf", [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nname "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nname "
      "1,0,0,0\nname 3,1,1033,0\ntable +DSIG"},
     {"ChangeKerningPair", "DejaVuSans.ttf",
      [](const fs::path&) {
@@ -199,7 +197,7 @@ const TEdit kEdits[] = {
          if (KERNST::KERNDATA[k].key() == key)
            KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nkern A V "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nkern A V "
      "-131 -> -99\ntable +DSIG"},
     {"CompileFeatureFile", "DejaVuSans.ttf",
      [](const fs::path& dir) {
@@ -212,7 +210,7 @@ const TEdit kEdits[] = {
        ZELK3H::OTRECORD.setName(1, "liga");
        TTHMOD::FEATUREERRORDIALOG = [](const std::string&) { return true; };
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyph names 17\nhead.flags changed\nshaping "
+     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nshaping "
      "AV\nshaping Av\u00e9\nshaping Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping "
      "\u00c0\u00e7\u00eb\ntable +DSIG\ntable -GDEF\ntable -GPOS\ntable GSUB changed"},
     {"BuildComposites", "marks-fixture.ttf", [](const fs::path&) { ZELK3::COMPWIZARD(1); },

@@ -26,8 +26,7 @@ class GlyphCommandsTest : public SessionTest {
     makeFont(8);
     TTHMOD::CLEARCMAP();
     OHINT::OHINTHEAD = {};
-    ZELK3H::OTPS().clearName(0);
-    ZELK3H::OTPS().clearName(5);
+    for (int g = 0; g < 8; ++g) ZELK3H::OTPS().clearName(g);  // no name left by a font opened before
   }
   void TearDown() override {
     TTHMOD::CLEARCMAP();

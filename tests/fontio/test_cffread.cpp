@@ -157,7 +157,7 @@ TEST(CffRead, FixtureScalarsAndFamilyBlues) {
   EXPECT_EQ(CFF::CCD.NominalWidthX, 500);
 }
 
-TEST(CffRead, CustomGlyphNamesGoToThePostScriptNames) {
+TEST(CffRead, EveryGlyphNameGoesToThePostScriptNames) {
   std::vector<uint8_t> file;
   ASSERT_TRUE(loadCff("cubic-tricky.otf", file));
   bool ok = false;
@@ -170,8 +170,8 @@ TEST(CffRead, CustomGlyphNamesGoToThePostScriptNames) {
   std::string name;
   int standard = 0, custom = 0;
   for (int g = 0; in >> name >> standard; ++g) {
-    // .notdef has no charset entry; standard strings store nothing.
-    EXPECT_EQ(ZELK3H::OTPS().name(g), g == 0 || standard ? "" : name) << g;
+    // .notdef has no charset entry; standard strings are stored as names too.
+    EXPECT_EQ(ZELK3H::OTPS().name(g), g == 0 ? "" : name) << g;
     custom += g > 0 && !standard;
   }
   EXPECT_EQ(custom, 2);  // "curves" and "grid"

@@ -224,15 +224,16 @@ TEST_F(CffWrite, LargeFontGetsItsFontMatrixAndEveryOutline) {
     ASSERT_EQ(cfftest::closedForm(drawn[g].contours), cfftest::closedForm(font.outlines[g])) << "glyph " << g;
 }
 
-TEST_F(CffWrite, StandardStringsForMappedCharactersAndMadeUpNames) {
+TEST_F(CffWrite, OwnNamesThenStandardStringsForMappedCharactersAndMadeUpNames) {
   openFont("cubic-tricky.otf", 1000);
-  // Glyph 2 ("A") mapped to U+0041, glyph 1 to U+0027; glyph 5 loses its stored name.
+  // Glyph 2 mapped to U+0041, glyph 1 to U+0027, both without names of their own; glyph 5 loses
+  // its name. The others keep theirs, a standard string ("acute") through its id.
   CMAPEX::CMAP2.Count = 3;
   CMAPEX::CMAP2.StartCode[2] = CMAPEX::CMAP2.EndCode[2] = 0x27;
   CMAPEX::CMAP2.StartGlyph[2] = 1;
   CMAPEX::CMAP2.StartCode[3] = CMAPEX::CMAP2.EndCode[3] = 0x41;
   CMAPEX::CMAP2.StartGlyph[3] = 2;
-  ZELK3H::OTPS().clearName(5);
+  for (int g : {1, 2, 5}) ZELK3H::OTPS().clearName(g);
   ZELK3H::SCRIPTS.NUMSCRIPTS = 1;
   ZELK3H::SCRIPTS.SCRIPT[1].FIRST = 0;
   ZELK3H::SCRIPTS.SCRIPT[1].LAST = 0x7F;
@@ -242,9 +243,9 @@ TEST_F(CffWrite, StandardStringsForMappedCharactersAndMadeUpNames) {
   const uint32_t n = TTHMOD::WRITECCFPOST(395, names, sids);
   EXPECT_EQ(sids[1], 104);
   EXPECT_EQ(sids[2], 34);
-  EXPECT_EQ(n, static_cast<uint32_t>(TTHMOD::NUMGLYPHS - 3));
-  EXPECT_EQ(sids[3], 395);
-  EXPECT_EQ(names[1], "acute");
+  EXPECT_EQ(sids[3], 125);  // acute
+  EXPECT_EQ(n, 3u);          // curves, grid and glyph5
+  EXPECT_EQ(names[sids[8] - 394], "curves");
   EXPECT_EQ(names[sids[5] - 394], "glyph5");
   ZELK3H::SCRIPTS.NUMSCRIPTS = 0;
 }

@@ -459,8 +459,10 @@ TEST_F(GfsDamage, RandomDamageNeverCrashes) {
     const int flips = 1 + int(rng() % 8);
     for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = uint8_t(rng());
     const int32_t r = TTHMOD::ADDGLYPHSELBYTES(partial, bad);
-    EXPECT_TRUE(r == TTHMOD::GFS_READ || r == TTHMOD::GFS_NOTREAD) << "round " << round << " result " << r;
-    if (r == TTHMOD::GFS_NOTREAD) expectUnchanged("round " + std::to_string(round));
+    // A damaged kind byte makes a whole file look partial (or the reverse): refused as well.
+    EXPECT_TRUE(r == TTHMOD::GFS_READ || r == TTHMOD::GFS_NOTREAD || r == TTHMOD::GFS_WRONGKIND)
+        << "round " << round << " result " << r;
+    if (r != TTHMOD::GFS_READ) expectUnchanged("round " + std::to_string(round));
     if (r == TTHMOD::GFS_READ) {  // start the next round from the font again
       load("NotoSansLycian-Regular.ttf");
       addPrivateData();

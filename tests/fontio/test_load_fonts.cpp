@@ -175,7 +175,7 @@ TEST_P(LoadMatchesFontTools, EveryTableAgrees) {
       EXPECT_EQ(TTHMOD::HMTX[g + 1].advance(), adv) << "glyph " << g;
       EXPECT_EQ(TTHMOD::HMTX[g + 1].lsb(), lsb) << "glyph " << g;
       if (custom) {
-        EXPECT_EQ(ZELK3H::OTPS().name(g), name.substr(0, 31)) << "glyph " << g;
+        EXPECT_EQ(ZELK3H::OTPS().name(g), name.substr(0, 63)) << "glyph " << g;
       }
     } else if (kind == 'C') {
       uint32_t code = 0;

@@ -74,32 +74,22 @@ TEST_F(PostNames, LiberationSansNamesMatchTheGlyphOrder) {
   std::string name;
   int standard = 0, g = 0, custom = 0;
   for (; in >> name >> standard; ++g) {
-    const std::string mine = ZELK3H::OTPS().name(g);
-    const bool madeByUs = name.rfind("glyph", 0) == 0 || (name.size() == 7 && name.rfind("uni", 0) == 0);
-    if (g == 0 || standard || madeByUs) {
-      EXPECT_EQ(mine, "") << g << " " << name;
-    } else {
-      EXPECT_EQ(mine, name.substr(0, 31)) << g;
-      ++custom;
-    }
+    // Every glyph but the first keeps its name, standard and "uni" forms included.
+    EXPECT_EQ(ZELK3H::OTPS().name(g), g == 0 ? "" : name) << g;
+    custom += g > 0 && !standard;
   }
   EXPECT_EQ(g, 2620);
   EXPECT_GT(custom, 100);
 }
 
-TEST_F(PostNames, WhichCustomNamesAreStored) {
+TEST_F(PostNames, EveryGlyphButTheFirstKeepsItsName) {
   const std::string longName(40, 'n');
-  // Glyph 0 refers to a custom string too: it never gets one.
+  // Glyph 0 refers to a custom string too: it never gets one. Every other glyph keeps its name.
   const auto post = post2({258, 259, 260, 261, 262, 36, 263}, {"zero", "uni0041", "glyph12", "uni1F600", longName, "A.sc"});
   zelk::ByteReader r(post);
   TTHMOD::READPOSTTABLE(r);
-  EXPECT_EQ(ZELK3H::OTPS().name(0), "");
-  EXPECT_EQ(ZELK3H::OTPS().name(1), "");
-  EXPECT_EQ(ZELK3H::OTPS().name(2), "");
-  EXPECT_EQ(ZELK3H::OTPS().name(3), "uni1F600");
-  EXPECT_EQ(ZELK3H::OTPS().name(4), std::string(31, 'n'));
-  EXPECT_EQ(ZELK3H::OTPS().name(5), "");  // a standard name
-  EXPECT_EQ(ZELK3H::OTPS().name(6), "A.sc");
+  const std::string want[] = {"", "uni0041", "glyph12", "uni1F600", longName, "A", "A.sc"};
+  for (int g = 0; g < 7; ++g) EXPECT_EQ(ZELK3H::OTPS().name(g), want[g]) << g;
 }
 
 TEST_F(PostNames, DamagedOrOtherTablesStoreNoNames) {

@@ -198,8 +198,7 @@ print('sorted', keys == sorted(keys), 'persian', sorted(r[3] for r in o if r[2] 
   EXPECT_NE(renamed.find("persian []"), std::string::npos) << renamed;
 }
 
-// Glyph names the program cannot make again from a glyph's code or number are read from CFF
-// and post tables and written back.
+// Glyph names with suffixes are read from CFF and post tables and written back.
 TEST(GlyphNames, NamesWithSuffixesAreKept) {
   const struct {
     const char* font;
@@ -220,9 +219,6 @@ print([(i, n, o[i]) for i, n in enumerate(s) if n in kept and o[i] != n][:5])
                                    {source.string(), (dir / c.saved).string()});
     EXPECT_EQ(out, "[]\n") << c.font;
   }
-  for (const char* name : {"glyph12", "uni1EAF", "uni00E9"}) EXPECT_TRUE(TTHMOD::DERIVEDPSNAME(name)) << name;
-  for (const char* name : {"uni1EAF.ss01", "glyph9.x", "uni1eaf", "uni1F600x", "glyph", "a.alt"})
-    EXPECT_FALSE(TTHMOD::DERIVEDPSNAME(name)) << name;
 }
 
 // A save over a symbolic link writes the file the link points to; the link stays.

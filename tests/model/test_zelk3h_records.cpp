@@ -326,14 +326,14 @@ TEST(Zelk3hRecords, GaspIsBigEndianFileForm) {
   EXPECT_EQ(g.raw.size(), 4u + 4 * 256);
 }
 
-TEST(Zelk3hRecords, PostScriptNamesAreCutTo31Characters) {
+TEST(Zelk3hRecords, PostScriptNamesAreCutTo63Characters) {
   TOTPS& p = OTPS();
   EXPECT_EQ(&p, &OTPS());
   p.setName(0, "A");
-  p.setName(65534, std::string(40, 'n'));
+  p.setName(65534, std::string(70, 'n'));
   EXPECT_EQ(p.name(0), "A");
   EXPECT_EQ(p.NAMES[1][0], 'A');  // glyph g is at g + 1
-  EXPECT_EQ(p.name(65534), std::string(31, 'n'));
+  EXPECT_EQ(p.name(65534), std::string(63, 'n'));
   p.clearName(65534);
   EXPECT_EQ(p.name(65534), "");
   EXPECT_EQ(p.name(65535), "");
