@@ -226,6 +226,16 @@ int nextFreeSlot(const TNODES& r) {
 
 namespace NODESUNIT::slotops {
 
+void clear(TNODES& r, int from, int count) {
+  from = std::max(from, 0);
+  count = std::min(count, MAXPOINTS + 1 - from);
+  if (count <= 0) return;
+  const auto n = static_cast<size_t>(count);
+  eachPointArray(r, [&](void* array, size_t size) {
+    std::memset(static_cast<unsigned char*>(array) + static_cast<size_t>(from) * size, 0, n * size);
+  });
+}
+
 void move(TNODES& r, int from, int to, int count) {
   if (count <= 0 || from == to) return;
   auto mv = [&](auto& a) { std::copy_n(a.begin() + from, count, a.begin() + to); };

@@ -73,4 +73,6 @@ namespace NODESUNIT::slotops {
 void move(TNODES& r, int from, int to, int count);
 // Copies one slot's five entries.
 void copy(TNODES& dst, int dslot, const TNODES& src, int sslot);
+// Zeroes count slots starting at from in every point array (slots an outline no longer uses).
+void clear(TNODES& r, int from, int count);
 }  // namespace NODESUNIT::slotops

@@ -252,6 +252,14 @@ void DELETESELECTPOINTS() {
 void DELETECONTOUR(int c) {
   TNODES& r = NODES;
   if (!validContour(r, c)) return;
+  // the slots the outline no longer uses (with the two after them, which USEDSLOTS counts) are
+  // cleared, so that a record cleared through its used slots is clear everywhere
+  const int oldEnd = nextFreeSlot(r) + 2;
+  struct ClearFreed {
+    TNODES& r;
+    int oldEnd;
+    ~ClearFreed() { slotops::clear(r, nextFreeSlot(r), oldEnd - nextFreeSlot(r)); }
+  } clearFreed{r, oldEnd};
   if (r.NumContours <= 1) {
     r.NumContours = 0;
     r.NumPoints = 0;

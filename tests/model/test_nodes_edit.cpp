@@ -188,6 +188,47 @@ TEST_F(NodesEdit, CleanGlyphKeepsOnlyRealContours) {
   EXPECT_FALSE(CLEANGLYPH());
 }
 
+// Removing contours leaves nothing in the slots they freed: clearing the used slots then clears
+// the whole record (whole-font conversions rely on it when they open the next glyph).
+TEST_F(NodesEdit, RemovedContoursLeaveNoPointsBehind) {
+  using Build = void (*)();
+  const std::vector<std::pair<const char*, Build>> cases = {
+      {"dots at the end", [] {
+         addCubic(NODES, {{0, 0}, {10, 0}, {10, 10}}, false);
+         addCubic(NODES, {{7, 7}, {8, 8}, {9, 9}, {6, 6}}, false);
+         addCubic(NODES, {{5, 5}}, false);
+         addCubic(NODES, {{5, 5}}, true);
+         addCubic(NODES, {{3, 3}}, false);
+       }},
+      {"dots in the middle", [] {
+         addCubic(NODES, {{0, 0}, {10, 0}, {10, 10}}, false);
+         addCubic(NODES, {{5, 5}}, true);
+         addCubic(NODES, {{20, 20}, {21, 21}, {22, 22}, {23, 23}}, false);
+         addCubic(NODES, {{5, 5}}, false);
+         addCubic(NODES, {{30, 30}, {31, 31}, {32, 32}}, false);
+       }},
+      {"every contour", [] {
+         addCubic(NODES, {{5, 5}}, true);
+         addCubic(NODES, {{6, 6}}, false);
+       }},
+  };
+  for (const auto& [name, build] : cases) {
+    SCOPED_TRACE(name);
+    NODES = TNODES{};
+    build();
+    for (int i = 1; i <= NODES.NumPoints; ++i) {
+      NODES.Control1[i] = {1, 2};
+      NODES.Control2[i] = {3, 4};
+      NODES.QControl[i] = {5, 6};
+      NODES.PointHint[i] = 7;
+    }
+    EXPECT_TRUE(CLEANGLYPH());
+    CLEARNODES(NODES);
+    static const TNODES zero{};  // static storage: the record never lives on the stack
+    EXPECT_TRUE(NODES == zero);
+  }
+}
+
 TEST_F(NodesEdit, DeleteMiddleContour) {
   addCubic(NODES, {{0, 0}, {1, 1}, {2, 2}}, false);
   addCubic(NODES, {{10, 10}, {11, 11}}, false);
