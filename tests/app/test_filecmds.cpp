@@ -309,6 +309,39 @@ TEST_F(FileCommands, NewTrueTypeFontSavesAsAValidFont) {
   EXPECT_TRUE(otsPasses((tmp / "new.ttf").string(), &ots)) << ots;
 }
 
+// File > New after File > Open: the new font keeps nothing of the opened one and saves as a
+// sanitary font of its own.
+TEST_F(FileCommands, NewAfterAnOpenedFontSavesAsAValidFont) {
+  const struct {
+    const char* font;
+    int32_t ascii;
+  } cases[] = {{"DejaVuSans.ttf", 1}, {"marks-fixture.ttf", 0}, {"Cantarell-Regular.otf", 1}};
+  for (const auto& c : cases) {
+    ScriptedFiles files;
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);  // closes the opened font without saving, if asked
+    ASSERT_TRUE(openCopy(c.font, files)) << c.font;
+    ZELK3::NEWFONTDIALOG = [&] {
+      DIABASE::FONTTYPE = false;
+      DIABASE::FAMILYW = DIABASE::FULLNAMEW = u"Test Face";
+      DIABASE::SUBFAMILYW = u"Regular";
+      DIABASE::AUTOCREATE = c.ascii;
+      return int32_t(1);
+    };
+    window->DISPATCH("NewClicked");
+    ASSERT_TRUE(ZELK3::FOPEN) << c.font;
+    EXPECT_EQ(TTHMOD::NUMGLYPHS, c.ascii ? 98 : 4) << c.font;
+    const fs::path out = (tmp / (std::string("new-") + c.font)).replace_extension(".ttf");
+    files.answer(out.string());
+    window->DISPATCH("SaveasClicked");
+    std::string asked;
+    for (const auto& call : box.calls()) asked += call.caption + ": " + call.text + "\n";
+    ASSERT_TRUE(fs::exists(out)) << c.font << " " << TTHMOD::ETRACK << "\n" << asked;
+    std::string ots;
+    EXPECT_TRUE(otsPasses(out.string(), &ots)) << c.font << ots;
+  }
+}
+
 TEST_F(FileCommands, QuitAsksToSaveAndCancelOrACancelledSaveKeepsRunning) {
   ScriptedFiles files;
   {

@@ -1,0 +1,80 @@
+// A new font made after another font was opened keeps nothing of it: its save gives the same
+// bytes as a new font made with nothing opened before, and an empty one is refused at the same
+// glyph.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "geometry/nodes_builder.h"
+#include "model/nodesunit_transform.h"
+#include "model/seams.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
+#include "support/scripted.h"
+#include "variation/varimod_install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void initProgram() {
+  static bool done = false;
+  zelktest::installQuietSeams();
+  VARIMOD::INSTALLVARIATIONHOOKS();
+  if (done) return;
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  done = true;
+}
+
+std::vector<char> bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Opens font (none when empty), makes a new font with the ASCII glyphs and saves it as out,
+// with a square drawn into glyph 3 when square is set.
+TTHMOD::TSAVERESULT newAfter(const std::string& font, bool square, const fs::path& out) {
+  initProgram();
+  if (!font.empty()) EXPECT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
+  EXPECT_TRUE(TTHMOD::NEWFONT(1000, true));
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 98);
+  ZELK3H::NTABLE.setName(1, 1, u"Zelk Test");
+  if (square) {
+    auto nodes = NODESUNIT::newNodes();
+    geomtest::addSquare(*nodes, 100, 0, 400);
+    nodes->AdvanceX = 605;
+    nodes->Bounds = NODESUNIT::BOUNDS_GLYPHN(*nodes);  // as the editor leaves it
+    TTHMOD::CLOSEGLYPH(*nodes, 4);
+  }
+  TTHMOD::OUTPUTTYPE = 0;
+  return TTHMOD::SAVEFONT(0, 0, out.string(), false, false);
+}
+
+TEST(SaveNewFont, AfterAnOpenedFontSavesAsAFreshOne) {
+  zelktest::TempDir dir;
+  ASSERT_EQ(newAfter("", true, dir / "fresh.ttf"), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  const std::vector<char> fresh = bytes(dir / "fresh.ttf");
+  ASSERT_FALSE(fresh.empty());
+  for (const char* font : {"DejaVuSans.ttf", "marks-fixture.ttf", "NotoSansLycian-Regular.ttf", "quad-tricky.ttf"}) {
+    // no outline drawn: the glyf table would be empty, refused while the last glyph is written
+    EXPECT_EQ(newAfter(font, false, dir / "empty.ttf"), TTHMOD::TSAVERESULT::FAILED) << font;
+    EXPECT_EQ(TTHMOD::ETRACK, 2000 + 98) << font;
+    const fs::path out = dir / (std::string("new-") + font);
+    ASSERT_EQ(newAfter(font, true, out), TTHMOD::TSAVERESULT::WRITTEN) << font << " " << TTHMOD::ETRACK;
+    EXPECT_EQ(bytes(out), fresh) << font;
+  }
+}
+
+}  // namespace
