@@ -116,8 +116,9 @@ int32_t ABOUT_DLG(QWidget*) {
   return runSessionForm<DLG_ABOUT::Tform_about>();
 }
 int32_t NEW_DLG(QWidget*) { return runForm<DLG_NEW::Tform_new>(); }
-int32_t ALIGN_DLG(QWidget*) { return runForm<DLG_ALIGN::TForm_Align>(); }
-int32_t STEM_DLG(QWidget*) { return runForm<DLG_STEM::TForm_stem>(); }
+// the zone is applied by the command, which marks the font only when the zone really changed
+int32_t ALIGN_DLG(QWidget*) { return runCheckedForm<DLG_ALIGN::TForm_Align>(); }
+int32_t STEM_DLG(QWidget*) { return runCheckedForm<DLG_STEM::TForm_stem>(); }
 int32_t OPTIONS_DLG(QWidget*) { return runSessionForm<DLG_PREFERENCES::Tform_preferences>(); }
 int32_t PREVIEWTEXT_DLG(QWidget*) { return runSessionForm<DLG_PREVIEWTEXT::TForm_previewtext>(); }
 
@@ -152,9 +153,10 @@ int32_t METRIC_DLG(QWidget*) {
   DIABASE::VAR_METRICS_INDEX = 0;
   return runCheckedForm<DLG_METRICS::Tform_metrics>();
 }
-int32_t TBPOLY_DLG(QWidget*) { return runForm<DLG_TBPOLY::Tform_tbpoly>(); }
+// the options of the drawing tools are kept with the program, not in the font
+int32_t TBPOLY_DLG(QWidget*) { return runSessionForm<DLG_TBPOLY::Tform_tbpoly>(); }
 int32_t TBSIMPLIFY_DLG(QWidget*) { return runForm<DLG_TBSIMPLIFY::TForm_tbsimplify>(); }
-int32_t TBRECT_DLG(QWidget*) { return runForm<DLG_TBRECT::Tform_tbrect>(); }
+int32_t TBRECT_DLG(QWidget*) { return runSessionForm<DLG_TBRECT::Tform_tbrect>(); }
 int32_t STRETCH_DLG(QWidget*) { return runForm<DLG_STRETCH::TForm_Stretch>(); }
 int32_t ROTATE_DLG(QWidget*) { return runForm<DLG_ROTATE::Tform_rotate>(); }
 int32_t STROKE_DLG(QWidget*, bool ps) {

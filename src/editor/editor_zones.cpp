@@ -8,6 +8,7 @@
 #include "app/diabase.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_status.h"
@@ -100,12 +101,13 @@ void hmAdd_30Click() {
 void hmEdit_31Click() {
   const int k = DIABASE::BLUEINDEX;
   if (!ZELK3::FOPEN || k < 1 || k > count()) return;
+  const ZELK3::TFONTCHANGECHECK check;  // a zone given its own top and bottom changes nothing
   DIABASE::ATOP = zones().ZONETOP[k];
   DIABASE::ABOTTOM = zones().ZONEBOTTOM[k];
   if (!runDialog()) return;
   if (CHECKZONE(DIABASE::ATOP, DIABASE::ABOTTOM, static_cast<int16_t>(k))) {
     setZone(k, DIABASE::ATOP, DIABASE::ABOTTOM);
-    changed();
+    ZELK3::REPAINTEDIT();
   } else {
     overlapMessage();
   }

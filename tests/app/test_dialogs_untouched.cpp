@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
@@ -22,6 +23,10 @@
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/editor_pointcmds.h"
 #include "editor/editor_rightbutton.h"
+#include "editor/editor_zones.h"
+#include "editor/dlg_tbpoly.h"
+#include "editor/dlg_tbrect.h"
+#include "fontio/ui/dlg_stem.h"
 #include "fontwindows/dlg_gmetrics.h"
 #include "editor/dialog_script.h"
 #include "fontio/tthmod_loadfont.h"
@@ -29,6 +34,7 @@
 #include "model/groups.h"
 #include "model/nodesunit_core.h"
 #include "model/windows2.h"
+#include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 
@@ -119,6 +125,7 @@ class FontDialogs : public ::testing::TestWithParam<TFontDialog> {
     ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
     DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
     GROUPS::CLEARGROUPS();
+    ZELK3H::TTOOLBOX = ZELK3H::TTOOLOPTIONS{};
     sessiontest::resetSession();
   }
   zelktest::TempDir dir;
@@ -219,6 +226,36 @@ int32_t deleteGlyphs(uint32_t answer) {
   return TTHDIA::MROK;
 }
 
+// The baseline zone (0 to -20), chosen for editing as the zone menu chooses it.
+void prepareZone() {
+  ZELK3H::CCDSTORE.NUMZONES = 1;
+  ZELK3H::CCDSTORE.ZONETOP[1] = 0;
+  ZELK3H::CCDSTORE.ZONEBOTTOM[1] = -20;
+  DIABASE::BLUEINDEX = 1;
+}
+int32_t editZone() {
+  PANELMAIN::hmEdit_31Click();
+  return TTHDIA::MROK;
+}
+// Stem widths whose standard widths are in their lists, as the stem dialog writes them back (a
+// standard width missing from its list, as in Cantarell, is added to it by OK).
+void prepareStems() {
+  ZELK3H::TCCDSTORE& c = ZELK3H::CCDSTORE;
+  c.STDHW = 80;
+  c.STEMSNAPH = {};
+  c.STEMSNAPH.COUNT = 2;
+  c.STEMSNAPH.VALUE[1] = 80;
+  c.STEMSNAPH.VALUE[2] = 90;
+  c.STDVW = 85;
+  c.STEMSNAPV = {};
+  c.STEMSNAPV.COUNT = 1;
+  c.STEMSNAPV.VALUE[1] = 85;
+}
+int32_t stemWidths() {
+  PANELMAIN::hmStem_34Click();
+  return TTHDIA::MROK;
+}
+
 const TFontDialog kFontDialogs[] = {
     {"GaspUnchanged", {}, [] { return TTHDIA::GASP_DLG(nullptr); }, {}, false},
     {"GaspRangeAdded", {}, [] { return TTHDIA::GASP_DLG(nullptr); },
@@ -315,6 +352,35 @@ const TFontDialog kFontDialogs[] = {
     {"ShortcutKeysUnchanged", {}, [] { ZELKMAIN::ACTION_SHORTCUTS(); return TTHDIA::MROK; }, {}, false},
     {"DeleteGlyphsAnsweredNo", {}, [] { return deleteGlyphs(WINDOWS2::IDNO); }, {}, false},
     {"DeleteGlyphsAnsweredYes", {}, [] { return deleteGlyphs(WINDOWS2::IDYES); }, {}, true},
+    // the hint values
+    {"AlignmentZoneUnchanged", prepareZone, editZone, {}, false},
+    {"AlignmentZoneTopTyped", prepareZone, editZone, [](QDialog* d) { typeInto(d, "d_top", QStringLiteral("5")); },
+     true},
+    {"StemWidthsUnchanged", prepareStems, stemWidths, {}, false},
+    {"StemWidthsForceBoldToggled", prepareStems, stemWidths,
+     [](QDialog* d) {
+       auto* form = dynamic_cast<DLG_STEM::TForm_stem*>(d);
+       ASSERT_NE(form, nullptr);
+       form->d_forcebold->click();
+     },
+     true},
+    // the options of the rectangle and polygon tools are kept with the program, not in the font
+    {"RectangleOptionsUnchanged", {}, [] { return TTHDIA::TBRECT_DLG(nullptr); }, {}, false},
+    {"RectangleOptionsRadiusTyped", {}, [] { return TTHDIA::TBRECT_DLG(nullptr); },
+     [](QDialog* d) {
+       auto* form = dynamic_cast<DLG_TBRECT::Tform_tbrect*>(d);
+       ASSERT_NE(form, nullptr);
+       form->dtb_rectradius->setText(QStringLiteral("40"));
+     },
+     false},
+    {"PolygonOptionsUnchanged", {}, [] { return TTHDIA::TBPOLY_DLG(nullptr); }, {}, false},
+    {"PolygonOptionsStarChosen", {}, [] { return TTHDIA::TBPOLY_DLG(nullptr); },
+     [](QDialog* d) {
+       auto* form = dynamic_cast<DLG_TBPOLY::Tform_tbpoly*>(d);
+       ASSERT_NE(form, nullptr);
+       form->dtb_star->click();
+     },
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FontDialogs, ::testing::ValuesIn(kFontDialogs), caseName);
