@@ -19,21 +19,14 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void initProgram() {
-  static bool done = false;
-  zelktest::installQuietSeams();
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { zelktest::initFontProgram(); }
 
 std::string compareScript() {
   std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "lossless_compare.py", std::ios::binary);

@@ -20,6 +20,7 @@
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 #include "variation/varimod_install.h"
 
@@ -27,16 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void initProgram() {
-  static bool done = false;
-  zelktest::installQuietSeams();
-  VARIMOD::INSTALLVARIATIONHOOKS();
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
 
 std::vector<char> bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

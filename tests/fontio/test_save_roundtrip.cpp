@@ -16,6 +16,7 @@
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 #include "test_save_support.h"
 #include "variation/varimod_install.h"
@@ -26,16 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void initProgram() {
-  static bool done = false;
-  zelktest::installQuietSeams();
-  VARIMOD::INSTALLVARIATIONHOOKS();  // the program reads the variation tables of every font it opens
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
 
 bool haveTool(const std::string& name) { return zelktest::runCommand("command -v " + name + " >/dev/null 2>&1") == 0; }
 

@@ -20,6 +20,7 @@
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 
 namespace {
@@ -28,15 +29,7 @@ namespace fs = std::filesystem;
 using ZELK3H::METRICS;
 using ZELK3H::NTABLE;
 
-void initProgram() {
-  static bool done = false;
-  zelktest::installQuietSeams();
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { zelktest::initFontProgram(); }
 
 int32_t fixed(double degrees) { return int32_t(degrees * 65536.0); }
 

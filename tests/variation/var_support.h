@@ -20,6 +20,7 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 #include "variation/interpolate.h"
 #include "variation/interpolate_walk.h"
@@ -30,16 +31,7 @@ namespace vartest {
 
 namespace fs = std::filesystem;
 
-inline void initProgram() {
-  static bool done = false;
-  zelktest::installQuietSeams();
-  VARIMOD::INSTALLVARIATIONHOOKS();
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+inline void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
 
 inline bool openFont(const fs::path& path) {
   initProgram();
