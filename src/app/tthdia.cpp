@@ -199,7 +199,8 @@ int32_t SELGROUP_DLG(QWidget*) {
 int32_t COLCONVERT_DLG(QWidget*) { return runForm<DLG_COLCONVERT::Tform_colconvert>(); }
 int32_t SBIXPPEM_DLG(QWidget*, uint16_t index) {
   DLG_PPEM::PPEM_INDEX = index;
-  runForm<DLG_PPEM::Tform_ppem>();
+  // the command applies a ppem that differs and marks the font; the same ppem changes nothing
+  runCheckedForm<DLG_PPEM::Tform_ppem>();
   return DLG_PPEM::PPEM_VALUE;
 }
 int32_t LAYER_DLG(QWidget*) { return runForm<DLG_LAYER::Tform_layer>(); }

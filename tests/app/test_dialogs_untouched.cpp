@@ -59,6 +59,11 @@ TEST(ConfirmedDialogs, OnlyDialogsThatEditMarkTheFont) {
       // closed at once, these dialogs write nothing: the font stays as it was
       {"Gasp", [] { return TTHDIA::GASP_DLG(nullptr); }, false},
       {"Font information", [] { return TTHDIA::DESCRIPTION_DLG(nullptr); }, false},
+      // the strike's ppem given back as shown: nothing to apply
+      {"Strike ppem", [] {
+         TTHDIA::SBIXPPEM_DLG(nullptr, 1);
+         return TTHDIA::MROK;
+       }, false},
   };
   for (const TDialogCase& c : cases) {
     sessiontest::resetSession();
