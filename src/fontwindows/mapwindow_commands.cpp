@@ -74,7 +74,9 @@ void setBatchRange() {
 
 void SETCMAPBUTTONS() {
   if (!HCMAPWND) return;
-  const bool on = ZELK3::CMAPSEL != 0 && !ONREFERENCEFONT();
+  // Map, Unmap and Edit act on a selected row of an open font (without a font the window lists the
+  // code page's characters only, and the buttons would do nothing)
+  const bool on = ZELK3::FOPEN && ZELK3::CMAPSEL != 0 && !ONREFERENCEFONT();
   for (QPushButton* b : {HCMAPWND->hb1, HCMAPWND->hb2, HCMAPWND->hb3}) b->setEnabled(on);
 }
 

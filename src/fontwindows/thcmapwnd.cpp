@@ -226,7 +226,7 @@ void Thcmapwnd::setActiveBox() {
     hcheck->setEnabled(false);
     return;
   }
-  hcheck->setEnabled(true);
+  hcheck->setEnabled(ZELK3::FOPEN);  // the range bits belong to an open font
   hcheck->setChecked(view == VIEW_SCRIPTS ? ZELK3H::GETRANGEBIT(uint16_t(r)) : ZELK3H::GETPAGEBIT(uint16_t(r)));
 }
 
@@ -294,6 +294,8 @@ void Thcmapwnd::initcmap() {
   hcombo2->hide();
   refreshScrollRange();
   hcScrollBar->setValue(0);
+  // the buttons enabled above follow the selection and the font from here on
+  SETCMAPBUTTONS();
   hclist->update();
 }
 

@@ -78,15 +78,44 @@ def first_start(s):
     s.check({"hmOpen_1001", "hmNew_1000", "hmExit_1006"} <= enabled, f"start-up commands disabled: {enabled}")
     s.check(not enabled & {"hmSaveas_1002", "hmClose_1003", "hmUndo_1199"},
             f"font commands enabled without a font: {enabled}")
+    # the map window lists the code page without a font: Map, Unmap, Edit and "active" stay
+    # disabled, also after a cancelled File > Open and a click on one of its rows
+    check_map_buttons(s, False, "at start", MAP_BUTTONS)
+    s.activate("hwindow")
+    s.key("ctrl+o")
+    s.wait_dialog("the file dialog opens")
+    s.key("Escape")
+    s.wait(lambda st: not s.dialogs(st), "the file dialog closes")
+    check_map_buttons(s, False, "after a cancelled File > Open", MAP_BUTTONS)
+    lst = s.widget("hclist")["rect"]
+    click_glyph_row(s, 4)
+    s.wait_for(lambda: s.count_colour(lst, SELECTED_ROW) > 200, "the clicked row is drawn selected")
+    check_map_buttons(s, False, "after a click on a row", MAP_BUTTONS)
+    s.shot("map-without-font")
     s.activate("hwindow")
     s.key("ctrl+q")
     s.quit_program()
 
 
-def double_click_glyph_row(s, row):
+MAP_BUTTONS = ("hb1", "hb2", "hb3", "hcheck")
+SELECTED_ROW = (0, 200, 255)  # the map window's selection colour
+
+
+def check_map_buttons(s, enabled, when, names=MAP_BUTTONS[:3]):
+    """The map window's Map, Unmap and Edit buttons (or the controls named) enabled or not."""
+    state = {n: s.widget(n, "hcmapwnd")["enabled"] for n in names}
+    s.check(all(v == enabled for v in state.values()),
+            f"map window buttons {when}: {state}, expected {'enabled' if enabled else 'disabled'}")
+
+
+def click_glyph_row(s, row, double=False):
     lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
     r = lst["rect"]
-    s.click(r["x"] + s.px(30), r["y"] + s.px(25 + row * 51), double=True)
+    s.click(r["x"] + s.px(30), r["y"] + s.px(25 + row * 51), double=double)
+
+
+def double_click_glyph_row(s, row):
+    click_glyph_row(s, row, double=True)
 
 
 @scenario  # noqa: F821
@@ -102,12 +131,16 @@ def open_and_browse(s):
     s.shot("file-menu-open")
     s.close_menus()
     first = s.editor()["glyph"]
+    # with the font open and nothing selected the map buttons wait for a row
+    check_map_buttons(s, False, "with a font and no row selected")
     # a double click on a glyph of the map window: the canvas shows it without the pointer moving
     # over the canvas
     double_click_glyph_row(s, 4)
     st = s.wait(lambda st: st if st["editor"]["glyph"] != first else None, "the double-clicked glyph becomes current")
     glyph = st["editor"]["glyph"]
     s.wait(lambda st: st["status"][1].startswith(f"Glyph #: {glyph - 1}"), "the status bar names the glyph")
+    s.wait(lambda st: all(w["enabled"] for w in st["widgets"] if w["name"] in MAP_BUTTONS[:3]),
+           "Map, Unmap and Edit enabled for the selected row")
     points = [p for p in st["editor"]["points"] if p["on"]]
     s.check(len(points) >= 3, f"glyph {glyph} has too few points to see: {points}")
     canvas = st["editor"]["canvas"]
