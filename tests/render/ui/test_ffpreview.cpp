@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 #include "app/test_filecmds_support.h"
@@ -139,7 +140,9 @@ TEST_F(FullFontPreview, GridAtTheScreenRatio) {
     const FT_Bitmap& bm = FFPREVIEWWINDOW::PREVIEWBITMAP();
     EXPECT_EQ(int(bm.width), QZDRAW::QT_DEVICEPIXELS(f.hffpreviewpanel->width(), r));
     EXPECT_EQ(int(bm.rows), QZDRAW::QT_DEVICEPIXELS(f.hffpreviewpanel->height(), r));
-    EXPECT_EQ(FREETYPEMAN::CFONT.pixelSize, FTT::FTT_PIXELSIZE(FFOPTIONS::TFFPARAMS.gridSize, r));
+    // the point size in pixels at 96 per inch, rounded, then times the ratio
+    const double pixels = std::round(96 * FFOPTIONS::TFFPARAMS.gridSize / 72);
+    EXPECT_EQ(FREETYPEMAN::CFONT.pixelSize, std::lround(pixels * r));
     EXPECT_EQ(f.hffpreviewScroll->maximum(), std::max(FTT::YMAX - f.hffpreviewpanel->height() + 100, 0));
     // the bitmap's ink shows dark at the same device pixels
     const QImage img = f.hffpreviewpanel->grab().toImage();
