@@ -29,8 +29,6 @@ int32_t pixels(double points) { return static_cast<int32_t>(zelk::pround(SCREEND
 
 bool blankOrControl(char16_t c) { return c <= 0x20; }
 
-double ratioOf(const FTTEXTFLAG& f) { return std::isfinite(f.pixelRatio) && f.pixelRatio > 0 ? f.pixelRatio : 1.0; }
-
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
 std::u16string fromUtf8(const std::string& s) {
   std::u16string out;
@@ -133,7 +131,7 @@ TGLYPHARRAY FTT_CREATEGLYPHARRAY(FT_Face face, const std::u16string& text, bool 
 
 int32_t FTT_PIXELSIZE(double points, double ratio) {
   const int32_t logical = pixels(points);
-  if (!std::isfinite(ratio) || ratio <= 0 || ratio == 1.0) return logical;
+  if (!(ratio > 0 && ratio <= 16) || ratio == 1.0) return logical;
   return static_cast<int32_t>(zelk::pround(logical * ratio));
 }
 
@@ -151,8 +149,8 @@ bool FTT_PUTPARAPREVIEW(FT_Bitmap& bitmap, FT_Face face, TGLYPHARRAY& glyphs, FT
   const int64_t h = std::max<int64_t>(zelk::pround(CFONT.heightRatio * 1.2 * paragraphs[0].size) + 3, 8);
   double y = double(zelk::pround(double(h) * 1.7) + 36);
   for (tparapreview& p : paragraphs) {
-    if (!flags.relayout && p.top != 0 && p.top > double(bitmap.rows) / ratioOf(flags) + YSCROLL) return true;
-    CFONT.pixelSize = FTT_PIXELSIZE(p.size, ratioOf(flags));
+    if (!flags.relayout && p.top != 0 && p.top > double(bitmap.rows) / flags.ratio() + YSCROLL) return true;
+    CFONT.pixelSize = FTT_PIXELSIZE(p.size, flags.ratio());
     const int32_t spacing = pixels(p.spacing);
     FTTEXTFLAG f = flags;
     f.lineExtent = spacing;
@@ -172,7 +170,7 @@ bool FTT_PUTGLYPHARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TG
   if (glyphs.empty()) return true;
   const double L = flags.left, R = flags.right, S = flags.lineExtent;
   const int32_t space = CFONT.spaceGlyph;
-  const double ratio = ratioOf(flags);
+  const double ratio = flags.ratio();
   const double rows = bitmap.rows / ratio;
   const bool colour = FREETYPEMAN::COLOURKIND() != 0 && flags.colourOn;
   int32_t prev = 0, line = 1;

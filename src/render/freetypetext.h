@@ -33,6 +33,8 @@ struct FTTEXTFLAG {
   bool colourOn = false;
   int32_t viewHeight = 0;
   double pixelRatio = 1.0;  // bitmap pixels per layout pixel
+  // The ratio, 1 for an unusable one.
+  double ratio() const { return pixelRatio > 0 && pixelRatio <= 16 ? pixelRatio : 1.0; }
 };
 
 // Glyph ids, -1 marking a paragraph break.

@@ -127,7 +127,7 @@ bool FTT_PUTGRIDPREVIEW(FT_Bitmap& bitmap, FT_Face face, FTTEXTFLAG flags) {
     captionBand = 16;
     cellHeight += 16;
   }
-  const double ratio = std::isfinite(flags.pixelRatio) && flags.pixelRatio > 0 ? flags.pixelRatio : 1.0;
+  const double ratio = flags.ratio();
   CFONT.pixelSize = FTT_PIXELSIZE(P, ratio);
   FREETYPEMAN::CLEARBMPBUFFER(bitmap);
   if (paragraphs.empty()) return true;
@@ -156,7 +156,7 @@ bool FTT_PUTGRIDPREVIEW(FT_Bitmap& bitmap, FT_Face face, FTTEXTFLAG flags) {
 int32_t FTT_PUTGRIDARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TGLYPHARRAY& glyphs, FTTEXTFLAG& flags,
                          int32_t cellW, int32_t cellH, int32_t cols, int32_t baseline, int32_t) {
   const bool colour = FREETYPEMAN::COLOURKIND() != 0 && flags.colourOn;
-  const double ratio = std::isfinite(flags.pixelRatio) && flags.pixelRatio > 0 ? flags.pixelRatio : 1.0;
+  const double ratio = flags.ratio();
   const double rows = bitmap.rows / ratio, extent = flags.lineExtent;
   int32_t column = 0;
   for (const int32_t entry : glyphs) {

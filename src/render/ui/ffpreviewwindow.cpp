@@ -185,6 +185,7 @@ void Tffpreview_form::CloseForm() {
 void Tffpreview_form::hffpreviewpanelPaint(QPainter& painter) {
   g_painting = true;
   QZDRAW::TQTCONTEXT dc(&painter);
+  // moved to a screen of another ratio since the last layout: lay out again at this one
   if (QZDRAW::QT_PIXELRATIO(&dc) != g_ratio && HFFPREVIEW == this) CREATEDISPLAY(true, false);
   const int w = hffpreviewpanel->width(), h = hffpreviewpanel->height();
   painter.fillRect(0, 0, w, h, Qt::white);
@@ -200,7 +201,8 @@ void Tffpreview_form::hffpreviewpanelPaint(QPainter& painter) {
   }
   if (g_previewBitmap.buffer) {
     // the whole bitmap, in window pixels rounded up
-    const auto bw = int32_t(std::ceil(g_previewBitmap.width / g_ratio)), bh = int32_t(std::ceil(g_previewBitmap.rows / g_ratio));
+    const auto bw = int32_t(std::ceil(g_previewBitmap.width / g_ratio));
+    const auto bh = int32_t(std::ceil(g_previewBitmap.rows / g_ratio));
     FREETYPEINT::FT_DRAW_BITMAP(&dc, 0, 0, bw, bh, kind == 3, g_previewBitmap, g_ratio);
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -287,7 +289,8 @@ void CREATEDISPLAY(bool resize, bool reload) {
   f->hffpreviewScroll->setPageStep(std::max(h - 50, 10));
   f->hffpreviewScroll->setSingleStep(3);
   // the panel's screen sets the bitmap's pixels per window pixel; a new ratio needs a new bitmap
-  const double ratio = f->hffpreviewpanel->devicePixelRatioF() > 0 ? f->hffpreviewpanel->devicePixelRatioF() : 1.0;
+  const double screenRatio = f->hffpreviewpanel->devicePixelRatioF();
+  const double ratio = screenRatio > 0 && screenRatio <= 16 ? screenRatio : 1.0;
   if (ratio != g_ratio) resize = true;
   g_ratio = ratio;
   if (resize) {
