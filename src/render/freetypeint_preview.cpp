@@ -37,6 +37,16 @@ double emOf(const TPreview& p) { return p.unitsPerEm == 0 ? 1000.0 : p.unitsPerE
 
 int32_t roundi(double v) { return static_cast<int32_t>(zelk::pround(v)); }
 
+// Bitmap pixels per window pixel: 1 unless the record holds a usable ratio.
+double ratioOf(const TPreview& p) {
+  return std::isfinite(p.pixelRatio) && p.pixelRatio > 0 && p.pixelRatio <= 16 ? p.pixelRatio : 1.0;
+}
+
+// The bitmap pixels that cover `logical` window pixels (rounded up; logical itself at ratio 1).
+int32_t devicePixels(int32_t logical, double ratio) {
+  return ratio == 1.0 ? logical : static_cast<int32_t>(std::ceil(logical * ratio - 1e-9));
+}
+
 // Rasterises the work outline anti-aliased into the preview's bitmap (nothing without one).
 void render(TPreview& p, TNOUTLINE& o) {
   if (!p.bitmap.buffer || o.outline.n_points == 0) return;
@@ -103,13 +113,14 @@ bool PV_CREATEPREVIEW(TPreview& p, const TNODES& outline) {
   NODESTOOUTLINE(outline, p.outline);
   FT_BBox bb{};
   FT_Outline_Get_BBox(&p.outline.outline, &bb);
-  const int32_t H = p.height;
-  // baseline rows above the bottom
+  const double ratio = ratioOf(p);
+  const int32_t H = p.height, W = devicePixels(p.width, ratio);
+  // baseline window rows above the bottom
   int32_t b = bb.yMax != 0 ? roundi(double(bb.yMin) / double(bb.yMax - bb.yMin + 1) * (14 - H)) : H - 10;
   b = std::max(b, 10);
   b = std::min(b, H - 10);
   if (bb.yMax < 1) b = H - 20;
-  const FT_Pos baseline = FT_Pos(b + 12) * 64;
+  const FT_Pos baseline = FT_Pos(roundi((b + 12) * ratio)) * 64;
   const double em = emOf(p);
   const int32_t w = roundi(double(bb.xMax - bb.xMin) / 64.0);
   int32_t s = w;
@@ -128,9 +139,9 @@ bool PV_CREATEPREVIEW(TPreview& p, const TNODES& outline) {
     p.inkWidth[static_cast<size_t>(i)] = roundi(w * scale);
     p.pixelSize[static_cast<size_t>(i)] = SIZELADDER[static_cast<size_t>(i)];
   };
-  const int32_t centred = p.width / 2 - cell(p.sizeIndex) / 2;
+  const int32_t centred = W / 2 - cell(p.sizeIndex) / 2;
   int32_t left = centred;
-  for (int i = p.sizeIndex; i <= LADDERSIZES && left < p.width; ++i) {
+  for (int i = p.sizeIndex; i <= LADDERSIZES && left < W; ++i) {
     draw(i, left);
     left += cell(i);
   }
@@ -147,11 +158,12 @@ bool PV_CREATEPREVIEW(TPreview& p, const TNODES& outline) {
 bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner) {
   if (p.unitsPerEm == 0) p.unitsPerEm = 1000;
   PV_CLEARBITMAP(p);
+  const double ratio = ratioOf(p);
   p.scale = p.textSize / emOf(p);
-  const FT_Pos baseline = FT_Pos(roundi(p.height * 0.25)) * 64;
-  p.baselineRow = roundi(p.height * 0.25);
+  p.baselineRow = roundi(p.height * 0.25 * ratio);
+  const FT_Pos baseline = FT_Pos(p.baselineRow) * 64;
   p.currentSlot = 0;
-  double pen = 10.0;
+  double pen = 10.0 * ratio;
   const bool variable = ZELK3H::VARON;
   const int32_t count = std::clamp(p.slotCount, 0, MAXSLOTS);
   static TTHMOD::TEMPGLYPH temp;

@@ -3,6 +3,9 @@
 // one size with the font's pair kerning (one glyph per character from the character map, no
 // shaping), and single glyphs centred in a box. Bitmap coordinates follow FreeType: x to the
 // right, y upward from the bottom row; the strip occupies the bottom rows of the bitmap.
+// The strip is drawn at the screen's resolution: its pixel sizes are bitmap pixels, shown one
+// bitmap pixel per device pixel, while its window keeps window pixels; pixelRatio (device pixels
+// per window pixel) converts between them, and at 1 both are the same.
 #pragma once
 
 #include <ft2build.h>
@@ -39,14 +42,14 @@ struct TPreview {
   FT_Bitmap bitmap{};                // 8-bit grey raster every rendering draws into
   int32_t bufferSize = 0;            // pitch x rows of the bitmap
   int32_t x = 0, y = 0;              // place in the main window when docked
-  uint16_t width = 0, height = 0;    // drawing area in pixels
+  uint16_t width = 0, height = 0;    // drawing area: window pixels (single glyph box: bitmap pixels)
   uint16_t requestedWidth = 0, requestedHeight = 0;  // bitmap size PV_CREATEBITMAP allocates
   TPVRECT frame;
   uint16_t rendered = 0;             // 0: the next paint renders again
   uint16_t unitsPerEm = 0;           // 0 is taken as 1000
-  double pixelRatio = 1.0;           // bitmap pixels per screen pixel of a single glyph's box
+  double pixelRatio = 1.0;           // bitmap pixels per window pixel
   uint8_t shown = 0;
-  // waterfall
+  // waterfall (widths in bitmap pixels)
   std::array<int32_t, LADDERSIZES + 1> cellWidth{};
   std::array<int32_t, LADDERSIZES + 1> inkWidth{};
   std::array<uint16_t, LADDERSIZES + 1> pixelSize{};
@@ -56,7 +59,7 @@ struct TPreview {
   // text line
   std::array<uint16_t, MAXSLOTS + 1> slotGlyph{};  // glyph index (0-based) of slots 1..slotCount
   std::string text;                               // ASCII with character entities
-  std::array<int32_t, MAXSLOTS + 2> slotX{};      // left edge of each slot; slotCount + 1: line end
+  std::array<int32_t, MAXSLOTS + 2> slotX{};      // left edge (bitmap column) of each slot; slotCount + 1: line end
   uint16_t parsed = 0;                            // 0: the next paint parses the text again
   int32_t slotCount = 0;
   uint16_t textSize = 32;                         // ppem, 4..160
@@ -68,7 +71,7 @@ struct TPreview {
   // colour glyphs of the text line: left out of the grey bitmap and drawn in colour over it
   uint8_t colourOn = 1;
   std::array<uint8_t, MAXSLOTS + 1> slotColour{};  // 1: slot i holds a colour glyph
-  std::array<double, MAXSLOTS + 1> slotOrigin{};   // x of slot i's glyph origin in pixels
+  std::array<double, MAXSLOTS + 1> slotOrigin{};   // x of slot i's glyph origin in bitmap pixels
   int32_t baselineRow = 0;                         // the text's baseline, bitmap rows from the bottom
   uint8_t atLocation = 0;                         // render the font at location
   TTHMOD::TTUPLES location{};
@@ -84,10 +87,13 @@ struct TPreview {
 bool PV_CREATEBITMAP(TPreview& p);
 // Clears the bitmap.
 void PV_CLEARBITMAP(TPreview& p);
-// The waterfall of an outline.
+// The waterfall of an outline: each ladder size in bitmap pixels, the row of cells centred on the
+// chosen size across the drawing area, the baseline as high above the bottom in window pixels as
+// at ratio 1.
 bool PV_CREATEPREVIEW(TPreview& p, const NODESUNIT::TNODES& outline);
 // The text line of the parsed slots; current is the glyph index being edited (shown with the
-// live outline), partner the glyph expected after it (0 = none).
+// live outline), partner the glyph expected after it (0 = none). The text size is in bitmap
+// pixels; the left margin and the baseline's height are window pixels.
 bool PV_CREATEPREVIEWSTRING(TPreview& p, uint16_t current, uint16_t partner);
 // One outline shifted by shift font units, its advance centred with a 50-pixel em. With a
 // pixelRatio r the bitmap holds the box at r times its size: the em is 50 r pixels and the

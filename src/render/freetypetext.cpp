@@ -129,6 +129,12 @@ TGLYPHARRAY FTT_CREATEGLYPHARRAY(FT_Face face, const std::u16string& text, bool 
   return out;
 }
 
+int32_t FTT_PIXELSIZE(double points, double ratio) {
+  const int32_t logical = pixels(points);
+  if (!(ratio > 0 && ratio <= 16) || ratio == 1.0) return logical;
+  return static_cast<int32_t>(zelk::pround(logical * ratio));
+}
+
 void FTT_LOADSINGLEPARADATA(double size, double spacing) { paragraphs.assign(1, tparapreview{size, spacing, 0, 0}); }
 
 void QUEUECOLOURGLYPH(double x, double y, uint16_t glyph) {
@@ -143,8 +149,8 @@ bool FTT_PUTPARAPREVIEW(FT_Bitmap& bitmap, FT_Face face, TGLYPHARRAY& glyphs, FT
   const int64_t h = std::max<int64_t>(zelk::pround(CFONT.heightRatio * 1.2 * paragraphs[0].size) + 3, 8);
   double y = double(zelk::pround(double(h) * 1.7) + 36);
   for (tparapreview& p : paragraphs) {
-    if (!flags.relayout && p.top != 0 && p.top > double(bitmap.rows) + YSCROLL) return true;
-    CFONT.pixelSize = pixels(p.size);
+    if (!flags.relayout && p.top != 0 && p.top > double(bitmap.rows) / flags.ratio() + YSCROLL) return true;
+    CFONT.pixelSize = FTT_PIXELSIZE(p.size, flags.ratio());
     const int32_t spacing = pixels(p.spacing);
     FTTEXTFLAG f = flags;
     f.lineExtent = spacing;
@@ -164,7 +170,8 @@ bool FTT_PUTGLYPHARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TG
   if (glyphs.empty()) return true;
   const double L = flags.left, R = flags.right, S = flags.lineExtent;
   const int32_t space = CFONT.spaceGlyph;
-  const double rows = bitmap.rows;
+  const double ratio = flags.ratio();
+  const double rows = bitmap.rows / ratio;
   const bool colour = FREETYPEMAN::COLOURKIND() != 0 && flags.colourOn;
   int32_t prev = 0, line = 1;
   for (const int32_t entry : glyphs) {
@@ -180,8 +187,8 @@ bool FTT_PUTGLYPHARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TG
     const auto glyph = static_cast<uint16_t>(entry);
     FT_Outline outline{};
     const bool drawable = FREETYPEMAN::CF_LOADGLYPH(face, glyph, outline);
-    const double advance = double(CFONT.glyphs[glyph].metrics.horiAdvance) / 64.0;
-    double k = (prev != 0 && flags.kerning) ? FREETYPEMAN::CT_GET_KERNING(face, uint32_t(prev), glyph) : 0;
+    const double advance = double(CFONT.glyphs[glyph].metrics.horiAdvance) / 64.0 / ratio;
+    double k = (prev != 0 && flags.kerning) ? FREETYPEMAN::CT_GET_KERNING(face, uint32_t(prev), glyph) / ratio : 0;
     const double right = double(zelk::pround(advance + x + k));
     if (right > R || (entry == space && right > R - 60)) {
       x = L;
@@ -196,7 +203,7 @@ bool FTT_PUTGLYPHARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TG
     const double vy = y - YSCROLL;
     if (-S < vy && vy < S + rows) {
       if (colour && FREETYPEMAN::ISCOLOURGLYPH(glyph)) QUEUECOLOURGLYPH(x, vy, glyph);
-      else if (drawable) FREETYPEMAN::BMPBUFFER_PUTGLYPH(bitmap, outline, x, vy);
+      else if (drawable) FREETYPEMAN::BMPBUFFER_PUTGLYPH(bitmap, outline, x * ratio, vy * ratio);
     }
     x += advance;
     prev = glyph;

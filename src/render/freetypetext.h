@@ -3,7 +3,9 @@
 // grouped by Unicode block, then the glyphs no code reaches. Plain glyphs are rasterised into the
 // coverage bitmap of FREETYPEMAN; colour glyphs are queued and drawn afterwards into the window.
 // Layout y values are in pixels from the top of the whole layout; YSCROLL is subtracted to place
-// them in the view.
+// them in the view. Layout pixels are the window's; the coverage bitmap holds pixelRatio bitmap
+// pixels per layout pixel (the screen's device pixels), glyphs being rasterised at the pixel size
+// of their point size times the ratio.
 #pragma once
 
 #include <ft2build.h>
@@ -30,6 +32,9 @@ struct FTTEXTFLAG {
   int32_t captionNames = 0;  // 1 glyph names, 0 code values
   bool colourOn = false;
   int32_t viewHeight = 0;
+  double pixelRatio = 1.0;  // bitmap pixels per layout pixel
+  // The ratio, 1 for an unusable one.
+  double ratio() const { return pixelRatio > 0 && pixelRatio <= 16 ? pixelRatio : 1.0; }
 };
 
 // Glyph ids, -1 marking a paragraph break.
@@ -83,6 +88,9 @@ void FTT_INIT();
 std::u16string FTT_LOADSAMPLETEXT(const std::string& file);
 TGLYPHARRAY FTT_CREATEGLYPHARRAY(FT_Face face, const std::u16string& text, bool hideUnmapped);
 void FTT_LOADSINGLEPARADATA(double size, double spacing);
+// The bitmap pixel size of a point size: its pixels at SCREENDPI rounded, then times the ratio
+// rounded.
+int32_t FTT_PIXELSIZE(double points, double ratio);
 bool FTT_PUTPARAPREVIEW(FT_Bitmap& bitmap, FT_Face face, TGLYPHARRAY& glyphs, FTTEXTFLAG flags);
 bool FTT_PUTGLYPHARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TGLYPHARRAY& glyphs, FTTEXTFLAG flags);
 // The value rounded to one decimal: 12 gives "12", 12.5 "12.5", 12.25 "12.2".

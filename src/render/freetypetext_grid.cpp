@@ -127,7 +127,8 @@ bool FTT_PUTGRIDPREVIEW(FT_Bitmap& bitmap, FT_Face face, FTTEXTFLAG flags) {
     captionBand = 16;
     cellHeight += 16;
   }
-  CFONT.pixelSize = iround(SCREENDPI * P / 72.0);
+  const double ratio = flags.ratio();
+  CFONT.pixelSize = FTT_PIXELSIZE(P, ratio);
   FREETYPEMAN::CLEARBMPBUFFER(bitmap);
   if (paragraphs.empty()) return true;
   // The groups hold row positions: cells of another size or another column count need new ones.
@@ -143,7 +144,7 @@ bool FTT_PUTGRIDPREVIEW(FT_Bitmap& bitmap, FT_Face face, FTTEXTFLAG flags) {
     if (g.first == -2) break;
     double x = flags.left;
     double y = double(g.top);
-    if (double(g.top) > double(bitmap.rows) + YSCROLL) break;
+    if (double(g.top) > double(bitmap.rows) / ratio + YSCROLL) break;
     const bool nextUnblocked = gi + 1 < blockGroups.size() && blockGroups[gi + 1].block == -1;
     if (!(g.bottom >= YSCROLL || nextUnblocked)) continue;
     TGLYPHARRAY glyphs = GROUPGLYPHS(g);
@@ -155,7 +156,8 @@ bool FTT_PUTGRIDPREVIEW(FT_Bitmap& bitmap, FT_Face face, FTTEXTFLAG flags) {
 int32_t FTT_PUTGRIDARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, TGLYPHARRAY& glyphs, FTTEXTFLAG& flags,
                          int32_t cellW, int32_t cellH, int32_t cols, int32_t baseline, int32_t) {
   const bool colour = FREETYPEMAN::COLOURKIND() != 0 && flags.colourOn;
-  const double rows = bitmap.rows, extent = flags.lineExtent;
+  const double ratio = flags.ratio();
+  const double rows = bitmap.rows / ratio, extent = flags.lineExtent;
   int32_t column = 0;
   for (const int32_t entry : glyphs) {
     if (++column > cols) {
@@ -171,9 +173,9 @@ int32_t FTT_PUTGRIDARRAY(FT_Bitmap& bitmap, FT_Face face, double& x, double& y, 
       FT_Outline outline{};
       if (FREETYPEMAN::CF_LOADGLYPH(face, glyph, outline)) {
         const FT_Glyph_Metrics& m = CFONT.glyphs[glyph].metrics;
-        const double ox = x + (cellW - double(m.width) / 64.0) / 2.0 - double(m.horiBearingX) / 64.0;
+        const double ox = x + (cellW - double(m.width) / 64.0 / ratio) / 2.0 - double(m.horiBearingX) / 64.0 / ratio;
         if (colour && FREETYPEMAN::ISCOLOURGLYPH(glyph)) QUEUECOLOURGLYPH(ox, vy, glyph);
-        else FREETYPEMAN::BMPBUFFER_PUTGLYPH(bitmap, outline, ox, vy);
+        else FREETYPEMAN::BMPBUFFER_PUTGLYPH(bitmap, outline, ox * ratio, vy * ratio);
       }
     }
     x += cellW;

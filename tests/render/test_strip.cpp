@@ -3,6 +3,7 @@
 // the strip's text with its character entities.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <sstream>
 
@@ -125,6 +126,59 @@ TEST_P(StripBox, SingleGlyphBox) {
 INSTANTIATE_TEST_SUITE_P(Ratios, StripBox,
                          ::testing::Values(BoxCase{1.0, 170, 40, 60, 64}, BoxCase{1.25, 213, 50, 75, 80},
                                            BoxCase{2.0, 340, 80, 120, 128}));
+
+// The strip at a screen's pixel ratio r: a bitmap of r times the window's pixels on each side
+// (rounded up), the waterfall's pixel sizes in bitmap pixels (cells as wide as at ratio 1) on a
+// baseline r times as high, and a text line at r times the size laid out r times as wide.
+class StripRatio : public ::testing::TestWithParam<double> {};
+
+int lowestInkRow(const TPreview& p) {
+  for (int r = 0; r < int(p.bitmap.rows); ++r)
+    if (inkInRow(p, r) > 0) return r;
+  return -1;
+}
+
+std::unique_ptr<TPreview> stripAt(double ratio) {
+  auto p = newPreview(uint16_t(std::ceil(400 * ratio - 1e-9)), uint16_t(std::ceil(100 * ratio - 1e-9)));
+  p->width = 400;  // the window's drawing area
+  p->height = 100;
+  p->pixelRatio = ratio;
+  p->unitsPerEm = 1000;
+  return p;
+}
+
+TEST_P(StripRatio, WaterfallAndTextLine) {
+  const double r = GetParam();
+  auto one = stripAt(1.0), p = stripAt(r);
+  EXPECT_EQ(p->bitmap.rows, unsigned(std::ceil(100 * r - 1e-9)));
+  auto n = NODESUNIT::newNodes();
+  rendertest::addPolygon(*n, {{0, 0}, {500, 0}, {500, 700}, {0, 700}});
+  n->AdvanceX = 600;
+  FREETYPEINT::PV_CREATEPREVIEW(*one, *n);
+  FREETYPEINT::PV_CREATEPREVIEW(*p, *n);
+  EXPECT_EQ(p->pixelSize[17], 48);
+  for (int i = 1; i <= FREETYPEINT::LADDERSIZES; ++i) {
+    if (one->pixelSize[size_t(i)] != 0) {
+      EXPECT_EQ(p->cellWidth[size_t(i)], one->cellWidth[size_t(i)]) << i;
+    }
+  }
+  EXPECT_GE(p->sizesDrawn, one->sizesDrawn);
+  ASSERT_GT(lowestInkRow(*one), 0);
+  EXPECT_EQ(lowestInkRow(*p), zelk::pround(lowestInkRow(*one) * r));
+
+  ASSERT_TRUE(rendertest::openShared("LiberationSans-Regular.ttf"));
+  for (auto* q : {one.get(), p.get()}) {
+    q->unitsPerEm = ZELK3H::METRICS.unitsPerEm;
+    q->textSize = uint16_t(zelk::pround(32 * q->pixelRatio));
+    FREETYPEINT::PV_PARSEPREVIEW(*q, "HAVE");
+    ASSERT_TRUE(FREETYPEINT::PV_CREATEPREVIEWSTRING(*q, 0xFFFF, 0));
+  }
+  EXPECT_EQ(p->baselineRow, zelk::pround(25 * r));
+  EXPECT_EQ(lowestInkRow(*p), p->baselineRow);  // H stands on the baseline
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(p->slotX[size_t(i)], one->slotX[size_t(i)] * r, 1.0) << "slot " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, StripRatio, ::testing::Values(1.0, 1.25, 2.0));
 
 // The glyph of a character of the open font.
 uint16_t glyphOf(uint32_t code) { return TTHMOD::GETCMAPEX(code); }

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/tthdia.h"
@@ -43,6 +44,8 @@ FT_Bitmap g_previewBitmap{};
 FTT::TGLYPHARRAY g_sampleGlyphs;
 FTT::FTTEXTFLAG g_previewFlags;
 bool g_painting = false;
+// Bitmap pixels per window pixel of the current layout: the ratio of the panel's screen.
+double g_ratio = 1.0;
 int g_mouseX = 0, g_mouseY = 0;
 // The bridge's variation switch as it was before the window set it.
 bool g_savedVarOn = false;
@@ -80,6 +83,17 @@ FTT::FTTEXTFLAG& PREVIEWFLAGS() { return g_previewFlags; }
 TPreviewPanel::TPreviewPanel(Tffpreview_form* form) : QWidget(form), form_(form) {
   setObjectName(QStringLiteral("hffpreviewpanel"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool TPreviewPanel::event(QEvent* e) {
+  // on another screen, or the same one scaled anew, the next paint lays out at its ratio
+  const bool moved = e->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                     || e->type() == QEvent::DevicePixelRatioChange
+#endif
+      ;
+  if (moved) update();
+  return QWidget::event(e);
 }
 
 void TPreviewPanel::paintEvent(QPaintEvent*) {
@@ -171,6 +185,8 @@ void Tffpreview_form::CloseForm() {
 void Tffpreview_form::hffpreviewpanelPaint(QPainter& painter) {
   g_painting = true;
   QZDRAW::TQTCONTEXT dc(&painter);
+  // moved to a screen of another ratio since the last layout: lay out again at this one
+  if (QZDRAW::QT_PIXELRATIO(&dc) != g_ratio && HFFPREVIEW == this) CREATEDISPLAY(true, false);
   const int w = hffpreviewpanel->width(), h = hffpreviewpanel->height();
   painter.fillRect(0, 0, w, h, Qt::white);
   if (TFFPARAMS.palette < 1 || TFFPARAMS.palette > CFONT.numPalettes) TFFPARAMS.palette = 1;
@@ -183,9 +199,12 @@ void Tffpreview_form::hffpreviewpanelPaint(QPainter& painter) {
     QZDRAW::QT_DRAWBUFFEROVER(&dc, 0, 0);
     QZDRAW::QT_RELEASEBUFFER();
   }
-  if (g_previewBitmap.buffer)
-    FREETYPEINT::FT_DRAW_BITMAP(&dc, 0, 0, int32_t(g_previewBitmap.width), int32_t(g_previewBitmap.rows), kind == 3,
-                                g_previewBitmap);
+  if (g_previewBitmap.buffer) {
+    // the whole bitmap, in window pixels rounded up
+    const auto bw = int32_t(std::ceil(g_previewBitmap.width / g_ratio));
+    const auto bh = int32_t(std::ceil(g_previewBitmap.rows / g_ratio));
+    FREETYPEINT::FT_DRAW_BITMAP(&dc, 0, 0, bw, bh, kind == 3, g_previewBitmap, g_ratio);
+  }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (kind == 1 || kind == 2)
     FTT::FTT_PUTCOLOURGLYPHS(&dc, nullptr, 0, 0, 0, TFFPARAMS.palette, size, g_previewFlags);
@@ -269,9 +288,14 @@ void CREATEDISPLAY(bool resize, bool reload) {
   const int w = std::max(f->hffpreviewpanel->width(), 1), h = std::max(f->hffpreviewpanel->height(), 1);
   f->hffpreviewScroll->setPageStep(std::max(h - 50, 10));
   f->hffpreviewScroll->setSingleStep(3);
+  // the panel's screen sets the bitmap's pixels per window pixel; a new ratio needs a new bitmap
+  const double screenRatio = f->hffpreviewpanel->devicePixelRatioF();
+  const double ratio = screenRatio > 0 && screenRatio <= 16 ? screenRatio : 1.0;
+  if (ratio != g_ratio) resize = true;
+  g_ratio = ratio;
   if (resize) {
     FREETYPEMAN::CLEAR_SBIX_BUFFER();
-    FREETYPEMAN::INITBMPBUFFER(g_previewBitmap, w, h);
+    FREETYPEMAN::INITBMPBUFFER(g_previewBitmap, QZDRAW::QT_DEVICEPIXELS(w, ratio), QZDRAW::QT_DEVICEPIXELS(h, ratio));
   }
   if (reload) {
     FREETYPEMAN::CLEAR_SBIX_BUFFER();
@@ -290,6 +314,7 @@ void CREATEDISPLAY(bool resize, bool reload) {
   flags.maxLines = 0;
   flags.relayout = resize || reload;
   flags.kerning = TFFPARAMS.kerning;
+  flags.pixelRatio = ratio;
   FTT::FTT_LOADSINGLEPARADATA(TFFPARAMS.paragraphSize, TFFPARAMS.lineSpacing);
   FREETYPEINT::FT_TUPLE = TFFPARAMS.location.tuple;
   VARIMOD::SWAPTUPLE(FREETYPEINT::FT_TUPLE);
@@ -305,7 +330,7 @@ void CREATEDISPLAY(bool resize, bool reload) {
   if (std::getenv("ZELK_UI_PROBE")) publishCells(f->hffpreviewpanel);
   if (resize) {
     const QSignalBlocker block(f->hffpreviewScroll);
-    const int max = std::max<int>(FTT::YMAX - int(g_previewBitmap.rows) + 100, 0);
+    const int max = std::max<int>(FTT::YMAX - h + 100, 0);
     f->hffpreviewScroll->setRange(0, max);
     if (FTT::YSCROLL > max) FTT::YSCROLL = max;
     f->hffpreviewScroll->setValue(FTT::YSCROLL);

@@ -29,6 +29,7 @@ class TPreviewPanel : public QWidget {
   explicit TPreviewPanel(Tffpreview_form* form);
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;

@@ -25,7 +25,7 @@ void reportLater(const std::string& text, const std::string& caption, bool& repo
 }  // namespace
 
 void FT_DRAW_BITMAP(QZDRAW::HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, bool multiply,
-                    const FT_Bitmap& bitmap) {
+                    const FT_Bitmap& bitmap, double ratio) {
   static bool convertReported = false, contextReported = false;
   static FT_Bitmap scratch = [] {
     FT_Bitmap b;
@@ -42,14 +42,14 @@ void FT_DRAW_BITMAP(QZDRAW::HDC dc, int32_t x, int32_t y, int32_t width, int32_t
     reportLater("glyph convert err", caption, convertReported);
     return;
   }
-  const int32_t w = std::min<int32_t>(width, int32_t(scratch.width));
-  const int32_t h = std::min<int32_t>(height, int32_t(scratch.rows));
+  const int32_t w = std::min<int32_t>(QZDRAW::QT_DEVICEPIXELS(width, ratio), int32_t(scratch.width));
+  const int32_t h = std::min<int32_t>(QZDRAW::QT_DEVICEPIXELS(height, ratio), int32_t(scratch.rows));
   if (w <= 0 || h <= 0 || scratch.pitch <= 0) {
     reportLater("context err", std::to_string(width), contextReported);
     return;
   }
   const uint8_t* firstRow = scratch.buffer + size_t(scratch.rows - unsigned(h)) * size_t(scratch.pitch);
-  QZDRAW::QT_DRAWCOVERAGE(dc, firstRow, w, h, scratch.pitch, x, y, multiply);
+  QZDRAW::QT_DRAWCOVERAGE(dc, firstRow, w, h, scratch.pitch, x, y, multiply, ratio);
 }
 
 }  // namespace FREETYPEINT

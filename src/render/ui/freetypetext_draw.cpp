@@ -101,6 +101,10 @@ bool FTT_PUTCOLOURGLYPHS(QZDRAW::HDC context, uint8_t* buffer, uint16_t bufferWi
   const FREETYPEMAN::TCOLOURRENDERHOOKS& h = FREETYPEMAN::COLOURHOOKS();
   const auto ppem = static_cast<uint16_t>(std::clamp<int64_t>(zelk::pround(96.0 * size / 72.0), 0, 65535));
   static std::unique_ptr<NODESUNIT::TNODES> layers = NODESUNIT::newNodes();
+  // The layers are drawn in window pixels: loaded at the point size's window pixels (the coverage
+  // bitmap may hold more pixels than the window), and the bitmap's size given back afterwards.
+  const int32_t bitmapSize = CFONT.pixelSize;
+  CFONT.pixelSize = ppem;
   for (int32_t i = 0; i < colourCount && i < static_cast<int32_t>(colourQueue.size()); ++i) {
     const tcolour& c = colourQueue[size_t(i)];
     const int32_t x = iround(c.x), y = iround(c.y);
@@ -120,6 +124,7 @@ bool FTT_PUTCOLOURGLYPHS(QZDRAW::HDC context, uint8_t* buffer, uint16_t bufferWi
       FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(buffer, bufferWidth, bufferHeight, c.glyph, x, y, ppem);
     }
   }
+  CFONT.pixelSize = bitmapSize;
   return true;
 }
 

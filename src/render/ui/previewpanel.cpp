@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,10 @@ QWidget* g_main = nullptr;
 
 int32_t roundi(double v) { return static_cast<int32_t>(zelk::pround(v)); }
 
+// Bitmap pixels (the strip's layout) to window pixels and back.
+double ratio() { return GPREVIEW.pixelRatio > 0 ? GPREVIEW.pixelRatio : 1.0; }
+int32_t toWindow(double bitmapPixels) { return roundi(bitmapPixels / ratio()); }
+
 bool variationShown() { return ZELK3H::VARON && GPREVIEW.atLocation; }
 
 // The strip's stale marks set by the editing session become the record's flags.
@@ -96,20 +101,38 @@ void renderIfStale() {
   }
 }
 
+// The strip follows the ratio of the screen it is painted on: a bitmap of that many pixels per
+// window pixel (the map preview's size bounds the window's), rendered anew. The drawing area
+// stays in window pixels.
+void matchRatio(double pixelRatio) {
+  auto& g = GPREVIEW;
+  if (pixelRatio == g.pixelRatio && g.bitmap.buffer) return;
+  const uint16_t w = g.width, h = g.height;
+  g.pixelRatio = pixelRatio;
+  g.requestedWidth = static_cast<uint16_t>(QT_DEVICEPIXELS(ZELK3::CMPREVIEW.requestedWidth, pixelRatio));
+  g.requestedHeight = static_cast<uint16_t>(QT_DEVICEPIXELS(ZELK3::CMPREVIEW.requestedHeight, pixelRatio));
+  FREETYPEINT::PV_CREATEBITMAP(g);
+  g.width = w;
+  g.height = h;
+  g.frame = FREETYPEINT::PV_PREVIEWRECT(g);
+  g.rendered = 0;
+}
+
 void drawLabel(HDC dc, int32_t x, int32_t y, const std::string& s) {
   QT_DRAWTEXT(dc, zelk::wrap16(x), zelk::wrap16(y), s);
 }
 
+// The cells' lefts run in bitmap pixels from the strip's left; the labels stand in window pixels.
 void waterfallLabels(HDC dc, int32_t left0, int32_t height) {
   const auto& p = GPREVIEW;
   auto label = [&](int i, int32_t left) {
     if (p.pixelSize[size_t(i)] == 0) return;
     std::string s = std::to_string(p.pixelSize[size_t(i)]);
     if (i == FREETYPEINT::LADDERSIZES) s += " ppem";
-    const int32_t ink = p.inkWidth[size_t(i)];
-    drawLabel(dc, left + (ink >= 9 ? ink / 2 - 4 : 0), height - 4, s);
+    const int32_t ink = toWindow(p.inkWidth[size_t(i)]);
+    drawLabel(dc, left0 + toWindow(left) + (ink >= 9 ? ink / 2 - 4 : 0), height - 4, s);
   };
-  const int32_t centred = left0 + p.width / 2 - p.cellWidth[size_t(p.sizeIndex)] / 2;
+  const int32_t centred = QZDRAW::QT_DEVICEPIXELS(p.width, ratio()) / 2 - p.cellWidth[size_t(p.sizeIndex)] / 2;
   int32_t left = centred;
   for (int i = p.sizeIndex; i <= FREETYPEINT::LADDERSIZES; ++i) {
     label(i, left);
@@ -128,11 +151,11 @@ void textLabels(HDC dc, int32_t left0, int32_t height) {
   const uint16_t current = static_cast<uint16_t>(ZELK3::GGG - 1);
   if (p.showMetrics) {
     for (int i = 1; i <= p.slotCount; ++i) {
-      const int32_t x = left0 + p.slotX[size_t(i)];
+      const int32_t x = left0 + toWindow(p.slotX[size_t(i)]);
       QT_DRAWNALINE(dc, x, 0, x, height, QTLLGREYPEN);
       const int32_t k = p.slotKerning[size_t(i)];
       if (ZELK3::KERNON && p.kerning && k != FREETYPEINT::NOKERN && i > 1) {
-        const int32_t kx = x + roundi(k * p.scale);
+        const int32_t kx = x + toWindow(k * p.scale);
         QT_DRAWDASHLINE(dc, kx, 0, kx, height, QTLLGREYPEN);
       }
     }
@@ -144,7 +167,7 @@ void textLabels(HDC dc, int32_t left0, int32_t height) {
   QVariantMap shown{{"slots", p.slotCount}, {"markedSlot", m}, {"metrics", false}};
   if (p.showMetrics && m >= 1 && m <= p.slotCount && p.slotGlyph[size_t(m)] == current) {
     shown["metrics"] = true;
-    const int32_t w = left0 + p.slotX[size_t(m)], a = left0 + p.slotX[size_t(m) + 1];
+    const int32_t w = left0 + toWindow(p.slotX[size_t(m)]), a = left0 + toWindow(p.slotX[size_t(m) + 1]);
     QT_DRAWNALINE(dc, w, 0, w, 30, QTNEWLHSPEN);
     QT_DRAWNALINE(dc, w, height - 10, w, height, QTNEWLHSPEN);
     QT_DRAWNALINE(dc, a, 0, a, 30, QTNEWRHSPEN);
@@ -237,14 +260,18 @@ void TPreviewPanel::Hscroll(int position) {
   }
 }
 
-// The colour glyphs of the text line, drawn over the grey bitmap at their slots.
+// The colour glyphs of the text line, drawn over the grey bitmap at their slots, in window pixels
+// at the size the grey glyphs show.
 static void drawColourSlots(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height) {
-  const int32_t rows = std::min<int32_t>(height, int32_t(GPREVIEW.bitmap.rows));
+  const int32_t deviceRows = std::min<int32_t>(QT_DEVICEPIXELS(height, ratio()), int32_t(GPREVIEW.bitmap.rows));
+  const int32_t rows = std::min<int32_t>(height, toWindow(GPREVIEW.bitmap.rows));
   if (rows <= 0 || width <= 0) return;
   if (!FREETYPEMAN::FTLIB) FREETYPEMAN::FTLIB = FREETYPEINT::FTLIBRARY();
   const FREETYPEMAN::TCOLOURRENDERHOOKS& h = FREETYPEMAN::COLOURHOOKS();
   const uint8_t kind = FREETYPEMAN::COLOURKIND();
-  const int32_t baseline = top + rows - 1 - GPREVIEW.baselineRow;
+  const int32_t baseline = top + toWindow(deviceRows - 1 - GPREVIEW.baselineRow);
+  const double scale = GPREVIEW.scale / ratio();
+  const auto ppem = static_cast<uint16_t>(std::max(toWindow(GPREVIEW.textSize), 1));
   static const std::unique_ptr<NODESUNIT::TNODES> layers = NODESUNIT::newNodes();
   std::unique_ptr<QImage> documents;
   const int32_t count = std::clamp(GPREVIEW.slotCount, 0, FREETYPEINT::MAXSLOTS);
@@ -252,22 +279,21 @@ static void drawColourSlots(HDC dc, int32_t left, int32_t top, int32_t width, in
     const size_t si = static_cast<size_t>(i);
     if (!GPREVIEW.slotColour[si]) continue;
     const uint16_t g = GPREVIEW.slotGlyph[si];
-    const int32_t x = left + static_cast<int32_t>(zelk::pround(GPREVIEW.slotOrigin[si]));
+    const int32_t x = left + toWindow(GPREVIEW.slotOrigin[si]);
     if (kind == ZELK3H::COLOUR_COLR && h.GETCOLOURINFO && h.GETCOLOUR) {
       h.GETCOLOURINFO(g, *layers);
       const NODESUNIT::TCOLOURLAYERS& c = layers->ColourLayers;
       for (int e = std::min<int>(c.layerCount, NODESUNIT::MAXLAYERS); e >= 1; --e)
         FREETYPEMAN::FT_RENDER_COLOUR_GLYPH(dc, c.layers[e].glyph, x, baseline, 0,
-                                            h.GETCOLOUR(static_cast<uint16_t>(c.layers[e].palette), 1), GPREVIEW.scale);
+                                            h.GETCOLOUR(static_cast<uint16_t>(c.layers[e].palette), 1), scale);
     } else if (kind == ZELK3H::COLOUR_SBIX) {
-      FREETYPEMAN::FT_RENDER_COLOUR_SBIXGLYPH(dc, g, x, baseline, GPREVIEW.textSize, 0, false);
+      FREETYPEMAN::FT_RENDER_COLOUR_SBIXGLYPH(dc, g, x, baseline, ppem, 0, false);
     } else if (kind == ZELK3H::COLOUR_SVG) {
       if (!documents) {
         documents = std::make_unique<QImage>(width, rows, QImage::Format_RGBA8888_Premultiplied);
         documents->fill(Qt::transparent);
       }
-      FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(documents->bits(), width, rows, g, x - left, baseline - top,
-                                             GPREVIEW.textSize);
+      FREETYPEMAN::FT_RENDER_COLOUR_SVGGLYPH(documents->bits(), width, rows, g, x - left, baseline - top, ppem);
     }
   }
   if (documents) QT_GETGCCONTEXTREF(dc)->drawImage(left, top, *documents);
@@ -286,9 +312,10 @@ void TPreviewPanel::paintEvent(QPaintEvent*) {
   GPREVIEW.shown = ZELK3::PREVIEWSHOWN() ? 1 : 0;
   if (!GPREVIEW.shown || !ZELK3::FOPEN) return;
   takeStaleMarks();
+  matchRatio(QT_PIXELRATIO(dc));
   renderIfStale();
   const int32_t height = GPREVIEW.height;
-  FREETYPEINT::FT_DRAW_BITMAP(dc, left, top, r.width() - 2 * borderWidth, height - 1, false, GPREVIEW.bitmap);
+  FREETYPEINT::FT_DRAW_BITMAP(dc, left, top, r.width() - 2 * borderWidth, height - 1, false, GPREVIEW.bitmap, ratio());
   if (GPREVIEW.mode == 1) drawColourSlots(dc, left, top, r.width() - 2 * borderWidth, height - 1);
   QT_SETFONT(dc, "Arial", 9);
   QT_SETPEN(dc, QTTRACEGREYBRUSH);
@@ -309,7 +336,9 @@ void TPreviewPanel::mouseDoubleClickEvent(QMouseEvent* e) {
   lastPoint_ = e->position().toPoint();
   if (GPREVIEW.mode == 1 && ZELK3::FOPEN) {
     uint16_t glyph = 0, partner = 0;
-    const int32_t slot = SLOTAT(lastPoint_.x() - borderWidth, glyph, partner);
+    // the bitmap column under the middle of the window pixel clicked
+    const double column = std::floor((lastPoint_.x() - borderWidth + 0.5) * ratio());
+    const int32_t slot = SLOTAT(static_cast<int32_t>(column), glyph, partner);
     if (slot != 0) MARKEDSLOT = slot;
     if (glyph != 0) {
       KERNPARTNER = 0;
@@ -319,6 +348,17 @@ void TPreviewPanel::mouseDoubleClickEvent(QMouseEvent* e) {
     }
   }
   QWidget::mouseDoubleClickEvent(e);
+}
+
+bool TPreviewPanel::event(QEvent* e) {
+  // on another screen, or the same one scaled anew, the next paint renders at its ratio
+  const bool moved = e->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                     || e->type() == QEvent::DevicePixelRatioChange
+#endif
+      ;
+  if (moved) update();
+  return QWidget::event(e);
 }
 
 void TPreviewPanel::resizeEvent(QResizeEvent* e) {

@@ -35,6 +35,7 @@ class TPreviewPanel : public QWidget {
   bool docked() const { return !isWindow(); }
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -58,7 +59,7 @@ void DOCKUNDOCKPREVIEW();
 // 0 waterfall, 1 text.
 void SETPREVIEWMODE(int32_t mode);
 void SETKERNGLYPH(uint16_t partner);
-// The text slot whose span holds bitmap column x (the last one when two touch), its glyph and the
+// The text slot whose span holds bitmap column x (bitmap pixels: a window's x times the ratio) (the last one when two touch), its glyph and the
 // glyph after it (0 for the last slot); 0 when none.
 int32_t SLOTAT(int32_t x, uint16_t& glyph, uint16_t& partner);
 

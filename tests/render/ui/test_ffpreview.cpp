@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 #include "app/test_filecmds_support.h"
 #include "app/zelk3_links.h"
+#include "draw/qzdraw.h"
 #include "render/freetypeman.h"
 #include "render/freetypetext.h"
 #include "render/ui/ffoptions.h"
@@ -124,6 +126,54 @@ TEST_F(FullFontPreview, DoubleClickOpensTheGlyphAndCloses) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.openedGlyph, c.glyph);
     EXPECT_EQ(ZELK3::GGG, c.glyph + 1);
+  });
+}
+
+// At the screen's pixel ratio (this test runs again on screens scaled by 1.25 and 2): the bitmap
+// holds the panel's device pixels, glyphs are rasterised at the point size's pixels times the
+// ratio, the window shows the bitmap one pixel per device pixel, and the cells stay in window
+// pixels: a double click in a cell opens its glyph.
+TEST_F(FullFontPreview, GridAtTheScreenRatio) {
+  launch("FFPREVIEW_GRID", [&](FFPREVIEWWINDOW::Tffpreview_form& f) {
+    f.resize(700, 500);  // room for rows of cells on the small screen of a large ratio
+    const double r = f.hffpreviewpanel->devicePixelRatioF();
+    const FT_Bitmap& bm = FFPREVIEWWINDOW::PREVIEWBITMAP();
+    EXPECT_EQ(int(bm.width), QZDRAW::QT_DEVICEPIXELS(f.hffpreviewpanel->width(), r));
+    EXPECT_EQ(int(bm.rows), QZDRAW::QT_DEVICEPIXELS(f.hffpreviewpanel->height(), r));
+    // the point size in pixels at 96 per inch, rounded, then times the ratio
+    const double pixels = std::round(96 * FFOPTIONS::TFFPARAMS.gridSize / 72);
+    EXPECT_EQ(FREETYPEMAN::CFONT.pixelSize, std::lround(pixels * r));
+    EXPECT_EQ(f.hffpreviewScroll->maximum(), std::max(FTT::YMAX - f.hffpreviewpanel->height() + 100, 0));
+    // the bitmap's ink shows dark at the same device pixels
+    const QImage img = f.hffpreviewpanel->grab().toImage();
+    ASSERT_GE(img.width(), int(bm.width));
+    int ink = 0, shown = 0;
+    for (unsigned y = 0; y < bm.rows; ++y)
+      for (unsigned x = 0; x < bm.width; ++x)
+        if (bm.buffer[size_t(y) * size_t(bm.pitch) + x] > 200) {
+          ++ink;
+          shown += qGray(img.pixel(int(x), int(y))) < 60;
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(shown, ink);
+    // each cell's glyph is inked inside the cell's device pixels
+    int inked = 0;
+    for (int i = 0; i < FTT::gridCellCount; ++i) {
+      const FTT::TGRIDCELL& c = FTT::gridCells[size_t(i)];
+      FT_Outline outline{};
+      if (!FREETYPEMAN::CF_LOADGLYPH(FREETYPEMAN::CFONT.face, c.glyph, outline) || outline.n_points == 0) continue;
+      ++inked;
+      int inside = 0;
+      for (int y = std::max(0, int(c.y * r)); y < std::min(int(bm.rows), int((c.y + FTT::cellHeight) * r)); ++y)
+        for (int x = int(c.x * r); x < std::min(int(bm.width), int((c.x + FTT::cellWidth) * r)); ++x)
+          inside += bm.buffer[size_t(y) * size_t(bm.pitch) + size_t(x)] > 0;
+      EXPECT_GT(inside, 0) << "cell " << i;
+    }
+    EXPECT_GT(inked, 20);
+    const FTT::TGRIDCELL c = FTT::gridCells[5];
+    ASSERT_NE(c.glyph, 0);
+    QTest::mouseDClick(f.hffpreviewpanel, Qt::LeftButton, {}, QPoint(c.x + FTT::cellWidth / 2, c.y + 5));
+    EXPECT_EQ(f.openedGlyph, c.glyph);
   });
 }
 

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <memory>
+
 #include "app/test_filecmds_support.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_status.h"
@@ -113,6 +116,58 @@ TEST_F(PreviewPanel, TextModeScrollBarAndDoubleClick) {
   paint();
   EXPECT_EQ(GPREVIEW.currentSlot, 2);
   (void)A;
+}
+
+// At the screen's pixel ratio (this test runs again on screens scaled by 1.25 and 2): a bitmap of
+// as many pixels as the screen shows, drawn one bitmap pixel per device pixel, the text line at
+// r times 32 pixels laid out as the 32-pixel line at ratio 1, so a double click at a window point
+// opens the glyph it opens at ratio 1.
+TEST_F(PreviewPanel, StripAtTheScreenRatio) {
+  const double r = panel->devicePixelRatioF();
+  panel->resize(500, 115);
+  const QImage img = paint();
+  EXPECT_EQ(GPREVIEW.pixelRatio, r);
+  EXPECT_EQ(int(GPREVIEW.bitmap.width), QZDRAW::QT_DEVICEPIXELS(1224, r));
+  EXPECT_EQ(int(GPREVIEW.bitmap.rows), QZDRAW::QT_DEVICEPIXELS(240, r));
+  EXPECT_EQ(GPREVIEW.width, panel->width());  // the drawing area stays in window pixels
+  EXPECT_EQ(GPREVIEW.pixelSize[17], 48);
+  // below the menu button and above the labels, the window's device pixels are the bitmap's (ink
+  // on white)
+  const int b = panel->borderWidth, height = GPREVIEW.height;
+  const int rowsDrawn = QZDRAW::QT_DEVICEPIXELS(height - 1, r), firstRow = int(GPREVIEW.bitmap.rows) - rowsDrawn;
+  const int x0 = int(std::ceil(b * r)), y0 = int(std::ceil(b * r));
+  int compared = 0, differ = 0, ink = 0;
+  for (int y = int(std::ceil(16 * r)); y < int((height - 20) * r); ++y)
+    for (int x = x0; x < int((panel->width() - 2 * b) * r); ++x) {
+      const uint8_t c = GPREVIEW.bitmap.buffer[size_t(firstRow + y - y0) * size_t(GPREVIEW.bitmap.pitch) + size_t(x - x0)];
+      ++compared;
+      ink += c > 128;
+      differ += std::abs(qGray(img.pixel(x, y)) - (255 - c)) > 2;
+    }
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(differ, 0) << "of " << compared;
+
+  GPREVIEW.text = "ABC";
+  GPREVIEW.kerning = 0;
+  window->DISPATCH("hpvStringClick");
+  panel->sHoriz->setValue(int(std::lround(32 * r)));
+  paint();
+  auto one = std::make_unique<FREETYPEINT::TPreview>();
+  one->requestedWidth = 1224;
+  one->requestedHeight = 240;
+  ASSERT_TRUE(FREETYPEINT::PV_CREATEBITMAP(*one));
+  one->width = GPREVIEW.width;
+  one->height = GPREVIEW.height;
+  one->unitsPerEm = GPREVIEW.unitsPerEm;
+  one->textSize = 32;
+  FREETYPEINT::PV_PARSEPREVIEW(*one, "ABC");
+  ASSERT_TRUE(FREETYPEINT::PV_CREATEPREVIEWSTRING(*one, 0xFFFF, 0));
+  for (int i = 1; i <= 3; ++i) {
+    const int middle = (one->slotX[size_t(i)] + one->slotX[size_t(i) + 1]) / 2;
+    QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(middle + b, 40));
+    EXPECT_EQ(ZELK3::GGG - 1, one->slotGlyph[size_t(i)]) << "slot " << i;
+    EXPECT_EQ(PREVIEW::MARKEDSLOT, i);
+  }
 }
 
 TEST_F(PreviewPanel, DockingNarrowsAWidePanel) {
