@@ -475,9 +475,19 @@ class Session:
         """Gives the keyboard focus to the program's window of that object name."""
         w = self.wait(lambda s: next((w for w in s["windows"] if w["name"] == name), None),
                       f"window {name} shown")
-        self.xdo("windowactivate", "--sync", int(w["winid"]))
-        self.wait(lambda s: next(w for w in s["windows"] if w["name"] == name)["active"],
-                  f"window {name} active")
+        # The window manager may leave the focus with a tool window that was clicked a moment
+        # before (its own focus handling races the request); as a user clicks again, the request is
+        # sent again while the time limit lasts.
+        end = time.monotonic() + limit()
+        while True:
+            self.xdo("windowactivate", "--sync", int(w["winid"]))
+            left = end - time.monotonic()
+            if self._until(lambda: next(w for w in self.read_state()["windows"] if w["name"] == name)["active"],
+                           min(WAIT / 6, max(left, 0))):
+                return
+            if time.monotonic() >= end:
+                self.fail(f"timed out after {limit():.0f} s waiting for: window {name} active")
+            print(f"  {name} not active yet: activating it again")
 
     # ---- menus ---------------------------------------------------------------------------------
     def open_menu(self, menu_name):
