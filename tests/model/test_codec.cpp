@@ -156,7 +156,7 @@ TEST_F(Codec, HandlesAreTwoThirdsRoundedHalvesToEven) {
   }
 }
 
-TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
+TEST_F(Codec, RawEntryOpensUnchangedAndIsConvertedWhenStoredBack) {
   // Two contours as raw glyf data: 0,0 on; 100,0 on; 100,100 off; 0,100 on | 200,0; 300,0; 400,0
   // with short vectors, a repeated flag and three instruction bytes.
   const std::vector<uint8_t> instr = {0xB0, 0x01, 0x02};
@@ -176,6 +176,12 @@ TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
   TTHMOD::TEMPGLYPH temp;
   TTHMOD::OPENGLYPH(*n, temp, 2, false);
   EXPECT_EQ(n->NumContours, 2);
+  EXPECT_EQ(n->Points[2], (TPOINT{100, 0}));
+  EXPECT_EQ(n->QControl[2], (TPOINT{100, 100}));
+  EXPECT_EQ(n->PointFlags[2], 0xC0);
+  EXPECT_EQ(entryBytes(2), e);  // opening leaves the entry as it was
+
+  TTHMOD::CLOSEGLYPH(*n, 2);
   const auto stored = entryBytes(2);
   ASSERT_EQ(stored.size(), 1u + 3 + 2 * 2 + 9 * 7);
   EXPECT_EQ(stored[0], 1);
@@ -184,9 +190,6 @@ TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
                                      {{200, 0, true}, {300, 0, true}, {400, 0, true}}};
   EXPECT_EQ(storedContours(2), want);
   EXPECT_EQ(entryBytes(3), after);
-  EXPECT_EQ(n->Points[2], (TPOINT{100, 0}));
-  EXPECT_EQ(n->QControl[2], (TPOINT{100, 100}));
-  EXPECT_EQ(n->PointFlags[2], 0xC0);
 }
 
 TEST_F(Codec, EditedGlyphLosesItsInstructions) {
