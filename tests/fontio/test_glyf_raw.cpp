@@ -11,6 +11,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_workbytes.h"
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -315,6 +316,40 @@ TEST(GlyfRawMalformed, RefusedAtTheGlyphStage) {
     glyphs[1] = simpleGlyph(g, g.ends);
     EXPECT_FALSE(TTHMOD::LOADFONT(fontWith(glyphs).write(dir, "bad.ttf").string(), 0)) << c.what;
     EXPECT_EQ(TTHMOD::ETRACK, 9) << c.what;
+  }
+}
+
+// Once read, the work copy's glyf bytes go back to the system, unless another table shares them:
+// that table is then still saved whole.
+TEST(GlyfRelease, TheWorkCopyKeepsGlyfOnlyWhenAnotherTableSharesIt) {
+  zelktest::initFontProgram();
+  loadtest::initReferenceData();
+  zelktest::TempDir dir;
+  for (const bool shared : {false, true}) {
+    FontBytes f("DejaVuSans.ttf");
+    const loadtest::Table glyf = f.table("glyf");
+    ASSERT_GT(glyf.length, 3u * 4096);
+    if (shared) {  // FFTM, a table the save copies as it is, names the glyf bytes
+      f.put32(f.table("FFTM").record + 8, glyf.offset);
+      f.put32(f.table("FFTM").record + 12, glyf.length);
+    }
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir, "f.ttf").string(), 0)) << "stage " << TTHMOD::ETRACK;
+    const std::vector<uint8_t>& work = TTHMOD::WORKBYTES();
+    ASSERT_EQ(work.size(), f.bytes.size());
+    // a whole page inside glyf
+    const size_t page = (glyf.offset + 4095) / 4096 * 4096 + 4096;
+    const bool kept = std::equal(work.begin() + long(page), work.begin() + long(page) + 4096, f.bytes.begin() + long(page));
+    const bool zero = std::all_of(work.begin() + long(page), work.begin() + long(page) + 4096, [](uint8_t b) { return b == 0; });
+    EXPECT_EQ(kept, shared);
+    EXPECT_EQ(zero, !shared);
+    const auto out = dir / "out.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    const FontBytes saved(*zelk::readWholeFile(out));
+    const loadtest::Table fftm = saved.table("FFTM");
+    ASSERT_EQ(fftm.length, shared ? glyf.length : 28u);
+    EXPECT_TRUE(std::equal(saved.bytes.begin() + fftm.offset, saved.bytes.begin() + fftm.offset + fftm.length,
+                           f.bytes.begin() + (shared ? glyf.offset : f.table("FFTM").offset)));
   }
 }
 
