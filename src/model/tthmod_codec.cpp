@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ohint.h"
@@ -496,13 +497,24 @@ uint64_t ENTRYDIGEST(uint16_t entry) {
   thread_local std::string scratch;
   const std::string_view b = store.entryView(entry, scratch);
   if (b.empty()) return 0;
-  if (static_cast<uint8_t>(b[0]) == ENTRY_RAW && entry <= MAXGLYPHS) {
-    thread_local std::vector<uint8_t> decoded;
-    const auto* e = reinterpret_cast<const uint8_t*>(b.data());
-    if (RAWTODECODED(e, b.size(), GLYPHDATA[entry - 1], decoded))
-      return UNISTORE::TStore::digestOf(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
-  }
-  return UNISTORE::TStore::digestOf(b);
+  const uint64_t own = UNISTORE::TStore::digestOf(b);
+  if (static_cast<uint8_t>(b[0]) != ENTRY_RAW || entry > MAXGLYPHS) return own;
+  // Decoding is the dear part, and a raw entry is never changed in place (storing the glyph back
+  // replaces it): the digests of the decoded forms are kept by the raw bytes and the record's
+  // counts that decoding reads.
+  const TGLYPHDATA& rec = GLYPHDATA[entry - 1];
+  const uint64_t counts = (uint64_t(rec.instructionLength()) << 32) | (uint64_t(uint16_t(rec.numberOfContours())) << 16) |
+                          rec.points() | (uint64_t(rec.components()) << 48);
+  const uint64_t key = own ^ (counts * 0x9E3779B97F4A7C15ull);
+  thread_local std::unordered_map<uint64_t, uint64_t> known;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  thread_local std::vector<uint8_t> decoded;
+  uint64_t digest = own;
+  if (RAWTODECODED(reinterpret_cast<const uint8_t*>(b.data()), b.size(), rec, decoded))
+    digest = UNISTORE::TStore::digestOf(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
+  if (known.size() >= 2u * MAXGLYPHS) known.clear();
+  known.emplace(key, digest);
+  return digest;
 }
 
 // ---- encoding ------------------------------------------------------------------------------------

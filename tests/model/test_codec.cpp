@@ -192,6 +192,34 @@ TEST_F(Codec, RawEntryOpensUnchangedAndIsConvertedWhenStoredBack) {
   EXPECT_EQ(entryBytes(3), after);
 }
 
+// A raw entry has the digest of the type 1 entry it decodes to, asked once or again, and a raw
+// entry with other bytes in the same place has the digest of its own decoded form.
+TEST_F(Codec, RawEntryDigestIsThatOfItsDecodedForm) {
+  const std::vector<std::vector<uint8_t>> raws = {
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 100},
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 101},
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 100},
+  };
+  auto& r = TTHMOD::GLYPHDATA[2];
+  r.setNumberOfContours(2);
+  r.setInstructionLength(3);
+  r.setPoints(7);
+  std::vector<uint64_t> digests;
+  for (const auto& raw : raws) {
+    putEntry(2, raw);
+    std::vector<uint8_t> decoded;
+    ASSERT_TRUE(TTHMOD::RAWTODECODED(raw.data(), raw.size(), r, decoded));
+    const uint64_t want = UNISTORE::TStore::digestOf(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(3), want);
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(3), want);
+    putEntry(4, decoded);
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(5), want);
+    digests.push_back(want);
+  }
+  EXPECT_NE(digests[0], digests[1]);
+  EXPECT_EQ(digests[0], digests[2]);
+}
+
 TEST_F(Codec, EditedGlyphLosesItsInstructions) {
   putSimple(1, {{{0, 0, true}, {10, 0, true}, {10, 10, true}}}, {7, 7, 7});
   auto n = NODESUNIT::newNodes();
