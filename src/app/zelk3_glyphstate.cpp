@@ -5,8 +5,8 @@
 #include "app/zelk3_globals.h"
 #include "app/zelk3_session.h"
 #include "model/nodesunit_core.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
-#include "model/unistore.h"
 
 namespace ZELK3 {
 
@@ -61,13 +61,13 @@ std::string GLYPHSTATE() {
   // the glyph in hand is the outline being edited; storing it again, unchanged, may write its
   // entry in another form (the store's own instead of the font's), so it counts by its outline
   const int32_t inHand = FOPEN ? GGG - 1 : -1;
-  UNISTORE::TStore& store = UNISTORE::STORE();
   for (uint16_t g = 0; g < glyphs; ++g) {
     if (g == inHand) {
       out += OUTLINESTATE(NODESUNIT::NODES);
       continue;
     }
-    putValue(out, store.entryDigest(uint16_t(g + 1)));
+    // a raw entry counts as the type 1 entry it decodes to, which storing it back writes
+    putValue(out, TTHMOD::ENTRYDIGEST(uint16_t(g + 1)));
     // the glyph record less the decoder's mark (bytes 24 to 27), which only says it was opened
     const auto& raw = TTHMOD::GLYPHDATA[g].raw;
     out.append(reinterpret_cast<const char*>(raw.data()), 24);

@@ -368,7 +368,12 @@ void putMetric(zelk::ByteWriter& f, int16_t lsb, uint16_t advance) {
 // One glyph as it stands in the store (whole and partial files).
 void writeStoredGlyph(TWriteState& w, uint16_t g) {
   TGLYPHDATA& rec = GLYPHDATA[g];
-  const std::vector<uint8_t> entry = storeEntry(g);
+  std::vector<uint8_t> entry = storeEntry(g);
+  // a raw entry is written as the type 1 entry it decodes to
+  if (!entry.empty() && entry[0] == ENTRY_RAW) {
+    std::vector<uint8_t> decoded;
+    if (RAWTODECODED(entry.data(), entry.size(), rec, decoded)) entry = std::move(decoded);
+  }
   const uint8_t type = entry.empty() ? 0 : entry[0];
   if (type == ENTRY_CUBIC) w.head.VERSION = GVERSIONCUBIC;
   if (w.partial && GCOMPS(g) > 0) return;  // composites need their components' glyphs

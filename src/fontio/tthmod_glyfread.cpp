@@ -9,6 +9,7 @@
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/pascal.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
@@ -69,65 +70,27 @@ bool READLOCA(zelk::ByteReader& f) {
   return true;
 }
 
-TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, TGLYPHDATAT& work, TEMPGLYPH& glyph, uint32_t points) {
+TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, uint32_t points) {
   if (points > uint32_t(NODESUNIT::MAXPOINTS)) return TGLYFRESULT::REFUSED;
   const uint32_t n = points;
-  // Flags, with their repeat counts.
+  const size_t from = data.pos();
+  // Flags, with their repeat counts; each point's coordinates take 0, 1 or 2 bytes per axis.
+  size_t coords = 0;
   for (uint32_t j = 1; j <= n; ++j) {
     const uint8_t flag = data.u8();
-    work.FLAGS[j] = flag;
+    uint32_t repeat = 0;
     if (flag & 0x08) {
-      const uint8_t repeat = data.u8();
+      repeat = data.u8();
       if (j + repeat > n) return TGLYFRESULT::MALFORMED;  // a repeat beyond the last point
-      for (uint32_t r = 0; r < repeat; ++r) work.FLAGS[++j] = flag;
+      j += repeat;
     }
+    const size_t x = (flag & 0x02) ? 1 : (flag & 0x10) ? 0 : 2;
+    const size_t y = (flag & 0x04) ? 1 : (flag & 0x20) ? 0 : 2;
+    coords += (x + y) * (repeat + 1);
   }
-  // Coordinates: 16-bit running sums.
-  auto decode = [&](std::array<int32_t, NODESUNIT::MAXPOINTS + 1>& out, uint8_t shortBit, uint8_t sameBit) {
-    int16_t v = 0;
-    for (uint32_t j = 1; j <= n; ++j) {
-      const uint8_t flag = work.FLAGS[j];
-      if (flag & shortBit) {
-        const uint8_t d = data.u8();
-        v = zelk::wrap16((flag & sameBit) ? int32_t(v) + d : int32_t(v) - d);
-      } else if (!(flag & sameBit)) {
-        v = zelk::wrap16(int32_t(v) + data.s16be());
-      }
-      out[j] = v;
-    }
-  };
-  decode(work.X, 0x02, 0x10);
-  decode(work.Y, 0x04, 0x20);
-  if (!data.ok()) return TGLYFRESULT::MALFORMED;
-
-  // The entry's contour part, built in one buffer that is reused from glyph to glyph.
-  static std::vector<uint8_t> out;
-  size_t size = size_t(n) * 8;
-  uint32_t first = 1;
-  for (int i = 1; i <= glyph.NUMCONTOURS; ++i) {
-    const uint32_t last = uint32_t(work.ENDPOINTS[i]) + 1;
-    size += 2 + (last >= first ? size_t(last - first + 1) : 0);
-    first = last + 1;
-  }
-  out.resize(size);
-  uint8_t* p = out.data();
-  first = 1;
-  for (int i = 1; i <= glyph.NUMCONTOURS; ++i) {
-    const uint32_t last = uint32_t(work.ENDPOINTS[i]) + 1;
-    const uint16_t count = uint16_t(last - first + 1);
-    work.STARTS[i] = uint16_t(first);
-    glyph.CONTOURPOINTS[i] = count;
-    zelk::putLE16(p, count);
-    p += 2;
-    for (uint32_t j = first; j <= last; ++j) *p++ = work.FLAGS[j];
-    first = last + 1;
-  }
-  for (uint32_t j = 1; j <= n; ++j) {
-    zelk::putLE32(p, uint32_t(work.X[j]));
-    zelk::putLE32(p + 4, uint32_t(work.Y[j]));
-    p += 8;
-  }
-  UNISTORE::USWRITE(out.data(), uint32_t(p - out.data()));
+  if (!data.ok() || !data.skip(coords)) return TGLYFRESULT::MALFORMED;
+  const size_t used = data.pos() - from;
+  if (used > 0) UNISTORE::USWRITE(data.data() + from, uint32_t(used));
   return TGLYFRESULT::OK;
 }
 
@@ -168,7 +131,8 @@ bool READGLYPHS(zelk::ByteReader& f) {
       contours = rec.numberOfContours();
       length -= 10;
     }
-    const uint8_t type = 1;
+    // A simple glyph is kept as its glyf bytes (raw), decoded when it is first opened.
+    const uint8_t type = contours > 0 ? ENTRY_RAW : ENTRY_TRUETYPE;
     UNISTORE::USWRITE(&type, 1);
     uint32_t points = 0;
 
@@ -203,7 +167,11 @@ bool READGLYPHS(zelk::ByteReader& f) {
       const uint64_t here = start + gr.pos();
       uint64_t span = length >= 0 ? uint64_t(length) : std::min<uint64_t>(uint64_t(points) * 5, glyfEnd - here);
       zelk::ByteReader data = glyf->sub(here, std::min<uint64_t>(span, glyfEnd - here));
-      const TGLYFRESULT res = READGLYPHDATA(data, *work, *temp, points);
+      // The end points as kept (without the contours dropped above), then flags and coordinates.
+      uint8_t ends[2 * NODESUNIT::MAXCONTOURS];
+      for (int32_t k = 1; k <= contours; ++k) zelk::putBE16(ends + 2 * (k - 1), work->ENDPOINTS[k]);
+      UNISTORE::USWRITE(ends, uint32_t(2 * contours));
+      const TGLYFRESULT res = READGLYPHDATA(data, points);
       if (res == TGLYFRESULT::MALFORMED) return false;
       refused = res == TGLYFRESULT::REFUSED;
     }
@@ -287,7 +255,11 @@ bool READGLYPHS(zelk::ByteReader& f) {
       rec.setDecodedMark(0);
     }
     UNISTORE::USENDNEW();
-    rec.setStoreLength(UNISTORE::USLENGTH());
+    // A raw entry's record gives the length of the type 1 entry it decodes to, as if decoded.
+    if (contours > 0 && !refused)
+      rec.setStoreLength(1u + rec.instructionLength() + 2u * uint32_t(contours) + 9u * points);
+    else
+      rec.setStoreLength(UNISTORE::USLENGTH());
   }
   return true;
 }

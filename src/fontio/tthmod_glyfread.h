@@ -1,5 +1,6 @@
 // TTHMOD: reading the TrueType outlines of an opened font (loca and glyf) into the glyph store,
-// one decoded entry of type 1 per glyph, with each glyph's per-glyph record.
+// one entry per glyph (a simple glyph raw, as its glyf bytes; a composite with its component
+// records in type 1), with each glyph's per-glyph record.
 #pragma once
 
 #include <array>
@@ -14,16 +15,12 @@ namespace TTHMOD {
 constexpr size_t MAXGLYFCOMPONENTS = 0xFFFF;  // components read per composite glyph (the count is 16-bit)
 constexpr int MAXCOMPOSITEINSTR = 4000;    // instruction bytes kept in a composite glyph
 
-// Work record of the simple-glyph decoder.
+// Work record of the simple-glyph reader.
 struct TGLYPHDATAT {
   std::array<uint16_t, NODESUNIT::MAXCONTOURS + 1> ENDPOINTS{};  // 1..contours, host order
-  std::array<uint8_t, NODESUNIT::MAXPOINTS + 1> FLAGS{};         // 1..points
-  std::array<uint16_t, NODESUNIT::MAXCONTOURS + 2> STARTS{};     // first point of each contour
-  std::array<int32_t, NODESUNIT::MAXPOINTS + 1> X{};
-  std::array<int32_t, NODESUNIT::MAXPOINTS + 1> Y{};
 };
 
-// Result of decoding one simple glyph.
+// Result of reading one simple glyph.
 enum class TGLYFRESULT { OK, REFUSED, MALFORMED };
 
 // Stage 8: loca, NUMGLYPHS + 1 entries in the format of head. False when the table is listed
@@ -33,12 +30,12 @@ bool READLOCA(zelk::ByteReader& f);
 // glyf, or a glyph's data runs outside its loca range, has decreasing end points or names a
 // component glyph beyond the font.
 bool READGLYPHS(zelk::ByteReader& f);
-// Decodes the flags and coordinates of a simple glyph of `points` points (the end points of
-// work.ENDPOINTS[1..glyph.NUMCONTOURS]) from data and appends the contours to the open store
-// entry: per contour its point count (16-bit, host order) and flag bytes, then every point's x
-// and y (32-bit, host order). REFUSED when the glyph has more than 16,000 points (nothing
-// written); MALFORMED when the flags or coordinates run past the data.
-TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, TGLYPHDATAT& work, TEMPGLYPH& glyph, uint32_t points);
+// Checks the flags and coordinates of a simple glyph of `points` points at the reader's position
+// (walking the flags and summing the coordinate sizes, building no coordinates) and appends
+// exactly those bytes, as they are, to the open store entry. REFUSED when the glyph has more than
+// 16,000 points (nothing written); MALFORMED when a flag repeats past the last point or the flags
+// or coordinates run past the data.
+TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, uint32_t points);
 // Value of a 2.14 fixed-point number.
 double FDOTTOFLOAT(int16_t v);
 

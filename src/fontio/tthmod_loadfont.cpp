@@ -265,6 +265,21 @@ void resetReadState() {
 }
 
 // READTTF on bytes in memory.
+// Once the glyph store holds the glyphs, no save reads the work copy's glyf table again: its
+// memory goes back to the system, unless another table's bytes lie in the same range.
+void releaseGlyf() {
+  const int32_t g = OTABLEINDEX(TAG("glyf"));
+  if (g == 0) return;
+  const uint64_t start = SOURCEDIR[g].offset(), end = start + SOURCEDIR[g].length();
+  const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
+  for (uint16_t i = 1; i <= n; ++i) {
+    if (int32_t(i) == g) continue;
+    const uint64_t a = SOURCEDIR[i].offset(), b = a + SOURCEDIR[i].length();
+    if (a < end && start < b) return;
+  }
+  RELEASEWORKBYTES(start, end - start);
+}
+
 bool readFontBytes(const uint8_t* data, size_t size, uint16_t face) {
   resetReadState();
   zelk::ByteReader f(data, size);
@@ -341,7 +356,9 @@ bool READTTF(const std::string& fileName, uint16_t face) {
   resetReadState();
   if (!READWORKBYTES(fileName, true)) return false;
   const std::vector<uint8_t>& bytes = WORKBYTES();
-  return readFontBytes(bytes.data(), bytes.size(), face);
+  if (!readFontBytes(bytes.data(), bytes.size(), face)) return false;
+  releaseGlyf();
+  return true;
 }
 
 std::string OPENFAILUREREASON(int32_t stage) {

@@ -105,8 +105,8 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry)
 // it, without assembling it. A scale along one axis maps each coordinate on its own and keeps
 // their order (or reverses it), so each contour's box maps corner to corner; the contour boxes
 // are then joined in outline order exactly as the outline's box is. False (the composite is then
-// assembled) when a component is nested, rotated, placed by point numbers, not a decoded
-// TrueType entry, when a mapped coordinate would wrap around, or when the assembled outline
+// assembled) when a component is nested, rotated, placed by point numbers, not a TrueType
+// entry (decoded or raw), when a mapped coordinate would wrap around, or when the assembled outline
 // would not fit one outline record.
 bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out) {
   using NODESUNIT::TRECT;
@@ -148,6 +148,11 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
     part.resize(UNISTORE::USLENGTH());
     if (part.empty()) continue;  // nothing stored: the component opens without contours
     if (!UNISTORE::USREAD(part.data(), uint32_t(part.size()))) return false;
+    if (part[0] == ENTRY_RAW) {  // boxed from the type 1 form it decodes to
+      static std::vector<uint8_t> decoded;
+      if (!RAWTODECODED(part.data(), part.size(), part_rec, decoded)) return false;
+      part.swap(decoded);
+    }
     const size_t L = part_rec.instructionLength();
     if (part[0] != ENTRY_TRUETYPE || 1 + L > part.size()) return false;
     opened.push_back(cg);

@@ -1,7 +1,9 @@
 // The kept bytes of the work copy.
 #include "fontio/tthmod_workbytes.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "model/unistore.h"
 
@@ -73,5 +75,16 @@ void FORGETWORKBYTES() {
 }
 
 const std::vector<uint8_t>& WORKBYTES() { return work().bytes; }
+
+void RELEASEWORKBYTES(uint64_t offset, uint64_t length) {
+  std::vector<uint8_t>& b = work().bytes;
+  if (offset > b.size() || length > b.size() - offset) return;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const uintptr_t page = uintptr_t(pageSize);
+  const uintptr_t from = (uintptr_t(b.data() + offset) + page - 1) & ~(page - 1);
+  const uintptr_t to = uintptr_t(b.data() + offset + length) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 }  // namespace TTHMOD

@@ -15,5 +15,9 @@ bool READWORKBYTES(const std::string& path, bool fresh = false);
 // Forgets the kept bytes (their memory stays for the next font).
 void FORGETWORKBYTES();
 const std::vector<uint8_t>& WORKBYTES();
+// Gives the memory of the kept bytes [offset, offset + length) back to the system, for a part no
+// save reads again (the glyf table, whose glyphs the glyph store holds): the whole pages inside
+// the range read as zeros afterwards. Nothing happens for a range outside the bytes.
+void RELEASEWORKBYTES(uint64_t offset, uint64_t length);
 
 }  // namespace TTHMOD

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ohint.h"
@@ -95,11 +98,10 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
   if (!on(P) && count >= 2) nd.Control1[s] = minus(nd.QControl[s + count - 2], nd.Points[s]);
 }
 
-// Decodes the type 1 outline part at the cursor; false (and nothing decoded) when the entry is
-// shorter than its counts say.
-bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp) {
-  const std::vector<uint8_t> data = readToEnd();
-  zelk::ByteReader r(data);
+// Decodes the type 1 outline part in data; false (and nothing decoded) when it is shorter than
+// its counts say.
+bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t size) {
+  zelk::ByteReader r(data, size);
   const int n = temp.NUMCONTOURS;
   std::vector<std::vector<uint8_t>> flags(n + 1);
   for (int k = 1; k <= n; ++k) {
@@ -120,72 +122,71 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp) {
   return true;
 }
 
-// Turns raw glyf flag and coordinate bytes of P points into the type 1 contour part.
-bool rawToDecoded(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& raw, uint32_t P,
-                  std::vector<uint8_t>& out) {
+// Appends to out the type 1 contour part of the raw part `part` (n big-endian end points, then
+// the glyf flag and coordinate bytes of P points): per contour its point count and the points'
+// flag bytes as they came, then every position, summed in 16 bits as the glyf reader does.
+// False when the end points do not rise to P - 1 or the bytes run short.
+bool rawToDecoded(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& out) {
+  if (n < 1 || size < 2u * size_t(n)) return false;
   int64_t last = -1;  // end points rise strictly and the last one closes the point list
-  for (uint16_t e : ends) {
+  for (int k = 0; k < n; ++k) {
+    const int64_t e = zelk::getBE16(part + 2 * k);
     if (e <= last) return false;
     last = e;
   }
   if (last + 1 != static_cast<int64_t>(P)) return false;
-  zelk::ByteReader r(raw);
-  std::vector<uint8_t> fl;
+  const uint8_t* raw = part + 2 * size_t(n);
+  const size_t rawLen = size - 2 * size_t(n);
+  thread_local std::vector<uint8_t> fl;
+  fl.clear();
+  size_t at = 0;
   while (fl.size() < P) {
-    const uint8_t f = r.u8();
-    uint32_t rep = (f & 0x08) ? r.u8() : 0;
-    if (!r.ok()) return false;
+    if (at >= rawLen) return false;
+    const uint8_t f = raw[at++];
+    uint32_t rep = 0;
+    if (f & 0x08) {
+      if (at >= rawLen) return false;
+      rep = raw[at++];
+    }
     for (uint32_t i = 0; i <= rep && fl.size() < P; ++i) fl.push_back(f);
   }
-  std::vector<int32_t> xs(P), ys(P);
+  const size_t base = out.size();
+  out.resize(base + 2 * size_t(n) + 9 * size_t(P));
+  uint8_t* xy = out.data() + base + 2 * size_t(n) + P;
   for (int axis = 0; axis < 2; ++axis) {
     const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
-    auto& v = axis ? ys : xs;
-    int32_t c = 0;
+    int16_t c = 0;
     for (uint32_t i = 0; i < P; ++i) {
-      if (fl[i] & shortBit) {
-        const int32_t d = r.u8();
-        c += (fl[i] & sameBit) ? d : -d;
-      } else if (!(fl[i] & sameBit)) {
-        c += r.s16be();
+      const uint8_t f = fl[i];
+      if (f & shortBit) {
+        if (at >= rawLen) return false;
+        const int32_t d = raw[at++];
+        c = zelk::wrap16((f & sameBit) ? int32_t(c) + d : int32_t(c) - d);
+      } else if (!(f & sameBit)) {
+        if (at + 2 > rawLen) return false;
+        c = zelk::wrap16(int32_t(c) + static_cast<int16_t>(zelk::getBE16(raw + at)));
+        at += 2;
       }
-      v[i] = c;
+      zelk::putLE32(xy + 8 * size_t(i) + 4 * size_t(axis), static_cast<uint32_t>(int32_t(c)));
     }
   }
-  if (!r.ok()) return false;
-  zelk::ByteWriter w;
+  uint8_t* p = out.data() + base;
   uint32_t first = 0;
-  for (uint16_t e : ends) {
-    w.u16le(static_cast<uint16_t>(e + 1 - first));
-    w.append(fl.data() + first, e + 1 - first);
-    first = e + 1u;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t e = zelk::getBE16(part + 2 * k);
+    const uint32_t cnt = e + 1 - first;
+    zelk::putLE16(p, static_cast<uint16_t>(cnt));
+    std::copy_n(fl.data() + first, cnt, p + 2);
+    p += 2 + cnt;
+    first = e + 1;
   }
-  for (uint32_t i = 0; i < P; ++i) { w.u32le(static_cast<uint32_t>(xs[i])); w.u32le(static_cast<uint32_t>(ys[i])); }
-  out = std::move(w.buffer());
   return true;
 }
 
-// Converts a raw entry into type 1 form in place; the cursor stands after the instructions.
-bool convertRaw(uint16_t entry, TGLYPHDATA& rec, uint16_t L, int n) {
-  std::vector<uint8_t> rest = readToEnd();
-  if (rest.size() < 2u * n) return false;
-  std::vector<uint16_t> ends(n);
-  for (int k = 0; k < n; ++k) ends[k] = zelk::getBE16(rest.data() + 2 * k);
-  std::vector<uint8_t> raw(rest.begin() + 2 * n, rest.end());
-  std::vector<uint8_t> decoded;
-  const uint32_t P = rec.points();
-  if (!rawToDecoded(ends, raw, P, decoded)) return false;
-  UNISTORE::USSELECT(entry);
-  UNISTORE::USRESIZE(1u + L + 2u * n + 9u * P);
-  UNISTORE::USSELECT(entry);
-  const uint8_t type = ENTRY_TRUETYPE;
-  UNISTORE::USWRITE(&type, 1);
-  UNISTORE::USFORWARD(L);
-  UNISTORE::USWRITE(decoded.data(), static_cast<uint32_t>(decoded.size()));
-  rec.setStoreLength(1u + L + 2u * n + 9u * P);
-  UNISTORE::USSELECT(entry);
-  UNISTORE::USFORWARD(1u + L);
-  return true;
+// True when the record says the entry, if raw, holds a simple glyph the decoder converts.
+bool rawConverts(const TGLYPHDATA& rec) {
+  const int16_t n = rec.numberOfContours();
+  return rec.components() == 0 && n >= 1 && n <= MAXDECODECONTOURS;
 }
 
 // Reads the cubic part of a type 7 entry at the cursor.
@@ -372,8 +373,16 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   UNISTORE::USSELECT(entry);
   UNISTORE::USFORWARD(1u + L);
 
-  if (type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1) {
-    if (!convertRaw(entry, rec, L, temp.NUMCONTOURS)) {
+  // A raw entry is decoded into a scratch copy: the stored bytes stay as they are until the
+  // glyph is stored back.
+  thread_local std::vector<uint8_t> decoded;
+  decoded.clear();
+  const bool raw = type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1;
+  if (raw) {
+    const std::vector<uint8_t> part = readToEnd();
+    UNISTORE::USSELECT(entry);
+    UNISTORE::USFORWARD(1u + L);
+    if (!rawToDecoded(part.data(), part.size(), temp.NUMCONTOURS, rec.points(), decoded)) {
       temp.NUMCONTOURS = 0;
       nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
       return false;
@@ -402,7 +411,8 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
     return true;
   }
   nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-  if (!decodeTrueType(nd, temp)) {
+  if (!raw) decoded = readToEnd();
+  if (!decodeTrueType(nd, temp, decoded.data(), decoded.size())) {
     const uint8_t cubic = nd.IsCubic;
     clearNodes(nd);
     nd.IsCubic = cubic;
@@ -469,6 +479,42 @@ std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   std::vector<NODESUNIT::TCOMP> comps(scratch->Components.begin() + 1, scratch->Components.begin() + 1 + n);
   CLEARDECODED(*scratch);
   return comps;
+}
+
+bool RAWTODECODED(const uint8_t* e, size_t size, const TGLYPHDATA& rec, std::vector<uint8_t>& out) {
+  out.clear();
+  const size_t head = 1 + size_t(rec.instructionLength());
+  if (size < head || e[0] != ENTRY_RAW || !rawConverts(rec)) return false;
+  out.assign(e, e + head);
+  out[0] = ENTRY_TRUETYPE;
+  if (rawToDecoded(e + head, size - head, rec.numberOfContours(), rec.points(), out)) return true;
+  out.clear();
+  return false;
+}
+
+uint64_t ENTRYDIGEST(uint16_t entry) {
+  UNISTORE::TStore& store = UNISTORE::STORE();
+  thread_local std::string scratch;
+  const std::string_view b = store.entryView(entry, scratch);
+  if (b.empty()) return 0;
+  const uint64_t own = UNISTORE::TStore::digestOf(b);
+  if (static_cast<uint8_t>(b[0]) != ENTRY_RAW || entry > MAXGLYPHS) return own;
+  // Decoding is the dear part, and a raw entry is never changed in place (storing the glyph back
+  // replaces it): the digests of the decoded forms are kept by the raw bytes and the record's
+  // counts that decoding reads.
+  const TGLYPHDATA& rec = GLYPHDATA[entry - 1];
+  const uint64_t counts = (uint64_t(rec.instructionLength()) << 32) | (uint64_t(uint16_t(rec.numberOfContours())) << 16) |
+                          rec.points() | (uint64_t(rec.components()) << 48);
+  const uint64_t key = own ^ (counts * 0x9E3779B97F4A7C15ull);
+  thread_local std::unordered_map<uint64_t, uint64_t> known;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  thread_local std::vector<uint8_t> decoded;
+  uint64_t digest = own;
+  if (RAWTODECODED(reinterpret_cast<const uint8_t*>(b.data()), b.size(), rec, decoded))
+    digest = UNISTORE::TStore::digestOf(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
+  if (known.size() >= 2u * MAXGLYPHS) known.clear();
+  known.emplace(key, digest);
+  return digest;
 }
 
 // ---- encoding ------------------------------------------------------------------------------------

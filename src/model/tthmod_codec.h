@@ -4,13 +4,15 @@
 //   1     TrueType, decoded form: type, L instruction bytes, then per contour its point count
 //         (16-bit LE) and one flag byte per point (bit 0 = on-curve), then x, y of every point as
 //         32-bit LE; or, for a composite, 18-byte component records.  1 + L + 2n + 9P bytes.
-//   0x80  raw glyf data: type, L instruction bytes, n big-endian end points, then the glyf flag
-//         and coordinate bytes; converted to type 1 the first time the glyph is opened.
+//   0x80  raw glyf data of a simple glyph: type, L instruction bytes, n big-endian end points,
+//         then the glyf flag and coordinate bytes. Opening the glyph decodes it without changing
+//         the entry; it becomes type 1 when the glyph is stored back (CLOSEGLYPH).
 //   7     cubic: type, H hint-block bytes, n contour starts, n counts (16-bit LE), then e points,
 //         e incoming and e outgoing control offsets (x, y as 32-bit LE each).  1 + H + 4n + 24e.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -63,6 +65,14 @@ bool CUBICSLOTSFIT(const NODESUNIT::TNODES& nodes);
 // repeats the first node, and every contour's first node is written on-curve. Returns the
 // outline part's length plus 1; 0 when the file could not be written.
 uint32_t WRITENODES2FILE(std::FILE* f, const NODESUNIT::TNODES& nodes, TGLYPHDATA& data);
+
+// The type 1 entry that the raw entry e (size bytes, type byte first) of a glyph with record rec
+// decodes to: the same instructions, then its contours with their flag bytes as they came. False
+// (out empty) when e is not a raw simple glyph or does not hold what rec says.
+bool RAWTODECODED(const uint8_t* e, size_t size, const TGLYPHDATA& rec, std::vector<uint8_t>& out);
+// A digest of store entry number entry (glyph entry - 1) by what it holds: a raw entry has the
+// digest of the type 1 entry it decodes to, any other entry that of its bytes (TStore::entryDigest).
+uint64_t ENTRYDIGEST(uint16_t entry);
 
 // Seams to the variation and colour subsystems (empty: no masters, no sbix images).
 // True when glyph g (0-based) has variation masters.

@@ -238,19 +238,20 @@ bool TStore::getOffsets(uint16_t n) {
   return true;
 }
 
-uint64_t TStore::entryDigest(uint16_t i) {
-  if (i < 1 || i > MAXENTRIES || lengths_[i] == 0) return 0;
+uint64_t TStore::digestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+std::string_view TStore::entryView(uint16_t i, std::string& scratch) {
+  if (i < 1 || i > MAXENTRIES || lengths_[i] == 0) return {};
   ensureBuffer();
   if (i > lastKnown_) getOffsets(i);
   const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
   auto view = [](const uint8_t* at, uint64_t len) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(len)));
+    return std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(len));
   };
   if (p + n <= b && (gapLen_ == 0 || p + n <= gapAt_)) return view(buffer_.get() + p, n);
   if (p + n <= b && p >= gapAt_) return view(buffer_.get() + p + gapLen_, n);
-  std::string bytes(static_cast<size_t>(n), '\0');
-  auto* dst = reinterpret_cast<uint8_t*>(bytes.data());
+  scratch.assign(static_cast<size_t>(n), '\0');
+  auto* dst = reinterpret_cast<uint8_t*>(scratch.data());
   if (p + n <= b) {
     copyOut(p, dst, n);  // in memory, across the gap
   } else if (p < b) {
@@ -259,7 +260,13 @@ uint64_t TStore::entryDigest(uint16_t i) {
   } else {
     fileRead(p - b, dst, n);
   }
-  return std::hash<std::string>{}(bytes);
+  return scratch;
+}
+
+uint64_t TStore::entryDigest(uint16_t i) {
+  std::string scratch;
+  const std::string_view bytes = entryView(i, scratch);
+  return bytes.empty() ? 0 : digestOf(bytes);
 }
 
 void TStore::select(uint16_t i) {

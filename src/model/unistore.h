@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace UNISTORE {
@@ -66,6 +67,12 @@ class TStore {
   // A digest of the bytes of entry i (equal bytes, equal digests), read without moving the cursor,
   // changing the selected entry or the published status values.
   uint64_t entryDigest(uint16_t i);
+  // The digest entryDigest gives an entry holding these bytes.
+  static uint64_t digestOf(std::string_view bytes);
+  // The bytes of entry i (empty when it has none), read like entryDigest: a view into the store
+  // while the entry lies in memory in one piece, else a copy in scratch. The view holds until
+  // the store is next changed.
+  std::string_view entryView(uint16_t i, std::string& scratch);
   bool overflowUsed() const { return overflowUsed_ != 0; }
   // The overflow file's name; what was written to it is flushed first, so it can be read by name.
   const std::filesystem::path& overflowPath() const;

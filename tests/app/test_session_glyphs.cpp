@@ -76,7 +76,9 @@ TEST(SessionRoundTrip, EveryGlyphOfAFontIsStoredBackUnchanged) {
     TTHMOD::THMETRIC metric;
   };
   std::vector<Glyph> before(static_cast<size_t>(n));
-  for (int g = 0; g < n; ++g) before[size_t(g)] = {entryBytes(g), TTHMOD::GLYPHDATA[g], TTHMOD::HMTX[g + 1]};
+  // simple glyphs as opening them gives them (the reader keeps them raw until they are stored back)
+  for (int g = 0; g < n; ++g)
+    before[size_t(g)] = {zelktest::decodedEntryBytes(g), TTHMOD::GLYPHDATA[g], TTHMOD::HMTX[g + 1]};
   ZELK3::DOFOPEN(true);
   ZELK3::DOPROGRESS = true;  // a run over all glyphs, as the batch commands do it
   for (int k = 1; k <= n; ++k) {

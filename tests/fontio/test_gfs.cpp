@@ -17,6 +17,7 @@
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
 #include "model/seams.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
@@ -30,10 +31,14 @@ using TTHMOD::GLYPHDATA;
 using TTHMOD::HMTX;
 using TTHMOD::NUMGLYPHS;
 
+// The bytes of glyph g's store entry; a raw entry in the type 1 form it decodes to, which is the
+// form a glyph data file carries.
 std::vector<uint8_t> entryOf(uint16_t g) {
   UNISTORE::USSELECT(uint16_t(g + 1));
   std::vector<uint8_t> e(UNISTORE::USLENGTH());
   if (!e.empty()) UNISTORE::USREAD(e.data(), uint32_t(e.size()));
+  std::vector<uint8_t> decoded;
+  if (TTHMOD::RAWTODECODED(e.data(), e.size(), GLYPHDATA[g], decoded)) return decoded;
   return e;
 }
 

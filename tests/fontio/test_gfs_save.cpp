@@ -23,10 +23,38 @@
 namespace {
 
 
+// fontTools: the glyphs of two fonts agree (end points, coordinates, on-curve flags, instructions,
+// components and boxes). Prints "OK" or the first glyphs that differ.
+const char* kSameGlyphs = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+ga, gb = a['glyf'], b['glyf']
+bad = []
+def comps(g):
+    return [(c.glyphName, getattr(c, 'x', None), getattr(c, 'y', None), c.flags, getattr(c, 'transform', None),
+             getattr(c, 'firstPt', None), getattr(c, 'secondPt', None)) for c in g.components]
+def prog(g):
+    return g.program.getBytecode() if hasattr(g, 'program') and g.program else b''
+for name in a.getGlyphOrder():
+    x, y = ga[name], gb[name]
+    same = x.numberOfContours == y.numberOfContours and prog(x) == prog(y)
+    if same and x.numberOfContours > 0:
+        same = (list(x.coordinates) == list(y.coordinates) and list(x.endPtsOfContours) == list(y.endPtsOfContours)
+                and [f & 1 for f in x.flags] == [f & 1 for f in y.flags])
+    if same and x.isComposite():
+        same = comps(x) == comps(y)
+    if same and x.numberOfContours != 0:
+        same = (x.xMin, x.yMin, x.xMax, x.yMax) == (y.xMin, y.yMin, y.xMax, y.yMax)
+    if not same: bad.append(name)
+print('OK' if not bad else 'glyphs differ: ' + ' '.join(bad[:10]))
+)PY";
+
 // Loads `font`, saves it directly, saves it as a whole-font glyph data file, reopens that file
 // and saves again; expects the two saved fonts to hold the same tables with the same bytes
-// (head aside: dates and checksum adjustment). Returns the tables of the direct save.
-// `afterLoad` sets the options of the opened font.
+// (head aside: dates and checksum adjustment), but for glyf and loca, whose glyphs must agree
+// (the direct save copies the source's glyf bytes, the reopened font encodes its glyphs anew).
+// Returns the tables of the direct save. `afterLoad` sets the options of the opened font.
 std::map<std::string, std::vector<uint8_t>> roundTrip(const zelktest::TempDir& dir, const std::string& font,
                                                       const std::function<void()>& afterLoad = {}) {
   const bool cff = font.ends_with(".otf");
@@ -51,8 +79,13 @@ std::map<std::string, std::vector<uint8_t>> roundTrip(const zelktest::TempDir& d
   for (const auto& kv : a) tagsA.push_back(kv.first);
   for (const auto& kv : b) tagsB.push_back(kv.first);
   EXPECT_EQ(tagsA, tagsB);
+  if (a.count("glyf")) {
+    bool ok = false;
+    const std::string same = zelktest::runPython(kSameGlyphs, {direct.string(), again.string()}, &ok);
+    EXPECT_TRUE(ok && same == "OK\n") << same;
+  }
   for (const auto& [tag, bytes] : a) {
-    if (tag == "head") continue;  // checksum adjustment and dates
+    if (tag == "head" || tag == "glyf" || tag == "loca") continue;  // head: checksum adjustment and dates
     auto it = b.find(tag);
     if (it != b.end()) {
       EXPECT_TRUE(bytes == it->second) << tag << " differs";

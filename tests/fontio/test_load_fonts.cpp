@@ -90,7 +90,8 @@ void checkSimple(uint32_t g, std::istringstream& in) {
   ASSERT_EQ(rec.numberOfContours(), nc) << "glyph " << g;
   EXPECT_EQ(rec.instructionLength(), ninstr) << "glyph " << g;
   EXPECT_EQ(rec.points(), total) << "glyph " << g;
-  const auto e = loadtest::storeEntry(g);
+  ASSERT_EQ(loadtest::storeEntry(g)[0], TTHMOD::ENTRY_RAW) << "glyph " << g;
+  const auto e = loadtest::decodedEntry(g);
   ASSERT_EQ(e.size(), size_t(1 + ninstr + 2 * nc + 9 * total)) << "glyph " << g;
   ASSERT_EQ(e[0], 1);
   size_t pos = 1 + size_t(ninstr);

@@ -15,6 +15,7 @@
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "support/glyph_entries.h"
 #include "support/scripted.h"
 
 namespace loadtest {
@@ -77,5 +78,8 @@ inline std::vector<uint8_t> storeEntry(uint32_t g) {
   if (!b.empty()) UNISTORE::USREAD(b.data(), uint32_t(b.size()));
   return b;
 }
+
+// Glyph g's store entry in decoded form (a raw entry in the type 1 form it decodes to).
+inline std::vector<uint8_t> decodedEntry(uint32_t g) { return zelktest::decodedEntryBytes(int(g)); }
 
 }  // namespace loadtest

@@ -156,7 +156,7 @@ TEST_F(Codec, HandlesAreTwoThirdsRoundedHalvesToEven) {
   }
 }
 
-TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
+TEST_F(Codec, RawEntryOpensUnchangedAndIsConvertedWhenStoredBack) {
   // Two contours as raw glyf data: 0,0 on; 100,0 on; 100,100 off; 0,100 on | 200,0; 300,0; 400,0
   // with short vectors, a repeated flag and three instruction bytes.
   const std::vector<uint8_t> instr = {0xB0, 0x01, 0x02};
@@ -176,6 +176,12 @@ TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
   TTHMOD::TEMPGLYPH temp;
   TTHMOD::OPENGLYPH(*n, temp, 2, false);
   EXPECT_EQ(n->NumContours, 2);
+  EXPECT_EQ(n->Points[2], (TPOINT{100, 0}));
+  EXPECT_EQ(n->QControl[2], (TPOINT{100, 100}));
+  EXPECT_EQ(n->PointFlags[2], 0xC0);
+  EXPECT_EQ(entryBytes(2), e);  // opening leaves the entry as it was
+
+  TTHMOD::CLOSEGLYPH(*n, 2);
   const auto stored = entryBytes(2);
   ASSERT_EQ(stored.size(), 1u + 3 + 2 * 2 + 9 * 7);
   EXPECT_EQ(stored[0], 1);
@@ -184,9 +190,34 @@ TEST_F(Codec, RawEntryIsConvertedOnFirstOpen) {
                                      {{200, 0, true}, {300, 0, true}, {400, 0, true}}};
   EXPECT_EQ(storedContours(2), want);
   EXPECT_EQ(entryBytes(3), after);
-  EXPECT_EQ(n->Points[2], (TPOINT{100, 0}));
-  EXPECT_EQ(n->QControl[2], (TPOINT{100, 100}));
-  EXPECT_EQ(n->PointFlags[2], 0xC0);
+}
+
+// A raw entry has the digest of the type 1 entry it decodes to, asked once or again, and a raw
+// entry with other bytes in the same place has the digest of its own decoded form.
+TEST_F(Codec, RawEntryDigestIsThatOfItsDecodedForm) {
+  const std::vector<std::vector<uint8_t>> raws = {
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 100},
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 101},
+      {0x80, 0xB0, 0x01, 0x02, 0, 3, 0, 6, 0x31, 0x33, 0x34, 0x23, 0x17, 0x3B, 1, 100, 100, 200, 100, 100, 100, 100},
+  };
+  auto& r = TTHMOD::GLYPHDATA[2];
+  r.setNumberOfContours(2);
+  r.setInstructionLength(3);
+  r.setPoints(7);
+  std::vector<uint64_t> digests;
+  for (const auto& raw : raws) {
+    putEntry(2, raw);
+    std::vector<uint8_t> decoded;
+    ASSERT_TRUE(TTHMOD::RAWTODECODED(raw.data(), raw.size(), r, decoded));
+    const uint64_t want = UNISTORE::TStore::digestOf(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(3), want);
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(3), want);
+    putEntry(4, decoded);
+    EXPECT_EQ(TTHMOD::ENTRYDIGEST(5), want);
+    digests.push_back(want);
+  }
+  EXPECT_NE(digests[0], digests[1]);
+  EXPECT_EQ(digests[0], digests[2]);
 }
 
 TEST_F(Codec, EditedGlyphLosesItsInstructions) {

@@ -8,6 +8,7 @@
 
 #include "model/bytes.h"
 #include "model/nodesunit_record.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 
@@ -33,6 +34,16 @@ inline std::vector<uint8_t> entryBytes(int g) {
   UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
   std::vector<uint8_t> b(UNISTORE::USLENGTH());
   if (!b.empty()) UNISTORE::USREAD(b.data(), static_cast<uint32_t>(b.size()));
+  return b;
+}
+
+// Glyph g's entry in decoded form: a raw entry (a simple glyph as the font reader keeps it) in
+// the type 1 form it decodes to, any other entry as it is.
+inline std::vector<uint8_t> decodedEntryBytes(int g) {
+  std::vector<uint8_t> b = entryBytes(g), decoded;
+  if (!b.empty() && b[0] == TTHMOD::ENTRY_RAW &&
+      TTHMOD::RAWTODECODED(b.data(), b.size(), TTHMOD::GLYPHDATA[g], decoded))
+    return decoded;
   return b;
 }
 
