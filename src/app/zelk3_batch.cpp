@@ -258,6 +258,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // glyph on, opening clears only the part of the record the glyph before used
     const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
                             ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
+    // such an action reads no naming state: the glyph names are found without loading each
+    // glyph's Unicode block, and that state is left at the end as the names would have left it
+    TTHMOD::TRUNNAMES names;
     struct TidyEnd {
       ~TidyEnd() { OPENTIDY = false; }
     } tidyEnd;
@@ -325,7 +328,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       prepareRun();
       VALIDATE::CLEARERROR(uint16_t(GGG - 1));
       const int32_t result =
-          ACTION::RUNACTION(NODES, a.LASTACTION, 1, glyphName(uint16_t(GGG - 1)), uint16_t(GGG - 1));
+          ACTION::RUNACTION(NODES, a.LASTACTION, 1,
+                            tidyAction ? names.name(uint16_t(GGG - 1), TTHMOD::GETGUCODEEX(uint16_t(GGG - 1)))
+                                       : glyphName(uint16_t(GGG - 1)),
+                            uint16_t(GGG - 1));
       if (result != 0) {
         failure = ACTION::ACTIONERROR;
         return;
