@@ -303,8 +303,20 @@ bool SCRIPTNAMEAT(int32_t block, int32_t position, std::string& name) {
   if (block < 1 || block > SCRIPTS.NUMSCRIPTS || block > MAXSCRIPTS) return false;
   const Tscript& s = SCRIPTS.SCRIPT[block];
   const bool cleared = position >= 1 && position <= std::min<int>(s.COUNT, MAXRANGEBUFFER);
-  const TBlockTable* t = nullptr;
-  if (auto code = codeName(s.CODE)) t = blockTable(ENCPATH(*code + ".spt"), s.FIRST);
+  // the table of each block as last found, while the block and the installation folder stay
+  struct TFound {
+    std::array<char, 3> code{};
+    uint16_t first = 0;
+    std::string folder;
+    const TBlockTable* table = nullptr;
+  };
+  static std::vector<TFound> found(MAXSCRIPTS + 1);
+  TFound& f = found[size_t(block)];
+  if (!f.table || f.code != s.CODE || f.first != s.FIRST || f.folder != THISPATH) {
+    f = TFound{s.CODE, s.FIRST, THISPATH, nullptr};
+    if (auto code = codeName(s.CODE)) f.table = blockTable(ENCPATH(*code + ".spt"), s.FIRST);
+  }
+  const TBlockTable* t = f.table;
   if (t) {
     if (const auto it = t->lastAt.find(position); it != t->lastAt.end()) {
       name = t->entries[it->second].name;
