@@ -156,10 +156,15 @@ bool applyOp(int32_t op) {
   }
 }
 
-// The glyphs of an action run (1-based numbers) in the order they run: a composite's outline is
-// composed from its components as they are stored when it is opened, so every composite runs
-// before the glyphs it is made of; otherwise the order stays.
-std::vector<int32_t> compositesFirst(const std::vector<int32_t>& glyphs) {
+// Ends a run over many glyphs after a failed action: the message, the failing glyph restored.
+void failedRun(const std::string& message) {
+  WINDOWS2::MESSAGEBOX(message, "Error", WINDOWS2::MB_WARNING);
+  RESTOREUNDO();
+}
+
+}  // namespace
+
+std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) {
   const size_t n = glyphs.size();
   std::unordered_map<int32_t, size_t> at;
   for (size_t i = 0; i < n; ++i) at.emplace(glyphs[i], i);
@@ -194,14 +199,6 @@ std::vector<int32_t> compositesFirst(const std::vector<int32_t>& glyphs) {
     if (!placed[i]) order.push_back(glyphs[i]);
   return order;
 }
-
-// Ends a run over many glyphs after a failed action: the message, the failing glyph restored.
-void failedRun(const std::string& message) {
-  WINDOWS2::MESSAGEBOX(message, "Error", WINDOWS2::MB_WARNING);
-  RESTOREUNDO();
-}
-
-}  // namespace
 
 bool DOGLOBAL(int32_t op, const std::string& status) {
   // unknown operations run nothing
@@ -257,6 +254,13 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     const uint16_t layer = op == 12 ? ACTION::READACTIONLAYER(a.LASTACTION) : 0;
     // the action's files are read once for the whole run
     const ACTION::KEEPACTIONFILES keepFiles;
+    // an action whose commands leave no stale points behind, on plain outlines: from the second
+    // glyph on, opening clears only the part of the record the glyph before used
+    const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
+                            ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
+    // such an action reads no naming state: the glyph names are found without loading each
+    // glyph's Unicode block, and that state is left at the end as the names would have left it
+    TTHMOD::TRUNNAMES names;
     struct TidyEnd {
       ~TidyEnd() { OPENTIDY = false; }
     } tidyEnd;
@@ -273,7 +277,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         }
         if (g >= 1 && g <= TTHMOD::NUMGLYPHS) glyphs.push_back(g);
       }
-      glyphs = compositesFirst(glyphs);
+      glyphs = ACTIONORDER(glyphs);
       first = 1;
       last = int32_t(glyphs.size());
       multiple = glyphs.size() > 1;
@@ -324,7 +328,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       prepareRun();
       VALIDATE::CLEARERROR(uint16_t(GGG - 1));
       const int32_t result =
-          ACTION::RUNACTION(NODES, a.LASTACTION, 1, glyphName(uint16_t(GGG - 1)), uint16_t(GGG - 1));
+          ACTION::RUNACTION(NODES, a.LASTACTION, 1,
+                            tidyAction ? names.name(uint16_t(GGG - 1), TTHMOD::GETGUCODEEX(uint16_t(GGG - 1)))
+                                       : glyphName(uint16_t(GGG - 1)),
+                            uint16_t(GGG - 1));
       if (result != 0) {
         failure = ACTION::ACTIONERROR;
         return;
@@ -332,6 +339,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       SAVEGLYPH(GGG);
       leaveLayer(lr);
       if (lr.applied) GGG = lr.base;
+      OPENTIDY = tidyAction;
     }
     done = true;
   });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/nodesunit_record.h"
 
@@ -26,6 +27,11 @@ namespace ZELK3 {
 //   31 the colour glyphs to the colour kind a conversion targets (BATCH_COLOURCONVERSION)
 // Any other operation runs nothing (false).
 bool DOGLOBAL(int32_t op, const std::string& status);
+
+// The glyphs of an action run (1-based numbers) in the order they run: a composite's outline is
+// composed from its components as they are stored when it is opened, so every composite runs
+// before the glyphs it is made of; otherwise the order stays.
+std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs);
 
 // Runs the action on nodes (NODESUNIT::NODES) for the current glyph, with the colour-layer rule
 // of an action that begins with "USELAYER n"; the interpreter's result, or 10 for a misplaced

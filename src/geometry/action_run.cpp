@@ -115,6 +115,33 @@ uint16_t READACTIONLAYER(const std::string& action) {
   return static_cast<uint16_t>(n);
 }
 
+bool LEAVESNOSTALESLOTS(const std::string& action) {
+  // the commands whose routines clear every point slot the outline stops using
+  static const char* const tidy[] = {"move", "removeoverlap"};
+  std::ifstream file;
+  std::istringstream kept;
+  std::istream* in = &kept;
+  if (const std::string* text = keptText(ACTIONFILE(action))) {
+    kept.str(*text);
+  } else {
+    file.open(ACTIONFILE(action), std::ios::binary);
+    if (!file) return false;
+    in = &file;
+  }
+  std::string line;
+  bool tooLong = false;
+  OTDRES::TITEMS items;
+  while (readLine(*in, line, tooLong)) {
+    if (tooLong) return false;
+    items.clear();
+    if (OTDRES::READITEMS(line, items) == 0 || items[1].empty() || items[1][0] == '#') continue;
+    bool known = false;
+    for (const char* k : tidy) known = known || OTDRES::ISITEM(items[1], k);
+    if (!known) return false;
+  }
+  return true;
+}
+
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {
   NODESUNIT::TNODES& rec = USEMODE == 2 ? NODESUNIT::NODESCLIP : outline;
   // the outline before the transformation, in a record kept for the next glyph of a run

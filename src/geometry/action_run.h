@@ -64,6 +64,11 @@ struct KEEPACTIONFILES {
   KEEPACTIONFILES& operator=(const KEEPACTIONFILES&) = delete;
 };
 
+// Whether every command of the action is one whose routines leave no data in the point slots
+// beyond those the outline uses (USEDSLOTS): a run of it over many glyphs may then open each glyph
+// by clearing only the slots the glyph before used. False when the file cannot be read.
+bool LEAVESNOSTALESLOTS(const std::string& action);
+
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);
 // Reverses every contour (in scope 1 the selected ones). Always 0.

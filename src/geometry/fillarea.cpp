@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace FILLAREA {
@@ -87,6 +89,24 @@ void addToBox(const J_POLYBEZIER::ArrayOfPolyBezier& contours, Frame& f) {
     }
 }
 
+// The bits set in bytes, eight bytes at a time.
+uint64_t setBits(const std::vector<unsigned char>& bytes) {
+  uint64_t n = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    if (w == 0) continue;
+    w -= (w >> 1) & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    n += (w * 0x0101010101010101u) >> 56;
+  }
+  for (; i < bytes.size(); ++i)
+    for (unsigned b = bytes[i]; b != 0; b &= b - 1) ++n;
+  return n;
+}
+
 double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
   const double scale = frame.scale;
   std::vector<FT_Vector> points;
@@ -144,8 +164,7 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
   params.source = &o;
   FT_Library lib = library();
   if (!lib || FT_Outline_Render(lib, &o, &params) != 0) return -1;
-  double count = 0;
-  for (unsigned char byte : pixels) count += __builtin_popcount(byte);
+  const double count = double(setBits(pixels));
   return count * (64 / scale) * (64 / scale);
 }
 

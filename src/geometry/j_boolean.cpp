@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "geometry/j_beziercomputer.h"
 
@@ -429,7 +430,7 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
         for (Jpolybezier& s : JTRACKER_FORMALLSHAPES(t, false)) {
           if (s.Count < 1) continue;
           s.Generation = g;
-          result.push_back(s);
+          result.push_back(std::move(s));
         }
         merged = true;
         idle = 0;
@@ -437,10 +438,10 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
       }
       MODE_REJECTPOINTS = 0;
     }
-    if (!taken) result.push_back(list[i]);
+    if (!taken) result.push_back(std::move(list[i]));
   }
   if (!merged) {
-    if (!list.empty()) result.push_back(list[0]);
+    if (!list.empty()) result.push_back(std::move(list[0]));
     idle += 1;
   }
   return result;

@@ -165,11 +165,15 @@ void REMOVEPOINT(int& c, int& k, bool) {
     return;
   }
   const int i = NODEREF(c, k);
+  const int usedBefore = USEDSLOTS(r);
   slotops::move(r, i + 1, i, r.NumPoints - i);
   --r.ContourCount[c];
   --r.NumPoints;
   --k;
   shiftStarts(r, c, -1);
+  // the slot the points moved down from is no longer reached: cleared, so that a record cleared
+  // through its used slots is clear everywhere
+  slotops::clear(r, USEDSLOTS(r), usedBefore - USEDSLOTS(r));
 }
 
 void DELETEPOINT(int& c, int& k, bool& onflag) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "model/cmapex.h"
@@ -101,6 +102,75 @@ std::string GETPSNAMEEXT(uint32_t code) {
   PSLAST = 1;
   return name;
 }
+
+namespace {
+
+// The name GETPSNAME0 gives, found without loading blocks; block: the block it loads after block 1
+// (1 when none). Nothing when the name is an entry of the block buffer neither block sets (it
+// would be what the buffer held before) or when a block table cannot be read.
+std::optional<std::string> blockName(uint32_t code, int32_t& block) try {
+  block = 1;
+  if (code == 0) return ".notdef";
+  const auto& sc = ZELK3H::SCRIPTS;
+  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
+  int32_t k = 1;
+  while (sc.SCRIPT[k].LAST < code && k < count) ++k;
+  block = k;
+  if (sc.SCRIPT[k].FIRST <= code && code <= sc.SCRIPT[k].LAST) {
+    const auto position = int32_t(code - sc.SCRIPT[k].FIRST + 1);
+    if (position > ZELK3H::MAXRANGEBUFFER) return "";
+    std::string name;
+    if (k != 1 && ZELK3H::SCRIPTNAMEAT(k, position, name)) return name;
+    if (ZELK3H::SCRIPTNAMEAT(1, position, name)) return name;
+    return std::nullopt;
+  }
+  return "";
+} catch (const std::exception&) {
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string TRUNNAMES::name(uint16_t glyph, uint32_t code) {
+  ++calls_;
+  if (code == 0 && glyph != 0) {
+    const std::string name = storedName(glyph);
+    return name.empty() ? "glyph" + std::to_string(glyph) : name;
+  }
+  if (code > 0xFFFF) {
+    lastOther_ = {calls_, glyph, code};
+    if (glyph != 0) {
+      const std::string name = storedName(glyph);
+      if (!name.empty()) return name;
+    }
+    return "uni" + UCHARTOHEX(code);
+  }
+  int32_t block = 1;
+  std::optional<std::string> found = blockName(code, block);
+  lastOfBlock_[block] = {calls_, glyph, code};
+  if (!found) return GETPSNAMEEX(glyph, code);
+  if (!found->empty()) return *found;
+  if (const uint16_t g = GETCMAP(uint16_t(code)); g != 0) {
+    std::string name = storedName(g);
+    if (!name.empty()) return name;
+  }
+  return "uni" + UCHARTOHEX(code & 0xFFFF);
+}
+
+void TRUNNAMES::finish() {
+  // each block's last call in the order of those calls: every buffer entry then holds what the
+  // block that wrote it last left there
+  std::vector<TCALL> calls;
+  for (const auto& [block, call] : lastOfBlock_) calls.push_back(call);
+  std::sort(calls.begin(), calls.end(), [](const TCALL& a, const TCALL& b) { return a.number < b.number; });
+  if (lastOther_.number != 0 && (calls.empty() || lastOther_.number > calls.back().number)) calls.push_back(lastOther_);
+  for (const TCALL& c : calls) GETPSNAMEEX(c.glyph, c.code);
+  lastOfBlock_.clear();
+  lastOther_ = {};
+  calls_ = 0;
+}
+
+TRUNNAMES::~TRUNNAMES() { finish(); }
 
 std::string UCHARTOHEX(uint32_t code) {
   char b[16];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace TTHMOD {
@@ -19,6 +20,30 @@ std::string GETPSNAME(uint32_t code);
 std::string GETPSNAMEEX(uint16_t glyph, uint32_t code);
 std::string GETPSNAMEEXT(uint32_t code);
 std::string UCHARTOHEX(uint32_t code);
+
+// The names of a run over many glyphs: what GETPSNAMEEX gives, found without loading each glyph's
+// Unicode block into the block buffers. finish (or the end of the object) leaves those buffers,
+// PSLAST and RANGEFOUND as the GETPSNAMEEX calls for the same glyphs in the same order would have
+// left them; nothing may read them in between.
+class TRUNNAMES {
+ public:
+  TRUNNAMES() = default;
+  TRUNNAMES(const TRUNNAMES&) = delete;
+  TRUNNAMES& operator=(const TRUNNAMES&) = delete;
+  ~TRUNNAMES();
+  std::string name(uint16_t glyph, uint32_t code);
+  void finish();
+
+ private:
+  struct TCALL {
+    uint64_t number = 0;
+    uint16_t glyph = 0;
+    uint32_t code = 0;
+  };
+  uint64_t calls_ = 0;
+  std::map<int32_t, TCALL> lastOfBlock_;  // the last call that loaded each block (after block 1)
+  TCALL lastOther_;                       // the last call that set only PSLAST
+};
 uint16_t FINDDEFPSNAMES(const std::string& name);
 uint32_t FINDSTDPSNAMES(const std::string& name);
 

@@ -254,6 +254,7 @@ struct TBlockTable {
     std::string name;
   };
   std::vector<Entry> entries;
+  std::unordered_map<int32_t, size_t> lastAt;  // position -> its last entry
 };
 
 // The block table of a file for a block starting at `first`, read and parsed once per run (the
@@ -275,6 +276,7 @@ const TBlockTable* blockTable(const std::string& path, int64_t first) {
     int64_t k = *uc - first + 1;
     if (k < 1 || k > MAXRANGEBUFFER) continue;
     t.entries.push_back({int32_t(k), fontNumber(field(line, 0, 3)), nameFrom(line, 7)});
+    t.lastAt[int32_t(k)] = t.entries.size() - 1;
   }
   return &tables.emplace(key, std::move(t)).first->second;
 }
@@ -295,6 +297,35 @@ void GETSCRIPT(int32_t block) {
     FONTBUFFER[e.position] = e.font;
     RANGEBUFFER[e.position] = e.name;
   }
+}
+
+bool SCRIPTNAMEAT(int32_t block, int32_t position, std::string& name) {
+  if (block < 1 || block > SCRIPTS.NUMSCRIPTS || block > MAXSCRIPTS) return false;
+  const Tscript& s = SCRIPTS.SCRIPT[block];
+  const bool cleared = position >= 1 && position <= std::min<int>(s.COUNT, MAXRANGEBUFFER);
+  // the table of each block as last found, while the block and the installation folder stay
+  struct TFound {
+    std::array<char, 3> code{};
+    uint16_t first = 0;
+    std::string folder;
+    const TBlockTable* table = nullptr;
+  };
+  static std::vector<TFound> found(MAXSCRIPTS + 1);
+  TFound& f = found[size_t(block)];
+  if (!f.table || f.code != s.CODE || f.first != s.FIRST || f.folder != THISPATH) {
+    f = TFound{s.CODE, s.FIRST, THISPATH, nullptr};
+    if (auto code = codeName(s.CODE)) f.table = blockTable(ENCPATH(*code + ".spt"), s.FIRST);
+  }
+  const TBlockTable* t = f.table;
+  if (t) {
+    if (const auto it = t->lastAt.find(position); it != t->lastAt.end()) {
+      name = t->entries[it->second].name;
+      return true;
+    }
+  }
+  if (!cleared) return false;
+  name.clear();
+  return true;
 }
 
 void GETPAGE(int32_t page, int32_t lead) {

@@ -96,6 +96,10 @@ void READPAGES();    // "PAGE.dat" -> the code pages
 void READFONTS();    // "ufonts.dat" -> UFONTS
 // Loads the character names and display fonts of Unicode block `block`.
 void GETSCRIPT(int32_t block);
+// The name GETSCRIPT(block) leaves in RANGEBUFFER[position], found without loading the block
+// (the buffers stay as they are): true with the name (empty when the block has none there);
+// false when GETSCRIPT would leave that entry as it was.
+bool SCRIPTNAMEAT(int32_t block, int32_t position, std::string& name);
 // Loads code page `page`, or the table of one lead byte of a double-byte page.
 void GETPAGE(int32_t page, int32_t lead);
 // True when lead is 0 or the page has a table for that lead byte.

@@ -229,6 +229,40 @@ TEST_F(NodesEdit, RemovedContoursLeaveNoPointsBehind) {
   }
 }
 
+// Removing points leaves nothing in the slots the points after them moved down from, however
+// many are removed one after another.
+TEST_F(NodesEdit, RemovedPointsLeaveNothingBehind) {
+  const struct {
+    const char* name;
+    int contour, point, times;
+  } cases[] = {
+      {"last point of the last contour", 2, 5, 1},
+      {"three points from the end of the last contour", 2, 3, 3},
+      {"three points from the start of the last contour", 2, 1, 3},
+      {"three points of the first contour", 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NODES = TNODES{};
+    addCubic(NODES, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, false);
+    addCubic(NODES, {{20, 20}, {30, 20}, {30, 30}, {20, 30}, {20, 25}}, false);
+    for (int i = 1; i <= NODES.NumPoints; ++i) {
+      NODES.Control1[i] = {1, 2};
+      NODES.Control2[i] = {3, 4};
+      NODES.QControl[i] = {5, 6};
+    }
+    const int points = NODES.NumPoints;
+    for (int n = 0; n < c.times; ++n) {
+      int contour = c.contour, point = c.point;
+      REMOVEPOINT(contour, point);
+    }
+    ASSERT_EQ(NODES.NumPoints, points - c.times);
+    CLEARNODES(NODES);
+    static const TNODES zero{};  // static storage: the record never lives on the stack
+    EXPECT_TRUE(NODES == zero);
+  }
+}
+
 TEST_F(NodesEdit, DeleteMiddleContour) {
   addCubic(NODES, {{0, 0}, {1, 1}, {2, 2}}, false);
   addCubic(NODES, {{10, 10}, {11, 11}}, false);
