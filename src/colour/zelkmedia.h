@@ -6,7 +6,11 @@
 
 #include <FreeImage.h>
 #include <cairo.h>
+// gio names a field "signals", which Qt's headers make a keyword in the windows' sources.
+#pragma push_macro("signals")
+#undef signals
 #include <librsvg/rsvg.h>
+#pragma pop_macro("signals")
 #include <potracelib.h>
 // glib's MIN and MAX macros would hide the program's own functions of those names.
 #undef MIN
