@@ -20,3 +20,11 @@ add_library(Zelk::Potrace UNKNOWN IMPORTED)
 set_target_properties(Zelk::Potrace PROPERTIES
   IMPORTED_LOCATION "${POTRACE_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${POTRACE_INCLUDE_DIR}")
+
+# The picture libraries' headers alone, for the code that calls them through the module's table.
+add_library(zelk_media_headers INTERFACE)
+target_include_directories(zelk_media_headers INTERFACE
+  $<TARGET_PROPERTY:Zelk::FreeImage,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Zelk::Potrace,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:PkgConfig::RSVG,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(zelk_media_headers INTERFACE $<TARGET_PROPERTY:PkgConfig::RSVG,INTERFACE_COMPILE_OPTIONS>)

@@ -1,10 +1,8 @@
 // Library versions and the credits text (kept apart from the Qt sources: the SVG library's
 // headers and Qt's keywords do not mix).
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <librsvg/rsvg.h>
-#include <potracelib.h>
 #include <zlib.h>
 
 #include <pugixml.hpp>
@@ -40,11 +38,11 @@ TLIBVERSIONS LIBVERSIONS() {
     v.freetype = dotted(a, b, c);
     FT_Done_FreeType(lib);
   }
-  if (const char* fi = FreeImage_GetVersion()) v.freeimage = fi;
-  if (const char* pt = potrace_version()) v.potrace = pt;
+  if (const char* fi = ZELKMEDIA::MEDIA().FreeImage_GetVersion()) v.freeimage = fi;
+  if (const char* pt = ZELKMEDIA::MEDIA().potrace_version()) v.potrace = pt;
   v.qt = QTVERSIONTEXT();
   v.pugixml = std::to_string(PUGIXML_VERSION / 1000) + "." + std::to_string(PUGIXML_VERSION % 1000 / 10);
-  v.librsvg = dotted(rsvg_major_version, rsvg_minor_version, rsvg_micro_version);
+  v.librsvg = dotted(ZELKMEDIA::MEDIA().rsvg_major, ZELKMEDIA::MEDIA().rsvg_minor, ZELKMEDIA::MEDIA().rsvg_micro);
   if (const char* z = zlibVersion()) v.zlib = z;
   return v;
 }

@@ -1,6 +1,6 @@
 #include "app/zelkcross.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -83,7 +83,6 @@ void COPYDATAFILES(const std::string& from, const std::string& to) {
 
 void PREPARE() {
   using ZELK3LINKS::TEXT;
-  FreeImage_Initialise(FALSE);
   ZELK3LINKS::SETTEXT(TEXT::THISPATH, OSSPEC::GETINSTALLDIR(0));
   ZELK3LINKS::SETTEXT(TEXT::TEMPORY, OSSPEC::GETTEMPDIR());
   try {
@@ -139,7 +138,7 @@ int RUN(int argc, char** argv) {
   UIPROBE::START();
   const int rc = QApplication::exec();
   delete w;
-  FreeImage_DeInitialise();
+  ZELKMEDIA::FINISH();
   return rc;
 }
 

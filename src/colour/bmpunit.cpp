@@ -1,6 +1,6 @@
 #include "colour/bmpunit.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ MONOFILTER::PBITMAP LOAD_BW_IMAGE(const std::string& filename, uint8_t threshold
 namespace BMPUNIT {
 
 void TFIRELEASE::operator()(FIBITMAP* b) const {
-  if (b) FreeImage_Unload(b);
+  if (b) ZELKMEDIA::MEDIA().FreeImage_Unload(b);
 }
 
 tbmp BACKBMP;
@@ -47,7 +47,7 @@ uint16_t displaySize(double v) {
 void rescale(tbmp& bmp) {
   bmp.fiscaled.reset();
   if (bmp.toolarge || !bmp.fisource) return;
-  bmp.fiscaled.reset(FreeImage_Rescale(bmp.fisource.get(), bmp.dispwidth, bmp.dispheight, FILTER_BILINEAR));
+  bmp.fiscaled.reset(ZELKMEDIA::MEDIA().FreeImage_Rescale(bmp.fisource.get(), bmp.dispwidth, bmp.dispheight, FILTER_BILINEAR));
 }
 
 }  // namespace
@@ -176,14 +176,14 @@ bool LOAD_BACKIMAGESVG(uint16_t glyph, tbmp& bmp, double scale) {
   bmp.originy = zelk::wrap16(zelk::pround(top));
   bmp.dispwidth = bmp.toolarge ? displaySize(w) : bmp.pixwidth;
   bmp.dispheight = bmp.toolarge ? displaySize(h) : bmp.pixheight;
-  bmp.fisource.reset(FreeImage_Allocate(bmp.pixwidth, bmp.pixheight, 32, 0, 0, 0));
+  bmp.fisource.reset(ZELKMEDIA::MEDIA().FreeImage_Allocate(bmp.pixwidth, bmp.pixheight, 32, 0, 0, 0));
   bmp.strike = -1;
   if (!bmp.fisource) {
     SVGRASTER::UnloadSVG();
     return false;
   }
-  uint8_t* bits = FreeImage_GetBits(bmp.fisource.get());
-  std::memset(bits, 255, size_t(FreeImage_GetPitch(bmp.fisource.get())) * bmp.pixheight);
+  uint8_t* bits = ZELKMEDIA::MEDIA().FreeImage_GetBits(bmp.fisource.get());
+  std::memset(bits, 255, size_t(ZELKMEDIA::MEDIA().FreeImage_GetPitch(bmp.fisource.get())) * bmp.pixheight);
   SVGRASTER::SetMode(1);
   // The bitmap's first row is its bottom one: the rows are written upside down.
   const bool ok = SVGRASTER::RenderSVG(bits, bmp.pixwidth, bmp.pixheight, -int32_t{bmp.offsetx} - 1,

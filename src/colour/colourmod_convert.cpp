@@ -1,6 +1,6 @@
 // Conversion between colour kinds, glyph by glyph: the SVG document of a layered glyph, and the
 // strike images rendered from a glyph's SVG document.
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +37,9 @@ std::string opacity(uint8_t alpha) {
 
 // The rendered pixels are premultiplied; an image file holds straight colours.
 void unpremultiply(FIBITMAP* bmp) {
-  const unsigned w = FreeImage_GetWidth(bmp), h = FreeImage_GetHeight(bmp);
-  const unsigned pitch = FreeImage_GetPitch(bmp);
-  uint8_t* bits = FreeImage_GetBits(bmp);
+  const unsigned w = ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp), h = ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp);
+  const unsigned pitch = ZELKMEDIA::MEDIA().FreeImage_GetPitch(bmp);
+  uint8_t* bits = ZELKMEDIA::MEDIA().FreeImage_GetBits(bmp);
   for (unsigned y = 0; y < h; ++y) {
     uint8_t* px = bits + size_t(y) * pitch;
     for (unsigned x = 0; x < w; ++x, px += 4) {
@@ -148,25 +148,25 @@ bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg) {
     const int32_t wp = int32_t(std::max<int64_t>(1, zelk::pround(w * scale)));
     const int32_t hp = int32_t(std::max<int64_t>(1, zelk::pround(h * scale)));
     const int32_t ox = int32_t(zelk::pround(b.x1 * scale)), oy = int32_t(zelk::pround(-b.y2 * scale));
-    FIBITMAP* bmp = FreeImage_Allocate(wp * o, hp * o, 32, 0, 0, 0);
+    FIBITMAP* bmp = ZELKMEDIA::MEDIA().FreeImage_Allocate(wp * o, hp * o, 32, 0, 0, 0);
     if (!bmp) continue;
     // transparent: rendering composites premultiplied colour over it
-    std::fill_n(FreeImage_GetBits(bmp), size_t(FreeImage_GetPitch(bmp)) * FreeImage_GetHeight(bmp), uint8_t{0});
+    std::fill_n(ZELKMEDIA::MEDIA().FreeImage_GetBits(bmp), size_t(ZELKMEDIA::MEDIA().FreeImage_GetPitch(bmp)) * ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp), uint8_t{0});
     SVGRASTER::SetMode(0);
     try {
-      SVGRASTER::RenderSVG(FreeImage_GetBits(bmp), wp * o, hp * o, -ox * o, (hp + oy) * o,
+      SVGRASTER::RenderSVG(ZELKMEDIA::MEDIA().FreeImage_GetBits(bmp), wp * o, hp * o, -ox * o, (hp + oy) * o,
                            int32_t(zelk::pround(o * 10000.0 * scale)), 1);
     } catch (...) {
     }
     if (o > 1) {
-      FIBITMAP* small = FreeImage_Rescale(bmp, wp, hp, FILTER_BICUBIC);
-      FreeImage_Unload(bmp);
+      FIBITMAP* small = ZELKMEDIA::MEDIA().FreeImage_Rescale(bmp, wp, hp, FILTER_BICUBIC);
+      ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
       bmp = small;
       if (!bmp) continue;
     }
     unpremultiply(bmp);
-    FreeImage_Save(FIF_PNG, bmp, GETSBIXFILENAME(glyph, P, 1).c_str(), 0);
-    FreeImage_Unload(bmp);
+    ZELKMEDIA::MEDIA().FreeImage_Save(FIF_PNG, bmp, GETSBIXFILENAME(glyph, P, 1).c_str(), 0);
+    ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
     r.kind = 1;
     r.originx = int16_t(std::clamp<int32_t>(b.x1, INT16_MIN, INT16_MAX));
     r.originy = int16_t(std::clamp<int64_t>(-int64_t(b.y2), INT16_MIN, INT16_MAX));

@@ -1,7 +1,7 @@
 // The sbix table: strikes, image records and the image files of the image folder.
 #include "colour/coloursbix.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +69,7 @@ FIBITMAP* loadKind(const std::string& name, uint8_t kind) {
   std::error_code ec;
   if (!fs::exists(name, ec)) return nullptr;
   try {
-    return FreeImage_Load(formatOf(kind), name.c_str(), 0);
+    return ZELKMEDIA::MEDIA().FreeImage_Load(formatOf(kind), name.c_str(), 0);
   } catch (...) {
     return nullptr;
   }
@@ -79,30 +79,30 @@ FIBITMAP* loadKind(const std::string& name, uint8_t kind) {
 // the graphic type of what they really are); any other picture FreeImage reads is converted to
 // PNG. False when the file is no picture FreeImage knows.
 bool fontImage(std::vector<uint8_t>& data, uint8_t& kind) {
-  FIMEMORY* mem = FreeImage_OpenMemory(data.data(), DWORD(data.size()));
+  FIMEMORY* mem = ZELKMEDIA::MEDIA().FreeImage_OpenMemory(data.data(), DWORD(data.size()));
   if (!mem) return false;
-  const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, int(std::min<size_t>(data.size(), 0x7FFFFFFF)));
+  const FREE_IMAGE_FORMAT fif = ZELKMEDIA::MEDIA().FreeImage_GetFileTypeFromMemory(mem, int(std::min<size_t>(data.size(), 0x7FFFFFFF)));
   bool ok = true;
   if (fif == FIF_PNG || fif == FIF_JPEG || fif == FIF_TIFF) {
     kind = fif == FIF_PNG ? 1 : fif == FIF_JPEG ? 3 : 2;
-  } else if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+  } else if (fif == FIF_UNKNOWN || !ZELKMEDIA::MEDIA().FreeImage_FIFSupportsReading(fif)) {
     ok = false;
   } else {
-    FIBITMAP* bmp = FreeImage_LoadFromMemory(fif, mem, 0);
-    FIMEMORY* out = bmp ? FreeImage_OpenMemory() : nullptr;
-    ok = out && FreeImage_SaveToMemory(FIF_PNG, bmp, out, 0);
+    FIBITMAP* bmp = ZELKMEDIA::MEDIA().FreeImage_LoadFromMemory(fif, mem, 0);
+    FIMEMORY* out = bmp ? ZELKMEDIA::MEDIA().FreeImage_OpenMemory(nullptr, 0) : nullptr;
+    ok = out && ZELKMEDIA::MEDIA().FreeImage_SaveToMemory(FIF_PNG, bmp, out, 0);
     BYTE* bytes = nullptr;
     DWORD size = 0;
-    if (ok && FreeImage_AcquireMemory(out, &bytes, &size)) {
+    if (ok && ZELKMEDIA::MEDIA().FreeImage_AcquireMemory(out, &bytes, &size)) {
       data.assign(bytes, bytes + size);
       kind = 1;
     } else {
       ok = false;
     }
-    if (out) FreeImage_CloseMemory(out);
-    if (bmp) FreeImage_Unload(bmp);
+    if (out) ZELKMEDIA::MEDIA().FreeImage_CloseMemory(out);
+    if (bmp) ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
   }
-  FreeImage_CloseMemory(mem);
+  ZELKMEDIA::MEDIA().FreeImage_CloseMemory(mem);
   return ok;
 }
 
@@ -398,25 +398,25 @@ FIBITMAP* FI_LOAD_SBIX(uint16_t glyph, uint16_t ppem, int16_t& originx, int16_t&
   SBIX_LOADED_NAME = fs::path(name).filename().string();
   FIBITMAP* bmp = loadKind(name, r.kind);
   if (!bmp) return nullptr;
-  const unsigned w = FreeImage_GetWidth(bmp), h = FreeImage_GetHeight(bmp);
+  const unsigned w = ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp), h = ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp);
   SBIX_LOADED_WIDTH = uint16_t(w);
   SBIX_LOADED_HEIGHT = uint16_t(h);
   if (SBIX_PPEM[s] == 0) {
-    FreeImage_Unload(bmp);
+    ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
     return nullptr;
   }
   const double factor = double(ppem) / SBIX_PPEM[s];
-  if (FreeImage_GetBPP(bmp) != 32) {
-    FIBITMAP* b32 = FreeImage_ConvertTo32Bits(bmp);
-    FreeImage_Unload(bmp);
+  if (ZELKMEDIA::MEDIA().FreeImage_GetBPP(bmp) != 32) {
+    FIBITMAP* b32 = ZELKMEDIA::MEDIA().FreeImage_ConvertTo32Bits(bmp);
+    ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
     bmp = b32;
     if (!bmp) return nullptr;
   }
   const int sw = std::max<int>(1, int(zelk::pround(factor * w))), sh = std::max<int>(1, int(zelk::pround(factor * h)));
-  FIBITMAP* scaled = FreeImage_Rescale(bmp, sw, sh, FILTER_BOX);
-  FreeImage_Unload(bmp);
+  FIBITMAP* scaled = ZELKMEDIA::MEDIA().FreeImage_Rescale(bmp, sw, sh, FILTER_BOX);
+  ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
   if (!scaled) return nullptr;
-  FreeImage_PreMultiplyWithAlpha(scaled);
+  ZELKMEDIA::MEDIA().FreeImage_PreMultiplyWithAlpha(scaled);
   originx = r.originx;
   originy = r.originy;
   r.width = uint16_t(w);
@@ -437,9 +437,9 @@ bool FI_GETSIZES_SBIX(uint16_t glyph) {
     SBIX_LOADED_NAME = fs::path(name).filename().string();
     FIBITMAP* bmp = loadKind(name, r.kind);
     if (!bmp) return false;
-    r.width = uint16_t(FreeImage_GetWidth(bmp));
-    r.height = uint16_t(FreeImage_GetHeight(bmp));
-    FreeImage_Unload(bmp);
+    r.width = uint16_t(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp));
+    r.height = uint16_t(ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp));
+    ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 #include "colour/monofilter.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +11,21 @@ namespace {
 
 struct FIDeleter {
   void operator()(FIBITMAP* b) const {
-    if (b) FreeImage_Unload(b);
+    if (b) ZELKMEDIA::MEDIA().FreeImage_Unload(b);
   }
 };
 using FIPtr = std::unique_ptr<FIBITMAP, FIDeleter>;
 
 PBITMAP fromFreeImage(FIBITMAP* bmp) {
-  const int32_t w = static_cast<int32_t>(FreeImage_GetWidth(bmp)), h = static_cast<int32_t>(FreeImage_GetHeight(bmp));
+  const int32_t w = static_cast<int32_t>(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp)), h = static_cast<int32_t>(ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp));
   auto out = std::make_unique<TBGRABitmap>(w, h);
-  FreeImage_ConvertToRawBits(out->Data.data(), bmp, w * 4, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+  ZELKMEDIA::MEDIA().FreeImage_ConvertToRawBits(out->Data.data(), bmp, w * 4, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
                              FI_RGBA_BLUE_MASK, TRUE);
   return out;
 }
 
 FIPtr toFreeImage(const TBGRABitmap& b) {
-  return FIPtr(FreeImage_ConvertFromRawBits(const_cast<BYTE*>(b.Data.data()), b.Width, b.Height, b.Width * 4, 32,
+  return FIPtr(ZELKMEDIA::MEDIA().FreeImage_ConvertFromRawBits(const_cast<BYTE*>(b.Data.data()), b.Width, b.Height, b.Width * 4, 32,
                                             FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE));
 }
 
@@ -34,18 +34,18 @@ bool sizeOk(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= MAXSIDE && h
 }  // namespace
 
 PBITMAP LOADPICTURE(const std::string& filename) {
-  FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(filename.c_str(), 0);
-  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(filename.c_str());
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
+  FREE_IMAGE_FORMAT fif = ZELKMEDIA::MEDIA().FreeImage_GetFileType(filename.c_str(), 0);
+  if (fif == FIF_UNKNOWN) fif = ZELKMEDIA::MEDIA().FreeImage_GetFIFFromFilename(filename.c_str());
+  if (fif == FIF_UNKNOWN || !ZELKMEDIA::MEDIA().FreeImage_FIFSupportsReading(fif)) return nullptr;
   // The header alone first: a picture beyond the limits is refused before its pixels are read.
-  if (FreeImage_FIFSupportsNoPixels(fif)) {
-    FIPtr head(FreeImage_Load(fif, filename.c_str(), FIF_LOAD_NOPIXELS));
-    if (!head || !sizeOk(FreeImage_GetWidth(head.get()), FreeImage_GetHeight(head.get()))) return nullptr;
+  if (ZELKMEDIA::MEDIA().FreeImage_FIFSupportsNoPixels(fif)) {
+    FIPtr head(ZELKMEDIA::MEDIA().FreeImage_Load(fif, filename.c_str(), FIF_LOAD_NOPIXELS));
+    if (!head || !sizeOk(ZELKMEDIA::MEDIA().FreeImage_GetWidth(head.get()), ZELKMEDIA::MEDIA().FreeImage_GetHeight(head.get()))) return nullptr;
   }
-  FIPtr bmp(FreeImage_Load(fif, filename.c_str(), 0));
-  if (!bmp || !FreeImage_HasPixels(bmp.get())) return nullptr;
-  if (!sizeOk(FreeImage_GetWidth(bmp.get()), FreeImage_GetHeight(bmp.get()))) return nullptr;
-  FIPtr b32(FreeImage_ConvertTo32Bits(bmp.get()));
+  FIPtr bmp(ZELKMEDIA::MEDIA().FreeImage_Load(fif, filename.c_str(), 0));
+  if (!bmp || !ZELKMEDIA::MEDIA().FreeImage_HasPixels(bmp.get())) return nullptr;
+  if (!sizeOk(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp.get()), ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp.get()))) return nullptr;
+  FIPtr b32(ZELKMEDIA::MEDIA().FreeImage_ConvertTo32Bits(bmp.get()));
   if (!b32) return nullptr;
   return fromFreeImage(b32.get());
 }
@@ -56,7 +56,7 @@ PBITMAP RESAMPLE(const TBGRABitmap& src, int32_t w, int32_t h, int32_t filter) {
   if (src.Width < 1 || src.Height < 1) return std::make_unique<TBGRABitmap>(w, h, 255);
   FIPtr f = toFreeImage(src);
   if (!f) return nullptr;
-  FIPtr r(FreeImage_Rescale(f.get(), w, h, filter == 0 ? FILTER_BOX : FILTER_CATMULLROM));
+  FIPtr r(ZELKMEDIA::MEDIA().FreeImage_Rescale(f.get(), w, h, filter == 0 ? FILTER_BOX : FILTER_CATMULLROM));
   if (!r) return nullptr;
   return fromFreeImage(r.get());
 }

@@ -1,4 +1,5 @@
 #include "colour/potrace.h"
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ double tracescale = 1.0;
 namespace {
 struct StateFree {
   void operator()(potrace_state_t* s) const {
-    if (s) potrace_state_free(s);
+    if (s) ZELKMEDIA::MEDIA().potrace_state_free(s);
   }
 };
 }  // namespace
@@ -27,7 +28,7 @@ struct StateFree {
 bool POTRACE_TYPEINIT() { return true; }
 
 std::string GET_POTRACE_VERSION() {
-  const char* v = potrace_version();
+  const char* v = ZELKMEDIA::MEDIA().potrace_version();
   return v ? v : "";
 }
 
@@ -190,7 +191,7 @@ int32_t DOTRACE(POTRACE_OUTPUT& out) {
   std::unique_ptr<potrace_state_t, StateFree> state;
   try {
     BM_NEW3(out.bitmap, *out.bwbitmap);
-    state.reset(potrace_trace(&out.params, &out.bitmap.bm));
+    state.reset(ZELKMEDIA::MEDIA().potrace_trace(&out.params, &out.bitmap.bm));
   } catch (const std::exception& e) {
     ERRSTRING += e.what();
     state.reset();

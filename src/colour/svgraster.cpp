@@ -1,8 +1,7 @@
 // The SVG rasteriser over librsvg and cairo, and the gzip decompressor over zlib.
 #include "colour/svgraster.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#include "colour/zelkmedia.h"
 #include <zlib.h>
 
 #include <cmath>
@@ -20,7 +19,7 @@ RsvgRectangle viewport{0, 0, 1000, 1000};
 int32_t mode = 1;
 
 void drop() {
-  if (current) g_object_unref(current);
+  if (current) ZELKMEDIA::MEDIA().g_object_unref(current);
   current = nullptr;
 }
 
@@ -33,7 +32,7 @@ int32_t take(RsvgHandle* h, int32_t unitsperem, TPATHBOUNDS& bounds) {
   const double em = unitsperem > 0 ? unitsperem : 1000;
   viewport = {0, 0, em, em};
   RsvgRectangle ink{}, logical{};
-  if (rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr) && ink.width > 0 &&
+  if (ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr) && ink.width > 0 &&
       ink.height > 0) {
     bounds.x1 = int32_t(std::floor(ink.x));
     bounds.y1 = int32_t(std::floor(ink.y));
@@ -58,7 +57,7 @@ int32_t LoadSVG(const std::string& filename, int32_t unitsperem, TPATHBOUNDS& bo
 
 int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds) {
   // Documents are read from memory: librsvg then resolves no references to other files.
-  RsvgHandle* h = rsvg_handle_new_from_data(data.data(), data.size(), nullptr);
+  RsvgHandle* h = ZELKMEDIA::MEDIA().rsvg_handle_new_from_data(data.data(), data.size(), nullptr);
   return take(h, unitsperem, bounds);
 }
 
@@ -69,23 +68,23 @@ void UnloadSVG() { drop(); }
 bool RenderSVG(uint8_t* target, int32_t width, int32_t height, int32_t dx, int32_t dy, int32_t scale, int32_t flag) {
   if (!current || !target || width <= 0 || height <= 0) return false;
   cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(target, CAIRO_FORMAT_ARGB32, width, height, width * 4);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+      ZELKMEDIA::MEDIA().cairo_image_surface_create_for_data(target, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  if (ZELKMEDIA::MEDIA().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    ZELKMEDIA::MEDIA().cairo_surface_destroy(surface);
     return false;
   }
-  cairo_t* cr = cairo_create(surface);
+  cairo_t* cr = ZELKMEDIA::MEDIA().cairo_create(surface);
   if (flag == 1) {
-    cairo_translate(cr, 0, height);
-    cairo_scale(cr, 1, -1);
+    ZELKMEDIA::MEDIA().cairo_translate(cr, 0, height);
+    ZELKMEDIA::MEDIA().cairo_scale(cr, 1, -1);
   }
   const double s = scale / 10000.0;
-  cairo_translate(cr, dx, dy);
-  cairo_scale(cr, s, s);
-  const bool ok = rsvg_handle_render_document(current, cr, &viewport, nullptr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  ZELKMEDIA::MEDIA().cairo_translate(cr, dx, dy);
+  ZELKMEDIA::MEDIA().cairo_scale(cr, s, s);
+  const bool ok = ZELKMEDIA::MEDIA().rsvg_handle_render_document(current, cr, &viewport, nullptr);
+  ZELKMEDIA::MEDIA().cairo_destroy(cr);
+  ZELKMEDIA::MEDIA().cairo_surface_flush(surface);
+  ZELKMEDIA::MEDIA().cairo_surface_destroy(surface);
   return ok;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <potracelib.h>
+#include "colour/zelkmedia.h"
 
 #include "model/pascal.h"
 
@@ -32,10 +32,10 @@ void Ttracer::CLEARCROP() {
 }
 
 potrace_param_t Ttracer::GETPARAMS() {
-  potrace_param_t* p = potrace_param_default();
+  potrace_param_t* p = ZELKMEDIA::MEDIA().potrace_param_default();
   if (p) {
     params = *p;
-    potrace_param_free(p);
+    ZELKMEDIA::MEDIA().potrace_param_free(p);
   }
   return params;
 }

@@ -1,7 +1,7 @@
 // Contexts, lines, shapes, text and the offscreen buffer.
 #include "draw/qzdraw.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -55,11 +55,11 @@ void resetBuffer() {
 }
 
 QImage imageOfFreeImage(FIBITMAP* bmp, QImage::Format format) {
-  if (!bmp || FreeImage_GetBPP(bmp) != 32) return {};
-  const int w = static_cast<int>(FreeImage_GetWidth(bmp));
-  const int h = static_cast<int>(FreeImage_GetHeight(bmp));
-  const int pitch = static_cast<int>(FreeImage_GetPitch(bmp));
-  const uchar* bits = FreeImage_GetBits(bmp);
+  if (!bmp || ZELKMEDIA::MEDIA().FreeImage_GetBPP(bmp) != 32) return {};
+  const int w = static_cast<int>(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp));
+  const int h = static_cast<int>(ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp));
+  const int pitch = static_cast<int>(ZELKMEDIA::MEDIA().FreeImage_GetPitch(bmp));
+  const uchar* bits = ZELKMEDIA::MEDIA().FreeImage_GetBits(bmp);
   if (w <= 0 || h <= 0 || !bits) return {};
   // stored bottom row first: wrap it and turn it upright
   QImage wrapped(bits, w, h, pitch, format);

@@ -280,8 +280,16 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
       f.append(CMAPDELTA.image());
     } else {
       if (format4.empty()) {
+        // The conversion tidies the table it is given and reads segments 1..Count only: those
+        // are copied (the whole table is 512 KB, mostly pages the font never used).
         auto copy = CMAPEX::newCmap();
-        *copy = CMAPEX::CMAP2;  // the conversion tidies the table it is given
+        const CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+        const size_t used = size_t(m.Count) + 1;
+        copy->Count = m.Count;
+        std::copy_n(m.StartCode.begin(), used, copy->StartCode.begin());
+        std::copy_n(m.EndCode.begin(), used, copy->EndCode.begin());
+        std::copy_n(m.StartGlyph.begin(), used, copy->StartGlyph.begin());
+        std::copy_n(m.Plane.begin(), used, copy->Plane.begin());
         CMAP2TOCMAP(*copy, b);
         format4 = CMAPDELTA.image();
       }

@@ -8,6 +8,7 @@
 
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
+#include "model/zerountouched.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 
@@ -18,10 +19,10 @@ TCMAP2 CMAP2EX;
 
 void TCMAP2::clear() {
   Count = 0;
-  zelk::zeroFill(StartCode);
-  zelk::zeroFill(EndCode);
-  zelk::zeroFill(StartGlyph);
-  zelk::zeroFill(Plane);
+  zelk::zeroFillUntouched(StartCode);
+  zelk::zeroFillUntouched(EndCode);
+  zelk::zeroFillUntouched(StartGlyph);
+  zelk::zeroFillUntouched(Plane);
 }
 
 // An aggregate of plain values comes into being from calloc's zero bytes: the empty table.
@@ -325,11 +326,11 @@ void TCMAPDELTA::clear() {
   segCountX2 = searchRange = entrySelector = rangeShift = 0;
   reservedPad = 0;
   glyphArrayBytes = 0;
-  zelk::zeroFill(endCode);
-  zelk::zeroFill(startCode);
-  zelk::zeroFill(idDelta);
-  zelk::zeroFill(idRangeOffset);
-  zelk::zeroFill(glyphIdArray);
+  zelk::zeroFillUntouched(endCode);
+  zelk::zeroFillUntouched(startCode);
+  zelk::zeroFillUntouched(idDelta);
+  zelk::zeroFillUntouched(idRangeOffset);
+  zelk::zeroFillUntouched(glyphIdArray);
 }
 
 std::vector<uint8_t> TCMAPDELTA::image() const {

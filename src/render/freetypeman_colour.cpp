@@ -1,6 +1,6 @@
 // Colour glyphs in the previews, the parts that need no drawing context: the colour seam, the
 // colour-glyph test, SVG documents rendered into a pixel buffer and the cache of strike images.
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ std::vector<FIBITMAP*>& SBIX_BUFFER() {
 
 void CLEAR_SBIX_BUFFER() {
   for (FIBITMAP*& b : SBIX_BUFFER()) {
-    if (b) FreeImage_Unload(b);
+    if (b) ZELKMEDIA::MEDIA().FreeImage_Unload(b);
     b = nullptr;
   }
 }

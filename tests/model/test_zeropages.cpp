@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "model/bytes.h"
 #include "model/cmapex.h"
 #include "model/zeropages.h"
+#include "model/zerountouched.h"
 
 namespace {
 
@@ -58,6 +60,35 @@ TEST(ZeroPages, ClearingZeroesEveryByteWhereverItLies) {
   zelk::zeroFirst(a, 2500);
   EXPECT_EQ(a[2499], 0);
   EXPECT_EQ(a[2500], 3);
+}
+
+// Large tables cleared without looking at pages never used: the written bytes go wherever
+// they lie, in a block fresh from the system or one written all over.
+TEST(ZeroPages, ClearingUntouchedPagesZeroesEveryWrittenByte) {
+  constexpr size_t kSize = 1 << 20;
+  const size_t at[] = {0, 1, 4095, 4096, 4097, 300000, kSize - 4097, kSize - 2};
+  for (size_t shift : {size_t{0}, size_t{1}, size_t{2048}}) {
+    for (size_t k : at) {
+      auto* block = static_cast<uint8_t*>(std::calloc(kSize + shift, 1));
+      ASSERT_NE(block, nullptr);
+      uint8_t* t = block + shift;
+      t[k] = 0x5A;
+      zelk::zeroUntouchedLazily(t, kSize - 1);
+      EXPECT_TRUE(zelk::allZero(t, kSize - 1)) << shift << " " << k;
+      std::free(block);
+    }
+    std::vector<uint8_t> full(kSize + shift, 0x33);
+    zelk::zeroUntouchedLazily(full.data() + shift, kSize);
+    EXPECT_TRUE(zelk::allZero(full.data() + shift, kSize)) << shift;
+    EXPECT_EQ(full[0], shift ? 0x33 : 0);
+  }
+  auto m = CMAPEX::newCmap();
+  m->Count = 3;
+  m->StartCode[65535] = 7;
+  m->Plane[1] = 1;
+  m->clear();
+  EXPECT_EQ(m->Count, 0);
+  EXPECT_TRUE(zelk::allZero(m.get(), sizeof *m));
 }
 
 TEST(ZeroPages, NewCharacterMapIsEmpty) {

@@ -1,7 +1,7 @@
 #include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
 #include "colour/ui/tracegui.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -750,7 +750,7 @@ int32_t IMPORT_TRACE(int32_t xheight, int32_t capheight, int32_t unitsperem) {
 }
 
 std::string GET_FREEIMAGE_VERSION() {
-  const char* v = FreeImage_GetVersion();
+  const char* v = ZELKMEDIA::MEDIA().FreeImage_GetVersion();
   return v ? v : "";
 }
 

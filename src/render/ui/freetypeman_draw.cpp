@@ -1,7 +1,7 @@
 // Colour glyphs drawn into a drawing context.
 #include "render/ui/freetypeman_draw.h"
 
-#include <FreeImage.h>
+#include "colour/zelkmedia.h"
 
 #include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
@@ -47,8 +47,8 @@ namespace {
 bool drawSbixBitmap(QZDRAW::HDC context, FIBITMAP* image, int16_t x, int16_t y) {
   if (!image) return false;
   return QZDRAW::QT_RENDERFI(context, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(FreeImage_GetWidth(image)),
-                             static_cast<uint16_t>(FreeImage_GetHeight(image)), image, false);
+                             static_cast<uint16_t>(ZELKMEDIA::MEDIA().FreeImage_GetWidth(image)),
+                             static_cast<uint16_t>(ZELKMEDIA::MEDIA().FreeImage_GetHeight(image)), image, false);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool FT_RENDER_COLOUR_SBIXGLYPH(QZDRAW::HDC context, uint16_t glyph, int32_t x, 
     const auto px = static_cast<int16_t>(x + zelk::pround(double(ppem) * (offsetX - origin) / upm));
     const auto py = static_cast<int16_t>(y - zelk::pround(double(ppem) * offsetY / upm));
     drawSbixBitmap(context, image, px, py);
-    if (!useCache) FreeImage_Unload(image);
+    if (!useCache) ZELKMEDIA::MEDIA().FreeImage_Unload(image);
     return true;
   }
   QZDRAW::QT_SETPENWIDTH(context, 1);
