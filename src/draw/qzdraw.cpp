@@ -499,6 +499,14 @@ double QT_PIXELRATIO(HDC dc) {
   return std::isfinite(r) && r > 0 ? r : 1.0;
 }
 
+bool QT_RATIOEVENT(const QEvent* e) {
+  return e->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+         || e->type() == QEvent::DevicePixelRatioChange
+#endif
+      ;
+}
+
 int32_t QT_DEVICEPIXELS(int32_t logical, double ratio) {
   if (!std::isfinite(ratio) || ratio <= 0 || ratio > 16) return logical;
   return static_cast<int32_t>(std::ceil(logical * ratio - 1e-9));

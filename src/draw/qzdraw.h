@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -184,6 +185,9 @@ void QT_DRAWCOVERAGE(HDC dc, const uint8_t* coverage, int32_t w, int32_t h, int3
 int32_t QT_DEVICEPIXELS(int32_t logical, double ratio);
 // The device pixels per pixel of the context's window (its screen's scale); 1 without one.
 double QT_PIXELRATIO(HDC dc);
+// True for an event after which a window may stand at another ratio: moved to another screen, or
+// its screen scaled anew (the next paint then draws at the new ratio).
+bool QT_RATIOEVENT(const QEvent* e);
 
 // ---- glyph outlines ----------------------------------------------------------------------------
 void QT_DRAWGLYPH(HDC dc, const NODESUNIT::TNODES& nodes, int16_t x, int16_t y, double scale, bool fill,

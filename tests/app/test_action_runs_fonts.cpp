@@ -29,14 +29,6 @@ using namespace sessiontest;
 using NODESUNIT::NODES;
 namespace fs = std::filesystem;
 
-using Store = std::vector<std::vector<uint8_t>>;
-
-Store stored() {
-  Store v;
-  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(entryBytes(g));
-  return v;
-}
-
 // The first point slot at or beyond the used ones that holds anything; 0 when there is none.
 int firstStaleSlot(const NODESUNIT::TNODES& r) {
   for (int i = NODESUNIT::USEDSLOTS(r); i <= NODESUNIT::MAXPOINTS; ++i)

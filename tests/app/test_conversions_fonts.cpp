@@ -17,14 +17,6 @@ namespace {
 using namespace sessiontest;
 using NODESUNIT::NODES;
 
-using Store = std::vector<std::vector<uint8_t>>;
-
-Store stored() {
-  Store v;
-  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(entryBytes(g));
-  return v;
-}
-
 void load(const std::string& path) {
   resetSession();
   ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";

@@ -35,6 +35,14 @@ using zelktest::putEntry;
 using zelktest::putSimple;
 using zelktest::Pt;
 
+// Every glyph's store entry, in glyph order.
+using Store = std::vector<std::vector<uint8_t>>;
+inline Store stored() {
+  Store v;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(entryBytes(g));
+  return v;
+}
+
 // Puts every global the session reads into the state of a program without a font.
 inline void resetSession() {
   zelktest::installQuietSeams();

@@ -87,12 +87,7 @@ TPreviewPanel::TPreviewPanel(Tffpreview_form* form) : QWidget(form), form_(form)
 
 bool TPreviewPanel::event(QEvent* e) {
   // on another screen, or the same one scaled anew, the next paint lays out at its ratio
-  const bool moved = e->type() == QEvent::ScreenChangeInternal
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-                     || e->type() == QEvent::DevicePixelRatioChange
-#endif
-      ;
-  if (moved) update();
+  if (QZDRAW::QT_RATIOEVENT(e)) update();
   return QWidget::event(e);
 }
 
