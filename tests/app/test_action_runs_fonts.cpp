@@ -62,14 +62,8 @@ class ActionRunsOnRealFonts : public ::testing::Test {
   void TearDown() override { resetSession(); }
 
   void load(const std::string& path) {
-    resetSession();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::SETPSNAMES();
-    ASSERT_TRUE(TTHMOD::LOADFONT(path, 0));
-    ZELK3::DOFOPEN(true);
-    ZELK3::DOPROGRESS = true;
-    ZELK3::GGG = 1;
-    ASSERT_TRUE(ZELK3::GETGLYPH(1));
+    openRealFont(path);
+    if (HasFatalFailure()) return;
     ZELK3H::TRANSPATH = ACTION::ATHISPATH = dir.string();
     J_BOOLEAN::JBOOLEAN_SEEDJITTER(kSeed);  // both runs draw the same small shifts for the merge
     DIABASE::ACTIONDATA.MODE = 0;

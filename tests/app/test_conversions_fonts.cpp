@@ -17,16 +17,7 @@ namespace {
 using namespace sessiontest;
 using NODESUNIT::NODES;
 
-void load(const std::string& path) {
-  resetSession();
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  ASSERT_TRUE(TTHMOD::LOADFONT(path, 0));
-  ZELK3::DOFOPEN(true);
-  ZELK3::DOPROGRESS = true;
-  ZELK3::GGG = 1;
-  ASSERT_TRUE(ZELK3::GETGLYPH(1));
-}
+void load(const std::string& path) { openRealFont(path); }
 
 // The conversions of a sequence, op 0 (to cubic) or op 1 (to quadratic): the store after each.
 std::vector<Store> runGlobal(const std::vector<int>& ops) {

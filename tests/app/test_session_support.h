@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model/nodesunit_core.h"
@@ -22,7 +23,9 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
+#include "fontio/tthmod_loadfont.h"
 #include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
 #include "support/glyph_entries.h"
 #include "support/scripted.h"
 
@@ -44,6 +47,20 @@ inline Store stored() {
 }
 
 // Puts every global the session reads into the state of a program without a font.
+inline void resetSession();
+
+// A real font opened as the program opens it, with glyph 1 current and progress shown.
+inline void openRealFont(const std::string& path) {
+  resetSession();
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  ASSERT_TRUE(TTHMOD::LOADFONT(path, 0));
+  ZELK3::DOFOPEN(true);
+  ZELK3::DOPROGRESS = true;
+  ZELK3::GGG = 1;
+  ASSERT_TRUE(ZELK3::GETGLYPH(1));
+}
+
 inline void resetSession() {
   zelktest::installQuietSeams();
   zelktest::clearMessages();
