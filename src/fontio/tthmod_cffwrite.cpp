@@ -2,6 +2,7 @@
 // hints, and the Private DICT with the alignment zones and stem widths.
 #include "fontio/tthmod_cffwrite.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -415,7 +416,10 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   const uint32_t charStringsOffset = static_cast<uint32_t>(f.size() - start);
   CFF::WRITENEWINDEX(f, NUMGLYPHS, 4);
   PROG = 0;
-  auto nodes = NODESUNIT::newNodes();
+  // One outline record for every glyph, all zero before each is opened: clearing only the slots
+  // the glyph before reached costs a few KB where clearing the whole record costs 570 KB, and the
+  // record's pages beyond the slots glyphs use are never mapped.
+  const auto nodes = zelk::newZeroed<NODESUNIT::TNODES>();
   auto temp = std::make_unique<TEMPGLYPH>();
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
@@ -426,7 +430,9 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
     CFF::WRITESTART(f);
     uint32_t glyphBytes = 0;
     value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(HMTX[g + 1].advance())));
-    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), true);
+    if (g > 0) NODESUNIT::CLEARNODES(*nodes);
+    assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
+    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), true, true);
     if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
     int16_t dx = 0;
     const NODESUNIT::TBOUND exact = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes, dx);

@@ -10,6 +10,7 @@
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
 #include "model/tthmod_codec.h"
+#include "model/zeropages.h"
 
 namespace TTHMOD {
 
@@ -23,9 +24,10 @@ namespace {
 // The work records of the assembly levels, one per level in use, kept for the next composite:
 // a fresh outline record (about 570 KB of new zeroed pages) costs more than the whole assembly
 // of a small composite. A record is all zero whenever it is not lent; clearing it again needs
-// only the slots its outline can have reached.
+// only the slots its outline can have reached. The record comes as untouched zero pages, so
+// that only the pages its outlines reach are ever mapped.
 struct WorkRecord {
-  std::unique_ptr<TNODES> nodes = NODESUNIT::newNodes();
+  zelk::ZeroedPtr<TNODES> nodes = zelk::newZeroed<TNODES>();
   std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
 };
 
