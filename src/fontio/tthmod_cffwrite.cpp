@@ -124,12 +124,6 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   sids.assign(NUMGLYPHS, 0);
   uint32_t n = 0;
   int32_t block = 1;
-  bool blockLoaded = false;
-  try {
-    ZELK3H::GETSCRIPT(block);
-    blockLoaded = true;
-  } catch (...) {
-  }
   auto addCustom = [&](uint16_t g, std::string name) {
     if (first + n > 65535) return;  // string ids run out
     sids[g] = static_cast<uint16_t>(first + n);
@@ -145,33 +139,35 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
     if (sid > 0) sids[g] = static_cast<uint16_t>(sid);
     else addCustom(g, name);
   };
-  TNameSet used;
+  TNameSet used(NUMGLYPHS);
   const std::vector<std::string> own = OWNGLYPHNAMES(NUMGLYPHS, used);
   for (uint32_t g = 1; g < NUMGLYPHS; ++g)
     if (!own[g].empty()) addName(static_cast<uint16_t>(g), own[g]);
 
   // Glyphs without a name: the standard string of a code they show, the name of the code's
-  // Unicode block or "uni" and the code, whichever no glyph has yet.
+  // Unicode block or "uni" and the code, whichever no glyph has yet. A block's names are loaded
+  // only when a glyph without a name shows one of its codes (a font whose glyphs all have names
+  // loads none).
   const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
   const int segments = std::min<int>(map.Count, CMAPEX::MAXSEGMENTS);
+  int32_t loaded = 0;  // the block whose names RANGEBUFFER holds, 0 for none
   for (int s = 2; s <= segments; ++s) {
     for (uint32_t c = map.StartCode[s]; c <= map.EndCode[s]; ++c) {
       // The Unicode block that holds c.
-      const int32_t before = block;
       while (block < SCRIPTS.NUMSCRIPTS && block < ZELK3H::MAXSCRIPTS && SCRIPTS.SCRIPT[block].LAST < c) ++block;
-      if (block != before || !blockLoaded) {
-        try {
-          ZELK3H::GETSCRIPT(block);
-          blockLoaded = true;
-        } catch (...) {
-          blockLoaded = false;
-          continue;
-        }
-      }
       const ZELK3H::Tscript& sc = SCRIPTS.SCRIPT[block];
       if (c < sc.FIRST || c > sc.LAST) continue;
       const uint32_t g = map.StartGlyph[s] + (c - map.StartCode[s]);
       if (g >= NUMGLYPHS || named[g]) continue;
+      if (loaded != block) {
+        try {
+          ZELK3H::GETSCRIPT(block);
+          loaded = block;
+        } catch (...) {
+          loaded = 0;
+          continue;
+        }
+      }
       // Standard string ids.
       uint16_t sid = 0;
       if (c >= 32 && c <= 126) sid = c == 39 ? 104 : c == 96 ? 124 : static_cast<uint16_t>(c - 31);
@@ -440,7 +436,10 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
       const NODESUNIT::TBOUND plain = NODESUNIT::BOUNDS_GLYPHN(*nodes);
       HMTX[g + 1].setLsb(zelk::wrap16(int64_t(HMTX[g + 1].lsb()) + (exact.xMin - plain.xMin)));
     }
-    PLACEOHINTS(*nodes);
+    // Without hint records the placement would leave every point unhinted, as the cleared
+    // record already is.
+    if (OHINT::OHINTHEAD.RECORDS > 0) PLACEOHINTS(*nodes);
+    else OHINT::OHINTHEAD.WORK = 0;
     WRITEPSGLYPH(f, glyphBytes, *nodes);
   }
   CFF::WRITEINDEXEND(f);
