@@ -22,6 +22,7 @@
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
+#include "model/unistore.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 
@@ -30,6 +31,13 @@ namespace TTHMOD {
 namespace {
 
 enum : uint8_t { PEND_NONE = 0, PEND_CURVE = 1, PEND_LINE = 2 };
+
+// The operators every glyph uses, by their one-byte codes (WRITEPSOP looks a name up in a list).
+enum : uint8_t { OP_RLINETO = 5, OP_RRCURVETO = 8, OP_ENDCHAR = 14, OP_RMOVETO = 21 };
+void writeOp(zelk::ByteWriter& f, uint32_t& count, uint8_t op) {
+  f.u8(op);
+  ++count;
+}
 
 // A name-table string as CFF string bytes (characters above 255 become "?").
 std::string cffString(const std::u16string& s) {
@@ -84,6 +92,13 @@ void writeCurve(zelk::ByteWriter& f, uint32_t& count, const NODESUNIT::TNODES& r
   gCurX = r.Points[s].x;
   gCurY = r.Points[s].y;
   gPendingOperands += 6;
+}
+
+// True when glyph g (0-based) is stored as a cubic entry, the only kind that holds hints.
+bool cubicEntry(uint32_t g) {
+  UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
+  uint8_t type = 0;
+  return UNISTORE::USLENGTH() > 0 && UNISTORE::USREAD(&type, 1) && type == ENTRY_CUBIC;
 }
 
 }  // namespace
@@ -206,8 +221,8 @@ uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16
 }
 
 void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending) {
-  if (pending == PEND_CURVE) CFF::WRITEPSOP(f, count, "rrcurveto");
-  if (pending == PEND_LINE) CFF::WRITEPSOP(f, count, "rlineto");
+  if (pending == PEND_CURVE) writeOp(f, count, OP_RRCURVETO);
+  if (pending == PEND_LINE) writeOp(f, count, OP_RLINETO);
   gPendingOperands = 0;
   pending = PEND_NONE;
 }
@@ -284,7 +299,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
     CHECKMASK(f, count, static_cast<uint16_t>(s0), pending, nodes);
     value16(f, count, int64_t(nodes.Points[s0].x) - gCurX);
     value16(f, count, int64_t(nodes.Points[s0].y) - gCurY);
-    CFF::WRITEPSOP(f, count, "rmoveto");
+    writeOp(f, count, OP_RMOVETO);
     gCurX = nodes.Points[s0].x;
     gCurY = nodes.Points[s0].y;
     for (int j = 2; j <= n; ++j) {
@@ -316,7 +331,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
     }
     WRITECEND(f, count, pending);
   }
-  CFF::WRITEPSOP(f, count, "endchar");
+  writeOp(f, count, OP_ENDCHAR);
   return count - before;
 }
 
@@ -417,18 +432,26 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   // record's pages beyond the slots glyphs use are never mapped.
   const auto nodes = zelk::newZeroed<NODESUNIT::TNODES>();
   auto temp = std::make_unique<TEMPGLYPH>();
+  // Opening a glyph with its hints clears the hint state (17 KB) first. Hint records come only
+  // with cubic entries: after a glyph without one the state stays clear, and the next glyph
+  // without one is opened without asking for hints, which leaves the clear state as it is.
+  bool hintsClear = false;
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
     if (p - PROG > 2) {
       PROGRESS(static_cast<uint8_t>(p));
       PROG = static_cast<int32_t>(p);
+      hintsClear = false;  // whatever showing the progress did, the next glyph clears the state
     }
     CFF::WRITESTART(f);
     uint32_t glyphBytes = 0;
     value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(HMTX[g + 1].advance())));
     if (g > 0) NODESUNIT::CLEARNODES(*nodes);
     assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
-    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), true, true);
+    const bool cubic = cubicEntry(g);
+    assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});
+    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
+    hintsClear = !cubic;
     if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
     int16_t dx = 0;
     const NODESUNIT::TBOUND exact = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes, dx);

@@ -2,6 +2,7 @@
 // Type 2 charstring interpreter on hand-made charstrings.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,6 +38,23 @@ TEST(CffOperands, IntegersUseTheShortestForm) {
     const int32_t kind = CFF::READDICTVALUE(r, i, d, false);
     EXPECT_EQ(kind, static_cast<int32_t>(bytes.size())) << v;
     EXPECT_EQ(i, v);
+  }
+}
+
+TEST(CffOperands, WrittenOperandsAreTheEncodedBytes) {
+  // Around every boundary between the forms, and the ends of the range.
+  std::vector<int32_t> values = {INT32_MIN, INT32_MIN + 1, INT32_MAX, -65536, 65535};
+  for (int32_t edge : {-32768, -1131, -108, -107, 0, 107, 108, 1131, 32767})
+    for (int32_t d = -300; d <= 300; ++d) values.push_back(edge + d);
+  for (int32_t v : values) {
+    zelk::ByteWriter w;
+    w.u8(0xAA);  // written after what is there
+    uint32_t count = 3;
+    const uint32_t n = CFF::WRITEVALUE(w, count, v);
+    const std::vector<uint8_t> bytes = encoded(v);
+    ASSERT_EQ(n, bytes.size()) << v;
+    EXPECT_EQ(count, 3 + bytes.size()) << v;
+    EXPECT_EQ(std::vector<uint8_t>(w.buffer().begin() + 1, w.buffer().end()), bytes) << v;
   }
 }
 
