@@ -436,6 +436,8 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   // with cubic entries: after a glyph without one the state stays clear, and the next glyph
   // without one is opened without asking for hints, which leaves the clear state as it is.
   bool hintsClear = false;
+  // No glyph changes while the table is written: each component is opened once.
+  const ComponentOutlines keepComponents;
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
     if (p - PROG > 2) {
