@@ -54,7 +54,24 @@ std::string realText(T v) {
   return std::string(buf, r.ptr);
 }
 
-void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) { CFF::WRITEVALUE(f, count, zelk::wrap16(v)); }
+void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) {
+  uint8_t b[3];
+  const uint8_t n = OPERAND16(b, zelk::wrap16(v));
+  f.append(b, n);
+  count += n;
+}
+
+// The operands of one operator, gathered and written at once.
+struct Operands {
+  uint8_t bytes[6 * 3];
+  uint8_t n = 0;
+  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(bytes + n, zelk::wrap16(v))); }
+  void write(zelk::ByteWriter& f, uint32_t& count) {
+    f.append(bytes, n);
+    count += n;
+    n = 0;
+  }
+};
 
 // Mask m of OHINT written as the n bytes a mask needs for the stems written.
 void writeMask(zelk::ByteWriter& f, uint32_t& count, uint16_t m, uint32_t n) {
@@ -83,12 +100,14 @@ uint32_t gPendingOperands = 0;
 void writeCurve(zelk::ByteWriter& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
   const int64_t ax = int64_t(r.Points[prev].x) + r.Control2[prev].x, ay = int64_t(r.Points[prev].y) + r.Control2[prev].y;
   const int64_t bx = int64_t(r.Points[s].x) + r.Control1[s].x, by = int64_t(r.Points[s].y) + r.Control1[s].y;
-  value16(f, count, ax - gCurX);
-  value16(f, count, ay - gCurY);
-  value16(f, count, bx - ax);
-  value16(f, count, by - ay);
-  value16(f, count, r.Points[s].x - bx);
-  value16(f, count, r.Points[s].y - by);
+  Operands o;
+  o.add(ax - gCurX);
+  o.add(ay - gCurY);
+  o.add(bx - ax);
+  o.add(by - ay);
+  o.add(r.Points[s].x - bx);
+  o.add(r.Points[s].y - by);
+  o.write(f, count);
   gCurX = r.Points[s].x;
   gCurY = r.Points[s].y;
   gPendingOperands += 6;
@@ -322,8 +341,10 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
         CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
         if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_LINE;
-        value16(f, count, int64_t(nodes.Points[s].x) - gCurX);
-        value16(f, count, int64_t(nodes.Points[s].y) - gCurY);
+        Operands o;
+        o.add(int64_t(nodes.Points[s].x) - gCurX);
+        o.add(int64_t(nodes.Points[s].y) - gCurY);
+        o.write(f, count);
         gCurX = nodes.Points[s].x;
         gCurY = nodes.Points[s].y;
         gPendingOperands += 2;

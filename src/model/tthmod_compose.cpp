@@ -193,7 +193,15 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
   nodes.NumPoints = static_cast<uint16_t>(a - 1);
   nodes.NumContours = static_cast<uint16_t>(k);
   temp.NUMCONTOURS = static_cast<int16_t>(k);
-  NODESUNIT::ZEROFLAGS(nodes);
+  if (keptOutlines != nullptr) {
+    // The record holds nothing beyond its outline's slots (see ComponentOutlines): the flags
+    // there are zero already.
+    const int end = NODESUNIT::USEDSLOTS(nodes);
+    for (int s = 1; s < end; ++s) nodes.PointFlags[s] &= NODESUNIT::PF_KEEP;
+    nodes.ComponentFlags.fill(0);
+  } else {
+    NODESUNIT::ZEROFLAGS(nodes);
+  }
   active.pop_back();
   if (!ok) return false;
   if (vary == 1 && tuple && INTERPOLATESEAM) return INTERPOLATESEAM(nodes, 0, static_cast<uint16_t>(glyph - 1), *tuple);

@@ -34,7 +34,9 @@ bool COMPOSE(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t f
 // While one lives, the outline of every simple glyph opened as a component (not moved to a
 // variation location) is kept, and composites assembled later copy it instead of opening the
 // glyph again: for a run over many composites in which no glyph changes, such as a save. Scopes
-// nest; the outlines are dropped when the outermost one ends. One thread's assembly only.
+// nest; the outlines are dropped when the outermost one ends. One thread's assembly only. While
+// one lives, the records composites are assembled into must hold nothing beyond the slots their
+// outlines reach (as after OPENGLYPH into a cleared record): flags are cleared only there.
 class ComponentOutlines {
  public:
   ComponentOutlines();

@@ -12,6 +12,7 @@
 #include "fontio/cff.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "model/nodesunit_core.h"
 #include "support/scripted.h"
 
@@ -55,6 +56,14 @@ TEST(CffOperands, WrittenOperandsAreTheEncodedBytes) {
     ASSERT_EQ(n, bytes.size()) << v;
     EXPECT_EQ(count, 3 + bytes.size()) << v;
     EXPECT_EQ(std::vector<uint8_t>(w.buffer().begin() + 1, w.buffer().end()), bytes) << v;
+  }
+}
+
+TEST(CffOperands, SixteenBitOperandsAreTheEncodedBytes) {
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    uint8_t b[3];
+    const uint8_t n = TTHMOD::OPERAND16(b, static_cast<int16_t>(v));
+    ASSERT_EQ(std::vector<uint8_t>(b, b + n), encoded(v)) << v;
   }
 }
 
