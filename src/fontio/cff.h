@@ -152,7 +152,32 @@ uint32_t WRITEOFFSET(zelk::ByteWriter& f, uint32_t v, uint8_t size);
 uint8_t MAXSTSIZE(uint32_t n);
 // Encodes an integer operand in its shortest form; returns the length (1, 2, 3 or 5).
 uint8_t GETDICTVALUE(int32_t v, std::array<uint8_t, 5>& bytes);
-uint32_t WRITEVALUE(zelk::ByteWriter& f, uint32_t& count, int32_t v);
+// Writes GETDICTVALUE's bytes for v and adds their number to count; returns it. Inline, with the
+// one- and two-byte forms written directly: the charstring writer calls it for every coordinate.
+inline uint32_t WRITEVALUE(zelk::ByteWriter& f, uint32_t& count, int32_t v) {
+  std::vector<uint8_t>& b = f.buffer();
+  uint8_t n = 0;
+  if (v >= -107 && v <= 107) {
+    b.push_back(static_cast<uint8_t>(v + 139));
+    n = 1;
+  } else if (v >= 108 && v <= 1131) {
+    const int32_t w = v - 108;
+    b.push_back(static_cast<uint8_t>(w / 256 + 247));
+    b.push_back(static_cast<uint8_t>(w % 256));
+    n = 2;
+  } else if (v >= -1131 && v <= -108) {
+    const int32_t w = -v - 108;
+    b.push_back(static_cast<uint8_t>(w / 256 + 251));
+    b.push_back(static_cast<uint8_t>(w % 256));
+    n = 2;
+  } else {
+    std::array<uint8_t, 5> bytes;
+    n = GETDICTVALUE(v, bytes);
+    f.append(bytes.data(), n);
+  }
+  count += n;
+  return n;
+}
 // Writes v in the 5-byte form (29 and 32 bits); PATCHINDEXOFFSET overwrites such a placeholder
 // at position at.
 uint32_t WRITEINDEXOFFSET(zelk::ByteWriter& f, uint32_t v);

@@ -188,14 +188,6 @@ uint8_t GETDICTVALUE(int32_t v, std::array<uint8_t, 5>& b) {
   return 5;
 }
 
-uint32_t WRITEVALUE(zelk::ByteWriter& f, uint32_t& count, int32_t v) {
-  std::array<uint8_t, 5> b;
-  const uint8_t n = GETDICTVALUE(v, b);
-  f.append(b.data(), n);
-  count += n;
-  return n;
-}
-
 uint32_t WRITEINDEXOFFSET(zelk::ByteWriter& f, uint32_t v) {
   f.u8(29);
   f.u32be(v);

@@ -2,6 +2,7 @@
 // hints, and the Private DICT with the alignment zones and stem widths.
 #include "fontio/tthmod_cffwrite.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
+#include "model/unistore.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 
@@ -29,6 +31,13 @@ namespace TTHMOD {
 namespace {
 
 enum : uint8_t { PEND_NONE = 0, PEND_CURVE = 1, PEND_LINE = 2 };
+
+// The operators every glyph uses, by their one-byte codes (WRITEPSOP looks a name up in a list).
+enum : uint8_t { OP_RLINETO = 5, OP_RRCURVETO = 8, OP_ENDCHAR = 14, OP_RMOVETO = 21 };
+void writeOp(zelk::ByteWriter& f, uint32_t& count, uint8_t op) {
+  f.u8(op);
+  ++count;
+}
 
 // A name-table string as CFF string bytes (characters above 255 become "?").
 std::string cffString(const std::u16string& s) {
@@ -45,7 +54,24 @@ std::string realText(T v) {
   return std::string(buf, r.ptr);
 }
 
-void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) { CFF::WRITEVALUE(f, count, zelk::wrap16(v)); }
+void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) {
+  uint8_t b[3];
+  const uint8_t n = OPERAND16(b, zelk::wrap16(v));
+  f.append(b, n);
+  count += n;
+}
+
+// The operands of one operator, gathered and written at once.
+struct Operands {
+  uint8_t bytes[6 * 3];
+  uint8_t n = 0;
+  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(bytes + n, zelk::wrap16(v))); }
+  void write(zelk::ByteWriter& f, uint32_t& count) {
+    f.append(bytes, n);
+    count += n;
+    n = 0;
+  }
+};
 
 // Mask m of OHINT written as the n bytes a mask needs for the stems written.
 void writeMask(zelk::ByteWriter& f, uint32_t& count, uint16_t m, uint32_t n) {
@@ -74,15 +100,24 @@ uint32_t gPendingOperands = 0;
 void writeCurve(zelk::ByteWriter& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
   const int64_t ax = int64_t(r.Points[prev].x) + r.Control2[prev].x, ay = int64_t(r.Points[prev].y) + r.Control2[prev].y;
   const int64_t bx = int64_t(r.Points[s].x) + r.Control1[s].x, by = int64_t(r.Points[s].y) + r.Control1[s].y;
-  value16(f, count, ax - gCurX);
-  value16(f, count, ay - gCurY);
-  value16(f, count, bx - ax);
-  value16(f, count, by - ay);
-  value16(f, count, r.Points[s].x - bx);
-  value16(f, count, r.Points[s].y - by);
+  Operands o;
+  o.add(ax - gCurX);
+  o.add(ay - gCurY);
+  o.add(bx - ax);
+  o.add(by - ay);
+  o.add(r.Points[s].x - bx);
+  o.add(r.Points[s].y - by);
+  o.write(f, count);
   gCurX = r.Points[s].x;
   gCurY = r.Points[s].y;
   gPendingOperands += 6;
+}
+
+// True when glyph g (0-based) is stored as a cubic entry, the only kind that holds hints.
+bool cubicEntry(uint32_t g) {
+  UNISTORE::USSELECT(static_cast<uint16_t>(g + 1));
+  uint8_t type = 0;
+  return UNISTORE::USLENGTH() > 0 && UNISTORE::USREAD(&type, 1) && type == ENTRY_CUBIC;
 }
 
 }  // namespace
@@ -123,12 +158,6 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   sids.assign(NUMGLYPHS, 0);
   uint32_t n = 0;
   int32_t block = 1;
-  bool blockLoaded = false;
-  try {
-    ZELK3H::GETSCRIPT(block);
-    blockLoaded = true;
-  } catch (...) {
-  }
   auto addCustom = [&](uint16_t g, std::string name) {
     if (first + n > 65535) return;  // string ids run out
     sids[g] = static_cast<uint16_t>(first + n);
@@ -144,33 +173,35 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
     if (sid > 0) sids[g] = static_cast<uint16_t>(sid);
     else addCustom(g, name);
   };
-  TNameSet used;
+  TNameSet used(NUMGLYPHS);
   const std::vector<std::string> own = OWNGLYPHNAMES(NUMGLYPHS, used);
   for (uint32_t g = 1; g < NUMGLYPHS; ++g)
     if (!own[g].empty()) addName(static_cast<uint16_t>(g), own[g]);
 
   // Glyphs without a name: the standard string of a code they show, the name of the code's
-  // Unicode block or "uni" and the code, whichever no glyph has yet.
+  // Unicode block or "uni" and the code, whichever no glyph has yet. A block's names are loaded
+  // only when a glyph without a name shows one of its codes (a font whose glyphs all have names
+  // loads none).
   const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
   const int segments = std::min<int>(map.Count, CMAPEX::MAXSEGMENTS);
+  int32_t loaded = 0;  // the block whose names RANGEBUFFER holds, 0 for none
   for (int s = 2; s <= segments; ++s) {
     for (uint32_t c = map.StartCode[s]; c <= map.EndCode[s]; ++c) {
       // The Unicode block that holds c.
-      const int32_t before = block;
       while (block < SCRIPTS.NUMSCRIPTS && block < ZELK3H::MAXSCRIPTS && SCRIPTS.SCRIPT[block].LAST < c) ++block;
-      if (block != before || !blockLoaded) {
-        try {
-          ZELK3H::GETSCRIPT(block);
-          blockLoaded = true;
-        } catch (...) {
-          blockLoaded = false;
-          continue;
-        }
-      }
       const ZELK3H::Tscript& sc = SCRIPTS.SCRIPT[block];
       if (c < sc.FIRST || c > sc.LAST) continue;
       const uint32_t g = map.StartGlyph[s] + (c - map.StartCode[s]);
       if (g >= NUMGLYPHS || named[g]) continue;
+      if (loaded != block) {
+        try {
+          ZELK3H::GETSCRIPT(block);
+          loaded = block;
+        } catch (...) {
+          loaded = 0;
+          continue;
+        }
+      }
       // Standard string ids.
       uint16_t sid = 0;
       if (c >= 32 && c <= 126) sid = c == 39 ? 104 : c == 96 ? 124 : static_cast<uint16_t>(c - 31);
@@ -209,8 +240,8 @@ uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16
 }
 
 void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending) {
-  if (pending == PEND_CURVE) CFF::WRITEPSOP(f, count, "rrcurveto");
-  if (pending == PEND_LINE) CFF::WRITEPSOP(f, count, "rlineto");
+  if (pending == PEND_CURVE) writeOp(f, count, OP_RRCURVETO);
+  if (pending == PEND_LINE) writeOp(f, count, OP_RLINETO);
   gPendingOperands = 0;
   pending = PEND_NONE;
 }
@@ -287,7 +318,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
     CHECKMASK(f, count, static_cast<uint16_t>(s0), pending, nodes);
     value16(f, count, int64_t(nodes.Points[s0].x) - gCurX);
     value16(f, count, int64_t(nodes.Points[s0].y) - gCurY);
-    CFF::WRITEPSOP(f, count, "rmoveto");
+    writeOp(f, count, OP_RMOVETO);
     gCurX = nodes.Points[s0].x;
     gCurY = nodes.Points[s0].y;
     for (int j = 2; j <= n; ++j) {
@@ -310,8 +341,10 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
         CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
         if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_LINE;
-        value16(f, count, int64_t(nodes.Points[s].x) - gCurX);
-        value16(f, count, int64_t(nodes.Points[s].y) - gCurY);
+        Operands o;
+        o.add(int64_t(nodes.Points[s].x) - gCurX);
+        o.add(int64_t(nodes.Points[s].y) - gCurY);
+        o.write(f, count);
         gCurX = nodes.Points[s].x;
         gCurY = nodes.Points[s].y;
         gPendingOperands += 2;
@@ -319,7 +352,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
     }
     WRITECEND(f, count, pending);
   }
-  CFF::WRITEPSOP(f, count, "endchar");
+  writeOp(f, count, OP_ENDCHAR);
   return count - before;
 }
 
@@ -415,18 +448,33 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   const uint32_t charStringsOffset = static_cast<uint32_t>(f.size() - start);
   CFF::WRITENEWINDEX(f, NUMGLYPHS, 4);
   PROG = 0;
-  auto nodes = NODESUNIT::newNodes();
+  // One outline record for every glyph, all zero before each is opened: clearing only the slots
+  // the glyph before reached costs a few KB where clearing the whole record costs 570 KB, and the
+  // record's pages beyond the slots glyphs use are never mapped.
+  const auto nodes = zelk::newZeroed<NODESUNIT::TNODES>();
   auto temp = std::make_unique<TEMPGLYPH>();
+  // Opening a glyph with its hints clears the hint state (17 KB) first. Hint records come only
+  // with cubic entries: after a glyph without one the state stays clear, and the next glyph
+  // without one is opened without asking for hints, which leaves the clear state as it is.
+  bool hintsClear = false;
+  // No glyph changes while the table is written: each component is opened once.
+  const ComponentOutlines keepComponents;
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
     if (p - PROG > 2) {
       PROGRESS(static_cast<uint8_t>(p));
       PROG = static_cast<int32_t>(p);
+      hintsClear = false;  // whatever showing the progress did, the next glyph clears the state
     }
     CFF::WRITESTART(f);
     uint32_t glyphBytes = 0;
     value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(HMTX[g + 1].advance())));
-    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), true);
+    if (g > 0) NODESUNIT::CLEARNODES(*nodes);
+    assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
+    const bool cubic = cubicEntry(g);
+    assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});
+    OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
+    hintsClear = !cubic;
     if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
     int16_t dx = 0;
     const NODESUNIT::TBOUND exact = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes, dx);
@@ -434,7 +482,10 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
       const NODESUNIT::TBOUND plain = NODESUNIT::BOUNDS_GLYPHN(*nodes);
       HMTX[g + 1].setLsb(zelk::wrap16(int64_t(HMTX[g + 1].lsb()) + (exact.xMin - plain.xMin)));
     }
-    PLACEOHINTS(*nodes);
+    // Without hint records the placement would leave every point unhinted, as the cleared
+    // record already is.
+    if (OHINT::OHINTHEAD.RECORDS > 0) PLACEOHINTS(*nodes);
+    else OHINT::OHINTHEAD.WORK = 0;
     WRITEPSGLYPH(f, glyphBytes, *nodes);
   }
   CFF::WRITEINDEXEND(f);

@@ -795,7 +795,10 @@ bool WRITETTF(const std::string& fileName) {
   } keep{f.buffer(), spare};
   f.buffer().swap(spare);
   f.buffer().clear();
-  UNISTORE::reserveLarge(f.buffer(), source().bytes.size() + source().bytes.size() / 4 + 65536);
+  // Charstrings written without subroutines take more room than quadratic glyph data: the room
+  // for a save with CFF outlines covers about twice the source (pages untouched cost nothing).
+  const size_t sourceSize = source().bytes.size();
+  UNISTORE::reserveLarge(f.buffer(), sourceSize + sourceSize / 4 + (OUTPUTTYPE == 1 ? sourceSize : 0) + 65536);
   if (!writeTables(f)) return false;
   if (!stage(9)) return false;
   checksumsInMemory(f.buffer());

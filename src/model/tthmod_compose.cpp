@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
 #include "model/tthmod_codec.h"
+#include "model/zeropages.h"
 
 namespace TTHMOD {
 
@@ -17,15 +19,17 @@ std::function<bool(NODESUNIT::TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTE
 
 using NODESUNIT::MAXPOINTS;
 using NODESUNIT::TNODES;
+using NODESUNIT::TPOINT;
 
 namespace {
 
 // The work records of the assembly levels, one per level in use, kept for the next composite:
 // a fresh outline record (about 570 KB of new zeroed pages) costs more than the whole assembly
 // of a small composite. A record is all zero whenever it is not lent; clearing it again needs
-// only the slots its outline can have reached.
+// only the slots its outline can have reached. The record comes as untouched zero pages, so
+// that only the pages its outlines reach are ever mapped.
 struct WorkRecord {
-  std::unique_ptr<TNODES> nodes = NODESUNIT::newNodes();
+  zelk::ZeroedPtr<TNODES> nodes = zelk::newZeroed<TNODES>();
   std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
 };
 
@@ -70,13 +74,63 @@ class WorkLease {
   bool whole_;
 };
 
+// The outline of a simple glyph as opened, kept while a ComponentOutlines scope lives: its
+// contours (1-based, entry 0 unused) and its point slots from 0 up to the last one they reach.
+struct KeptOutline {
+  std::vector<uint16_t> start, count;
+  std::vector<TPOINT> points, control2, control1, qcontrol;
+  std::vector<uint8_t> flags;
+};
+
+struct KeptOutlines {
+  std::unordered_map<uint16_t, KeptOutline> byGlyph;  // by glyph index (0-based)
+};
+thread_local KeptOutlines* keptOutlines = nullptr;
+
+KeptOutline keep(const TNODES& r) {
+  KeptOutline o;
+  const int n = std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS);
+  o.start.assign(r.ContourStart.begin(), r.ContourStart.begin() + n + 1);
+  o.count.assign(r.ContourCount.begin(), r.ContourCount.begin() + n + 1);
+  const auto used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
+  o.points.assign(r.Points.begin(), r.Points.begin() + used);
+  o.control2.assign(r.Control2.begin(), r.Control2.begin() + used);
+  o.control1.assign(r.Control1.begin(), r.Control1.begin() + used);
+  o.qcontrol.assign(r.QControl.begin(), r.QControl.begin() + used);
+  o.flags.assign(r.PointFlags.begin(), r.PointFlags.begin() + used);
+  return o;
+}
+
+// The contours a component adds: those of its own record or of the outline kept for it.
+struct ComponentSource {
+  int contours = 0;
+  const uint16_t* start = nullptr;
+  const uint16_t* count = nullptr;
+  const TPOINT* points = nullptr;
+  const TPOINT* control2 = nullptr;
+  const TPOINT* control1 = nullptr;
+  const TPOINT* qcontrol = nullptr;
+  const uint8_t* flags = nullptr;
+};
+
+ComponentSource sourceOf(const TNODES& r) {
+  return {r.NumContours, r.ContourStart.data(), r.ContourCount.data(), r.Points.data(), r.Control2.data(),
+          r.Control1.data(), r.QControl.data(), r.PointFlags.data()};
+}
+
+ComponentSource sourceOf(const KeptOutline& o) {
+  return {static_cast<int>(o.start.size()) - 1, o.start.data(), o.count.data(), o.points.data(), o.control2.data(),
+          o.control1.data(), o.qcontrol.data(), o.flags.data()};
+}
+
 // One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
 // this one.
 bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
                   const TTUPLES* tuple, std::vector<int32_t>& active) {
   if (static_cast<int>(active.size()) >= MAXCOMPOSEDEPTH) return false;
   active.push_back(glyph);
-  WorkLease lease(vary != 0 && tuple && INTERPOLATESEAM);
+  const bool moves = vary != 0 && tuple && INTERPOLATESEAM;
+  WorkLease lease(moves);
   TNODES* const work = &lease.nodes();
   TEMPGLYPH* const workTemp = &lease.temp();
   bool used = false;
@@ -86,22 +140,35 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
   for (int i = 1; i <= comps && ok; ++i) {
     if (i < first || i > last) continue;
     const uint16_t c = nodes.Components[i].glyph();
-    if (used) lease.clear();
-    used = true;
-    OPENGLYPH(*work, *workTemp, c, false, true);
-    if (work->NumComponents > 0) {
-      const bool cycle = std::find(active.begin(), active.end(), c + 1) != active.end();
-      if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active)) {
-        ok = false;
-        break;
-      }
-      NODESUNIT::ADDALLCONTROLSN(*work);
-    } else if (vary != 0 && tuple && INTERPOLATESEAM) {
-      INTERPOLATESEAM(*work, 0, c, *tuple);
-      NODESUNIT::ADDALLCONTROLSN(*work);
+    ComponentSource src;
+    const KeptOutline* kept = nullptr;
+    if (keptOutlines != nullptr && !moves) {
+      const auto it = keptOutlines->byGlyph.find(c);
+      if (it != keptOutlines->byGlyph.end()) kept = &it->second;
     }
-    for (int j = 1; j <= work->NumContours; ++j) {
-      const int s = work->ContourStart[j], cnt = work->ContourCount[j];
+    if (kept != nullptr) {
+      src = sourceOf(*kept);
+    } else {
+      if (used) lease.clear();
+      used = true;
+      OPENGLYPH(*work, *workTemp, c, false, true);
+      if (work->NumComponents > 0) {
+        const bool cycle = std::find(active.begin(), active.end(), c + 1) != active.end();
+        if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active)) {
+          ok = false;
+          break;
+        }
+        NODESUNIT::ADDALLCONTROLSN(*work);
+      } else if (moves) {
+        INTERPOLATESEAM(*work, 0, c, *tuple);
+        NODESUNIT::ADDALLCONTROLSN(*work);
+      } else if (keptOutlines != nullptr) {
+        keptOutlines->byGlyph.emplace(c, keep(*work));
+      }
+      src = sourceOf(*work);
+    }
+    for (int j = 1; j <= src.contours; ++j) {
+      const int s = src.start[j], cnt = src.count[j];
       if (k >= NODESUNIT::MAXCONTOURS || a + cnt > MAXPOINTS || s < 1 || s + cnt > MAXPOINTS) {
         ok = false;  // the composed outline would not fit into TNODES
         break;
@@ -109,11 +176,11 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
       ++k;
       nodes.ContourStart[k] = static_cast<uint16_t>(a);
       for (int t = 0; t <= cnt; ++t) {
-        nodes.Points[a + t] = work->Points[s + t];
-        nodes.Control2[a + t] = work->Control2[s + t];
-        nodes.Control1[a + t] = work->Control1[s + t];
-        nodes.QControl[a + t] = work->QControl[s + t];
-        nodes.PointFlags[a + t] = work->PointFlags[s + t];
+        nodes.Points[a + t] = src.points[s + t];
+        nodes.Control2[a + t] = src.control2[s + t];
+        nodes.Control1[a + t] = src.control1[s + t];
+        nodes.QControl[a + t] = src.qcontrol[s + t];
+        nodes.PointFlags[a + t] = src.flags[s + t];
       }
       nodes.ContourCount[k] = static_cast<uint16_t>(cnt);
       nodes.ContourTag[k] = static_cast<uint16_t>(i);
@@ -126,7 +193,15 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
   nodes.NumPoints = static_cast<uint16_t>(a - 1);
   nodes.NumContours = static_cast<uint16_t>(k);
   temp.NUMCONTOURS = static_cast<int16_t>(k);
-  NODESUNIT::ZEROFLAGS(nodes);
+  if (keptOutlines != nullptr) {
+    // The record holds nothing beyond its outline's slots (see ComponentOutlines): the flags
+    // there are zero already.
+    const int end = NODESUNIT::USEDSLOTS(nodes);
+    for (int s = 1; s < end; ++s) nodes.PointFlags[s] &= NODESUNIT::PF_KEEP;
+    nodes.ComponentFlags.fill(0);
+  } else {
+    NODESUNIT::ZEROFLAGS(nodes);
+  }
   active.pop_back();
   if (!ok) return false;
   if (vary == 1 && tuple && INTERPOLATESEAM) return INTERPOLATESEAM(nodes, 0, static_cast<uint16_t>(glyph - 1), *tuple);
@@ -134,6 +209,19 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
 }
 
 }  // namespace
+
+ComponentOutlines::ComponentOutlines() {
+  if (keptOutlines == nullptr) {
+    keptOutlines = new KeptOutlines;
+    owner_ = true;
+  }
+}
+
+ComponentOutlines::~ComponentOutlines() {
+  if (!owner_) return;
+  delete keptOutlines;
+  keptOutlines = nullptr;
+}
 
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
                 const TTUPLES* tuple) {

@@ -31,6 +31,23 @@ extern std::function<bool(NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, c
 bool COMPOSEVAR(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last,
                 uint16_t vary, const TTUPLES* tuple);
 bool COMPOSE(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last);
+// While one lives, the outline of every simple glyph opened as a component (not moved to a
+// variation location) is kept, and composites assembled later copy it instead of opening the
+// glyph again: for a run over many composites in which no glyph changes, such as a save. Scopes
+// nest; the outlines are dropped when the outermost one ends. One thread's assembly only. While
+// one lives, the records composites are assembled into must hold nothing beyond the slots their
+// outlines reach (as after OPENGLYPH into a cleared record): flags are cleared only there.
+class ComponentOutlines {
+ public:
+  ComponentOutlines();
+  ~ComponentOutlines();
+  ComponentOutlines(const ComponentOutlines&) = delete;
+  ComponentOutlines& operator=(const ComponentOutlines&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 // Places one appended contour by its component's record. The glyph argument is not used.
 bool TRANSFORM(const TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t contour);
 // Adds (dx, dy) to the positions and quadratic controls of the contour's slots.

@@ -2,6 +2,7 @@
 // Type 2 charstring interpreter on hand-made charstrings.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "fontio/cff.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "model/nodesunit_core.h"
 #include "support/scripted.h"
 
@@ -37,6 +39,31 @@ TEST(CffOperands, IntegersUseTheShortestForm) {
     const int32_t kind = CFF::READDICTVALUE(r, i, d, false);
     EXPECT_EQ(kind, static_cast<int32_t>(bytes.size())) << v;
     EXPECT_EQ(i, v);
+  }
+}
+
+TEST(CffOperands, WrittenOperandsAreTheEncodedBytes) {
+  // Around every boundary between the forms, and the ends of the range.
+  std::vector<int32_t> values = {INT32_MIN, INT32_MIN + 1, INT32_MAX, -65536, 65535};
+  for (int32_t edge : {-32768, -1131, -108, -107, 0, 107, 108, 1131, 32767})
+    for (int32_t d = -300; d <= 300; ++d) values.push_back(edge + d);
+  for (int32_t v : values) {
+    zelk::ByteWriter w;
+    w.u8(0xAA);  // written after what is there
+    uint32_t count = 3;
+    const uint32_t n = CFF::WRITEVALUE(w, count, v);
+    const std::vector<uint8_t> bytes = encoded(v);
+    ASSERT_EQ(n, bytes.size()) << v;
+    EXPECT_EQ(count, 3 + bytes.size()) << v;
+    EXPECT_EQ(std::vector<uint8_t>(w.buffer().begin() + 1, w.buffer().end()), bytes) << v;
+  }
+}
+
+TEST(CffOperands, SixteenBitOperandsAreTheEncodedBytes) {
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    uint8_t b[3];
+    const uint8_t n = TTHMOD::OPERAND16(b, static_cast<int16_t>(v));
+    ASSERT_EQ(std::vector<uint8_t>(b, b + n), encoded(v)) << v;
   }
 }
 

@@ -168,6 +168,38 @@ TEST_F(Compose, ACompositeComposesAlikeWhateverCameBefore) {
   }
 }
 
+// While component outlines are kept, every composite (nested, broken, cyclic, with a large or
+// an empty component) comes out as it does with each component opened afresh, whether its
+// components are opened for the first time or copied from what was kept.
+TEST_F(Compose, KeptComponentOutlinesComposeAlike) {
+  Contour ring;
+  for (int k = 0; k < 400; ++k) ring.push_back({k * 3, (k % 7) * 40, k % 3 != 1});
+  putSimple(8, {ring, ring});
+  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
+  putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
+  putComposite(9, {component(8, 7, 7), component(3, 0, 0), component(8, -5, 9)});
+  putComposite(11, {component(9, 0, 0), component(4, 1, 1)});
+  putComposite(5, {component(8, 0, 0), component(6, 0, 0)});
+  putComposite(6, {component(5, 10, 10)});
+  putComposite(12, {component(39, 0, 0), component(1, 0, 0)});
+  const std::vector<int> glyphs = {4, 3, 9, 11, 5, 12};
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  std::vector<std::unique_ptr<TNODES>> alone;
+  std::vector<bool> results;
+  for (int g : glyphs) {
+    results.push_back(composeGlyph(g, *n, temp));
+    alone.push_back(std::make_unique<TNODES>(*n));
+  }
+  const TTHMOD::ComponentOutlines kept;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      EXPECT_EQ(composeGlyph(glyphs[i], *n, temp), results[i]) << "glyph " << glyphs[i] << " pass " << pass;
+      EXPECT_TRUE(*n == *alone[i]) << "glyph " << glyphs[i] << " pass " << pass;
+    }
+  }
+}
+
 TEST_F(Compose, VariationLocationMovesComponentsAndComposite) {
   putComposite(3, {component(1, 0, 0), component(2, 0, 0)});
   std::vector<int> moved;

@@ -7,6 +7,7 @@
 
 #include "model/bytes.h"
 #include "model/cmapex.h"
+#include "model/nodesunit_record.h"
 #include "model/zeropages.h"
 #include "model/zerountouched.h"
 
@@ -96,4 +97,19 @@ TEST(ZeroPages, NewCharacterMapIsEmpty) {
   EXPECT_EQ(m->Count, 0);
   EXPECT_TRUE(zelk::allZero(m->StartCode.data(), sizeof m->StartCode));
   EXPECT_TRUE(zelk::allZero(m->Plane.data(), sizeof m->Plane));
+}
+
+// A zeroed record is the record its default values make, and a cleared outline record is all
+// zero again wherever its outline reached.
+TEST(ZeroPages, ZeroedOutlineRecordIsTheEmptyOne) {
+  const auto zeroed = zelk::newZeroed<NODESUNIT::TNODES>();
+  const auto made = NODESUNIT::newNodes();
+  EXPECT_TRUE(*zeroed == *made);
+  zeroed->NumContours = 1;
+  zeroed->ContourStart[1] = 1;
+  zeroed->ContourCount[1] = 3;
+  for (int k = 1; k <= 4; ++k) zeroed->Points[k] = {k, -k};
+  zeroed->PointHint[2] = 5;
+  NODESUNIT::CLEARNODES(*zeroed);
+  EXPECT_TRUE(zelk::allZero(zeroed.get(), sizeof(NODESUNIT::TNODES)));
 }
