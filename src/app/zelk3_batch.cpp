@@ -3,8 +3,10 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <queue>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/cocoaprogress.h"
@@ -166,33 +168,49 @@ void failedRun(const std::string& message) {
 
 std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) {
   const size_t n = glyphs.size();
-  std::unordered_map<int32_t, size_t> at;
-  for (size_t i = 0; i < n; ++i) at.emplace(glyphs[i], i);
-  std::vector<std::vector<size_t>> after(n);
-  std::vector<size_t> before(n, 0);
-  bool any = false;
+  // the place of each glyph (its first, when it is listed twice); glyphs are 1-based
+  // (a component is glyph 1 to 65,536; no other number can be one)
+  constexpr size_t NONE = SIZE_MAX;
+  int32_t top = 0;
+  for (const int32_t g : glyphs) top = std::max(top, std::min<int32_t>(g, 65536));
+  std::vector<size_t> at(size_t(top) + 1, NONE);
+  for (size_t i = 0; i < n; ++i)
+    if (glyphs[i] >= 1 && size_t(glyphs[i]) < at.size() && at[size_t(glyphs[i])] == NONE) at[size_t(glyphs[i])] = i;
+  // (composite, component) pairs by place, in the order the components are listed
+  std::vector<std::pair<size_t, size_t>> edges;
   for (size_t i = 0; i < n; ++i) {
     for (const NODESUNIT::TCOMP& comp : TTHMOD::GLYPHCOMPONENTS(glyphs[i] - 1)) {
-      const auto it = at.find(int32_t(comp.glyph()) + 1);
-      if (it == at.end() || it->second == i) continue;
-      after[i].push_back(it->second);
-      ++before[it->second];
-      any = true;
+      const size_t g = size_t(comp.glyph()) + 1;
+      if (g >= at.size() || at[g] == NONE || at[g] == i) continue;
+      edges.emplace_back(i, at[g]);
     }
   }
-  if (!any) return glyphs;
+  if (edges.empty()) return glyphs;
+  // the components after each composite, in the order of the pairs
+  std::vector<size_t> firstAfter(n + 1, 0), after(edges.size());
+  std::vector<size_t> before(n, 0);
+  for (const auto& [i, j] : edges) {
+    ++firstAfter[i + 1];
+    ++before[j];
+  }
+  for (size_t i = 0; i < n; ++i) firstAfter[i + 1] += firstAfter[i];
+  {
+    std::vector<size_t> fill(firstAfter.begin(), firstAfter.end() - 1);
+    for (const auto& [i, j] : edges) after[fill[i]++] = j;
+  }
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
   for (size_t i = 0; i < n; ++i)
     if (before[i] == 0) ready.push(i);
   std::vector<int32_t> order;
+  order.reserve(n);
   std::vector<bool> placed(n, false);
   while (!ready.empty()) {
     const size_t i = ready.top();
     ready.pop();
     order.push_back(glyphs[i]);
     placed[i] = true;
-    for (size_t j : after[i])
-      if (--before[j] == 0) ready.push(j);
+    for (size_t e = firstAfter[i]; e < firstAfter[i + 1]; ++e)
+      if (--before[after[e]] == 0) ready.push(after[e]);
   }
   // components that refer to each other (a malformed font) keep their place
   for (size_t i = 0; i < n; ++i)
@@ -261,6 +279,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // such an action reads no naming state: the glyph names are found without loading each
     // glyph's Unicode block, and that state is left at the end as the names would have left it
     TTHMOD::TRUNNAMES names;
+    // nor do they change the character map: each glyph's code is looked up once for the run
+    const std::vector<uint32_t> codes = tidyAction ? TTHMOD::GETGUCODESEX(TTHMOD::NUMGLYPHS) : std::vector<uint32_t>{};
     struct TidyEnd {
       ~TidyEnd() { OPENTIDY = false; }
     } tidyEnd;
@@ -329,7 +349,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       VALIDATE::CLEARERROR(uint16_t(GGG - 1));
       const int32_t result =
           ACTION::RUNACTION(NODES, a.LASTACTION, 1,
-                            tidyAction ? names.name(uint16_t(GGG - 1), TTHMOD::GETGUCODEEX(uint16_t(GGG - 1)))
+                            tidyAction ? names.name(uint16_t(GGG - 1), codes[size_t(GGG - 1)])
                                        : glyphName(uint16_t(GGG - 1)),
                             uint16_t(GGG - 1));
       if (result != 0) {

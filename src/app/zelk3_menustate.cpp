@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -117,16 +118,25 @@ void applyItem(QAction* a, const TITEMSTATE& s) {
 
 // Every item CMENUOFF and CMENUPROG share.
 void disableCommon() {
-  en({1000, 1001, 1005, 1509, 4501, 4302, 4303, 1002, 1003, 1004, 1199, 1200}, false);
-  enRange(1201, 1205, false);
-  enRange(1501, 1508, false);
-  enRange(2000, 2007, false);
-  en(2009, false);
-  enRange(2500, 2511, false);
-  en(MI::HM2510B, false);
-  enRange(3000, 3004, false);
-  enRange(3499, 3505, false);
-  en({4300, 4301, 4304}, false);
+  // the items in ascending order, each found from the one before (this runs for every glyph of a
+  // run over many glyphs)
+  static const std::vector<int32_t> ids = [] {
+    std::vector<int32_t> v = {1000, 1001, 1005, 1509, 4501, 4302, 4303, 1002, 1003, 1004, 1199, 1200,
+                              2009, MI::HM2510B, 4300, 4301, 4304};
+    for (const auto& [first, last] : {std::pair{1201, 1205}, {1501, 1508}, {2000, 2007}, {2500, 2511}, {3000, 3004},
+                                      {3499, 3505}})
+      for (int32_t id = first; id <= last; ++id) v.push_back(id);
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  }();
+  auto& items = MENUSTATE.items;
+  auto at = items.lower_bound(ids.front());
+  for (const int32_t id : ids) {
+    at = items.try_emplace(at, id);
+    at->second.enabled = false;
+    ++at;
+  }
 }
 
 }  // namespace

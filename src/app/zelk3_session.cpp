@@ -103,7 +103,12 @@ void setVariationBackground() {
 uint8_t COLOURKIND() { return ZELK3H::METRICS.COLOURKIND; }
 bool FONTHASVARIATIONS() { return ZELK3H::METRICS.VARSTATE != 0; }
 
-bool GETGLYPH(int32_t n, uint16_t kernright) {
+namespace {
+
+// GETGLYPH(n, kernright). copies: whether the default and base copies are taken here. GETGLYPH(n)
+// takes them again once the glyph is opened; while a long job runs nothing reads them on the way
+// (nothing is painted), so there it takes them only then.
+bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   if (!inFont(n)) {
     // nothing to decode: an empty outline, as the codec leaves it for a glyph beyond the font
     NODESUNIT::ZERONODES(NODES);
@@ -122,8 +127,10 @@ bool GETGLYPH(int32_t n, uint16_t kernright) {
   }
   // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
-  NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
-  NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  if (copies) {
+    NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
+    NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  }
   NODESUNIT::SETLINKFLAGS(NODES);
   if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
   // 7. no selection
@@ -167,12 +174,16 @@ bool GETGLYPH(int32_t n, uint16_t kernright) {
   return true;
 }
 
+}  // namespace
+
+bool GETGLYPH(int32_t n, uint16_t kernright) { return getGlyph(n, kernright, true); }
+
 bool GETGLYPH(int32_t n) {
   if (ZELK3H::VARON) {
     UPDATEVAR = n;
     S::REPAINTVAR();
   }
-  const bool result = GETGLYPH(n, 0);
+  const bool result = getGlyph(n, 0, !DOPROGRESS);
   NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
   NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
   if (ZELK3H::VARON && result) {

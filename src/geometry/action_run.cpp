@@ -4,7 +4,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "geometry/action_commands.h"
 #include "geometry/action_vars.h"
@@ -79,6 +81,29 @@ const std::string* keptText(const std::string& path) {
   if (size > 0 && !in.read(text.data(), size)) return nullptr;
   return &files.emplace(path, std::move(text)).first->second;
 }
+
+// The streams over kept action texts, one per depth of nested runs, kept for the next glyphs of
+// a run: setting up a fresh stream costs more than reading a short action from it.
+std::vector<std::unique_ptr<std::istringstream>> textStreams;
+size_t textDepth = 0;
+
+// Lends the stream of the next depth, reading text from its start.
+class TextStream {
+ public:
+  explicit TextStream(const std::string& text) {
+    if (textDepth == textStreams.size()) textStreams.push_back(std::make_unique<std::istringstream>());
+    in_ = textStreams[textDepth++].get();
+    in_->str(text);
+    in_->clear();
+  }
+  ~TextStream() { --textDepth; }
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  std::istream& in() { return *in_; }
+
+ private:
+  std::istringstream* in_;
+};
 
 bool firstCommandLine(std::istream& in, std::string& line) {
   bool tooLong = false;
@@ -213,18 +238,18 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
   INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
   // 4.
   const std::string path = ACTIONFILE(action);
-  std::ifstream file;
-  std::istringstream kept;
-  std::istream* in = &kept;
+  std::optional<std::ifstream> file;
+  std::optional<TextStream> kept;
+  std::istream* in = nullptr;
   if (const std::string* text = keptText(path)) {
-    kept.str(*text);
+    in = &kept.emplace(*text).in();
   } else {
-    file.open(path, std::ios::binary);
-    if (!file) {
+    file.emplace(path, std::ios::binary);
+    if (!*file) {
       ACTIONERROR = "Cannot open .atn file " + path;
       return RESULT_NOFILE;
     }
-    in = &file;
+    in = &*file;
   }
   // 5.
   TRUN run;
@@ -255,7 +280,7 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
     }
     run.line = uint16_t(run.line + 1);
   }
-  file.close();
+  if (file) file->close();
   // 6.
   if (run.truetype) {
     if (USEMODE == 2) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
@@ -532,6 +533,50 @@ uint16_t GETCMAPEX(uint32_t code) {
 uint32_t GETGUCODEEX(uint16_t g) {
   const uint16_t c = GETGUCODE(g);
   return c != 0 ? c : CMAPEX::GETGUCODEEX2(g);
+}
+
+std::vector<uint32_t> GETGUCODESEX(uint32_t count) {
+  count = std::min<uint32_t>(count, 65536);
+  std::vector<uint32_t> codes(count, 0);
+  // the glyphs segment s of m reaches below count, as holdsGlyph reads it
+  auto reach = [count](const TCMAP2& m, uint32_t s, int32_t& first, int32_t& last) {
+    first = std::max<int32_t>(m.StartGlyph[s], 1);
+    last = std::min<int32_t>(int32_t(m.StartGlyph[s]) + (m.EndCode[s] - m.StartCode[s]), int32_t(count) - 1);
+  };
+  // a damaged map whose segments overlap many times over is read glyph by glyph
+  uint64_t span = 0;
+  for (const TCMAP2* m : {&CMAP2, &CMAP2EX})
+    for (uint32_t s = 1; s <= m->Count; ++s) {
+      int32_t first = 0, last = 0;
+      reach(*m, s, first, last);
+      if (last >= first) span += uint64_t(last - first + 1);
+    }
+  if (span > 8u * uint64_t(count) + 65536u) {
+    for (uint32_t g = 1; g < count; ++g) codes[g] = GETGUCODEEX(uint16_t(g));
+    return codes;
+  }
+  // the first segment of each map that holds the glyph gives its code; a code 0 from the first
+  // map leaves the glyph to the second
+  std::vector<uint8_t> found(count, 0);
+  for (uint32_t s = 1; s <= CMAP2.Count; ++s) {
+    int32_t first = 0, last = 0;
+    reach(CMAP2, s, first, last);
+    for (int32_t g = first; g <= last; ++g)
+      if (!found[size_t(g)]) {
+        found[size_t(g)] = 1;
+        codes[size_t(g)] = uint16_t(CMAP2.StartCode[s] + g - CMAP2.StartGlyph[s]);
+      }
+  }
+  for (uint32_t s = 1; s <= CMAP2EX.Count; ++s) {
+    int32_t first = 0, last = 0;
+    reach(CMAP2EX, s, first, last);
+    for (int32_t g = first; g <= last; ++g)
+      if (found[size_t(g)] != 2 && codes[size_t(g)] == 0) {
+        found[size_t(g)] = 2;
+        codes[size_t(g)] = uint32_t(CMAP2EX.Plane[s]) * 65536u + (CMAP2EX.StartCode[s] + g - CMAP2EX.StartGlyph[s]);
+      }
+  }
+  return codes;
 }
 
 uint32_t GETGUCODEALL(uint16_t g, int32_t& cursor, int32_t& phase) {

@@ -105,6 +105,8 @@ uint16_t GETCMAP2(uint16_t code);
 uint16_t GETGUCODE(uint16_t glyph);
 uint16_t GETCMAPEX(uint32_t code);
 uint32_t GETGUCODEEX(uint16_t glyph);
+// GETGUCODEEX of every glyph below count (at most 65,536), worked out in one pass over the maps.
+std::vector<uint32_t> GETGUCODESEX(uint32_t count);
 uint32_t GETGUCODEALL(uint16_t glyph, int32_t& cursor, int32_t& phase);
 void SETCMAPEX(uint16_t glyph, uint32_t code, uint16_t third);
 void TRUNCATECMAP(uint16_t limit);

@@ -472,12 +472,35 @@ void CLEARDECODED(TNODES& r) {
 }
 
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
-  thread_local const std::unique_ptr<TNODES> scratch = NODESUNIT::newNodes();
-  TEMPGLYPH temp;
-  OPENGLYPH(*scratch, temp, g, false, true);
-  const int n = std::min<int>(scratch->NumComponents, NODESUNIT::MAXCOMPONENTS);
-  std::vector<NODESUNIT::TCOMP> comps(scratch->Components.begin() + 1, scratch->Components.begin() + 1 + n);
-  CLEARDECODED(*scratch);
+  // Reads only what opening the glyph would read of its components (the entry's head and its
+  // component block) and leaves the glyph's record and metrics as opening it leaves them; the
+  // outline itself is not decoded.
+  std::vector<NODESUNIT::TCOMP> comps;
+  if (g < 0 || g + 1 > NUMGLYPHS || g >= MAXGLYPHS) return comps;
+  const uint16_t entry = static_cast<uint16_t>(g + 1);
+  TGLYPHDATA& rec = GLYPHDATA[g];
+  UNISTORE::USSELECT(entry);
+  const uint32_t len = UNISTORE::USLENGTH();
+  if (len == 0) return comps;
+  uint8_t type = 0;
+  UNISTORE::USREAD(&type, 1);
+  const uint16_t L = rec.instructionLength();
+  if (1u + L > len) return comps;
+  const int16_t stored = rec.numberOfContours();
+  const int contours = stored < 0 || stored > MAXDECODECONTOURS ? 0 : stored;
+  const uint16_t n = rec.components();
+  if (!(type == ENTRY_RAW && n == 0 && contours >= 1)) rec.setDecodedMark(-1);
+  if (n == 0 || n > MAXDECODECOMPONENTS || 1u + L + 18u * n > len) return comps;
+  UNISTORE::USSELECT(entry);
+  UNISTORE::USFORWARD(1u + L);
+  comps.resize(n);
+  for (NODESUNIT::TCOMP& comp : comps) UNISTORE::USREAD(comp.raw.data(), 18);
+  UNISTORE::USSELECT(entry);
+  for (const NODESUNIT::TCOMP& comp : comps) {
+    if (!(comp.flags() & NODESUNIT::USE_MY_METRICS)) continue;
+    const uint16_t c = comp.glyph();
+    if (c < MAXGLYPHS) HMTX[g + 1] = HMTX[c + 1];
+  }
   return comps;
 }
 

@@ -177,6 +177,24 @@ TEST_F(SessionGlyphs, CompositeOpensWithItsComponentAndStoresFlatWhenDecomposed)
   EXPECT_EQ(outlinePoints(NODES), shape);
 }
 
+// After opening a glyph, the default and base copies hold it as opened, during a long job too.
+TEST_F(SessionGlyphs, TheDefaultAndBaseCopiesHoldTheOpenedGlyph) {
+  struct Case { const char* what; int32_t glyph; bool longJob; };
+  const Case cases[] = {
+      {"simple glyph", 3, false}, {"simple glyph in a long job", 3, true},
+      {"composite", 4, false},    {"composite in a long job", 4, true},
+  };
+  for (const Case& c : cases) {
+    ZELK3::GETGLYPH(2);  // the copies hold another glyph first
+    ZELK3::DOPROGRESS = c.longJob;
+    ZELK3::GETGLYPH(c.glyph);
+    ZELK3::DOPROGRESS = false;
+    EXPECT_GT(NODES.NumContours, 0) << c.what;
+    EXPECT_TRUE(NODESUNIT::DEFAULTNODES == NODES) << c.what;
+    EXPECT_TRUE(NODESUNIT::BASENODES == NODES) << c.what;
+  }
+}
+
 TEST_F(SessionGlyphs, NewGlyphIsAppendedEmptyWithGlyphZerosAdvance) {
   TTHMOD::HMTX[1].setAdvance(640);
   ZELK3H::OTPS().setName(4, "stale");

@@ -1,5 +1,9 @@
 // Menu, palette and toolbar state computed from the editing state.
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/test_session_support.h"
 #include "app/zelk3_undo.h"
@@ -229,6 +233,45 @@ TEST_F(SessionMenus, ToolTextAndViewCaptions) {
   ZELK3::DISPLAYBUTTON();
   EXPECT_EQ(DIABASE::FILLTYPE, 1);
   EXPECT_FALSE(ZELK3::MENUSTATE.showFillSelected);
+}
+
+}  // namespace
+
+namespace {
+
+// While a long job runs, the items that need an idle program are disabled, whether a rule had
+// touched them before or not; what else the rules set stays.
+TEST_F(SessionMenus, ALongJobDisablesTheCommonItemsOnly) {
+  std::set<int32_t> common = {1000, 1001, 1002, 1003, 1004, 1005, 1199, 1200, 1509, 2009, MI::HM2510B,
+                              4300, 4301, 4302, 4303, 4304, 4501};
+  for (const auto& [first, last] : {std::pair{1201, 1205}, {1501, 1508}, {2000, 2007}, {2500, 2511}, {3000, 3004},
+                                    {3499, 3505}})
+    for (int32_t id = first; id <= last; ++id) common.insert(id);
+  struct Case { const char* what; std::vector<int32_t> touched; };
+  const Case cases[] = {
+      {"no item touched before", {}},
+      {"some touched before", {999, 1000, 1003, 1006, 2008, 3003, 3506, 5000}},
+      {"every item touched before", {common.begin(), common.end()}},
+  };
+  for (const Case& c : cases) {
+    ZELK3::MENUSTATE.items.clear();
+    for (const int32_t id : c.touched) {
+      ZELK3::MENUSTATE.items[id].enabled = true;
+      ZELK3::MENUSTATE.items[id].caption = "item " + std::to_string(id);
+    }
+    ZELK3::CMENUPROG();
+    std::set<int32_t> all(common);
+    all.insert(c.touched.begin(), c.touched.end());
+    std::set<int32_t> listed;
+    for (const auto& [id, s] : ZELK3::MENUSTATE.items) {
+      listed.insert(id);
+      EXPECT_EQ(s.enabled, std::optional<bool>(common.count(id) == 0)) << c.what << ", item " << id;
+      const bool touched = std::find(c.touched.begin(), c.touched.end(), id) != c.touched.end();
+      EXPECT_EQ(s.caption, touched ? std::optional<std::string>("item " + std::to_string(id)) : std::nullopt)
+          << c.what << ", item " << id;
+    }
+    EXPECT_EQ(listed, all) << c.what;
+  }
 }
 
 }  // namespace

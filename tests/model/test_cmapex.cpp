@@ -392,3 +392,36 @@ TEST_F(CmapStore, ByteEncodingImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The codes of all glyphs at once are those of the lookup glyph by glyph, however the segments
+// of the two maps overlap.
+TEST_F(CmapStore, CodesOfAllGlyphsMatchTheLookupOfEach) {
+  struct Case {
+    const char* what;
+    std::vector<Seg> basic, supplementary;
+  };
+  std::vector<Seg> crowded;  // more overlapping segments than are worth walking
+  for (int k = 0; k < 100; ++k) crowded.emplace_back(0x100 * k, 0x100 * k + 900, 1);
+  const Case cases[] = {
+      {"one range", {{0, 0, 0}, {0x41, 0x5A, 36}}, {}},
+      {"overlapping ranges: the first wins", {{0x41, 0x5A, 36}, {0x61, 0x7A, 40}}, {}},
+      {"a first code 0 gives way to the second map", {{0, 3, 5}, {0x30, 0x39, 5}}, {{0, 9, 5}, {0x100, 0x109, 5}}},
+      {"supplementary only", {}, {{0x10, 0x20, 900}, {0x11, 0x30, 890}}},
+      {"ranges beyond the font", {{0x20, 0x7E, 950}}, {{0, 0x4000, 990}}},
+      {"a range ending before it starts", {{0x50, 0x40, 10}, {0x40, 0x50, 10}}, {}},
+      {"glyph 0 has no code", {{0x20, 0x30, 0}}, {{0x20, 0x30, 0}}},
+      {"many overlapping ranges", crowded, {{0x20, 0x30, 3}}},
+  };
+  for (const Case& c : cases) {
+    setSegs(CMAPEX::CMAP2, c.basic);
+    setSegs(CMAPEX::CMAP2EX, c.supplementary, 1);
+    const std::vector<uint32_t> codes = TTHMOD::GETGUCODESEX(TTHMOD::NUMGLYPHS);
+    ASSERT_EQ(codes.size(), TTHMOD::NUMGLYPHS) << c.what;
+    for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+      ASSERT_EQ(codes[g], TTHMOD::GETGUCODEEX(g)) << c.what << ", glyph " << g;
+  }
+}
+
+}  // namespace

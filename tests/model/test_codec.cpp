@@ -1,5 +1,6 @@
 // The glyph codec: store entries decode into outlines and encode back unchanged.
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "model/ohint.h"
@@ -387,6 +388,61 @@ TEST_F(Codec, DamagedEntriesDecodeEmpty) {
     EXPECT_EQ(n->NumContours, 0) << c.name;
     EXPECT_EQ(n->NumPoints, 0) << c.name;
     EXPECT_EQ(n->NumComponents, 0) << c.name;
+  }
+}
+
+// The component list of a glyph is what opening the glyph finds, and reading it leaves the glyph's
+// record and the metrics as opening leaves them, whatever the entry holds.
+TEST_F(Codec, ComponentListIsWhatOpeningFinds) {
+  const uint16_t mine = NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::USE_MY_METRICS;
+  struct Case { const char* name; int g; std::function<void()> put; };
+  const Case cases[] = {
+      {"empty entry", 6, [] {}},
+      {"simple outline", 6, [] { putSimple(6, {{{0, 0, true}, {100, 0, true}, {0, 100, true}}}); }},
+      {"simple outline with instructions", 6,
+       [] { putSimple(6, {{{0, 0, true}, {100, 0, true}, {0, 100, true}}}, {1, 2, 3}); }},
+      {"composite", 6, [] { putComposite(6, {component(3, 10, 0), component(4, 0, 20)}); }},
+      {"composite lending metrics", 6,
+       [mine] { putComposite(6, {component(3, 10, 0), component(4, 0, 20, mine)}); }},
+      {"component beyond the font lending metrics", 6, [mine] { putComposite(6, {component(65534, 0, 0, mine)}); }},
+      {"components beyond the entry", 6,
+       [] {
+         putComposite(6, {component(3, 0, 0)});
+         TTHMOD::GLYPHDATA[6].setComponents(3);
+       }},
+      {"more components than a record holds", 6,
+       [mine] {
+         putComposite(6, std::vector<NODESUNIT::TCOMP>(NODESUNIT::MAXCOMPONENTS + 1, component(3, 0, 0, mine)));
+       }},
+      {"instructions longer than the entry", 6,
+       [] {
+         putComposite(6, {component(3, 0, 0)});
+         TTHMOD::GLYPHDATA[6].setInstructionLength(200);
+       }},
+      {"glyph beyond the font", 9, [] {}},
+  };
+  auto n = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (const auto& c : cases) {
+    makeFont(8);
+    TTHMOD::HMTX[4].setAdvance(500);
+    TTHMOD::HMTX[5].setAdvance(600);
+    TTHMOD::HMTX[5].setLsb(30);
+    c.put();
+    // only the glyph's own record and metrics can change
+    const auto record = TTHMOD::GLYPHDATA[c.g];
+    const auto metrics = TTHMOD::HMTX[c.g + 1];
+    const std::vector<NODESUNIT::TCOMP> got = TTHMOD::GLYPHCOMPONENTS(c.g);
+    const auto recordAfter = TTHMOD::GLYPHDATA[c.g];
+    const auto metricsAfter = TTHMOD::HMTX[c.g + 1];
+    TTHMOD::GLYPHDATA[c.g] = record;
+    TTHMOD::HMTX[c.g + 1] = metrics;
+    NODESUNIT::ZERONODES(*n);
+    TTHMOD::OPENGLYPH(*n, temp, c.g, false);
+    const std::vector<NODESUNIT::TCOMP> want(n->Components.begin() + 1, n->Components.begin() + 1 + n->NumComponents);
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_TRUE(recordAfter == TTHMOD::GLYPHDATA[c.g]) << c.name;
+    EXPECT_TRUE(metricsAfter == TTHMOD::HMTX[c.g + 1]) << c.name;
   }
 }
 
