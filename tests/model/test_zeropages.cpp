@@ -97,3 +97,17 @@ TEST(ZeroPages, NewCharacterMapIsEmpty) {
   EXPECT_TRUE(zelk::allZero(m->StartCode.data(), sizeof m->StartCode));
   EXPECT_TRUE(zelk::allZero(m->Plane.data(), sizeof m->Plane));
 }
+
+// A zeroed array reads as zeros, keeps what is written and is zeroed again by the page-map clear.
+TEST(ZeroPages, ZeroedArrayStartsAndEndsEmpty) {
+  for (size_t n : {size_t(0), size_t(1), size_t(1000), size_t(65536)}) {
+    SCOPED_TRACE(n);
+    zelk::ZeroedArray<uint32_t> a(n);
+    ASSERT_EQ(a.size(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i], 0u);
+    for (size_t i = 0; i < n; i += 997) a[i] = uint32_t(i + 1);
+    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(a[i], i + 1);
+    zelk::zeroFillUntouched(a);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i], 0u);
+  }
+}
