@@ -7,6 +7,7 @@
 #include "colour/coloursbix.h"
 #include "colour/coloursvg.h"
 #include "model/seams.h"
+#include "model/zerountouched.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ void DROPIMAGEFOLDER() {
 void CLEARCOLOURINFO() {
   CLEARPALETTELIST();
   CLEARCOLORLIST();
-  COLRGLYPHS.fill(0);
+  zelk::zeroFillUntouched(COLRGLYPHS);
   LASTCOLOURS = NODESUNIT::TCOLOURLAYERS{};
   COLOURSBIX::CLEARSBIX(true);
   COLOURSVG::CLEARSVG();
@@ -57,7 +58,7 @@ void CLEARCOLOURINFO(uint8_t kind) {
     case 1:
       CLEARPALETTELIST();
       CLEARCOLORLIST();
-      COLRGLYPHS.fill(0);
+      zelk::zeroFillUntouched(COLRGLYPHS);
       SOURCE.colr = SOURCE.cpal = false;
       break;
     case 2:
@@ -65,7 +66,7 @@ void CLEARCOLOURINFO(uint8_t kind) {
       SOURCE.sbix = false;
       break;
     case 3:
-      std::fill(COLOURSVG::SVGGLYPHS().begin(), COLOURSVG::SVGGLYPHS().end(), uint16_t(0));
+      zelk::zeroFillUntouched(COLOURSVG::SVGGLYPHS());
       SOURCE.svg = false;
       break;
     default:

@@ -15,6 +15,7 @@
 #include "model/seams.h"
 #include "model/tthmod_progress.h"
 #include "model/zelk3h_records.h"
+#include "model/zerountouched.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,15 @@ uint16_t NUMSVGENTRIES = 0;
 uint32_t SVGDOCOFFSET = 0;
 std::vector<TSVGFILE> SVGFILES;
 
-std::vector<uint16_t>& SVGGLYPHS() {
-  static std::vector<uint16_t> glyphs(65535, 0);
-  return glyphs;
+// (kept for the whole run: never destroyed, so their empty pages are not visited at exit)
+TSVGLIST<uint16_t>& SVGGLYPHS() {
+  static auto* glyphs = new TSVGLIST<uint16_t>(65535);
+  return *glyphs;
 }
 
-std::vector<uint8_t>& SVGCOMPRESSED() {
-  static std::vector<uint8_t> flags(65535, 0);
-  return flags;
+TSVGLIST<uint8_t>& SVGCOMPRESSED() {
+  static auto* flags = new TSVGLIST<uint8_t>(65535);
+  return *flags;
 }
 
 namespace {
@@ -103,8 +105,8 @@ std::string GETSVGFILENAME(uint16_t glyph) { return GETSVGRANGENAME(glyph, glyph
 bool HASDATA() { return std::any_of(SVGGLYPHS().begin(), SVGGLYPHS().end(), [](uint16_t v) { return v != 0; }); }
 
 void CLEARSVG() {
-  std::fill(SVGGLYPHS().begin(), SVGGLYPHS().end(), uint16_t(0));
-  std::fill(SVGCOMPRESSED().begin(), SVGCOMPRESSED().end(), uint8_t(0));
+  zelk::zeroFillUntouched(SVGGLYPHS());
+  zelk::zeroFillUntouched(SVGCOMPRESSED());
   SVGFILES.clear();
   NUMSVGENTRIES = 0;
   SVGDOCOFFSET = 0;

@@ -11,6 +11,7 @@
 
 #include "colour/svgraster.h"
 #include "model/bytes.h"
+#include "model/zeropages.h"
 
 namespace COLOURSVG {
 
@@ -26,10 +27,14 @@ extern std::array<uint8_t, 10> SVGHEADER;
 extern uint16_t NUMSVGENTRIES;
 extern uint32_t SVGDOCOFFSET;
 extern std::vector<TSVGFILE> SVGFILES;  // the records read (1-based numbers: element i - 1)
+// Per-glyph tables of 65,535 entries, all zero for a font without SVG documents; their pages take
+// memory only once written.
+template <class T>
+using TSVGLIST = std::vector<T, zelk::ZeroPageAllocator<T>>;
 // Per glyph id (65,535 entries): 0 without document, else non-zero.
-std::vector<uint16_t>& SVGGLYPHS();
+TSVGLIST<uint16_t>& SVGGLYPHS();
 // Per glyph id: 1 when the font stored the glyph's document gzip-compressed (written so again).
-std::vector<uint8_t>& SVGCOMPRESSED();
+TSVGLIST<uint8_t>& SVGCOMPRESSED();
 
 // Reads a whole SVG table (header included) and extracts every document, gzip-compressed ones
 // unpacked. False for a table cut short or pointing outside itself.

@@ -12,6 +12,7 @@
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
+#include "model/zerountouched.h"
 
 namespace TTHMOD {
 
@@ -172,8 +173,8 @@ bool writeComposite(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TG
 
 uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
   ETRACK = 2000;
-  LOCALONG.fill(0);
-  LOCASHORT.fill(0);
+  zelk::zeroFillUntouched(LOCALONG);
+  zelk::zeroFillUntouched(LOCASHORT);
   const int32_t i = WRITEINDEX(TAG("glyf"));
   if (i == 0) return 0;
   const size_t start = f.size();

@@ -350,11 +350,11 @@ bool listFaces(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool READTTF(const std::string& fileName, uint16_t face) {
+bool READTTF(const std::string& fileName, uint16_t face, bool fresh) {
   // The file's bytes stay in one buffer from font to font (its memory is reused, not fetched
   // anew), and the saves copy the tables they keep from the same bytes.
   resetReadState();
-  if (!READWORKBYTES(fileName, true)) return false;
+  if (!READWORKBYTES(fileName, fresh)) return false;
   const std::vector<uint8_t>& bytes = WORKBYTES();
   if (!readFontBytes(bytes.data(), bytes.size(), face)) return false;
   releaseGlyf();
@@ -404,11 +404,12 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   const std::filesystem::path copy =
       zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
   SOURCEFILE = copy.string();
-  if (!FILECOPY(fileName, SOURCEFILE)) {
+  // the file is read once: its bytes are kept and written as the work copy
+  if (!COPYWORKBYTES(fileName, SOURCEFILE)) {
     ETRACK = STAGE_NOCOPY;
     return false;
   }
-  return readLoaded([&] { return READTTF(SOURCEFILE, face); });
+  return readLoaded([&] { return READTTF(SOURCEFILE, face, false); });
 }
 
 bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face) {

@@ -39,8 +39,9 @@ bool LOADFONT(const std::string& fileName, uint16_t face);
 // readers and checks, but no work copy is made, so SOURCEFILE stays empty and the font cannot
 // be saved. data must stay valid while the call runs.
 bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face);
-// Reads the directory and every modelled table of the named file (the work copy).
-bool READTTF(const std::string& fileName, uint16_t face);
+// Reads the directory and every modelled table of the named file (the work copy); without
+// `fresh`, bytes kept for that file (unchanged on disk) are not read again.
+bool READTTF(const std::string& fileName, uint16_t face, bool fresh = true);
 // Fills ZELK3H.TTCDATA with the face count and one display name per face (at most 100 faces
 // are listed).
 bool READTTC(const std::string& fileName);

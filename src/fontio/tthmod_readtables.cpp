@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <vector>
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_names.h"
@@ -252,7 +252,12 @@ bool READKERN(zelk::ByteReader& f) {
   // Every horizontal format-0 subtable adds its pairs. A pair met again adds its value to the
   // earlier one, or replaces it when the later subtable has the override bit, as renderers apply
   // the subtables in order. The other subtables of a Windows-form table are kept as they are.
-  std::map<uint32_t, KERNST::TKERNBE> merged;
+  // The pairs in table order, with their subtable's override bit; merged by key below.
+  struct TPairRead {
+    KERNST::TKERNBE pair;
+    bool override;
+  };
+  std::vector<TPairRead> read;
   t->seek(version == 0 ? 4 : 8);
   const uint32_t count = version == 0 ? IMG16(KERNHEADER.ms.data(), 0) : IMG32(KERNHEADER.apple.data(), 2);
   for (uint32_t s = 0; s < count && t->ok(); ++s) {
@@ -280,14 +285,11 @@ bool READKERN(zelk::ByteReader& f) {
         if (s == 0) return false;  // the first subtable is cut short
         break;
       }
+      read.reserve(read.size() + n);
       for (uint32_t k = 0; k < n; ++k) {
-        KERNST::TKERNBE p;
-        t->bytes(p.raw.data(), 6);
-        const auto [slot, added] = merged.emplace(p.key(), p);
-        if (!added && !override)
-          slot->second.set({p.left(), p.right(), zelk::wrap16(int32_t(slot->second.value()) + p.value())});
-        else if (!added)
-          slot->second = p;
+        TPairRead r{{}, override};
+        t->bytes(r.pair.raw.data(), 6);
+        read.push_back(r);
       }
       // A format-0 subtable's 16-bit length overflows beyond 10,920 pairs: its pair count rules.
       if (version == 0 && (length < 14u + 6u * n || uint16_t(14 + 6 * n) == length)) length = 14u + 6u * n;
@@ -306,12 +308,24 @@ bool READKERN(zelk::ByteReader& f) {
     }
     if (length < (version == 0 ? 6u : 8u) || !t->seek(at + length)) break;
   }
+  // Sorted by key, a pair's later entries in table order: each adds its value to the one before,
+  // or replaces it when its subtable has the override bit. (A table's pairs come sorted and
+  // unique as a rule, and then stay as they are.)
+  const auto byKey = [](const TPairRead& a, const TPairRead& b) { return a.pair.key() < b.pair.key(); };
+  if (!std::is_sorted(read.begin(), read.end(), byKey)) std::stable_sort(read.begin(), read.end(), byKey);
+  std::vector<KERNST::TKERNBE> merged;
+  merged.reserve(read.size());
+  for (const TPairRead& r : read) {
+    if (merged.empty() || merged.back().key() != r.pair.key()) merged.push_back(r.pair);
+    else if (!r.override) merged.back().set({r.pair.left(), r.pair.right(), zelk::wrap16(int32_t(merged.back().value()) + r.pair.value())});
+    else merged.back() = r.pair;
+  }
   if (merged.size() > KERNST::MAXKERNS) {
     METRICS.KERNSTATE = 7;
     return true;
   }
   uint32_t k = 0;
-  for (const auto& [key, p] : merged) KERNST::KERNDATA[++k] = p;
+  for (const KERNST::TKERNBE& p : merged) KERNST::KERNDATA[++k] = p;
   KERNST::NUMKERNS = uint16_t(k);
   METRICS.KERNSTATE = k > 0 || KERNHEADER.keptCount > 0 ? 3 : 0;
   return true;

@@ -9,28 +9,39 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 namespace TTHMOD {
 
-// The names of one saved font: unique and at most 63 characters long.
+// The names of one saved font: unique and at most 63 characters long. The names are kept one
+// after another in one text (a 4-byte length, then the characters) and found through a table of
+// their offsets, so that the names of a large font take one block of memory, not one per name.
 class TNameSet {
  public:
   TNameSet() = default;
   // Room for the names of `glyphs` glyphs and the standard names, made once.
-  explicit TNameSet(size_t glyphs) { used_.reserve(glyphs + 260); }
+  explicit TNameSet(size_t glyphs);
   // `name` when no glyph has it yet; otherwise `name` with "." and the glyph number (and a
   // counter when even that is taken).
   std::string claim(std::string name, uint32_t glyph);
   // The first of `candidates` (empty ones skipped) that no glyph has yet; when every one is
   // taken, claim(the first non-empty one, glyph).
   std::string claimFirstFree(std::initializer_list<std::string> candidates, uint32_t glyph);
-  void reserve(const std::string& name) { used_.insert(name); }
-  bool taken(const std::string& name) const { return used_.count(name) != 0; }
+  void reserve(std::string_view name) { insert(name); }
+  bool taken(std::string_view name) const;
 
  private:
-  std::unordered_set<std::string> used_;
+  // Adds name; false when it is there already.
+  bool insert(std::string_view name);
+  std::string_view at(uint32_t offset) const;
+  // The slot of name: the one that holds it, or the empty one where it would go.
+  size_t slotOf(std::string_view name) const;
+  void grow(size_t slots);
+
+  std::string text_;
+  std::vector<uint32_t> slots_;  // 0 empty, else 1 + the name's offset in text_
+  size_t count_ = 0;
 };
 
 // The glyph names of the opened font as they will be written: glyph g's own name, claimed in

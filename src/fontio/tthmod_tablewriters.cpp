@@ -67,11 +67,15 @@ const char* STANDARDGLYPHNAME(int k) { return k >= 0 && k < 258 ? kStandardNames
 uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
   const uint32_t N = NUMGLYPHS;
   std::vector<uint16_t> index(N, 0);
-  std::vector<std::string> names(1);  // custom names 1..count
-  auto addName = [&](uint32_t g, std::string name) {
-    if (names.size() > 65535 - 258) return;
-    names.push_back(std::move(name));
-    index[g] = uint16_t(257 + names.size() - 1);
+  // The custom names as the table stores them, each a length byte and its characters.
+  std::string names;
+  uint32_t count = 0;
+  auto addName = [&](uint32_t g, const std::string& name) {
+    if (count + 1 > 65535 - 258) return;
+    ++count;
+    names += char(uint8_t(name.size()));
+    names += name;
+    index[g] = uint16_t(257 + count);
   };
   // The glyphs' own names, a standard name through its standard index.
   TNameSet used(N);
@@ -103,22 +107,22 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
   }
 
   // Then the name of their code's Unicode block, or "uni" and the code.
+  // A block's names are looked up only for a glyph that needs one (the block tables are files).
   const ZELK3H::Tscripts& sc = ZELK3H::SCRIPTS;
   int32_t block = 1;
-  if (sc.NUMSCRIPTS >= 1) ZELK3H::GETSCRIPT(1);
   const CMAPEX::TCMAP2& map = CMAPEX::CMAP2;
+  std::string blockName;
   for (uint32_t s = 2; s <= map.Count && sc.NUMSCRIPTS >= 1; ++s) {
     if (map.EndCode[s] < map.StartCode[s]) continue;
     for (uint32_t c = map.StartCode[s]; c <= map.EndCode[s]; ++c) {
-      const int32_t before = block;
       while (c > sc.SCRIPT[block].LAST && block < sc.NUMSCRIPTS) ++block;
-      if (block != before) ZELK3H::GETSCRIPT(block);
       const ZELK3H::Tscript& b = sc.SCRIPT[block];
       if (c < b.FIRST || c > b.LAST) continue;
       const uint32_t g = uint16_t(map.StartGlyph[s] + c - map.StartCode[s]);
       if (g >= N || named[g]) continue;
       const uint32_t pos = c - b.FIRST + 1;
-      const std::string blockName = pos <= uint32_t(ZELK3H::MAXRANGEBUFFER) ? ZELK3H::RANGEBUFFER[pos] : std::string();
+      if (pos > uint32_t(ZELK3H::MAXRANGEBUFFER) || !ZELK3H::SCRIPTNAMEAT(block, int32_t(pos), blockName))
+        blockName.clear();
       named[g] = true;
       addName(g, used.claimFirstFree({blockName, "uni" + hex4(c)}, g));
     }
@@ -131,10 +135,7 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f) {
   const size_t start = f.size();
   f.u16be(uint16_t(N));
   for (uint32_t g = 0; g < N; ++g) f.u16be(index[g]);
-  for (size_t k = 1; k < names.size(); ++k) {
-    f.u8(uint8_t(names[k].size()));
-    f.append(names[k].data(), names[k].size());
-  }
+  f.append(names.data(), names.size());
   return uint32_t(f.size() - start);
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "model/unistore.h"
 
 namespace TTHMOD {
@@ -66,6 +68,26 @@ bool READWORKBYTES(const std::string& path, bool fresh) {
     w.path = path;
     w.stamp = after;
   }
+  return true;
+}
+
+bool COPYWORKBYTES(const std::string& source, const std::string& copy) {
+  if (!READWORKBYTES(source, true)) return false;
+  TWork& w = work();
+  w.path.clear();
+  bool written = false;
+  if (std::FILE* f = std::fopen(copy.c_str(), "wb")) {
+    written = (w.bytes.empty() || std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size()) &&
+              std::fflush(f) == 0;
+    written = std::fclose(f) == 0 && written;
+  }
+  TStamp stamp;
+  if (!written || !stampOf(copy, stamp) || stamp.size != off_t(w.bytes.size())) {
+    w.bytes.clear();
+    return false;
+  }
+  w.path = copy;
+  w.stamp = stamp;
   return true;
 }
 

@@ -12,6 +12,10 @@ namespace TTHMOD {
 // Makes the kept bytes those of the file at path, read afresh when `fresh` (opening a font);
 // false (and no bytes) when it cannot be read.
 bool READWORKBYTES(const std::string& path, bool fresh = false);
+// Reads the file at source as the kept bytes and writes them to a new file at copy (the work
+// copy), whose bytes they then are: the file is read once. False (and no bytes) when source
+// cannot be read or copy cannot be written.
+bool COPYWORKBYTES(const std::string& source, const std::string& copy);
 // Forgets the kept bytes (their memory stays for the next font).
 void FORGETWORKBYTES();
 const std::vector<uint8_t>& WORKBYTES();

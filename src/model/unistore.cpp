@@ -16,6 +16,7 @@
 
 #include "model/bytes.h"
 #include "model/seams.h"
+#include "model/zerountouched.h"
 
 namespace UNISTORE {
 
@@ -164,7 +165,7 @@ uint32_t USREADFILEPT(std::FILE* f, void* address, uint32_t n) {
 // ---- TStore ------------------------------------------------------------------------------
 
 TStore::TStore(uint32_t boundary)
-    : boundary_(boundary), offsets_(MAXENTRIES + 1, 0), lengths_(MAXENTRIES + 1, 0) {
+    : boundary_(boundary), offsets_(MAXENTRIES + 1), lengths_(MAXENTRIES + 1) {
   overflowPath_ = overflowIn("unis.tmp");
 }
 
@@ -218,8 +219,8 @@ uint8_t* TStore::clear(const std::string& tag) {
   // Only the part the store has written to can hold anything but zeros.
   std::memset(buffer_.get(), 0, static_cast<size_t>(std::min<uint64_t>(dirty_, uint64_t(boundary_) + 10)));
   dirty_ = 0;
-  zelk::zeroFill(offsets_);
-  zelk::zeroFill(lengths_);
+  zelk::zeroFillUntouched(offsets_);
+  zelk::zeroFillUntouched(lengths_);
   count_ = 0;
   lastKnown_ = 1;
   selected_ = 1;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/zeropages.h"
+
 namespace UNISTORE {
 
 constexpr uint32_t BUFFERSIZE = 65536000;   // bytes of the memory buffer
@@ -113,8 +115,9 @@ class TStore {
   std::unique_ptr<uint8_t[], FreeBuffer> buffer_;  // zeroed pages from calloc, touched on use
   uint64_t dirty_ = 0;  // bytes [0, dirty_) of the buffer may be non-zero
   mutable Overflow overflow_;
-  std::vector<uint32_t> offsets_;  // [1..65535], slot 0 stays 0
-  std::vector<uint32_t> lengths_;  // [1..65535], slot 0 stays 0
+  // [1..65535], slot 0 stays 0; pages of entries never used are never touched
+  zelk::ZeroedArray<uint32_t> offsets_;
+  zelk::ZeroedArray<uint32_t> lengths_;
   uint16_t count_ = 0;
   uint16_t lastKnown_ = 1;
   uint16_t selected_ = 1;

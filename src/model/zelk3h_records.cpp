@@ -179,7 +179,7 @@ std::string fixedText(const char* p, size_t n) {
   return std::string(p, len);
 }
 
-void storeFixedText(char* p, size_t n, const std::string& s) {
+void storeFixedText(char* p, size_t n, std::string_view s) {
   std::memset(p, 0, n);
   std::memcpy(p, s.data(), std::min(s.size(), n - 1));
 }
@@ -308,7 +308,7 @@ std::string TOTPS::name(int g) const {
   return fixedText(NAMES[g + 1].data(), PSNAMELEN);
 }
 
-void TOTPS::setName(int g, const std::string& s) {
+void TOTPS::setName(int g, std::string_view s) {
   if (g < 0 || g >= MAXPSGLYPHS) return;
   use(g);
   storeFixedText(NAMES[g + 1].data(), PSNAMELEN, s);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/bytes.h"
 
@@ -309,8 +310,8 @@ struct TOTPS {
 
   // Name of glyph g (0-based) as text; "" when none or out of range.
   std::string name(int g) const;
-  // Stores at most 31 characters as the name of glyph g (0-based); ignored out of range.
-  void setName(int g, const std::string& s);
+  // Stores at most 63 characters as the name of glyph g (0-based); ignored out of range.
+  void setName(int g, std::string_view s);
   void clearName(int g);
 };
 // The one name record of the program.

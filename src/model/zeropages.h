@@ -93,4 +93,31 @@ ZeroedPtr<T> newZeroed() {
   return ZeroedPtr<T>(static_cast<T*>(p));
 }
 
+// A fixed number of plain values, all zero at first, from calloc: pages of it never written take
+// neither memory nor time, and freeing it does not visit them (unlike a std::vector, whose
+// destruction goes through every element).
+template <class T>
+class ZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit ZeroedArray(size_t n) : p_(static_cast<T*>(std::calloc(n == 0 ? 1 : n, sizeof(T)))), n_(n) {
+    if (p_ == nullptr) throw std::bad_alloc();
+  }
+  ~ZeroedArray() { std::free(p_); }
+  ZeroedArray(const ZeroedArray&) = delete;
+  ZeroedArray& operator=(const ZeroedArray&) = delete;
+
+  T& operator[](size_t i) { return p_[i]; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  T* data() { return p_; }
+  const T* data() const { return p_; }
+  size_t size() const { return n_; }
+  using value_type = T;
+
+ private:
+  T* p_;
+  size_t n_;
+};
+
 }  // namespace zelk

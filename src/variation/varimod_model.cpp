@@ -5,6 +5,7 @@
 
 #include "model/bytes.h"
 #include "model/zelk3h_records.h"
+#include "model/zerountouched.h"
 
 namespace VARIMOD {
 
@@ -60,9 +61,10 @@ std::string GETNAMESTRING(uint16_t id) {
 }
 
 void CLEAR_VARS() {
-  VAR_AXIS_RECORDS.fill(TAxisRecord{});
+  // (pages of the two tables a font never used are left untouched)
+  zelk::zeroFillUntouched(VAR_AXIS_RECORDS);
   VAR_NUM_AXIS_RECORDS = 0;
-  VAR_INSTANCE_RECORDS.fill(TInstanceRecord{});
+  zelk::zeroFillUntouched(VAR_INSTANCE_RECORDS);
   VAR_NUM_INSTANCES = 0;
   VAR_SHAREDTUPLENAMES.clear();
   VAR_SHAREDTUPLELIST.clear();

@@ -276,4 +276,46 @@ TEST_F(LoadTables, MemoryReportAndCubicTest) {
   EXPECT_GT(std::stoul(mem), 0u);
 }
 
+// Pairs of the kern table's horizontal subtables come in any order: a pair met again adds its
+// value to the one before, or replaces it when its subtable has the override bit; the pairs are
+// kept sorted.
+TEST_F(LoadTables, KernPairsMergeInTableOrder) {
+  struct Case {
+    const char* name;
+    uint16_t secondCoverage;
+    std::vector<KERNST::TKERN> expected;
+  } cases[] = {
+      {"adding", 0x0001, {{1, 2, 3}, {1, 3, 13}, {2, 3, -7}}},
+      {"override", 0x0009, {{1, 2, 3}, {1, 3, -1}, {2, 3, -7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontBytes f("fixtures/kern-subtables.ttf");
+    std::vector<uint8_t> kern;
+    auto u16 = [&](int v) {
+      kern.push_back(uint8_t(uint16_t(v) >> 8));
+      kern.push_back(uint8_t(v));
+    };
+    auto subtable = [&](uint16_t coverage, std::vector<KERNST::TKERN> pairs) {
+      u16(0);
+      u16(int(14 + 6 * pairs.size()));
+      u16(coverage);
+      u16(int(pairs.size()));
+      u16(0), u16(0), u16(0);
+      for (const auto& p : pairs) u16(p.left), u16(p.right), u16(p.value);
+    };
+    u16(0);
+    u16(2);
+    subtable(0x0001, {{1, 3, 10}, {2, 3, -7}, {1, 3, 4}});  // unsorted, a pair twice
+    subtable(c.secondCoverage, {{1, 3, -1}, {1, 2, 3}});
+    const auto& t = f.table("kern");
+    ASSERT_GE(t.length, kern.size());
+    std::copy(kern.begin(), kern.end(), f.bytes.begin() + t.offset);
+    f.put32(t.record + 12, uint32_t(kern.size()));
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir_, "kern.ttf").string(), 0));
+    ASSERT_EQ(KERNST::NUMKERNS, c.expected.size());
+    for (size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(KERNST::KERNDATA[k + 1].get(), c.expected[k]) << k;
+  }
+}
+
 }  // namespace

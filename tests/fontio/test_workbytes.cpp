@@ -50,3 +50,29 @@ TEST(WorkBytes, FollowTheFileOnDisk) {
   TTHMOD::FORGETWORKBYTES();
   EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
 }
+
+// Copying makes the copy's bytes the kept ones, read once; a copy that cannot be written, or a
+// source that cannot be read, leaves no bytes.
+TEST(WorkBytes, CopyKeepsTheCopysBytes) {
+  zelktest::TempDir dir;
+  const std::string a = (dir / "a.ttf").string(), copy = (dir / "copy.ttf").string();
+  writeFile(a, "font bytes");
+  ASSERT_TRUE(TTHMOD::COPYWORKBYTES(a, copy));
+  EXPECT_EQ(held(), "font bytes");
+  std::ifstream in(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "font bytes");
+  // the source changing afterwards does not change the copy's bytes
+  writeFile(a, "changed");
+  EXPECT_TRUE(TTHMOD::READWORKBYTES(copy));
+  EXPECT_EQ(held(), "font bytes");
+  // the copy rewritten is read again
+  writeFile(copy, "rewritten copy");
+  EXPECT_TRUE(TTHMOD::READWORKBYTES(copy));
+  EXPECT_EQ(held(), "rewritten copy");
+
+  EXPECT_FALSE(TTHMOD::COPYWORKBYTES(a, (dir / "no-folder" / "copy.ttf").string()));
+  EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
+  EXPECT_FALSE(TTHMOD::COPYWORKBYTES((dir / "none.ttf").string(), copy));
+  EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
+  TTHMOD::FORGETWORKBYTES();
+}

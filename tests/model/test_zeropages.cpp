@@ -113,3 +113,17 @@ TEST(ZeroPages, ZeroedOutlineRecordIsTheEmptyOne) {
   NODESUNIT::CLEARNODES(*zeroed);
   EXPECT_TRUE(zelk::allZero(zeroed.get(), sizeof(NODESUNIT::TNODES)));
 }
+
+// A zeroed array reads as zeros, keeps what is written and is zeroed again by the page-map clear.
+TEST(ZeroPages, ZeroedArrayStartsAndEndsEmpty) {
+  for (size_t n : {size_t(0), size_t(1), size_t(1000), size_t(65536)}) {
+    SCOPED_TRACE(n);
+    zelk::ZeroedArray<uint32_t> a(n);
+    ASSERT_EQ(a.size(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i], 0u);
+    for (size_t i = 0; i < n; i += 997) a[i] = uint32_t(i + 1);
+    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(a[i], i + 1);
+    zelk::zeroFillUntouched(a);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i], 0u);
+  }
+}
