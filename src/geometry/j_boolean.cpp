@@ -206,6 +206,17 @@ bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
   return p.XMin <= q.XMax + 1 && q.XMin <= p.XMax + 1 && p.YMin <= q.YMax + 1 && q.YMin <= p.YMax + 1;
 }
 
+// True when two control boxes lie more than a unit apart (more still far from the origin, where a
+// unit is below the rounding of the bound tests): then no curve of the one has a box that meets a
+// curve of the other, and two lines of them never touch, so the contours have no crossing.
+bool boxesApart(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX& q) {
+  const double size = std::max({std::fabs(p.XMin), std::fabs(p.XMax), std::fabs(p.YMin), std::fabs(p.YMax),
+                                std::fabs(q.XMin), std::fabs(q.XMax), std::fabs(q.YMin), std::fabs(q.YMax)});
+  const double margin = 1 + size * 1e-9;
+  return p.XMin > q.XMax + margin || q.XMin > p.XMax + margin || p.YMin > q.YMax + margin ||
+         q.YMin > p.YMax + margin;
+}
+
 // The small shifts that keep contours off each other's exact edges: every contour but the first
 // moves by 0.05 to 0.34 units each way, up and to the right. A contour that abuts an earlier one
 // along a straight edge moves into it instead (relative to that one's shift), so the two overlap
@@ -417,11 +428,22 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
   MODE_REJECTPOINTS = 0;
   ArrayOfPolyBezier result;
   bool merged = false;
+  // the first contour's box, once closing it has settled its last point
+  J_BEZIERCOMPUTER::TBBOX firstBox;
+  bool firstBoxKnown = false;
   for (size_t i = 1; i < list.size(); ++i) {
     JPOLYBEZIER_CLOSE(list[0]);
     JPOLYBEZIER_CLOSE(list[i]);
     bool taken = false;
     if (list[0].Count >= 1 && list[i].Count >= 1 && !merged) {
+      if (!firstBoxKnown) {
+        firstBox = controlBox(list[0]);
+        firstBoxKnown = true;
+      }
+      if (boxesApart(firstBox, controlBox(list[i]))) {
+        result.push_back(std::move(list[i]));
+        continue;
+      }
       const int32_t g = MAX(list[0].Generation, list[i].Generation) + 1;
       MODE_REJECTPOINTS = MIN(list[0].Generation, list[i].Generation) != 0 ? 1 : 0;
       const Jboolean j = JBOOLEAN_CREATE(list[0], list[i]);
