@@ -91,16 +91,6 @@ double GETDERIVATIVE(int32_t d, double t, const ARRAYOFDOUBLE& w) { return berns
 
 double DIST(double x1, double y1, double x2, double y2) { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)); }
 
-double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3) {
-  const double u = 1 - t;
-  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-}
-
-double CALCULATE_BEZIER2(double t, double p0, double p1, double p2) {
-  const double u = 1 - t;
-  return u * u * p0 + 2 * u * t * p1 + t * t * p2;
-}
-
 void EXANDXBOUNDS(TBBOX& b, double x) {
   if (x < b.XMin)
     b.XMin = x;

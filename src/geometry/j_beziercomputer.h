@@ -27,8 +27,15 @@ double BINOMIALS(int32_t n, int32_t k);
 // d-th derivative at t of the Bernstein polynomial with coefficients w.
 double GETDERIVATIVE(int32_t d, double t, const ARRAYOFDOUBLE& w);
 double DIST(double x1, double y1, double x2, double y2);
-double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3);
-double CALCULATE_BEZIER2(double t, double p0, double p1, double p2);
+// The cubic and quadratic in Bernstein form at t (inline: every curve evaluation comes here).
+inline double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3) {
+  const double u = 1 - t;
+  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+inline double CALCULATE_BEZIER2(double t, double p0, double p1, double p2) {
+  const double u = 1 - t;
+  return u * u * p0 + 2 * u * t * p1 + t * t * p2;
+}
 void EXANDXBOUNDS(TBBOX& b, double x);
 void EXANDYBOUNDS(TBBOX& b, double y);
 TBBOX CALCULATE_STANDARD_BBOX3(double x0, double y0, double x1, double y1, double x2, double y2, double x3,

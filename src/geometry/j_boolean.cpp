@@ -92,7 +92,13 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
     const auto& b = cache.boxes[k];
     if (p.X < b.XMin - R || p.X > b.XMax + R || p.Y < b.YMin - R || p.Y > b.YMax + R) continue;
     const std::vector<JPoint>& o = cache.outline(shapes, k);
+    // a step whose ends both lie more than R (and a rounding's worth) off p on one side is
+    // farther than R
+    const double Rout = R * 1.001 + (std::fabs(p.X) + std::fabs(p.Y)) * 1e-12;
     for (size_t i = 1; i < o.size(); ++i) {
+      if ((o[i].X < p.X - Rout && o[i - 1].X < p.X - Rout) || (o[i].X > p.X + Rout && o[i - 1].X > p.X + Rout) ||
+          (o[i].Y < p.Y - Rout && o[i - 1].Y < p.Y - Rout) || (o[i].Y > p.Y + Rout && o[i - 1].Y > p.Y + Rout))
+        continue;
       const double dx = o[i].X - o[i - 1].X, dy = o[i].Y - o[i - 1].Y, len2 = dx * dx + dy * dy;
       double u = len2 > 0 ? ((p.X - o[i - 1].X) * dx + (p.Y - o[i - 1].Y) * dy) / len2 : 0;
       u = std::clamp(u, 0.0, 1.0);

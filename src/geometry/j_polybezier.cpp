@@ -481,8 +481,16 @@ int32_t JPOLYBEZIER_CONTAINS(Jpolybezier& a, const Jpolybezier& b, const JPoint&
 
 int32_t JPOLYBEZIER_GETCROSSINGNUMBER(const Jpolybezier& c, const JPoint& p1, const JPoint& p2) {
   const double L = J_BEZIERCOMPUTER::DIST(p1.X, p1.Y, p2.X, p2.Y);
+  // A crossing counts within a unit of the segment p1-p2, and a curve stays within the box of
+  // its end points and controls: a curve whose box lies two units or more beyond the segment's
+  // adds none.
+  constexpr double kReach = 2;
+  const double xlo = std::min(p1.X, p2.X) - kReach, xhi = std::max(p1.X, p2.X) + kReach;
+  const double ylo = std::min(p1.Y, p2.Y) - kReach, yhi = std::max(p1.Y, p2.Y) + kReach;
   int32_t count = 0;
   for (int32_t i = 0; i < c.Count; ++i) {
+    const TJPOINTARRAY_4 box = JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
+    if (box[2].X < xlo || box[0].X > xhi || box[2].Y < ylo || box[0].Y > yhi) continue;
     try {
       const Jbezier a = JBEZIER_ALIGN(c.Curves[i], p1, p2);
       for (double r : J_BEZIERCOMPUTER::FINDALLROOTS(0, JBEZIER_GETYVALUES(a))) {
