@@ -174,6 +174,30 @@ void resolveVertexContacts(ArrayBezierPair& hits, const Jpolybezier& a, const Jp
   hits.swap(kept);
 }
 
+// A curve's box as JBEZIER_HASBOUNDOVERLAPWITH compares it: centre and half sizes, ten times larger.
+struct BoundBox {
+  double cx, cy, hw, hh;
+};
+
+std::vector<BoundBox> boundBoxes(const Jpolybezier& c) {
+  std::vector<BoundBox> out;
+  out.reserve(static_cast<size_t>(std::max(c.Count, 0)));
+  for (int32_t i = 0; i < c.Count; ++i) {
+    const TJPOINTARRAY_4 b = JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
+    out.push_back(BoundBox{(b[0].X + b[2].X) * 10 / 2, (b[0].Y + b[2].Y) * 10 / 2, (b[2].X - b[0].X) * 10 / 2,
+                           (b[2].Y - b[0].Y) * 10 / 2});
+  }
+  return out;
+}
+
+// JBEZIER_HASBOUNDOVERLAPWITH(a, b) with the boxes worked out beforehand.
+bool boundsOverlap(const Jbezier& a, const BoundBox& ba, const Jbezier& b, const BoundBox& bb) {
+  if (a.Degree == 1 && b.Degree == 1)
+    return J_BEZIERCOMPUTER::DOLINESEGMENTSINTERSECTENDOK(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X,
+                                                          b.P3.Y);
+  return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
+}
+
 }  // namespace
 
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
@@ -372,13 +396,23 @@ ArrayBezierPair JPOLYBEZIER_INTERSECTS(const Jpolybezier& c, const Jbezier& b, i
 }
 
 ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybezier& b) {
+  // JPOLYBEZIER_INTERSECTS(b, curve i of a, 0, false) for every i, with the boxes of a's and b's
+  // curves worked out once
   ArrayBezierPair hits;
+  const std::vector<BoundBox> boxesA = boundBoxes(a), boxesB = boundBoxes(b);
   for (int32_t i = 0; i < a.Count; ++i) {
-    ArrayBezierPair found = JPOLYBEZIER_INTERSECTS(b, a.Curves[i], 0, false);
-    for (auto& h : found) {
-      h.CurveA = a.Curves[i];
-      h.TA = i + h.TA;
-      hits.push_back(h);
+    const Jbezier& ci = a.Curves[i];
+    for (int32_t k = 0; k < b.Count; ++k) {
+      const Jbezier& ck = b.Curves[k];
+      if (!boundsOverlap(ci, boxesA[i], ck, boxesB[k]) || JBEZIER_ISEQUALWITH(ci, ck)) continue;
+      for (auto& h : J_BEZIERPAIR::FINDINTERSECTIONS(ci, ck, false)) {
+        J_BEZIERPAIR::JBEZIERPAIR_SETTVALUES(h);
+        h.CurveB = ck;
+        h.TB = k + h.TB;
+        h.CurveA = ci;
+        h.TA = i + h.TA;
+        hits.push_back(h);
+      }
     }
   }
   resolveVertexContacts(hits, a, b);
@@ -400,6 +434,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
     h.CurveA = curveA;
     h.TA = i + h.TA;
   };
+  const std::vector<BoundBox> boxes = boundBoxes(a);
   for (int32_t i = 0; i < n; ++i) {
     const Jbezier& b = a.Curves[i];
     hits.insert(hits.end(), later[i].begin(), later[i].end());
@@ -411,7 +446,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
       }
     for (int32_t k = i + 1; k < n; ++k) {
       const Jbezier& ck = a.Curves[k];
-      if (!JBEZIER_HASBOUNDOVERLAPWITH(b, ck)) continue;
+      if (!boundsOverlap(b, boxes[i], ck, boxes[k])) continue;
       for (auto& h : J_BEZIERPAIR::findIntersectionsBothWays(b, ck, true, reversed)) {
         place(h, b, i, ck, k);
         hits.push_back(h);
@@ -521,13 +556,14 @@ std::vector<JPoint> windingOutline(const Jpolybezier& c) {
 
 int32_t windingAround(const std::vector<JPoint>& pts, const JPoint& p) {
   int32_t w = 0;  // counter-clockwise turns
+  // only the steps that pass the level of p count, on the side of p they pass it
+  auto side = [&p](const JPoint& a, const JPoint& b) { return (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y); };
   for (size_t k = 1; k < pts.size(); ++k) {
     const JPoint& a = pts[k - 1];
     const JPoint& b = pts[k];
-    const double side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
     if (a.Y <= p.Y) {
-      if (b.Y > p.Y && side > 0) ++w;
-    } else if (b.Y <= p.Y && side < 0) {
+      if (b.Y > p.Y && side(a, b) > 0) ++w;
+    } else if (b.Y <= p.Y && side(a, b) < 0) {
       --w;
     }
   }
