@@ -39,23 +39,76 @@ bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
   return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
 }
 
+// The steps of a flattened outline in runs of kRun: the lowest and highest y that a run's steps
+// reach (from the point before the run's first step). A run that stays above a point, or at or
+// below its level, adds nothing to the winding around it.
+constexpr size_t kRun = 32;
+struct RunLevels {
+  double low, high;
+};
+
+std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
+  std::vector<RunLevels> runs;
+  for (size_t first = 1; first < pts.size(); first += kRun) {
+    const size_t last = std::min(first + kRun - 1, pts.size() - 1);
+    RunLevels r{pts[first - 1].Y, pts[first - 1].Y};
+    bool unordered = std::isnan(r.low);
+    for (size_t k = first; k <= last; ++k) {
+      unordered = unordered || std::isnan(pts[k].Y);
+      r.low = std::min(r.low, pts[k].Y);
+      r.high = std::max(r.high, pts[k].Y);
+    }
+    if (unordered) r = RunLevels{-HUGE_VAL, HUGE_VAL};  // searched step by step
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+// windingAround(pts, p), passing over the runs that cannot add to it.
+int32_t windingByRuns(const std::vector<JPoint>& pts, const std::vector<RunLevels>& runs, const JPoint& p) {
+  int32_t w = 0;  // counter-clockwise turns
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (runs[r].low > p.Y || runs[r].high <= p.Y) continue;
+    const size_t first = r * kRun + 1, last = std::min(first + kRun - 1, pts.size() - 1);
+    for (size_t k = first; k <= last; ++k) {
+      const JPoint& a = pts[k - 1];
+      const JPoint& b = pts[k];
+      if (a.Y <= p.Y) {
+        if (b.Y > p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) > 0) ++w;
+      } else if (b.Y <= p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) < 0) {
+        --w;
+      }
+    }
+  }
+  return -w;
+}
+
 // The shapes' boxes, and their outlines flattened for the winding counts when first needed (the
 // shapes' curves stay as they are while the cache is in use; dropped shapes are passed over).
 struct ShapeCache {
   std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
   std::vector<std::vector<JPoint>> outlines;
+  std::vector<std::vector<RunLevels>> runs;
   std::vector<bool> flattened;
 
-  explicit ShapeCache(const ArrayOfPolyBezier& shapes) : outlines(shapes.size()), flattened(shapes.size(), false) {
+  explicit ShapeCache(const ArrayOfPolyBezier& shapes)
+      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
   const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
     if (!flattened[k]) {
       outlines[k] = windingOutline(shapes[k]);
+      runs[k] = runLevels(outlines[k]);
       flattened[k] = true;
     }
     return outlines[k];
+  }
+
+  // windingAround(outline(shapes, k), p)
+  int32_t winding(const ArrayOfPolyBezier& shapes, size_t k, const JPoint& p) {
+    const std::vector<JPoint>& o = outline(shapes, k);
+    return windingByRuns(o, runs[k], p);
   }
 };
 
@@ -64,8 +117,7 @@ struct ShapeCache {
 int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p, ShapeCache& cache) {
   int32_t w = 0;
   for (size_t k = 0; k < shapes.size(); ++k)
-    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p))
-      w += windingAround(cache.outline(shapes, k), p);
+    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p)) w += cache.winding(shapes, k, p);
   return w;
 }
 
@@ -134,7 +186,7 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     for (int side = 0; side < 2; ++side) {
       const double d = side == 0 ? 0.05 : -0.05;
       const JPoint q{m.X + d * nrm.X, m.Y + d * nrm.Y};
-      filled[side] = windingOfOthers(shapes, j, q, cache) + windingAround(own, q) != 0;
+      filled[side] = windingOfOthers(shapes, j, q, cache) + cache.winding(shapes, j, q) != 0;
     }
     if (filled[0] != filled[1]) return true;
   }
@@ -144,7 +196,6 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
 // True when shape j winds one way around part of what it encloses and the other way around the
 // rest (a loop through a point where it touches itself), seen beside up to sixteen of its curves.
 bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
-  const std::vector<JPoint>& own = cache.outline(shapes, j);
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   bool positive = false, negative = false;
@@ -156,7 +207,7 @@ bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     const double t = double(steps / 2) / steps;
     const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
     for (double d : {0.05, -0.05}) {
-      const int32_t w = windingAround(own, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
+      const int32_t w = cache.winding(shapes, j, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
       positive = positive || w > 0;
       negative = negative || w < 0;
     }
