@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -394,8 +395,10 @@ ArrayOfPolyBezier JBOOLEAN_BUILDSEGMENTS(const Jboolean& j, Jpolybezier contour,
   return pieces;
 }
 
-void JBOOLEAN_SEGMENT(Jboolean& j) {
-  j.Hits = j.Single ? JPOLYBEZIER_GETSINGLEINTERSECTIONS(j.PolyA) : JPOLYBEZIER_GETINTERSECTIONS(j.PolyA, j.PolyB);
+namespace {
+
+// The rest of JBOOLEAN_SEGMENT once the crossings are in j.Hits.
+void segmentAtHits(Jboolean& j) {
   const int32_t n = static_cast<int32_t>(j.Hits.size());
   j.Tracker = JTRACKER_CREATE(n);
   j.HitOrder.resize(static_cast<size_t>(n));
@@ -417,6 +420,25 @@ void JBOOLEAN_SEGMENT(Jboolean& j) {
     JBOOLEAN_SORTCURVEPAIRS(j, j.Hits, 2, j.HitOrder);
     j.PiecesB = JBOOLEAN_BUILDSEGMENTS(j, j.PolyB, j.Hits, 2, j.Tracker);
   }
+}
+
+// JBOOLEAN_CREATE(a, b), or JBOOLEAN_CREATE(a) when single, whose crossings were found already:
+// a caller that finds none needs no copies of the contours.
+Jboolean createWithHits(const Jpolybezier& a, const Jpolybezier& b, bool single, ArrayBezierPair hits) {
+  Jboolean j;
+  j.PolyA = a;
+  j.PolyB = b;
+  j.Single = single;
+  j.Hits = std::move(hits);
+  segmentAtHits(j);
+  return j;
+}
+
+}  // namespace
+
+void JBOOLEAN_SEGMENT(Jboolean& j) {
+  j.Hits = j.Single ? JPOLYBEZIER_GETSINGLEINTERSECTIONS(j.PolyA) : JPOLYBEZIER_GETINTERSECTIONS(j.PolyA, j.PolyB);
+  segmentAtHits(j);
 }
 
 Jpolybezier JBOOLEAN_GETUNION(const Jboolean& j, int32_t& found, bool) {
@@ -444,14 +466,18 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   ShapeCache cache(shapes);
   const std::vector<J_BEZIERCOMPUTER::TBBOX>& boxes = cache.boxes;
   for (size_t i = 0; i < shapes.size(); ++i) {
-    Jpolybezier container = shapes[i];
+    // shape i does not change while it is the container; the tests work on a copy of it, made
+    // when first needed
+    std::optional<Jpolybezier> copy;
     for (size_t j = 0; j < shapes.size(); ++j) {
-      if (i == j || container.Count == 0 || shapes[j].Count == 0 || container.Direction != shapes[j].Direction)
+      if (i == j || shapes[i].Count == 0 || shapes[j].Count == 0 || shapes[i].Direction != shapes[j].Direction)
         continue;
       // a shape reaching outside the other's box does not lie inside it
       const auto& bi = boxes[i];
       const auto& bj = boxes[j];
       if (bj.XMin < bi.XMin - 1 || bj.XMax > bi.XMax + 1 || bj.YMin < bi.YMin - 1 || bj.YMax > bi.YMax + 1) continue;
+      if (!copy) copy = shapes[i];
+      Jpolybezier& container = *copy;
       if (JPOLYBEZIER_CONTAINS(container, shapes[j], far, 0) % 2 == 0) continue;
       // A loop inside another of the same direction is a leftover only where the other loops
       // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
@@ -503,8 +529,9 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
       }
       const int32_t g = MAX(list[0].Generation, list[i].Generation) + 1;
       MODE_REJECTPOINTS = MIN(list[0].Generation, list[i].Generation) != 0 ? 1 : 0;
-      const Jboolean j = JBOOLEAN_CREATE(list[0], list[i]);
-      if (!j.Hits.empty()) {
+      ArrayBezierPair hits = JPOLYBEZIER_GETINTERSECTIONS(list[0], list[i]);
+      if (!hits.empty()) {
+        const Jboolean j = createWithHits(list[0], list[i], false, std::move(hits));
         JTracker t = j.Tracker;
         for (Jpolybezier& s : JTRACKER_FORMALLSHAPES(t, false)) {
           if (s.Count < 1) continue;
@@ -529,11 +556,12 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   ArrayOfPolyBezier out;
   for (const Jpolybezier& c : contours) {
-    const Jboolean j = JBOOLEAN_CREATE(c);
-    if (j.Hits.empty()) {
+    ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(c);
+    if (hits.empty()) {
       out.push_back(c);
       continue;
     }
+    const Jboolean j = createWithHits(c, c, true, std::move(hits));
     for (const Jpolybezier& s : JBOOLEAN_GETOVERLAP(j))
       if (s.Count > 0) out.push_back(s);
   }
