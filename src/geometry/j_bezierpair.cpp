@@ -250,13 +250,12 @@ void appendHittingHalves(const Piece a[2], const Piece b[2], std::vector<PiecePa
 
 }  // namespace
 
-JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
-  JbezierPair p;
-  p.CurveA = a;
-  p.CurveB = b;
-  p.Hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
-  p.Single = single;
-  if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) p.Hit = false;
+namespace {
+
+// Whether JBEZIERPAIR_CREATE(a, b, single) makes a pair that may cross.
+bool createdHit(const Jbezier& a, const Jbezier& b, bool single) {
+  bool hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
+  if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) hit = false;
   if (J_BEZIERCOMPUTER::MODE_REJECTPOINTS == 1) {
     // Two outlines that came out of earlier merges meet again at the crossings those merges cut
     // them at: there the ends of their pieces coincide (to the precision the crossing was solved
@@ -267,8 +266,19 @@ JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) 
     using J_POINT::JPOINT_ISEQUALWITHTOL;
     if (JPOINT_ISEQUALWITHTOL(a.P0, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P0, b.P3, kSameCrossing) ||
         JPOINT_ISEQUALWITHTOL(a.P3, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P3, b.P3, kSameCrossing))
-      p.Hit = false;
+      hit = false;
   }
+  return hit;
+}
+
+}  // namespace
+
+JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
+  JbezierPair p;
+  p.CurveA = a;
+  p.CurveB = b;
+  p.Hit = createdHit(a, b, single);
+  p.Single = single;
   return p;
 }
 
@@ -328,47 +338,103 @@ bool JBEZIERPAIR_SMALLENOUGH(JbezierPair& pair) {
 
 namespace {
 
-// REFINEINTERSECTIONS, noting in log (when given) where on the halving tree each hit was found.
-// The pairs handed in make the first level; the deeper levels hold pieces only.
-void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, PathLog* log) {
-  // the levels' lists keep their storage from level to level and from call to call
-  static std::vector<PiecePair> level, next;
-  level.clear();
-  next.clear();
-  for (size_t w = 0; w < work.size(); ++w) {
-    JbezierPair& p = work[w];
-    if (!p.Hit) continue;
-    const uint64_t code = log ? log->work[w] : 0;
-    const size_t found = results.size();
-    if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
-      if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
-    } else {
-      const bool small = JBEZIERPAIR_SMALLENOUGH(p);
-      if (!small && !p.Collinear) {
-        if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
-          // sub-pairs that cannot cross would be passed over on the next level anyway
-          const TJBEZIERARRAY_2 ha = JBEZIER_SPLIT(p.CurveA);
-          const TJBEZIERARRAY_2 hb = JBEZIER_SPLIT(p.CurveB);
-          const Piece a[2] = {pieceOf(ha[0]), pieceOf(ha[1])};
-          const Piece b[2] = {pieceOf(hb[0]), pieceOf(hb[1])};
-          appendHittingHalves(a, b, next, log, code);
-        }
-      } else if (crossingChords(p)) {
-        results.push_back(p);
+// The halves of a whole curve as JBEZIER_SPLIT(b) makes them of a copy of it.
+void halvesOf(const Jbezier& c, Piece out[2]) {
+  const double t = c.Degree == 1 ? 0.5000001 : 0.5;
+  if (c.SpanT == t || c.Degree < 1 || c.Degree > 3) {
+    // the stored construction is used (or the curve is no line, quadratic or cubic)
+    Jbezier copy = c;
+    const TJBEZIERARRAY_2 h = JBEZIER_SPLIT(copy);
+    out[0] = pieceOf(h[0]);
+    out[1] = pieceOf(h[1]);
+    return;
+  }
+  halve(pieceOf(c), out);
+}
+
+// The levels of the halving below the first; each keeps its storage from call to call.
+std::vector<PiecePair>& levelList() {
+  static std::vector<PiecePair> v;
+  return v;
+}
+std::vector<PiecePair>& nextList() {
+  static std::vector<PiecePair> v;
+  return v;
+}
+
+// The first level for one pair: p is tested as REFINEINTERSECTIONS tests a pair handed in; the
+// sub-pairs that may cross go to next.
+void firstLevel(JbezierPair& p, std::vector<JbezierPair>& results, std::vector<PiecePair>& next, PathLog* log,
+                uint64_t code) {
+  if (!p.Hit) return;
+  const size_t found = results.size();
+  if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
+    if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+  } else {
+    const bool small = JBEZIERPAIR_SMALLENOUGH(p);
+    if (!small && !p.Collinear) {
+      if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
+        // sub-pairs that cannot cross would be passed over on the next level anyway
+        Piece a[2], b[2];
+        halvesOf(p.CurveA, a);
+        halvesOf(p.CurveB, b);
+        appendHittingHalves(a, b, next, log, code);
       }
-    }
-    if (log && results.size() > found) {
-      log->hitCode.push_back(code);
-      log->hitLevel.push_back(0);
+    } else if (crossingChords(p)) {
+      results.push_back(p);
     }
   }
-  CLEARBEZIERPAIRLIST(work);
-  level.swap(next);
+  if (log && results.size() > found) {
+    log->hitCode.push_back(code);
+    log->hitLevel.push_back(0);
+  }
+}
+
+// firstLevel for the pair JBEZIERPAIR_CREATE(a, b, single) makes, which is made only for a hit.
+void firstLevel(const Jbezier& a, const Jbezier& b, bool single, std::vector<JbezierPair>& results,
+                std::vector<PiecePair>& next, PathLog* log) {
+  if (!createdHit(a, b, single)) return;
+  auto pair = [&] {
+    JbezierPair p;
+    p.CurveA = a;
+    p.CurveB = b;
+    p.Hit = true;
+    p.Single = single;
+    return p;
+  };
+  const size_t found = results.size();
+  if (a.Degree == 1 && b.Degree == 1) {
+    if (chordsCross(pieceOf(a), pieceOf(b))) {
+      JbezierPair p = pair();
+      if (JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+    }
+  } else if (!(smallPiece(a) && smallPiece(b))) {
+    // the pair is not collinear: JBEZIERPAIR_CREATE(a, b, single) leaves that unset
+    if (!JBEZIER_ISEQUALWITH(a, b) || single) {
+      Piece ha[2], hb[2];
+      halvesOf(a, ha);
+      halvesOf(b, hb);
+      appendHittingHalves(ha, hb, next, log, 0);
+    }
+  } else if (chordsCross(pieceOf(a), pieceOf(b))) {
+    JbezierPair p = pair();
+    roundedEnds(a.P0, a.P3, p.YA0, p.YA3);
+    results.push_back(p);
+  }
+  if (log && results.size() > found) {
+    log->hitCode.push_back(0);
+    log->hitLevel.push_back(0);
+  }
+}
+
+// The levels below the first, from the pairs of pieces in `level` (left empty).
+void deeperLevels(std::vector<PiecePair>& level, std::vector<PiecePair>& next, std::vector<JbezierPair>& results,
+                  PathLog* log) {
   if (log) {
     log->work.swap(log->next);
     log->next.clear();
   }
-  // the pairs of pieces below: every one may cross, and none is one curve tested against itself
+  // every pair may cross, and none is one curve tested against itself
   for (int32_t depth = 1; !level.empty(); ++depth) {
     const bool deeper = log && depth + 1 > kMaxTrackedLevels;
     for (size_t w = 0; w < level.size(); ++w) {
@@ -410,6 +476,31 @@ void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, P
   }
 }
 
+// REFINEINTERSECTIONS, noting in log (when given) where on the halving tree each hit was found.
+// The pairs handed in make the first level; the deeper levels hold pieces only.
+void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, PathLog* log) {
+  std::vector<PiecePair>& level = levelList();
+  std::vector<PiecePair>& next = nextList();
+  level.clear();
+  next.clear();
+  for (size_t w = 0; w < work.size(); ++w) firstLevel(work[w], results, next, log, log ? log->work[w] : 0);
+  CLEARBEZIERPAIRLIST(work);
+  level.swap(next);
+  deeperLevels(level, next, results, log);
+}
+
+// The crossings of a with b from the pair JBEZIERPAIR_CREATE(a, b, single) makes, as
+// REFINEINTERSECTIONS finds them.
+void refinePair(const Jbezier& a, const Jbezier& b, bool single, std::vector<JbezierPair>& results, PathLog* log) {
+  std::vector<PiecePair>& level = levelList();
+  std::vector<PiecePair>& next = nextList();
+  level.clear();
+  next.clear();
+  firstLevel(a, b, single, results, next, log);
+  level.swap(next);
+  deeperLevels(level, next, results, log);
+}
+
 // The crossing as the same test finds it with the two curves handed in the other order.
 JbezierPair mirrored(const JbezierPair& h) {
   JbezierPair m = h;
@@ -434,26 +525,20 @@ void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair
 void CLEARBEZIERPAIRLIST(std::vector<JbezierPair>& list) { list.clear(); }
 
 ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool single) {
-  static std::vector<JbezierPair> work;  // storage kept from call to call
-  work.clear();
-  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   std::vector<JbezierPair> results;
-  REFINEINTERSECTIONS(work, results);
+  refinePair(a, b, single, results, nullptr);
   return results;
 }
 
 ArrayBezierPair findIntersectionsBothWays(const Jbezier& a, const Jbezier& b, bool single, ArrayBezierPair& reversed) {
-  static std::vector<JbezierPair> work;  // storage kept from call to call
   static PathLog log;
-  work.clear();
-  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   log.work.assign(1, 0);
   log.next.clear();
   log.hitCode.clear();
   log.hitLevel.clear();
   log.overflow = false;
   std::vector<JbezierPair> results;
-  refine(work, results, &log);
+  refinePair(a, b, single, results, &log);
   reversed.clear();
   if (log.overflow) {
     reversed = FINDINTERSECTIONS(b, a, single);
