@@ -548,6 +548,7 @@ int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p) {
 std::vector<JPoint> windingOutline(const Jpolybezier& c) {
   std::vector<JPoint> pts;
   if (c.Count <= 0) return pts;
+  pts.reserve(static_cast<size_t>(c.Count) * 8 + 2);
   pts.push_back(c.Curves[0].P0);
   for (int32_t i = 0; i < c.Count; ++i) flatten(c.Curves[i], pts);
   pts.push_back(c.Curves[0].P0);
