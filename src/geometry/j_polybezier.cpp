@@ -23,13 +23,21 @@ void wholeAndFraction(double t, int32_t& i, double& f) {
 }
 
 // Points along a curve close enough together for the winding count.
-void flatten(const Jbezier& b, std::vector<JPoint>& out) {
+// How many points flatten adds for b.
+int flatSteps(const Jbezier& b) {
+  if (b.Degree == 1) return 1;
+  return std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
+}
+
+// Points along a curve close enough together for the winding count: the end of a line, n points
+// at equal steps of t along a curve (n from flatSteps), written from `at` on.
+JPoint* flatten(const Jbezier& b, int n, JPoint* at) {
   if (b.Degree == 1) {
-    out.push_back(b.P3);
-    return;
+    *at = b.P3;
+    return at + 1;
   }
-  const int n = std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
-  for (int k = 1; k <= n; ++k) out.push_back(JBEZIER_GETPOINT(b, static_cast<double>(k) / n));
+  for (int k = 1; k <= n; ++k) *at++ = JBEZIER_GETPOINT(b, static_cast<double>(k) / n);
+  return at;
 }
 
 // A line, or a quadratic whose control lies off the line through its ends (a convex arc), has
@@ -548,10 +556,14 @@ int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p) {
 std::vector<JPoint> windingOutline(const Jpolybezier& c) {
   std::vector<JPoint> pts;
   if (c.Count <= 0) return pts;
-  pts.reserve(static_cast<size_t>(c.Count) * 8 + 2);
-  pts.push_back(c.Curves[0].P0);
-  for (int32_t i = 0; i < c.Count; ++i) flatten(c.Curves[i], pts);
-  pts.push_back(c.Curves[0].P0);
+  std::vector<int> steps(static_cast<size_t>(c.Count));
+  size_t total = 2;
+  for (int32_t i = 0; i < c.Count; ++i) total += static_cast<size_t>(steps[i] = flatSteps(c.Curves[i]));
+  pts.resize(total);
+  JPoint* at = pts.data();
+  *at++ = c.Curves[0].P0;
+  for (int32_t i = 0; i < c.Count; ++i) at = flatten(c.Curves[i], steps[i], at);
+  *at = c.Curves[0].P0;
   return pts;
 }
 
