@@ -198,6 +198,37 @@ std::vector<BoundBox> boundBoxes(const Jpolybezier& c) {
   return out;
 }
 
+// The box around some curves' boxes (in the same scaled units). A curve whose box lies more than
+// a unit from it (ten scaled units, more far from the origin, where the rounding of the bound
+// test grows) meets none of them: neither their boxes nor, for two lines, the lines themselves.
+struct Reach {
+  double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
+  bool unordered = false;  // a box with no order (NaN): every curve is tested
+
+  void add(const BoundBox& b) {
+    if (std::isnan(b.cx) || std::isnan(b.cy) || std::isnan(b.hw) || std::isnan(b.hh)) unordered = true;
+    xmin = std::min(xmin, b.cx - b.hw);
+    xmax = std::max(xmax, b.cx + b.hw);
+    ymin = std::min(ymin, b.cy - b.hh);
+    ymax = std::max(ymax, b.cy + b.hh);
+  }
+
+  bool apart(const BoundBox& b) const {
+    if (unordered) return false;
+    const double size = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax),
+                                  std::fabs(b.cx) + std::fabs(b.hw), std::fabs(b.cy) + std::fabs(b.hh)});
+    const double margin = 10 + size * 1e-9;
+    return b.cx - b.hw > xmax + margin || b.cx + b.hw < xmin - margin || b.cy - b.hh > ymax + margin ||
+           b.cy + b.hh < ymin - margin;
+  }
+};
+
+Reach reachOf(const std::vector<BoundBox>& boxes) {
+  Reach r;
+  for (const BoundBox& b : boxes) r.add(b);
+  return r;
+}
+
 // JBEZIER_HASBOUNDOVERLAPWITH(a, b) with the boxes worked out beforehand.
 bool boundsOverlap(const Jbezier& a, const BoundBox& ba, const Jbezier& b, const BoundBox& bb) {
   if (a.Degree == 1 && b.Degree == 1)
@@ -408,9 +439,20 @@ ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybe
   // curves worked out once
   ArrayBezierPair hits;
   const std::vector<BoundBox> boxesA = boundBoxes(a), boxesB = boundBoxes(b);
+  // b's curves that come near a at all, in their order, and the box around them
+  const Reach nearA = reachOf(boxesA);
+  std::vector<int32_t> candidates;
+  Reach nearB;
+  for (int32_t k = 0; k < b.Count; ++k)
+    if (!nearA.apart(boxesB[k])) {
+      candidates.push_back(k);
+      nearB.add(boxesB[k]);
+    }
+  if (candidates.empty()) return hits;
   for (int32_t i = 0; i < a.Count; ++i) {
     const Jbezier& ci = a.Curves[i];
-    for (int32_t k = 0; k < b.Count; ++k) {
+    if (nearB.apart(boxesA[i])) continue;
+    for (const int32_t k : candidates) {
       const Jbezier& ck = b.Curves[k];
       if (!boundsOverlap(ci, boxesA[i], ck, boxesB[k]) || JBEZIER_ISEQUALWITH(ci, ck)) continue;
       for (auto& h : J_BEZIERPAIR::FINDINTERSECTIONS(ci, ck, false)) {
