@@ -50,17 +50,19 @@ struct RunLevels {
 
 std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
   std::vector<RunLevels> runs;
+  runs.reserve(pts.size() / kRun + 1);
   for (size_t first = 1; first < pts.size(); first += kRun) {
     const size_t last = std::min(first + kRun - 1, pts.size() - 1);
-    RunLevels r{pts[first - 1].Y, pts[first - 1].Y};
-    bool unordered = std::isnan(r.low);
+    double low = pts[first - 1].Y, high = low;
+    bool unordered = std::isnan(low);
     for (size_t k = first; k <= last; ++k) {
-      unordered = unordered || std::isnan(pts[k].Y);
-      r.low = std::min(r.low, pts[k].Y);
-      r.high = std::max(r.high, pts[k].Y);
+      const double y = pts[k].Y;
+      unordered |= std::isnan(y);
+      low = y < low ? y : low;
+      high = y > high ? y : high;
     }
-    if (unordered) r = RunLevels{-HUGE_VAL, HUGE_VAL};  // searched step by step
-    runs.push_back(r);
+    if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
+    runs.push_back(RunLevels{low, high});
   }
   return runs;
 }
