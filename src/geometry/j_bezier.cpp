@@ -66,14 +66,6 @@ void JBEZIER_SETORIGINALT(Jbezier& b, double t0, double t1) {
   b.T1 = t1;
 }
 
-JPoint JBEZIER_GETPOINT(const Jbezier& b, double t) {
-  if (b.Degree == 3)
-    return JPoint{CALCULATE_BEZIER3(t, b.P0.X, b.P1.X, b.P2.X, b.P3.X), CALCULATE_BEZIER3(t, b.P0.Y, b.P1.Y, b.P2.Y, b.P3.Y)};
-  if (b.Degree == 2)
-    return JPoint{CALCULATE_BEZIER2(t, b.P0.X, b.P1.X, b.P3.X), CALCULATE_BEZIER2(t, b.P0.Y, b.P1.Y, b.P3.Y)};
-  return lerp(b.P0, b.P3, t);
-}
-
 JPoint JBEZIER_GETDERIVATIVE(const Jbezier& b, double t) {
   const double u = 1 - t;
   if (b.Degree == 3)

@@ -38,7 +38,16 @@ Jbezier JBEZIER_CREATE(int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x
 
 TDOUBLEARRAY_2 JBEZIER_GETINTERVAL(const Jbezier& b);
 void JBEZIER_SETORIGINALT(Jbezier& b, double t0, double t1);
-JPoint JBEZIER_GETPOINT(const Jbezier& b, double t);
+// The point at t (inline: flattening and the crossing tests evaluate curves many times over).
+inline JPoint JBEZIER_GETPOINT(const Jbezier& b, double t) {
+  using J_BEZIERCOMPUTER::CALCULATE_BEZIER2;
+  using J_BEZIERCOMPUTER::CALCULATE_BEZIER3;
+  if (b.Degree == 3)
+    return JPoint{CALCULATE_BEZIER3(t, b.P0.X, b.P1.X, b.P2.X, b.P3.X), CALCULATE_BEZIER3(t, b.P0.Y, b.P1.Y, b.P2.Y, b.P3.Y)};
+  if (b.Degree == 2)
+    return JPoint{CALCULATE_BEZIER2(t, b.P0.X, b.P1.X, b.P3.X), CALCULATE_BEZIER2(t, b.P0.Y, b.P1.Y, b.P3.Y)};
+  return JPoint{b.P0.X + (b.P3.X - b.P0.X) * t, b.P0.Y + (b.P3.Y - b.P0.Y) * t};
+}
 JPoint JBEZIER_GETDERIVATIVE(const Jbezier& b, double t);
 // Unit normal pointing to the right of the direction of travel; (0, 0) for a zero derivative.
 JPoint JBEZIER_GETNORMAL(const Jbezier& b, double t);

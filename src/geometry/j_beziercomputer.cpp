@@ -91,16 +91,6 @@ double GETDERIVATIVE(int32_t d, double t, const ARRAYOFDOUBLE& w) { return berns
 
 double DIST(double x1, double y1, double x2, double y2) { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)); }
 
-double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3) {
-  const double u = 1 - t;
-  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-}
-
-double CALCULATE_BEZIER2(double t, double p0, double p1, double p2) {
-  const double u = 1 - t;
-  return u * u * p0 + 2 * u * t * p1 + t * t * p2;
-}
-
 void EXANDXBOUNDS(TBBOX& b, double x) {
   if (x < b.XMin)
     b.XMin = x;
@@ -186,42 +176,6 @@ TBBOX CALCULATE_EXTREMA2(double x0, double y0, double x1, double y1, double x2, 
     }
   }
   return box;
-}
-
-bool ISONSEGMENT(double xi, double yi, double xj, double yj, double xk, double yk) {
-  return std::min(xi, xj) <= xk && xk <= std::max(xi, xj) && std::min(yi, yj) <= yk && yk <= std::max(yi, yj);
-}
-
-int32_t COMPUTEDIRECTION(double xi, double yi, double xj, double yj, double xk, double yk) {
-  const double a = (xk - xi) * (yj - yi);
-  const double b = (xj - xi) * (yk - yi);
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-bool DOLINESEGMENTSINTERSECTENDOK(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                                  double y4) {
-  const int32_t d1 = COMPUTEDIRECTION(x3, y3, x4, y4, x1, y1);
-  const int32_t d2 = COMPUTEDIRECTION(x3, y3, x4, y4, x2, y2);
-  const int32_t d3 = COMPUTEDIRECTION(x1, y1, x2, y2, x3, y3);
-  const int32_t d4 = COMPUTEDIRECTION(x1, y1, x2, y2, x4, y4);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-  if (d1 == 0 && ISONSEGMENT(x3, y3, x4, y4, x1, y1)) return true;
-  if (d2 == 0 && ISONSEGMENT(x3, y3, x4, y4, x2, y2)) return true;
-  if (d3 == 0 && ISONSEGMENT(x1, y1, x2, y2, x3, y3)) return true;
-  if (d4 == 0 && ISONSEGMENT(x1, y1, x2, y2, x4, y4)) return true;
-  return false;
-}
-
-bool DOLINESEGMENTSINTERSECT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                             double y4) {
-  if ((x3 == x1 && y3 == y1) || (x4 == x1 && y4 == y1) || (x3 == x2 && y3 == y2) || (x4 == x2 && y4 == y2))
-    return false;
-  return DOLINESEGMENTSINTERSECTENDOK(x1, y1, x2, y2, x3, y3, x4, y4);
-}
-
-bool DOLINESEGMENTSOVERLAP(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                           double y4) {
-  return (x1 == x2 && x3 == x4) || (y1 == y2 && y3 == y4);
 }
 
 bool SAME_SIGNS(double a, double b) { return a * b >= 0; }

@@ -2,6 +2,7 @@
 // extrema, and predicates on straight segments. Also the engine's two module-wide values.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -27,8 +28,15 @@ double BINOMIALS(int32_t n, int32_t k);
 // d-th derivative at t of the Bernstein polynomial with coefficients w.
 double GETDERIVATIVE(int32_t d, double t, const ARRAYOFDOUBLE& w);
 double DIST(double x1, double y1, double x2, double y2);
-double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3);
-double CALCULATE_BEZIER2(double t, double p0, double p1, double p2);
+// The cubic and quadratic in Bernstein form at t (inline: every curve evaluation comes here).
+inline double CALCULATE_BEZIER3(double t, double p0, double p1, double p2, double p3) {
+  const double u = 1 - t;
+  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+inline double CALCULATE_BEZIER2(double t, double p0, double p1, double p2) {
+  const double u = 1 - t;
+  return u * u * p0 + 2 * u * t * p1 + t * t * p2;
+}
 void EXANDXBOUNDS(TBBOX& b, double x);
 void EXANDYBOUNDS(TBBOX& b, double y);
 TBBOX CALCULATE_STANDARD_BBOX3(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
@@ -40,14 +48,42 @@ TBBOX CALCULATE_EXTREMA3(double x0, double y0, double x1, double y1, double x2, 
 TBBOX CALCULATE_EXTREMA2(double x0, double y0, double x1, double y1, double x2, double y2, double& tLeft,
                          double& tLow, double& tRight, double& tHigh);
 
-bool ISONSEGMENT(double xi, double yi, double xj, double yj, double xk, double yk);
-int32_t COMPUTEDIRECTION(double xi, double yi, double xj, double yj, double xk, double yk);
-bool DOLINESEGMENTSINTERSECT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                             double y4);
-bool DOLINESEGMENTSINTERSECTENDOK(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                                  double y4);
-bool DOLINESEGMENTSOVERLAP(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                           double y4);
+// Predicates on straight segments (inline: the crossing search asks them at every level).
+inline bool ISONSEGMENT(double xi, double yi, double xj, double yj, double xk, double yk) {
+  return std::min(xi, xj) <= xk && xk <= std::max(xi, xj) && std::min(yi, yj) <= yk && yk <= std::max(yi, yj);
+}
+
+inline int32_t COMPUTEDIRECTION(double xi, double yi, double xj, double yj, double xk, double yk) {
+  const double a = (xk - xi) * (yj - yi);
+  const double b = (xj - xi) * (yk - yi);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+inline bool DOLINESEGMENTSINTERSECTENDOK(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                         double y4) {
+  const int32_t d1 = COMPUTEDIRECTION(x3, y3, x4, y4, x1, y1);
+  const int32_t d2 = COMPUTEDIRECTION(x3, y3, x4, y4, x2, y2);
+  const int32_t d3 = COMPUTEDIRECTION(x1, y1, x2, y2, x3, y3);
+  const int32_t d4 = COMPUTEDIRECTION(x1, y1, x2, y2, x4, y4);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  if (d1 == 0 && ISONSEGMENT(x3, y3, x4, y4, x1, y1)) return true;
+  if (d2 == 0 && ISONSEGMENT(x3, y3, x4, y4, x2, y2)) return true;
+  if (d3 == 0 && ISONSEGMENT(x1, y1, x2, y2, x3, y3)) return true;
+  if (d4 == 0 && ISONSEGMENT(x1, y1, x2, y2, x4, y4)) return true;
+  return false;
+}
+
+inline bool DOLINESEGMENTSINTERSECT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                    double y4) {
+  if ((x3 == x1 && y3 == y1) || (x4 == x1 && y4 == y1) || (x3 == x2 && y3 == y2) || (x4 == x2 && y4 == y2))
+    return false;
+  return DOLINESEGMENTSINTERSECTENDOK(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+inline bool DOLINESEGMENTSOVERLAP(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                  double y4) {
+  return (x1 == x2 && x3 == x4) || (y1 == y2 && y3 == y4);
+}
 // Crossing point of segments 1-2 and 3-4 (exact, without the integer form's rounding offset).
 bool INTERSECTION(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                   double& x, double& y);

@@ -81,23 +81,138 @@ void solveCrossing(const Jbezier& a, const Jbezier& b, double& u, double& v) {
   }
 }
 
+// A piece of a curve on the halving tree: what a curve made by halving holds that the tests
+// read (a new curve carries no stored split construction, so none is kept).
+struct Piece {
+  int32_t Degree;
+  JPoint P0, P1, P2, P3;
+  double T0, T1;
+};
+
+// Two pieces that may cross, below the first level of the halving.
+struct PiecePair {
+  Piece A, B;
+  bool Collinear;
+};
+
+Piece pieceOf(const Jbezier& b) { return Piece{b.Degree, b.P0, b.P1, b.P2, b.P3, b.T0, b.T1}; }
+
+// The piece as the curve JBEZIER_SPLIT would have made: no stored construction, its interval set.
+Jbezier curveOf(const Piece& p) {
+  Jbezier b;
+  b.Degree = p.Degree;
+  b.P0 = p.P0;
+  b.P1 = p.P1;
+  b.P2 = p.P2;
+  b.P3 = p.P3;
+  b.T0 = p.T0;
+  b.T1 = p.T1;
+  return b;
+}
+
+JPoint lerp(const JPoint& a, const JPoint& b, double t) { return JPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}; }
+
+// The halves of a piece, as JBEZIER_SPLIT(b) makes them of a curve split for the first time:
+// the same construction, the same parameters and the same intervals.
+void halve(const Piece& b, Piece out[2]) {
+  using J_BEZIERCOMPUTER::CALCULATE_BEZIER2;
+  using J_BEZIERCOMPUTER::CALCULATE_BEZIER3;
+  const double m = (b.T0 + b.T1) / 2;
+  if (b.Degree == 3) {
+    const double t = 0.5;
+    const JPoint at{CALCULATE_BEZIER3(t, b.P0.X, b.P1.X, b.P2.X, b.P3.X),
+                    CALCULATE_BEZIER3(t, b.P0.Y, b.P1.Y, b.P2.Y, b.P3.Y)};
+    const JPoint s1 = lerp(b.P0, b.P1, t);
+    const JPoint s2{CALCULATE_BEZIER2(t, b.P0.X, b.P1.X, b.P2.X), CALCULATE_BEZIER2(t, b.P0.Y, b.P1.Y, b.P2.Y)};
+    const JPoint s5{CALCULATE_BEZIER2(t, b.P1.X, b.P2.X, b.P3.X), CALCULATE_BEZIER2(t, b.P1.Y, b.P2.Y, b.P3.Y)};
+    const JPoint s6 = lerp(b.P2, b.P3, t);
+    out[0] = Piece{3, b.P0, s1, s2, at, b.T0, m};
+    out[1] = Piece{3, at, s5, s6, b.P3, m, b.T1};
+  } else if (b.Degree == 2) {
+    const double t = 0.5;
+    const JPoint at{CALCULATE_BEZIER2(t, b.P0.X, b.P1.X, b.P3.X), CALCULATE_BEZIER2(t, b.P0.Y, b.P1.Y, b.P3.Y)};
+    out[0] = Piece{2, b.P0, lerp(b.P0, b.P1, t), JPoint{}, at, b.T0, m};
+    out[1] = Piece{2, at, lerp(b.P1, b.P3, t), JPoint{}, b.P3, m, b.T1};
+  } else {
+    const JPoint at = lerp(b.P0, b.P3, 0.5000001);
+    out[0] = Piece{1, b.P0, b.P0, at, at, b.T0, m};
+    out[1] = Piece{1, at, at, b.P3, b.P3, m, b.T1};
+  }
+}
+
 // A curve's box as the bound test compares it: centre and half sizes, all ten times larger.
 struct ScaledBox {
   double cx, cy, hw, hh;
 };
 
-ScaledBox scaledBox(const Jbezier& c) {
-  const J_BEZIER::TJPOINTARRAY_4 b = JBEZIER_GENERATEBOUNDINGBOX(c);
-  return ScaledBox{(b[0].X + b[2].X) * 10 / 2, (b[0].Y + b[2].Y) * 10 / 2, (b[2].X - b[0].X) * 10 / 2,
-                   (b[2].Y - b[0].Y) * 10 / 2};
+// The box of JBEZIER_GENERATEBOUNDINGBOX, scaled as JBEZIER_HASBOUNDOVERLAPWITH scales it.
+template <class C>
+ScaledBox scaledBox(const C& c) {
+  double xmin = c.P0.X, ymin = c.P0.Y, xmax = c.P0.X, ymax = c.P0.Y;
+  auto add = [&](const JPoint& p) {
+    xmin = std::min(xmin, p.X);
+    ymin = std::min(ymin, p.Y);
+    xmax = std::max(xmax, p.X);
+    ymax = std::max(ymax, p.Y);
+  };
+  add(c.P0);
+  add(c.P3);
+  if (c.Degree >= 2) add(c.P1);
+  if (c.Degree == 3) add(c.P2);
+  return ScaledBox{(xmin + xmax) * 10 / 2, (ymin + ymax) * 10 / 2, (xmax - xmin) * 10 / 2, (ymax - ymin) * 10 / 2};
 }
 
 // JBEZIER_HASBOUNDOVERLAPWITH with the boxes worked out beforehand.
-bool boundsMeet(const Jbezier& a, const ScaledBox& ba, const Jbezier& b, const ScaledBox& bb) {
+bool boundsMeet(const Piece& a, const ScaledBox& ba, const Piece& b, const ScaledBox& bb) {
   if (a.Degree == 1 && b.Degree == 1)
     return J_BEZIERCOMPUTER::DOLINESEGMENTSINTERSECTENDOK(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X,
                                                           b.P3.Y);
   return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
+}
+
+// JBEZIER_ISEQUALWITH and JBEZIER_ISEQUALREVERSEWITH on pieces.
+bool sameAs(const Piece& a, const Piece& b) {
+  using J_POINT::JPOINT_ISEQUALWITH;
+  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P0) || !JPOINT_ISEQUALWITH(a.P3, b.P3)) return false;
+  if (a.Degree >= 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
+  if (a.Degree == 3 && !JPOINT_ISEQUALWITH(a.P2, b.P2)) return false;
+  return true;
+}
+
+bool sameReversed(const Piece& a, const Piece& b) {
+  using J_POINT::JPOINT_ISEQUALWITH;
+  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P3) || !JPOINT_ISEQUALWITH(a.P3, b.P0)) return false;
+  if (a.Degree == 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
+  if (a.Degree == 3 && (!JPOINT_ISEQUALWITH(a.P2, b.P1) || !JPOINT_ISEQUALWITH(a.P1, b.P2))) return false;
+  return true;
+}
+
+bool chordsCross(const Piece& a, const Piece& b) {
+  return DOLINESEGMENTSINTERSECT(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X, b.P3.Y);
+}
+
+// The pair's state as JBEZIERPAIR_SMALLENOUGH leaves it: the rounded ends of the first piece.
+void roundedEnds(const JPoint& p0, const JPoint& p3, int32_t& ya0, int32_t& ya3) {
+  ya0 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, p0.Y))));
+  ya3 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, p3.Y))));
+}
+
+// Both pieces span less than 3 units between their rounded ends.
+template <class C>
+bool smallPiece(const C& c) {
+  const double x0 = std::nearbyint(c.P0.X), y0 = std::nearbyint(c.P0.Y);
+  const double x3 = std::nearbyint(c.P3.X), y3 = std::nearbyint(c.P3.Y);
+  return std::fabs(x3 - x0) < 3 && std::fabs(y3 - y0) < 3;
+}
+
+// The crossing pair a piece pair stands for, as the halving of whole curves would report it.
+JbezierPair fullPair(const PiecePair& q) {
+  JbezierPair p;
+  p.Hit = true;
+  p.CurveA = curveOf(q.A);
+  p.CurveB = curveOf(q.B);
+  p.Collinear = q.Collinear;
+  return p;
 }
 
 // Where a pair lies on the halving tree: one base-4 digit per level, the digit being the place of
@@ -112,40 +227,35 @@ struct PathLog {
 
 constexpr int32_t kMaxTrackedLevels = 32;
 
-// The halves of both curves of a pair, paired as JBEZIERPAIR_SPLITANDCOMBINE pairs them; only the
-// sub-pairs that may cross are appended (each box is worked out once). With a log, the code of
-// each appended pair goes to log->next.
-void appendHittingHalves(JbezierPair& p, std::vector<JbezierPair>& next, PathLog* log, uint64_t code) {
-  const TJBEZIERARRAY_2 a = JBEZIER_SPLIT(p.CurveA);
-  const TJBEZIERARRAY_2 b = JBEZIER_SPLIT(p.CurveB);
+// The halves a and b of both pieces of a pair, paired as JBEZIERPAIR_SPLITANDCOMBINE pairs them;
+// only the sub-pairs that may cross are appended (each box is worked out once). With a log, the
+// code of each appended pair goes to log->next.
+void appendHittingHalves(const Piece a[2], const Piece b[2], std::vector<PiecePair>& next, PathLog* log,
+                         uint64_t code) {
   const ScaledBox ba[2] = {scaledBox(a[0]), scaledBox(a[1])};
   const ScaledBox bb[2] = {scaledBox(b[0]), scaledBox(b[1])};
   static constexpr int kOrder[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& o : kOrder) {
-    const Jbezier& x = a[o[0]];
-    const Jbezier& y = b[o[1]];
+    const Piece& x = a[o[0]];
+    const Piece& y = b[o[1]];
     if (!boundsMeet(x, ba[o[0]], y, bb[o[1]])) continue;
-    if (JBEZIER_ISEQUALWITH(x, y) || JBEZIER_ISEQUALREVERSEWITH(x, y)) continue;
+    if (sameAs(x, y) || sameReversed(x, y)) continue;
     if (log) log->next.push_back(code << 2 | static_cast<uint64_t>(o[0] + 2 * o[1]));
-    JbezierPair& q = next.emplace_back();
-    q.CurveA = x;
-    q.CurveB = y;
-    q.Hit = true;
-    q.Collinear = x.Degree == 1 && y.Degree == 1 &&
-                  J_BEZIERCOMPUTER::DOLINESEGMENTSOVERLAP(x.P0.X, x.P0.Y, x.P3.X, x.P3.Y, y.P0.X, y.P0.Y, y.P3.X,
-                                                          y.P3.Y);
+    next.push_back(PiecePair{
+        x, y,
+        x.Degree == 1 && y.Degree == 1 &&
+            J_BEZIERCOMPUTER::DOLINESEGMENTSOVERLAP(x.P0.X, x.P0.Y, x.P3.X, x.P3.Y, y.P0.X, y.P0.Y, y.P3.X, y.P3.Y)});
   }
 }
 
 }  // namespace
 
-JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
-  JbezierPair p;
-  p.CurveA = a;
-  p.CurveB = b;
-  p.Hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
-  p.Single = single;
-  if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) p.Hit = false;
+namespace {
+
+// Whether JBEZIERPAIR_CREATE(a, b, single) makes a pair that may cross.
+bool createdHit(const Jbezier& a, const Jbezier& b, bool single) {
+  bool hit = JBEZIER_HASBOUNDOVERLAPWITH(a, b);
+  if (!single && (JBEZIER_ISEQUALWITH(a, b) || JBEZIER_ISEQUALREVERSEWITH(a, b))) hit = false;
   if (J_BEZIERCOMPUTER::MODE_REJECTPOINTS == 1) {
     // Two outlines that came out of earlier merges meet again at the crossings those merges cut
     // them at: there the ends of their pieces coincide (to the precision the crossing was solved
@@ -156,8 +266,19 @@ JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) 
     using J_POINT::JPOINT_ISEQUALWITHTOL;
     if (JPOINT_ISEQUALWITHTOL(a.P0, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P0, b.P3, kSameCrossing) ||
         JPOINT_ISEQUALWITHTOL(a.P3, b.P0, kSameCrossing) || JPOINT_ISEQUALWITHTOL(a.P3, b.P3, kSameCrossing))
-      p.Hit = false;
+      hit = false;
   }
+  return hit;
+}
+
+}  // namespace
+
+JbezierPair JBEZIERPAIR_CREATE(const Jbezier& a, const Jbezier& b, bool single) {
+  JbezierPair p;
+  p.CurveA = a;
+  p.CurveB = b;
+  p.Hit = createdHit(a, b, single);
+  p.Single = single;
   return p;
 }
 
@@ -211,59 +332,173 @@ bool JBEZIERPAIR_CROSSINGLINES(JbezierPair& pair) {
 }
 
 bool JBEZIERPAIR_SMALLENOUGH(JbezierPair& pair) {
-  auto small = [](const Jbezier& c) {
-    const double x0 = std::nearbyint(c.P0.X), y0 = std::nearbyint(c.P0.Y);
-    const double x3 = std::nearbyint(c.P3.X), y3 = std::nearbyint(c.P3.Y);
-    return std::fabs(x3 - x0) < 3 && std::fabs(y3 - y0) < 3;
-  };
-  pair.YA0 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, pair.CurveA.P0.Y))));
-  pair.YA3 = static_cast<int32_t>(std::nearbyint(std::fmax(-2e9, std::fmin(2e9, pair.CurveA.P3.Y))));
-  return small(pair.CurveA) && small(pair.CurveB);
+  roundedEnds(pair.CurveA.P0, pair.CurveA.P3, pair.YA0, pair.YA3);
+  return smallPiece(pair.CurveA) && smallPiece(pair.CurveB);
 }
 
 namespace {
 
-// REFINEINTERSECTIONS, noting in log (when given) where on the halving tree each hit was found.
-void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, PathLog* log) {
-  // the next level's list keeps its storage from level to level and from call to call
-  static std::vector<JbezierPair> next;
-  next.clear();
-  int32_t level = 0;
-  while (!work.empty()) {
-    const bool deeper = log && level + 1 > kMaxTrackedLevels;
-    for (size_t w = 0; w < work.size(); ++w) {
-      JbezierPair& p = work[w];
-      if (!p.Hit) continue;
+// The halves of a whole curve as JBEZIER_SPLIT(b) makes them of a copy of it.
+void halvesOf(const Jbezier& c, Piece out[2]) {
+  const double t = c.Degree == 1 ? 0.5000001 : 0.5;
+  if (c.SpanT == t || c.Degree < 1 || c.Degree > 3) {
+    // the stored construction is used (or the curve is no line, quadratic or cubic)
+    Jbezier copy = c;
+    const TJBEZIERARRAY_2 h = JBEZIER_SPLIT(copy);
+    out[0] = pieceOf(h[0]);
+    out[1] = pieceOf(h[1]);
+    return;
+  }
+  halve(pieceOf(c), out);
+}
+
+// The levels of the halving below the first; each keeps its storage from call to call.
+std::vector<PiecePair>& levelList() {
+  static std::vector<PiecePair> v;
+  return v;
+}
+std::vector<PiecePair>& nextList() {
+  static std::vector<PiecePair> v;
+  return v;
+}
+
+// The first level for one pair: p is tested as REFINEINTERSECTIONS tests a pair handed in; the
+// sub-pairs that may cross go to next.
+void firstLevel(JbezierPair& p, std::vector<JbezierPair>& results, std::vector<PiecePair>& next, PathLog* log,
+                uint64_t code) {
+  if (!p.Hit) return;
+  const size_t found = results.size();
+  if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
+    if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+  } else {
+    const bool small = JBEZIERPAIR_SMALLENOUGH(p);
+    if (!small && !p.Collinear) {
+      if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
+        // sub-pairs that cannot cross would be passed over on the next level anyway
+        Piece a[2], b[2];
+        halvesOf(p.CurveA, a);
+        halvesOf(p.CurveB, b);
+        appendHittingHalves(a, b, next, log, code);
+      }
+    } else if (crossingChords(p)) {
+      results.push_back(p);
+    }
+  }
+  if (log && results.size() > found) {
+    log->hitCode.push_back(code);
+    log->hitLevel.push_back(0);
+  }
+}
+
+// firstLevel for the pair JBEZIERPAIR_CREATE(a, b, single) makes, which is made only for a hit.
+void firstLevel(const Jbezier& a, const Jbezier& b, bool single, std::vector<JbezierPair>& results,
+                std::vector<PiecePair>& next, PathLog* log) {
+  if (!createdHit(a, b, single)) return;
+  auto pair = [&] {
+    JbezierPair p;
+    p.CurveA = a;
+    p.CurveB = b;
+    p.Hit = true;
+    p.Single = single;
+    return p;
+  };
+  const size_t found = results.size();
+  if (a.Degree == 1 && b.Degree == 1) {
+    if (chordsCross(pieceOf(a), pieceOf(b))) {
+      JbezierPair p = pair();
+      if (JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+    }
+  } else if (!(smallPiece(a) && smallPiece(b))) {
+    // the pair is not collinear: JBEZIERPAIR_CREATE(a, b, single) leaves that unset
+    if (!JBEZIER_ISEQUALWITH(a, b) || single) {
+      Piece ha[2], hb[2];
+      halvesOf(a, ha);
+      halvesOf(b, hb);
+      appendHittingHalves(ha, hb, next, log, 0);
+    }
+  } else if (chordsCross(pieceOf(a), pieceOf(b))) {
+    JbezierPair p = pair();
+    roundedEnds(a.P0, a.P3, p.YA0, p.YA3);
+    results.push_back(p);
+  }
+  if (log && results.size() > found) {
+    log->hitCode.push_back(0);
+    log->hitLevel.push_back(0);
+  }
+}
+
+// The levels below the first, from the pairs of pieces in `level` (left empty).
+void deeperLevels(std::vector<PiecePair>& level, std::vector<PiecePair>& next, std::vector<JbezierPair>& results,
+                  PathLog* log) {
+  if (log) {
+    log->work.swap(log->next);
+    log->next.clear();
+  }
+  // every pair may cross, and none is one curve tested against itself
+  for (int32_t depth = 1; !level.empty(); ++depth) {
+    const bool deeper = log && depth + 1 > kMaxTrackedLevels;
+    for (size_t w = 0; w < level.size(); ++w) {
+      const PiecePair& q = level[w];
       const uint64_t code = log ? log->work[w] : 0;
       const size_t found = results.size();
-      if (p.CurveA.Degree == 1 && p.CurveB.Degree == 1) {
-        if (crossingChords(p) && JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+      if (q.A.Degree == 1 && q.B.Degree == 1) {
+        if (chordsCross(q.A, q.B)) {
+          JbezierPair p = fullPair(q);
+          if (JBEZIERPAIR_CROSSINGLINES(p)) results.push_back(p);
+        }
       } else {
-        const bool small = JBEZIERPAIR_SMALLENOUGH(p);
-        if (!small && !p.Collinear) {
-          if (!JBEZIER_ISEQUALWITH(p.CurveA, p.CurveB) || p.Single) {
-            // sub-pairs that cannot cross would be passed over on the next level anyway
+        const bool small = smallPiece(q.A) && smallPiece(q.B);
+        if (!small && !q.Collinear) {
+          if (!sameAs(q.A, q.B)) {
             if (deeper) log->overflow = true;
-            appendHittingHalves(p, next, log, code);
+            Piece a[2], b[2];
+            halve(q.A, a);
+            halve(q.B, b);
+            appendHittingHalves(a, b, next, log, code);
           }
-        } else if (crossingChords(p)) {
+        } else if (chordsCross(q.A, q.B)) {
+          JbezierPair p = fullPair(q);
+          roundedEnds(q.A.P0, q.A.P3, p.YA0, p.YA3);
           results.push_back(p);
         }
       }
       if (log && results.size() > found) {
         log->hitCode.push_back(code);
-        log->hitLevel.push_back(level);
+        log->hitLevel.push_back(depth);
       }
     }
-    CLEARBEZIERPAIRLIST(work);
-    work.swap(next);
+    level.swap(next);
+    next.clear();
     if (log) {
       log->work.swap(log->next);
       log->next.clear();
     }
-    ++level;
   }
+}
+
+// REFINEINTERSECTIONS, noting in log (when given) where on the halving tree each hit was found.
+// The pairs handed in make the first level; the deeper levels hold pieces only.
+void refine(std::vector<JbezierPair>& work, std::vector<JbezierPair>& results, PathLog* log) {
+  std::vector<PiecePair>& level = levelList();
+  std::vector<PiecePair>& next = nextList();
+  level.clear();
   next.clear();
+  for (size_t w = 0; w < work.size(); ++w) firstLevel(work[w], results, next, log, log ? log->work[w] : 0);
+  CLEARBEZIERPAIRLIST(work);
+  level.swap(next);
+  deeperLevels(level, next, results, log);
+}
+
+// The crossings of a with b from the pair JBEZIERPAIR_CREATE(a, b, single) makes, as
+// REFINEINTERSECTIONS finds them.
+void refinePair(const Jbezier& a, const Jbezier& b, bool single, std::vector<JbezierPair>& results, PathLog* log) {
+  std::vector<PiecePair>& level = levelList();
+  std::vector<PiecePair>& next = nextList();
+  level.clear();
+  next.clear();
+  firstLevel(a, b, single, results, next, log);
+  level.swap(next);
+  deeperLevels(level, next, results, log);
 }
 
 // The crossing as the same test finds it with the two curves handed in the other order.
@@ -290,26 +525,20 @@ void REFINEINTERSECTIONS(std::vector<JbezierPair>& work, std::vector<JbezierPair
 void CLEARBEZIERPAIRLIST(std::vector<JbezierPair>& list) { list.clear(); }
 
 ArrayBezierPair FINDINTERSECTIONS(const Jbezier& a, const Jbezier& b, bool single) {
-  static std::vector<JbezierPair> work;  // storage kept from call to call
-  work.clear();
-  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   std::vector<JbezierPair> results;
-  REFINEINTERSECTIONS(work, results);
+  refinePair(a, b, single, results, nullptr);
   return results;
 }
 
 ArrayBezierPair findIntersectionsBothWays(const Jbezier& a, const Jbezier& b, bool single, ArrayBezierPair& reversed) {
-  static std::vector<JbezierPair> work;  // storage kept from call to call
   static PathLog log;
-  work.clear();
-  work.push_back(JBEZIERPAIR_CREATE(a, b, single));
   log.work.assign(1, 0);
   log.next.clear();
   log.hitCode.clear();
   log.hitLevel.clear();
   log.overflow = false;
   std::vector<JbezierPair> results;
-  refine(work, results, &log);
+  refinePair(a, b, single, results, &log);
   reversed.clear();
   if (log.overflow) {
     reversed = FINDINTERSECTIONS(b, a, single);

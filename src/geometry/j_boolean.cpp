@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -39,23 +40,78 @@ bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
   return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
 }
 
+// The steps of a flattened outline in runs of kRun: the lowest and highest y that a run's steps
+// reach (from the point before the run's first step). A run that stays above a point, or at or
+// below its level, adds nothing to the winding around it.
+constexpr size_t kRun = 32;
+struct RunLevels {
+  double low, high;
+};
+
+std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
+  std::vector<RunLevels> runs;
+  runs.reserve(pts.size() / kRun + 1);
+  for (size_t first = 1; first < pts.size(); first += kRun) {
+    const size_t last = std::min(first + kRun - 1, pts.size() - 1);
+    double low = pts[first - 1].Y, high = low;
+    bool unordered = std::isnan(low);
+    for (size_t k = first; k <= last; ++k) {
+      const double y = pts[k].Y;
+      unordered |= std::isnan(y);
+      low = y < low ? y : low;
+      high = y > high ? y : high;
+    }
+    if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
+    runs.push_back(RunLevels{low, high});
+  }
+  return runs;
+}
+
+// windingAround(pts, p), passing over the runs that cannot add to it.
+int32_t windingByRuns(const std::vector<JPoint>& pts, const std::vector<RunLevels>& runs, const JPoint& p) {
+  int32_t w = 0;  // counter-clockwise turns
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (runs[r].low > p.Y || runs[r].high <= p.Y) continue;
+    const size_t first = r * kRun + 1, last = std::min(first + kRun - 1, pts.size() - 1);
+    for (size_t k = first; k <= last; ++k) {
+      const JPoint& a = pts[k - 1];
+      const JPoint& b = pts[k];
+      if (a.Y <= p.Y) {
+        if (b.Y > p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) > 0) ++w;
+      } else if (b.Y <= p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) < 0) {
+        --w;
+      }
+    }
+  }
+  return -w;
+}
+
 // The shapes' boxes, and their outlines flattened for the winding counts when first needed (the
 // shapes' curves stay as they are while the cache is in use; dropped shapes are passed over).
 struct ShapeCache {
   std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
   std::vector<std::vector<JPoint>> outlines;
+  std::vector<std::vector<RunLevels>> runs;
   std::vector<bool> flattened;
 
-  explicit ShapeCache(const ArrayOfPolyBezier& shapes) : outlines(shapes.size()), flattened(shapes.size(), false) {
+  explicit ShapeCache(const ArrayOfPolyBezier& shapes)
+      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
   const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
     if (!flattened[k]) {
       outlines[k] = windingOutline(shapes[k]);
+      runs[k] = runLevels(outlines[k]);
       flattened[k] = true;
     }
     return outlines[k];
+  }
+
+  // windingAround(outline(shapes, k), p)
+  int32_t winding(const ArrayOfPolyBezier& shapes, size_t k, const JPoint& p) {
+    const std::vector<JPoint>& o = outline(shapes, k);
+    return windingByRuns(o, runs[k], p);
   }
 };
 
@@ -64,8 +120,7 @@ struct ShapeCache {
 int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p, ShapeCache& cache) {
   int32_t w = 0;
   for (size_t k = 0; k < shapes.size(); ++k)
-    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p))
-      w += windingAround(cache.outline(shapes, k), p);
+    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p)) w += cache.winding(shapes, k, p);
   return w;
 }
 
@@ -92,7 +147,13 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
     const auto& b = cache.boxes[k];
     if (p.X < b.XMin - R || p.X > b.XMax + R || p.Y < b.YMin - R || p.Y > b.YMax + R) continue;
     const std::vector<JPoint>& o = cache.outline(shapes, k);
+    // a step whose ends both lie more than R (and a rounding's worth) off p on one side is
+    // farther than R
+    const double Rout = R * 1.001 + (std::fabs(p.X) + std::fabs(p.Y)) * 1e-12;
     for (size_t i = 1; i < o.size(); ++i) {
+      if ((o[i].X < p.X - Rout && o[i - 1].X < p.X - Rout) || (o[i].X > p.X + Rout && o[i - 1].X > p.X + Rout) ||
+          (o[i].Y < p.Y - Rout && o[i - 1].Y < p.Y - Rout) || (o[i].Y > p.Y + Rout && o[i - 1].Y > p.Y + Rout))
+        continue;
       const double dx = o[i].X - o[i - 1].X, dy = o[i].Y - o[i - 1].Y, len2 = dx * dx + dy * dy;
       double u = len2 > 0 ? ((p.X - o[i - 1].X) * dx + (p.Y - o[i - 1].Y) * dy) / len2 : 0;
       u = std::clamp(u, 0.0, 1.0);
@@ -128,7 +189,7 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     for (int side = 0; side < 2; ++side) {
       const double d = side == 0 ? 0.05 : -0.05;
       const JPoint q{m.X + d * nrm.X, m.Y + d * nrm.Y};
-      filled[side] = windingOfOthers(shapes, j, q, cache) + windingAround(own, q) != 0;
+      filled[side] = windingOfOthers(shapes, j, q, cache) + cache.winding(shapes, j, q) != 0;
     }
     if (filled[0] != filled[1]) return true;
   }
@@ -138,7 +199,6 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
 // True when shape j winds one way around part of what it encloses and the other way around the
 // rest (a loop through a point where it touches itself), seen beside up to sixteen of its curves.
 bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
-  const std::vector<JPoint>& own = cache.outline(shapes, j);
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   bool positive = false, negative = false;
@@ -150,7 +210,7 @@ bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     const double t = double(steps / 2) / steps;
     const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
     for (double d : {0.05, -0.05}) {
-      const int32_t w = windingAround(own, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
+      const int32_t w = cache.winding(shapes, j, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
       positive = positive || w > 0;
       negative = negative || w < 0;
     }
@@ -204,6 +264,17 @@ JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
 bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
   const auto p = controlBox(a), q = controlBox(b);
   return p.XMin <= q.XMax + 1 && q.XMin <= p.XMax + 1 && p.YMin <= q.YMax + 1 && q.YMin <= p.YMax + 1;
+}
+
+// True when two control boxes lie more than a unit apart (more still far from the origin, where a
+// unit is below the rounding of the bound tests): then no curve of the one has a box that meets a
+// curve of the other, and two lines of them never touch, so the contours have no crossing.
+bool boxesApart(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX& q) {
+  const double size = std::max({std::fabs(p.XMin), std::fabs(p.XMax), std::fabs(p.YMin), std::fabs(p.YMax),
+                                std::fabs(q.XMin), std::fabs(q.XMax), std::fabs(q.YMin), std::fabs(q.YMax)});
+  const double margin = 1 + size * 1e-9;
+  return p.XMin > q.XMax + margin || q.XMin > p.XMax + margin || p.YMin > q.YMax + margin ||
+         q.YMin > p.YMax + margin;
 }
 
 // The small shifts that keep contours off each other's exact edges: every contour but the first
@@ -326,8 +397,10 @@ ArrayOfPolyBezier JBOOLEAN_BUILDSEGMENTS(const Jboolean& j, Jpolybezier contour,
   return pieces;
 }
 
-void JBOOLEAN_SEGMENT(Jboolean& j) {
-  j.Hits = j.Single ? JPOLYBEZIER_GETSINGLEINTERSECTIONS(j.PolyA) : JPOLYBEZIER_GETINTERSECTIONS(j.PolyA, j.PolyB);
+namespace {
+
+// The rest of JBOOLEAN_SEGMENT once the crossings are in j.Hits.
+void segmentAtHits(Jboolean& j) {
   const int32_t n = static_cast<int32_t>(j.Hits.size());
   j.Tracker = JTRACKER_CREATE(n);
   j.HitOrder.resize(static_cast<size_t>(n));
@@ -349,6 +422,25 @@ void JBOOLEAN_SEGMENT(Jboolean& j) {
     JBOOLEAN_SORTCURVEPAIRS(j, j.Hits, 2, j.HitOrder);
     j.PiecesB = JBOOLEAN_BUILDSEGMENTS(j, j.PolyB, j.Hits, 2, j.Tracker);
   }
+}
+
+// JBOOLEAN_CREATE(a, b), or JBOOLEAN_CREATE(a) when single, whose crossings were found already:
+// a caller that finds none needs no copies of the contours.
+Jboolean createWithHits(const Jpolybezier& a, const Jpolybezier& b, bool single, ArrayBezierPair hits) {
+  Jboolean j;
+  j.PolyA = a;
+  j.PolyB = b;
+  j.Single = single;
+  j.Hits = std::move(hits);
+  segmentAtHits(j);
+  return j;
+}
+
+}  // namespace
+
+void JBOOLEAN_SEGMENT(Jboolean& j) {
+  j.Hits = j.Single ? JPOLYBEZIER_GETSINGLEINTERSECTIONS(j.PolyA) : JPOLYBEZIER_GETINTERSECTIONS(j.PolyA, j.PolyB);
+  segmentAtHits(j);
 }
 
 Jpolybezier JBOOLEAN_GETUNION(const Jboolean& j, int32_t& found, bool) {
@@ -376,14 +468,18 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   ShapeCache cache(shapes);
   const std::vector<J_BEZIERCOMPUTER::TBBOX>& boxes = cache.boxes;
   for (size_t i = 0; i < shapes.size(); ++i) {
-    Jpolybezier container = shapes[i];
+    // shape i does not change while it is the container; the tests work on a copy of it, made
+    // when first needed
+    std::optional<Jpolybezier> copy;
     for (size_t j = 0; j < shapes.size(); ++j) {
-      if (i == j || container.Count == 0 || shapes[j].Count == 0 || container.Direction != shapes[j].Direction)
+      if (i == j || shapes[i].Count == 0 || shapes[j].Count == 0 || shapes[i].Direction != shapes[j].Direction)
         continue;
       // a shape reaching outside the other's box does not lie inside it
       const auto& bi = boxes[i];
       const auto& bj = boxes[j];
       if (bj.XMin < bi.XMin - 1 || bj.XMax > bi.XMax + 1 || bj.YMin < bi.YMin - 1 || bj.YMax > bi.YMax + 1) continue;
+      if (!copy) copy = shapes[i];
+      Jpolybezier& container = *copy;
       if (JPOLYBEZIER_CONTAINS(container, shapes[j], far, 0) % 2 == 0) continue;
       // A loop inside another of the same direction is a leftover only where the other loops
       // fill both sides of it; where it bounds the fill (a letter inside a ring, the counter of
@@ -417,15 +513,27 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
   MODE_REJECTPOINTS = 0;
   ArrayOfPolyBezier result;
   bool merged = false;
+  // the first contour's box, once closing it has settled its last point
+  J_BEZIERCOMPUTER::TBBOX firstBox;
+  bool firstBoxKnown = false;
   for (size_t i = 1; i < list.size(); ++i) {
     JPOLYBEZIER_CLOSE(list[0]);
     JPOLYBEZIER_CLOSE(list[i]);
     bool taken = false;
     if (list[0].Count >= 1 && list[i].Count >= 1 && !merged) {
+      if (!firstBoxKnown) {
+        firstBox = controlBox(list[0]);
+        firstBoxKnown = true;
+      }
+      if (boxesApart(firstBox, controlBox(list[i]))) {
+        result.push_back(std::move(list[i]));
+        continue;
+      }
       const int32_t g = MAX(list[0].Generation, list[i].Generation) + 1;
       MODE_REJECTPOINTS = MIN(list[0].Generation, list[i].Generation) != 0 ? 1 : 0;
-      const Jboolean j = JBOOLEAN_CREATE(list[0], list[i]);
-      if (!j.Hits.empty()) {
+      ArrayBezierPair hits = JPOLYBEZIER_GETINTERSECTIONS(list[0], list[i]);
+      if (!hits.empty()) {
+        const Jboolean j = createWithHits(list[0], list[i], false, std::move(hits));
         JTracker t = j.Tracker;
         for (Jpolybezier& s : JTRACKER_FORMALLSHAPES(t, false)) {
           if (s.Count < 1) continue;
@@ -450,11 +558,12 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   ArrayOfPolyBezier out;
   for (const Jpolybezier& c : contours) {
-    const Jboolean j = JBOOLEAN_CREATE(c);
-    if (j.Hits.empty()) {
+    ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(c);
+    if (hits.empty()) {
       out.push_back(c);
       continue;
     }
+    const Jboolean j = createWithHits(c, c, true, std::move(hits));
     for (const Jpolybezier& s : JBOOLEAN_GETOVERLAP(j))
       if (s.Count > 0) out.push_back(s);
   }

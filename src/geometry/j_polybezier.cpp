@@ -23,13 +23,21 @@ void wholeAndFraction(double t, int32_t& i, double& f) {
 }
 
 // Points along a curve close enough together for the winding count.
-void flatten(const Jbezier& b, std::vector<JPoint>& out) {
+// How many points flatten adds for b.
+int flatSteps(const Jbezier& b) {
+  if (b.Degree == 1) return 1;
+  return std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
+}
+
+// Points along a curve close enough together for the winding count: the end of a line, n points
+// at equal steps of t along a curve (n from flatSteps), written from `at` on.
+JPoint* flatten(const Jbezier& b, int n, JPoint* at) {
   if (b.Degree == 1) {
-    out.push_back(b.P3);
-    return;
+    *at = b.P3;
+    return at + 1;
   }
-  const int n = std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
-  for (int k = 1; k <= n; ++k) out.push_back(JBEZIER_GETPOINT(b, static_cast<double>(k) / n));
+  for (int k = 1; k <= n; ++k) *at++ = JBEZIER_GETPOINT(b, static_cast<double>(k) / n);
+  return at;
 }
 
 // A line, or a quadratic whose control lies off the line through its ends (a convex arc), has
@@ -172,6 +180,61 @@ void resolveVertexContacts(ArrayBezierPair& hits, const Jpolybezier& a, const Jp
   for (size_t k = 0; k < hits.size(); ++k)
     if (!drop[k]) kept.push_back(hits[k]);
   hits.swap(kept);
+}
+
+// A curve's box as JBEZIER_HASBOUNDOVERLAPWITH compares it: centre and half sizes, ten times larger.
+struct BoundBox {
+  double cx, cy, hw, hh;
+};
+
+std::vector<BoundBox> boundBoxes(const Jpolybezier& c) {
+  std::vector<BoundBox> out;
+  out.reserve(static_cast<size_t>(std::max(c.Count, 0)));
+  for (int32_t i = 0; i < c.Count; ++i) {
+    const TJPOINTARRAY_4 b = JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
+    out.push_back(BoundBox{(b[0].X + b[2].X) * 10 / 2, (b[0].Y + b[2].Y) * 10 / 2, (b[2].X - b[0].X) * 10 / 2,
+                           (b[2].Y - b[0].Y) * 10 / 2});
+  }
+  return out;
+}
+
+// The box around some curves' boxes (in the same scaled units). A curve whose box lies more than
+// a unit from it (ten scaled units, more far from the origin, where the rounding of the bound
+// test grows) meets none of them: neither their boxes nor, for two lines, the lines themselves.
+struct Reach {
+  double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
+  bool unordered = false;  // a box with no order (NaN): every curve is tested
+
+  void add(const BoundBox& b) {
+    if (std::isnan(b.cx) || std::isnan(b.cy) || std::isnan(b.hw) || std::isnan(b.hh)) unordered = true;
+    xmin = std::min(xmin, b.cx - b.hw);
+    xmax = std::max(xmax, b.cx + b.hw);
+    ymin = std::min(ymin, b.cy - b.hh);
+    ymax = std::max(ymax, b.cy + b.hh);
+  }
+
+  bool apart(const BoundBox& b) const {
+    if (unordered) return false;
+    const double size = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax),
+                                  std::fabs(b.cx) + std::fabs(b.hw), std::fabs(b.cy) + std::fabs(b.hh)});
+    const double margin = 10 + size * 1e-9;
+    return b.cx - b.hw > xmax + margin || b.cx + b.hw < xmin - margin || b.cy - b.hh > ymax + margin ||
+           b.cy + b.hh < ymin - margin;
+  }
+};
+
+Reach reachOf(const std::vector<BoundBox>& boxes) {
+  Reach r;
+  for (const BoundBox& b : boxes) r.add(b);
+  return r;
+}
+
+// JBEZIER_HASBOUNDOVERLAPWITH(a, b) with the boxes worked out beforehand.
+bool boundsOverlap(const Jbezier& a, const BoundBox& ba, const Jbezier& b, const BoundBox& bb) {
+  if (a.Degree == 1 && b.Degree == 1)
+    return J_BEZIERCOMPUTER::DOLINESEGMENTSINTERSECTENDOK(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X,
+                                                          b.P3.Y);
+  return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
 }
 
 }  // namespace
@@ -372,13 +435,34 @@ ArrayBezierPair JPOLYBEZIER_INTERSECTS(const Jpolybezier& c, const Jbezier& b, i
 }
 
 ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybezier& b) {
+  // JPOLYBEZIER_INTERSECTS(b, curve i of a, 0, false) for every i, with the boxes of a's and b's
+  // curves worked out once
   ArrayBezierPair hits;
+  const std::vector<BoundBox> boxesA = boundBoxes(a), boxesB = boundBoxes(b);
+  // b's curves that come near a at all, in their order, and the box around them
+  const Reach nearA = reachOf(boxesA);
+  std::vector<int32_t> candidates;
+  Reach nearB;
+  for (int32_t k = 0; k < b.Count; ++k)
+    if (!nearA.apart(boxesB[k])) {
+      candidates.push_back(k);
+      nearB.add(boxesB[k]);
+    }
+  if (candidates.empty()) return hits;
   for (int32_t i = 0; i < a.Count; ++i) {
-    ArrayBezierPair found = JPOLYBEZIER_INTERSECTS(b, a.Curves[i], 0, false);
-    for (auto& h : found) {
-      h.CurveA = a.Curves[i];
-      h.TA = i + h.TA;
-      hits.push_back(h);
+    const Jbezier& ci = a.Curves[i];
+    if (nearB.apart(boxesA[i])) continue;
+    for (const int32_t k : candidates) {
+      const Jbezier& ck = b.Curves[k];
+      if (!boundsOverlap(ci, boxesA[i], ck, boxesB[k]) || JBEZIER_ISEQUALWITH(ci, ck)) continue;
+      for (auto& h : J_BEZIERPAIR::FINDINTERSECTIONS(ci, ck, false)) {
+        J_BEZIERPAIR::JBEZIERPAIR_SETTVALUES(h);
+        h.CurveB = ck;
+        h.TB = k + h.TB;
+        h.CurveA = ci;
+        h.TA = i + h.TA;
+        hits.push_back(h);
+      }
     }
   }
   resolveVertexContacts(hits, a, b);
@@ -400,6 +484,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
     h.CurveA = curveA;
     h.TA = i + h.TA;
   };
+  const std::vector<BoundBox> boxes = boundBoxes(a);
   for (int32_t i = 0; i < n; ++i) {
     const Jbezier& b = a.Curves[i];
     hits.insert(hits.end(), later[i].begin(), later[i].end());
@@ -411,7 +496,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
       }
     for (int32_t k = i + 1; k < n; ++k) {
       const Jbezier& ck = a.Curves[k];
-      if (!JBEZIER_HASBOUNDOVERLAPWITH(b, ck)) continue;
+      if (!boundsOverlap(b, boxes[i], ck, boxes[k])) continue;
       for (auto& h : J_BEZIERPAIR::findIntersectionsBothWays(b, ck, true, reversed)) {
         place(h, b, i, ck, k);
         hits.push_back(h);
@@ -481,8 +566,16 @@ int32_t JPOLYBEZIER_CONTAINS(Jpolybezier& a, const Jpolybezier& b, const JPoint&
 
 int32_t JPOLYBEZIER_GETCROSSINGNUMBER(const Jpolybezier& c, const JPoint& p1, const JPoint& p2) {
   const double L = J_BEZIERCOMPUTER::DIST(p1.X, p1.Y, p2.X, p2.Y);
+  // A crossing counts within a unit of the segment p1-p2, and a curve stays within the box of
+  // its end points and controls: a curve whose box lies two units or more beyond the segment's
+  // adds none.
+  constexpr double kReach = 2;
+  const double xlo = std::min(p1.X, p2.X) - kReach, xhi = std::max(p1.X, p2.X) + kReach;
+  const double ylo = std::min(p1.Y, p2.Y) - kReach, yhi = std::max(p1.Y, p2.Y) + kReach;
   int32_t count = 0;
   for (int32_t i = 0; i < c.Count; ++i) {
+    const TJPOINTARRAY_4 box = JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
+    if (box[2].X < xlo || box[0].X > xhi || box[2].Y < ylo || box[0].Y > yhi) continue;
     try {
       const Jbezier a = JBEZIER_ALIGN(c.Curves[i], p1, p2);
       for (double r : J_BEZIERCOMPUTER::FINDALLROOTS(0, JBEZIER_GETYVALUES(a))) {
@@ -505,21 +598,27 @@ int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p) {
 std::vector<JPoint> windingOutline(const Jpolybezier& c) {
   std::vector<JPoint> pts;
   if (c.Count <= 0) return pts;
-  pts.push_back(c.Curves[0].P0);
-  for (int32_t i = 0; i < c.Count; ++i) flatten(c.Curves[i], pts);
-  pts.push_back(c.Curves[0].P0);
+  std::vector<int> steps(static_cast<size_t>(c.Count));
+  size_t total = 2;
+  for (int32_t i = 0; i < c.Count; ++i) total += static_cast<size_t>(steps[i] = flatSteps(c.Curves[i]));
+  pts.resize(total);
+  JPoint* at = pts.data();
+  *at++ = c.Curves[0].P0;
+  for (int32_t i = 0; i < c.Count; ++i) at = flatten(c.Curves[i], steps[i], at);
+  *at = c.Curves[0].P0;
   return pts;
 }
 
 int32_t windingAround(const std::vector<JPoint>& pts, const JPoint& p) {
   int32_t w = 0;  // counter-clockwise turns
+  // only the steps that pass the level of p count, on the side of p they pass it
+  auto side = [&p](const JPoint& a, const JPoint& b) { return (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y); };
   for (size_t k = 1; k < pts.size(); ++k) {
     const JPoint& a = pts[k - 1];
     const JPoint& b = pts[k];
-    const double side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
     if (a.Y <= p.Y) {
-      if (b.Y > p.Y && side > 0) ++w;
-    } else if (b.Y <= p.Y && side < 0) {
+      if (b.Y > p.Y && side(a, b) > 0) ++w;
+    } else if (b.Y <= p.Y && side(a, b) < 0) {
       --w;
     }
   }

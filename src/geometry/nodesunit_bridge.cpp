@@ -109,6 +109,7 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
   for (Jpolybezier& c : contours) {
     if (c.Count <= 0) continue;
     std::vector<Jbezier> kept;
+    kept.reserve(static_cast<size_t>(c.Count));
     for (int32_t i = 0; i < c.Count; ++i) {
       Jbezier b = c.Curves[i];
       b.P0 = roundedAt(b.P0);
