@@ -169,6 +169,10 @@ bool quadStoresGlyph(uint16_t g) {
   return type == TTHMOD::ENTRY_CUBIC;
 }
 
+// Opening a glyph marks its record as decoded; a glyph whose record has the mark already
+// (every glyph read from a font file) is left as it was by that.
+bool openedBefore(uint16_t g) { return TTHMOD::GLYPHDATA[g].decodedMark() != 0; }
+
 // Opening a composite changes the stored metrics of every composite of its tree that takes them
 // from a component (USE_MY_METRICS): the composite, then each component in turn as the assembly
 // opens it. This does the same without assembling the outline: the composites of the tree are
@@ -190,6 +194,7 @@ bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, T
       if (!openTreeMetrics(c, active, points, undo)) return false;
     } else if (c < TTHMOD::NUMGLYPHS) {
       const TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[c];
+      if (!openedBefore(c)) return false;
       points += rec.points() + 2 * std::max<int32_t>(rec.numberOfContours(), 0) + 2;
     }
   }
@@ -203,7 +208,7 @@ bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, T
 // glyph opened when the run ends sets the session state again.
 bool passUnopened(uint16_t g) {
   if (COLOURKIND() != 0 || FONTHASVARIATIONS() || ZELK3H::VARON || KERNON || COLOURON) return false;
-  if (TTHMOD::GCOMPS(g) == 0) return true;
+  if (TTHMOD::GCOMPS(g) == 0) return openedBefore(g);
   std::vector<int32_t> active;
   int32_t points = 0;
   TMETRICUNDO undo;
