@@ -118,15 +118,16 @@ bool GETGLYPH(int32_t n, uint16_t kernright) {
   // 1.-2. decode the store entry with its hints
   NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
   HCOUNT = 0;
+  // a conversion stores no hints (the glyph it stores has changed)
+  const bool bare = openBare();
   if (OPENTIDY) {
     NODESUNIT::CLEARNODES(NODES);
-    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true, true);
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
   } else {
-    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);
   }
   // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
-  const bool bare = openBare();
   if (!bare) {
     NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
     NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
