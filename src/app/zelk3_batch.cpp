@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
+#include "model/unistore.h"
 #include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -156,6 +158,65 @@ bool applyOp(int32_t op) {
     default:
       return false;
   }
+}
+
+// Whether the conversion to quadratic curves (operation 1) stores glyph g (0-based): only a
+// cubic outline without components is converted.
+bool quadStoresGlyph(uint16_t g) {
+  if (TTHMOD::GCOMPS(g) != 0) return false;
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  uint8_t type = 0;
+  if (UNISTORE::USLENGTH() > 0) UNISTORE::USREAD(&type, 1);
+  return type == TTHMOD::ENTRY_CUBIC;
+}
+
+// Opening a glyph marks its record as decoded; a glyph whose record has the mark already
+// (every glyph read from a font file) is left as it was by that.
+bool openedBefore(uint16_t g) { return TTHMOD::GLYPHDATA[g].decodedMark() != 0; }
+
+// Opening a composite changes the stored metrics of every composite of its tree that takes them
+// from a component (USE_MY_METRICS): the composite, then each component in turn as the assembly
+// opens it. This does the same without assembling the outline: the composites of the tree are
+// read (GLYPHCOMPONENTS opens them as the assembly does), the simple glyphs not even that. points
+// counts the slots the assembled outline would need; false when the assembly would stop early
+// (a cycle, too deep a nesting), which the caller leaves to a real opening, as it does an outline
+// that may not fit.
+// undo holds each composite read with its metrics as they were, so that they can be put back.
+using TMETRICUNDO = std::vector<std::pair<int32_t, TTHMOD::THMETRIC>>;
+bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, TMETRICUNDO& undo) {
+  if (static_cast<int>(active.size()) >= TTHMOD::MAXCOMPOSEDEPTH) return false;
+  active.push_back(g + 1);
+  undo.emplace_back(g, TTHMOD::HMTX[size_t(g) + 1]);
+  const std::vector<NODESUNIT::TCOMP> comps = TTHMOD::GLYPHCOMPONENTS(g);
+  for (const NODESUNIT::TCOMP& comp : comps) {
+    const uint16_t c = comp.glyph();
+    if (c < TTHMOD::NUMGLYPHS && TTHMOD::GCOMPS(c) != 0) {
+      if (std::find(active.begin(), active.end(), c + 1) != active.end()) return false;
+      if (!openTreeMetrics(c, active, points, undo)) return false;
+    } else if (c < TTHMOD::NUMGLYPHS) {
+      const TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[c];
+      if (!openedBefore(c)) return false;
+      points += rec.points() + 2 * std::max<int32_t>(rec.numberOfContours(), 0) + 2;
+    }
+  }
+  active.pop_back();
+  return true;
+}
+
+// Whether glyph g (0-based), which operation 1 does not store, can be passed without opening it
+// when such an opening changes nothing the run leaves behind but the metrics above, which are
+// changed here. Without colour layers, variations, the kerning window or the colour window the
+// glyph opened when the run ends sets the session state again.
+bool passUnopened(uint16_t g) {
+  if (COLOURKIND() != 0 || FONTHASVARIATIONS() || ZELK3H::VARON || KERNON || COLOURON) return false;
+  if (TTHMOD::GCOMPS(g) == 0) return openedBefore(g);
+  std::vector<int32_t> active;
+  int32_t points = 0;
+  TMETRICUNDO undo;
+  if (openTreeMetrics(g, active, points, undo) && points < NODESUNIT::MAXPOINTS / 2) return true;
+  // the metrics go back as they were before the glyph is opened for real
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) TTHMOD::HMTX[size_t(it->first) + 1] = it->second;
+  return false;
 }
 
 // Ends a run over many glyphs after a failed action: the message, the failing glyph restored.
@@ -282,8 +343,12 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // nor do they change the character map: each glyph's code is looked up once for the run
     const std::vector<uint32_t> codes = tidyAction ? TTHMOD::GETGUCODESEX(TTHMOD::NUMGLYPHS) : std::vector<uint32_t>{};
     struct TidyEnd {
-      ~TidyEnd() { OPENTIDY = false; }
+      ~TidyEnd() { OPENTIDY = OPENBARE = false; }
     } tidyEnd;
+    // the conversions open their glyphs without what they do not read; the menus keep the
+    // state CMENUPROG gave them above until the run ends
+    const bool conversion = op == 0 || op == 1;
+    OPENBARE = conversion;
     if (first != last) CLEARUNDO();
     // op 12: the glyphs of the range or the group, composites before their components
     std::vector<int32_t> glyphs;
@@ -305,7 +370,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     for (int32_t i = first; i <= last; ++i) {
       // 6.1
       const double share = last <= first ? 100.0 : 100.0 * (i - first) / (last - first);
-      CMENUPROG();
+      if (!conversion) CMENUPROG();
       COCOAPROGRESS::UPDATEPROGRESS(static_cast<uint8_t>(zelk::pround(share)));
       // 6.2 - the map window's operations work on their rows and store their own glyphs
       if (op == 15 || op == 18 || op == 19 || op == 21) {
@@ -315,6 +380,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         continue;
       }
       const int32_t g = op == 12 ? glyphs[size_t(i - 1)] : i;
+      if (op == 1 && !quadStoresGlyph(uint16_t(g - 1)) && passUnopened(uint16_t(g - 1))) {
+        LASTGLYPH = GGG = lastOpened = g;
+        continue;
+      }
       // 6.3
       LASTGLYPH = start;
       ZELK3H::VARSEL = varsel;

@@ -30,6 +30,7 @@ int32_t LASTGLYPH = 0;
 int32_t UPDATEVAR = 0;
 int32_t HCOUNT = 0;
 bool OPENTIDY = false;
+bool OPENBARE = false;
 int32_t COPY = 0;
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
 
@@ -40,6 +41,9 @@ namespace S = ZELK3SEAMS;
 namespace {
 
 bool inFont(int32_t n) { return n >= 1 && n <= TTHMOD::NUMGLYPHS; }
+
+// A conversion opens the glyph without the parts it does not read (OPENBARE).
+bool openBare() { return OPENBARE && !FONTHASVARIATIONS() && !ZELK3H::VARON; }
 
 // The outline's bounds as stored: exact (curve extrema) for a cubic outline, points and controls
 // for a quadratic one.
@@ -119,23 +123,25 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   // 1.-2. decode the store entry with its hints
   NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
   HCOUNT = 0;
+  // a conversion stores no hints (the glyph it stores has changed)
+  const bool bare = openBare();
   if (OPENTIDY) {
     NODESUNIT::CLEARNODES(NODES);
-    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true, true);
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
   } else {
-    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, true);
+    TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);
   }
   // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
-  if (copies) {
+  if (copies && !bare) {
     NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
     NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
   }
-  NODESUNIT::SETLINKFLAGS(NODES);
+  if (!bare) NODESUNIT::SETLINKFLAGS(NODES);
   if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
   // 7. no selection
   SELPOINT = SELCONTOUR = 0;
-  CMENUPOINTS();
+  if (!bare) CMENUPOINTS();
   SELTYPE = 0;
   // 8. components
   if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, n, 0, 9999);
@@ -184,8 +190,10 @@ bool GETGLYPH(int32_t n) {
     S::REPAINTVAR();
   }
   const bool result = getGlyph(n, 0, !DOPROGRESS);
-  NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
-  NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  if (!openBare()) {
+    NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
+    NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  }
   if (ZELK3H::VARON && result) {
     const uint16_t g = static_cast<uint16_t>(n - 1);
     if (LASTGLYPH != n) ZELK3H::VARSEL = S::MATCH_MASTER_COORDSET(LASTGLYPH - 1, g, ZELK3H::VARSEL);

@@ -25,6 +25,12 @@ extern int32_t HCOUNT;       // mouse-tool counter
 // True while NODES holds nothing beyond its used point slots (a run of whole-font conversions, whose
 // steps leave no stale points behind): GETGLYPH then clears only those slots before opening.
 extern bool OPENTIDY;
+// True while a whole-font conversion opens its glyphs one after another (DOGLOBAL, operations 0
+// and 1): neither conversion reads the hints, the link flags, the copies as opened (DEFAULTNODES,
+// BASENODES, used only by the variation code) or the menu state of the glyphs it passes, and the
+// glyph opened when the run ends sets them all; GETGLYPH then leaves them out in a font without
+// variations.
+extern bool OPENBARE;
 extern int32_t COPY;         // outline clipboard state 0, 1 or 2
 extern NODESUNIT::TNODES& T1NODES;  // scratch copy of the colour base glyph
 

@@ -2,7 +2,10 @@
 #include "model/nodesunit_core.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace NODESUNIT {
@@ -153,6 +156,20 @@ uint16_t SWAPWORD(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)
 // ---- copies of the used part -----------------------------------------------------------------
 
 static_assert(std::is_trivially_copyable_v<TNODES>, "outline records are copied and cleared as bytes");
+static_assert(std::is_aggregate_v<TNODES> && std::is_trivially_destructible_v<TNODES>,
+              "a record is made by allocating zeroed memory");
+
+void* TNODES::operator new(std::size_t size) {
+  if (void* p = std::calloc(1, size)) return p;
+  throw std::bad_alloc();
+}
+
+void TNODES::operator delete(void* p) noexcept { std::free(p); }
+
+std::unique_ptr<TNODES> newNodes() {
+  // all-zero bytes are the cleared record (ZERONODES); the allocation begins its lifetime
+  return std::unique_ptr<TNODES>(static_cast<TNODES*>(TNODES::operator new(sizeof(TNODES))));
+}
 
 int USEDSLOTS(const TNODES& r) {
   int end = r.NumPoints;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -130,10 +131,15 @@ struct TNODES {
   TCOLOURLAYERS ColourLayers{};
 
   friend bool operator==(const TNODES&, const TNODES&) = default;
+
+  // Records on the heap come from zeroed memory: a fresh record (about 570 KB) then costs only
+  // the pages its outline touches, not a page fault for every page of it.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
-// A zeroed outline on the heap.
-inline std::unique_ptr<TNODES> newNodes() { return std::make_unique<TNODES>(); }
+// A zeroed outline on the heap: the zeroed memory is the record, no constructor writes it again.
+std::unique_ptr<TNODES> newNodes();
 
 // The point slots an outline can reach, counted from slot 0: its points, the closing point of
 // every contour, the scratch contour after the last one and the slot after them all.

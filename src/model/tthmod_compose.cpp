@@ -48,7 +48,7 @@ class WorkLease {
   explicit WorkLease(bool whole) : whole_(whole) {
     if (workInUse == workRecords.size()) workRecords.push_back(std::make_unique<WorkRecord>());
     rec_ = workRecords[workInUse++].get();
-    *rec_->temp = TEMPGLYPH{};
+    // the glyph record needs no clearing: opening a glyph into the record sets it first
   }
   ~WorkLease() {
     clear();

@@ -1,6 +1,8 @@
 // Navigation, flag tests and counters of the outline record.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "test_nodes_support.h"
 
 using namespace NODESUNIT;
@@ -210,5 +212,25 @@ TEST(NodesUsedPart, CopyAndClearMatchWholeRecords) {
     }
     COPYNODES(*from, *from);
     EXPECT_TRUE(*from == *expected) << "copying " << a.name << " onto itself";
+  }
+}
+
+// A record from newNodes, or from new, is the cleared record even where the allocator hands back
+// memory a record used before (each shape is written into a record that is then freed).
+TEST(NodesFreshRecord, NewRecordsAreClearedOnReusedMemory) {
+  static const TNODES zero{};
+  for (const Shape& s : kShapes) {
+    for (int round = 0; round < 3; ++round) {
+      {
+        auto used = newNodes();
+        fill(*used, s);
+        auto other = std::make_unique<TNODES>();
+        fill(*other, s);
+      }
+      auto fresh = newNodes();
+      EXPECT_TRUE(*fresh == zero) << s.name << " from newNodes, round " << round;
+      auto made = std::make_unique<TNODES>();
+      EXPECT_TRUE(*made == zero) << s.name << " from new, round " << round;
+    }
   }
 }
