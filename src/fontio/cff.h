@@ -150,31 +150,42 @@ uint32_t WRITESTART(zelk::ByteWriter& f);
 uint32_t WRITEINDEXEND(zelk::ByteWriter& f);
 uint32_t WRITEOFFSET(zelk::ByteWriter& f, uint32_t v, uint8_t size);
 uint8_t MAXSTSIZE(uint32_t n);
+// The bytes of an integer operand in its shortest form at out (room for 5); returns their
+// number (1, 2, 3 or 5). Inline: the charstring writer encodes every coordinate through it.
+inline uint8_t OPERANDBYTES(uint8_t* out, int32_t v) {
+  if (v >= -107 && v <= 107) {
+    out[0] = static_cast<uint8_t>(v + 139);
+    return 1;
+  }
+  if (v >= 108 && v <= 1131) {
+    const int32_t w = v - 108;
+    out[0] = static_cast<uint8_t>(w / 256 + 247);
+    out[1] = static_cast<uint8_t>(w % 256);
+    return 2;
+  }
+  if (v >= -1131 && v <= -108) {
+    const int32_t w = -v - 108;
+    out[0] = static_cast<uint8_t>(w / 256 + 251);
+    out[1] = static_cast<uint8_t>(w % 256);
+    return 2;
+  }
+  if (v >= -32768 && v <= 32767) {
+    out[0] = 28;
+    out[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    out[2] = static_cast<uint8_t>(v & 0xFF);
+    return 3;
+  }
+  out[0] = 29;
+  zelk::putBE32(out + 1, static_cast<uint32_t>(v));
+  return 5;
+}
 // Encodes an integer operand in its shortest form; returns the length (1, 2, 3 or 5).
 uint8_t GETDICTVALUE(int32_t v, std::array<uint8_t, 5>& bytes);
-// Writes GETDICTVALUE's bytes for v and adds their number to count; returns it. Inline, with the
-// one- and two-byte forms written directly: the charstring writer calls it for every coordinate.
+// Writes GETDICTVALUE's bytes for v and adds their number to count; returns it.
 inline uint32_t WRITEVALUE(zelk::ByteWriter& f, uint32_t& count, int32_t v) {
-  std::vector<uint8_t>& b = f.buffer();
-  uint8_t n = 0;
-  if (v >= -107 && v <= 107) {
-    b.push_back(static_cast<uint8_t>(v + 139));
-    n = 1;
-  } else if (v >= 108 && v <= 1131) {
-    const int32_t w = v - 108;
-    b.push_back(static_cast<uint8_t>(w / 256 + 247));
-    b.push_back(static_cast<uint8_t>(w % 256));
-    n = 2;
-  } else if (v >= -1131 && v <= -108) {
-    const int32_t w = -v - 108;
-    b.push_back(static_cast<uint8_t>(w / 256 + 251));
-    b.push_back(static_cast<uint8_t>(w % 256));
-    n = 2;
-  } else {
-    std::array<uint8_t, 5> bytes;
-    n = GETDICTVALUE(v, bytes);
-    f.append(bytes.data(), n);
-  }
+  uint8_t bytes[5];
+  const uint8_t n = OPERANDBYTES(bytes, v);
+  f.append(bytes, n);
   count += n;
   return n;
 }

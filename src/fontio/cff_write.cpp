@@ -161,31 +161,7 @@ uint8_t MAXSTSIZE(uint32_t n) {
 
 uint8_t GETDICTVALUE(int32_t v, std::array<uint8_t, 5>& b) {
   b = {};
-  if (v >= -107 && v <= 107) {
-    b[0] = static_cast<uint8_t>(v + 139);
-    return 1;
-  }
-  if (v >= 108 && v <= 1131) {
-    const int32_t w = v - 108;
-    b[0] = static_cast<uint8_t>(w / 256 + 247);
-    b[1] = static_cast<uint8_t>(w % 256);
-    return 2;
-  }
-  if (v >= -1131 && v <= -108) {
-    const int32_t w = -v - 108;
-    b[0] = static_cast<uint8_t>(w / 256 + 251);
-    b[1] = static_cast<uint8_t>(w % 256);
-    return 2;
-  }
-  if (v >= -32768 && v <= 32767) {
-    b[0] = 28;
-    b[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-    b[2] = static_cast<uint8_t>(v & 0xFF);
-    return 3;
-  }
-  b[0] = 29;
-  zelk::putBE32(&b[1], static_cast<uint32_t>(v));
-  return 5;
+  return OPERANDBYTES(b.data(), v);
 }
 
 uint32_t WRITEINDEXOFFSET(zelk::ByteWriter& f, uint32_t v) {

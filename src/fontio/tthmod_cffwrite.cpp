@@ -55,7 +55,7 @@ std::string realText(T v) {
 }
 
 void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) {
-  uint8_t b[3];
+  uint8_t b[5];  // room for any operand; a 16-bit one takes at most 3
   const uint8_t n = OPERAND16(b, zelk::wrap16(v));
   f.append(b, n);
   count += n;
@@ -63,7 +63,7 @@ void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) {
 
 // The operands of one operator, gathered and written at once.
 struct Operands {
-  uint8_t bytes[6 * 3];
+  uint8_t bytes[6 * 3 + 2];  // six 16-bit operands, and room for the encoder to write 5
   uint8_t n = 0;
   void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(bytes + n, zelk::wrap16(v))); }
   void write(zelk::ByteWriter& f, uint32_t& count) {
@@ -451,7 +451,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
   // One outline record for every glyph, all zero before each is opened: clearing only the slots
   // the glyph before reached costs a few KB where clearing the whole record costs 570 KB, and the
   // record's pages beyond the slots glyphs use are never mapped.
-  const auto nodes = zelk::newZeroed<NODESUNIT::TNODES>();
+  const auto nodes = NODESUNIT::newNodes();
   auto temp = std::make_unique<TEMPGLYPH>();
   // Opening a glyph with its hints clears the hint state (17 KB) first. Hint records come only
   // with cubic entries: after a glyph without one the state stays clear, and the next glyph

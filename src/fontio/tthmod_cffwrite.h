@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fontio/cff.h"
 #include "model/bytes.h"
 #include "model/nodesunit_record.h"
 #include "model/zelk3h_records.h"
@@ -37,28 +38,7 @@ uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t
 void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending);
 // The operand bytes of a 16-bit value (those CFF::WRITEVALUE writes, at most 3) at out; returns
 // their number.
-inline uint8_t OPERAND16(uint8_t* out, int16_t v) {
-  if (v >= -107 && v <= 107) {
-    out[0] = static_cast<uint8_t>(v + 139);
-    return 1;
-  }
-  if (v >= 108 && v <= 1131) {
-    const int32_t w = v - 108;
-    out[0] = static_cast<uint8_t>(w / 256 + 247);
-    out[1] = static_cast<uint8_t>(w % 256);
-    return 2;
-  }
-  if (v >= -1131 && v <= -108) {
-    const int32_t w = -v - 108;
-    out[0] = static_cast<uint8_t>(w / 256 + 251);
-    out[1] = static_cast<uint8_t>(w % 256);
-    return 2;
-  }
-  out[0] = 28;
-  out[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  out[2] = static_cast<uint8_t>(v & 0xFF);
-  return 3;
-}
+inline uint8_t OPERAND16(uint8_t* out, int16_t v) { return CFF::OPERANDBYTES(out, v); }
 // Writes a number list as operands: the first value, then each difference to the one before.
 void WRITEDELTA(zelk::ByteWriter& f, const ZELK3H::TDELTA& d, uint32_t& count);
 

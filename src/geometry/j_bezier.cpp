@@ -151,21 +151,9 @@ bool JBEZIER_HASBOUNDOVERLAPWITH(const Jbezier& a, const Jbezier& b) {
   return std::fabs(acx - bcx) <= ahw + bhw && std::fabs(acy - bcy) <= ahh + bhh;
 }
 
-bool JBEZIER_ISEQUALWITH(const Jbezier& a, const Jbezier& b) {
-  using J_POINT::JPOINT_ISEQUALWITH;
-  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P0) || !JPOINT_ISEQUALWITH(a.P3, b.P3)) return false;
-  if (a.Degree >= 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
-  if (a.Degree == 3 && !JPOINT_ISEQUALWITH(a.P2, b.P2)) return false;
-  return true;
-}
+bool JBEZIER_ISEQUALWITH(const Jbezier& a, const Jbezier& b) { return SAMECONTROLS(a, b); }
 
-bool JBEZIER_ISEQUALREVERSEWITH(const Jbezier& a, const Jbezier& b) {
-  using J_POINT::JPOINT_ISEQUALWITH;
-  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P3) || !JPOINT_ISEQUALWITH(a.P3, b.P0)) return false;
-  if (a.Degree == 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
-  if (a.Degree == 3 && (!JPOINT_ISEQUALWITH(a.P2, b.P1) || !JPOINT_ISEQUALWITH(a.P1, b.P2))) return false;
-  return true;
-}
+bool JBEZIER_ISEQUALREVERSEWITH(const Jbezier& a, const Jbezier& b) { return SAMECONTROLSREVERSED(a, b); }
 
 void JBEZIER_GENERATESPAN(Jbezier& b, double t) {
   b.Defining = {b.P0, b.P1, b.P2, b.P3};

@@ -60,6 +60,24 @@ TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOXTIGHT2(const Jbezier& b, double& tLeft
 bool JBEZIER_HASBOUNDOVERLAPWITH(const Jbezier& a, const Jbezier& b);
 bool JBEZIER_ISEQUALWITH(const Jbezier& a, const Jbezier& b);
 bool JBEZIER_ISEQUALREVERSEWITH(const Jbezier& a, const Jbezier& b);
+// The two tests above for any curve-like record with Degree and P0..P3 (the overlap search's
+// pieces use them too).
+template <class C>
+bool SAMECONTROLS(const C& a, const C& b) {
+  using J_POINT::JPOINT_ISEQUALWITH;
+  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P0) || !JPOINT_ISEQUALWITH(a.P3, b.P3)) return false;
+  if (a.Degree >= 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
+  if (a.Degree == 3 && !JPOINT_ISEQUALWITH(a.P2, b.P2)) return false;
+  return true;
+}
+template <class C>
+bool SAMECONTROLSREVERSED(const C& a, const C& b) {
+  using J_POINT::JPOINT_ISEQUALWITH;
+  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P3) || !JPOINT_ISEQUALWITH(a.P3, b.P0)) return false;
+  if (a.Degree == 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
+  if (a.Degree == 3 && (!JPOINT_ISEQUALWITH(a.P2, b.P1) || !JPOINT_ISEQUALWITH(a.P1, b.P2))) return false;
+  return true;
+}
 void JBEZIER_GENERATESPAN(Jbezier& b, double t);
 TJBEZIERARRAY_2 JBEZIER_SPLIT(Jbezier& b, double t);
 TJBEZIERARRAY_2 JBEZIER_SPLIT(Jbezier& b);  // halves, keeping parameter intervals

@@ -170,23 +170,6 @@ bool boundsMeet(const Piece& a, const ScaledBox& ba, const Piece& b, const Scale
   return std::fabs(ba.cx - bb.cx) <= ba.hw + bb.hw && std::fabs(ba.cy - bb.cy) <= ba.hh + bb.hh;
 }
 
-// JBEZIER_ISEQUALWITH and JBEZIER_ISEQUALREVERSEWITH on pieces.
-bool sameAs(const Piece& a, const Piece& b) {
-  using J_POINT::JPOINT_ISEQUALWITH;
-  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P0) || !JPOINT_ISEQUALWITH(a.P3, b.P3)) return false;
-  if (a.Degree >= 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
-  if (a.Degree == 3 && !JPOINT_ISEQUALWITH(a.P2, b.P2)) return false;
-  return true;
-}
-
-bool sameReversed(const Piece& a, const Piece& b) {
-  using J_POINT::JPOINT_ISEQUALWITH;
-  if (a.Degree != b.Degree || !JPOINT_ISEQUALWITH(a.P0, b.P3) || !JPOINT_ISEQUALWITH(a.P3, b.P0)) return false;
-  if (a.Degree == 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
-  if (a.Degree == 3 && (!JPOINT_ISEQUALWITH(a.P2, b.P1) || !JPOINT_ISEQUALWITH(a.P1, b.P2))) return false;
-  return true;
-}
-
 bool chordsCross(const Piece& a, const Piece& b) {
   return DOLINESEGMENTSINTERSECT(a.P0.X, a.P0.Y, a.P3.X, a.P3.Y, b.P0.X, b.P0.Y, b.P3.X, b.P3.Y);
 }
@@ -239,7 +222,7 @@ void appendHittingHalves(const Piece a[2], const Piece b[2], std::vector<PiecePa
     const Piece& x = a[o[0]];
     const Piece& y = b[o[1]];
     if (!boundsMeet(x, ba[o[0]], y, bb[o[1]])) continue;
-    if (sameAs(x, y) || sameReversed(x, y)) continue;
+    if (SAMECONTROLS(x, y) || SAMECONTROLSREVERSED(x, y)) continue;
     if (log) log->next.push_back(code << 2 | static_cast<uint64_t>(o[0] + 2 * o[1]));
     next.push_back(PiecePair{
         x, y,
@@ -449,7 +432,7 @@ void deeperLevels(std::vector<PiecePair>& level, std::vector<PiecePair>& next, s
       } else {
         const bool small = smallPiece(q.A) && smallPiece(q.B);
         if (!small && !q.Collinear) {
-          if (!sameAs(q.A, q.B)) {
+          if (!SAMECONTROLS(q.A, q.B)) {
             if (deeper) log->overflow = true;
             Piece a[2], b[2];
             halve(q.A, a);

@@ -11,7 +11,6 @@
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
 #include "model/tthmod_codec.h"
-#include "model/zeropages.h"
 
 namespace TTHMOD {
 
@@ -29,7 +28,7 @@ namespace {
 // only the slots its outline can have reached. The record comes as untouched zero pages, so
 // that only the pages its outlines reach are ever mapped.
 struct WorkRecord {
-  zelk::ZeroedPtr<TNODES> nodes = zelk::newZeroed<TNODES>();
+  std::unique_ptr<TNODES> nodes = NODESUNIT::newNodes();
   std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
 };
 

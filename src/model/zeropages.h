@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -76,22 +75,6 @@ struct ZeroPageAllocator {
   template <class U>
   bool operator==(const ZeroPageAllocator<U>&) const { return true; }
 };
-
-// A record of plain values whose empty state is all zero bytes, from calloc: for a large record
-// the pages are mapped only where it is written, so a record of which only the first slots are
-// ever used costs only those. An aggregate of such values comes into being from the zero bytes.
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using ZeroedPtr = std::unique_ptr<T, FreeDeleter>;
-template <class T>
-ZeroedPtr<T> newZeroed() {
-  static_assert(std::is_aggregate_v<T> && std::is_trivially_destructible_v<T>);
-  void* p = std::calloc(1, sizeof(T));
-  if (p == nullptr) throw std::bad_alloc();
-  return ZeroedPtr<T>(static_cast<T*>(p));
-}
 
 // A fixed number of plain values, all zero at first, from calloc: pages of it never written take
 // neither memory nor time, and freeing it does not visit them (unlike a std::vector, whose

@@ -12,6 +12,7 @@
 #include "geometry/j_bezier.h"
 #include "geometry/j_bezierpair.h"
 #include "geometry/j_polybezier.h"
+#include "bezier_compare.h"
 #include "shapes.h"
 
 using namespace J_BEZIER;
@@ -22,25 +23,7 @@ using J_POLYBEZIER::Jpolybezier;
 
 namespace {
 
-// Exact equality, field by field.
-std::string differs(const Jbezier& x, const Jbezier& y) {
-  if (x.Degree != y.Degree) return "degree";
-  const JPoint* px[4] = {&x.P0, &x.P1, &x.P2, &x.P3};
-  const JPoint* py[4] = {&y.P0, &y.P1, &y.P2, &y.P3};
-  for (int k = 0; k < 4; ++k)
-    if (px[k]->X != py[k]->X || px[k]->Y != py[k]->Y) return "point " + std::to_string(k);
-  if (x.T0 != y.T0 || x.T1 != y.T1) return "interval";
-  return "";
-}
-
-std::string differs(const JbezierPair& x, const JbezierPair& y) {
-  if (x.Hit != y.Hit || x.Single != y.Single || x.Collinear != y.Collinear) return "flags";
-  if (x.TA != y.TA || x.TB != y.TB) return "parameters";
-  if (x.YA0 != y.YA0 || x.YA3 != y.YA3) return "rounded ends";
-  if (std::string d = differs(x.CurveA, y.CurveA); !d.empty()) return "curve A " + d;
-  if (std::string d = differs(x.CurveB, y.CurveB); !d.empty()) return "curve B " + d;
-  return "";
-}
+using beziertest::differs;
 
 void expectSameList(const ArrayBezierPair& got, const ArrayBezierPair& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;

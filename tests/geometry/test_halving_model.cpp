@@ -14,6 +14,7 @@
 #include "geometry/j_beziercomputer.h"
 #include "geometry/j_bezierpair.h"
 #include "geometry/j_polybezier.h"
+#include "bezier_compare.h"
 
 using namespace J_BEZIER;
 using J_BEZIERPAIR::ArrayBezierPair;
@@ -49,24 +50,7 @@ ArrayBezierPair halvingByRoutines(const Jbezier& a, const Jbezier& b, bool singl
   return hits;
 }
 
-std::string differs(const Jbezier& x, const Jbezier& y) {
-  if (x.Degree != y.Degree) return "degree";
-  const JPoint* px[4] = {&x.P0, &x.P1, &x.P2, &x.P3};
-  const JPoint* py[4] = {&y.P0, &y.P1, &y.P2, &y.P3};
-  for (int k = 0; k < 4; ++k)
-    if (px[k]->X != py[k]->X || px[k]->Y != py[k]->Y) return "point " + std::to_string(k);
-  if (x.T0 != y.T0 || x.T1 != y.T1) return "interval";
-  return "";
-}
-
-std::string differs(const JbezierPair& x, const JbezierPair& y) {
-  if (x.Hit != y.Hit || x.Single != y.Single || x.Collinear != y.Collinear) return "flags";
-  if (x.TA != y.TA || x.TB != y.TB) return "parameters";
-  if (x.YA0 != y.YA0 || x.YA3 != y.YA3) return "rounded ends";
-  if (std::string d = differs(x.CurveA, y.CurveA); !d.empty()) return "curve A " + d;
-  if (std::string d = differs(x.CurveB, y.CurveB); !d.empty()) return "curve B " + d;
-  return "";
-}
+using beziertest::differs;
 
 Jbezier cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
   return JBEZIER_CREATE(JPoint{x0, y0}, JPoint{x1, y1}, JPoint{x2, y2}, JPoint{x3, y3});

@@ -26,6 +26,21 @@ class Compose : public GlyphStoreTest {
     putSimple(2, {kArch, {{300, 0, true}, {400, 0, true}, {350, 90, true}}});
   }
 
+  // A large simple glyph (8) and composites of every kind: nested (3, 4, 9, 11), a cycle after a
+  // large component (5, 6), one with a component that holds nothing (12: glyph 39).
+  void putMixedComposites() {
+    Contour ring;
+    for (int k = 0; k < 400; ++k) ring.push_back({k * 3, (k % 7) * 40, k % 3 != 1});
+    putSimple(8, {ring, ring});
+    putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
+    putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
+    putComposite(9, {component(8, 7, 7), component(3, 0, 0), component(8, -5, 9)});
+    putComposite(11, {component(9, 0, 0), component(4, 1, 1)});
+    putComposite(5, {component(8, 0, 0), component(6, 0, 0)});
+    putComposite(6, {component(5, 10, 10)});
+    putComposite(12, {component(39, 0, 0), component(1, 0, 0)});
+  }
+
   // Opens and composes glyph g (0-based).
   static bool composeGlyph(int g, TNODES& n, TTHMOD::TEMPGLYPH& temp, int first = 0, int last = 9999) {
     TTHMOD::OPENGLYPH(n, temp, g, false);
@@ -141,16 +156,7 @@ TEST_F(Compose, CyclesAndDeepNestingStopWithAnError) {
 // The assembly keeps its work records from one composite to the next: what a composite is made
 // of never depends on the composites assembled before it, however large, deep or broken.
 TEST_F(Compose, ACompositeComposesAlikeWhateverCameBefore) {
-  Contour ring;
-  for (int k = 0; k < 400; ++k) ring.push_back({k * 3, (k % 7) * 40, k % 3 != 1});
-  putSimple(8, {ring, ring});
-  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
-  putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
-  putComposite(9, {component(8, 7, 7), component(3, 0, 0), component(8, -5, 9)});
-  putComposite(11, {component(9, 0, 0), component(4, 1, 1)});
-  putComposite(5, {component(8, 0, 0), component(6, 0, 0)});  // a cycle, after a large component
-  putComposite(6, {component(5, 10, 10)});
-  putComposite(12, {component(39, 0, 0), component(1, 0, 0)});  // glyph 39 holds nothing
+  putMixedComposites();
   auto n = NODESUNIT::newNodes();
   TTHMOD::TEMPGLYPH temp;
   const std::vector<int> glyphs = {4, 3, 12};
@@ -172,16 +178,7 @@ TEST_F(Compose, ACompositeComposesAlikeWhateverCameBefore) {
 // an empty component) comes out as it does with each component opened afresh, whether its
 // components are opened for the first time or copied from what was kept.
 TEST_F(Compose, KeptComponentOutlinesComposeAlike) {
-  Contour ring;
-  for (int k = 0; k < 400; ++k) ring.push_back({k * 3, (k % 7) * 40, k % 3 != 1});
-  putSimple(8, {ring, ring});
-  putComposite(3, {component(1, 100, 0), component(2, 0, 200)});
-  putComposite(4, {component(3, 0, 1000), component(1, 500, 0)});
-  putComposite(9, {component(8, 7, 7), component(3, 0, 0), component(8, -5, 9)});
-  putComposite(11, {component(9, 0, 0), component(4, 1, 1)});
-  putComposite(5, {component(8, 0, 0), component(6, 0, 0)});
-  putComposite(6, {component(5, 10, 10)});
-  putComposite(12, {component(39, 0, 0), component(1, 0, 0)});
+  putMixedComposites();
   const std::vector<int> glyphs = {4, 3, 9, 11, 5, 12};
   auto n = NODESUNIT::newNodes();
   TTHMOD::TEMPGLYPH temp;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,8 @@ TEST(ZeroPages, NewCharacterMapIsEmpty) {
 // A zeroed record is the record its default values make, and a cleared outline record is all
 // zero again wherever its outline reached.
 TEST(ZeroPages, ZeroedOutlineRecordIsTheEmptyOne) {
-  const auto zeroed = zelk::newZeroed<NODESUNIT::TNODES>();
-  const auto made = NODESUNIT::newNodes();
+  const auto zeroed = NODESUNIT::newNodes();
+  const auto made = std::make_unique<NODESUNIT::TNODES>();
   EXPECT_TRUE(*zeroed == *made);
   zeroed->NumContours = 1;
   zeroed->ContourStart[1] = 1;
