@@ -367,10 +367,17 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       last = int32_t(glyphs.size());
       multiple = glyphs.size() > 1;
     }
+    // an action of "move" commands over many glyphs of a font without colour or variations: the
+    // moves read none of what a bare opening leaves out, nor the glyph names or the menus, and
+    // what the glyph the run ends on (a failed glyph, or the last one) leaves is set for it alone.
+    // That glyph takes every step; the others open bare, take no undo snapshot (the run clears
+    // the undo at its end) and keep the menus as CMENUPROG left them.
+    const bool moves = tidyAction && multiple && COLOURKIND() == 0 && !FONTHASVARIATIONS() && !COLOURON &&
+                       ACTION::ONLYMOVES(a.LASTACTION);
     for (int32_t i = first; i <= last; ++i) {
       // 6.1
       const double share = last <= first ? 100.0 : 100.0 * (i - first) / (last - first);
-      if (!conversion) CMENUPROG();
+      if (!conversion && (!moves || i == last)) CMENUPROG();
       COCOAPROGRESS::UPDATEPROGRESS(static_cast<uint8_t>(zelk::pround(share)));
       // 6.2 - the map window's operations work on their rows and store their own glyphs
       if (op == 15 || op == 18 || op == 19 || op == 21) {
@@ -385,6 +392,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         continue;
       }
       // 6.3
+      if (moves) OPENBARE = i != last;
+      const int32_t before = GGG;
       LASTGLYPH = start;
       ZELK3H::VARSEL = varsel;
       GETGLYPH(g);
@@ -408,7 +417,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         COMPOSECOLOURCOMPOSITE();
       }
       // running the action on glyph g
-      SAVEUNDO();
+      if (!moves || i == last) SAVEUNDO();
       if (layer > 0 && !enterLayer(layer, g, lr, a.LASTACTION)) {
         failure = ACTION::ACTIONERROR;
         return;
@@ -416,11 +425,26 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       ACTION::VIEWMODE2 = VIEWMODE;
       prepareRun();
       VALIDATE::CLEARERROR(uint16_t(GGG - 1));
-      const int32_t result =
-          ACTION::RUNACTION(NODES, a.LASTACTION, 1,
-                            tidyAction ? names.name(uint16_t(GGG - 1), codes[size_t(GGG - 1)])
-                                       : glyphName(uint16_t(GGG - 1)),
-                            uint16_t(GGG - 1));
+      const auto n = uint16_t(GGG - 1);
+      // a cheap glyph was opened bare and took no undo snapshot; the moves do not read its name
+      const bool cheap = moves && i != last;
+      std::string name;
+      if (cheap) names.note(n, codes[n]);
+      else name = tidyAction ? names.name(n, codes[n]) : glyphName(n);
+      const int32_t result = ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
+      if (result != 0 && cheap) {
+        // the run ends on this glyph: it is opened again with every step for the undo snapshot
+        // the failure restores (the outline the failed run left is not read)
+        const std::string error = ACTION::ACTIONERROR;
+        OPENBARE = false;
+        CMENUPROG();
+        GGG = before;
+        LASTGLYPH = start;
+        GETGLYPH(g);
+        GGG = g;
+        SAVEUNDO();
+        ACTION::ACTIONERROR = error;
+      }
       if (result != 0) {
         failure = ACTION::ACTIONERROR;
         return;

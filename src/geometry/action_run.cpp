@@ -140,9 +140,12 @@ uint16_t READACTIONLAYER(const std::string& action) {
   return static_cast<uint16_t>(n);
 }
 
-bool LEAVESNOSTALESLOTS(const std::string& action) {
-  // the commands whose routines clear every point slot the outline stops using
-  static const char* const tidy[] = {"move", "removeoverlap"};
+namespace {
+
+// Whether every command of the action (comments and blank lines aside) is one of names; false
+// when the file cannot be read.
+template <size_t N>
+bool onlyCommands(const std::string& action, const char* const (&names)[N]) {
   std::ifstream file;
   std::istringstream kept;
   std::istream* in = &kept;
@@ -161,10 +164,23 @@ bool LEAVESNOSTALESLOTS(const std::string& action) {
     items.clear();
     if (OTDRES::READITEMS(line, items) == 0 || items[1].empty() || items[1][0] == '#') continue;
     bool known = false;
-    for (const char* k : tidy) known = known || OTDRES::ISITEM(items[1], k);
+    for (const char* k : names) known = known || OTDRES::ISITEM(items[1], k);
     if (!known) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool LEAVESNOSTALESLOTS(const std::string& action) {
+  // the commands whose routines clear every point slot the outline stops using
+  static const char* const tidy[] = {"move", "removeoverlap"};
+  return onlyCommands(action, tidy);
+}
+
+bool ONLYMOVES(const std::string& action) {
+  static const char* const moves[] = {"move"};
+  return onlyCommands(action, moves);
 }
 
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {

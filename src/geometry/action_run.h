@@ -69,6 +69,13 @@ struct KEEPACTIONFILES {
 // by clearing only the slots the glyph before used. False when the file cannot be read.
 bool LEAVESNOSTALESLOTS(const std::string& action);
 
+// Whether every command of the action is "move" (comments and blank lines aside). Such a run
+// shifts the points of the outline it is given (a composite's outline as composed) and reads
+// nothing else of the session: not the glyph's name, hints, link flags, copies as opened, undo or
+// menus; and it fails or not alike each time it runs on the same outline. False when the file
+// cannot be read.
+bool ONLYMOVES(const std::string& action);
+
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);
 // Reverses every contour (in scope 1 the selected ones). Always 0.

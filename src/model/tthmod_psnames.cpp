@@ -105,6 +105,16 @@ std::string GETPSNAMEEXT(uint32_t code) {
 
 namespace {
 
+// The block GETPSNAME0 looks in for code (1 for code 0).
+int32_t blockOf(uint32_t code) {
+  if (code == 0) return 1;
+  const auto& sc = ZELK3H::SCRIPTS;
+  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
+  int32_t k = 1;
+  while (sc.SCRIPT[k].LAST < code && k < count) ++k;
+  return k;
+}
+
 // The name GETPSNAME0 gives, found without loading blocks; block: the block it loads after block 1
 // (1 when none). Nothing when the name is an entry of the block buffer neither block sets (it
 // would be what the buffer held before) or when a block table cannot be read.
@@ -112,9 +122,7 @@ std::optional<std::string> blockName(uint32_t code, int32_t& block) try {
   block = 1;
   if (code == 0) return ".notdef";
   const auto& sc = ZELK3H::SCRIPTS;
-  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
-  int32_t k = 1;
-  while (sc.SCRIPT[k].LAST < code && k < count) ++k;
+  const int32_t k = blockOf(code);
   block = k;
   if (sc.SCRIPT[k].FIRST <= code && code <= sc.SCRIPT[k].LAST) {
     const auto position = int32_t(code - sc.SCRIPT[k].FIRST + 1);
@@ -155,6 +163,18 @@ std::string TRUNNAMES::name(uint16_t glyph, uint32_t code) {
     if (!name.empty()) return name;
   }
   return "uni" + UCHARTOHEX(code & 0xFFFF);
+}
+
+void TRUNNAMES::note(uint16_t glyph, uint32_t code) {
+  ++calls_;
+  if (code == 0 && glyph != 0) return;
+  if (code > 0xFFFF) {
+    lastOther_ = {calls_, glyph, code};
+    return;
+  }
+  // the block name() records; a name that name() looks up at once (GETPSNAMEEX) is looked up
+  // again by finish, which leaves the same state
+  lastOfBlock_[blockOf(code)] = {calls_, glyph, code};
 }
 
 void TRUNNAMES::finish() {

@@ -32,6 +32,9 @@ class TRUNNAMES {
   TRUNNAMES& operator=(const TRUNNAMES&) = delete;
   ~TRUNNAMES();
   std::string name(uint16_t glyph, uint32_t code);
+  // Counts a call of name for a run that does not read the name: the state finish leaves is the
+  // same, and no name is looked up.
+  void note(uint16_t glyph, uint32_t code);
   void finish();
 
  private:

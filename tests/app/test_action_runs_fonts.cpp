@@ -2,10 +2,14 @@
 // leave no stale points opens each glyph on a record cleared only where the glyph before used it;
 // every glyph is stored as when each glyph is opened on a wholly cleared record, and no glyph
 // leaves data in the record beyond the slots its outline uses. ZELK_ACTION_FONTS (paths separated
-// by ':') runs other fonts.
+// by ':') runs other fonts. An action of moves only, whose glyphs but the last open bare, leaves
+// the session as the same moves with a command that changes nothing, which take every step.
 #include <cstdlib>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,13 +17,17 @@
 #include "app/diabase.h"
 #include "app/test_session_support.h"
 #include "app/zelk3_batch.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_undo.h"
 #include "fontio/tthmod_loadfont.h"
 #include "geometry/action_run.h"
 #include "geometry/j_boolean.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
+#include "model/ohint.h"
 #include "model/tthmod_psnames.h"
 #include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 #include "support/scripted.h"
 
@@ -132,24 +140,141 @@ TEST_F(ActionRunsOnRealFonts, StoreWhatOpeningOnClearedRecordsStores) {
   for (const std::string& f : fonts) checkFont(f);
 }
 
-// Only actions made of such commands (comments and blank lines aside) take the cheap opening.
+// Only actions made of such commands (comments and blank lines aside) take the cheap opening; only
+// those of moves alone open their glyphs bare.
 TEST_F(ActionRunsOnRealFonts, ActionsOfOtherCommandsOpenOnWhollyClearedRecords) {
   ACTION::ATHISPATH = dir.string();
   const struct {
     const char* text;
-    bool tidy;
+    bool tidy, moves;
   } cases[] = {
-      {"move 1 2\n", true},
-      {"\n# note\nREMOVEOVERLAP\r\nMove 0 1\n", true},
-      {"move 1 2\nstroke 20\n", false},
-      {"do other\n", false},
-      {"", true},
+      {"move 1 2\n", true, true},
+      {"\n# note\nREMOVEOVERLAP\r\nMove 0 1\n", true, false},
+      {"# note\r\nMOVE [xmin] 1\r\n\nmove 0 1", true, true},
+      {"move 1 2\nstroke 20\n", false, false},
+      {"move 1 2\norigin 0 0\n", false, false},
+      {"do other\n", false, false},
+      {"", true, true},
   };
   for (const auto& c : cases) {
     std::ofstream(dir / "actions" / "probe.atn", std::ios::binary) << c.text;
     EXPECT_EQ(ACTION::LEAVESNOSTALESLOTS("probe"), c.tidy) << c.text;
+    EXPECT_EQ(ACTION::ONLYMOVES("probe"), c.moves) << c.text;
   }
   EXPECT_FALSE(ACTION::LEAVESNOSTALESLOTS("no-such-action"));
+  EXPECT_FALSE(ACTION::ONLYMOVES("no-such-action"));
+}
+
+// What a run leaves: the glyphs with their records and metrics, the glyph opened after it with its
+// copies and hints, undo, the naming state, the menus and the messages shown.
+struct RunState {
+  bool done = false;
+  Store store;
+  std::vector<TTHMOD::TGLYPHDATA> records;
+  std::vector<TTHMOD::THMETRIC> metrics;
+  uint16_t monospace = 0;
+  int32_t glyph = 0, lastGlyph = 0, undoCon = 0, undoPoi = 0, undos = 0, redos = 0, psLast = 0;
+  uint16_t rangeFound = 0;
+  std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes(), undo = NODESUNIT::newNodes(),
+                                     base = NODESUNIT::newNodes();
+  OHINT::TOHINTHEAD hints;
+  std::array<std::string, ZELK3H::MAXRANGEBUFFER + 1> names;
+  std::map<int32_t, ZELK3::TITEMSTATE> items;
+  std::array<bool, ZELK3::NUMTOOLS + 1> tools{};
+  std::vector<std::string> messages;
+  std::string error;
+
+  static RunState now(bool done) {
+    RunState r;
+    r.done = done;
+    r.store = stored();
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+      r.records.push_back(TTHMOD::GLYPHDATA[g]);
+      r.metrics.push_back(TTHMOD::HMTX[g + 1]);
+    }
+    r.monospace = TTHMOD::MONOSPACE;
+    r.glyph = ZELK3::GGG;
+    r.lastGlyph = ZELK3::LASTGLYPH;
+    r.undoCon = ZELK3::UNDOCON;
+    r.undoPoi = ZELK3::UNDOPOI;
+    r.undos = UNDOUNIT::NUMBERUNDOS();
+    r.redos = UNDOUNIT::NUMBERREDOS();
+    r.psLast = TTHMOD::PSLAST;
+    r.rangeFound = TTHMOD::RANGEFOUND;
+    *r.nodes = NODES;
+    *r.undo = ZELK3::NODESUNDO;
+    *r.base = NODESUNIT::BASENODES;
+    r.hints = OHINT::OHINTHEAD;
+    r.names = ZELK3H::RANGEBUFFER;
+    r.items = ZELK3::MENUSTATE.items;
+    r.tools = ZELK3::MENUSTATE.toolEnabled;
+    for (const auto& m : zelktest::quietMessages()) r.messages.push_back(m.text);
+    r.error = ACTION::ACTIONERROR;
+    return r;
+  }
+};
+
+void expectSame(const RunState& a, const RunState& b) {
+  EXPECT_EQ(a.done, b.done);
+  ASSERT_EQ(a.store.size(), b.store.size());
+  int differing = 0;
+  for (size_t g = 0; g < a.store.size(); ++g)
+    if ((a.store[g] != b.store[g] || a.records[g] != b.records[g] || a.metrics[g] != b.metrics[g]) && ++differing <= 5)
+      ADD_FAILURE() << "glyph " << g;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(a.monospace, b.monospace);
+  EXPECT_EQ(a.glyph, b.glyph);
+  EXPECT_EQ(a.lastGlyph, b.lastGlyph);
+  EXPECT_EQ(a.undoCon, b.undoCon);
+  EXPECT_EQ(a.undoPoi, b.undoPoi);
+  EXPECT_EQ(a.undos, b.undos);
+  EXPECT_EQ(a.redos, b.redos);
+  EXPECT_EQ(a.psLast, b.psLast);
+  EXPECT_EQ(a.rangeFound, b.rangeFound);
+  EXPECT_TRUE(*a.nodes == *b.nodes);
+  EXPECT_TRUE(*a.undo == *b.undo);
+  EXPECT_TRUE(*a.base == *b.base);
+  EXPECT_TRUE(a.hints == b.hints);
+  EXPECT_TRUE(a.names == b.names);
+  EXPECT_TRUE(a.items == b.items);
+  EXPECT_EQ(a.tools, b.tools);
+  EXPECT_EQ(a.messages, b.messages);
+  EXPECT_EQ(a.error, b.error);
+}
+
+TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
+  const struct {
+    const char* font;
+    const char* moves;
+    int first, last;  // the range run (last -1: to the last glyph)
+  } cases[] = {
+      {"quad-tricky.ttf", "move 10 0\n", 0, -1},                            // composites of composites
+      {"quad-tricky.ttf", "# shifted\nMOVE -3 [xmin/2]\nmove 0 7\n", 2, 9},  // a part, with variables
+      {"quad-tricky.ttf", "move 10 0\nmove nosuchvalue 0\n", 0, -1},       // fails on the first glyph
+      {"cubic-tricky.otf", "move 10 -4\n", 0, -1},                          // cubic outlines with hints
+      {"cubic-tricky.otf", "move [glyph] 0\nmove 0 q\n", 1, 3},            // fails there too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + ": " + c.moves);
+    RunState got[2];
+    for (const int k : {0, 1}) {
+      // then the same moves with a command that changes nothing: every glyph takes every step
+      std::ofstream(dir / "actions" / "moves.atn", std::ios::binary) << c.moves << (k == 0 ? "" : "origin 0 0\n");
+      load(zelktest::fontPath(c.font).string());
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(ACTION::ONLYMOVES("moves"), k == 0);
+      DIABASE::ACTIONDATA.FIRST = uint16_t(c.first);
+      if (c.last >= 0) DIABASE::ACTIONDATA.LAST = uint16_t(c.last);
+      ZELK3::GGG = 2;
+      ASSERT_TRUE(ZELK3::GETGLYPH(2));
+      ZELK3::SAVEUNDO();
+      zelktest::clearMessages();
+      DIABASE::ACTIONDATA.LASTACTION = "moves";
+      const bool done = ZELK3::DOGLOBAL(12, "Running...");
+      got[k] = RunState::now(done);
+    }
+    expectSame(got[0], got[1]);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Glyph names of a run over many glyphs (TTHMOD::TRUNNAMES): the names GETPSNAMEEX gives, and at
-// the end the block buffers and the naming state as the same GETPSNAMEEX calls leave them.
+// the end the block buffers and the naming state as the same GETPSNAMEEX calls leave them, also
+// when some calls are only counted (note).
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,18 @@ TEST_F(RunNames, SameNamesAndStateAsOneLookupPerGlyph) {
     }
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(namingState() == after);
+    // calls only counted (the run does not read the names), or some counted and some looked up
+    for (const int every : {1, 3}) {
+      scribble();
+      {
+        TTHMOD::TRUNNAMES names;
+        for (size_t k = 0; k < calls.size(); ++k) {
+          if (k % size_t(every) == 0) names.note(calls[k].first, calls[k].second);
+          else names.name(calls[k].first, calls[k].second);
+        }
+      }
+      EXPECT_TRUE(namingState() == after) << "every " << every;
+    }
   }
 }
 
