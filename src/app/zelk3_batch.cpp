@@ -227,16 +227,31 @@ void failedRun(const std::string& message) {
 
 }  // namespace
 
-std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) {
+namespace {
+
+// The (composite, component) pairs among the glyphs of a run, by place: the components of the
+// glyph at place i are at the places after[firstAfter[i] .. firstAfter[i + 1]), in the order they
+// are listed; before[j] counts the pairs whose component is at place j. duplicates: a glyph is
+// listed more than once.
+struct TORDERGRAPH {
+  std::vector<size_t> firstAfter, after, before;
+  bool duplicates = false;
+};
+
+TORDERGRAPH orderGraph(const std::vector<int32_t>& glyphs) {
   const size_t n = glyphs.size();
+  TORDERGRAPH graph;
   // the place of each glyph (its first, when it is listed twice); glyphs are 1-based
   // (a component is glyph 1 to 65,536; no other number can be one)
   constexpr size_t NONE = SIZE_MAX;
   int32_t top = 0;
   for (const int32_t g : glyphs) top = std::max(top, std::min<int32_t>(g, 65536));
   std::vector<size_t> at(size_t(top) + 1, NONE);
-  for (size_t i = 0; i < n; ++i)
-    if (glyphs[i] >= 1 && size_t(glyphs[i]) < at.size() && at[size_t(glyphs[i])] == NONE) at[size_t(glyphs[i])] = i;
+  for (size_t i = 0; i < n; ++i) {
+    if (glyphs[i] < 1 || size_t(glyphs[i]) >= at.size()) continue;
+    if (at[size_t(glyphs[i])] == NONE) at[size_t(glyphs[i])] = i;
+    else graph.duplicates = true;
+  }
   // (composite, component) pairs by place, in the order the components are listed
   std::vector<std::pair<size_t, size_t>> edges;
   for (size_t i = 0; i < n; ++i) {
@@ -246,19 +261,23 @@ std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) {
       edges.emplace_back(i, at[g]);
     }
   }
-  if (edges.empty()) return glyphs;
-  // the components after each composite, in the order of the pairs
-  std::vector<size_t> firstAfter(n + 1, 0), after(edges.size());
-  std::vector<size_t> before(n, 0);
+  graph.firstAfter.assign(n + 1, 0);
+  graph.after.resize(edges.size());
+  graph.before.assign(n, 0);
   for (const auto& [i, j] : edges) {
-    ++firstAfter[i + 1];
-    ++before[j];
+    ++graph.firstAfter[i + 1];
+    ++graph.before[j];
   }
-  for (size_t i = 0; i < n; ++i) firstAfter[i + 1] += firstAfter[i];
-  {
-    std::vector<size_t> fill(firstAfter.begin(), firstAfter.end() - 1);
-    for (const auto& [i, j] : edges) after[fill[i]++] = j;
-  }
+  for (size_t i = 0; i < n; ++i) graph.firstAfter[i + 1] += graph.firstAfter[i];
+  std::vector<size_t> fill(graph.firstAfter.begin(), graph.firstAfter.end() - 1);
+  for (const auto& [i, j] : edges) graph.after[fill[i]++] = j;
+  return graph;
+}
+
+std::vector<int32_t> composedFirst(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph) {
+  if (graph.after.empty()) return glyphs;
+  const size_t n = glyphs.size();
+  std::vector<size_t> before = graph.before;
   std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
   for (size_t i = 0; i < n; ++i)
     if (before[i] == 0) ready.push(i);
@@ -270,14 +289,43 @@ std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) {
     ready.pop();
     order.push_back(glyphs[i]);
     placed[i] = true;
-    for (size_t e = firstAfter[i]; e < firstAfter[i + 1]; ++e)
-      if (--before[after[e]] == 0) ready.push(after[e]);
+    for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e)
+      if (--before[graph.after[e]] == 0) ready.push(graph.after[e]);
   }
   // components that refer to each other (a malformed font) keep their place
   for (size_t i = 0; i < n; ++i)
     if (!placed[i]) order.push_back(glyphs[i]);
   return order;
 }
+
+// Another order with every composite before its components, which walks the glyph store forward:
+// passes over the places in turn, each taking every glyph whose composites are all taken; the
+// glyph at place end comes last. Empty when there is no such order (components that refer to each
+// other, or components of that glyph among the glyphs).
+std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph, size_t end) {
+  const size_t n = glyphs.size();
+  if (end >= n || graph.firstAfter[end] != graph.firstAfter[end + 1]) return {};
+  std::vector<size_t> before = graph.before;
+  std::vector<bool> placed(n, false);
+  std::vector<int32_t> order;
+  order.reserve(n);
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (placed[i] || before[i] != 0 || i == end) continue;
+      order.push_back(glyphs[i]);
+      placed[i] = more = true;
+      for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e) --before[graph.after[e]];
+    }
+  }
+  if (before[end] != 0 || order.size() + 1 != n) return {};
+  order.push_back(glyphs[end]);
+  return order;
+}
+
+}  // namespace
+
+std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) { return composedFirst(glyphs, orderGraph(glyphs)); }
 
 bool DOGLOBAL(int32_t op, const std::string& status) {
   // unknown operations run nothing
@@ -351,7 +399,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     OPENBARE = conversion;
     if (first != last) CLEARUNDO();
     // op 12: the glyphs of the range or the group, composites before their components
-    std::vector<int32_t> glyphs;
+    std::vector<int32_t> listed, glyphs;
+    TORDERGRAPH graph;
     if (op == 12) {
       for (int32_t i = first; i <= last; ++i) {
         int32_t g = i;
@@ -360,9 +409,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
           if (found == 0) continue;
           g = 1 + found;
         }
-        if (g >= 1 && g <= TTHMOD::NUMGLYPHS) glyphs.push_back(g);
+        if (g >= 1 && g <= TTHMOD::NUMGLYPHS) listed.push_back(g);
       }
-      glyphs = ACTIONORDER(glyphs);
+      graph = orderGraph(listed);
+      glyphs = composedFirst(listed, graph);
       first = 1;
       last = int32_t(glyphs.size());
       multiple = glyphs.size() > 1;
@@ -374,6 +424,28 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // the undo at its end) and keep the menus as CMENUPROG left them.
     const bool moves = tidyAction && multiple && COLOURKIND() == 0 && !FONTHASVARIATIONS() && !COLOURON &&
                        ACTION::ONLYMOVES(a.LASTACTION);
+    // Moves by whole numbers, which cannot fail, move every glyph alike whichever ran before, so
+    // long as each composite runs before its components (it is composed from them as stored) and
+    // no glyph runs twice; what a run leaves beyond the glyphs is what its last glyph leaves,
+    // and the glyph names are counted in the order above. Without the kerning window (it takes
+    // the glyph opened before) and linked metrics (a stored glyph changes others), the glyphs
+    // then run in an order that walks the glyph store forward, the last one last: the store
+    // moves no more than that walk does.
+    std::vector<int32_t> visit;
+    const bool linkedMetrics = ZELK3H::METRICS.FIXEDPITCH == 0 && (ZELK3H::METRICS.LINKEDMETRICS & 1) != 0;
+    if (moves && !KERNON && !linkedMetrics && !graph.duplicates && ACTION::PLAINMOVES(a.LASTACTION)) {
+      const auto end = size_t(std::find(listed.begin(), listed.end(), glyphs.back()) - listed.begin());
+      visit = sweptOrder(listed, graph, end);
+    }
+    const bool swept = !visit.empty();
+    if (swept) {
+      for (size_t k = 0; k + 1 < glyphs.size(); ++k) {
+        const auto n = uint16_t(glyphs[k] - 1);
+        names.note(n, codes[n]);
+      }
+    } else {
+      visit = glyphs;
+    }
     for (int32_t i = first; i <= last; ++i) {
       // 6.1
       const double share = last <= first ? 100.0 : 100.0 * (i - first) / (last - first);
@@ -386,7 +458,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         if (TTHMOD::NUMGLYPHS != before) lastOpened = TTHMOD::NUMGLYPHS;
         continue;
       }
-      const int32_t g = op == 12 ? glyphs[size_t(i - 1)] : i;
+      const int32_t g = op == 12 ? visit[size_t(i - 1)] : i;
       if (op == 1 && !quadStoresGlyph(uint16_t(g - 1)) && passUnopened(uint16_t(g - 1))) {
         LASTGLYPH = GGG = lastOpened = g;
         continue;
@@ -429,8 +501,11 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       // a cheap glyph was opened bare and took no undo snapshot; the moves do not read its name
       const bool cheap = moves && i != last;
       std::string name;
-      if (cheap) names.note(n, codes[n]);
-      else name = tidyAction ? names.name(n, codes[n]) : glyphName(n);
+      if (cheap) {
+        if (!swept) names.note(n, codes[n]);
+      } else {
+        name = tidyAction ? names.name(n, codes[n]) : glyphName(n);
+      }
       const int32_t result = ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
         // the run ends on this glyph: it is opened again with every step for the undo snapshot

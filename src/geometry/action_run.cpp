@@ -183,6 +183,24 @@ bool ONLYMOVES(const std::string& action) {
   return onlyCommands(action, moves);
 }
 
+bool PLAINMOVES(const std::string& action) {
+  const std::string* text = keptText(ACTIONFILE(action));
+  if (text == nullptr) return false;
+  std::istringstream in(*text);
+  std::string line;
+  bool tooLong = false;
+  uint32_t lines = 0;
+  OTDRES::TITEMS items;
+  while (readLine(in, line, tooLong)) {
+    if (tooLong || ++lines > MAXLINES) return false;
+    items.clear();
+    if (OTDRES::READITEMS(line, items) == 0 || items[1].empty() || items[1][0] == '#') continue;
+    if (!OTDRES::ISITEM(items[1], "move") || items.count != 3 || !ISWHOLEITEM(items[2]) || !ISWHOLEITEM(items[3]))
+      return false;
+  }
+  return true;
+}
+
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {
   NODESUNIT::TNODES& rec = USEMODE == 2 ? NODESUNIT::NODESCLIP : outline;
   // the outline before the transformation, in a record kept for the next glyph of a run

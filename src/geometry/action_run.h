@@ -76,6 +76,11 @@ bool LEAVESNOSTALESLOTS(const std::string& action);
 // cannot be read.
 bool ONLYMOVES(const std::string& action);
 
+// Whether the action is read once for a run (KEEPACTIONFILES) and every command of it is "move"
+// with two whole numbers, in lines RUNACTION reads without failing: a run of it cannot fail, and
+// it moves every outline by the same amounts whatever was run before.
+bool PLAINMOVES(const std::string& action);
+
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);
 // Reverses every contour (in scope 1 the selected ones). Always 0.

@@ -76,6 +76,13 @@ int32_t ITEMVALUE(const std::string& item, int16_t& value) {
   return error;
 }
 
+bool ISWHOLEITEM(const std::string& item) {
+  const std::string t = MATHEV::TRIM(item);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') return false;
+  int64_t n = 0;
+  return wholeNumber(t, n);
+}
+
 int16_t SETVAR(NODESUNIT::TNODES& outline, const std::string& item, int16_t value) {
   const std::string name = MATHEV::TRIM(item);
   auto& vs = MATHEV::VS;

@@ -15,6 +15,8 @@ extern std::string ACTIONERROR;
 // 0 when the item is a valid value (a whole number, "$"/"0x" hexadecimal, a variable or a
 // bracketed expression), non-zero otherwise (value untouched for a bad expression).
 int32_t ITEMVALUE(const std::string& item, int16_t& value);
+// Whether ITEMVALUE takes the item as a whole number (no variable, no expression).
+bool ISWHOLEITEM(const std::string& item);
 // Assigns a variable: 0 assigned, 1 the outline was moved, 2 not a settable name.
 int16_t SETVAR(NODESUNIT::TNODES& outline, const std::string& name, int16_t value);
 // Bounds and metric lines of the outline, and the font's measures, into the variables.

@@ -146,20 +146,27 @@ TEST_F(ActionRunsOnRealFonts, ActionsOfOtherCommandsOpenOnWhollyClearedRecords) 
   ACTION::ATHISPATH = dir.string();
   const struct {
     const char* text;
-    bool tidy, moves;
+    bool tidy, moves, plain;
   } cases[] = {
-      {"move 1 2\n", true, true},
-      {"\n# note\nREMOVEOVERLAP\r\nMove 0 1\n", true, false},
-      {"# note\r\nMOVE [xmin] 1\r\n\nmove 0 1", true, true},
-      {"move 1 2\nstroke 20\n", false, false},
-      {"move 1 2\norigin 0 0\n", false, false},
-      {"do other\n", false, false},
-      {"", true, true},
+      {"move 1 2\n", true, true, true},
+      {"\n# note\nREMOVEOVERLAP\r\nMove 0 1\n", true, false, false},
+      {"# note\r\nMOVE [xmin] 1\r\n\nmove 0 1", true, true, false},
+      {"move xmin 1\n", true, true, false},
+      {"move 1\n", true, true, false},
+      {"move 1 2 3\n", true, true, false},
+      {"move  -7   $1F\r\nMOVE 0x10 +3\n", true, true, true},
+      {"move 1 2\nstroke 20\n", false, false, false},
+      {"move 1 2\norigin 0 0\n", false, false, false},
+      {"do other\n", false, false, false},
+      {"", true, true, true},
   };
   for (const auto& c : cases) {
     std::ofstream(dir / "actions" / "probe.atn", std::ios::binary) << c.text;
     EXPECT_EQ(ACTION::LEAVESNOSTALESLOTS("probe"), c.tidy) << c.text;
     EXPECT_EQ(ACTION::ONLYMOVES("probe"), c.moves) << c.text;
+    EXPECT_FALSE(ACTION::PLAINMOVES("probe")) << "outside a run: " << c.text;
+    const ACTION::KEEPACTIONFILES keep;
+    EXPECT_EQ(ACTION::PLAINMOVES("probe"), c.plain) << c.text;
   }
   EXPECT_FALSE(ACTION::LEAVESNOSTALESLOTS("no-such-action"));
   EXPECT_FALSE(ACTION::ONLYMOVES("no-such-action"));
@@ -249,6 +256,8 @@ TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
     int first, last;  // the range run (last -1: to the last glyph)
   } cases[] = {
       {"quad-tricky.ttf", "move 10 0\n", 0, -1},                            // composites of composites
+      {"quad-tricky.ttf", "move 10 0\nMove $10 -0x3\n", 3, -1},
+      {"DejaVuSans.ttf", "move 10 0\n", 0, 700},                            // many composites
       {"quad-tricky.ttf", "# shifted\nMOVE -3 [xmin/2]\nmove 0 7\n", 2, 9},  // a part, with variables
       {"quad-tricky.ttf", "move 10 0\nmove nosuchvalue 0\n", 0, -1},       // fails on the first glyph
       {"cubic-tricky.otf", "move 10 -4\n", 0, -1},                          // cubic outlines with hints
