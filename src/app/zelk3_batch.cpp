@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <queue>
 #include <unordered_map>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
@@ -438,7 +440,11 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       visit = sweptOrder(listed, graph, end);
     }
     const bool swept = !visit.empty();
+    // then no glyph is stored before every composite made of it has run: a component's outline
+    // is decoded once for all of them
+    std::optional<TTHMOD::ComponentOutlines> keepComponents;
     if (swept) {
+      keepComponents.emplace();
       for (size_t k = 0; k + 1 < glyphs.size(); ++k) {
         const auto n = uint16_t(glyphs[k] - 1);
         names.note(n, codes[n]);

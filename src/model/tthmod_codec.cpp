@@ -2,6 +2,7 @@
 #include "model/tthmod_codec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,15 +104,20 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
 bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t size) {
   zelk::ByteReader r(data, size);
   const int n = temp.NUMCONTOURS;
-  std::vector<std::vector<uint8_t>> flags(n + 1);
+  // kept from glyph to glyph with their buffers
+  thread_local std::vector<std::vector<uint8_t>> flags;
+  thread_local std::vector<std::vector<TPOINT>> pts;
+  flags.resize(size_t(n) + 1);
   for (int k = 1; k <= n; ++k) {
     const uint16_t cnt = r.u16le();
-    flags[k] = r.vec(cnt);
-    if (!r.ok()) return false;
+    if (!r.ok() || !r.has(cnt)) return false;
+    flags[k].assign(data + r.pos(), data + r.pos() + cnt);
+    r.skip(cnt);
     temp.CONTOURPOINTS[k] = cnt;
   }
-  std::vector<std::vector<TPOINT>> pts(n + 1);
+  pts.resize(size_t(n) + 1);
   for (int k = 1; k <= n; ++k) {
+    pts[k].clear();
     if (!r.has(8 * flags[k].size())) return false;
     for (size_t i = 0; i < flags[k].size(); ++i) {
       const int32_t x = r.s32le();
@@ -242,15 +248,20 @@ bool addDot(TNODES& r, int32_t x, int32_t y) {
 }
 
 // The encoded TrueType points of one outline: per contour its flag bytes, then every position.
+// The TrueType form of an outline: each contour's flag bytes (counts[k] of them, in turn in
+// flags) and every point. A form kept from glyph to glyph keeps its buffers.
 struct TTForm {
-  std::vector<std::vector<uint8_t>> flags;
+  std::vector<uint32_t> counts;
+  std::vector<uint8_t> flags;
   std::vector<TPOINT> points;
 };
 
-TTForm encodeTrueType(const TNODES& nd, bool fileForm) {
-  TTForm f;
+void encodeTrueType(const TNODES& nd, bool fileForm, TTForm& f) {
+  f.counts.clear();
+  f.flags.clear();
+  f.points.clear();
   for (int k = 1; k <= nd.NumContours; ++k) {
-    std::vector<uint8_t> fl;
+    const size_t before = f.flags.size();
     const int s = nd.ContourStart[k], cnt = nd.ContourCount[k];
     if (cnt > 0 && s >= 1 && s + cnt - 1 <= MAXPOINTS) {
       const int closing = s + cnt - 1;
@@ -266,20 +277,39 @@ TTForm encodeTrueType(const TNODES& nd, bool fileForm) {
       }
       for (int j = 0; j < c; ++j) {
         const int i = s + j;
-        if (TTHMOD::ONNODE(nd, i) || (fileForm && j == 0)) { fl.push_back(1); f.points.push_back(nd.Points[i]); }
-        if (TTHMOD::OFFPOINT(nd, i) && !(impliedStart && j >= c - 1)) { fl.push_back(0); f.points.push_back(nd.QControl[i]); }
+        if (TTHMOD::ONNODE(nd, i) || (fileForm && j == 0)) { f.flags.push_back(1); f.points.push_back(nd.Points[i]); }
+        if (TTHMOD::OFFPOINT(nd, i) && !(impliedStart && j >= c - 1)) { f.flags.push_back(0); f.points.push_back(nd.QControl[i]); }
       }
     }
-    f.flags.push_back(std::move(fl));
+    f.counts.push_back(static_cast<uint32_t>(f.flags.size() - before));
   }
-  return f;
 }
 
-std::vector<uint8_t> ttBytes(const TTForm& f) {
-  zelk::ByteWriter w;
-  for (const auto& fl : f.flags) { w.u16le(static_cast<uint16_t>(fl.size())); w.append(fl.data(), fl.size()); }
-  for (const auto& p : f.points) { w.u32le(static_cast<uint32_t>(p.x)); w.u32le(static_cast<uint32_t>(p.y)); }
-  return std::move(w.buffer());
+void ttBytes(const TTForm& f, std::vector<uint8_t>& out) {
+  out.resize(2 * f.counts.size() + f.flags.size() + 8 * f.points.size());
+  uint8_t* w = out.data();
+  size_t flag = 0;
+  for (const uint32_t n : f.counts) {
+    zelk::putLE16(w, static_cast<uint16_t>(n));
+    if (n > 0) std::memcpy(w + 2, f.flags.data() + flag, n);
+    w += 2 + n;
+    flag += n;
+  }
+  for (const TPOINT& p : f.points) {
+    zelk::putLE32(w, static_cast<uint32_t>(p.x));
+    zelk::putLE32(w + 4, static_cast<uint32_t>(p.y));
+    w += 8;
+  }
+}
+
+// The form and the bytes of the glyph being stored, kept for the next one.
+TTForm& storeForm() {
+  static TTForm f;
+  return f;
+}
+std::vector<uint8_t>& storeBytes() {
+  static std::vector<uint8_t> b;
+  return b;
 }
 
 void setSimpleRecord(const TNODES& nd, TGLYPHDATA& data, uint32_t points, uint32_t length) {
@@ -573,11 +603,13 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
 
 uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
   if (nd.IsCubic) return WRITEPSTOMEM(nd, data, write);
-  const TTForm f = encodeTrueType(nd, false);
+  TTForm& f = storeForm();
+  encodeTrueType(nd, false, f);
   const uint32_t P = static_cast<uint32_t>(f.points.size());
   const uint32_t length = 8 * P + 1 + 2u * nd.NumContours + P;
   if (write) {
-    const std::vector<uint8_t> b = ttBytes(f);
+    std::vector<uint8_t>& b = storeBytes();
+    ttBytes(f, b);
     UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
   }
   setSimpleRecord(nd, data, P, length);
@@ -585,9 +617,11 @@ uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
 }
 
 uint32_t WRITENODES2FILE(std::FILE* file, const TNODES& nd, TGLYPHDATA& data) {
-  const TTForm f = encodeTrueType(nd, true);
+  TTForm f;
+  encodeTrueType(nd, true, f);
   const uint32_t P = static_cast<uint32_t>(f.points.size());
-  const std::vector<uint8_t> b = ttBytes(f);
+  std::vector<uint8_t> b;
+  ttBytes(f, b);
   if (!b.empty() && std::fwrite(b.data(), 1, b.size(), file) != b.size()) return 0;
   const uint32_t length = 8 * P + 1 + 2u * nd.NumContours + P;
   setSimpleRecord(nd, data, P, length);
