@@ -5,6 +5,8 @@
 // The peer's row carries "x_faster": FontForge's time over this program's.
 // With ZELK_COMMANDS_SAVE=DIR the font after each command is also saved (untimed) as
 // DIR/<command>.otf and, without cubic outlines, DIR/<command>.ttf, so that two builds can be compared byte for byte.
+// ZELK_COMMANDS_FONT=FILE runs the commands on another font, ZELK_COMMANDS_MOVE=TEXT makes TEXT the
+// action of the "move" row (for such comparisons).
 //
 //   Delete glyphs, the last glyph       FontForge: removeGlyph of the last glyph
 //   Convert to PS curves                layer "Fore" made cubic
@@ -45,7 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kFont = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
+const std::string kDejaVu = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
+const std::string kFont = std::getenv("ZELK_COMMANDS_FONT") ? std::getenv("ZELK_COMMANDS_FONT") : kDejaVu;
 
 std::map<std::string, double>& zelkSeconds() {
   static std::map<std::string, double> m;
@@ -89,11 +92,11 @@ bool openFresh() {
     ZELKMAIN::CloseClicked();
   }
   nextAnswer = WINDOWS2::IDYES;
-  const fs::path copy = workDir() / "DejaVuSans.ttf";
+  const fs::path copy = workDir() / fs::path(kFont).filename();
   fs::copy_file(kFont, copy, fs::copy_options::overwrite_existing);
   ZELK3::OPENDIALOG = [copy](ZELK3::TFILEDIALOG&) { return copy.string(); };
   w.DISPATCH("OpenClicked");
-  return ZELK3::FOPEN && TTHMOD::NUMGLYPHS > 6000;
+  return ZELK3::FOPEN && TTHMOD::NUMGLYPHS > (kFont == kDejaVu ? 6000 : 1);
 }
 
 // Presses OK in the next modal dialog once it shows.
@@ -121,7 +124,7 @@ void runCommand(benchmark::State& state, const std::string& key, const std::func
   double total = 0;
   for (auto _ : state) {
     if (!openFresh()) {
-      state.SkipWithError("DejaVuSans.ttf did not open");
+      state.SkipWithError((kFont + " did not open").c_str());
       return;
     }
     if (prepare) prepare();
@@ -177,7 +180,8 @@ void BM_ActionRemoveOverlap(benchmark::State& state) {
 }
 
 void BM_ActionMove(benchmark::State& state) {
-  writeAction("benchmove", "move 10 0\n");
+  const char* text = std::getenv("ZELK_COMMANDS_MOVE");
+  writeAction("benchmove", text ? text : "move 10 0\n");
   runCommand(state, "move", nullptr, [] { runAction("benchmove"); });
 }
 

@@ -121,10 +121,12 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   }
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1.-2. decode the store entry with its hints
-  NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
-  HCOUNT = 0;
   // a conversion stores no hints (the glyph it stores has changed)
   const bool bare = openBare();
+  // only COMPOSECOLOURCOMPOSITE fills it: from the second glyph of a bare run on (which calls it
+  // only with the colour window shown) it is clear already
+  if (!(OPENTIDY && bare && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
+  HCOUNT = 0;
   if (OPENTIDY) {
     NODESUNIT::CLEARNODES(NODES);
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);

@@ -183,7 +183,7 @@ struct RunState {
   int32_t glyph = 0, lastGlyph = 0, undoCon = 0, undoPoi = 0, undos = 0, redos = 0, psLast = 0;
   uint16_t rangeFound = 0;
   std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes(), undo = NODESUNIT::newNodes(),
-                                     base = NODESUNIT::newNodes();
+                                     base = NODESUNIT::newNodes(), colour = NODESUNIT::newNodes();
   OHINT::TOHINTHEAD hints;
   std::array<std::string, ZELK3H::MAXRANGEBUFFER + 1> names;
   std::map<int32_t, ZELK3::TITEMSTATE> items;
@@ -211,6 +211,7 @@ struct RunState {
     *r.nodes = NODES;
     *r.undo = ZELK3::NODESUNDO;
     *r.base = NODESUNIT::BASENODES;
+    *r.colour = NODESUNIT::COLOURNODES;
     r.hints = OHINT::OHINTHEAD;
     r.names = ZELK3H::RANGEBUFFER;
     r.items = ZELK3::MENUSTATE.items;
@@ -241,6 +242,7 @@ void expectSame(const RunState& a, const RunState& b) {
   EXPECT_TRUE(*a.nodes == *b.nodes);
   EXPECT_TRUE(*a.undo == *b.undo);
   EXPECT_TRUE(*a.base == *b.base);
+  EXPECT_TRUE(*a.colour == *b.colour);
   EXPECT_TRUE(a.hints == b.hints);
   EXPECT_TRUE(a.names == b.names);
   EXPECT_TRUE(a.items == b.items);
