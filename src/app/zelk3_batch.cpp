@@ -434,8 +434,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // then run in an order that walks the glyph store forward, the last one last: the store
     // moves no more than that walk does.
     std::vector<int32_t> visit;
+    ACTION::TPLAINMOVES plan;
     const bool linkedMetrics = ZELK3H::METRICS.FIXEDPITCH == 0 && (ZELK3H::METRICS.LINKEDMETRICS & 1) != 0;
-    if (moves && !KERNON && !linkedMetrics && !graph.duplicates && ACTION::PLAINMOVES(a.LASTACTION)) {
+    if (moves && !KERNON && !linkedMetrics && !graph.duplicates && ACTION::PLAINMOVES(a.LASTACTION, &plan)) {
       const auto end = size_t(std::find(listed.begin(), listed.end(), glyphs.back()) - listed.begin());
       visit = sweptOrder(listed, graph, end);
     }
@@ -512,7 +513,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       } else {
         name = tidyAction ? names.name(n, codes[n]) : glyphName(n);
       }
-      const int32_t result = ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
+      // such moves need not be read again for each glyph
+      const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n)
+                                            : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
         // the run ends on this glyph: it is opened again with every step for the undo snapshot
         // the failure restores (the outline the failed run left is not read)

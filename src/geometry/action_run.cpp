@@ -16,6 +16,7 @@
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
+#include "model/zelk3h_records.h"
 #include "variation/interpolate_masters.h"
 #include "variation/varimod_model.h"
 
@@ -183,22 +184,57 @@ bool ONLYMOVES(const std::string& action) {
   return onlyCommands(action, moves);
 }
 
-bool PLAINMOVES(const std::string& action) {
+bool PLAINMOVES(const std::string& action, TPLAINMOVES* plan) {
   const std::string* text = keptText(ACTIONFILE(action));
   if (text == nullptr) return false;
   std::istringstream in(*text);
   std::string line;
   bool tooLong = false;
-  uint32_t lines = 0;
+  TPLAINMOVES found;
   OTDRES::TITEMS items;
   while (readLine(in, line, tooLong)) {
-    if (tooLong || ++lines > MAXLINES) return false;
+    if (tooLong || ++found.lines > MAXLINES) return false;
     items.clear();
     if (OTDRES::READITEMS(line, items) == 0 || items[1].empty() || items[1][0] == '#') continue;
     if (!OTDRES::ISITEM(items[1], "move") || items.count != 3 || !ISWHOLEITEM(items[2]) || !ISWHOLEITEM(items[3]))
       return false;
+    int16_t dx = 0, dy = 0;
+    ITEMVALUE(items[2], dx);
+    ITEMVALUE(items[3], dy);
+    found.moves.push_back({dx, dy});
   }
+  if (plan) *plan = std::move(found);
   return true;
+}
+
+int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph) {
+  // RUNACTION's steps 1 to 3
+  outline.Changed = 1;
+  NESTCOUNT = NESTBUDGET;
+  ACTIONERROR = "OK";
+  USEMODE = 0;
+  AORIGIN = {0, 0};
+  AMATRIX = {0, 0, 0, 0};
+  MATHEV::VS = MATHEV::TVARS{};
+  linesRead = plan.lines;
+  // the bounds and variables each move sets again (cmdMove: scope 0, no master selected)
+  for (const NODESUNIT::TPOINT& m : plan.moves) {
+    outline.NumComponents = 0;
+    NODESUNIT::TRANSALLNODES(outline, int16_t(m.x), int16_t(m.y), ZELK3H::VARSEL);
+  }
+  outline.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(outline);
+  INITVARS(outline);
+  INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
+  // steps 7 and 8
+  ACTIONCLIP = NODESUNIT::NODESCLIP.NumContours > 0 ? 1 : 0;
+  if (VARIMOD::GLYPHHASMASTER(glyph) && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, outline) != 0) {
+    ACTIONERROR =
+        "Action caused variation incompatibility in variable glyph.\n\r"
+        "eg. The number of points was change by the Action,\n\r"
+        "or the glyph was converted to PostScript curves.";
+    return RESULT_VARIATION;
+  }
+  return RESULT_OK;
 }
 
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "geometry/action_vars.h"
 #include "model/nodesunit_record.h"
@@ -76,10 +77,20 @@ bool LEAVESNOSTALESLOTS(const std::string& action);
 // cannot be read.
 bool ONLYMOVES(const std::string& action);
 
+// The moves of an action PLAINMOVES takes: (dx, dy) of each command in turn, and the lines read.
+struct TPLAINMOVES {
+  std::vector<NODESUNIT::TPOINT> moves;
+  uint32_t lines = 0;
+};
 // Whether the action is read once for a run (KEEPACTIONFILES) and every command of it is "move"
 // with two whole numbers, in lines RUNACTION reads without failing: a run of it cannot fail, and
-// it moves every outline by the same amounts whatever was run before.
-bool PLAINMOVES(const std::string& action);
+// it moves every outline by the same amounts whatever was run before. plan (when given) receives
+// the moves.
+bool PLAINMOVES(const std::string& action, TPLAINMOVES* plan = nullptr);
+// A top-level run of such an action on outline (NODESUNIT::NODES), glyph its 0-based index:
+// leaves the outline and the interpreter's state as RUNACTION(outline, action, 1, name, glyph)
+// does, without reading the action again, and gives what it gives.
+int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph);
 
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);

@@ -6,6 +6,7 @@
 // the session as the same moves with a command that changes nothing, which take every step.
 #include <cstdlib>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +23,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "geometry/action_run.h"
 #include "geometry/j_boolean.h"
+#include "geometry/mathev.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
 #include "model/ohint.h"
@@ -190,6 +192,11 @@ struct RunState {
   std::array<bool, ZELK3::NUMTOOLS + 1> tools{};
   std::vector<std::string> messages;
   std::string error;
+  MATHEV::TVARS vars;
+  int16_t clip = 0, scope = 0;
+  uint16_t nesting = 0;
+  NODESUNIT::TPOINT origin;
+  NODESUNIT::TTRANS matrix;
 
   static RunState now(bool done) {
     RunState r;
@@ -218,6 +225,12 @@ struct RunState {
     r.tools = ZELK3::MENUSTATE.toolEnabled;
     for (const auto& m : zelktest::quietMessages()) r.messages.push_back(m.text);
     r.error = ACTION::ACTIONERROR;
+    r.vars = MATHEV::VS;
+    r.clip = ACTION::ACTIONCLIP;
+    r.scope = ACTION::USEMODE;
+    r.nesting = ACTION::NESTCOUNT;
+    r.origin = ACTION::AORIGIN;
+    r.matrix = ACTION::AMATRIX;
     return r;
   }
 };
@@ -249,6 +262,59 @@ void expectSame(const RunState& a, const RunState& b) {
   EXPECT_EQ(a.tools, b.tools);
   EXPECT_EQ(a.messages, b.messages);
   EXPECT_EQ(a.error, b.error);
+  EXPECT_EQ(std::memcmp(&a.vars, &b.vars, sizeof a.vars), 0);  // the action's variables
+  EXPECT_EQ(a.clip, b.clip);
+  EXPECT_EQ(a.scope, b.scope);
+  EXPECT_EQ(a.nesting, b.nesting);
+  EXPECT_EQ(a.origin, b.origin);
+  EXPECT_TRUE(a.matrix.m11 == b.matrix.m11 && a.matrix.m12 == b.matrix.m12 && a.matrix.m21 == b.matrix.m21 &&
+              a.matrix.m22 == b.matrix.m22);
+}
+
+// Moves by whole numbers run from their plan leave every glyph's outline and the interpreter as
+// a run that reads the action does.
+TEST_F(ActionRunsOnRealFonts, PlannedMovesRunAsReadMoves) {
+  const char* const actions[] = {"move 10 0\n", "# c\r\nMOVE -3 7\nmove 1 $10\n", "", "# only\n",
+                                 "move 32767 0\nmove 32767 -32768\nmove 0x10 -$8\n"};
+  for (const char* font : {"quad-tricky.ttf", "cubic-tricky.otf"}) {
+    for (const char* text : actions) {
+      SCOPED_TRACE(std::string(font) + ": " + text);
+      load(zelktest::fontPath(font).string());
+      if (HasFatalFailure()) return;
+      std::ofstream(dir / "actions" / "plain.atn", std::ios::binary) << text;
+      const ACTION::KEEPACTIONFILES keep;
+      ACTION::TPLAINMOVES plan;
+      ASSERT_TRUE(ACTION::PLAINMOVES("plain", &plan));
+      for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n) {
+        const auto g = uint16_t(n - 1);
+        RunState got[2];  // the outline and the interpreter's state only
+        for (const int k : {0, 1}) {
+          ZELK3::GGG = n;
+          ASSERT_TRUE(ZELK3::GETGLYPH(n));
+          MATHEV::VS.gap = 99;  // what another run left
+          ACTION::USEMODE = 2;
+          const int32_t result = k == 0 ? ACTION::RUNPLAINMOVES(NODES, plan, g) : ACTION::RUNACTION(NODES, "plain", 1, "x", g);
+          EXPECT_EQ(result, 0);
+          *got[k].nodes = NODES;
+          got[k].vars = MATHEV::VS;
+          got[k].clip = ACTION::ACTIONCLIP;
+          got[k].scope = ACTION::USEMODE;
+          got[k].nesting = ACTION::NESTCOUNT;
+          got[k].origin = ACTION::AORIGIN;
+          got[k].error = ACTION::ACTIONERROR;
+        }
+        SCOPED_TRACE("glyph " + std::to_string(g));
+        EXPECT_TRUE(*got[0].nodes == *got[1].nodes);
+        EXPECT_EQ(std::memcmp(&got[0].vars, &got[1].vars, sizeof got[0].vars), 0);
+        EXPECT_EQ(got[0].clip, got[1].clip);
+        EXPECT_EQ(got[0].scope, got[1].scope);
+        EXPECT_EQ(got[0].nesting, got[1].nesting);
+        EXPECT_EQ(got[0].origin, got[1].origin);
+        EXPECT_EQ(got[0].error, got[1].error);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
