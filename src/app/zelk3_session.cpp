@@ -121,10 +121,12 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   }
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1.-2. decode the store entry with its hints
-  NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);  // only COMPOSECOLOURCOMPOSITE fills it
-  HCOUNT = 0;
   // a conversion stores no hints (the glyph it stores has changed)
   const bool bare = openBare();
+  // only COMPOSECOLOURCOMPOSITE fills the colour record, which a conversion without the colour
+  // window never calls: from its second glyph on, the record is clear already
+  if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
+  HCOUNT = 0;
   if (OPENTIDY) {
     NODESUNIT::CLEARNODES(NODES);
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
@@ -264,11 +266,12 @@ bool SAVEGLYPH(int32_t n) {
       return true;
     }
   }
-  // 2.-5. metrics, bounds, the store entry
-  S::UPDATEGROUPMETRICS(NODES, g, true);
+  // 2.-5. metrics, bounds, the store entry; the bounds, worked out once, are those the group
+  // metrics would work out again (nothing after moves a point)
+  setStoredBounds(NODES, NODES.IsCubic != 0);
+  S::UPDATEGROUPMETRICS(NODES, g, false);
   S::UPDATELINKEDMETRICS();
   EQUALISECOLOURMETRICS(NODES.OriginX, static_cast<uint16_t>(NODES.AdvanceX));
-  setStoredBounds(NODES, NODES.IsCubic != 0);
   TTHMOD::CLOSEGLYPH(NODES, g, true);
   // 6. the map shows the new outline
   if (CMAPON) S::REPAINTMAP();

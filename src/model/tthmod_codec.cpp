@@ -16,6 +16,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/tthmod_compose.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -555,6 +556,7 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   const uint32_t length = 1u + 4u * n + 24u * e;
   if (write) {
     zelk::ByteWriter w;
+    w.buffer().reserve(length);
     for (int k = 1; k <= n; ++k) w.u16le(nd.ContourStart[k]);
     for (int k = 1; k <= n; ++k) w.u16le(nd.ContourCount[k]);
     for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
@@ -599,6 +601,8 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   TGLYPHDATA& rec = GLYPHDATA[g];
   const uint16_t entry = static_cast<uint16_t>(g + 1);
   const auto& m = ZELK3H::METRICS;
+  // composites assembled from here on read the glyph as it is stored now
+  FORGETKEPTOUTLINE(g);
 
   // 1. clean-up of a simple outline
   if (nd.NumComponents == 0) {

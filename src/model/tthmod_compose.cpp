@@ -222,6 +222,10 @@ ComponentOutlines::~ComponentOutlines() {
   keptOutlines = nullptr;
 }
 
+void FORGETKEPTOUTLINE(uint16_t g) {
+  if (keptOutlines != nullptr) keptOutlines->byGlyph.erase(g);
+}
+
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
                 const TTUPLES* tuple) {
   std::vector<int32_t> active;
