@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,8 +54,10 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
   const int s = j;
   nd.ContourStart[k] = static_cast<uint16_t>(s);
   if (P == 0 || j >= MAXPOINTS) { nd.ContourCount[k] = 0; return; }  // no points, or no room left
-  auto p = [&](int l) -> const TPOINT& { return pts[(l - 1) % P]; };   // p[P+1] = p[1]
-  auto on = [&](int l) { return (onBits[(l - 1) % P] & 1) != 0; };
+  // l runs from 1 to P + 1: p[P+1] = p[1]
+  auto at = [P](int l) { return l > P ? l - 1 - P : l - 1; };
+  auto p = [&](int l) -> const TPOINT& { return pts[at(l)]; };
+  auto on = [&](int l) { return (onBits[at(l)] & 1) != 0; };
   for (int l = 1; l <= P + 1 && j < MAXPOINTS; ++l) {
     nd.Points[j] = {};
     nd.PointFlags[j] = 0;
@@ -114,6 +117,7 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t siz
   std::vector<std::vector<TPOINT>> pts(n + 1);
   for (int k = 1; k <= n; ++k) {
     if (!r.has(8 * flags[k].size())) return false;
+    pts[k].reserve(flags[k].size());
     for (size_t i = 0; i < flags[k].size(); ++i) {
       const int32_t x = r.s32le();
       pts[k].push_back({x, r.s32le()});
@@ -278,6 +282,9 @@ TTForm encodeTrueType(const TNODES& nd, bool fileForm) {
 
 std::vector<uint8_t> ttBytes(const TTForm& f) {
   zelk::ByteWriter w;
+  size_t size = 8 * f.points.size();
+  for (const auto& fl : f.flags) size += 2 + fl.size();
+  w.buffer().reserve(size);
   for (const auto& fl : f.flags) { w.u16le(static_cast<uint16_t>(fl.size())); w.append(fl.data(), fl.size()); }
   for (const auto& p : f.points) { w.u32le(static_cast<uint32_t>(p.x)); w.u32le(static_cast<uint32_t>(p.y)); }
   return std::move(w.buffer());
@@ -449,28 +456,7 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
   nd.Bounds = rec.box();
 }
 
-void CLEARDECODED(TNODES& r) {
-  int end = r.NumPoints;
-  const int contours = std::min<int>(r.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
-  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
-  const size_t n = static_cast<size_t>(std::min(end + 2, MAXPOINTS + 1));
-  std::fill_n(r.Points.begin(), n, TPOINT{});
-  std::fill_n(r.Control2.begin(), n, TPOINT{});
-  std::fill_n(r.Control1.begin(), n, TPOINT{});
-  std::fill_n(r.QControl.begin(), n, TPOINT{});
-  std::fill_n(r.PointFlags.begin(), n, uint8_t{0});
-  std::fill_n(r.PointHint.begin(), n, uint16_t{0});
-  r.ContourStart.fill(0);
-  r.ContourCount.fill(0);
-  r.ContourTag.fill(0);
-  r.Components.fill(NODESUNIT::TCOMP{});
-  r.ComponentFlags.fill(0);
-  r.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
-  r.NumContours = r.NumComponents = r.NumPoints = 0;
-  r.OriginX = r.AdvanceX = 0;
-  r.Changed = r.IsCubic = 0;
-  r.Bounds = NODESUNIT::TBOUND{};
-}
+void CLEARDECODED(TNODES& r) { NODESUNIT::CLEARNODES(r); }
 
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   // Reads only what opening the glyph would read of its components (the entry's head and its
@@ -573,9 +559,14 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   return length;
 }
 
-uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
+namespace {
+
+// WRITENODES2 with the TrueType form of a quadratic outline encoded already (f), or not (null).
+uint32_t writeNodes2(const TNODES& nd, TGLYPHDATA& data, bool write, const TTForm* encoded) {
   if (nd.IsCubic) return WRITEPSTOMEM(nd, data, write);
-  const TTForm f = encodeTrueType(nd, false);
+  TTForm own;
+  if (encoded == nullptr) own = encodeTrueType(nd, false);
+  const TTForm& f = encoded ? *encoded : own;
   const uint32_t P = static_cast<uint32_t>(f.points.size());
   const uint32_t length = 8 * P + 1 + 2u * nd.NumContours + P;
   if (write) {
@@ -585,6 +576,10 @@ uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
   setSimpleRecord(nd, data, P, length);
   return length;
 }
+
+}  // namespace
+
+uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) { return writeNodes2(nd, data, write, nullptr); }
 
 uint32_t WRITENODES2FILE(std::FILE* file, const TNODES& nd, TGLYPHDATA& data) {
   const TTForm f = encodeTrueType(nd, true);
@@ -640,7 +635,11 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   const uint32_t L = rec.instructionLength();
   // 3. - 4. the new entry length, and the entry resized to it
   const uint32_t c = std::min<uint32_t>(nd.NumComponents, NODESUNIT::MAXCOMPONENTS);
-  const uint32_t length = c ? 1 + L + 18 * c : L + WRITENODES2(nd, rec, false);
+  // a simple quadratic outline is encoded once, for its length and its bytes
+  std::optional<TTForm> form;
+  if (!c && !nd.IsCubic) form = encodeTrueType(nd, false);
+  const TTForm* const encoded = form ? &*form : nullptr;
+  const uint32_t length = c ? 1 + L + 18 * c : L + writeNodes2(nd, rec, false, encoded);
   UNISTORE::USSELECT(entry);
   try {
     UNISTORE::USRESIZE(length);
@@ -684,7 +683,7 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
       UNISTORE::USWRITE(nd.Components[k].raw.data(), 18);
     contours = -1;
   } else {
-    WRITENODES2(nd, rec, true);
+    writeNodes2(nd, rec, true, encoded);
     contours = static_cast<int16_t>(nd.NumContours);
   }
   // 10.

@@ -2,6 +2,7 @@
 #include "model/tthmod_compose.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
 #include <memory>
 #include <unordered_map>
@@ -83,6 +84,7 @@ struct KeptOutline {
 
 struct KeptOutlines {
   std::unordered_map<uint16_t, KeptOutline> byGlyph;  // by glyph index (0-based)
+  std::bitset<65536> kept;                            // the glyphs byGlyph holds
 };
 thread_local KeptOutlines* keptOutlines = nullptr;
 
@@ -141,7 +143,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
     const uint16_t c = nodes.Components[i].glyph();
     ComponentSource src;
     const KeptOutline* kept = nullptr;
-    if (keptOutlines != nullptr && !moves) {
+    if (keptOutlines != nullptr && !moves && keptOutlines->kept.test(c)) {
       const auto it = keptOutlines->byGlyph.find(c);
       if (it != keptOutlines->byGlyph.end()) kept = &it->second;
     }
@@ -163,6 +165,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
         NODESUNIT::ADDALLCONTROLSN(*work);
       } else if (keptOutlines != nullptr) {
         keptOutlines->byGlyph.emplace(c, keep(*work));
+        keptOutlines->kept.set(c);
       }
       src = sourceOf(*work);
     }
@@ -223,7 +226,9 @@ ComponentOutlines::~ComponentOutlines() {
 }
 
 void FORGETKEPTOUTLINE(uint16_t g) {
-  if (keptOutlines != nullptr) keptOutlines->byGlyph.erase(g);
+  if (keptOutlines == nullptr || !keptOutlines->kept.test(g)) return;
+  keptOutlines->byGlyph.erase(g);
+  keptOutlines->kept.reset(g);
 }
 
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
