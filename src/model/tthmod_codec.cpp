@@ -541,13 +541,18 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;  // callers check CUBICSLOTSFIT first
   const uint32_t length = 1u + 4u * n + 24u * e;
   if (write) {
-    zelk::ByteWriter w;
-    w.buffer().reserve(length);
-    for (int k = 1; k <= n; ++k) w.u16le(nd.ContourStart[k]);
-    for (int k = 1; k <= n; ++k) w.u16le(nd.ContourCount[k]);
+    // the starts, the counts, then the positions and both controls of slots 1..e
+    thread_local std::vector<uint8_t> bytes;
+    bytes.resize(length - 1);
+    uint8_t* p = bytes.data();
+    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
+    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
     for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-      for (uint32_t i = 1; i <= e; ++i) { w.u32le(static_cast<uint32_t>((*arr)[i].x)); w.u32le(static_cast<uint32_t>((*arr)[i].y)); }
-    UNISTORE::USWRITE(w.buffer().data(), static_cast<uint32_t>(w.size()));
+      for (uint32_t i = 1; i <= e; ++i, p += 8) {
+        zelk::putLE32(p, static_cast<uint32_t>((*arr)[i].x));
+        zelk::putLE32(p + 4, static_cast<uint32_t>((*arr)[i].y));
+      }
+    UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
   data.setStoreLength(length);
   if (write) {
