@@ -194,8 +194,9 @@ bool rawConverts(const TGLYPHDATA& rec) {
   return rec.components() == 0 && n >= 1 && n <= MAXDECODECONTOURS;
 }
 
-// Reads the cubic part of a type 7 entry at the cursor.
-bool readCubic(TNODES& nd, const TEMPGLYPH& temp) {
+// Reads the cubic part of a type 7 entry at the cursor. clearRecord: nd is all zero on entry, so
+// the flags are set on the contours' slots only (SETPSFLAGS clears every slot first).
+bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
   const std::vector<uint8_t> data = readToEnd();
   zelk::ByteReader r(data);
   const int n = temp.NUMCONTOURS;
@@ -213,7 +214,14 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp) {
       const int32_t x = r.s32le();
       (*arr)[i] = {x, r.s32le()};
     }
-  NODESUNIT::SETPSFLAGS(nd);
+  if (clearRecord) {
+    for (int c = 1; c <= n; ++c)
+      for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
+        if (-nd.Control2[i].x != nd.Control1[i].x || -nd.Control2[i].y != nd.Control1[i].y)
+          nd.PointFlags[i] = NODESUNIT::PF_ONCURVE;
+  } else {
+    NODESUNIT::SETPSFLAGS(nd);
+  }
   nd.NumPoints = static_cast<uint16_t>(e);
   return true;
 }
@@ -254,10 +262,13 @@ struct TTForm {
 
 TTForm encodeTrueType(const TNODES& nd, bool fileForm) {
   TTForm f;
+  f.flags.reserve(nd.NumContours);
+  f.points.reserve(2 * size_t(nd.NumPoints) + 2);
   for (int k = 1; k <= nd.NumContours; ++k) {
     std::vector<uint8_t> fl;
     const int s = nd.ContourStart[k], cnt = nd.ContourCount[k];
     if (cnt > 0 && s >= 1 && s + cnt - 1 <= MAXPOINTS) {
+      fl.reserve(2 * size_t(cnt));
       const int closing = s + cnt - 1;
       const bool firstOn = TTHMOD::ONNODE(nd, s), samePos = nd.Points[closing] == nd.Points[s];
       int c;
@@ -321,7 +332,7 @@ void BUILDQUADCONTOURS(TNODES& nd, const std::vector<std::vector<TPOINT>>& pts,
 // ---- decoding ------------------------------------------------------------------------------------
 
 bool GETPSGLYPH(TNODES& nd, const TEMPGLYPH& temp) {
-  if (!readCubic(nd, temp)) clearNodes(nd);
+  if (!readCubic(nd, temp, false)) clearNodes(nd);
   return true;
 }
 
@@ -413,7 +424,8 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
     return false;
   }
   if (type == ENTRY_CUBIC) {
-    GETPSGLYPH(nd, temp);
+    // GETPSGLYPH on a record that is all zero here (cleared above or by the caller)
+    if (!readCubic(nd, temp, true)) clearNodes(nd);
     nd.IsCubic = 1;
     if (hints) PLACEOHINTS(nd);
     return true;
