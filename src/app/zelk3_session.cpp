@@ -154,8 +154,9 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
     CMENUUNDO();
     CMENUPOINTS();
   }
-  // 10. linked metrics
-  S::UPDATEGROUPMETRICS(NODES, g, true);
+  // 10. linked metrics; a conversion keeps the stored bounds here: each glyph it stores gets
+  // its bounds worked out then, and the run ends on a full opening
+  S::UPDATEGROUPMETRICS(NODES, g, !bare);
   S::GETGLYPHSFORGROUPS_FLAGGED(3);
   S::MG_POPULATE((ZELK3H::METRICS.LINKEDMETRICS & 3) != 0);
   // 11. kerning partner

@@ -37,13 +37,18 @@ void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
 TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
 
-// The bytes of the selected entry from the cursor to its end.
-std::vector<uint8_t> readToEnd() {
+// The bytes of the selected entry from the cursor to its end, into v.
+void readToEnd(std::vector<uint8_t>& v) {
   const auto& s = UNISTORE::STORE();
   const uint64_t done = s.cursor() - s.entryStart();
   const uint32_t len = UNISTORE::USLENGTH();
-  std::vector<uint8_t> v(done < len ? len - done : 0);
+  v.resize(done < len ? len - done : 0);
   if (!v.empty()) UNISTORE::USREAD(v.data(), static_cast<uint32_t>(v.size()));
+}
+
+std::vector<uint8_t> readToEnd() {
+  std::vector<uint8_t> v;
+  readToEnd(v);
   return v;
 }
 
@@ -107,17 +112,23 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
 bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t size) {
   zelk::ByteReader r(data, size);
   const int n = temp.NUMCONTOURS;
-  std::vector<std::vector<uint8_t>> flags(n + 1);
+  // the lists are kept from glyph to glyph (each is filled anew), not allocated for each glyph
+  thread_local std::vector<std::vector<uint8_t>> flags;
+  thread_local std::vector<std::vector<TPOINT>> pts;
+  flags.resize(size_t(n) + 1);
+  pts.resize(size_t(n) + 1);
+  flags[0].clear();
+  pts[0].clear();
   for (int k = 1; k <= n; ++k) {
     const uint16_t cnt = r.u16le();
-    flags[k] = r.vec(cnt);
-    if (!r.ok()) return false;
+    if (!r.ok() || !r.has(cnt)) return false;
+    flags[k].assign(r.data() + r.pos(), r.data() + r.pos() + cnt);
+    r.skip(cnt);
     temp.CONTOURPOINTS[k] = cnt;
   }
-  std::vector<std::vector<TPOINT>> pts(n + 1);
   for (int k = 1; k <= n; ++k) {
     if (!r.has(8 * flags[k].size())) return false;
-    pts[k].reserve(flags[k].size());
+    pts[k].clear();
     for (size_t i = 0; i < flags[k].size(); ++i) {
       const int32_t x = r.s32le();
       pts[k].push_back({x, r.s32le()});
@@ -398,7 +409,8 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   decoded.clear();
   const bool raw = type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1;
   if (raw) {
-    const std::vector<uint8_t> part = readToEnd();
+    thread_local std::vector<uint8_t> part;
+    readToEnd(part);
     UNISTORE::USSELECT(entry);
     UNISTORE::USFORWARD(1u + L);
     if (!rawToDecoded(part.data(), part.size(), temp.NUMCONTOURS, rec.points(), decoded)) {
@@ -431,7 +443,7 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
     return true;
   }
   nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-  if (!raw) decoded = readToEnd();
+  if (!raw) readToEnd(decoded);
   if (!decodeTrueType(nd, temp, decoded.data(), decoded.size())) {
     const uint8_t cubic = nd.IsCubic;
     clearNodes(nd);
