@@ -208,10 +208,14 @@ bool rawConverts(const TGLYPHDATA& rec) {
 // Reads the cubic part of a type 7 entry at the cursor. clearRecord: nd is all zero on entry, so
 // the flags are set on the contours' slots only (SETPSFLAGS clears every slot first).
 bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
-  const std::vector<uint8_t> data = readToEnd();
+  // the entry's bytes and the contour tables, in buffers kept from glyph to glyph
+  thread_local std::vector<uint8_t> data;
+  thread_local std::vector<uint16_t> starts, counts;
+  readToEnd(data);
   zelk::ByteReader r(data);
   const int n = temp.NUMCONTOURS;
-  std::vector<uint16_t> starts(n + 1, 0), counts(n + 1, 0);
+  starts.assign(size_t(n) + 1, 0);
+  counts.assign(size_t(n) + 1, 0);
   for (int k = 1; k <= n; ++k) starts[k] = r.u16le();
   for (int k = 1; k <= n; ++k) counts[k] = r.u16le();
   const uint32_t e = static_cast<uint32_t>(starts[n]) + counts[n] + 1;
