@@ -224,11 +224,11 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
     if (starts[k] < 1 || static_cast<uint32_t>(starts[k]) + counts[k] > e) return false;
   nd.NumContours = static_cast<uint16_t>(n);
   for (int k = 1; k <= n; ++k) { nd.ContourStart[k] = starts[k]; nd.ContourCount[k] = counts[k]; }
+  // the 24 * e bytes are there (checked above)
+  const uint8_t* p = data.data() + r.pos();
   for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-    for (uint32_t i = 1; i <= e; ++i) {
-      const int32_t x = r.s32le();
-      (*arr)[i] = {x, r.s32le()};
-    }
+    for (uint32_t i = 1; i <= e; ++i, p += 8)
+      (*arr)[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
   if (clearRecord) {
     for (int c = 1; c <= n; ++c)
       for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
