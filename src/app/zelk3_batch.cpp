@@ -110,7 +110,8 @@ bool applyOp(int32_t op) {
   switch (op) {
     case 0:
       NODES.Changed = 1;
-      NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
+      // storing works the bounds out again, except for a master of a variable glyph
+      if (FONTHASVARIATIONS()) NODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(NODES);
       return true;
     case 1:
       if (!NODES.IsCubic || NODES.NumComponents != 0) return false;
@@ -205,12 +206,18 @@ bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, T
   return true;
 }
 
+// Without colour layers, variations, the kerning window or the colour window opening a glyph
+// reads and fills nothing but its own outline record.
+bool plainFont() {
+  return COLOURKIND() == 0 && !FONTHASVARIATIONS() && !ZELK3H::VARON && !KERNON && !COLOURON;
+}
+
 // Whether glyph g (0-based), which operation 1 does not store, can be passed without opening it
 // when such an opening changes nothing the run leaves behind but the metrics above, which are
 // changed here. Without colour layers, variations, the kerning window or the colour window the
 // glyph opened when the run ends sets the session state again.
 bool passUnopened(uint16_t g) {
-  if (COLOURKIND() != 0 || FONTHASVARIATIONS() || ZELK3H::VARON || KERNON || COLOURON) return false;
+  if (!plainFont()) return false;
   if (TTHMOD::GCOMPS(g) == 0) return openedBefore(g);
   std::vector<int32_t> active;
   int32_t points = 0;
@@ -399,6 +406,11 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // state CMENUPROG gave them above until the run ends
     const bool conversion = op == 0 || op == 1;
     OPENBARE = conversion;
+    // a conversion's composites copy the outlines of their simple components as opened before,
+    // until the component itself is stored; the records they are assembled into hold nothing
+    // beyond their outlines, as the conversions leave them (see OPENTIDY below)
+    std::optional<TTHMOD::ComponentOutlines> keptComponents;
+    if (conversion && plainFont()) keptComponents.emplace();
     if (first != last) CLEARUNDO();
     // op 12: the glyphs of the range or the group, composites before their components
     std::vector<int32_t> listed, glyphs;

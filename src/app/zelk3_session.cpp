@@ -123,9 +123,9 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   // 1.-2. decode the store entry with its hints
   // a conversion stores no hints (the glyph it stores has changed)
   const bool bare = openBare();
-  // only COMPOSECOLOURCOMPOSITE fills it: from the second glyph of a bare run on (which calls it
-  // only with the colour window shown) it is clear already
-  if (!(OPENTIDY && bare && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
+  // only COMPOSECOLOURCOMPOSITE fills the colour record, which a bare run (a conversion, a run of
+  // moves) without the colour window never calls: from its second glyph on, it is clear already
+  if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
   HCOUNT = 0;
   if (OPENTIDY) {
     NODESUNIT::CLEARNODES(NODES);
@@ -154,8 +154,9 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
     CMENUUNDO();
     CMENUPOINTS();
   }
-  // 10. linked metrics
-  S::UPDATEGROUPMETRICS(NODES, g, true);
+  // 10. linked metrics; a conversion keeps the stored bounds here: each glyph it stores gets
+  // its bounds worked out then, and the run ends on a full opening
+  S::UPDATEGROUPMETRICS(NODES, g, !bare);
   S::GETGLYPHSFORGROUPS_FLAGGED(3);
   S::MG_POPULATE((ZELK3H::METRICS.LINKEDMETRICS & 3) != 0);
   // 11. kerning partner
@@ -266,11 +267,12 @@ bool SAVEGLYPH(int32_t n) {
       return true;
     }
   }
-  // 2.-5. metrics, bounds, the store entry
-  S::UPDATEGROUPMETRICS(NODES, g, true);
+  // 2.-5. metrics, bounds, the store entry; the bounds, worked out once, are those the group
+  // metrics would work out again (nothing after moves a point)
+  setStoredBounds(NODES, NODES.IsCubic != 0);
+  S::UPDATEGROUPMETRICS(NODES, g, false);
   S::UPDATELINKEDMETRICS();
   EQUALISECOLOURMETRICS(NODES.OriginX, static_cast<uint16_t>(NODES.AdvanceX));
-  setStoredBounds(NODES, NODES.IsCubic != 0);
   TTHMOD::CLOSEGLYPH(NODES, g, true);
   // 6. the map shows the new outline
   if (CMAPON) S::REPAINTMAP();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -225,11 +226,27 @@ void COPYNODES(TNODES& to, const TNODES& from) {
   copyTables(to, from);
 }
 
+// CLEARNODES clears the point arrays by the slots in use and the rest of the record whole: the
+// point arrays lie together between the contour counts and the contour tags.
+static_assert(offsetof(TNODES, ContourCount) + sizeof(TNODES::ContourCount) <= offsetof(TNODES, Points) &&
+              offsetof(TNODES, Points) < offsetof(TNODES, Control2) &&
+              offsetof(TNODES, Control2) < offsetof(TNODES, Control1) &&
+              offsetof(TNODES, Control1) < offsetof(TNODES, QControl) &&
+              offsetof(TNODES, QControl) < offsetof(TNODES, PointFlags) &&
+              offsetof(TNODES, PointFlags) < offsetof(TNODES, PointHint) &&
+              offsetof(TNODES, PointHint) + sizeof(TNODES::PointHint) <= offsetof(TNODES, ContourTag) &&
+              offsetof(TNODES, NumContours) == 0);
+
 void CLEARNODES(TNODES& r) {
   const size_t n = static_cast<size_t>(USEDSLOTS(r));
   eachPointArray(r, [&](void* array, size_t size) { std::memset(array, 0, n * size); });
-  static const TNODES zero{};  // static storage: the record never lives on the stack
-  copyTables(r, zero);
+  // everything but the point arrays: the counts and contour tables before them, the contour
+  // tags, components and the rest after them (a cleared record is all zero bytes)
+  auto* bytes = reinterpret_cast<unsigned char*>(&r);
+  auto* points = reinterpret_cast<unsigned char*>(r.Points.data());
+  auto* tags = reinterpret_cast<unsigned char*>(r.ContourTag.data());
+  std::memset(bytes, 0, size_t(points - bytes));
+  std::memset(tags, 0, size_t(bytes + sizeof(TNODES) - tags));
 }
 
 void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }

@@ -124,13 +124,13 @@ uint16_t MAKEQUAD(int c, int k) {
   const TPOINT remembered = r.Control2[i + 1];
   NBEZIER::PARRAY raw{};
   const int rawCount = NBEZIER::CUBICTOQUAD(b, raw);
-  // drop a control that coincides with an end point
-  std::vector<TPOINT> pts(raw.begin() + 1, raw.begin() + 1 + rawCount);
-  if (pts.size() >= 2 && pts[0] == pts[1]) pts.erase(pts.begin());
-  if (pts.size() >= 2 && pts[pts.size() - 2] == pts.back()) pts.pop_back();
-  const int count = static_cast<int>(pts.size());
+  // drop a control that coincides with an end point: raw[lo..hi] are kept
+  int lo = 1, hi = rawCount;
+  if (hi - lo >= 1 && raw[lo] == raw[lo + 1]) ++lo;
+  if (hi - lo >= 1 && raw[hi - 1] == raw[hi]) --hi;
+  const int count = hi - lo + 1;
   NBEZIER::PARRAY list{};
-  for (int j = 1; j <= count; ++j) list[j] = pts[j - 1];
+  for (int j = 1; j <= count; ++j) list[j] = raw[lo + j - 1];
   if (count < 2) return 0;
   const int extra = std::max(count - 3, 0);
   // room for the new slots, checked before anything changes

@@ -17,6 +17,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/tthmod_compose.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -36,13 +37,18 @@ void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
 TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
 
-// The bytes of the selected entry from the cursor to its end.
-std::vector<uint8_t> readToEnd() {
+// The bytes of the selected entry from the cursor to its end, into v.
+void readToEnd(std::vector<uint8_t>& v) {
   const auto& s = UNISTORE::STORE();
   const uint64_t done = s.cursor() - s.entryStart();
   const uint32_t len = UNISTORE::USLENGTH();
-  std::vector<uint8_t> v(done < len ? len - done : 0);
+  v.resize(done < len ? len - done : 0);
   if (!v.empty()) UNISTORE::USREAD(v.data(), static_cast<uint32_t>(v.size()));
+}
+
+std::vector<uint8_t> readToEnd() {
+  std::vector<uint8_t> v;
+  readToEnd(v);
   return v;
 }
 
@@ -53,8 +59,10 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
   const int s = j;
   nd.ContourStart[k] = static_cast<uint16_t>(s);
   if (P == 0 || j >= MAXPOINTS) { nd.ContourCount[k] = 0; return; }  // no points, or no room left
-  auto p = [&](int l) -> const TPOINT& { return pts[(l - 1) % P]; };   // p[P+1] = p[1]
-  auto on = [&](int l) { return (onBits[(l - 1) % P] & 1) != 0; };
+  // l runs from 1 to P + 1: p[P+1] = p[1]
+  auto at = [P](int l) { return l > P ? l - 1 - P : l - 1; };
+  auto p = [&](int l) -> const TPOINT& { return pts[at(l)]; };
+  auto on = [&](int l) { return (onBits[at(l)] & 1) != 0; };
   for (int l = 1; l <= P + 1 && j < MAXPOINTS; ++l) {
     nd.Points[j] = {};
     nd.PointFlags[j] = 0;
@@ -104,10 +112,11 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
 bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t size) {
   zelk::ByteReader r(data, size);
   const int n = temp.NUMCONTOURS;
-  // kept from glyph to glyph with their buffers
+  // the lists are kept from glyph to glyph with their buffers (each is filled anew)
   thread_local std::vector<std::vector<uint8_t>> flags;
   thread_local std::vector<std::vector<TPOINT>> pts;
   flags.resize(size_t(n) + 1);
+  flags[0].clear();
   for (int k = 1; k <= n; ++k) {
     const uint16_t cnt = r.u16le();
     if (!r.ok() || !r.has(cnt)) return false;
@@ -116,6 +125,7 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t siz
     temp.CONTOURPOINTS[k] = cnt;
   }
   pts.resize(size_t(n) + 1);
+  pts[0].clear();
   for (int k = 1; k <= n; ++k) {
     pts[k].clear();
     if (!r.has(8 * flags[k].size())) return false;
@@ -195,12 +205,17 @@ bool rawConverts(const TGLYPHDATA& rec) {
   return rec.components() == 0 && n >= 1 && n <= MAXDECODECONTOURS;
 }
 
-// Reads the cubic part of a type 7 entry at the cursor.
-bool readCubic(TNODES& nd, const TEMPGLYPH& temp) {
-  const std::vector<uint8_t> data = readToEnd();
+// Reads the cubic part of a type 7 entry at the cursor. clearRecord: nd is all zero on entry, so
+// the flags are set on the contours' slots only (SETPSFLAGS clears every slot first).
+bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
+  // the entry's bytes and the contour tables, in buffers kept from glyph to glyph
+  thread_local std::vector<uint8_t> data;
+  thread_local std::vector<uint16_t> starts, counts;
+  readToEnd(data);
   zelk::ByteReader r(data);
   const int n = temp.NUMCONTOURS;
-  std::vector<uint16_t> starts(n + 1, 0), counts(n + 1, 0);
+  starts.assign(size_t(n) + 1, 0);
+  counts.assign(size_t(n) + 1, 0);
   for (int k = 1; k <= n; ++k) starts[k] = r.u16le();
   for (int k = 1; k <= n; ++k) counts[k] = r.u16le();
   const uint32_t e = static_cast<uint32_t>(starts[n]) + counts[n] + 1;
@@ -209,12 +224,19 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp) {
     if (starts[k] < 1 || static_cast<uint32_t>(starts[k]) + counts[k] > e) return false;
   nd.NumContours = static_cast<uint16_t>(n);
   for (int k = 1; k <= n; ++k) { nd.ContourStart[k] = starts[k]; nd.ContourCount[k] = counts[k]; }
+  // the 24 * e bytes are there (checked above)
+  const uint8_t* p = data.data() + r.pos();
   for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-    for (uint32_t i = 1; i <= e; ++i) {
-      const int32_t x = r.s32le();
-      (*arr)[i] = {x, r.s32le()};
-    }
-  NODESUNIT::SETPSFLAGS(nd);
+    for (uint32_t i = 1; i <= e; ++i, p += 8)
+      (*arr)[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
+  if (clearRecord) {
+    for (int c = 1; c <= n; ++c)
+      for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
+        if (-nd.Control2[i].x != nd.Control1[i].x || -nd.Control2[i].y != nd.Control1[i].y)
+          nd.PointFlags[i] = NODESUNIT::PF_ONCURVE;
+  } else {
+    NODESUNIT::SETPSFLAGS(nd);
+  }
   nd.NumPoints = static_cast<uint16_t>(e);
   return true;
 }
@@ -343,7 +365,7 @@ void BUILDQUADCONTOURS(TNODES& nd, const std::vector<std::vector<TPOINT>>& pts,
 // ---- decoding ------------------------------------------------------------------------------------
 
 bool GETPSGLYPH(TNODES& nd, const TEMPGLYPH& temp) {
-  if (!readCubic(nd, temp)) clearNodes(nd);
+  if (!readCubic(nd, temp, false)) clearNodes(nd);
   return true;
 }
 
@@ -409,7 +431,8 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   decoded.clear();
   const bool raw = type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1;
   if (raw) {
-    const std::vector<uint8_t> part = readToEnd();
+    thread_local std::vector<uint8_t> part;
+    readToEnd(part);
     UNISTORE::USSELECT(entry);
     UNISTORE::USFORWARD(1u + L);
     if (!rawToDecoded(part.data(), part.size(), temp.NUMCONTOURS, rec.points(), decoded)) {
@@ -435,13 +458,14 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
     return false;
   }
   if (type == ENTRY_CUBIC) {
-    GETPSGLYPH(nd, temp);
+    // GETPSGLYPH on a record that is all zero here (cleared above or by the caller)
+    if (!readCubic(nd, temp, true)) clearNodes(nd);
     nd.IsCubic = 1;
     if (hints) PLACEOHINTS(nd);
     return true;
   }
   nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-  if (!raw) decoded = readToEnd();
+  if (!raw) readToEnd(decoded);
   if (!decodeTrueType(nd, temp, decoded.data(), decoded.size())) {
     const uint8_t cubic = nd.IsCubic;
     clearNodes(nd);
@@ -478,28 +502,7 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
   nd.Bounds = rec.box();
 }
 
-void CLEARDECODED(TNODES& r) {
-  int end = r.NumPoints;
-  const int contours = std::min<int>(r.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
-  for (int c = 1; c <= contours; ++c) end = std::max(end, r.ContourStart[c] + r.ContourCount[c]);
-  const size_t n = static_cast<size_t>(std::min(end + 2, MAXPOINTS + 1));
-  std::fill_n(r.Points.begin(), n, TPOINT{});
-  std::fill_n(r.Control2.begin(), n, TPOINT{});
-  std::fill_n(r.Control1.begin(), n, TPOINT{});
-  std::fill_n(r.QControl.begin(), n, TPOINT{});
-  std::fill_n(r.PointFlags.begin(), n, uint8_t{0});
-  std::fill_n(r.PointHint.begin(), n, uint16_t{0});
-  r.ContourStart.fill(0);
-  r.ContourCount.fill(0);
-  r.ContourTag.fill(0);
-  r.Components.fill(NODESUNIT::TCOMP{});
-  r.ComponentFlags.fill(0);
-  r.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
-  r.NumContours = r.NumComponents = r.NumPoints = 0;
-  r.OriginX = r.AdvanceX = 0;
-  r.Changed = r.IsCubic = 0;
-  r.Bounds = NODESUNIT::TBOUND{};
-}
+void CLEARDECODED(TNODES& r) { NODESUNIT::CLEARNODES(r); }
 
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   // Reads only what opening the glyph would read of its components (the entry's head and its
@@ -584,12 +587,18 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;  // callers check CUBICSLOTSFIT first
   const uint32_t length = 1u + 4u * n + 24u * e;
   if (write) {
-    zelk::ByteWriter w;
-    for (int k = 1; k <= n; ++k) w.u16le(nd.ContourStart[k]);
-    for (int k = 1; k <= n; ++k) w.u16le(nd.ContourCount[k]);
+    // the starts, the counts, then the positions and both controls of slots 1..e
+    thread_local std::vector<uint8_t> bytes;
+    bytes.resize(length - 1);
+    uint8_t* p = bytes.data();
+    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
+    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
     for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-      for (uint32_t i = 1; i <= e; ++i) { w.u32le(static_cast<uint32_t>((*arr)[i].x)); w.u32le(static_cast<uint32_t>((*arr)[i].y)); }
-    UNISTORE::USWRITE(w.buffer().data(), static_cast<uint32_t>(w.size()));
+      for (uint32_t i = 1; i <= e; ++i, p += 8) {
+        zelk::putLE32(p, static_cast<uint32_t>((*arr)[i].x));
+        zelk::putLE32(p + 4, static_cast<uint32_t>((*arr)[i].y));
+      }
+    UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
   data.setStoreLength(length);
   if (write) {
@@ -601,10 +610,16 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   return length;
 }
 
-uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
+namespace {
+
+// WRITENODES2 with the TrueType form of a quadratic outline encoded already (f), or not (null).
+uint32_t writeNodes2(const TNODES& nd, TGLYPHDATA& data, bool write, const TTForm* encoded) {
   if (nd.IsCubic) return WRITEPSTOMEM(nd, data, write);
-  TTForm& f = storeForm();
-  encodeTrueType(nd, false, f);
+  if (encoded == nullptr) {
+    encodeTrueType(nd, false, storeForm());
+    encoded = &storeForm();
+  }
+  const TTForm& f = *encoded;
   const uint32_t P = static_cast<uint32_t>(f.points.size());
   const uint32_t length = 8 * P + 1 + 2u * nd.NumContours + P;
   if (write) {
@@ -615,6 +630,10 @@ uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) {
   setSimpleRecord(nd, data, P, length);
   return length;
 }
+
+}  // namespace
+
+uint32_t WRITENODES2(const TNODES& nd, TGLYPHDATA& data, bool write) { return writeNodes2(nd, data, write, nullptr); }
 
 uint32_t WRITENODES2FILE(std::FILE* file, const TNODES& nd, TGLYPHDATA& data) {
   TTForm f;
@@ -633,6 +652,8 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   TGLYPHDATA& rec = GLYPHDATA[g];
   const uint16_t entry = static_cast<uint16_t>(g + 1);
   const auto& m = ZELK3H::METRICS;
+  // composites assembled from here on read the glyph as it is stored now
+  FORGETKEPTOUTLINE(g);
 
   // 1. clean-up of a simple outline
   if (nd.NumComponents == 0) {
@@ -670,7 +691,13 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   const uint32_t L = rec.instructionLength();
   // 3. - 4. the new entry length, and the entry resized to it
   const uint32_t c = std::min<uint32_t>(nd.NumComponents, NODESUNIT::MAXCOMPONENTS);
-  const uint32_t length = c ? 1 + L + 18 * c : L + WRITENODES2(nd, rec, false);
+  // a simple quadratic outline is encoded once, for its length and its bytes
+  const TTForm* encoded = nullptr;
+  if (!c && !nd.IsCubic) {
+    encodeTrueType(nd, false, storeForm());
+    encoded = &storeForm();
+  }
+  const uint32_t length = c ? 1 + L + 18 * c : L + writeNodes2(nd, rec, false, encoded);
   UNISTORE::USSELECT(entry);
   try {
     UNISTORE::USRESIZE(length);
@@ -714,7 +741,7 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
       UNISTORE::USWRITE(nd.Components[k].raw.data(), 18);
     contours = -1;
   } else {
-    WRITENODES2(nd, rec, true);
+    writeNodes2(nd, rec, true, encoded);
     contours = static_cast<int16_t>(nd.NumContours);
   }
   // 10.

@@ -2,6 +2,7 @@
 #include "model/tthmod_compose.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
 #include <memory>
 #include <unordered_map>
@@ -73,30 +74,44 @@ class WorkLease {
   bool whole_;
 };
 
-// The outline of a simple glyph as opened, kept while a ComponentOutlines scope lives: its
-// contours (1-based, entry 0 unused) and its point slots from 0 up to the last one they reach.
-struct KeptOutline {
-  std::vector<uint16_t> start, count;
-  std::vector<TPOINT> points, control2, control1, qcontrol;
+// The outlines of simple glyphs as opened, kept while a ComponentOutlines scope lives, one after
+// another in three arrays: the contour tables (1-based, entry 0 unused: starts, then counts), the
+// points (positions, then outgoing, incoming and quadratic controls, each for slots 0 up to the
+// last one the contours reach) and the flags of those slots. The arrays keep their room from one
+// scope to the next, so that a run does not map fresh pages for what the run before held.
+struct KeptArrays {
+  std::vector<uint16_t> tables;
+  std::vector<TPOINT> points;
   std::vector<uint8_t> flags;
+};
+thread_local KeptArrays keptArrays;
+
+// One kept outline: where its parts begin in keptArrays.
+struct KeptOutline {
+  int contours = 0;
+  size_t table = 0, point = 0, flag = 0, used = 0;
 };
 
 struct KeptOutlines {
   std::unordered_map<uint16_t, KeptOutline> byGlyph;  // by glyph index (0-based)
+  std::bitset<65536> kept;                            // the glyphs byGlyph holds
 };
 thread_local KeptOutlines* keptOutlines = nullptr;
 
 KeptOutline keep(const TNODES& r) {
+  KeptArrays& a = keptArrays;
   KeptOutline o;
-  const int n = std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS);
-  o.start.assign(r.ContourStart.begin(), r.ContourStart.begin() + n + 1);
-  o.count.assign(r.ContourCount.begin(), r.ContourCount.begin() + n + 1);
-  const auto used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
-  o.points.assign(r.Points.begin(), r.Points.begin() + used);
-  o.control2.assign(r.Control2.begin(), r.Control2.begin() + used);
-  o.control1.assign(r.Control1.begin(), r.Control1.begin() + used);
-  o.qcontrol.assign(r.QControl.begin(), r.QControl.begin() + used);
-  o.flags.assign(r.PointFlags.begin(), r.PointFlags.begin() + used);
+  o.contours = std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS);
+  const auto n = static_cast<size_t>(o.contours) + 1;
+  o.table = a.tables.size();
+  a.tables.insert(a.tables.end(), r.ContourStart.begin(), r.ContourStart.begin() + n);
+  a.tables.insert(a.tables.end(), r.ContourCount.begin(), r.ContourCount.begin() + n);
+  o.used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
+  o.point = a.points.size();
+  for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl})
+    a.points.insert(a.points.end(), arr->begin(), arr->begin() + o.used);
+  o.flag = a.flags.size();
+  a.flags.insert(a.flags.end(), r.PointFlags.begin(), r.PointFlags.begin() + o.used);
   return o;
 }
 
@@ -118,8 +133,11 @@ ComponentSource sourceOf(const TNODES& r) {
 }
 
 ComponentSource sourceOf(const KeptOutline& o) {
-  return {static_cast<int>(o.start.size()) - 1, o.start.data(), o.count.data(), o.points.data(), o.control2.data(),
-          o.control1.data(), o.qcontrol.data(), o.flags.data()};
+  const KeptArrays& a = keptArrays;
+  const uint16_t* table = a.tables.data() + o.table;
+  const TPOINT* points = a.points.data() + o.point;
+  return {o.contours, table, table + o.contours + 1, points, points + o.used, points + 2 * o.used, points + 3 * o.used,
+          a.flags.data() + o.flag};
 }
 
 // One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
@@ -141,7 +159,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
     const uint16_t c = nodes.Components[i].glyph();
     ComponentSource src;
     const KeptOutline* kept = nullptr;
-    if (keptOutlines != nullptr && !moves) {
+    if (keptOutlines != nullptr && !moves && keptOutlines->kept.test(c)) {
       const auto it = keptOutlines->byGlyph.find(c);
       if (it != keptOutlines->byGlyph.end()) kept = &it->second;
     }
@@ -163,6 +181,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
         NODESUNIT::ADDALLCONTROLSN(*work);
       } else if (keptOutlines != nullptr) {
         keptOutlines->byGlyph.emplace(c, keep(*work));
+        keptOutlines->kept.set(c);
       }
       src = sourceOf(*work);
     }
@@ -220,6 +239,19 @@ ComponentOutlines::~ComponentOutlines() {
   if (!owner_) return;
   delete keptOutlines;
   keptOutlines = nullptr;
+  // the room stays for the next scope, unless a large font left much of it
+  KeptArrays& a = keptArrays;
+  constexpr size_t KEEPROOM = size_t(8) << 20;  // bytes
+  if (a.points.capacity() * sizeof(TPOINT) > KEEPROOM) a = KeptArrays{};
+  a.tables.clear();
+  a.points.clear();
+  a.flags.clear();
+}
+
+void FORGETKEPTOUTLINE(uint16_t g) {
+  if (keptOutlines == nullptr || !keptOutlines->kept.test(g)) return;
+  keptOutlines->byGlyph.erase(g);
+  keptOutlines->kept.reset(g);
 }
 
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,

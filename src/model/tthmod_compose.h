@@ -37,6 +37,8 @@ bool COMPOSE(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t f
 // nest; the outlines are dropped when the outermost one ends. One thread's assembly only. While
 // one lives, the records composites are assembled into must hold nothing beyond the slots their
 // outlines reach (as after OPENGLYPH into a cleared record): flags are cleared only there.
+// A glyph stored while one lives (CLOSEGLYPH) has its kept outline dropped, so that a run that
+// stores glyphs, such as a conversion, assembles its composites from the outlines as stored.
 class ComponentOutlines {
  public:
   ComponentOutlines();
@@ -47,6 +49,10 @@ class ComponentOutlines {
  private:
   bool owner_ = false;
 };
+
+// Drops the kept outline of glyph g (0-based) when a ComponentOutlines scope lives: the glyph's
+// entry is being stored anew.
+void FORGETKEPTOUTLINE(uint16_t g);
 
 // Places one appended contour by its component's record. The glyph argument is not used.
 bool TRANSFORM(const TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t contour);

@@ -197,6 +197,42 @@ TEST_F(Compose, KeptComponentOutlinesComposeAlike) {
   }
 }
 
+// A component stored anew while outlines are kept (a conversion stores glyph after glyph) is
+// read again as stored: composites assembled afterwards come out as with every component opened
+// afresh, whether the composite holds the stored glyph directly, nested or not at all.
+TEST_F(Compose, StoringAKeptComponentReadsItAgain) {
+  putMixedComposites();
+  struct Case {
+    int stored;     // the simple glyph stored anew (moved by 7, -3)
+    int composite;  // the composite assembled before and after
+  };
+  const Case cases[] = {{1, 3}, {2, 3}, {1, 4}, {8, 9}, {2, 11}, {1, 12}, {8, 3}};
+  auto n = NODESUNIT::newNodes();
+  auto edited = NODESUNIT::newNodes();
+  auto afresh = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", composite " << c.composite);
+    bool result = false;
+    {
+      const TTHMOD::ComponentOutlines kept;
+      composeGlyph(c.composite, *n, temp);
+      TTHMOD::OPENGLYPH(*edited, temp, c.stored, false);
+      for (int i = 1; i <= edited->NumPoints; ++i) {
+        edited->Points[i].x += 7;
+        edited->Points[i].y -= 3;
+        edited->QControl[i].x += 7;
+        edited->QControl[i].y -= 3;
+      }
+      edited->Changed = 1;
+      TTHMOD::CLOSEGLYPH(*edited, static_cast<uint16_t>(c.stored));
+      result = composeGlyph(c.composite, *n, temp);
+    }
+    EXPECT_EQ(result, composeGlyph(c.composite, *afresh, temp));
+    EXPECT_TRUE(*n == *afresh);
+  }
+}
+
 TEST_F(Compose, VariationLocationMovesComponentsAndComposite) {
   putComposite(3, {component(1, 0, 0), component(2, 0, 0)});
   std::vector<int> moved;
