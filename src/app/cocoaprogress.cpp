@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "app/cocoaex.h"
@@ -37,10 +38,15 @@ class TProgressWindow : public QWidget {
   std::function<void()> onClose_;
 };
 
+using Clock = std::chrono::steady_clock;
+// The least time between two passes a moving bar runs: one frame of the screen.
+constexpr Clock::duration FRAME = std::chrono::milliseconds(16);
+
 struct State {
   QPointer<QWidget> window;
   QPointer<QProgressBar> bar;
   bool session = false;
+  Clock::time_point lastPass{};  // when the session last ran a pass
 };
 State state;
 
@@ -53,7 +59,10 @@ void windowWillClose() {
   state.bar = nullptr;
 }
 
-void onePass() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void onePass() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  state.lastPass = Clock::now();
+}
 
 }  // namespace
 
@@ -94,8 +103,13 @@ void UPDATEPROGRESS(uint8_t percent) {
   if (!state.session || !state.window || !state.bar) return;
   const int d = static_cast<int>(percent) - state.bar->value();
   if (d >= 2) {
+    // The bar takes the value at once and is painted by the next pass. A pass runs when a frame
+    // has gone by since the last one (and at 100): a job that moves the bar fifty times within a
+    // few frames paints it a few times rather than fifty, each paint made while the job waits.
+    state.bar->setUpdatesEnabled(false);
     state.bar->setValue(percent);
-    onePass();
+    state.bar->setUpdatesEnabled(true);  // asks for the paint
+    if (percent >= 100 || Clock::now() - state.lastPass >= FRAME) onePass();
   }
 }
 

@@ -1,6 +1,7 @@
 // COCOAPROGRESS: the modal progress window of long jobs (opening, saving, glyph data files,
-// operations over all glyphs). The job drives it: each UPDATEPROGRESS that moves the bar also
-// runs one pass of the event loop, so the window repaints and the program stays responsive.
+// operations over all glyphs). The job drives it: an UPDATEPROGRESS that moves the bar also runs
+// one pass of the event loop (at most one a frame), so the window repaints and the program stays
+// responsive.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ constexpr int32_t PROGRESS_NOWINDOW = 4;
 // its modal session: 7, or 4 when no window could be made.
 int32_t CREATEPROGRESS(QWidget* parent, const std::string& title);
 // Moves the bar to percent when that is at least 2 above the value shown, then runs one pass of
-// the event loop; does nothing without a running session.
+// the event loop, which paints it, when a frame's time has gone by since the last pass or percent
+// is 100; does nothing without a running session.
 void UPDATEPROGRESS(uint8_t percent);
 // Closes the window, which ends the session.
 void DESTROYPROGRESS();

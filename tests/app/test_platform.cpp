@@ -183,8 +183,21 @@ TEST(PlatformProgress, WindowAndThreshold) {
   EXPECT_EQ(shown, (std::vector<int>{0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10}));
   COCOAPROGRESS::UPDATEPROGRESS(3);  // never back
   EXPECT_EQ(bar->value(), 10);
+  // moves within a frame may share one paint, but 100 is painted before the call returns
+  struct PaintWatch : QObject {
+    int painted = -1;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted = static_cast<QProgressBar*>(o)->value();
+      return false;
+    }
+  } watch;
+  bar->installEventFilter(&watch);
+  for (int p = 12; p <= 98; p += 2) COCOAPROGRESS::UPDATEPROGRESS(static_cast<uint8_t>(p));
+  EXPECT_EQ(bar->value(), 98);
   COCOAPROGRESS::UPDATEPROGRESS(100);
   EXPECT_EQ(bar->value(), 100);
+  EXPECT_EQ(watch.painted, 100);
+  bar->removeEventFilter(&watch);
 
   COCOAPROGRESS::DESTROYPROGRESS();
   EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());
