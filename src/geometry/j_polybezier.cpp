@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/j_beziercomputer.h"
 
@@ -254,6 +255,15 @@ void JPOLYBEZIER_ADDCURVE(Jpolybezier& c, const Jbezier& b) {
   lastCurve(c) = b;
   c.Serial = newSerial();
   JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+Jpolybezier JPOLYBEZIER_FROMCURVES(std::vector<Jbezier> curves) {
+  Jpolybezier c;
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  c.Serial = newSerial();
+  JPOLYBEZIER_CHECKCLOSED(c);
+  return c;
 }
 
 void JPOLYBEZIER_APPEND(Jpolybezier& c, const Jpolybezier& piece) {

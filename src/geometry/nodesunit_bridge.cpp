@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "geometry/edges_along.h"
@@ -151,8 +152,8 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
       c.Count = 0;
       continue;
     }
-    c.Curves = kept;
     c.Count = static_cast<int32_t>(kept.size());
+    c.Curves = std::move(kept);
   }
 }
 
@@ -439,10 +440,11 @@ Jbezier NODETOJBEZIER(const TNODES& rec, int i) {
 Jpolybezier CONTOURTOJPOLYBEZIER(const TNODES& rec, int c) {
   const int count = validContour(rec, c) ? rec.ContourCount[c] : 0;
   const int n = count > 0 ? count - 1 : 0;
-  Jpolybezier poly = JPOLYBEZIER_CREATE(n);
+  std::vector<Jbezier> curves;
+  curves.reserve(static_cast<size_t>(n));
   const int first = n > 0 ? NODEREFB(rec, c, 1) : 0;
-  for (int i = first; i < first + n; ++i) JPOLYBEZIER_ADDCURVE(poly, NODETOJBEZIER(rec, i));
-  return poly;
+  for (int i = first; i < first + n; ++i) curves.push_back(NODETOJBEZIER(rec, i));
+  return JPOLYBEZIER_FROMCURVES(std::move(curves));
 }
 
 ArrayOfPolyBezier GLYPHTOJPOLYBEZIERS(const TNODES& rec) {
