@@ -261,8 +261,8 @@ JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
   return JPoint{0, 0};
 }
 
-bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
-  const auto p = controlBox(a), q = controlBox(b);
+// Whether two control boxes meet or lie within a unit of each other.
+bool boxesMeet(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX& q) {
   return p.XMin <= q.XMax + 1 && q.XMin <= p.XMax + 1 && p.YMin <= q.YMax + 1 && q.YMin <= p.YMax + 1;
 }
 
@@ -283,9 +283,13 @@ bool boxesApart(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX&
 // and merge rather than leaving a gap that rounding closes again.
 void jitterContours(ArrayOfPolyBezier& list) {
   std::vector<Jpolybezier> original;
+  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
+  original.reserve(list.size());
+  boxes.reserve(list.size());
   for (const Jpolybezier& c : list) {
     Jpolybezier d = c;
     JPOLYBEZIER_CHECKDIRECTION(d);
+    boxes.push_back(controlBox(d));
     original.push_back(std::move(d));
   }
   std::vector<JPoint> shift(list.size(), JPoint{0, 0});
@@ -296,7 +300,7 @@ void jitterContours(ArrayOfPolyBezier& list) {
     const JPoint drawn{r2 / 100.0 + 0.05, r1 / 100.0 + 0.05};
     JPoint d = drawn;
     for (size_t j = 0; j < i; ++j) {
-      if (original[i].Count == 0 || original[j].Count == 0 || !boxesMeet(original[i], original[j])) continue;
+      if (original[i].Count == 0 || original[j].Count == 0 || !boxesMeet(boxes[i], boxes[j])) continue;
       const JPoint n = abutment(original[i], original[j]);
       if (n.X == 0 && n.Y == 0) continue;
       const bool alongX = std::fabs(n.X) >= std::fabs(n.Y);
@@ -557,10 +561,11 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
 
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   ArrayOfPolyBezier out;
-  for (const Jpolybezier& c : contours) {
+  out.reserve(contours.size());
+  for (Jpolybezier& c : contours) {
     ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(c);
     if (hits.empty()) {
-      out.push_back(c);
+      out.push_back(std::move(c));
       continue;
     }
     const Jboolean j = createWithHits(c, c, true, std::move(hits));
@@ -590,20 +595,24 @@ bool sameContour(const Jpolybezier& a, const Jpolybezier& b) {
   return false;
 }
 
+// Keeps the first of every set of contours that are the same, in their order.
+void dropDuplicates(ArrayOfPolyBezier& contours) {
+  size_t kept = 0;
+  for (size_t k = 0; k < contours.size(); ++k) {
+    bool seen = false;
+    for (size_t m = 0; m < kept && !seen; ++m) seen = sameContour(contours[m], contours[k]);
+    if (seen) continue;
+    if (k != kept) contours[kept] = std::move(contours[k]);
+    ++kept;
+  }
+  contours.resize(kept);
+}
+
 }  // namespace
 
 ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours) {
-  ArrayOfPolyBezier out;
-  out.reserve(contours.size());
-  for (const Jpolybezier& c : contours) {
-    bool seen = false;
-    for (const Jpolybezier& kept : out)
-      if (sameContour(kept, c)) {
-        seen = true;
-        break;
-      }
-    if (!seen) out.push_back(c);
-  }
+  ArrayOfPolyBezier out = contours;
+  dropDuplicates(out);
   return out;
 }
 
@@ -611,9 +620,10 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // Copies of a contour lying exactly on it (a glyph pasted onto itself) add nothing to the
   // merged outline; merging them curve by curve takes time that grows steeply with the copies
   // and leaves slivers where they nearly touch.
-  contours = DROPDUPLICATECONTOURS(contours);
-  ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(contours);
-  if (list.size() <= 1 || contours.size() == 1) return list;
+  dropDuplicates(contours);
+  const size_t distinct = contours.size();
+  ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
+  if (list.size() <= 1 || distinct == 1) return list;
   jitterContours(list);
   struct ResetMode {
     ~ResetMode() { MODE_REJECTPOINTS = 0; }
