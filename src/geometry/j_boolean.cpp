@@ -48,9 +48,12 @@ struct RunLevels {
   double low, high;
 };
 
-std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
+// The runs of a flattened outline, and (in the same pass, step by step in order) twice the area
+// its steps enclose.
+std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts, double& twiceArea) {
   std::vector<RunLevels> runs;
   runs.reserve(pts.size() / kRun + 1);
+  double area = 0;
   for (size_t first = 1; first < pts.size(); first += kRun) {
     const size_t last = std::min(first + kRun - 1, pts.size() - 1);
     double low = pts[first - 1].Y, high = low;
@@ -60,10 +63,12 @@ std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
       unordered |= std::isnan(y);
       low = y < low ? y : low;
       high = y > high ? y : high;
+      area += (pts[k - 1].X - pts[k].X) * (pts[k - 1].Y + y);
     }
     if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
     runs.push_back(RunLevels{low, high});
   }
+  twiceArea = area;
   return runs;
 }
 
@@ -92,17 +97,18 @@ struct ShapeCache {
   std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
   std::vector<std::vector<JPoint>> outlines;
   std::vector<std::vector<RunLevels>> runs;
+  std::vector<double> twiceAreas;  // twice the area each flattened outline encloses
   std::vector<bool> flattened;
 
   explicit ShapeCache(const ArrayOfPolyBezier& shapes)
-      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false) {
+      : outlines(shapes.size()), runs(shapes.size()), twiceAreas(shapes.size(), 0), flattened(shapes.size(), false) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
   const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
     if (!flattened[k]) {
       outlines[k] = windingOutline(shapes[k]);
-      runs[k] = runLevels(outlines[k]);
+      runs[k] = runLevels(outlines[k], twiceAreas[k]);
       flattened[k] = true;
     }
     return outlines[k];
@@ -168,11 +174,9 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
 // units (rounding to whole units closes it). Each side is tested 0.05 units off a point
 // that the flattened outlines share with the curve.
 bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
-  const std::vector<JPoint>& own = cache.outline(shapes, j);
+  cache.outline(shapes, j);
   // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
-  double twiceArea = 0;
-  for (size_t k = 1; k < own.size(); ++k) twiceArea += (own[k - 1].X - own[k].X) * (own[k - 1].Y + own[k].Y);
-  if (std::fabs(twiceArea) < 8) return false;
+  if (std::fabs(cache.twiceAreas[j]) < 8) return false;
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   for (int32_t k = 0; k < samples; ++k) {
