@@ -236,33 +236,45 @@ std::vector<const Jpolybezier*> sortedContours(const ArrayOfPolyBezier& list) {
 }
 
 // The result is the contours handed in, each exactly as it was (nothing crossed, nothing was
-// dropped): there is no area to compare.
-bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
+// dropped): there is no area to compare. Then `asTaken` receives, for each contour of the result
+// in its order (dropped ones left out), the contour handed in that it equals.
+bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result,
+                  std::vector<const Jpolybezier*>& asTaken) {
   const std::vector<const Jpolybezier*> a = sortedContours(taken), b = sortedContours(result);
   if (a.size() != b.size() || a.empty()) return false;
   for (size_t k = 0; k < a.size(); ++k)
     if (compareContours(*a[k], *b[k]) != 0) return false;
+  std::vector<const Jpolybezier*> partner(result.size(), nullptr);
+  for (size_t k = 0; k < b.size(); ++k) partner[static_cast<size_t>(b[k] - result.data())] = a[k];
+  asTaken.clear();
+  for (const Jpolybezier* p : partner)
+    if (p) asTaken.push_back(p);
   return true;
 }
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
-// Whether the boxes of two contours' end points and controls meet or lie within a unit.
-bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
-  auto box = [](const Jpolybezier& c) {
-    std::array<double, 4> r{1e300, 1e300, -1e300, -1e300};
-    for (int32_t i = 0; i < c.Count; ++i)
-      for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) {
-        r[0] = std::min(r[0], p->X);
-        r[1] = std::min(r[1], p->Y);
-        r[2] = std::max(r[2], p->X);
-        r[3] = std::max(r[3], p->Y);
-      }
-    return r;
-  };
-  const auto p = box(a), q = box(b);
+using Box = std::array<double, 4>;
+
+// The box of a contour's end points and controls.
+Box controlBox(const Jpolybezier& c) {
+  Box r{1e300, 1e300, -1e300, -1e300};
+  for (int32_t i = 0; i < c.Count; ++i)
+    for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) {
+      r[0] = std::min(r[0], p->X);
+      r[1] = std::min(r[1], p->Y);
+      r[2] = std::max(r[2], p->X);
+      r[3] = std::max(r[3], p->Y);
+    }
+  return r;
+}
+
+// Whether two such boxes meet or lie within a unit.
+bool boxesMeet(const Box& p, const Box& q) {
   return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
 }
+
+bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) { return boxesMeet(controlBox(a), controlBox(b)); }
 
 // The crossings the validator finds between contours a and b, or of a with itself when a is b.
 size_t crossingsBetween(const Jpolybezier& a, const Jpolybezier& b) {
@@ -271,18 +283,35 @@ size_t crossingsBetween(const Jpolybezier& a, const Jpolybezier& b) {
   return boxesMeet(a, b) ? JPOLYBEZIER_GETINTERSECTIONS(a, b).size() : 0;
 }
 
-// How many of the last `count` contours of rec cross themselves (unless `self` is false) or one
-// another, as the validator finds them; 0 when the search fails.
-int crossingContours(const TNODES& rec, int count, bool self) try {
-  ArrayOfPolyBezier added;
-  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+// How many of the contours cross themselves (unless `self` is false) or one another, as the
+// validator finds them; 0 when the search fails.
+int crossingAmong(const std::vector<const Jpolybezier*>& list, bool self) try {
+  std::vector<Box> boxes;
+  boxes.reserve(list.size());
+  for (const Jpolybezier* c : list) boxes.push_back(controlBox(*c));
+  auto crossing = [&](size_t a, size_t b) {
+    const Jpolybezier &p = *list[a], &q = *list[b];
+    if (p.Count <= 0 || q.Count <= 0 || !boxesMeet(boxes[a], boxes[b])) return false;
+    return !JPOLYBEZIER_GETINTERSECTIONS(p, q).empty();
+  };
   int n = 0;
-  for (size_t a = 0; a < added.size(); ++a) {
-    bool crossed = self && crossingsBetween(added[a], added[a]) > 0;
-    for (size_t b = a + 1; b < added.size() && !crossed; ++b) crossed = crossingsBetween(added[a], added[b]) > 0;
+  for (size_t a = 0; a < list.size(); ++a) {
+    bool crossed = self && crossingsBetween(*list[a], *list[a]) > 0;
+    for (size_t b = a + 1; b < list.size() && !crossed; ++b) crossed = crossing(a, b);
     n += crossed;
   }
   return n;
+} catch (const std::exception&) {
+  return 0;
+}
+
+// The same for the last `count` contours of rec, read back as they are.
+int crossingContours(const TNODES& rec, int count, bool self) try {
+  ArrayOfPolyBezier added;
+  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+  std::vector<const Jpolybezier*> list;
+  for (const Jpolybezier& c : added) list.push_back(&c);
+  return crossingAmong(list, self);
 } catch (const std::exception&) {
   return 0;
 }
@@ -383,6 +412,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   const OutlineBackup without(rec);  // rec with the merged contours taken out
   ArrayOfPolyBezier best;
   int bestCrossings = -1;
+  std::vector<const Jpolybezier*> asTaken;
   for (int attempt = 1; attempt <= kAttempts + kAgain; ++attempt) {
     // the last runs merge the rounded contours that crossed least once more
     if (attempt > kAttempts && bestCrossings <= 0) break;
@@ -395,12 +425,14 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
       break;
     }
     if (!usableResult(taken, result)) break;
-    const bool unchanged = sameContours(taken, result);
+    const bool unchanged = sameContours(taken, result, asTaken);
     if (!unchanged && !keepsTheArea(taken, result)) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
     // contours that came back as they were have been searched for crossings with themselves
-    // already, unshifted; the small shifts can hide one contour's crossing with another
-    const int crossings = crossingContours(rec, contourCount(result), !unchanged) + EDGESALONG(result);
+    // already, unshifted; the small shifts can hide one contour's crossing with another. They
+    // read back from the outline exactly as they were read from it, so they are searched as read.
+    const int crossings = (unchanged ? crossingAmong(asTaken, false) : crossingContours(rec, contourCount(result), true)) +
+                          EDGESALONG(result);
     if (crossings == 0) return 1;
     without.restore(rec);
     if (bestCrossings < 0 || crossings < bestCrossings) {
