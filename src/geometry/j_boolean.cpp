@@ -48,12 +48,9 @@ struct RunLevels {
   double low, high;
 };
 
-// The runs of a flattened outline, and (in the same pass, step by step in order) twice the area
-// its steps enclose.
-std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts, double& twiceArea) {
+std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
   std::vector<RunLevels> runs;
   runs.reserve(pts.size() / kRun + 1);
-  double area = 0;
   for (size_t first = 1; first < pts.size(); first += kRun) {
     const size_t last = std::min(first + kRun - 1, pts.size() - 1);
     double low = pts[first - 1].Y, high = low;
@@ -63,12 +60,10 @@ std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts, double& twiceAr
       unordered |= std::isnan(y);
       low = y < low ? y : low;
       high = y > high ? y : high;
-      area += (pts[k - 1].X - pts[k].X) * (pts[k - 1].Y + y);
     }
     if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
     runs.push_back(RunLevels{low, high});
   }
-  twiceArea = area;
   return runs;
 }
 
@@ -97,21 +92,32 @@ struct ShapeCache {
   std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
   std::vector<std::vector<JPoint>> outlines;
   std::vector<std::vector<RunLevels>> runs;
-  std::vector<double> twiceAreas;  // twice the area each flattened outline encloses
   std::vector<bool> flattened;
+  std::vector<std::optional<double>> twiceAreas;  // twice the area each outline encloses, once asked
 
   explicit ShapeCache(const ArrayOfPolyBezier& shapes)
-      : outlines(shapes.size()), runs(shapes.size()), twiceAreas(shapes.size(), 0), flattened(shapes.size(), false) {
+      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false), twiceAreas(shapes.size()) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
   const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
     if (!flattened[k]) {
       outlines[k] = windingOutline(shapes[k]);
-      runs[k] = runLevels(outlines[k], twiceAreas[k]);
+      runs[k] = runLevels(outlines[k]);
       flattened[k] = true;
     }
     return outlines[k];
+  }
+
+  // Twice the area the flattened outline of shape k encloses (its steps added up in order).
+  double twiceArea(const ArrayOfPolyBezier& shapes, size_t k) {
+    if (!twiceAreas[k]) {
+      const std::vector<JPoint>& o = outline(shapes, k);
+      double a = 0;
+      for (size_t i = 1; i < o.size(); ++i) a += (o[i - 1].X - o[i].X) * (o[i - 1].Y + o[i].Y);
+      twiceAreas[k] = a;
+    }
+    return *twiceAreas[k];
   }
 
   // windingAround(outline(shapes, k), p)
@@ -174,9 +180,8 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
 // units (rounding to whole units closes it). Each side is tested 0.05 units off a point
 // that the flattened outlines share with the curve.
 bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
-  cache.outline(shapes, j);
   // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
-  if (std::fabs(cache.twiceAreas[j]) < 8) return false;
+  if (std::fabs(cache.twiceArea(shapes, j)) < 8) return false;
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   for (int32_t k = 0; k < samples; ++k) {
