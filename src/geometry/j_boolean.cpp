@@ -53,16 +53,32 @@ std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
   runs.reserve(pts.size() / kRun + 1);
   for (size_t first = 1; first < pts.size(); first += kRun) {
     const size_t last = std::min(first + kRun - 1, pts.size() - 1);
-    double low = pts[first - 1].Y, high = low;
-    bool unordered = std::isnan(low);
-    for (size_t k = first; k <= last; ++k) {
+    // four running levels, each over every fourth step, so that one comparison need not wait for
+    // the one before (the lowest and highest of a set do not depend on the order they are taken in)
+    double low[4], high[4];
+    std::fill(low, low + 4, pts[first - 1].Y);
+    std::fill(high, high + 4, pts[first - 1].Y);
+    bool unordered = std::isnan(pts[first - 1].Y);
+    size_t k = first;
+    for (; k + 3 <= last; k += 4)
+      for (size_t lane = 0; lane < 4; ++lane) {
+        const double y = pts[k + lane].Y;
+        unordered |= std::isnan(y);
+        low[lane] = y < low[lane] ? y : low[lane];
+        high[lane] = y > high[lane] ? y : high[lane];
+      }
+    for (; k <= last; ++k) {
       const double y = pts[k].Y;
       unordered |= std::isnan(y);
-      low = y < low ? y : low;
-      high = y > high ? y : high;
+      low[0] = y < low[0] ? y : low[0];
+      high[0] = y > high[0] ? y : high[0];
     }
-    if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
-    runs.push_back(RunLevels{low, high});
+    for (size_t lane = 1; lane < 4; ++lane) {
+      low[0] = low[lane] < low[0] ? low[lane] : low[0];
+      high[0] = high[lane] > high[0] ? high[lane] : high[0];
+    }
+    if (unordered) low[0] = -HUGE_VAL, high[0] = HUGE_VAL;  // searched step by step
+    runs.push_back(RunLevels{low[0], high[0]});
   }
   return runs;
 }
