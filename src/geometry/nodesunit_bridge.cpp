@@ -21,10 +21,20 @@ using J_POINT::JPoint;
 
 namespace {
 
+// v rounded to a whole number, halves to even, as std::nearbyint rounds it in the default
+// rounding (whole numbers from 2^52 up have no other doubles between them; below, adding 2^52
+// leaves no fraction, so the addition rounds): without a call into the maths library, as every
+// point of every merged contour is rounded.
+double nearestWhole(double v) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(v) < kWhole)) return v;
+  return v >= 0 ? (v + kWhole) - kWhole : -((-v + kWhole) - kWhole);
+}
+
 // Round a coordinate to a whole font unit (halves to even), kept inside the 32-bit range.
 int32_t roundCoord(double v) {
   if (!std::isfinite(v)) return 0;
-  const double r = std::nearbyint(v);
+  const double r = nearestWhole(v);
   if (r > 2147483647.0) return 2147483647;
   if (r < -2147483647.0) return -2147483647;
   return static_cast<int32_t>(r);
@@ -112,7 +122,7 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
     std::vector<Jbezier> kept;
     kept.reserve(static_cast<size_t>(c.Count));
     for (int32_t i = 0; i < c.Count; ++i) {
-      Jbezier b = c.Curves[i];
+      Jbezier& b = kept.emplace_back(c.Curves[i]);
       b.P0 = roundedAt(b.P0);
       b.P3 = roundedAt(b.P3);
       if (b.Degree == 1) {
@@ -125,7 +135,7 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
       if (b.Degree > 1 && flat(b)) b = J_BEZIER::JBEZIER_CREATE(b.P0, b.P3);
       const bool dot = samePoint(b.P0, b.P3) && (b.Degree < 2 || samePoint(b.P1, b.P0)) &&
                        (b.Degree < 3 || samePoint(b.P2, b.P0));
-      if (!dot) kept.push_back(b);
+      if (dot) kept.pop_back();
     }
     for (bool changed = true; changed && kept.size() >= 2;) {
       changed = false;
@@ -417,10 +427,16 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     // the last runs merge the rounded contours that crossed least once more
     if (attempt > kAttempts && bestCrossings <= 0) break;
     ArrayOfPolyBezier result;
+    int along = 0;  // straight edges of the result still running along each other
     try {
       result = engine(attempt > kAttempts ? best : taken);
       tidyRounded(result);
-      if (MENDEDGESALONG(result)) tidyRounded(result);
+      // mending starts from the same count, and leaves the result as it was when none is found
+      along = EDGESALONG(result);
+      if (along > 0 && MENDEDGESALONG(result)) {
+        tidyRounded(result);
+        along = EDGESALONG(result);
+      }
     } catch (...) {
       break;
     }
@@ -431,8 +447,8 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     // contours that came back as they were have been searched for crossings with themselves
     // already, unshifted; the small shifts can hide one contour's crossing with another. They
     // read back from the outline exactly as they were read from it, so they are searched as read.
-    const int crossings = (unchanged ? crossingAmong(asTaken, false) : crossingContours(rec, contourCount(result), true)) +
-                          EDGESALONG(result);
+    const int crossings =
+        (unchanged ? crossingAmong(asTaken, false) : crossingContours(rec, contourCount(result), true)) + along;
     if (crossings == 0) return 1;
     without.restore(rec);
     if (bestCrossings < 0 || crossings < bestCrossings) {
