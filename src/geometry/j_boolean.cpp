@@ -109,10 +109,10 @@ struct ShapeCache {
   std::vector<std::vector<JPoint>> outlines;
   std::vector<std::vector<RunLevels>> runs;
   std::vector<bool> flattened;
-  std::vector<std::optional<double>> twiceAreas;  // twice the area each outline encloses, once asked
+  std::vector<std::optional<bool>> tiny;  // whether each outline encloses next to nothing, once asked
 
   explicit ShapeCache(const ArrayOfPolyBezier& shapes)
-      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false), twiceAreas(shapes.size()) {
+      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false), tiny(shapes.size()) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
@@ -125,15 +125,43 @@ struct ShapeCache {
     return outlines[k];
   }
 
-  // Twice the area the flattened outline of shape k encloses (its steps added up in order).
-  double twiceArea(const ArrayOfPolyBezier& shapes, size_t k) {
-    if (!twiceAreas[k]) {
-      const std::vector<JPoint>& o = outline(shapes, k);
-      double a = 0;
-      for (size_t i = 1; i < o.size(); ++i) a += (o[i - 1].X - o[i].X) * (o[i - 1].Y + o[i].Y);
-      twiceAreas[k] = a;
+  // Whether the flattened outline of shape k encloses less than four square units, its steps'
+  // areas added up in order: a loop that runs out and back along itself.
+  bool enclosesNextToNothing(const ArrayOfPolyBezier& shapes, size_t k) {
+    if (!tiny[k]) tiny[k] = std::fabs(twiceAreaOf(outline(shapes, k))) < 8;
+    return *tiny[k];
+  }
+
+  // Twice the area a flattened outline encloses, its steps added up in order, or a value on the
+  // same side of 8 in magnitude. The steps are first added up in four running sums (one need not
+  // wait for the one before); whatever the order, a sum of m terms lies within (m - 1) u times the
+  // sum of their magnitudes of the exact sum (u = 2^-53), so two orders lie within twice that of
+  // each other. The sum in order is needed only when that leaves the side of 8 open.
+  static double twiceAreaOf(const std::vector<JPoint>& o) {
+    auto step = [&o](size_t i) { return (o[i - 1].X - o[i].X) * (o[i - 1].Y + o[i].Y); };
+    double sum[4] = {0, 0, 0, 0}, size[4] = {0, 0, 0, 0};
+    size_t i = 1;
+    for (; i + 3 < o.size(); i += 4)
+      for (size_t lane = 0; lane < 4; ++lane) {
+        const double t = step(i + lane);
+        sum[lane] += t;
+        size[lane] += std::fabs(t);
+      }
+    for (; i < o.size(); ++i) {
+      const double t = step(i);
+      sum[0] += t;
+      size[0] += std::fabs(t);
     }
-    return *twiceAreas[k];
+    const double quick = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    const double magnitude = (size[0] + size[1]) + (size[2] + size[3]);
+    // a generous bound: four times the spread, the sum of magnitudes itself rounded low
+    const double apart = 4 * double(o.size() + 4) * 0x1p-53 * magnitude * 1.01;
+    if (std::isfinite(quick) && std::isfinite(apart) && apart < 1 &&
+        (std::fabs(quick) + apart < 8 || std::fabs(quick) - apart >= 8))
+      return quick;
+    double a = 0;
+    for (size_t k = 1; k < o.size(); ++k) a += step(k);
+    return a;
   }
 
   // windingAround(outline(shapes, k), p)
@@ -197,7 +225,7 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
 // that the flattened outlines share with the curve.
 bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
   // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
-  if (std::fabs(cache.twiceArea(shapes, j)) < 8) return false;
+  if (cache.enclosesNextToNothing(shapes, j)) return false;
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   for (int32_t k = 0; k < samples; ++k) {
