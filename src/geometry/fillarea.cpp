@@ -107,11 +107,29 @@ uint64_t setBits(const std::vector<unsigned char>& bytes) {
   return n;
 }
 
-double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
-  const double scale = frame.scale;
+// The outline handed to FreeType and the bitmap it fills, kept from one call to the next (the
+// area is measured for every glyph a merge changes).
+struct Buffers {
   std::vector<FT_Vector> points;
   std::vector<char> tags;
   std::vector<short> ends;
+  std::vector<unsigned char> pixels;
+};
+
+Buffers& buffers() {
+  thread_local Buffers b;
+  return b;
+}
+
+double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
+  const double scale = frame.scale;
+  Buffers& buf = buffers();
+  std::vector<FT_Vector>& points = buf.points;
+  std::vector<char>& tags = buf.tags;
+  std::vector<short>& ends = buf.ends;
+  points.clear();
+  tags.clear();
+  ends.clear();
   for (const J_POLYBEZIER::Jpolybezier& c : contours) {
     if (c.Count <= 0) continue;
     const size_t before = points.size();
@@ -151,7 +169,8 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
   const unsigned width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
   const unsigned rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
   const int pitch = static_cast<int>((width + 31) / 32 * 4);
-  std::vector<unsigned char> pixels(static_cast<size_t>(pitch) * rows, 0);
+  std::vector<unsigned char>& pixels = buf.pixels;
+  pixels.assign(static_cast<size_t>(pitch) * rows, 0);
   FT_Bitmap bitmap{};
   bitmap.rows = rows;
   bitmap.width = width;

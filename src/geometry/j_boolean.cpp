@@ -53,16 +53,32 @@ std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
   runs.reserve(pts.size() / kRun + 1);
   for (size_t first = 1; first < pts.size(); first += kRun) {
     const size_t last = std::min(first + kRun - 1, pts.size() - 1);
-    double low = pts[first - 1].Y, high = low;
-    bool unordered = std::isnan(low);
-    for (size_t k = first; k <= last; ++k) {
+    // four running levels, each over every fourth step, so that one comparison need not wait for
+    // the one before (the lowest and highest of a set do not depend on the order they are taken in)
+    double low[4], high[4];
+    std::fill(low, low + 4, pts[first - 1].Y);
+    std::fill(high, high + 4, pts[first - 1].Y);
+    bool unordered = std::isnan(pts[first - 1].Y);
+    size_t k = first;
+    for (; k + 3 <= last; k += 4)
+      for (size_t lane = 0; lane < 4; ++lane) {
+        const double y = pts[k + lane].Y;
+        unordered |= std::isnan(y);
+        low[lane] = y < low[lane] ? y : low[lane];
+        high[lane] = y > high[lane] ? y : high[lane];
+      }
+    for (; k <= last; ++k) {
       const double y = pts[k].Y;
       unordered |= std::isnan(y);
-      low = y < low ? y : low;
-      high = y > high ? y : high;
+      low[0] = y < low[0] ? y : low[0];
+      high[0] = y > high[0] ? y : high[0];
     }
-    if (unordered) low = -HUGE_VAL, high = HUGE_VAL;  // searched step by step
-    runs.push_back(RunLevels{low, high});
+    for (size_t lane = 1; lane < 4; ++lane) {
+      low[0] = low[lane] < low[0] ? low[lane] : low[0];
+      high[0] = high[lane] > high[0] ? high[lane] : high[0];
+    }
+    if (unordered) low[0] = -HUGE_VAL, high[0] = HUGE_VAL;  // searched step by step
+    runs.push_back(RunLevels{low[0], high[0]});
   }
   return runs;
 }
@@ -93,9 +109,10 @@ struct ShapeCache {
   std::vector<std::vector<JPoint>> outlines;
   std::vector<std::vector<RunLevels>> runs;
   std::vector<bool> flattened;
+  std::vector<std::optional<bool>> tiny;  // whether each outline encloses next to nothing, once asked
 
   explicit ShapeCache(const ArrayOfPolyBezier& shapes)
-      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false) {
+      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false), tiny(shapes.size()) {
     for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
   }
 
@@ -106,6 +123,45 @@ struct ShapeCache {
       flattened[k] = true;
     }
     return outlines[k];
+  }
+
+  // Whether the flattened outline of shape k encloses less than four square units, its steps'
+  // areas added up in order: a loop that runs out and back along itself.
+  bool enclosesNextToNothing(const ArrayOfPolyBezier& shapes, size_t k) {
+    if (!tiny[k]) tiny[k] = std::fabs(twiceAreaOf(outline(shapes, k))) < 8;
+    return *tiny[k];
+  }
+
+  // Twice the area a flattened outline encloses, its steps added up in order, or a value on the
+  // same side of 8 in magnitude. The steps are first added up in four running sums (one need not
+  // wait for the one before); whatever the order, a sum of m terms lies within (m - 1) u times the
+  // sum of their magnitudes of the exact sum (u = 2^-53), so two orders lie within twice that of
+  // each other. The sum in order is needed only when that leaves the side of 8 open.
+  static double twiceAreaOf(const std::vector<JPoint>& o) {
+    auto step = [&o](size_t i) { return (o[i - 1].X - o[i].X) * (o[i - 1].Y + o[i].Y); };
+    double sum[4] = {0, 0, 0, 0}, size[4] = {0, 0, 0, 0};
+    size_t i = 1;
+    for (; i + 3 < o.size(); i += 4)
+      for (size_t lane = 0; lane < 4; ++lane) {
+        const double t = step(i + lane);
+        sum[lane] += t;
+        size[lane] += std::fabs(t);
+      }
+    for (; i < o.size(); ++i) {
+      const double t = step(i);
+      sum[0] += t;
+      size[0] += std::fabs(t);
+    }
+    const double quick = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    const double magnitude = (size[0] + size[1]) + (size[2] + size[3]);
+    // a generous bound: four times the spread, the sum of magnitudes itself rounded low
+    const double apart = 4 * double(o.size() + 4) * 0x1p-53 * magnitude * 1.01;
+    if (std::isfinite(quick) && std::isfinite(apart) && apart < 1 &&
+        (std::fabs(quick) + apart < 8 || std::fabs(quick) - apart >= 8))
+      return quick;
+    double a = 0;
+    for (size_t k = 1; k < o.size(); ++k) a += step(k);
+    return a;
   }
 
   // windingAround(outline(shapes, k), p)
@@ -168,11 +224,8 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
 // units (rounding to whole units closes it). Each side is tested 0.05 units off a point
 // that the flattened outlines share with the curve.
 bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
-  const std::vector<JPoint>& own = cache.outline(shapes, j);
   // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
-  double twiceArea = 0;
-  for (size_t k = 1; k < own.size(); ++k) twiceArea += (own[k - 1].X - own[k].X) * (own[k - 1].Y + own[k].Y);
-  if (std::fabs(twiceArea) < 8) return false;
+  if (cache.enclosesNextToNothing(shapes, j)) return false;
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   for (int32_t k = 0; k < samples; ++k) {
@@ -261,8 +314,8 @@ JPoint abutment(const Jpolybezier& a, const Jpolybezier& b) {
   return JPoint{0, 0};
 }
 
-bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
-  const auto p = controlBox(a), q = controlBox(b);
+// Whether two control boxes meet or lie within a unit of each other.
+bool boxesMeet(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX& q) {
   return p.XMin <= q.XMax + 1 && q.XMin <= p.XMax + 1 && p.YMin <= q.YMax + 1 && q.YMin <= p.YMax + 1;
 }
 
@@ -283,9 +336,13 @@ bool boxesApart(const J_BEZIERCOMPUTER::TBBOX& p, const J_BEZIERCOMPUTER::TBBOX&
 // and merge rather than leaving a gap that rounding closes again.
 void jitterContours(ArrayOfPolyBezier& list) {
   std::vector<Jpolybezier> original;
+  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
+  original.reserve(list.size());
+  boxes.reserve(list.size());
   for (const Jpolybezier& c : list) {
     Jpolybezier d = c;
     JPOLYBEZIER_CHECKDIRECTION(d);
+    boxes.push_back(controlBox(d));
     original.push_back(std::move(d));
   }
   std::vector<JPoint> shift(list.size(), JPoint{0, 0});
@@ -296,7 +353,7 @@ void jitterContours(ArrayOfPolyBezier& list) {
     const JPoint drawn{r2 / 100.0 + 0.05, r1 / 100.0 + 0.05};
     JPoint d = drawn;
     for (size_t j = 0; j < i; ++j) {
-      if (original[i].Count == 0 || original[j].Count == 0 || !boxesMeet(original[i], original[j])) continue;
+      if (original[i].Count == 0 || original[j].Count == 0 || !boxesMeet(boxes[i], boxes[j])) continue;
       const JPoint n = abutment(original[i], original[j]);
       if (n.X == 0 && n.Y == 0) continue;
       const bool alongX = std::fabs(n.X) >= std::fabs(n.Y);
@@ -557,10 +614,11 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
 
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   ArrayOfPolyBezier out;
-  for (const Jpolybezier& c : contours) {
+  out.reserve(contours.size());
+  for (Jpolybezier& c : contours) {
     ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(c);
     if (hits.empty()) {
-      out.push_back(c);
+      out.push_back(std::move(c));
       continue;
     }
     const Jboolean j = createWithHits(c, c, true, std::move(hits));
@@ -590,20 +648,24 @@ bool sameContour(const Jpolybezier& a, const Jpolybezier& b) {
   return false;
 }
 
+// Keeps the first of every set of contours that are the same, in their order.
+void dropDuplicates(ArrayOfPolyBezier& contours) {
+  size_t kept = 0;
+  for (size_t k = 0; k < contours.size(); ++k) {
+    bool seen = false;
+    for (size_t m = 0; m < kept && !seen; ++m) seen = sameContour(contours[m], contours[k]);
+    if (seen) continue;
+    if (k != kept) contours[kept] = std::move(contours[k]);
+    ++kept;
+  }
+  contours.resize(kept);
+}
+
 }  // namespace
 
 ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours) {
-  ArrayOfPolyBezier out;
-  out.reserve(contours.size());
-  for (const Jpolybezier& c : contours) {
-    bool seen = false;
-    for (const Jpolybezier& kept : out)
-      if (sameContour(kept, c)) {
-        seen = true;
-        break;
-      }
-    if (!seen) out.push_back(c);
-  }
+  ArrayOfPolyBezier out = contours;
+  dropDuplicates(out);
   return out;
 }
 
@@ -611,9 +673,10 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // Copies of a contour lying exactly on it (a glyph pasted onto itself) add nothing to the
   // merged outline; merging them curve by curve takes time that grows steeply with the copies
   // and leaves slivers where they nearly touch.
-  contours = DROPDUPLICATECONTOURS(contours);
-  ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(contours);
-  if (list.size() <= 1 || contours.size() == 1) return list;
+  dropDuplicates(contours);
+  const size_t distinct = contours.size();
+  ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
+  if (list.size() <= 1 || distinct == 1) return list;
   jitterContours(list);
   struct ResetMode {
     ~ResetMode() { MODE_REJECTPOINTS = 0; }

@@ -1,7 +1,9 @@
 #include "geometry/j_polybezier.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "geometry/j_beziercomputer.h"
 
@@ -256,6 +258,15 @@ void JPOLYBEZIER_ADDCURVE(Jpolybezier& c, const Jbezier& b) {
   JPOLYBEZIER_CHECKCLOSED(c);
 }
 
+Jpolybezier JPOLYBEZIER_FROMCURVES(std::vector<Jbezier> curves) {
+  Jpolybezier c;
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  c.Serial = newSerial();
+  JPOLYBEZIER_CHECKCLOSED(c);
+  return c;
+}
+
 void JPOLYBEZIER_APPEND(Jpolybezier& c, const Jpolybezier& piece) {
   if (piece.Count <= 0) return;
   c.Curves.resize(static_cast<size_t>(c.Count));
@@ -289,15 +300,21 @@ void JPOLYBEZIER_CLOSE(Jpolybezier& c) {
 }
 
 double JPOLYBEZIER_SEGMENTDIRECTION(const Jbezier& b, bool controls) {
-  std::vector<JPoint> poly;
-  if (controls && b.Degree == 2)
+  // the polygon of the segment's ends (and controls), on the stack: every curve of every contour
+  // is measured each time a contour's direction is checked
+  std::array<JPoint, 4> poly;
+  size_t count = 2;
+  if (controls && b.Degree == 2) {
     poly = {b.P0, b.P1, b.P3};
-  else if (controls && b.Degree == 3)
+    count = 3;
+  } else if (controls && b.Degree == 3) {
     poly = {b.P0, b.P1, b.P2, b.P3};
-  else
+    count = 4;
+  } else {
     poly = {b.P0, b.P3};
+  }
   double sum = 0;
-  for (size_t k = 1; k < poly.size(); ++k) sum += (poly[k].Y + poly[k - 1].Y) * (poly[k].X - poly[k - 1].X);
+  for (size_t k = 1; k < count; ++k) sum += (poly[k].Y + poly[k - 1].Y) * (poly[k].X - poly[k - 1].X);
   return sum;
 }
 

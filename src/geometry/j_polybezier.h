@@ -32,6 +32,9 @@ using ARRAYOFPOLYBEZIER_2 = std::array<Jpolybezier, 2>;
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity);
 Jpolybezier JPOLYBEZIER_CREATE();
 void JPOLYBEZIER_ADDCURVE(Jpolybezier& c, const Jbezier& b);
+// A contour of the curves given, as adding them one by one to an empty contour makes it (without
+// the fresh serial for every curve added: one for the contour).
+Jpolybezier JPOLYBEZIER_FROMCURVES(std::vector<Jbezier> curves);
 void JPOLYBEZIER_APPEND(Jpolybezier& c, const Jpolybezier& piece);
 void JPOLYBEZIER_PREPEND(Jpolybezier& c, const Jpolybezier& piece);
 void JPOLYBEZIER_CHECKCLOSED(Jpolybezier& c);

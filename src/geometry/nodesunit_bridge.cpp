@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "geometry/edges_along.h"
@@ -20,10 +21,20 @@ using J_POINT::JPoint;
 
 namespace {
 
+// v rounded to a whole number, halves to even, as std::nearbyint rounds it in the default
+// rounding (whole numbers from 2^52 up have no other doubles between them; below, adding 2^52
+// leaves no fraction, so the addition rounds): without a call into the maths library, as every
+// point of every merged contour is rounded.
+double nearestWhole(double v) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(v) < kWhole)) return v;
+  return v >= 0 ? (v + kWhole) - kWhole : -((-v + kWhole) - kWhole);
+}
+
 // Round a coordinate to a whole font unit (halves to even), kept inside the 32-bit range.
 int32_t roundCoord(double v) {
   if (!std::isfinite(v)) return 0;
-  const double r = std::nearbyint(v);
+  const double r = nearestWhole(v);
   if (r > 2147483647.0) return 2147483647;
   if (r < -2147483647.0) return -2147483647;
   return static_cast<int32_t>(r);
@@ -111,7 +122,7 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
     std::vector<Jbezier> kept;
     kept.reserve(static_cast<size_t>(c.Count));
     for (int32_t i = 0; i < c.Count; ++i) {
-      Jbezier b = c.Curves[i];
+      Jbezier& b = kept.emplace_back(c.Curves[i]);
       b.P0 = roundedAt(b.P0);
       b.P3 = roundedAt(b.P3);
       if (b.Degree == 1) {
@@ -124,7 +135,7 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
       if (b.Degree > 1 && flat(b)) b = J_BEZIER::JBEZIER_CREATE(b.P0, b.P3);
       const bool dot = samePoint(b.P0, b.P3) && (b.Degree < 2 || samePoint(b.P1, b.P0)) &&
                        (b.Degree < 3 || samePoint(b.P2, b.P0));
-      if (!dot) kept.push_back(b);
+      if (dot) kept.pop_back();
     }
     for (bool changed = true; changed && kept.size() >= 2;) {
       changed = false;
@@ -151,8 +162,8 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
       c.Count = 0;
       continue;
     }
-    c.Curves = kept;
     c.Count = static_cast<int32_t>(kept.size());
+    c.Curves = std::move(kept);
   }
 }
 
@@ -235,33 +246,45 @@ std::vector<const Jpolybezier*> sortedContours(const ArrayOfPolyBezier& list) {
 }
 
 // The result is the contours handed in, each exactly as it was (nothing crossed, nothing was
-// dropped): there is no area to compare.
-bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
+// dropped): there is no area to compare. Then `asTaken` receives, for each contour of the result
+// in its order (dropped ones left out), the contour handed in that it equals.
+bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result,
+                  std::vector<const Jpolybezier*>& asTaken) {
   const std::vector<const Jpolybezier*> a = sortedContours(taken), b = sortedContours(result);
   if (a.size() != b.size() || a.empty()) return false;
   for (size_t k = 0; k < a.size(); ++k)
     if (compareContours(*a[k], *b[k]) != 0) return false;
+  std::vector<const Jpolybezier*> partner(result.size(), nullptr);
+  for (size_t k = 0; k < b.size(); ++k) partner[static_cast<size_t>(b[k] - result.data())] = a[k];
+  asTaken.clear();
+  for (const Jpolybezier* p : partner)
+    if (p) asTaken.push_back(p);
   return true;
 }
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
 
-// Whether the boxes of two contours' end points and controls meet or lie within a unit.
-bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) {
-  auto box = [](const Jpolybezier& c) {
-    std::array<double, 4> r{1e300, 1e300, -1e300, -1e300};
-    for (int32_t i = 0; i < c.Count; ++i)
-      for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) {
-        r[0] = std::min(r[0], p->X);
-        r[1] = std::min(r[1], p->Y);
-        r[2] = std::max(r[2], p->X);
-        r[3] = std::max(r[3], p->Y);
-      }
-    return r;
-  };
-  const auto p = box(a), q = box(b);
+using Box = std::array<double, 4>;
+
+// The box of a contour's end points and controls.
+Box controlBox(const Jpolybezier& c) {
+  Box r{1e300, 1e300, -1e300, -1e300};
+  for (int32_t i = 0; i < c.Count; ++i)
+    for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) {
+      r[0] = std::min(r[0], p->X);
+      r[1] = std::min(r[1], p->Y);
+      r[2] = std::max(r[2], p->X);
+      r[3] = std::max(r[3], p->Y);
+    }
+  return r;
+}
+
+// Whether two such boxes meet or lie within a unit.
+bool boxesMeet(const Box& p, const Box& q) {
   return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
 }
+
+bool boxesMeet(const Jpolybezier& a, const Jpolybezier& b) { return boxesMeet(controlBox(a), controlBox(b)); }
 
 // The crossings the validator finds between contours a and b, or of a with itself when a is b.
 size_t crossingsBetween(const Jpolybezier& a, const Jpolybezier& b) {
@@ -270,18 +293,35 @@ size_t crossingsBetween(const Jpolybezier& a, const Jpolybezier& b) {
   return boxesMeet(a, b) ? JPOLYBEZIER_GETINTERSECTIONS(a, b).size() : 0;
 }
 
-// How many of the last `count` contours of rec cross themselves (unless `self` is false) or one
-// another, as the validator finds them; 0 when the search fails.
-int crossingContours(const TNODES& rec, int count, bool self) try {
-  ArrayOfPolyBezier added;
-  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+// How many of the contours cross themselves (unless `self` is false) or one another, as the
+// validator finds them; 0 when the search fails.
+int crossingAmong(const std::vector<const Jpolybezier*>& list, bool self) try {
+  std::vector<Box> boxes;
+  boxes.reserve(list.size());
+  for (const Jpolybezier* c : list) boxes.push_back(controlBox(*c));
+  auto crossing = [&](size_t a, size_t b) {
+    const Jpolybezier &p = *list[a], &q = *list[b];
+    if (p.Count <= 0 || q.Count <= 0 || !boxesMeet(boxes[a], boxes[b])) return false;
+    return !JPOLYBEZIER_GETINTERSECTIONS(p, q).empty();
+  };
   int n = 0;
-  for (size_t a = 0; a < added.size(); ++a) {
-    bool crossed = self && crossingsBetween(added[a], added[a]) > 0;
-    for (size_t b = a + 1; b < added.size() && !crossed; ++b) crossed = crossingsBetween(added[a], added[b]) > 0;
+  for (size_t a = 0; a < list.size(); ++a) {
+    bool crossed = self && crossingsBetween(*list[a], *list[a]) > 0;
+    for (size_t b = a + 1; b < list.size() && !crossed; ++b) crossed = crossing(a, b);
     n += crossed;
   }
   return n;
+} catch (const std::exception&) {
+  return 0;
+}
+
+// The same for the last `count` contours of rec, read back as they are.
+int crossingContours(const TNODES& rec, int count, bool self) try {
+  ArrayOfPolyBezier added;
+  for (int c = rec.NumContours - count + 1; c <= rec.NumContours; ++c) added.push_back(CONTOURTOJPOLYBEZIER(rec, c));
+  std::vector<const Jpolybezier*> list;
+  for (const Jpolybezier& c : added) list.push_back(&c);
+  return crossingAmong(list, self);
 } catch (const std::exception&) {
   return 0;
 }
@@ -382,24 +422,33 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   const OutlineBackup without(rec);  // rec with the merged contours taken out
   ArrayOfPolyBezier best;
   int bestCrossings = -1;
+  std::vector<const Jpolybezier*> asTaken;
   for (int attempt = 1; attempt <= kAttempts + kAgain; ++attempt) {
     // the last runs merge the rounded contours that crossed least once more
     if (attempt > kAttempts && bestCrossings <= 0) break;
     ArrayOfPolyBezier result;
+    int along = 0;  // straight edges of the result still running along each other
     try {
       result = engine(attempt > kAttempts ? best : taken);
       tidyRounded(result);
-      if (MENDEDGESALONG(result)) tidyRounded(result);
+      // mending starts from the same count, and leaves the result as it was when none is found
+      along = EDGESALONG(result);
+      if (along > 0 && MENDEDGESALONG(result)) {
+        tidyRounded(result);
+        along = EDGESALONG(result);
+      }
     } catch (...) {
       break;
     }
     if (!usableResult(taken, result)) break;
-    const bool unchanged = sameContours(taken, result);
+    const bool unchanged = sameContours(taken, result, asTaken);
     if (!unchanged && !keepsTheArea(taken, result)) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
     // contours that came back as they were have been searched for crossings with themselves
-    // already, unshifted; the small shifts can hide one contour's crossing with another
-    const int crossings = crossingContours(rec, contourCount(result), !unchanged) + EDGESALONG(result);
+    // already, unshifted; the small shifts can hide one contour's crossing with another. They
+    // read back from the outline exactly as they were read from it, so they are searched as read.
+    const int crossings =
+        (unchanged ? crossingAmong(asTaken, false) : crossingContours(rec, contourCount(result), true)) + along;
     if (crossings == 0) return 1;
     without.restore(rec);
     if (bestCrossings < 0 || crossings < bestCrossings) {
@@ -439,10 +488,11 @@ Jbezier NODETOJBEZIER(const TNODES& rec, int i) {
 Jpolybezier CONTOURTOJPOLYBEZIER(const TNODES& rec, int c) {
   const int count = validContour(rec, c) ? rec.ContourCount[c] : 0;
   const int n = count > 0 ? count - 1 : 0;
-  Jpolybezier poly = JPOLYBEZIER_CREATE(n);
+  std::vector<Jbezier> curves;
+  curves.reserve(static_cast<size_t>(n));
   const int first = n > 0 ? NODEREFB(rec, c, 1) : 0;
-  for (int i = first; i < first + n; ++i) JPOLYBEZIER_ADDCURVE(poly, NODETOJBEZIER(rec, i));
-  return poly;
+  for (int i = first; i < first + n; ++i) curves.push_back(NODETOJBEZIER(rec, i));
+  return JPOLYBEZIER_FROMCURVES(std::move(curves));
 }
 
 ArrayOfPolyBezier GLYPHTOJPOLYBEZIERS(const TNODES& rec) {

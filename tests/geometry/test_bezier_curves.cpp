@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "geometry/j_bezier.h"
 #include "geometry/j_beziercomputer.h"
 #include "geometry/j_bezierpair.h"
 #include "geometry/j_polybezier.h"
+#include "bezier_compare.h"
 #include "shapes.h"
 
 using namespace J_BEZIER;
@@ -291,5 +294,41 @@ TEST(Contours, WindingOfNestedLoops) {
   EXPECT_EQ(JPOLYBEZIER_GETWINDING(inner, JPoint{0, 0}), -1);
   EXPECT_EQ(JPOLYBEZIER_GETWINDING(outer, JPoint{300, 0}), 0);
 }
+
+// A contour made from a list of curves at once is the contour that adding them one by one makes,
+// with a serial of its own.
+struct FromCurvesCase {
+  const char* name;
+  std::vector<Jbezier> curves;
+};
+
+class FromCurvesTest : public ::testing::TestWithParam<FromCurvesCase> {};
+
+TEST_P(FromCurvesTest, SameAsAddingOneByOne) {
+  const std::vector<Jbezier>& curves = GetParam().curves;
+  Jpolybezier added = JPOLYBEZIER_CREATE(static_cast<int32_t>(curves.size()));
+  for (const Jbezier& b : curves) JPOLYBEZIER_ADDCURVE(added, b);
+  const Jpolybezier made = JPOLYBEZIER_FROMCURVES(curves);
+  EXPECT_EQ(made.Count, added.Count);
+  EXPECT_EQ(made.Closed, added.Closed);
+  EXPECT_EQ(made.Direction, added.Direction);
+  ASSERT_EQ(made.Curves.size(), added.Curves.size());
+  for (size_t k = 0; k < made.Curves.size(); ++k) EXPECT_EQ(beziertest::differs(made.Curves[k], added.Curves[k]), "") << k;
+  EXPECT_NE(made.Serial, 0);
+  EXPECT_NE(made.Serial, added.Serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contours, FromCurvesTest,
+    ::testing::Values(
+        FromCurvesCase{"none", {}},
+        FromCurvesCase{"oneLine", {JBEZIER_CREATE(JPoint{0, 0}, JPoint{10, 0})}},
+        FromCurvesCase{"closedTriangle",
+                       {JBEZIER_CREATE(JPoint{0, 0}, JPoint{10, 0}), JBEZIER_CREATE(JPoint{10, 0}, JPoint{5, 8}),
+                        JBEZIER_CREATE(JPoint{5, 8}, JPoint{0, 0})}},
+        FromCurvesCase{"openCurves",
+                       {JBEZIER_CREATE(JPoint{0, 0}, JPoint{5, 9}, JPoint{10, 0}),
+                        JBEZIER_CREATE(JPoint{10, 0}, JPoint{12, 3}, JPoint{15, 3}, JPoint{20, 0})}}),
+    [](const ::testing::TestParamInfo<FromCurvesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -166,4 +166,36 @@ TEST_F(MergeBridge, MergeOnPointsThatWouldLoseALobeIsRefused) {
   EXPECT_TRUE(NODES == *before);
 }
 
+// Written points are rounded to whole units, halves to even, as std::nearbyint rounds them, and
+// kept inside the 32-bit range; a coordinate that is not a number is written as 0.
+struct RoundingCase {
+  double v;
+  int32_t written;
+};
+
+class WrittenRounding : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(WrittenRounding, RoundsHalvesToEven) {
+  const RoundingCase& k = GetParam();
+  auto r = newNodes();
+  JBEZIERTONODE(*r, 1, J_BEZIER::JBEZIER_CREATE(J_POINT::JPoint{k.v, -k.v}, J_POINT::JPoint{10, 0}));
+  EXPECT_EQ(r->Points[1].x, k.written) << k.v;
+  EXPECT_EQ(r->Points[1].y, k.written == 0 ? 0 : -k.written) << k.v;
+  if (std::isfinite(k.v) && std::fabs(k.v) < 2147483647.0) {
+    EXPECT_EQ(static_cast<double>(k.written), std::nearbyint(k.v)) << k.v;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeBridge, WrittenRounding,
+                         ::testing::Values(RoundingCase{0, 0}, RoundingCase{-0.0, 0}, RoundingCase{0.5, 0},
+                                           RoundingCase{1.5, 2}, RoundingCase{2.5, 2}, RoundingCase{-0.5, 0},
+                                           RoundingCase{-1.5, -2}, RoundingCase{-2.5, -2},
+                                           RoundingCase{0.49999999999999994, 0}, RoundingCase{2.4999999, 2},
+                                           RoundingCase{-7.5000001, -8}, RoundingCase{1234567.5, 1234568},
+                                           RoundingCase{2147483646.5, 2147483646},
+                                           RoundingCase{4503599627370495.5, 2147483647},
+                                           RoundingCase{9007199254740993.0, 2147483647},
+                                           RoundingCase{-1e300, -2147483647},
+                                           RoundingCase{std::nan(""), 0}));
+
 }  // namespace
