@@ -485,12 +485,15 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   // the glyph is stored back.
   const bool raw = type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1;
   if (raw) {
-    thread_local std::vector<uint8_t> part;
-    readToEnd(part);
-    UNISTORE::USSELECT(entry);
-    UNISTORE::USFORWARD(1u + L);
+    // the entry's bytes where the store holds them (a copy only when they are not in one piece);
+    // the cursor stays after the instructions
+    thread_local std::string scratch;
+    const std::string_view whole = UNISTORE::STORE().entryView(entry, scratch);
+    const size_t head = std::min(whole.size(), size_t(1) + L);
     nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-    if (!decodeRaw(nd, temp, part.data(), part.size(), temp.NUMCONTOURS, rec.points())) temp.NUMCONTOURS = 0;
+    if (!decodeRaw(nd, temp, reinterpret_cast<const uint8_t*>(whole.data()) + head, whole.size() - head,
+                   temp.NUMCONTOURS, rec.points()))
+      temp.NUMCONTOURS = 0;
     return false;
   }
   rec.setDecodedMark(-1);
