@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,15 +47,9 @@ void readToEnd(std::vector<uint8_t>& v) {
   if (!v.empty()) UNISTORE::USREAD(v.data(), static_cast<uint32_t>(v.size()));
 }
 
-std::vector<uint8_t> readToEnd() {
-  std::vector<uint8_t> v;
-  readToEnd(v);
-  return v;
-}
-
 // Builds the nodes of one TrueType contour of points p[1..P] with on-curve bits on[1..P]
 // starting at node j; j ends at the next free node.
-void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, const std::vector<uint8_t>& onBits) {
+void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::span<const uint8_t> onBits) {
   const int P = static_cast<int>(pts.size());
   const int s = j;
   nd.ContourStart[k] = static_cast<uint16_t>(s);
@@ -105,6 +100,21 @@ void buildContour(TNODES& nd, int k, int& j, const std::vector<TPOINT>& pts, con
   const int count = j - s;
   nd.ContourCount[k] = static_cast<uint16_t>(count);
   if (!on(P) && count >= 2) nd.Control1[s] = minus(nd.QControl[s + count - 2], nd.Points[s]);
+}
+
+// Ends a record built by buildContour: its counts, and the offsets to the quadratic controls
+// become cubic handle offsets for display.
+void finishQuadContours(TNODES& nd, int n, int j) {
+  nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
+  nd.NumComponents = 0;
+  nd.NumPoints = static_cast<uint16_t>(j - 1);
+  auto twoThirds = [](int32_t c) {
+    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
+  };
+  for (int i = 1; i <= nd.NumPoints; ++i) {
+    nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
+    nd.Control2[i] = {twoThirds(nd.Control2[i].x), twoThirds(nd.Control2[i].y)};
+  }
 }
 
 // Decodes the type 1 outline part in data; false (and nothing decoded) when it is shorter than
@@ -196,6 +206,62 @@ bool rawToDecoded(const uint8_t* part, size_t size, int n, uint32_t P, std::vect
     p += 2 + cnt;
     first = e + 1;
   }
+  return true;
+}
+
+// Reads the raw part `part` (n big-endian end points, then the glyf flag and coordinate bytes of
+// P points) straight into nd and the contours' point counts in temp, with the checks and results
+// of rawToDecoded followed by decodeTrueType. False (nd and temp untouched) when the end points
+// do not rise to P - 1 or the bytes run short.
+bool decodeRaw(TNODES& nd, TEMPGLYPH& temp, const uint8_t* part, size_t size, int n, uint32_t P) {
+  if (n < 1 || size < 2u * size_t(n)) return false;
+  zelk::ByteReader ends(part, 2 * size_t(n));
+  int64_t last = -1;  // end points rise strictly and the last one closes the point list
+  for (int k = 0; k < n; ++k) {
+    const int64_t e = ends.u16be();
+    if (e <= last) return false;
+    last = e;
+  }
+  if (last + 1 != static_cast<int64_t>(P)) return false;
+  zelk::ByteReader r(part + 2 * size_t(n), size - 2 * size_t(n));
+  // the flags and positions of all P points, in buffers kept from glyph to glyph
+  thread_local std::vector<uint8_t> fl;
+  thread_local std::vector<TPOINT> xy;
+  fl.resize(P);
+  xy.resize(P);
+  for (uint32_t i = 0; i < P;) {
+    const uint8_t f = r.u8();
+    const uint32_t rep = (f & 0x08) ? r.u8() : 0;
+    if (!r.ok()) return false;
+    for (uint32_t m = 0; m <= rep && i < P; ++m) fl[i++] = f;
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+    int16_t c = 0;
+    for (uint32_t i = 0; i < P; ++i) {
+      const uint8_t f = fl[i];
+      if (f & shortBit) {
+        const int32_t d = r.u8();
+        c = zelk::wrap16((f & sameBit) ? int32_t(c) + d : int32_t(c) - d);
+      } else if (!(f & sameBit)) {
+        c = zelk::wrap16(int32_t(c) + r.s16be());
+      }
+      (axis ? xy[i].y : xy[i].x) = c;
+    }
+    if (!r.ok()) return false;
+  }
+  ends.seek(0);
+  uint32_t first = 0;
+  int j = 1;
+  for (int k = 1; k <= n; ++k) {
+    const uint32_t e = ends.u16be();
+    const uint32_t cnt = e + 1 - first;
+    temp.CONTOURPOINTS[k] = static_cast<uint16_t>(cnt);
+    buildContour(nd, k, j, std::span<const TPOINT>(xy.data() + first, cnt),
+                 std::span<const uint8_t>(fl.data() + first, cnt));
+    first = e + 1;
+  }
+  finishQuadContours(nd, n, j);
   return true;
 }
 
@@ -349,17 +415,7 @@ void BUILDQUADCONTOURS(TNODES& nd, const std::vector<std::vector<TPOINT>>& pts,
   const int n = static_cast<int>(std::min(pts.size(), onBits.size())) - 1;
   int j = 1;
   for (int k = 1; k <= n; ++k) buildContour(nd, k, j, pts[k], onBits[k]);
-  nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
-  nd.NumComponents = 0;
-  nd.NumPoints = static_cast<uint16_t>(j - 1);
-  // Offsets to the quadratic controls become cubic handle offsets for display.
-  auto twoThirds = [](int32_t c) {
-    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
-  };
-  for (int i = 1; i <= nd.NumPoints; ++i) {
-    nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
-    nd.Control2[i] = {twoThirds(nd.Control2[i].x), twoThirds(nd.Control2[i].y)};
-  }
+  finishQuadContours(nd, n, j);
 }
 
 // ---- decoding ------------------------------------------------------------------------------------
@@ -425,24 +481,22 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   UNISTORE::USSELECT(entry);
   UNISTORE::USFORWARD(1u + L);
 
-  // A raw entry is decoded into a scratch copy: the stored bytes stay as they are until the
-  // glyph is stored back.
-  thread_local std::vector<uint8_t> decoded;
-  decoded.clear();
+  // A raw entry is decoded straight from its glyf bytes: the stored bytes stay as they are until
+  // the glyph is stored back.
   const bool raw = type == ENTRY_RAW && temp.NUMCOMPONENTS == 0 && temp.NUMCONTOURS >= 1;
   if (raw) {
-    thread_local std::vector<uint8_t> part;
-    readToEnd(part);
-    UNISTORE::USSELECT(entry);
-    UNISTORE::USFORWARD(1u + L);
-    if (!rawToDecoded(part.data(), part.size(), temp.NUMCONTOURS, rec.points(), decoded)) {
+    // the entry's bytes where the store holds them (a copy only when they are not in one piece);
+    // the cursor stays after the instructions
+    thread_local std::string scratch;
+    const std::string_view whole = UNISTORE::STORE().entryView(entry, scratch);
+    const size_t head = std::min(whole.size(), size_t(1) + L);
+    nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
+    if (!decodeRaw(nd, temp, reinterpret_cast<const uint8_t*>(whole.data()) + head, whole.size() - head,
+                   temp.NUMCONTOURS, rec.points()))
       temp.NUMCONTOURS = 0;
-      nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-      return false;
-    }
-  } else {
-    rec.setDecodedMark(-1);
+    return false;
   }
+  rec.setDecodedMark(-1);
 
   if (temp.NUMCOMPONENTS > 0) {
     temp.NUMCONTOURS = 0;
@@ -465,7 +519,8 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
     return true;
   }
   nd.IsCubic = NODESUNIT::FPOSTSCRIPT == 1;
-  if (!raw) readToEnd(decoded);
+  thread_local std::vector<uint8_t> decoded;
+  readToEnd(decoded);
   if (!decodeTrueType(nd, temp, decoded.data(), decoded.size())) {
     const uint8_t cubic = nd.IsCubic;
     clearNodes(nd);
