@@ -48,7 +48,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string kDejaVu = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
-const std::string kFont = std::getenv("ZELK_COMMANDS_FONT") ? std::getenv("ZELK_COMMANDS_FONT") : kDejaVu;
+// another font from ZELK_COMMANDS_FONT when it names one
+std::string commandsFont() {
+  const char* f = std::getenv("ZELK_COMMANDS_FONT");
+  return f && *f ? std::string(f) : kDejaVu;
+}
+const std::string kFont = commandsFont();
 
 std::map<std::string, double>& zelkSeconds() {
   static std::map<std::string, double> m;
@@ -181,7 +186,7 @@ void BM_ActionRemoveOverlap(benchmark::State& state) {
 
 void BM_ActionMove(benchmark::State& state) {
   const char* text = std::getenv("ZELK_COMMANDS_MOVE");
-  writeAction("benchmove", text ? text : "move 10 0\n");
+  writeAction("benchmove", text && *text ? text : "move 10 0\n");
   runCommand(state, "move", nullptr, [] { runAction("benchmove"); });
 }
 
