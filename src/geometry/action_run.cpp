@@ -207,25 +207,28 @@ bool PLAINMOVES(const std::string& action, TPLAINMOVES* plan) {
   return true;
 }
 
-int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph) {
-  // RUNACTION's steps 1 to 3
-  outline.Changed = 1;
+namespace {
+
+// RUNACTION's step 2 for a run's outermost action: the interpreter's state starts afresh.
+void startOutermost() {
   NESTCOUNT = NESTBUDGET;
   ACTIONERROR = "OK";
   USEMODE = 0;
   AORIGIN = {0, 0};
   AMATRIX = {0, 0, 0, 0};
   MATHEV::VS = MATHEV::TVARS{};
-  linesRead = plan.lines;
-  // the bounds and variables each move sets again (cmdMove: scope 0, no master selected)
-  for (const NODESUNIT::TPOINT& m : plan.moves) {
-    outline.NumComponents = 0;
-    NODESUNIT::TRANSALLNODES(outline, int16_t(m.x), int16_t(m.y), ZELK3H::VARSEL);
-  }
+  linesRead = 0;
+}
+
+// RUNACTION's step 3: the outline's bounds and the variables read from it and from the glyph.
+void readVariables(NODESUNIT::TNODES& outline, uint16_t glyph) {
   outline.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(outline);
   INITVARS(outline);
   INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
-  // steps 7 and 8
+}
+
+// RUNACTION's steps 7 and 8: the clipboard flag, and a master that no longer matches its glyph.
+int32_t endRun(const NODESUNIT::TNODES& outline, uint16_t glyph) {
   ACTIONCLIP = NODESUNIT::NODESCLIP.NumContours > 0 ? 1 : 0;
   if (VARIMOD::GLYPHHASMASTER(glyph) && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, outline) != 0) {
     ACTIONERROR =
@@ -235,6 +238,22 @@ int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint1
     return RESULT_VARIATION;
   }
   return RESULT_OK;
+}
+
+}  // namespace
+
+int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph) {
+  // RUNACTION's steps 1 and 2
+  outline.Changed = 1;
+  startOutermost();
+  linesRead = plan.lines;
+  // the bounds and variables each move sets again (cmdMove: scope 0, no master selected)
+  for (const NODESUNIT::TPOINT& m : plan.moves) {
+    outline.NumComponents = 0;
+    NODESUNIT::TRANSALLNODES(outline, int16_t(m.x), int16_t(m.y), ZELK3H::VARSEL);
+  }
+  readVariables(outline, glyph);
+  return endRun(outline, glyph);
 }
 
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {
@@ -288,13 +307,7 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
   outline.Changed = 1;
   // 2.
   if (mode == 1) {
-    NESTCOUNT = NESTBUDGET;
-    ACTIONERROR = "OK";
-    USEMODE = 0;
-    AORIGIN = {0, 0};
-    AMATRIX = {0, 0, 0, 0};
-    MATHEV::VS = MATHEV::TVARS{};
-    linesRead = 0;
+    startOutermost();
   } else {
     NESTCOUNT = NESTCOUNT == 0 ? 0 : uint16_t(NESTCOUNT - 1);
     if (NESTCOUNT == 0) {
@@ -303,9 +316,7 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
     }
   }
   // 3.
-  outline.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(outline);
-  INITVARS(outline);
-  INITVARS2(NODESUNIT::NODES.ColourLayers.layerCount > 0 ? NODESUNIT::NODES.ColourLayers.baseGlyph : glyph);
+  readVariables(outline, glyph);
   // 4.
   const std::string path = ACTIONFILE(action);
   std::optional<std::ifstream> file;
@@ -366,17 +377,8 @@ int32_t RUNACTION(NODESUNIT::TNODES& outline, const std::string& action, uint16_
       NODESUNIT::ADDALLCONTROLS();
     }
   }
-  // 7.
-  ACTIONCLIP = NODESUNIT::NODESCLIP.NumContours > 0 ? 1 : 0;
-  // 8.
-  if (VARIMOD::GLYPHHASMASTER(glyph) && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, outline) != 0) {
-    ACTIONERROR =
-        "Action caused variation incompatibility in variable glyph.\n\r"
-        "eg. The number of points was change by the Action,\n\r"
-        "or the glyph was converted to PostScript curves.";
-    return RESULT_VARIATION;
-  }
-  return RESULT_OK;
+  // 7., 8.
+  return endRun(outline, glyph);
 }
 
 }  // namespace ACTION

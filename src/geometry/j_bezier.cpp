@@ -99,18 +99,8 @@ double JBEZIER_GETEXTENT(const Jbezier& b) {
 
 TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOX(const Jbezier& b) {
   // Starts from the first point, so curves far outside the font range still get their own box.
-  double xmin = b.P0.X, ymin = b.P0.Y, xmax = b.P0.X, ymax = b.P0.Y;
-  auto add = [&](const JPoint& p) {
-    xmin = std::min(xmin, p.X);
-    ymin = std::min(ymin, p.Y);
-    xmax = std::max(xmax, p.X);
-    ymax = std::max(ymax, p.Y);
-  };
-  add(b.P0);
-  add(b.P3);
-  if (b.Degree >= 2) add(b.P1);
-  if (b.Degree == 3) add(b.P2);
-  return boxCorners(xmin, ymin, xmax, ymax);
+  const TCONTROLBOX c = CONTROLBOX(b);
+  return boxCorners(c.xmin, c.ymin, c.xmax, c.ymax);
 }
 
 TJPOINTARRAY_4 JBEZIER_GENERATEBOUNDINGBOXTIGHT(const Jbezier& b) {

@@ -2,6 +2,7 @@
 // evaluation, splitting, boxes and extrema.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -77,6 +78,26 @@ bool SAMECONTROLSREVERSED(const C& a, const C& b) {
   if (a.Degree == 2 && !JPOINT_ISEQUALWITH(a.P1, b.P1)) return false;
   if (a.Degree == 3 && (!JPOINT_ISEQUALWITH(a.P2, b.P1) || !JPOINT_ISEQUALWITH(a.P1, b.P2))) return false;
   return true;
+}
+// The box of a curve-like record's control points (Degree and P0..P3), as
+// JBEZIER_GENERATEBOUNDINGBOX takes it: from the first point, then the last and the used controls.
+struct TCONTROLBOX {
+  double xmin, ymin, xmax, ymax;
+};
+template <class C>
+TCONTROLBOX CONTROLBOX(const C& c) {
+  TCONTROLBOX r{c.P0.X, c.P0.Y, c.P0.X, c.P0.Y};
+  auto add = [&r](const JPoint& p) {
+    r.xmin = std::min(r.xmin, p.X);
+    r.ymin = std::min(r.ymin, p.Y);
+    r.xmax = std::max(r.xmax, p.X);
+    r.ymax = std::max(r.ymax, p.Y);
+  };
+  add(c.P0);
+  add(c.P3);
+  if (c.Degree >= 2) add(c.P1);
+  if (c.Degree == 3) add(c.P2);
+  return r;
 }
 void JBEZIER_GENERATESPAN(Jbezier& b, double t);
 TJBEZIERARRAY_2 JBEZIER_SPLIT(Jbezier& b, double t);

@@ -148,18 +148,9 @@ struct ScaledBox {
 // The box of JBEZIER_GENERATEBOUNDINGBOX, scaled as JBEZIER_HASBOUNDOVERLAPWITH scales it.
 template <class C>
 ScaledBox scaledBox(const C& c) {
-  double xmin = c.P0.X, ymin = c.P0.Y, xmax = c.P0.X, ymax = c.P0.Y;
-  auto add = [&](const JPoint& p) {
-    xmin = std::min(xmin, p.X);
-    ymin = std::min(ymin, p.Y);
-    xmax = std::max(xmax, p.X);
-    ymax = std::max(ymax, p.Y);
-  };
-  add(c.P0);
-  add(c.P3);
-  if (c.Degree >= 2) add(c.P1);
-  if (c.Degree == 3) add(c.P2);
-  return ScaledBox{(xmin + xmax) * 10 / 2, (ymin + ymax) * 10 / 2, (xmax - xmin) * 10 / 2, (ymax - ymin) * 10 / 2};
+  const J_BEZIER::TCONTROLBOX b = J_BEZIER::CONTROLBOX(c);
+  return ScaledBox{(b.xmin + b.xmax) * 10 / 2, (b.ymin + b.ymax) * 10 / 2, (b.xmax - b.xmin) * 10 / 2,
+                   (b.ymax - b.ymin) * 10 / 2};
 }
 
 // JBEZIER_HASBOUNDOVERLAPWITH with the boxes worked out beforehand.

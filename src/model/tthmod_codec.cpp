@@ -148,72 +148,12 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t siz
   return true;
 }
 
-// Appends to out the type 1 contour part of the raw part `part` (n big-endian end points, then
-// the glyf flag and coordinate bytes of P points): per contour its point count and the points'
-// flag bytes as they came, then every position, summed in 16 bits as the glyf reader does.
-// False when the end points do not rise to P - 1 or the bytes run short.
-bool rawToDecoded(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& out) {
-  if (n < 1 || size < 2u * size_t(n)) return false;
-  int64_t last = -1;  // end points rise strictly and the last one closes the point list
-  for (int k = 0; k < n; ++k) {
-    const int64_t e = zelk::getBE16(part + 2 * k);
-    if (e <= last) return false;
-    last = e;
-  }
-  if (last + 1 != static_cast<int64_t>(P)) return false;
-  const uint8_t* raw = part + 2 * size_t(n);
-  const size_t rawLen = size - 2 * size_t(n);
-  thread_local std::vector<uint8_t> fl;
-  fl.clear();
-  size_t at = 0;
-  while (fl.size() < P) {
-    if (at >= rawLen) return false;
-    const uint8_t f = raw[at++];
-    uint32_t rep = 0;
-    if (f & 0x08) {
-      if (at >= rawLen) return false;
-      rep = raw[at++];
-    }
-    for (uint32_t i = 0; i <= rep && fl.size() < P; ++i) fl.push_back(f);
-  }
-  const size_t base = out.size();
-  out.resize(base + 2 * size_t(n) + 9 * size_t(P));
-  uint8_t* xy = out.data() + base + 2 * size_t(n) + P;
-  for (int axis = 0; axis < 2; ++axis) {
-    const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
-    int16_t c = 0;
-    for (uint32_t i = 0; i < P; ++i) {
-      const uint8_t f = fl[i];
-      if (f & shortBit) {
-        if (at >= rawLen) return false;
-        const int32_t d = raw[at++];
-        c = zelk::wrap16((f & sameBit) ? int32_t(c) + d : int32_t(c) - d);
-      } else if (!(f & sameBit)) {
-        if (at + 2 > rawLen) return false;
-        c = zelk::wrap16(int32_t(c) + static_cast<int16_t>(zelk::getBE16(raw + at)));
-        at += 2;
-      }
-      zelk::putLE32(xy + 8 * size_t(i) + 4 * size_t(axis), static_cast<uint32_t>(int32_t(c)));
-    }
-  }
-  uint8_t* p = out.data() + base;
-  uint32_t first = 0;
-  for (int k = 0; k < n; ++k) {
-    const uint32_t e = zelk::getBE16(part + 2 * k);
-    const uint32_t cnt = e + 1 - first;
-    zelk::putLE16(p, static_cast<uint16_t>(cnt));
-    std::copy_n(fl.data() + first, cnt, p + 2);
-    p += 2 + cnt;
-    first = e + 1;
-  }
-  return true;
-}
-
-// Reads the raw part `part` (n big-endian end points, then the glyf flag and coordinate bytes of
-// P points) straight into nd and the contours' point counts in temp, with the checks and results
-// of rawToDecoded followed by decodeTrueType. False (nd and temp untouched) when the end points
-// do not rise to P - 1 or the bytes run short.
-bool decodeRaw(TNODES& nd, TEMPGLYPH& temp, const uint8_t* part, size_t size, int n, uint32_t P) {
+// The points of the raw part `part` (n big-endian end points, then the glyf flag and coordinate
+// bytes of P points): each point's flag byte as it came into fl and its position, summed in 16
+// bits as the glyf reader does, into xy. False when the end points do not rise to P - 1 or the
+// bytes run short.
+bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& fl,
+                   std::vector<TPOINT>& xy) {
   if (n < 1 || size < 2u * size_t(n)) return false;
   zelk::ByteReader ends(part, 2 * size_t(n));
   int64_t last = -1;  // end points rise strictly and the last one closes the point list
@@ -224,9 +164,6 @@ bool decodeRaw(TNODES& nd, TEMPGLYPH& temp, const uint8_t* part, size_t size, in
   }
   if (last + 1 != static_cast<int64_t>(P)) return false;
   zelk::ByteReader r(part + 2 * size_t(n), size - 2 * size_t(n));
-  // the flags and positions of all P points, in buffers kept from glyph to glyph
-  thread_local std::vector<uint8_t> fl;
-  thread_local std::vector<TPOINT> xy;
   fl.resize(P);
   xy.resize(P);
   for (uint32_t i = 0; i < P;) {
@@ -250,15 +187,51 @@ bool decodeRaw(TNODES& nd, TEMPGLYPH& temp, const uint8_t* part, size_t size, in
     }
     if (!r.ok()) return false;
   }
-  ends.seek(0);
+  return true;
+}
+
+// The flags and positions of the raw glyph read last, in buffers kept from glyph to glyph.
+thread_local std::vector<uint8_t> rawFlags;
+thread_local std::vector<TPOINT> rawPoints;
+
+// Appends to out the type 1 contour part of the raw part `part` (see readRawPoints): per contour
+// its point count and the points' flag bytes as they came, then every position. False (out as it
+// was) when readRawPoints refuses the part.
+bool rawToDecoded(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& out) {
+  if (!readRawPoints(part, size, n, P, rawFlags, rawPoints)) return false;
+  const size_t base = out.size();
+  out.resize(base + 2 * size_t(n) + 9 * size_t(P));
+  uint8_t* p = out.data() + base;
+  uint32_t first = 0;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t e = zelk::getBE16(part + 2 * k);
+    const uint32_t cnt = e + 1 - first;
+    zelk::putLE16(p, static_cast<uint16_t>(cnt));
+    std::copy_n(rawFlags.data() + first, cnt, p + 2);
+    p += 2 + cnt;
+    first = e + 1;
+  }
+  for (const TPOINT& q : rawPoints) {
+    zelk::putLE32(p, static_cast<uint32_t>(q.x));
+    zelk::putLE32(p + 4, static_cast<uint32_t>(q.y));
+    p += 8;
+  }
+  return true;
+}
+
+// Reads the raw part `part` (see readRawPoints) straight into nd and the contours' point counts
+// in temp, with the checks and results of rawToDecoded followed by decodeTrueType. False (nd and
+// temp untouched) when readRawPoints refuses the part.
+bool decodeRaw(TNODES& nd, TEMPGLYPH& temp, const uint8_t* part, size_t size, int n, uint32_t P) {
+  if (!readRawPoints(part, size, n, P, rawFlags, rawPoints)) return false;
   uint32_t first = 0;
   int j = 1;
   for (int k = 1; k <= n; ++k) {
-    const uint32_t e = ends.u16be();
+    const uint32_t e = zelk::getBE16(part + 2 * (k - 1));
     const uint32_t cnt = e + 1 - first;
     temp.CONTOURPOINTS[k] = static_cast<uint16_t>(cnt);
-    buildContour(nd, k, j, std::span<const TPOINT>(xy.data() + first, cnt),
-                 std::span<const uint8_t>(fl.data() + first, cnt));
+    buildContour(nd, k, j, std::span<const TPOINT>(rawPoints.data() + first, cnt),
+                 std::span<const uint8_t>(rawFlags.data() + first, cnt));
     first = e + 1;
   }
   finishQuadContours(nd, n, j);
