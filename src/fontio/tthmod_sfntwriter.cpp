@@ -16,6 +16,7 @@
 #include "fontio/layout_seam.h"
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_names.h"
@@ -209,6 +210,17 @@ TChoice choose() {
     }
     c.others.push_back(t);
   }
+  // The metrics variations refer to the axes of fvar: a font saved without fvar (the variations
+  // were removed, left out of an .otf or switched off) leaves them out too.
+  auto listed = [](const std::vector<TTABLETYPE>& v, const TTABLETYPE& t) {
+    return std::find(v.begin(), v.end(), t) != v.end();
+  };
+  if (!listed(c.tags, T("fvar")) && !listed(c.others, T("fvar")))
+    for (const TTABLETYPE& t : {T("HVAR"), T("VVAR")})
+      if (listed(c.others, t)) {
+        c.others.erase(std::find(c.others.begin(), c.others.end(), t));
+        c.dropped.push_back(t);
+      }
   // The glyph-indexed tables of the font that this save leaves out because of the glyph set (the
   // include states of bitmaps, vertical metrics and VDMX are cleared when glyphs are removed).
   auto droppedIfMissing = [&](const char* s) {
@@ -340,9 +352,40 @@ bool writeHooked(zelk::ByteWriter& f, const char (&s)[5]) {
   return true;
 }
 
-// A layout table: compiled from the feature files, or copied.
-bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table) {
+bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, uint32_t n) {
+  const uint32_t w = WRITETABLE(f, T(s), data, n);
+  if (w == 0) return false;
+  WRITEEND(f, T(s), w);
+  return true;
+}
+
+// The source's GDEF and GPOS when a font that had axes is written without fvar: the values their
+// variation store moves are written at the default location and GDEF loses the store, which
+// refers to axes the font no longer has. Empty when the tables are copied as they came.
+struct TSTATICLAYOUT {
+  std::vector<uint8_t> gdef, gpos;
+};
+
+TSTATICLAYOUT staticLayout() {
+  TSTATICLAYOUT s;
+  const auto& hook = GINSTANCEHOOKS().INSTANCELAYOUT;
+  if (!hook || OTMOD::FEATUREFILESACTIVE() || inDir("fvar") || !sourceHas("fvar") || !inDir("GDEF")) return s;
+  uint32_t len = 0;
+  const uint8_t* gdef = sourceTable(T("GDEF"), len);
+  if (!gdef) return s;
+  s.gdef.assign(gdef, gdef + len);
+  if (inDir("GPOS"))
+    if (const uint8_t* gpos = sourceTable(T("GPOS"), len)) s.gpos.assign(gpos, gpos + len);
+  TTUPLES defaultLocation{};
+  if (!hook(defaultLocation, s.gdef, s.gpos)) return {};
+  return s;
+}
+
+// A layout table: compiled from the feature files, resolved at the default location (resolved
+// not empty), or copied.
+bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table, const std::vector<uint8_t>& resolved) {
   if (!inDir(s)) return true;
+  if (!resolved.empty()) return writeImage(f, s, resolved.data(), uint32_t(resolved.size()));
   if (!OTMOD::FEATUREFILESACTIVE()) return copyIfListed(f, s);
   if (!WRITETABLESTART(f, T(s))) return false;
   uint32_t length = 0;
@@ -350,13 +393,6 @@ bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table) {
   const bool ok = table == 0 ? lc.WRITEGDEF(f, length, NUMGLYPHS) : lc.WRITEOTTABLE(f, table, length, NUMGLYPHS);
   if (!ok) return false;
   WRITEEND(f, T(s), length);
-  return true;
-}
-
-bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, uint32_t n) {
-  const uint32_t w = WRITETABLE(f, T(s), data, n);
-  if (w == 0) return false;
-  WRITEEND(f, T(s), w);
   return true;
 }
 
@@ -482,9 +518,10 @@ bool writeTables(zelk::ByteWriter& f) {
     if (!writeImage(f, "DSIG", dsig, 8)) return false;
   }
 
-  if (!stage(57) || !writeLayout(f, "GDEF", 0)) return false;
-  if (!stage(58) || !writeLayout(f, "GPOS", 2)) return false;
-  if (!stage(59) || !writeLayout(f, "GSUB", 1)) return false;
+  const TSTATICLAYOUT fixed = staticLayout();
+  if (!stage(57) || !writeLayout(f, "GDEF", 0, fixed.gdef)) return false;
+  if (!stage(58) || !writeLayout(f, "GPOS", 2, fixed.gpos)) return false;
+  if (!stage(59) || !writeLayout(f, "GSUB", 1, {})) return false;
 
   if (!stage(60)) return false;
   if (!copyIfListed(f, "JSTF") || !copyIfListed(f, "VORG")) return false;

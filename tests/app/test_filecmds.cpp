@@ -124,6 +124,27 @@ TEST_F(FileCommands, OpenSaveAsTtfAndOtfAndOpenTheOtfAgain) {
   EXPECT_EQ(ZELK3H::METRICS.SAVEEXT, 1);  // the next save proposes ".otf"
 }
 
+// A variable font converted to cubic curves loses its variations (the user is asked first) and
+// saves as an .otf that the sanitizer takes: nothing left behind refers to the axes.
+TEST_F(FileCommands, VariableFontConvertedToCubicSavesAsValidOtf) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  files.answer(zelktest::copyFont("Inter-roman.var.ttf", tmp.path()).string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  box.answer(WINDOWS2::IDYES);
+  window->DISPATCH("hmConvertps_4301Click");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_NE(box.calls()[0].text.find("All Variable glyphs will be removed"), std::string::npos);
+  EXPECT_TRUE(TTHMOD::CONTAINSPS());
+  const fs::path otf = tmp / "inter.otf";
+  files.answer(otf.string());
+  window->DISPATCH("SaveasClicked");
+  ASSERT_TRUE(fs::exists(otf)) << (box.calls().empty() ? "" : box.calls().back().text);
+  std::string ots;
+  EXPECT_TRUE(otsPasses(otf.string(), &ots)) << ots;
+}
+
 TEST_F(FileCommands, SaveAsExtensionDecidesTheFlavourAndOtherwiseTheFilter) {
   ScriptedFiles files;
   ScriptedMessageBox box;

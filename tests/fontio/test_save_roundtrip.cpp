@@ -223,6 +223,62 @@ TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariationsOnceAdvancesVary) {
   EXPECT_EQ(std::string(tags[0].data(), 4), "HVAR");
 }
 
+// HVAR and GDEF's variation store refer to the axes of fvar: a save that leaves fvar out (the
+// variations switched off or removed; the save command switches them off for an .otf) leaves HVAR
+// out and writes the positioning tables at the default location, and the font passes the
+// sanitizer and shapes as the variable font does at its default.
+TEST(SaveTableChoice, NoFvarNoMetricsVariations) {
+  struct Case {
+    uint8_t varState;
+    uint8_t outputType;
+    bool cleared;  // the variation data removed, as converting to cubic curves does
+    bool hvarKept;
+  };
+  const Case cases[] = {
+      {3, 0, false, true}, {0, 0, false, false}, {0, 1, false, false}, {0, 1, true, false}, {0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "state " << int(c.varState) << " output " << int(c.outputType)
+                                      << (c.cleared ? " cleared" : ""));
+    zelktest::TempDir dir;
+    initProgram();
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("Inter-roman.var.ttf").string(), 0));
+    if (c.cleared) VARIMOD::CLEAR_VARS();
+    ZELK3H::METRICS.VARSTATE = c.varState;
+    TTHMOD::OUTPUTTYPE = c.outputType;
+    const auto dropped = TTHMOD::DROPPEDTABLES();
+    const bool hvarDropped =
+        std::find(dropped.begin(), dropped.end(), TTHMOD::TAG("HVAR")) != dropped.end();
+    EXPECT_EQ(hvarDropped, !c.hvarKept);
+    const fs::path out = dir / (c.outputType == 1 ? "f.otf" : "f.ttf");
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string tags = zelktest::runPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nprint(' '.join(sorted(TTFont(sys.argv[1]).keys())))\n",
+        {out.string()}, &ok);
+    EXPECT_TRUE(ok) << tags;
+    EXPECT_EQ(tags.find("HVAR") != std::string::npos, c.hvarKept) << tags;
+    EXPECT_EQ(tags.find("fvar") != std::string::npos, c.hvarKept) << tags;
+    if (haveTool("ots-sanitize")) {
+      std::string log;
+      EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                         zelktest::shellQuote((dir / "ots.out").string()) + " 2>&1",
+                                     &log),
+                0)
+          << log;
+    }
+    if (haveTool("hb-shape")) {
+      const std::string text = "AV Wa To fi 123";
+      std::string a, b;
+      zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(zelktest::fontPath("Inter-roman.var.ttf").string()) +
+                               " " + zelktest::shellQuote(text),
+                           &a);
+      zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(out.string()) + " " + zelktest::shellQuote(text), &b);
+      EXPECT_EQ(a, b);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
