@@ -165,7 +165,9 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
   // a whole, so contours that overlap count once wherever they share an edge.
   FT_Outline_Translate(&o, -FT_Pos(std::floor(frame.xmin * scale / 64)) * 64 + 64,
                        -FT_Pos(std::floor(frame.ymin * scale / 64)) * 64 + 64);
-  o.flags = FT_OUTLINE_IGNORE_DROPOUTS;
+  // One sweep along the rows: the sweep along the columns only adds pixels for dropouts (features
+  // thinner than a pixel whose edges meet a pixel centre), and takes as long as the first.
+  o.flags = FT_OUTLINE_IGNORE_DROPOUTS | FT_OUTLINE_SINGLE_PASS;
   const unsigned width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
   const unsigned rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
   const int pitch = static_cast<int>((width + 31) / 32 * 4);

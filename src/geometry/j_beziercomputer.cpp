@@ -18,9 +18,41 @@ constexpr std::array<std::array<double, 4>, 4> kBinomials{{
     {1, 3, 3, 1},
 }};
 
+// The Bernstein value of degree N over w[0..N]: the steps of the general loop below for a
+// degree known in advance (the same products and sums in the same order, so the same doubles),
+// without its tables of powers set to zero first.
+template <size_t N>
+double bernsteinValue(double t, const double* w) {
+  double tp[N + 1], up[N + 1];
+  tp[0] = up[0] = 1;
+  for (size_t i = 1; i <= N; ++i) {
+    tp[i] = tp[i - 1] * t;
+    up[i] = up[i - 1] * (1.0 - t);
+  }
+  double sum = 0;
+  for (size_t i = 0; i <= N; ++i) sum += kBinomials[N][i] * up[N - i] * tp[i] * w[i];
+  return sum;
+}
+
+// The first derivative the same way: the differences of w scaled by N, then their value.
+template <size_t N>
+double bernsteinSlope(double t, const double* w) {
+  double next[N];
+  for (size_t i = 0; i < N; ++i) next[i] = static_cast<double>(N) * (w[i + 1] - w[i]);
+  return bernsteinValue<N - 1>(t, next);
+}
+
 // Bernstein value (d = 0) or derivative over a small coefficient list.
 double bernstein(int32_t d, double t, const double* w, size_t count) {
   if (count <= 1) return 0.0;
+  // lines, quadratics and cubics, the value and the first derivative: the Newton steps of the
+  // root search ask for nothing else (a line's derivative comes from the loop: one coefficient
+  // has the value 0 there)
+  if (d == 0 && count == 4) return bernsteinValue<3>(t, w);
+  if (d == 0 && count == 3) return bernsteinValue<2>(t, w);
+  if (d == 0 && count == 2) return bernsteinValue<1>(t, w);
+  if (d == 1 && count == 4) return bernsteinSlope<3>(t, w);
+  if (d == 1 && count == 3) return bernsteinSlope<2>(t, w);
   const size_t n = count - 1;
   if (d <= 0) {
     double sum = 0;
