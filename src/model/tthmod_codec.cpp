@@ -18,6 +18,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/quickround.h"
 #include "model/tthmod_compose.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -109,7 +110,7 @@ void finishQuadContours(TNODES& nd, int n, int j) {
   nd.NumComponents = 0;
   nd.NumPoints = static_cast<uint16_t>(j - 1);
   auto twoThirds = [](int32_t c) {
-    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
+    return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f));
   };
   for (int i = 1; i <= nd.NumPoints; ++i) {
     nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
