@@ -542,6 +542,14 @@ const char* const CANNOTUNDO =
 
 bool yes(uint32_t a) { return a == 6 || a == 1; }
 
+// The menus take their state once, when the scope ends, from what its steps have set.
+struct TMENUHOLD {
+  TMENUHOLD() { HOLDMENUSTATE(true); }
+  ~TMENUHOLD() { HOLDMENUSTATE(false); }
+  TMENUHOLD(const TMENUHOLD&) = delete;
+  TMENUHOLD& operator=(const TMENUHOLD&) = delete;
+};
+
 void hideValidation() {
   if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
   ZELK3H::VALIDATEON = false;
@@ -557,6 +565,7 @@ void CONVERTTOTT() {
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 0;
   DOGLOBAL(1, "Converting...");
+  const TMENUHOLD hold;
   ZELK3H::METRICS.HINTSTATE = 0;
   SETVIEWMODE(2);
   TOOLBOX::PRESSBUTTON(1);
@@ -584,6 +593,7 @@ void CONVERTTOPS() {
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 1;
   DOGLOBAL(0, "Converting...");
+  const TMENUHOLD hold;
   ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);
   CMENUGLYPH();
