@@ -173,6 +173,33 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
     if (!r.ok()) return false;
     for (uint32_t m = 0; m <= rep && i < P; ++m) fl[i++] = f;
   }
+  // the coordinate bytes the flags call for: when they are all there, they are read without a
+  // check for each one
+  size_t need = 0;
+  for (uint32_t i = 0; i < P; ++i) {
+    const uint8_t f = fl[i];
+    need += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
+    need += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+  }
+  if (r.has(need)) {
+    const uint8_t* p = r.data() + r.pos();
+    for (int axis = 0; axis < 2; ++axis) {
+      const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+      int16_t c = 0;
+      for (uint32_t i = 0; i < P; ++i) {
+        const uint8_t f = fl[i];
+        if (f & shortBit) {
+          const int32_t d = *p++;
+          c = zelk::wrap16((f & sameBit) ? int32_t(c) + d : int32_t(c) - d);
+        } else if (!(f & sameBit)) {
+          c = zelk::wrap16(int32_t(c) + static_cast<int16_t>(zelk::getBE16(p)));
+          p += 2;
+        }
+        (axis ? xy[i].y : xy[i].x) = c;
+      }
+    }
+    return true;
+  }
   for (int axis = 0; axis < 2; ++axis) {
     const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
     int16_t c = 0;
