@@ -2,6 +2,7 @@
 #include "model/tthmod_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -38,6 +39,30 @@ namespace {
 void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
 TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
+
+// n points as x, y 32-bit little-endian values, to and from bytes: the points' own bytes on a
+// little-endian machine.
+constexpr bool POINTSAREBYTES = std::endian::native == std::endian::little && sizeof(TPOINT) == 8;
+
+void putPoints(uint8_t* p, const TPOINT* points, size_t n) {
+  if constexpr (POINTSAREBYTES) {
+    if (n > 0) std::memcpy(p, points, 8 * n);
+  } else {
+    for (size_t i = 0; i < n; ++i, p += 8) {
+      zelk::putLE32(p, static_cast<uint32_t>(points[i].x));
+      zelk::putLE32(p + 4, static_cast<uint32_t>(points[i].y));
+    }
+  }
+}
+
+void getPoints(TPOINT* points, const uint8_t* p, size_t n) {
+  if constexpr (POINTSAREBYTES) {
+    if (n > 0) std::memcpy(static_cast<void*>(points), p, 8 * n);
+  } else {
+    for (size_t i = 0; i < n; ++i, p += 8)
+      points[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
+  }
+}
 
 // The bytes of the selected entry from the cursor to its end, into v.
 void readToEnd(std::vector<uint8_t>& v) {
@@ -293,9 +318,10 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
   for (int k = 1; k <= n; ++k) { nd.ContourStart[k] = starts[k]; nd.ContourCount[k] = counts[k]; }
   // the 24 * e bytes are there (checked above)
   const uint8_t* p = data.data() + r.pos();
-  for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-    for (uint32_t i = 1; i <= e; ++i, p += 8)
-      (*arr)[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
+  for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
+    getPoints(arr->data() + 1, p, e);
+    p += 8 * size_t(e);
+  }
   if (clearRecord) {
     for (int c = 1; c <= n; ++c)
       for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
@@ -384,11 +410,7 @@ void ttBytes(const TTForm& f, std::vector<uint8_t>& out) {
     w += 2 + n;
     flag += n;
   }
-  for (const TPOINT& p : f.points) {
-    zelk::putLE32(w, static_cast<uint32_t>(p.x));
-    zelk::putLE32(w + 4, static_cast<uint32_t>(p.y));
-    w += 8;
-  }
+  putPoints(w, f.points.data(), f.points.size());
 }
 
 // The form and the bytes of the glyph being stored, kept for the next one.
@@ -649,11 +671,10 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
     uint8_t* p = bytes.data();
     for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
     for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
-    for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-      for (uint32_t i = 1; i <= e; ++i, p += 8) {
-        zelk::putLE32(p, static_cast<uint32_t>((*arr)[i].x));
-        zelk::putLE32(p + 4, static_cast<uint32_t>((*arr)[i].y));
-      }
+    for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
+      putPoints(p, arr->data() + 1, e);
+      p += 8 * size_t(e);
+    }
     UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
   data.setStoreLength(length);
