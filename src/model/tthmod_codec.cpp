@@ -208,18 +208,21 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
   }
   if (r.has(need)) {
     const uint8_t* p = r.data() + r.pos();
+    const uint8_t* const end = r.data() + r.size();
     for (int axis = 0; axis < 2; ++axis) {
-      const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+      const int shortShift = axis ? 2 : 1, sameShift = axis ? 5 : 4;
       int16_t c = 0;
       for (uint32_t i = 0; i < P; ++i) {
         const uint8_t f = fl[i];
-        if (f & shortBit) {
-          const int32_t d = *p++;
-          c = zelk::wrap16((f & sameBit) ? int32_t(c) + d : int32_t(c) - d);
-        } else if (!(f & sameBit)) {
-          c = zelk::wrap16(int32_t(c) + static_cast<int16_t>(zelk::getBE16(p)));
-          p += 2;
-        }
+        // the kind of the coordinate: 0 a word, 1 a byte taken away, 2 the same, 3 a byte added;
+        // each kind's change is worked out and the one of this kind taken, without a branch on
+        // the flags, which follow no pattern a processor foresees
+        const int kind = ((f >> shortShift) & 1) | (((f >> sameShift) & 1) << 1);
+        const int32_t b0 = p < end ? p[0] : 0, b1 = p + 1 < end ? p[1] : 0;
+        const int32_t change[4] = {static_cast<int16_t>((b0 << 8) | b1), -b0, 0, b0};
+        static constexpr uint8_t LENGTH[4] = {2, 1, 0, 1};
+        c = zelk::wrap16(int32_t(c) + change[kind]);
+        p += LENGTH[kind];
         (axis ? xy[i].y : xy[i].x) = c;
       }
     }

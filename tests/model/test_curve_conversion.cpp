@@ -225,6 +225,7 @@ TEST_F(CurveConversion, RawPointsWithAndWithoutAllTheirBytes) {
       {"one byte short", flags, coords, 1, {}},
       {"the y bytes missing", flags, coords, 4, {}},
       {"long words only", {0x01, 0x01}, {0xFF, 0xFE, 0x00, 0x10, 0x7F, 0xFF, 0x80, 0x00}, 0, {{-2, 32767}, {14, -1}}},
+      {"repeated coordinates after the last byte", {0x01 | 0x02 | 0x10, 0x01 | 0x10 | 0x20}, {5, 0x00, 0x09}, 0, {{5, 9}, {5, 9}}},
       {"a long word cut in half", {0x01, 0x01}, {0xFF, 0xFE, 0x00, 0x10, 0x7F, 0xFF, 0x80}, 0, {}},
   };
   for (const TRawCase& c : cases) {
