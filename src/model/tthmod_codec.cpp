@@ -2,6 +2,7 @@
 #include "model/tthmod_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -130,12 +131,28 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
 
 // Ends a record built by buildContour: its counts, and the offsets to the quadratic controls
 // become cubic handle offsets for display.
+// The handle offset of a control offset c: 2c / 3 in single precision, a half added, rounded.
+int32_t twoThirdsOf(int32_t c) { return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f)); }
+
+// twoThirdsOf(c) for -REACH <= c <= REACH at c + REACH, worked out once: most offsets are there.
+constexpr int32_t REACH = 2048;
+const std::array<int16_t, 2 * REACH + 1>& twoThirdsTable() {
+  static const std::array<int16_t, 2 * REACH + 1> table = [] {
+    std::array<int16_t, 2 * REACH + 1> t{};
+    for (int32_t c = -REACH; c <= REACH; ++c) t[size_t(c + REACH)] = static_cast<int16_t>(twoThirdsOf(c));
+    return t;
+  }();
+  return table;
+}
+
 void finishQuadContours(TNODES& nd, int n, int j) {
   nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
   nd.NumComponents = 0;
   nd.NumPoints = static_cast<uint16_t>(j - 1);
-  auto twoThirds = [](int32_t c) {
-    return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f));
+  const auto& table = twoThirdsTable();
+  auto twoThirds = [&table](int32_t c) {
+    const uint32_t at = static_cast<uint32_t>(c) + REACH;
+    return at <= 2 * REACH ? int32_t(table[at]) : twoThirdsOf(c);
   };
   for (int i = 1; i <= nd.NumPoints; ++i) {
     nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
