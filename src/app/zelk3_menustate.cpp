@@ -167,18 +167,25 @@ void REGISTERMENUACTION(int32_t id, QAction* action) {
 }
 
 namespace {
-bool menuHeld = false, menuPending = false;
+// holds taken and not yet released (a command may hold the menus around a long job, which
+// holds them too)
+int menuHolds = 0;
+bool menuPending = false;
 }  // namespace
 
 void HOLDMENUSTATE(bool hold) {
-  menuHeld = hold;
-  if (hold || !menuPending) return;
+  if (hold) {
+    ++menuHolds;
+    return;
+  }
+  if (menuHolds > 0) --menuHolds;
+  if (menuHolds > 0 || !menuPending) return;
   menuPending = false;
   APPLYMENUSTATE();
 }
 
 void APPLYMENUSTATE() {
-  if (menuHeld) {
+  if (menuHolds > 0) {
     menuPending = true;
     return;
   }

@@ -83,7 +83,8 @@ void RESETFILLTYPE();
 // toolbar. The rules call it after each change; the window may call it after building its menus.
 void APPLYMENUSTATE();
 // While held (a long job runs with the main window disabled), APPLYMENUSTATE only notes that the
-// record changed; releasing the hold hands the record to the actions once if it did.
+// record changed; releasing the hold hands the record to the actions once if it did. Holds nest:
+// the record is handed over when the last one taken is released.
 void HOLDMENUSTATE(bool hold);
 // Disables every main-window item (menu, pop-up, toolbar) whose handler the window does not have;
 // APPLYMENUSTATE ends with it.

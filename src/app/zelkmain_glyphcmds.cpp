@@ -542,6 +542,14 @@ const char* const CANNOTUNDO =
 
 bool yes(uint32_t a) { return a == 6 || a == 1; }
 
+// The menus take their state once, when the scope ends, from what its steps have set.
+struct TMENUHOLD {
+  TMENUHOLD() { HOLDMENUSTATE(true); }
+  ~TMENUHOLD() { HOLDMENUSTATE(false); }
+  TMENUHOLD(const TMENUHOLD&) = delete;
+  TMENUHOLD& operator=(const TMENUHOLD&) = delete;
+};
+
 void hideValidation() {
   if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
   ZELK3H::VALIDATEON = false;
@@ -556,6 +564,7 @@ void CONVERTTOTT() {
   hideValidation();
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 0;
+  const TMENUHOLD hold;
   DOGLOBAL(1, "Converting...");
   ZELK3H::METRICS.HINTSTATE = 0;
   SETVIEWMODE(2);
@@ -583,6 +592,7 @@ void CONVERTTOPS() {
   }
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 1;
+  const TMENUHOLD hold;
   DOGLOBAL(0, "Converting...");
   ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);

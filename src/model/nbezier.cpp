@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/pascal.h"
+#include "model/quickround.h"
 
 namespace NBEZIER {
 
@@ -24,15 +25,15 @@ void SUBDIVIDEBEZIER(const BPOINT& b, BPOINT& left, BPOINT& right) {
 uint16_t DIST(const TPOINT& a, const TPOINT& b) {
   const double dx = zelk::wrap16(static_cast<int64_t>(b.x) - a.x);
   const double dy = zelk::wrap16(static_cast<int64_t>(b.y) - a.y);
-  return static_cast<uint16_t>(zelk::pround(std::sqrt(dx * dx + dy * dy)));
+  return static_cast<uint16_t>(zelk::qround(std::sqrt(dx * dx + dy * dy)));
 }
 
 int32_t DDIST(const BPOINT& b, TPOINT& q) {
-  auto r15 = [](int32_t v) { return static_cast<int32_t>(zelk::pround(1.5 * v)); };
+  auto r15 = [](int32_t v) { return static_cast<int32_t>(zelk::qround(1.5 * v)); };
   const TPOINT q0{b[0].x + r15(b[1].x - b[0].x), b[0].y + r15(b[1].y - b[0].y)};
   const TPOINT q1{b[3].x + r15(b[2].x - b[3].x), b[3].y + r15(b[2].y - b[3].y)};
-  q = {static_cast<int32_t>(zelk::pround((static_cast<double>(q0.x) + q1.x) * 0.5)),
-       static_cast<int32_t>(zelk::pround((static_cast<double>(q0.y) + q1.y) * 0.5))};
+  q = {static_cast<int32_t>(zelk::qround((static_cast<double>(q0.x) + q1.x) * 0.5)),
+       static_cast<int32_t>(zelk::qround((static_cast<double>(q0.y) + q1.y) * 0.5))};
   return DIST(q0, q1);
 }
 

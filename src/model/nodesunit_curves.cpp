@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
 #include "model/pascal.h"
+#include "model/quickround.h"
 
 namespace NODESUNIT {
 
@@ -22,8 +25,8 @@ TPOINT midway(const TPOINT& a, const TPOINT& b) {
   return {ax + (bx - ax) / 2, ay + (by - ay) / 2};
 }
 
-int32_t twoThirds(int32_t v) { return static_cast<int32_t>(zelk::pround(v * 2.0 / 3.0)); }
-int32_t threeHalves(int32_t v) { return static_cast<int32_t>(zelk::pround(3.0 * v * 0.5)); }
+int32_t twoThirds(int32_t v) { return static_cast<int32_t>(zelk::qround(v * 2.0 / 3.0)); }
+int32_t threeHalves(int32_t v) { return static_cast<int32_t>(zelk::qround(3.0 * v * 0.5)); }
 
 }  // namespace
 
@@ -122,15 +125,17 @@ uint16_t MAKEQUAD(int c, int k) {
                           TPOINT{r.Points[i + 1].x + r.Control1[i + 1].x, r.Points[i + 1].y + r.Control1[i + 1].y},
                           r.Points[i + 1]};
   const TPOINT remembered = r.Control2[i + 1];
-  NBEZIER::PARRAY raw{};
+  // CUBICTOQUAD fills raw[1..rawCount]; nothing else of it is read (kept from call to call:
+  // clearing it each time costs more than the conversion of a short segment)
+  thread_local NBEZIER::PARRAY raw;
   const int rawCount = NBEZIER::CUBICTOQUAD(b, raw);
   // drop a control that coincides with an end point: raw[lo..hi] are kept
   int lo = 1, hi = rawCount;
   if (hi - lo >= 1 && raw[lo] == raw[lo + 1]) ++lo;
   if (hi - lo >= 1 && raw[hi - 1] == raw[hi]) --hi;
   const int count = hi - lo + 1;
-  NBEZIER::PARRAY list{};
-  for (int j = 1; j <= count; ++j) list[j] = raw[lo + j - 1];
+  // list[1..count] = raw[lo..hi]
+  const TPOINT* const list = raw.data() + (lo - 1);
   if (count < 2) return 0;
   const int extra = std::max(count - 3, 0);
   // room for the new slots, checked before anything changes
@@ -162,37 +167,75 @@ uint16_t MAKEQUAD(int c, int k) {
   return static_cast<uint16_t>(count - 1);
 }
 
-bool PSTOTT(TNODES& r, bool tidy) {
-  // the cubic outline read from a record kept for the next conversion (whole-font commands
-  // convert every glyph)
-  static const std::unique_ptr<TNODES> copy = newNodes();
-  COPYNODES(*copy, r);
-  const TNODES& src = *copy;
-  if (tidy) {
-    CLEARNODES(r);
-  } else {
-    ZERONODES(r);
+namespace {
+
+// The cubic contours PSTOTT converts, taken out of the record: each contour's point count, then
+// the positions and both controls of its points one contour after another. Kept from call to
+// call with their room (a whole-font command converts every glyph).
+struct TCUBICCONTOURS {
+  std::vector<uint16_t> counts;
+  std::vector<TPOINT> points, control1, control2;
+};
+
+void takeContours(const TNODES& r, TCUBICCONTOURS& out) {
+  out.counts.clear();
+  out.points.clear();
+  out.control1.clear();
+  out.control2.clear();
+  const int contours = std::min<int>(r.NumContours, MAXCONTOURS + 1);
+  for (int c = 1; c <= contours; ++c) {
+    const int s = r.ContourStart[c];
+    // a contour reaching beyond the record keeps the slots it has
+    const int n = std::max(0, std::min<int>(r.ContourCount[c], MAXPOINTS + 1 - s));
+    out.counts.push_back(static_cast<uint16_t>(n));
+    out.points.insert(out.points.end(), r.Points.begin() + s, r.Points.begin() + s + n);
+    out.control1.insert(out.control1.end(), r.Control1.begin() + s, r.Control1.begin() + s + n);
+    out.control2.insert(out.control2.end(), r.Control2.begin() + s, r.Control2.begin() + s + n);
   }
-  r.OriginX = src.OriginX;
-  r.AdvanceX = src.AdvanceX;
+}
+
+// Clears r as CLEARNODES (tidy) or ZERONODES does, but for its components and colour layers,
+// which stay as they are.
+void clearOutline(TNODES& r, bool tidy) {
+  static_assert(offsetof(TNODES, ContourCount) < offsetof(TNODES, Points) &&
+                offsetof(TNODES, ComponentFlags) < offsetof(TNODES, OriginX) &&
+                offsetof(TNODES, IsCubic) < offsetof(TNODES, ColourLayers));
+  slotops::clear(r, 0, tidy ? USEDSLOTS(r) : MAXPOINTS + 1);
+  auto* bytes = reinterpret_cast<unsigned char*>(&r);
+  std::memset(bytes, 0, offsetof(TNODES, Points));
+  r.ContourTag.fill(0);
+  // the component flags and every field up to the colour layers
+  std::memset(bytes + offsetof(TNODES, ComponentFlags), 0,
+              offsetof(TNODES, ColourLayers) - offsetof(TNODES, ComponentFlags));
+}
+
+}  // namespace
+
+bool PSTOTT(TNODES& r, bool tidy) {
+  // the cubic outline, out of the record before it is cleared
+  thread_local TCUBICCONTOURS src;
+  takeContours(r, src);
+  const int16_t origin = r.OriginX, advance = r.AdvanceX;
+  const uint16_t components = r.NumComponents;
+  // components and colour layers do not depend on the outline kind: they stay
+  clearOutline(r, tidy);
+  r.OriginX = origin;
+  r.AdvanceX = advance;
   r.Changed = 1;
-  // components and colour layers do not depend on the outline kind
-  r.NumComponents = src.NumComponents;
-  r.Components = src.Components;
-  r.ColourLayers = src.ColourLayers;
+  r.NumComponents = components;
   auto w = [](int32_t v) { return static_cast<int16_t>(v); };
-  for (int c = 1; c <= src.NumContours; ++c) {
-    const int s = src.ContourStart[c];
-    if (src.ContourCount[c] == 0) continue;
-    if (!ADDPOINT(r.NumContours + 1, w(src.Points[s].x), w(src.Points[s].y), w(src.Control1[s].x),
-                  w(src.Control1[s].y), w(src.Control2[s].x), w(src.Control2[s].y)))
-      break;
+  size_t at = 0;  // the first point of the contour in src
+  for (const uint16_t count : src.counts) {
+    const size_t s = at;
+    at += count;
+    if (count == 0) continue;
+    const TPOINT* p = src.points.data() + s;
+    const TPOINT* c1 = src.control1.data() + s;
+    const TPOINT* c2 = src.control2.data() + s;
+    if (!ADDPOINT(r.NumContours + 1, w(p[0].x), w(p[0].y), w(c1[0].x), w(c1[0].y), w(c2[0].x), w(c2[0].y))) break;
     const int nc = r.NumContours;
-    for (int k = 2; k <= src.ContourCount[c]; ++k) {
-      const int j = s + k - 1;
-      if (!ADDPOINT(nc, w(src.Points[j].x), w(src.Points[j].y), w(src.Control1[j].x), w(src.Control1[j].y),
-                    w(src.Control2[j].x), w(src.Control2[j].y)))
-        break;
+    for (int k = 1; k < count; ++k) {
+      if (!ADDPOINT(nc, w(p[k].x), w(p[k].y), w(c1[k].x), w(c1[k].y), w(c2[k].x), w(c2[k].y))) break;
       MAKEQUAD(nc, r.ContourCount[nc]);
     }
   }

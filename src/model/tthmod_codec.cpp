@@ -2,6 +2,8 @@
 #include "model/tthmod_codec.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -18,6 +20,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/quickround.h"
 #include "model/tthmod_compose.h"
 #include "model/unistore.h"
 #include "model/windows2.h"
@@ -37,6 +40,30 @@ namespace {
 void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
 TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
+
+// n points as x, y 32-bit little-endian values, to and from bytes: the points' own bytes on a
+// little-endian machine.
+constexpr bool POINTSAREBYTES = std::endian::native == std::endian::little && sizeof(TPOINT) == 8;
+
+void putPoints(uint8_t* p, const TPOINT* points, size_t n) {
+  if constexpr (POINTSAREBYTES) {
+    if (n > 0) std::memcpy(p, points, 8 * n);
+  } else {
+    for (size_t i = 0; i < n; ++i, p += 8) {
+      zelk::putLE32(p, static_cast<uint32_t>(points[i].x));
+      zelk::putLE32(p + 4, static_cast<uint32_t>(points[i].y));
+    }
+  }
+}
+
+void getPoints(TPOINT* points, const uint8_t* p, size_t n) {
+  if constexpr (POINTSAREBYTES) {
+    if (n > 0) std::memcpy(static_cast<void*>(points), p, 8 * n);
+  } else {
+    for (size_t i = 0; i < n; ++i, p += 8)
+      points[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
+  }
+}
 
 // The bytes of the selected entry from the cursor to its end, into v.
 void readToEnd(std::vector<uint8_t>& v) {
@@ -104,12 +131,28 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
 
 // Ends a record built by buildContour: its counts, and the offsets to the quadratic controls
 // become cubic handle offsets for display.
+// The handle offset of a control offset c: 2c / 3 in single precision, a half added, rounded.
+int32_t twoThirdsOf(int32_t c) { return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f)); }
+
+// twoThirdsOf(c) for -REACH <= c <= REACH at c + REACH, worked out once: most offsets are there.
+constexpr int32_t REACH = 2048;
+const std::array<int16_t, 2 * REACH + 1>& twoThirdsTable() {
+  static const std::array<int16_t, 2 * REACH + 1> table = [] {
+    std::array<int16_t, 2 * REACH + 1> t{};
+    for (int32_t c = -REACH; c <= REACH; ++c) t[size_t(c + REACH)] = static_cast<int16_t>(twoThirdsOf(c));
+    return t;
+  }();
+  return table;
+}
+
 void finishQuadContours(TNODES& nd, int n, int j) {
   nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
   nd.NumComponents = 0;
   nd.NumPoints = static_cast<uint16_t>(j - 1);
-  auto twoThirds = [](int32_t c) {
-    return static_cast<int32_t>(zelk::pround(static_cast<float>(2 * c) / 3.0f + 0.5f));
+  const auto& table = twoThirdsTable();
+  auto twoThirds = [&table](int32_t c) {
+    const uint32_t at = static_cast<uint32_t>(c) + REACH;
+    return at <= 2 * REACH ? int32_t(table[at]) : twoThirdsOf(c);
   };
   for (int i = 1; i <= nd.NumPoints; ++i) {
     nd.Control1[i] = {twoThirds(nd.Control1[i].x), twoThirds(nd.Control1[i].y)};
@@ -171,6 +214,36 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
     const uint32_t rep = (f & 0x08) ? r.u8() : 0;
     if (!r.ok()) return false;
     for (uint32_t m = 0; m <= rep && i < P; ++m) fl[i++] = f;
+  }
+  // the coordinate bytes the flags call for: when they are all there, they are read without a
+  // check for each one
+  size_t need = 0;
+  for (uint32_t i = 0; i < P; ++i) {
+    const uint8_t f = fl[i];
+    need += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
+    need += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+  }
+  if (r.has(need)) {
+    const uint8_t* p = r.data() + r.pos();
+    const uint8_t* const end = r.data() + r.size();
+    for (int axis = 0; axis < 2; ++axis) {
+      const int shortShift = axis ? 2 : 1, sameShift = axis ? 5 : 4;
+      int16_t c = 0;
+      for (uint32_t i = 0; i < P; ++i) {
+        const uint8_t f = fl[i];
+        // the kind of the coordinate: 0 a word, 1 a byte taken away, 2 the same, 3 a byte added;
+        // each kind's change is worked out and the one of this kind taken, without a branch on
+        // the flags, which follow no pattern a processor foresees
+        const int kind = ((f >> shortShift) & 1) | (((f >> sameShift) & 1) << 1);
+        const int32_t b0 = p < end ? p[0] : 0, b1 = p + 1 < end ? p[1] : 0;
+        const int32_t change[4] = {static_cast<int16_t>((b0 << 8) | b1), -b0, 0, b0};
+        static constexpr uint8_t LENGTH[4] = {2, 1, 0, 1};
+        c = zelk::wrap16(int32_t(c) + change[kind]);
+        p += LENGTH[kind];
+        (axis ? xy[i].y : xy[i].x) = c;
+      }
+    }
+    return true;
   }
   for (int axis = 0; axis < 2; ++axis) {
     const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
@@ -265,9 +338,10 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
   for (int k = 1; k <= n; ++k) { nd.ContourStart[k] = starts[k]; nd.ContourCount[k] = counts[k]; }
   // the 24 * e bytes are there (checked above)
   const uint8_t* p = data.data() + r.pos();
-  for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-    for (uint32_t i = 1; i <= e; ++i, p += 8)
-      (*arr)[i] = {static_cast<int32_t>(zelk::getLE32(p)), static_cast<int32_t>(zelk::getLE32(p + 4))};
+  for (auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
+    getPoints(arr->data() + 1, p, e);
+    p += 8 * size_t(e);
+  }
   if (clearRecord) {
     for (int c = 1; c <= n; ++c)
       for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
@@ -356,11 +430,7 @@ void ttBytes(const TTForm& f, std::vector<uint8_t>& out) {
     w += 2 + n;
     flag += n;
   }
-  for (const TPOINT& p : f.points) {
-    zelk::putLE32(w, static_cast<uint32_t>(p.x));
-    zelk::putLE32(w + 4, static_cast<uint32_t>(p.y));
-    w += 8;
-  }
+  putPoints(w, f.points.data(), f.points.size());
 }
 
 // The form and the bytes of the glyph being stored, kept for the next one.
@@ -621,11 +691,10 @@ uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
     uint8_t* p = bytes.data();
     for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
     for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
-    for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2})
-      for (uint32_t i = 1; i <= e; ++i, p += 8) {
-        zelk::putLE32(p, static_cast<uint32_t>((*arr)[i].x));
-        zelk::putLE32(p + 4, static_cast<uint32_t>((*arr)[i].y));
-      }
+    for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
+      putPoints(p, arr->data() + 1, e);
+      p += 8 * size_t(e);
+    }
     UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
   data.setStoreLength(length);

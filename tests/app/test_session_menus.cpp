@@ -207,6 +207,42 @@ TEST_F(SessionMenus, StateReachesTheActions) {
   ZELK3::REGISTERMENUACTION(MI::CON3502, nullptr);
 }
 
+// Holds nest: the actions take the state once, when the last hold taken is released, and only
+// if the state changed while held.
+TEST_F(SessionMenus, NestedHoldsHandTheStateOverOnceAtTheLastRelease) {
+  QAction undo;
+  ZELK3::REGISTERMENUACTION(1199, &undo);
+  struct TStep {
+    const char* what;
+    bool hold;          // taken (true) or released
+    bool change;        // the undo item is switched before the step
+    bool enabledAfter;  // the action's state after the step
+  };
+  const TStep steps[] = {
+      {"outer hold", true, false, true},
+      {"inner hold, changed", true, true, true},
+      {"inner release", false, false, true},
+      {"outer release", false, false, false},
+      {"release without a hold", false, false, false},
+      {"hold again", true, false, false},
+      {"release, unchanged", false, false, false},
+  };
+  bool on = true;
+  ZELK3::MENUSTATE.items[1199].enabled = on;
+  ZELK3::APPLYMENUSTATE();
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.change) {
+      on = !on;
+      ZELK3::MENUSTATE.items[1199].enabled = on;
+      ZELK3::APPLYMENUSTATE();
+    }
+    ZELK3::HOLDMENUSTATE(step.hold);
+    EXPECT_EQ(undo.isEnabled(), step.enabledAfter);
+  }
+  ZELK3::REGISTERMENUACTION(1199, nullptr);
+}
+
 TEST_F(SessionMenus, ToolTextAndViewCaptions) {
   ZELK3::DOFOPEN(true);
   ZELK3::GRIDSNAP = true;
