@@ -553,15 +553,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     done = true;
   });
   // the conversions cannot fail: the menus take their state once, from the steps below
-  struct TMENUHOLD {
-    const bool on;
-    explicit TMENUHOLD(bool hold) : on(hold) {
-      if (on) HOLDMENUSTATE(true);
-    }
-    ~TMENUHOLD() {
-      if (on) HOLDMENUSTATE(false);
-    }
-  } menuHold(op == 0 || op == 1);
+  const TMENUHOLD menuHold(op == 0 || op == 1);
   // 7., 8.
   if (op == 12) GGG = lastOpened;
   else if (op == 21) GGG = start;

@@ -86,6 +86,20 @@ void APPLYMENUSTATE();
 // record changed; releasing the hold hands the record to the actions once if it did. Holds nest:
 // the record is handed over when the last one taken is released.
 void HOLDMENUSTATE(bool hold);
+// A hold for the length of a scope (none when on is false).
+struct TMENUHOLD {
+  explicit TMENUHOLD(bool on = true) : on_(on) {
+    if (on_) HOLDMENUSTATE(true);
+  }
+  ~TMENUHOLD() {
+    if (on_) HOLDMENUSTATE(false);
+  }
+  TMENUHOLD(const TMENUHOLD&) = delete;
+  TMENUHOLD& operator=(const TMENUHOLD&) = delete;
+
+ private:
+  bool on_;
+};
 // Disables every main-window item (menu, pop-up, toolbar) whose handler the window does not have;
 // APPLYMENUSTATE ends with it.
 void DISABLEUNREGISTERED();

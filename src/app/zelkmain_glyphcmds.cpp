@@ -542,14 +542,6 @@ const char* const CANNOTUNDO =
 
 bool yes(uint32_t a) { return a == 6 || a == 1; }
 
-// The menus take their state once, when the scope ends, from what its steps have set.
-struct TMENUHOLD {
-  TMENUHOLD() { HOLDMENUSTATE(true); }
-  ~TMENUHOLD() { HOLDMENUSTATE(false); }
-  TMENUHOLD(const TMENUHOLD&) = delete;
-  TMENUHOLD& operator=(const TMENUHOLD&) = delete;
-};
-
 void hideValidation() {
   if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
   ZELK3H::VALIDATEON = false;
