@@ -296,6 +296,7 @@ void TStore::fileWrite(uint64_t off, const uint8_t* src, uint64_t n) {
   o.known = false;  // unknown until the write has gone through
   writeAll(f, src, n, overflowPath_);
   o = Overflow{f, off + n, true, true};
+  overflowWritten_ += n;
 }
 
 bool TStore::read(void* buffer, uint32_t n) {

@@ -76,6 +76,8 @@ class TStore {
   // the store is next changed.
   std::string_view entryView(uint16_t i, std::string& scratch);
   bool overflowUsed() const { return overflowUsed_ != 0; }
+  // Bytes written to the overflow file since the store was made (what resizes cost there).
+  uint64_t overflowBytesWritten() const { return overflowWritten_; }
   // The overflow file's name. The store is first laid out as positions say (the gap closed, so
   // position p at or beyond the boundary is at p - boundary in the file) and what was written to
   // the file is flushed, so that it can be read by name.
@@ -140,6 +142,7 @@ class TStore {
   std::vector<uint8_t> moveBlock_;  // the block that carries bytes moved across the boundary
   uint64_t bookmark_[3] = {0, 0, 0};
   uint8_t overflowUsed_ = 0;
+  uint64_t overflowWritten_ = 0;
   std::filesystem::path overflowPath_;
 };
 

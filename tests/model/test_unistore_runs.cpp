@@ -177,3 +177,45 @@ INSTANTIATE_TEST_SUITE_P(Table, StoreRuns, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace
+
+namespace {
+
+// A pass of growing resizes from the first entry to the last, with most of the store in the
+// overflow file, writes to the file a few times the store's size in all, not the file once per
+// entry; every entry keeps its bytes.
+TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
+  struct Case { const char* name; uint32_t boundary; int entries; int length; int growth; };
+  const Case cases[] = {
+      {"most of the store in the file", 1000, 400, 50, 10},
+      {"store crossing the boundary during the pass", 18000, 400, 40, 20},
+      {"entries longer than the boundary", 100, 100, 300, 150},
+  };
+  for (const Case& c : cases) {
+    UNISTORE::USSETBOUNDARY(c.boundary);
+    UNISTORE::USCLEAR("pass");
+    std::mt19937 rng(c.entries);
+    std::vector<std::string> model;
+    for (int i = 0; i < c.entries; ++i) {
+      model.push_back(randomBytes(rng, static_cast<size_t>(c.length)));
+      UNISTORE::USSTARTNEW();
+      UNISTORE::USWRITE(model.back().data(), static_cast<uint32_t>(c.length));
+      UNISTORE::USENDNEW();
+    }
+    const uint64_t before = UNISTORE::STORE().overflowBytesWritten();
+    for (int i = 0; i < c.entries; ++i) {
+      const auto e = static_cast<uint16_t>(i + 1);
+      std::string& m = model[i];
+      m += randomBytes(rng, static_cast<size_t>(c.growth));
+      UNISTORE::USSELECT(e);
+      ASSERT_TRUE(UNISTORE::USRESIZE(static_cast<uint32_t>(m.size())));
+      UNISTORE::USSELECT(e);
+      UNISTORE::USWRITE(m.data(), static_cast<uint32_t>(m.size()));
+    }
+    const uint64_t size = uint64_t(c.entries) * (c.length + c.growth);
+    EXPECT_LE(UNISTORE::STORE().overflowBytesWritten() - before, 4 * size) << c.name;
+    checkAll(model, c.boundary, true, true, c.name);
+  }
+  UNISTORE::USSETBOUNDARY(0);
+}
+
+}  // namespace
