@@ -4,7 +4,8 @@
 //
 // Glyph g (0-based) is entry g + 1; entries are numbered 1 to 65,535. Positions are byte offsets
 // from the buffer start; a position p at or above the boundary lives in the overflow file at
-// offset p - boundary.
+// offset p - boundary once the gap after the entry resized last is closed (overflowPath() closes
+// it; until then the bytes after the gap lie gapLen_ further on, in memory or in the file).
 #pragma once
 
 #include <cstdint>
