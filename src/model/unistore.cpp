@@ -37,14 +37,6 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
   throw std::runtime_error("glyph store: cannot " + what + " " + p.string());
 }
 
-// Opens an existing file for update, or creates it.
-FilePtr openForUpdate(const std::filesystem::path& p) {
-  FilePtr f(std::fopen(p.c_str(), "r+b"));
-  if (!f) f.reset(std::fopen(p.c_str(), "w+b"));
-  if (!f) ioFailure("open", p);
-  return f;
-}
-
 bool seekTo(std::FILE* f, uint64_t off) { return fseeko(f, static_cast<off_t>(off), SEEK_SET) == 0; }
 
 // Reads up to n bytes; the bytes the file does not have read as zero. Returns the bytes read.
@@ -53,6 +45,11 @@ uint64_t readOrZero(std::FILE* f, uint8_t* dst, uint64_t n) {
   if (got < n) std::memset(dst + got, 0, n - got);
   return got;
 }
+
+// The block size of moves across the boundary: large runs of the overflow file in few calls.
+constexpr uint64_t MOVEBLOCK = uint64_t(1) << 20;
+// Spare room a widened gap is given beyond the growth that asked for it.
+constexpr uint64_t SPARE = uint64_t(1) << 20;
 
 void writeAll(std::FILE* f, const uint8_t* src, uint64_t n, const std::filesystem::path& p) {
   if (n && std::fwrite(src, 1, n, f) != n) ioFailure("write", p);
@@ -201,8 +198,9 @@ void TStore::closeOverflow() const {
   overflow_ = Overflow{};
 }
 
-const std::filesystem::path& TStore::overflowPath() const {
-  if (overflow_.file) std::fflush(overflow_.file);
+const std::filesystem::path& TStore::overflowPath() {
+  if (buffer_) closeGap();
+  if (overflow_.file && std::fflush(overflow_.file) != 0) ioFailure("write", overflowPath_);
   return overflowPath_;
 }
 
@@ -246,21 +244,12 @@ std::string_view TStore::entryView(uint16_t i, std::string& scratch) {
   ensureBuffer();
   if (i > lastKnown_) getOffsets(i);
   const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
-  auto view = [](const uint8_t* at, uint64_t len) {
-    return std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(len));
-  };
-  if (p + n <= b && (gapLen_ == 0 || p + n <= gapAt_)) return view(buffer_.get() + p, n);
-  if (p + n <= b && p >= gapAt_) return view(buffer_.get() + p + gapLen_, n);
+  // in memory in one piece: before the gap, or after it and still below the boundary
+  const uint64_t x = p < gapAt_ ? p : p + gapLen_;
+  if ((p + n <= gapAt_ || p >= gapAt_) && x + n <= b)
+    return std::string_view(reinterpret_cast<const char*>(buffer_.get() + x), static_cast<size_t>(n));
   scratch.assign(static_cast<size_t>(n), '\0');
-  auto* dst = reinterpret_cast<uint8_t*>(scratch.data());
-  if (p + n <= b) {
-    copyOut(p, dst, n);  // in memory, across the gap
-  } else if (p < b) {
-    std::memcpy(dst, buffer_.get() + p, b - p);
-    fileRead(0, dst + (b - p), n - (b - p));
-  } else {
-    fileRead(p - b, dst, n);
-  }
+  readAt(p, reinterpret_cast<uint8_t*>(scratch.data()), n);
   return scratch;
 }
 
@@ -287,6 +276,10 @@ void TStore::fileRead(uint64_t off, uint8_t* dst, uint64_t n) {
   // A read after a write, or from elsewhere than the stream stands, positions the stream first.
   if (f && (o.writing || !o.known || o.pos != off) && !seekTo(f, off)) f = nullptr;
   const uint64_t got = readOrZero(f, dst, n);
+  if (f && got < n && std::ferror(f)) {
+    o.known = false;
+    ioFailure("read", overflowPath_);
+  }
   // A short read leaves the stream at its end: the next access seeks again.
   o.known = f && got == n;
   o.pos = off + got;
@@ -303,33 +296,15 @@ void TStore::fileWrite(uint64_t off, const uint8_t* src, uint64_t n) {
   o.known = false;  // unknown until the write has gone through
   writeAll(f, src, n, overflowPath_);
   o = Overflow{f, off + n, true, true};
-  overflowUsed_ = 1;
+  overflowWritten_ += n;
 }
 
 bool TStore::read(void* buffer, uint32_t n) {
   ensureBuffer();
-  if (n == 0) { STOREFLAG = cursor_ < boundary_ ? 1 : 3; return true; }
-  auto* dst = static_cast<uint8_t*>(buffer);
   const uint64_t p = cursor_, b = boundary_;
-  if (gapLen_ && p + n <= end_) {
-    copyOut(p, dst, n);
-    STOREFLAG = 1;
-    cursor_ += n;
-    return true;
-  }
-  closeGap();
-  if (p + n <= b) {
-    std::memcpy(dst, buffer_.get() + p, n);
-    STOREFLAG = 1;
-  } else if (p < b) {
-    const uint64_t inMem = b - p;
-    std::memcpy(dst, buffer_.get() + p, inMem);
-    fileRead(0, dst + inMem, n - inMem);
-    STOREFLAG = 2;
-  } else {
-    fileRead(p - b, dst, n);
-    STOREFLAG = 3;
-  }
+  if (n == 0) { STOREFLAG = p < b ? 1 : 3; return true; }
+  readAt(p, static_cast<uint8_t*>(buffer), n);
+  STOREFLAG = p + n <= b ? 1 : p < b ? 2 : 3;
   cursor_ += n;
   return true;
 }
@@ -337,25 +312,8 @@ bool TStore::read(void* buffer, uint32_t n) {
 bool TStore::write(const void* buffer, uint32_t n) {
   ensureBuffer();
   if (n == 0) return true;
-  const auto* src = static_cast<const uint8_t*>(buffer);
-  const uint64_t p = cursor_, b = boundary_;
-  if (gapLen_ && p + n <= end_) {
-    copyIn(p, src, n);
-    cursor_ += n;
-    return true;
-  }
-  closeGap();
-  if (p + n <= b) {
-    std::memcpy(buffer_.get() + p, src, n);
-    dirty_ = std::max(dirty_, p + n);
-  } else if (p < b) {
-    const uint64_t inMem = b - p;
-    std::memcpy(buffer_.get() + p, src, inMem);
-    dirty_ = std::max(dirty_, b);
-    fileWrite(0, src + inMem, n - inMem);
-  } else {
-    fileWrite(p - b, src, n);
-  }
+  writeAt(cursor_, static_cast<const uint8_t*>(buffer), n);
+  if (cursor_ + n > boundary_) overflowUsed_ = 1;
   cursor_ += n;
   return true;
 }
@@ -394,11 +352,70 @@ bool TStore::endNew() {
   return true;
 }
 
+void TStore::placeRead(uint64_t x, uint8_t* dst, uint64_t n) {
+  const uint64_t b = boundary_;
+  const uint64_t inMemory = x < b ? std::min(n, b - x) : 0;
+  if (inMemory) std::memcpy(dst, buffer_.get() + x, inMemory);
+  if (n > inMemory) fileRead(x + inMemory - b, dst + inMemory, n - inMemory);
+}
+
+void TStore::placeWrite(uint64_t x, const uint8_t* src, uint64_t n) {
+  const uint64_t b = boundary_;
+  const uint64_t inMemory = x < b ? std::min(n, b - x) : 0;
+  if (inMemory) {
+    std::memcpy(buffer_.get() + x, src, inMemory);
+    dirty_ = std::max(dirty_, x + inMemory);
+  }
+  if (n > inMemory) fileWrite(x + inMemory - b, src + inMemory, n - inMemory);
+}
+
+void TStore::placeMove(uint64_t from, uint64_t to, uint64_t n) {
+  if (n == 0 || from == to) return;
+  const uint64_t b = boundary_;
+  if (from + n <= b && to + n <= b) {
+    std::memmove(buffer_.get() + to, buffer_.get() + from, n);
+    dirty_ = std::max(dirty_, to + n);
+    return;
+  }
+  // Block by block through moveBlock_: from the far end when moving up, so that no block is
+  // overwritten before it is read.
+  if (moveBlock_.empty()) moveBlock_.resize(MOVEBLOCK);
+  uint8_t* block = moveBlock_.data();
+  for (uint64_t done = 0; done < n;) {
+    const uint64_t k = std::min(n - done, MOVEBLOCK);
+    const uint64_t at = to > from ? n - done - k : done;
+    placeRead(from + at, block, k);
+    placeWrite(to + at, block, k);
+    done += k;
+  }
+}
+
+void TStore::readAt(uint64_t p, uint8_t* dst, uint64_t n) {
+  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
+  if (before) placeRead(p, dst, before);
+  if (n > before) placeRead(p + before + gapLen_, dst + before, n - before);
+}
+
+void TStore::writeAt(uint64_t p, const uint8_t* src, uint64_t n) {
+  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
+  if (before) placeWrite(p, src, before);
+  if (n > before) placeWrite(p + before + gapLen_, src + before, n - before);
+}
+
 void TStore::moveGap(uint64_t at) {
-  uint8_t* m = buffer_.get();
-  if (gapLen_ && at > gapAt_) std::memmove(m + gapAt_, m + gapAt_ + gapLen_, at - gapAt_);
-  if (gapLen_ && at < gapAt_) std::memmove(m + at + gapLen_, m + at, gapAt_ - at);
+  if (gapLen_ && at > gapAt_) placeMove(gapAt_ + gapLen_, gapAt_, at - gapAt_);
+  if (gapLen_ && at < gapAt_) placeMove(at, at + gapLen_, gapAt_ - at);
   gapAt_ = at;
+}
+
+void TStore::widenGap(uint64_t at, uint64_t need) {
+  moveGap(at);
+  const uint64_t e = end_, b = boundary_, tail = e - at;
+  // A store that stays in memory keeps its gap there; one that reaches beyond the boundary gets
+  // room in proportion to what follows, so that the bytes after the gap move few times in all.
+  const uint64_t wide = e + need <= b ? std::min(need + SPARE, b - e) : need + std::max(SPARE, tail / 4);
+  placeMove(at + gapLen_, at + wide, tail);
+  gapLen_ = wide;
 }
 
 void TStore::closeGap() {
@@ -407,120 +424,36 @@ void TStore::closeGap() {
   gapAt_ = gapLen_ = 0;
 }
 
-void TStore::copyOut(uint64_t p, uint8_t* dst, uint64_t n) const {
-  const uint8_t* m = buffer_.get();
-  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
-  if (before) std::memcpy(dst, m + p, before);
-  if (n > before) std::memcpy(dst + before, m + p + before + gapLen_, n - before);
-}
-
-void TStore::copyIn(uint64_t p, const uint8_t* src, uint64_t n) {
-  uint8_t* m = buffer_.get();
-  const uint64_t before = p < gapAt_ ? std::min(n, gapAt_ - p) : 0;
-  if (before) std::memcpy(m + p, src, before);
-  if (n > before) std::memcpy(m + p + before + gapLen_, src + before, n - before);
-}
-
 bool TStore::resize(uint32_t newLength) {
   if (selected_ == 0) return false;
   ensureBuffer();
   const uint64_t s = entryStart_;
   const uint64_t l = lengths_[selected_], n = newLength, e = end_, b = boundary_;
   if (n == l) return true;
-  const int64_t d = static_cast<int64_t>(n) - static_cast<int64_t>(l);
-  if (e <= b && static_cast<int64_t>(e) + d <= static_cast<int64_t>(b)) {
-    // Everything stays in memory: the gap moves to the entry's end and takes up the change,
-    // widened first when the entry grows by more than the gap holds.
-    moveGap(s + l);
-    if (d > 0 && gapLen_ < static_cast<uint64_t>(d)) {
-      constexpr uint64_t SPARE = uint64_t(1) << 20;  // room for the growth of the entries after
-      const uint64_t wide = std::min<uint64_t>(static_cast<uint64_t>(d) + SPARE, b - e);
-      uint8_t* m = buffer_.get();
-      std::memmove(m + s + l + wide, m + s + l + gapLen_, e - (s + l));
-      gapLen_ = wide;
-      dirty_ = std::max<uint64_t>(dirty_, e + wide);
+  // The gap moves to the entry's end and takes up the change, widened first when the entry grows
+  // by more than the gap holds.
+  if (n > l && gapLen_ < n - l) widenGap(s + l, n - l);
+  else moveGap(s + l);
+  gapAt_ = s + n;
+  gapLen_ = gapLen_ + l - n;
+  if (n > l && s + n > b) {
+    // grown bytes beyond the boundary read as zero
+    static const uint8_t zeros[BLOCKSIZE] = {};
+    for (uint64_t x = std::max(s + l, b); x < s + n;) {
+      const uint64_t k = std::min<uint64_t>(BLOCKSIZE, s + n - x);
+      placeWrite(x, zeros, k);
+      x += k;
     }
-    gapAt_ = s + n;
-    gapLen_ = static_cast<uint64_t>(static_cast<int64_t>(gapLen_) - d);
-  } else {
-    closeGap();
-    resizeAcross(s, l, n, e);
+  }
+  if (e > b || e + n - l > b) {
+    // the store reaches the overflow file; the cursor goes back to the entry's start unless the
+    // entry lies beyond the boundary before and after
+    overflowUsed_ = 1;
+    if (s + l <= b || s + n <= b) cursor_ = s;
   }
   lastKnown_ = selected_;
-  end_ = static_cast<uint64_t>(static_cast<int64_t>(end_) + d);
+  end_ = e + n - l;
   lengths_[selected_] = newLength;
-  return true;
-}
-
-// The four cases where the moved data meets the overflow file. The old overflow file is copied
-// to a scratch file first and the overflow file is rewritten from that copy.
-bool TStore::resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e) {
-  (void)e;
-  const uint64_t b = boundary_;
-  closeOverflow();  // the overflow file is copied and rewritten by name below
-  dirty_ = b + 10;
-  const std::filesystem::path scratchPath = overflowPath_.string() + ".tmp";
-  std::error_code ec;
-  std::filesystem::remove(scratchPath, ec);
-  if (!std::filesystem::exists(overflowPath_)) { FilePtr f = openForUpdate(overflowPath_); }
-  if (!FILECOPY(overflowPath_, scratchPath)) ioFailure("copy", overflowPath_);
-  struct ScratchRemover {
-    const std::filesystem::path& p;
-    ~ScratchRemover() { std::error_code ec2; std::filesystem::remove(p, ec2); }
-  } remover{scratchPath};
-
-  FilePtr src(std::fopen(scratchPath.c_str(), "rb"));
-  if (!src) ioFailure("open", scratchPath);
-  uint8_t* mem = buffer_.get();
-  const bool growing = n > l;
-
-  if (s + l <= b && s + n <= b) {
-    // a. The entry lies in memory before and after.
-    const uint64_t r1 = b - s - l, r2 = b - s - n;
-    FilePtr dst = openForUpdate(overflowPath_);
-    if (growing) {
-      const uint64_t spill = r1 - r2;  // the end of the memory tail goes to the file's start
-      writeAll(dst.get(), mem + s + l + r2, spill, overflowPath_);
-      std::memmove(mem + s + n, mem + s + l, r2);
-      if (!FCOPYALL(dst.get(), src.get())) ioFailure("write", overflowPath_);
-    } else {
-      std::memmove(mem + s + n, mem + s + l, r1);
-      readOrZero(src.get(), mem + s + n + r1, r2 - r1);
-      if (!FCOPYALL(dst.get(), src.get())) ioFailure("write", overflowPath_);
-    }
-    cursor_ = s;
-  } else if (s + l <= b && b < s + n) {
-    // b. The entry grows across the boundary.
-    FilePtr dst(std::fopen(overflowPath_.c_str(), "w+b"));
-    if (!dst) ioFailure("open", overflowPath_);
-    if (FWRITE(dst.get(), static_cast<uint32_t>(s + n - b)) != s + n - b) ioFailure("write", overflowPath_);
-    writeAll(dst.get(), mem + s + l, b - s - l, overflowPath_);
-    if (!FCOPYALL(dst.get(), src.get())) ioFailure("write", overflowPath_);
-    cursor_ = s;
-  } else if (s + n <= b && b < s + l) {
-    // c. The entry shrinks back below the boundary.
-    FilePtr dst = openForUpdate(overflowPath_);
-    if (!seekTo(src.get(), s + l - b)) ioFailure("seek in", scratchPath);
-    readOrZero(src.get(), mem + s + n, b - s - n);
-    if (!FCOPYALL(dst.get(), src.get())) ioFailure("write", overflowPath_);
-    cursor_ = s;
-  } else {
-    // d. The entry starts beyond the boundary or stays across it.
-    FilePtr dst(std::fopen(overflowPath_.c_str(), "w+b"));
-    if (!dst) ioFailure("open", overflowPath_);
-    const uint64_t keep = s + std::min(l, n) - b;
-    std::vector<uint8_t> block(BLOCKSIZE);
-    for (uint64_t done = 0; done < keep;) {
-      uint64_t k = std::min<uint64_t>(BLOCKSIZE, keep - done);
-      readOrZero(src.get(), block.data(), k);
-      writeAll(dst.get(), block.data(), k, overflowPath_);
-      done += k;
-    }
-    if (growing && FWRITE(dst.get(), static_cast<uint32_t>(n - l)) != n - l) ioFailure("write", overflowPath_);
-    if (!seekTo(src.get(), s + l - b)) ioFailure("seek in", scratchPath);
-    if (!FCOPYALL(dst.get(), src.get())) ioFailure("write", overflowPath_);
-  }
-  overflowUsed_ = 1;
   return true;
 }
 
@@ -539,10 +472,11 @@ int32_t TStore::remove(uint16_t first, uint16_t last) {
 
 void TStore::setEnd(uint16_t i) {
   if (i > count_) return;
-  closeGap();
   if (i > lastKnown_) getOffsets(i);
   count_ = i;
   end_ = static_cast<uint64_t>(offsets_[i]) + lengths_[i];
+  // what lay after the new end is gone: the gap now follows the last entry at the latest
+  gapAt_ = std::min(gapAt_, end_);
   for (uint32_t k = static_cast<uint32_t>(i) + 1; k <= MAXENTRIES; ++k) offsets_[k] = lengths_[k] = 0;
   lastKnown_ = 1;
 }

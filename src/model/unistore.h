@@ -4,7 +4,8 @@
 //
 // Glyph g (0-based) is entry g + 1; entries are numbered 1 to 65,535. Positions are byte offsets
 // from the buffer start; a position p at or above the boundary lives in the overflow file at
-// offset p - boundary.
+// offset p - boundary once the gap after the entry resized last is closed (overflowPath() closes
+// it; until then the bytes after the gap lie gapLen_ further on, in memory or in the file).
 #pragma once
 
 #include <cstdint>
@@ -76,8 +77,12 @@ class TStore {
   // the store is next changed.
   std::string_view entryView(uint16_t i, std::string& scratch);
   bool overflowUsed() const { return overflowUsed_ != 0; }
-  // The overflow file's name; what was written to it is flushed first, so it can be read by name.
-  const std::filesystem::path& overflowPath() const;
+  // Bytes written to the overflow file since the store was made (what resizes cost there).
+  uint64_t overflowBytesWritten() const { return overflowWritten_; }
+  // The overflow file's name. The store is first laid out as positions say (the gap closed, so
+  // position p at or beyond the boundary is at p - boundary in the file) and what was written to
+  // the file is flushed, so that it can be read by name.
+  const std::filesystem::path& overflowPath();
 
  private:
   struct FreeBuffer {
@@ -95,21 +100,29 @@ class TStore {
   void ensureBuffer();
   // The open overflow file, opened (and with create, created) on first use; null when absent.
   std::FILE* overflowFile(bool create);
-  // Flushes and closes the overflow file, so that it can be copied, truncated or removed by name.
   void closeOverflow() const;
-  // Reads or writes [pos, pos + n) of the overflow file; missing bytes read as zero.
+  // Reads or writes [off, off + n) of the overflow file; missing bytes read as zero.
   void fileRead(uint64_t off, uint8_t* dst, uint64_t n);
   void fileWrite(uint64_t off, const uint8_t* src, uint64_t n);
-  bool resizeAcross(uint64_t s, uint64_t l, uint64_t n, uint64_t e);
-  // The gap: free bytes kept in the memory buffer after the entry resized last, so that a run of
-  // resizes from the first entry to the last moves each entry once rather than the whole rest of
-  // the store each time. Position p at or after gapAt_ lives at p + gapLen_ in the buffer; the
-  // gap is open only while the whole store, gap included, fits in memory.
+
+  // Where the bytes lie. The store's bytes are kept in one run of places: places below the
+  // boundary are bytes of the memory buffer, place x at or beyond it is byte x - boundary of the
+  // overflow file. Inside that run one gap of free places follows the entry resized last, so
+  // that a run of resizes from the first entry to the last moves each byte once, on either side
+  // of the boundary: position p is kept at place p before gapAt_ and at place p + gapLen_ from
+  // gapAt_ on. With the gap closed the place of a position is the position itself.
+  void placeRead(uint64_t x, uint8_t* dst, uint64_t n);
+  void placeWrite(uint64_t x, const uint8_t* src, uint64_t n);
+  // Moves n bytes from place `from` to place `to` (the ranges may overlap).
+  void placeMove(uint64_t from, uint64_t to, uint64_t n);
+  // Reads or writes positions [p, p + n), across the gap.
+  void readAt(uint64_t p, uint8_t* dst, uint64_t n);
+  void writeAt(uint64_t p, const uint8_t* src, uint64_t n);
   void moveGap(uint64_t at);
+  // Makes the gap at position `at` (the end of the entry being resized) at least `need` bytes
+  // wide, moving the bytes after it once.
+  void widenGap(uint64_t at, uint64_t need);
   void closeGap();
-  // Copies between the buffer and dst across the gap: [p, p + n) must lie within [0, end_).
-  void copyOut(uint64_t p, uint8_t* dst, uint64_t n) const;
-  void copyIn(uint64_t p, const uint8_t* src, uint64_t n);
 
   uint32_t boundary_;
   std::unique_ptr<uint8_t[], FreeBuffer> buffer_;  // zeroed pages from calloc, touched on use
@@ -127,8 +140,10 @@ class TStore {
   uint64_t end_ = 0;
   uint64_t gapAt_ = 0;
   uint64_t gapLen_ = 0;
+  std::vector<uint8_t> moveBlock_;  // the block that carries bytes moved across the boundary
   uint64_t bookmark_[3] = {0, 0, 0};
   uint8_t overflowUsed_ = 0;
+  uint64_t overflowWritten_ = 0;
   std::filesystem::path overflowPath_;
 };
 
