@@ -31,6 +31,26 @@ void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); 
 
 bool haveTool(const std::string& name) { return zelktest::runCommand("command -v " + name + " >/dev/null 2>&1") == 0; }
 
+// ots-sanitize takes the font (when the tool is installed); its output goes into dir.
+void expectSanitized(const fs::path& font, const fs::path& dir) {
+  if (!haveTool("ots-sanitize")) return;
+  std::string log;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(font.string()) + " " +
+                                     zelktest::shellQuote((dir / "ots.out").string()) + " 2>&1",
+                                 &log),
+            0)
+      << log;
+}
+
+// hb-shape gives the same glyphs and positions for text in both fonts (when the tool is installed).
+void expectShapedAlike(const fs::path& a, const fs::path& b, const std::string& text) {
+  if (!haveTool("hb-shape")) return;
+  std::string sa, sb;
+  zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(a.string()) + " " + zelktest::shellQuote(text), &sa);
+  zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(b.string()) + " " + zelktest::shellQuote(text), &sb);
+  EXPECT_EQ(sa, sb);
+}
+
 std::string fileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -60,24 +80,8 @@ TEST_P(SaveRoundTrip, KeepsWhatFontToolsAndShapersSee) {
   EXPECT_TRUE(ok) << report;
   EXPECT_EQ(report, "OK\n") << font;
 
-  if (haveTool("ots-sanitize")) {
-    std::string log;
-    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                       zelktest::shellQuote((dir / "ots.out").string()) + " 2>&1",
-                                   &log),
-              0)
-        << log;
-  }
-  if (haveTool("hb-shape")) {
-    const std::string text = "Hello, World! \xC3\x84rger 123 fi";
-    std::string a, b;
-    zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(zelktest::fontPath(font).string()) + " " +
-                             zelktest::shellQuote(text),
-                         &a);
-    zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(out.string()) + " " + zelktest::shellQuote(text),
-                         &b);
-    EXPECT_EQ(a, b);
-  }
+  expectSanitized(out, dir.path());
+  expectShapedAlike(zelktest::fontPath(font), out, "Hello, World! \xC3\x84rger 123 fi");
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFonts, SaveRoundTrip,
@@ -259,23 +263,8 @@ TEST(SaveTableChoice, NoFvarNoMetricsVariations) {
     EXPECT_TRUE(ok) << tags;
     EXPECT_EQ(tags.find("HVAR") != std::string::npos, c.hvarKept) << tags;
     EXPECT_EQ(tags.find("fvar") != std::string::npos, c.hvarKept) << tags;
-    if (haveTool("ots-sanitize")) {
-      std::string log;
-      EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                         zelktest::shellQuote((dir / "ots.out").string()) + " 2>&1",
-                                     &log),
-                0)
-          << log;
-    }
-    if (haveTool("hb-shape")) {
-      const std::string text = "AV Wa To fi 123";
-      std::string a, b;
-      zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(zelktest::fontPath("Inter-roman.var.ttf").string()) +
-                               " " + zelktest::shellQuote(text),
-                           &a);
-      zelktest::runCommand("hb-shape --no-glyph-names " + zelktest::shellQuote(out.string()) + " " + zelktest::shellQuote(text), &b);
-      EXPECT_EQ(a, b);
-    }
+    expectSanitized(out, dir.path());
+    expectShapedAlike(zelktest::fontPath("Inter-roman.var.ttf"), out, "AV Wa To fi 123");
   }
 }
 
