@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/j_beziercomputer.h"
+#include "geometry/j_boolean_fill.h"
 
 namespace J_BOOLEAN {
 
@@ -23,160 +24,16 @@ std::mt19937& jitter() {
 
 int32_t jitterDraw() { return static_cast<int32_t>(jitter()() % 30u); }
 
-// The box of a contour's end points and controls, which holds the whole contour.
-J_BEZIERCOMPUTER::TBBOX controlBox(const Jpolybezier& c) {
-  J_BEZIERCOMPUTER::TBBOX r{1e300, 1e300, -1e300, -1e300};
-  for (int32_t i = 0; i < c.Count; ++i) {
-    const J_BEZIER::TJPOINTARRAY_4 q = J_BEZIER::JBEZIER_GENERATEBOUNDINGBOX(c.Curves[i]);
-    r.XMin = std::min(r.XMin, q[0].X);
-    r.YMin = std::min(r.YMin, q[0].Y);
-    r.XMax = std::max(r.XMax, q[2].X);
-    r.YMax = std::max(r.YMax, q[2].Y);
-  }
-  return r;
-}
-
 bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
   return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
 }
-
-// The steps of a flattened outline in runs of kRun: the lowest and highest y that a run's steps
-// reach (from the point before the run's first step). A run that stays above a point, or at or
-// below its level, adds nothing to the winding around it.
-constexpr size_t kRun = 32;
-struct RunLevels {
-  double low, high;
-};
-
-std::vector<RunLevels> runLevels(const std::vector<JPoint>& pts) {
-  std::vector<RunLevels> runs;
-  runs.reserve(pts.size() / kRun + 1);
-  for (size_t first = 1; first < pts.size(); first += kRun) {
-    const size_t last = std::min(first + kRun - 1, pts.size() - 1);
-    // four running levels, each over every fourth step, so that one comparison need not wait for
-    // the one before (the lowest and highest of a set do not depend on the order they are taken in)
-    double low[4], high[4];
-    std::fill(low, low + 4, pts[first - 1].Y);
-    std::fill(high, high + 4, pts[first - 1].Y);
-    bool unordered = std::isnan(pts[first - 1].Y);
-    size_t k = first;
-    for (; k + 3 <= last; k += 4)
-      for (size_t lane = 0; lane < 4; ++lane) {
-        const double y = pts[k + lane].Y;
-        unordered |= std::isnan(y);
-        low[lane] = y < low[lane] ? y : low[lane];
-        high[lane] = y > high[lane] ? y : high[lane];
-      }
-    for (; k <= last; ++k) {
-      const double y = pts[k].Y;
-      unordered |= std::isnan(y);
-      low[0] = y < low[0] ? y : low[0];
-      high[0] = y > high[0] ? y : high[0];
-    }
-    for (size_t lane = 1; lane < 4; ++lane) {
-      low[0] = low[lane] < low[0] ? low[lane] : low[0];
-      high[0] = high[lane] > high[0] ? high[lane] : high[0];
-    }
-    if (unordered) low[0] = -HUGE_VAL, high[0] = HUGE_VAL;  // searched step by step
-    runs.push_back(RunLevels{low[0], high[0]});
-  }
-  return runs;
-}
-
-// windingAround(pts, p), passing over the runs that cannot add to it.
-int32_t windingByRuns(const std::vector<JPoint>& pts, const std::vector<RunLevels>& runs, const JPoint& p) {
-  int32_t w = 0;  // counter-clockwise turns
-  for (size_t r = 0; r < runs.size(); ++r) {
-    if (runs[r].low > p.Y || runs[r].high <= p.Y) continue;
-    const size_t first = r * kRun + 1, last = std::min(first + kRun - 1, pts.size() - 1);
-    for (size_t k = first; k <= last; ++k) {
-      const JPoint& a = pts[k - 1];
-      const JPoint& b = pts[k];
-      if (a.Y <= p.Y) {
-        if (b.Y > p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) > 0) ++w;
-      } else if (b.Y <= p.Y && (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) < 0) {
-        --w;
-      }
-    }
-  }
-  return -w;
-}
-
-// The shapes' boxes, and their outlines flattened for the winding counts when first needed (the
-// shapes' curves stay as they are while the cache is in use; dropped shapes are passed over).
-struct ShapeCache {
-  std::vector<J_BEZIERCOMPUTER::TBBOX> boxes;
-  std::vector<std::vector<JPoint>> outlines;
-  std::vector<std::vector<RunLevels>> runs;
-  std::vector<bool> flattened;
-  std::vector<std::optional<bool>> tiny;  // whether each outline encloses next to nothing, once asked
-
-  explicit ShapeCache(const ArrayOfPolyBezier& shapes)
-      : outlines(shapes.size()), runs(shapes.size()), flattened(shapes.size(), false), tiny(shapes.size()) {
-    for (const Jpolybezier& s : shapes) boxes.push_back(controlBox(s));
-  }
-
-  const std::vector<JPoint>& outline(const ArrayOfPolyBezier& shapes, size_t k) {
-    if (!flattened[k]) {
-      outlines[k] = windingOutline(shapes[k]);
-      runs[k] = runLevels(outlines[k]);
-      flattened[k] = true;
-    }
-    return outlines[k];
-  }
-
-  // Whether the flattened outline of shape k encloses less than four square units, its steps'
-  // areas added up in order: a loop that runs out and back along itself.
-  bool enclosesNextToNothing(const ArrayOfPolyBezier& shapes, size_t k) {
-    if (!tiny[k]) tiny[k] = std::fabs(twiceAreaOf(outline(shapes, k))) < 8;
-    return *tiny[k];
-  }
-
-  // Twice the area a flattened outline encloses, its steps added up in order, or a value on the
-  // same side of 8 in magnitude. The steps are first added up in four running sums (one need not
-  // wait for the one before); whatever the order, a sum of m terms lies within (m - 1) u times the
-  // sum of their magnitudes of the exact sum (u = 2^-53), so two orders lie within twice that of
-  // each other. The sum in order is needed only when that leaves the side of 8 open.
-  static double twiceAreaOf(const std::vector<JPoint>& o) {
-    auto step = [&o](size_t i) { return (o[i - 1].X - o[i].X) * (o[i - 1].Y + o[i].Y); };
-    double sum[4] = {0, 0, 0, 0}, size[4] = {0, 0, 0, 0};
-    size_t i = 1;
-    for (; i + 3 < o.size(); i += 4)
-      for (size_t lane = 0; lane < 4; ++lane) {
-        const double t = step(i + lane);
-        sum[lane] += t;
-        size[lane] += std::fabs(t);
-      }
-    for (; i < o.size(); ++i) {
-      const double t = step(i);
-      sum[0] += t;
-      size[0] += std::fabs(t);
-    }
-    const double quick = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-    const double magnitude = (size[0] + size[1]) + (size[2] + size[3]);
-    // a generous bound: four times the spread, the sum of magnitudes itself rounded low
-    const double apart = 4 * double(o.size() + 4) * 0x1p-53 * magnitude * 1.01;
-    if (std::isfinite(quick) && std::isfinite(apart) && apart < 1 &&
-        (std::fabs(quick) + apart < 8 || std::fabs(quick) - apart >= 8))
-      return quick;
-    double a = 0;
-    for (size_t k = 1; k < o.size(); ++k) a += step(k);
-    return a;
-  }
-
-  // windingAround(outline(shapes, k), p)
-  int32_t winding(const ArrayOfPolyBezier& shapes, size_t k, const JPoint& p) {
-    const std::vector<JPoint>& o = outline(shapes, k);
-    return windingByRuns(o, runs[k], p);
-  }
-};
 
 // Sum of the windings of every kept shape but `skip` around p (a shape whose box misses p
 // winds 0 times around it).
 int32_t windingOfOthers(const ArrayOfPolyBezier& shapes, size_t skip, const JPoint& p, ShapeCache& cache) {
   int32_t w = 0;
   for (size_t k = 0; k < shapes.size(); ++k)
-    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p)) w += cache.winding(shapes, k, p);
+    if (k != skip && shapes[k].Count != 0 && boxHolds(cache.boxes[k], p)) w += cache.winding(k, p);
   return w;
 }
 
@@ -202,19 +59,10 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
     if (k == j || shapes[k].Count == 0) continue;
     const auto& b = cache.boxes[k];
     if (p.X < b.XMin - R || p.X > b.XMax + R || p.Y < b.YMin - R || p.Y > b.YMax + R) continue;
-    const std::vector<JPoint>& o = cache.outline(shapes, k);
     // a step whose ends both lie more than R (and a rounding's worth) off p on one side is
     // farther than R
     const double Rout = R * 1.001 + (std::fabs(p.X) + std::fabs(p.Y)) * 1e-12;
-    for (size_t i = 1; i < o.size(); ++i) {
-      if ((o[i].X < p.X - Rout && o[i - 1].X < p.X - Rout) || (o[i].X > p.X + Rout && o[i - 1].X > p.X + Rout) ||
-          (o[i].Y < p.Y - Rout && o[i - 1].Y < p.Y - Rout) || (o[i].Y > p.Y + Rout && o[i - 1].Y > p.Y + Rout))
-        continue;
-      const double dx = o[i].X - o[i - 1].X, dy = o[i].Y - o[i - 1].Y, len2 = dx * dx + dy * dy;
-      double u = len2 > 0 ? ((p.X - o[i - 1].X) * dx + (p.Y - o[i - 1].Y) * dy) / len2 : 0;
-      u = std::clamp(u, 0.0, 1.0);
-      if (std::hypot(o[i - 1].X + u * dx - p.X, o[i - 1].Y + u * dy - p.Y) < R) return true;
-    }
+    if (cache.passesWithin(k, p, R, Rout)) return true;
   }
   return false;
 }
@@ -225,7 +73,7 @@ bool nearOtherOutline(const ArrayOfPolyBezier& shapes, size_t j, const JPoint& p
 // that the flattened outlines share with the curve.
 bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache) {
   // a loop that encloses next to nothing (one that runs out and back along itself) bounds nothing
-  if (cache.enclosesNextToNothing(shapes, j)) return false;
+  if (cache.enclosesNextToNothing(j)) return false;
   const int32_t n = shapes[j].Count;
   const int32_t samples = std::min<int32_t>(n, 16);
   for (int32_t k = 0; k < samples; ++k) {
@@ -242,7 +90,7 @@ bool boundsTheFill(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     for (int side = 0; side < 2; ++side) {
       const double d = side == 0 ? 0.05 : -0.05;
       const JPoint q{m.X + d * nrm.X, m.Y + d * nrm.Y};
-      filled[side] = windingOfOthers(shapes, j, q, cache) + cache.winding(shapes, j, q) != 0;
+      filled[side] = windingOfOthers(shapes, j, q, cache) + cache.winding(j, q) != 0;
     }
     if (filled[0] != filled[1]) return true;
   }
@@ -263,7 +111,7 @@ bool windsBothWays(const ArrayOfPolyBezier& shapes, size_t j, ShapeCache& cache)
     const double t = double(steps / 2) / steps;
     const JPoint m = JBEZIER_GETPOINT(cv, t), nrm = JBEZIER_GETNORMAL(cv, t);
     for (double d : {0.05, -0.05}) {
-      const int32_t w = cache.winding(shapes, j, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
+      const int32_t w = cache.winding(j, JPoint{m.X + d * nrm.X, m.Y + d * nrm.Y});
       positive = positive || w > 0;
       negative = negative || w < 0;
     }

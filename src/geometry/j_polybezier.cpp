@@ -24,24 +24,6 @@ void wholeAndFraction(double t, int32_t& i, double& f) {
   f = t - i;
 }
 
-// Points along a curve close enough together for the winding count.
-// How many points flatten adds for b.
-int flatSteps(const Jbezier& b) {
-  if (b.Degree == 1) return 1;
-  return std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
-}
-
-// Points along a curve close enough together for the winding count: the end of a line, n points
-// at equal steps of t along a curve (n from flatSteps), written from `at` on.
-JPoint* flatten(const Jbezier& b, int n, JPoint* at) {
-  if (b.Degree == 1) {
-    *at = b.P3;
-    return at + 1;
-  }
-  for (int k = 1; k <= n; ++k) *at++ = JBEZIER_GETPOINT(b, static_cast<double>(k) / n);
-  return at;
-}
-
 // A line, or a quadratic whose control lies off the line through its ends (a convex arc), has
 // no crossing with itself; testing it against itself only costs time.
 bool cannotCrossItself(const Jbezier& b) {
@@ -240,6 +222,23 @@ bool boundsOverlap(const Jbezier& a, const BoundBox& ba, const Jbezier& b, const
 }
 
 }  // namespace
+
+int flatSteps(const Jbezier& b) {
+  if (b.Degree == 1) return 1;
+  return std::clamp(static_cast<int>(JBEZIER_GETEXTENT(b) / 2), 8, 256);
+}
+
+// Points along a curve close enough together for the winding count: the end of a line, n points
+// at equal steps of t along a curve (n from flatSteps), written from `at` on.
+JPoint* flatten(const Jbezier& b, int n, JPoint* at) {
+  if (b.Degree == 1) {
+    *at = b.P3;
+    return at + 1;
+  }
+  for (int k = 1; k <= n; ++k) *at++ = JBEZIER_GETPOINT(b, static_cast<double>(k) / n);
+  return at;
+}
+
 
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
   Jpolybezier c;

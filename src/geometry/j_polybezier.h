@@ -64,5 +64,9 @@ int32_t JPOLYBEZIER_GETWINDING(const Jpolybezier& c, const JPoint& p);
 // winding around p: flattening a contour once serves any number of points.
 std::vector<JPoint> windingOutline(const Jpolybezier& c);
 int32_t windingAround(const std::vector<JPoint>& outline, const JPoint& p);
+// The polyline of one curve in windingOutline: how many points it adds for b, and those points
+// (the end of a line, or n points at equal steps of t along a curve) written from `at` on.
+int flatSteps(const Jbezier& b);
+JPoint* flatten(const Jbezier& b, int n, JPoint* at);
 
 }  // namespace J_POLYBEZIER
