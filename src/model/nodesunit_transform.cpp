@@ -133,15 +133,31 @@ TPOINT plus(const TPOINT& a, const TPOINT& b) { return {a.x + b.x, a.y + b.y}; }
 TRECT contourBox(const TNODES& r, int c, bool onlyRealPoints) {
   const int s = firstSlot(r, c), e = lastSlot(r, c);
   TRECT b = BOUNDSTART(r.Points[s]);
-  for (int i = s; i <= e; ++i) {
-    if (r.IsCubic) {
-      b = BOUNDADD(b, r.Points[i]);
-      b = BOUNDADD(b, plus(r.Points[i], r.Control2[i]));
-      b = BOUNDADD(b, plus(r.Points[i], r.Control1[i]));
-    } else {
-      if (!onlyRealPoints || (r.PointFlags[i] & PF_ONCURVE)) b = BOUNDADD(b, r.Points[i]);
-      if (r.PointFlags[i] & PF_CURVE) b = BOUNDADD(b, r.QControl[i]);
+  if (!r.IsCubic) {
+    // a point or control left out stands in as a corner of the box, which it does not widen:
+    // no branch on the flags, which follow no pattern
+    int32_t left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
+    for (int i = s; i <= e; ++i) {
+      const uint8_t f = r.PointFlags[i];
+      const TPOINT& p = r.Points[i];
+      const TPOINT& q = r.QControl[i];
+      const bool point = !onlyRealPoints || (f & PF_ONCURVE) != 0;
+      const bool control = (f & PF_CURVE) != 0;
+      left = std::min(left, point ? p.x : left);
+      top = std::min(top, point ? p.y : top);
+      right = std::max(right, point ? p.x : right);
+      bottom = std::max(bottom, point ? p.y : bottom);
+      left = std::min(left, control ? q.x : left);
+      top = std::min(top, control ? q.y : top);
+      right = std::max(right, control ? q.x : right);
+      bottom = std::max(bottom, control ? q.y : bottom);
     }
+    return {left, top, right, bottom};
+  }
+  for (int i = s; i <= e; ++i) {
+    b = BOUNDADD(b, r.Points[i]);
+    b = BOUNDADD(b, plus(r.Points[i], r.Control2[i]));
+    b = BOUNDADD(b, plus(r.Points[i], r.Control1[i]));
   }
   return b;
 }

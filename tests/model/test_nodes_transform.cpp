@@ -175,3 +175,40 @@ TEST_F(NodesTransform, BoxesOfContoursAndSelection) {
   EXPECT_EQ(BOUNDSELECT(), (TRECT{1000, 1000, 1100, 1000}));
   EXPECT_EQ(BOUNDS_GLYPHN(NODES), (TBOUND{1000, 0, 1100, 0}));
 }
+
+// The box of a quadratic contour, point by point: its first point, then each real point (every
+// point for BOUNDCONTOUR) and the control of each curve.
+TRECT slowQuadBox(const TNODES& r, int c, bool onlyRealPoints) {
+  const int s = r.ContourStart[c], e = s + r.ContourCount[c] - 1;
+  TRECT b = BOUNDSTART(r.Points[s]);
+  for (int i = s; i <= e; ++i) {
+    if (!onlyRealPoints || (r.PointFlags[i] & PF_ONCURVE)) b = BOUNDADD(b, r.Points[i]);
+    if (r.PointFlags[i] & PF_CURVE) b = BOUNDADD(b, r.QControl[i]);
+  }
+  return b;
+}
+
+TEST_F(NodesTransform, QuadraticBoxesTakeThePointsTheFlagsName) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> coord(-40000, 40000);
+  std::uniform_int_distribution<int> flags(0, 255), size(1, 40);
+  const uint8_t fixed[] = {0, PF_CURVE, PF_ONCURVE, PF_ONCURVE | PF_CURVE};
+  for (int round = 0; round < 200; ++round) {
+    NODES = TNODES{};
+    const int count = size(rng);
+    NODES.NumContours = 1;
+    NODES.ContourStart[1] = 1;
+    NODES.ContourCount[1] = uint16_t(count);
+    NODES.NumPoints = uint16_t(count);
+    for (int i = 1; i <= count; ++i) {
+      NODES.Points[i] = {coord(rng), coord(rng)};
+      NODES.QControl[i] = {coord(rng), coord(rng)};
+      // every flag pattern, and contours whose points all share one (the first point alone, or
+      // only controls, may make the box)
+      NODES.PointFlags[i] = round < 4 ? fixed[round] : uint8_t(flags(rng));
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(BOUNDCONTOURN(1, NODES), slowQuadBox(NODES, 1, true));
+    EXPECT_EQ(BOUNDCONTOUR(1), slowQuadBox(NODES, 1, false));
+  }
+}
