@@ -69,8 +69,11 @@ TEST_F(ActionOrder, CompositesFirstThenByPlace) {
     std::vector<int32_t> twice(all.begin(), all.begin() + std::min<int32_t>(count, 900));
     twice.insert(twice.end(), all.begin() + count / 2, all.end());
     twice.insert(twice.end(), {0, -4, count + 1, 70000});
+    // a range in the middle: components before and after it are left out
+    const std::vector<int32_t> part(all.begin() + count / 4, all.begin() + count / 2);
     const std::vector<std::pair<const char*, std::vector<int32_t>>> cases = {
-        {"in order", all}, {"reversed", reversed}, {"shuffled", shuffled}, {"twice", twice}, {"one", {count}}, {"none", {}}};
+        {"in order", all}, {"a part", part}, {"reversed", reversed}, {"shuffled", shuffled},
+        {"twice", twice},  {"one", {count}}, {"none", {}}};
     for (const auto& [name, glyphs] : cases) {
       SCOPED_TRACE(name);
       EXPECT_EQ(ZELK3::ACTIONORDER(glyphs), slowOrder(glyphs));
