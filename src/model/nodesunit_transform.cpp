@@ -135,8 +135,10 @@ TRECT contourBox(const TNODES& r, int c, bool onlyRealPoints) {
   TRECT b = BOUNDSTART(r.Points[s]);
   if (!r.IsCubic) {
     // a point or control left out stands in as a corner of the box, which it does not widen:
-    // no branch on the flags, which follow no pattern
+    // no branch on the flags, which follow no pattern; the points and the controls make two
+    // boxes, joined at the end
     int32_t left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
+    int32_t qleft = left, qtop = top, qright = right, qbottom = bottom;
     for (int i = s; i <= e; ++i) {
       const uint8_t f = r.PointFlags[i];
       const TPOINT& p = r.Points[i];
@@ -147,12 +149,12 @@ TRECT contourBox(const TNODES& r, int c, bool onlyRealPoints) {
       top = std::min(top, point ? p.y : top);
       right = std::max(right, point ? p.x : right);
       bottom = std::max(bottom, point ? p.y : bottom);
-      left = std::min(left, control ? q.x : left);
-      top = std::min(top, control ? q.y : top);
-      right = std::max(right, control ? q.x : right);
-      bottom = std::max(bottom, control ? q.y : bottom);
+      qleft = std::min(qleft, control ? q.x : qleft);
+      qtop = std::min(qtop, control ? q.y : qtop);
+      qright = std::max(qright, control ? q.x : qright);
+      qbottom = std::max(qbottom, control ? q.y : qbottom);
     }
-    return {left, top, right, bottom};
+    return {std::min(left, qleft), std::min(top, qtop), std::max(right, qright), std::max(bottom, qbottom)};
   }
   for (int i = s; i <= e; ++i) {
     b = BOUNDADD(b, r.Points[i]);
