@@ -133,33 +133,15 @@ TPOINT plus(const TPOINT& a, const TPOINT& b) { return {a.x + b.x, a.y + b.y}; }
 TRECT contourBox(const TNODES& r, int c, bool onlyRealPoints) {
   const int s = firstSlot(r, c), e = lastSlot(r, c);
   TRECT b = BOUNDSTART(r.Points[s]);
-  if (!r.IsCubic) {
-    // a point or control left out stands in as a corner of the box, which it does not widen:
-    // no branch on the flags, which follow no pattern; the points and the controls make two
-    // boxes, joined at the end
-    int32_t left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
-    int32_t qleft = left, qtop = top, qright = right, qbottom = bottom;
-    for (int i = s; i <= e; ++i) {
-      const uint8_t f = r.PointFlags[i];
-      const TPOINT& p = r.Points[i];
-      const TPOINT& q = r.QControl[i];
-      const bool point = !onlyRealPoints || (f & PF_ONCURVE) != 0;
-      const bool control = (f & PF_CURVE) != 0;
-      left = std::min(left, point ? p.x : left);
-      top = std::min(top, point ? p.y : top);
-      right = std::max(right, point ? p.x : right);
-      bottom = std::max(bottom, point ? p.y : bottom);
-      qleft = std::min(qleft, control ? q.x : qleft);
-      qtop = std::min(qtop, control ? q.y : qtop);
-      qright = std::max(qright, control ? q.x : qright);
-      qbottom = std::max(qbottom, control ? q.y : qbottom);
-    }
-    return {std::min(left, qleft), std::min(top, qtop), std::max(right, qright), std::max(bottom, qbottom)};
-  }
   for (int i = s; i <= e; ++i) {
-    b = BOUNDADD(b, r.Points[i]);
-    b = BOUNDADD(b, plus(r.Points[i], r.Control2[i]));
-    b = BOUNDADD(b, plus(r.Points[i], r.Control1[i]));
+    if (r.IsCubic) {
+      b = BOUNDADD(b, r.Points[i]);
+      b = BOUNDADD(b, plus(r.Points[i], r.Control2[i]));
+      b = BOUNDADD(b, plus(r.Points[i], r.Control1[i]));
+    } else {
+      if (!onlyRealPoints || (r.PointFlags[i] & PF_ONCURVE)) b = BOUNDADD(b, r.Points[i]);
+      if (r.PointFlags[i] & PF_CURVE) b = BOUNDADD(b, r.QControl[i]);
+    }
   }
   return b;
 }
