@@ -131,7 +131,7 @@ int32_t TRUNNAMES::block(uint32_t code) {
   const auto& sc = ZELK3H::SCRIPTS;
   const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
   if (count <= 1) return 1;
-  if (reach_.empty()) {
+  if (reach_.size() != size_t(count)) {
     reach_.assign(size_t(count), 0);
     for (int32_t k = 1; k < count; ++k) reach_[size_t(k)] = std::max<uint32_t>(reach_[size_t(k - 1)], sc.SCRIPT[k].LAST);
   }
