@@ -241,9 +241,9 @@ namespace {
 // The (composite, component) pairs among the glyphs of a run, by place: the components of the
 // glyph at place i are at the places after[firstAfter[i] .. firstAfter[i + 1]), in the order they
 // are listed; before[j] counts the pairs whose component is at place j. duplicates: a glyph is
-// listed more than once.
+// listed more than once. (Places are counted in 32 bits: a run lists far fewer glyphs.)
 struct TORDERGRAPH {
-  std::vector<size_t> firstAfter, after, before;
+  std::vector<uint32_t> firstAfter, after, before;
   bool duplicates = false;
 };
 
@@ -252,54 +252,72 @@ TORDERGRAPH orderGraph(const std::vector<int32_t>& glyphs) {
   TORDERGRAPH graph;
   // the place of each glyph (its first, when it is listed twice); glyphs are 1-based
   // (a component is glyph 1 to 65,536; no other number can be one)
-  constexpr size_t NONE = SIZE_MAX;
-  int32_t top = 0;
-  for (const int32_t g : glyphs) top = std::max(top, std::min<int32_t>(g, 65536));
-  std::vector<size_t> at(size_t(top) + 1, NONE);
-  for (size_t i = 0; i < n; ++i) {
-    if (glyphs[i] < 1 || size_t(glyphs[i]) >= at.size()) continue;
-    if (at[size_t(glyphs[i])] == NONE) at[size_t(glyphs[i])] = i;
-    else graph.duplicates = true;
-  }
-  // (composite, component) pairs by place, in the order the components are listed
-  std::vector<std::pair<size_t, size_t>> edges;
-  for (size_t i = 0; i < n; ++i) {
-    for (const NODESUNIT::TCOMP& comp : TTHMOD::GLYPHCOMPONENTS(glyphs[i] - 1)) {
-      const size_t g = size_t(comp.glyph()) + 1;
-      if (g >= at.size() || at[g] == NONE || at[g] == i) continue;
-      edges.emplace_back(i, at[g]);
+  constexpr uint32_t NONE = UINT32_MAX;
+  // glyphs listed one after another, as a range lists them, are at their number less the first's
+  const bool consecutive =
+      n > 0 && glyphs[0] >= 1 && glyphs[n - 1] == glyphs[0] + int32_t(n - 1) &&
+      std::adjacent_find(glyphs.begin(), glyphs.end(), [](int32_t a, int32_t b) { return b != a + 1; }) == glyphs.end();
+  std::vector<uint32_t> at;
+  if (!consecutive) {
+    int32_t top = 0;
+    for (const int32_t g : glyphs) top = std::max(top, std::min<int32_t>(g, 65536));
+    at.assign(size_t(top) + 1, NONE);
+    for (size_t i = 0; i < n; ++i) {
+      if (glyphs[i] < 1 || size_t(glyphs[i]) >= at.size()) continue;
+      if (at[size_t(glyphs[i])] == NONE) at[size_t(glyphs[i])] = uint32_t(i);
+      else graph.duplicates = true;
     }
   }
+  const auto placeOf = [&](size_t g) -> uint32_t {
+    if (consecutive) return g >= size_t(glyphs[0]) && g - size_t(glyphs[0]) < n ? uint32_t(g - size_t(glyphs[0])) : NONE;
+    return g < at.size() ? at[g] : NONE;
+  };
+  // the components of each glyph in turn, in the order they are listed
   graph.firstAfter.assign(n + 1, 0);
-  graph.after.resize(edges.size());
   graph.before.assign(n, 0);
-  for (const auto& [i, j] : edges) {
-    ++graph.firstAfter[i + 1];
-    ++graph.before[j];
+  graph.after.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    graph.firstAfter[i] = uint32_t(graph.after.size());
+    for (const NODESUNIT::TCOMP& comp : TTHMOD::GLYPHCOMPONENTS(glyphs[i] - 1)) {
+      const uint32_t j = placeOf(size_t(comp.glyph()) + 1);
+      if (j == NONE || j == i) continue;
+      graph.after.push_back(j);
+      ++graph.before[j];
+    }
   }
-  for (size_t i = 0; i < n; ++i) graph.firstAfter[i + 1] += graph.firstAfter[i];
-  std::vector<size_t> fill(graph.firstAfter.begin(), graph.firstAfter.end() - 1);
-  for (const auto& [i, j] : edges) graph.after[fill[i]++] = j;
+  graph.firstAfter[n] = uint32_t(graph.after.size());
   return graph;
 }
 
+// The glyphs with every composite before its components, each time the first place among the
+// glyphs that may come next. The places are walked in turn; a glyph passed while a composite made
+// of it was still to come waits in a small queue once that composite is placed, and goes first:
+// its place is before the walk's.
 std::vector<int32_t> composedFirst(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph) {
   if (graph.after.empty()) return glyphs;
   const size_t n = glyphs.size();
-  std::vector<size_t> before = graph.before;
-  std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
-  for (size_t i = 0; i < n; ++i)
-    if (before[i] == 0) ready.push(i);
+  std::vector<uint32_t> before = graph.before;
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<>> passed;
   std::vector<int32_t> order;
   order.reserve(n);
   std::vector<bool> placed(n, false);
-  while (!ready.empty()) {
-    const size_t i = ready.top();
-    ready.pop();
+  size_t walk = 0;
+  for (;;) {
+    size_t i = 0;
+    if (!passed.empty()) {
+      i = passed.top();
+      passed.pop();
+    } else {
+      while (walk < n && before[walk] != 0) ++walk;
+      if (walk == n) break;
+      i = walk++;
+    }
     order.push_back(glyphs[i]);
     placed[i] = true;
-    for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e)
-      if (--before[graph.after[e]] == 0) ready.push(graph.after[e]);
+    for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e) {
+      const size_t j = graph.after[e];
+      if (--before[j] == 0 && j < walk) passed.push(j);
+    }
   }
   // components that refer to each other (a malformed font) keep their place
   for (size_t i = 0; i < n; ++i)
@@ -314,18 +332,28 @@ std::vector<int32_t> composedFirst(const std::vector<int32_t>& glyphs, const TOR
 std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph, size_t end) {
   const size_t n = glyphs.size();
   if (end >= n || graph.firstAfter[end] != graph.firstAfter[end + 1]) return {};
-  std::vector<size_t> before = graph.before;
-  std::vector<bool> placed(n, false);
+  std::vector<uint32_t> before = graph.before;
   std::vector<int32_t> order;
   order.reserve(n);
-  for (bool more = true; more;) {
-    more = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (placed[i] || before[i] != 0 || i == end) continue;
-      order.push_back(glyphs[i]);
-      placed[i] = more = true;
-      for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e) --before[graph.after[e]];
+  const auto take = [&](size_t i) {
+    order.push_back(glyphs[i]);
+    for (size_t e = graph.firstAfter[i]; e < graph.firstAfter[i + 1]; ++e) --before[graph.after[e]];
+  };
+  // the first pass goes over every place; the next ones over the places passed before, in turn
+  std::vector<uint32_t> waiting;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == end) continue;
+    if (before[i] != 0) waiting.push_back(uint32_t(i));
+    else take(i);
+  }
+  for (size_t passed = waiting.size() + 1; waiting.size() < passed;) {
+    passed = waiting.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < passed; ++k) {
+      if (before[waiting[k]] != 0) waiting[kept++] = waiting[k];
+      else take(waiting[k]);
     }
+    waiting.resize(kept);
   }
   if (before[end] != 0 || order.size() + 1 != n) return {};
   order.push_back(glyphs[end]);
@@ -525,8 +553,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       } else {
         name = tidyAction ? names.name(n, codes[n]) : glyphName(n);
       }
-      // such moves need not be read again for each glyph
-      const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n)
+      // such moves need not be read again for each glyph; the glyph is stored with its bounds
+      // worked out then, and the next glyph's run reads its variables afresh
+      const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n, false)
                                             : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
         // the run ends on this glyph: it is opened again with every step for the undo snapshot

@@ -242,7 +242,7 @@ int32_t endRun(const NODESUNIT::TNODES& outline, uint16_t glyph) {
 
 }  // namespace
 
-int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph) {
+int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph, bool variables) {
   // RUNACTION's steps 1 and 2
   outline.Changed = 1;
   startOutermost();
@@ -252,8 +252,11 @@ int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint1
     outline.NumComponents = 0;
     NODESUNIT::TRANSALLNODES(outline, int16_t(m.x), int16_t(m.y), ZELK3H::VARSEL);
   }
-  readVariables(outline, glyph);
-  return endRun(outline, glyph);
+  // the end of the run reads neither the bounds nor the variables
+  if (variables) readVariables(outline, glyph);
+  const int32_t result = endRun(outline, glyph);
+  if (result != 0 && !variables) readVariables(outline, glyph);
+  return result;
 }
 
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin) {

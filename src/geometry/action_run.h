@@ -89,8 +89,11 @@ struct TPLAINMOVES {
 bool PLAINMOVES(const std::string& action, TPLAINMOVES* plan = nullptr);
 // A top-level run of such an action on outline (NODESUNIT::NODES), glyph its 0-based index:
 // leaves the outline and the interpreter's state as RUNACTION(outline, action, 1, name, glyph)
-// does, without reading the action again, and gives what it gives.
-int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph);
+// does, without reading the action again, and gives what it gives. Without variables (for a run
+// whose glyph is stored at once, its bounds worked out again, and whose next run starts the
+// interpreter afresh) the outline's bounds and the variables read from it are left as they were,
+// unless the run fails.
+int32_t RUNPLAINMOVES(NODESUNIT::TNODES& outline, const TPLAINMOVES& plan, uint16_t glyph, bool variables = true);
 
 // Transforms the scope's points with matrix about origin; reloads the variables. Always 0.
 int32_t ATRANSFORM(NODESUNIT::TNODES& outline, const NODESUNIT::TTRANS& matrix, const NODESUNIT::TPOINT& origin);

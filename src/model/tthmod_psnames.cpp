@@ -105,25 +105,12 @@ std::string GETPSNAMEEXT(uint32_t code) {
 
 namespace {
 
-// The block GETPSNAME0 looks in for code (1 for code 0).
-int32_t blockOf(uint32_t code) {
-  if (code == 0) return 1;
-  const auto& sc = ZELK3H::SCRIPTS;
-  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
-  int32_t k = 1;
-  while (sc.SCRIPT[k].LAST < code && k < count) ++k;
-  return k;
-}
-
-// The name GETPSNAME0 gives, found without loading blocks; block: the block it loads after block 1
-// (1 when none). Nothing when the name is an entry of the block buffer neither block sets (it
-// would be what the buffer held before) or when a block table cannot be read.
-std::optional<std::string> blockName(uint32_t code, int32_t& block) try {
-  block = 1;
+// The name GETPSNAME0 gives, found without loading blocks; k: the block it loads after block 1
+// (1 when none). Nothing when the name is an entry of the block buffer
+// neither block sets (it would be what the buffer held before) or when a block table cannot be read.
+std::optional<std::string> blockName(uint32_t code, int32_t k) try {
   if (code == 0) return ".notdef";
   const auto& sc = ZELK3H::SCRIPTS;
-  const int32_t k = blockOf(code);
-  block = k;
   if (sc.SCRIPT[k].FIRST <= code && code <= sc.SCRIPT[k].LAST) {
     const auto position = int32_t(code - sc.SCRIPT[k].FIRST + 1);
     if (position > ZELK3H::MAXRANGEBUFFER) return "";
@@ -139,6 +126,21 @@ std::optional<std::string> blockName(uint32_t code, int32_t& block) try {
 
 }  // namespace
 
+int32_t TRUNNAMES::block(uint32_t code) {
+  if (code == 0) return 1;
+  const auto& sc = ZELK3H::SCRIPTS;
+  const int32_t count = std::min<int32_t>(sc.NUMSCRIPTS, ZELK3H::MAXSCRIPTS);
+  if (count <= 1) return 1;
+  if (reach_.size() != size_t(count)) {
+    reach_.assign(size_t(count), 0);
+    for (int32_t k = 1; k < count; ++k) reach_[size_t(k)] = std::max<uint32_t>(reach_[size_t(k - 1)], sc.SCRIPT[k].LAST);
+  }
+  // GETPSNAME0 walks the blocks to the first whose last code is code or beyond (the last block
+  // when none is): the first whose reach is code or beyond
+  const auto it = std::lower_bound(reach_.begin() + 1, reach_.end(), code);
+  return it == reach_.end() ? count : int32_t(it - reach_.begin());
+}
+
 std::string TRUNNAMES::name(uint16_t glyph, uint32_t code) {
   ++calls_;
   if (code == 0 && glyph != 0) {
@@ -153,9 +155,9 @@ std::string TRUNNAMES::name(uint16_t glyph, uint32_t code) {
     }
     return "uni" + UCHARTOHEX(code);
   }
-  int32_t block = 1;
-  std::optional<std::string> found = blockName(code, block);
-  lastOfBlock_[block] = {calls_, glyph, code};
+  const int32_t k = block(code);
+  std::optional<std::string> found = blockName(code, k);
+  lastOfBlock_[k] = {calls_, glyph, code};
   if (!found) return GETPSNAMEEX(glyph, code);
   if (!found->empty()) return *found;
   if (const uint16_t g = GETCMAP(uint16_t(code)); g != 0) {
@@ -174,19 +176,21 @@ void TRUNNAMES::note(uint16_t glyph, uint32_t code) {
   }
   // the block name() records; a name that name() looks up at once (GETPSNAMEEX) is looked up
   // again by finish, which leaves the same state
-  lastOfBlock_[blockOf(code)] = {calls_, glyph, code};
+  lastOfBlock_[block(code)] = {calls_, glyph, code};
 }
 
 void TRUNNAMES::finish() {
   // each block's last call in the order of those calls: every buffer entry then holds what the
   // block that wrote it last left there
   std::vector<TCALL> calls;
-  for (const auto& [block, call] : lastOfBlock_) calls.push_back(call);
+  for (const TCALL& call : lastOfBlock_)
+    if (call.number != 0) calls.push_back(call);
   std::sort(calls.begin(), calls.end(), [](const TCALL& a, const TCALL& b) { return a.number < b.number; });
   if (lastOther_.number != 0 && (calls.empty() || lastOther_.number > calls.back().number)) calls.push_back(lastOther_);
   for (const TCALL& c : calls) GETPSNAMEEX(c.glyph, c.code);
-  lastOfBlock_.clear();
+  lastOfBlock_.fill({});
   lastOther_ = {};
+  reach_.clear();
   calls_ = 0;
 }
 

@@ -3,9 +3,13 @@
 // number; and the two parsers that turn names back into glyph numbers and code points.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "model/zelk3h_refdata.h"
 
 namespace TTHMOD {
 
@@ -24,7 +28,7 @@ std::string UCHARTOHEX(uint32_t code);
 // The names of a run over many glyphs: what GETPSNAMEEX gives, found without loading each glyph's
 // Unicode block into the block buffers. finish (or the end of the object) leaves those buffers,
 // PSLAST and RANGEFOUND as the GETPSNAMEEX calls for the same glyphs in the same order would have
-// left them; nothing may read them in between.
+// left them; nothing may read them in between, nor change the block list (ZELK3H::SCRIPTS).
 class TRUNNAMES {
  public:
   TRUNNAMES() = default;
@@ -43,9 +47,14 @@ class TRUNNAMES {
     uint16_t glyph = 0;
     uint32_t code = 0;
   };
+  // the block GETPSNAME0 looks in for code (1 for code 0)
+  int32_t block(uint32_t code);
   uint64_t calls_ = 0;
-  std::map<int32_t, TCALL> lastOfBlock_;  // the last call that loaded each block (after block 1)
+  // the last call that loaded each block (after block 1), by block
+  std::array<TCALL, ZELK3H::MAXSCRIPTS + 1> lastOfBlock_{};
   TCALL lastOther_;                       // the last call that set only PSLAST
+  // reach_[k]: the highest last code of blocks 1 to k, taken on the first look-up
+  std::vector<uint32_t> reach_;
 };
 uint16_t FINDDEFPSNAMES(const std::string& name);
 uint32_t FINDSTDPSNAMES(const std::string& name);

@@ -272,7 +272,8 @@ void expectSame(const RunState& a, const RunState& b) {
 }
 
 // Moves by whole numbers run from their plan leave every glyph's outline and the interpreter as
-// a run that reads the action does.
+// a run that reads the action does; without the variables, all but the outline's bounds and the
+// variables read from the outline and the glyph.
 TEST_F(ActionRunsOnRealFonts, PlannedMovesRunAsReadMoves) {
   const char* const actions[] = {"move 10 0\n", "# c\r\nMOVE -3 7\nmove 1 $10\n", "", "# only\n",
                                  "move 32767 0\nmove 32767 -32768\nmove 0x10 -$8\n"};
@@ -287,13 +288,15 @@ TEST_F(ActionRunsOnRealFonts, PlannedMovesRunAsReadMoves) {
       ASSERT_TRUE(ACTION::PLAINMOVES("plain", &plan));
       for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n) {
         const auto g = uint16_t(n - 1);
-        RunState got[2];  // the outline and the interpreter's state only
-        for (const int k : {0, 1}) {
+        RunState got[3];  // the outline and the interpreter's state only
+        for (const int k : {0, 1, 2}) {
           ZELK3::GGG = n;
           ASSERT_TRUE(ZELK3::GETGLYPH(n));
           MATHEV::VS.gap = 99;  // what another run left
           ACTION::USEMODE = 2;
-          const int32_t result = k == 0 ? ACTION::RUNPLAINMOVES(NODES, plan, g) : ACTION::RUNACTION(NODES, "plain", 1, "x", g);
+          const int32_t result = k == 0   ? ACTION::RUNPLAINMOVES(NODES, plan, g)
+                                 : k == 1 ? ACTION::RUNACTION(NODES, "plain", 1, "x", g)
+                                          : ACTION::RUNPLAINMOVES(NODES, plan, g, false);
           EXPECT_EQ(result, 0);
           *got[k].nodes = NODES;
           got[k].vars = MATHEV::VS;
@@ -311,6 +314,13 @@ TEST_F(ActionRunsOnRealFonts, PlannedMovesRunAsReadMoves) {
         EXPECT_EQ(got[0].nesting, got[1].nesting);
         EXPECT_EQ(got[0].origin, got[1].origin);
         EXPECT_EQ(got[0].error, got[1].error);
+        got[2].nodes->Bounds = got[1].nodes->Bounds;
+        EXPECT_TRUE(*got[2].nodes == *got[1].nodes);
+        EXPECT_EQ(got[2].clip, got[1].clip);
+        EXPECT_EQ(got[2].scope, got[1].scope);
+        EXPECT_EQ(got[2].nesting, got[1].nesting);
+        EXPECT_EQ(got[2].origin, got[1].origin);
+        EXPECT_EQ(got[2].error, got[1].error);
         if (HasFailure()) return;
       }
     }
@@ -329,6 +339,8 @@ TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
       {"quad-tricky.ttf", "# shifted\nMOVE -3 [xmin/2]\nmove 0 7\n", 2, 9},  // a part, with variables
       {"quad-tricky.ttf", "move 10 0\nmove nosuchvalue 0\n", 0, -1},       // fails on the first glyph
       {"cubic-tricky.otf", "move 10 -4\n", 0, -1},                          // cubic outlines with hints
+      {"cubic-tricky.otf", "move 0 0\nmove -3 0x7\n", 0, -1},                // bounds worked out when stored
+      {"DejaVuSans.ttf", "move 0 0\n", 2000, 2600},                         // a part, moved by nothing
       {"cubic-tricky.otf", "move [glyph] 0\nmove 0 q\n", 1, 3},            // fails there too
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // Glyph names of a run over many glyphs (TTHMOD::TRUNNAMES): the names GETPSNAMEEX gives, and at
 // the end the block buffers and the naming state as the same GETPSNAMEEX calls leave them, also
 // when some calls are only counted (note).
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,31 +72,50 @@ TEST_F(RunNames, SameNamesAndStateAsOneLookupPerGlyph) {
       {"a glyph without code last", {{0, 0x3B1}, {0, 0x41}, {12, 0}}},
       {"nothing", {}},
   };
-  for (const auto& [name, calls] : cases) {
-    SCOPED_TRACE(name);
-    scribble();
-    std::vector<std::string> expected;
-    for (const auto& [g, c] : calls) expected.push_back(TTHMOD::GETPSNAMEEX(g, c));
-    const NamingState after = namingState();
-    scribble();
-    std::vector<std::string> got;
-    {
-      TTHMOD::TRUNNAMES names;
-      for (const auto& [g, c] : calls) got.push_back(names.name(g, c));
+  // the block list as read, and with blocks whose last codes are out of order (a block that ends
+  // before the one ahead of it, one that reaches over those after it)
+  struct KeepBlocks {
+    std::unique_ptr<ZELK3H::Tscripts> kept = std::make_unique<ZELK3H::Tscripts>(ZELK3H::SCRIPTS);
+    ~KeepBlocks() { ZELK3H::SCRIPTS = *kept; }
+  } keep;
+  for (const bool reordered : {false, true}) {
+    SCOPED_TRACE(reordered ? "blocks out of order" : "blocks as read");
+    ZELK3H::SCRIPTS = *keep.kept;
+    if (reordered) {
+      ASSERT_GT(ZELK3H::SCRIPTS.NUMSCRIPTS, 12);
+      auto& b = ZELK3H::SCRIPTS.SCRIPT;
+      b[3].FIRST = 0x20;
+      b[3].LAST = 0x30;
+      b[3].COUNT = 0x11;
+      b[6].LAST = uint16_t(b[6].FIRST + 0x3FF);
+      b[6].COUNT = 0x400;
     }
-    EXPECT_EQ(got, expected);
-    EXPECT_TRUE(namingState() == after);
-    // calls only counted (the run does not read the names), or some counted and some looked up
-    for (const int every : {1, 3}) {
+    for (const auto& [name, calls] : cases) {
+      SCOPED_TRACE(name);
       scribble();
+      std::vector<std::string> expected;
+      for (const auto& [g, c] : calls) expected.push_back(TTHMOD::GETPSNAMEEX(g, c));
+      const NamingState after = namingState();
+      scribble();
+      std::vector<std::string> got;
       {
         TTHMOD::TRUNNAMES names;
-        for (size_t k = 0; k < calls.size(); ++k) {
-          if (k % size_t(every) == 0) names.note(calls[k].first, calls[k].second);
-          else names.name(calls[k].first, calls[k].second);
-        }
+        for (const auto& [g, c] : calls) got.push_back(names.name(g, c));
       }
-      EXPECT_TRUE(namingState() == after) << "every " << every;
+      EXPECT_EQ(got, expected);
+      EXPECT_TRUE(namingState() == after);
+      // calls only counted (the run does not read the names), or some counted and some looked up
+      for (const int every : {1, 3}) {
+        scribble();
+        {
+          TTHMOD::TRUNNAMES names;
+          for (size_t k = 0; k < calls.size(); ++k) {
+            if (k % size_t(every) == 0) names.note(calls[k].first, calls[k].second);
+            else names.name(calls[k].first, calls[k].second);
+          }
+        }
+        EXPECT_TRUE(namingState() == after) << "every " << every;
+      }
     }
   }
 }
