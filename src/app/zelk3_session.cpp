@@ -3,6 +3,7 @@
 #include "model/nodesunit_core.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
+#include "model/zeropages.h"
 
 namespace ZELK3 {
 
@@ -128,7 +130,8 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
   HCOUNT = 0;
   if (OPENTIDY) {
-    NODESUNIT::CLEARNODES(NODES);
+    NODESUNIT::CLEARUSED(NODES);
+    assert(zelk::allZero(&NODES, sizeof(NODES)));
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
   } else {
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);

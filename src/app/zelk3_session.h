@@ -22,8 +22,9 @@ extern bool DOPROGRESS;      // a long job runs under the progress window
 extern int32_t LASTGLYPH;    // glyph last opened with variation handling
 extern int32_t UPDATEVAR;    // glyph handed to the variation window when it must refresh
 extern int32_t HCOUNT;       // mouse-tool counter
-// True while NODES holds nothing beyond its used point slots (a run of whole-font conversions, whose
-// steps leave no stale points behind): GETGLYPH then clears only those slots before opening.
+// True while NODES holds nothing beyond its used parts (a run of whole-font conversions, whose steps
+// leave no stale points, contour entries or components behind): GETGLYPH then clears only those
+// parts before opening (CLEARUSED).
 extern bool OPENTIDY;
 // True while a whole-font conversion opens its glyphs one after another (DOGLOBAL, operations 0
 // and 1): neither conversion reads the hints, the link flags, the copies as opened (DEFAULTNODES,

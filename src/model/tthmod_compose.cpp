@@ -193,13 +193,14 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
       }
       ++k;
       nodes.ContourStart[k] = static_cast<uint16_t>(a);
-      for (int t = 0; t <= cnt; ++t) {
-        nodes.Points[a + t] = src.points[s + t];
-        nodes.Control2[a + t] = src.control2[s + t];
-        nodes.Control1[a + t] = src.control1[s + t];
-        nodes.QControl[a + t] = src.qcontrol[s + t];
-        nodes.PointFlags[a + t] = src.flags[s + t];
-      }
+      // the contour's slots and the one after them, array by array (the source is another record
+      // or the kept outlines, never nodes)
+      const size_t slots = static_cast<size_t>(cnt) + 1;
+      std::copy_n(src.points + s, slots, nodes.Points.data() + a);
+      std::copy_n(src.control2 + s, slots, nodes.Control2.data() + a);
+      std::copy_n(src.control1 + s, slots, nodes.Control1.data() + a);
+      std::copy_n(src.qcontrol + s, slots, nodes.QControl.data() + a);
+      std::copy_n(src.flags + s, slots, nodes.PointFlags.data() + a);
       nodes.ContourCount[k] = static_cast<uint16_t>(cnt);
       nodes.ContourTag[k] = static_cast<uint16_t>(i);
       nodes.NumContours = static_cast<uint16_t>(k);
