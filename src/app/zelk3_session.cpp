@@ -32,6 +32,7 @@ int32_t LASTGLYPH = 0;
 int32_t UPDATEVAR = 0;
 int32_t HCOUNT = 0;
 bool OPENTIDY = false;
+bool OPENUSED = false;
 bool OPENBARE = false;
 int32_t COPY = 0;
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
@@ -130,8 +131,12 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
   HCOUNT = 0;
   if (OPENTIDY) {
-    NODESUNIT::CLEARUSED(NODES);
-    assert(zelk::allZero(&NODES, sizeof(NODES)));
+    if (OPENUSED) {
+      NODESUNIT::CLEARUSED(NODES);
+      assert(zelk::allZero(&NODES, sizeof(NODES)));
+    } else {
+      NODESUNIT::CLEARNODES(NODES);
+    }
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
   } else {
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);
