@@ -131,7 +131,8 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
   HCOUNT = 0;
   if (OPENTIDY) {
-    if (OPENUSED) {
+    // a bare opening: no variation code has moved the record's outline since it was opened
+    if (OPENUSED && bare) {
       NODESUNIT::CLEARUSED(NODES);
       assert(zelk::allZero(&NODES, sizeof(NODES)));
     } else {

@@ -28,7 +28,8 @@ extern int32_t HCOUNT;       // mouse-tool counter
 extern bool OPENTIDY;
 // True while, with OPENTIDY, NODES holds nothing beyond its used parts at all: no stale contour
 // entries or components either (a run of whole-font conversions, whose steps are opening, the
-// conversion and storing). GETGLYPH then clears only those parts (CLEARUSED).
+// conversion and storing). GETGLYPH then clears only those parts (CLEARUSED) when it opens bare (see
+// OPENBARE: in a font without variations).
 extern bool OPENUSED;
 // True while a whole-font conversion opens its glyphs one after another (DOGLOBAL, operations 0
 // and 1): neither conversion reads the hints, the link flags, the copies as opened (DEFAULTNODES,
