@@ -246,7 +246,9 @@ TEST_F(Compose, ARecordClearedThroughItsUsedPartsOpensTheNextGlyphAsAFreshOne) {
         TTHMOD::OPENGLYPH(*n, temp, c.after, false, true);
         const bool composed = temp.NUMCOMPONENTS == 0 || TTHMOD::COMPOSE(temp, *n, c.after + 1, 0, 9999);
         kept.reset();
-        EXPECT_EQ(composed, composeGlyph(c.after, *afresh, temp));
+        // the same glyph opened into a record cleared whole
+        TTHMOD::OPENGLYPH(*afresh, temp, c.after, false);
+        EXPECT_EQ(composed, temp.NUMCOMPONENTS == 0 || TTHMOD::COMPOSE(temp, *afresh, c.after + 1, 0, 9999));
         EXPECT_TRUE(*n == *afresh);
       }
     }
