@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cassert>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -108,8 +109,13 @@ KeptOutline keep(const TNODES& r) {
   a.tables.insert(a.tables.end(), r.ContourCount.begin(), r.ContourCount.begin() + n);
   o.used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
   o.point = a.points.size();
-  for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl})
-    a.points.insert(a.points.end(), arr->begin(), arr->begin() + o.used);
+  // the points as bytes: a point's members have initialisers, so inserting them copies one by one
+  a.points.resize(o.point + 4 * o.used);
+  TPOINT* to = a.points.data() + o.point;
+  for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl}) {
+    std::memcpy(static_cast<void*>(to), arr->data(), o.used * sizeof(TPOINT));
+    to += o.used;
+  }
   o.flag = a.flags.size();
   a.flags.insert(a.flags.end(), r.PointFlags.begin(), r.PointFlags.begin() + o.used);
   return o;
