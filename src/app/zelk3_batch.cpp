@@ -428,7 +428,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // nor do they change the character map: each glyph's code is looked up once for the run
     const std::vector<uint32_t> codes = tidyAction ? TTHMOD::GETGUCODESEX(TTHMOD::NUMGLYPHS) : std::vector<uint32_t>{};
     struct TidyEnd {
-      ~TidyEnd() { OPENTIDY = OPENBARE = false; }
+      ~TidyEnd() { OPENTIDY = OPENUSED = OPENBARE = false; }
     } tidyEnd;
     // the conversions open their glyphs without what they do not read; the menus keep the
     // state CMENUPROG gave them above until the run ends
@@ -520,9 +520,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       lastOpened = g;
       if (op != 12) {
         if (applyOp(op)) SAVEGLYPH(GGG);
-        // the conversions leave no stale points behind: from the second glyph on, opening clears
-        // only the part of the record the glyph before used
-        OPENTIDY = op == 0 || op == 1;
+        // the conversions leave no stale points, contour entries or components behind: from the
+        // second glyph on, opening clears only the part of the record the glyph before used
+        OPENTIDY = OPENUSED = op == 0 || op == 1;
         continue;
       }
       if (varsel > 0 && ZELK3H::VARSEL == 0 && VARIMOD::GLYPHHASMASTER(uint16_t(g - 1))) {

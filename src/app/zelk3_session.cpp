@@ -3,6 +3,7 @@
 #include "model/nodesunit_core.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
+#include "model/zeropages.h"
 
 namespace ZELK3 {
 
@@ -30,6 +32,7 @@ int32_t LASTGLYPH = 0;
 int32_t UPDATEVAR = 0;
 int32_t HCOUNT = 0;
 bool OPENTIDY = false;
+bool OPENUSED = false;
 bool OPENBARE = false;
 int32_t COPY = 0;
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
@@ -128,7 +131,13 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   if (!(bare && OPENTIDY && !COLOURON)) NODESUNIT::CLEARNODES(NODESUNIT::COLOURNODES);
   HCOUNT = 0;
   if (OPENTIDY) {
-    NODESUNIT::CLEARNODES(NODES);
+    // a bare opening: no variation code has moved the record's outline since it was opened
+    if (OPENUSED && bare) {
+      NODESUNIT::CLEARUSED(NODES);
+      assert(zelk::allZero(&NODES, sizeof(NODES)));
+    } else {
+      NODESUNIT::CLEARNODES(NODES);
+    }
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare, true);
   } else {
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);

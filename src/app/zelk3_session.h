@@ -22,9 +22,15 @@ extern bool DOPROGRESS;      // a long job runs under the progress window
 extern int32_t LASTGLYPH;    // glyph last opened with variation handling
 extern int32_t UPDATEVAR;    // glyph handed to the variation window when it must refresh
 extern int32_t HCOUNT;       // mouse-tool counter
-// True while NODES holds nothing beyond its used point slots (a run of whole-font conversions, whose
-// steps leave no stale points behind): GETGLYPH then clears only those slots before opening.
+// True while NODES holds nothing beyond its used point slots (a run of whole-font conversions or of
+// tidy actions, whose steps leave no stale points behind): GETGLYPH then clears only those slots
+// before opening.
 extern bool OPENTIDY;
+// True while, with OPENTIDY, NODES holds nothing beyond its used parts at all: no stale contour
+// entries or components either (a run of whole-font conversions, whose steps are opening, the
+// conversion and storing). GETGLYPH then clears only those parts (CLEARUSED) when it opens bare (see
+// OPENBARE: in a font without variations).
+extern bool OPENUSED;
 // True while a whole-font conversion opens its glyphs one after another (DOGLOBAL, operations 0
 // and 1): neither conversion reads the hints, the link flags, the copies as opened (DEFAULTNODES,
 // BASENODES, used only by the variation code) or the menu state of the glyphs it passes, and the

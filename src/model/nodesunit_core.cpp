@@ -249,6 +249,43 @@ void CLEARNODES(TNODES& r) {
   std::memset(tags, 0, size_t(bytes + sizeof(TNODES) - tags));
 }
 
+namespace {
+
+// Zeroes the bytes of r from offset from up to offset to.
+void zeroBytes(TNODES& r, size_t from, size_t to) {
+  if (to > from) std::memset(reinterpret_cast<unsigned char*>(&r) + from, 0, to - from);
+}
+
+}  // namespace
+
+static_assert(offsetof(TNODES, ContourStart) < offsetof(TNODES, ContourCount) &&
+              offsetof(TNODES, ContourCount) < offsetof(TNODES, Points) &&
+              offsetof(TNODES, PointHint) < offsetof(TNODES, ContourTag) &&
+              offsetof(TNODES, ContourTag) < offsetof(TNODES, Components) &&
+              offsetof(TNODES, Components) < offsetof(TNODES, ComponentFlags) &&
+              offsetof(TNODES, ComponentFlags) < offsetof(TNODES, OriginX) &&
+              offsetof(TNODES, OriginX) < offsetof(TNODES, ColourLayers));
+
+void CLEARUSED(TNODES& r) {
+  // the contour entries up to the scratch one after the last contour, the components counted
+  const size_t contours = static_cast<size_t>(std::min<int>(r.NumContours + 1, MAXCONTOURS + 1)) + 1;
+  const size_t components = static_cast<size_t>(std::min<int>(r.NumComponents, MAXCOMPONENTS)) + 1;
+  const size_t n = static_cast<size_t>(USEDSLOTS(r));
+  eachPointArray(r, [&](void* array, size_t size) { std::memset(array, 0, n * size); });
+  std::memset(r.ContourStart.data(), 0, contours * sizeof(uint16_t));
+  std::memset(r.ContourCount.data(), 0, contours * sizeof(uint16_t));
+  std::memset(r.ContourTag.data(), 0, contours * sizeof(uint16_t));
+  std::memset(static_cast<void*>(r.Components.data()), 0, components * sizeof(TCOMP));
+  std::memset(r.ComponentFlags.data(), 0, components);
+  // the counts before the tables, the gaps between the arrays, and every field after the
+  // component flags (the colour layers whole: they are small)
+  zeroBytes(r, 0, offsetof(TNODES, ContourStart));
+  zeroBytes(r, offsetof(TNODES, ContourCount) + sizeof(TNODES::ContourCount), offsetof(TNODES, Points));
+  zeroBytes(r, offsetof(TNODES, PointFlags) + sizeof(TNODES::PointFlags), offsetof(TNODES, PointHint));
+  zeroBytes(r, offsetof(TNODES, PointHint) + sizeof(TNODES::PointHint), offsetof(TNODES, ContourTag));
+  zeroBytes(r, offsetof(TNODES, ComponentFlags) + sizeof(TNODES::ComponentFlags), sizeof(TNODES));
+}
+
 void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }
 
 int nextFreeSlot(const TNODES& r) {

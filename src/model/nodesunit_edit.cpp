@@ -1,6 +1,7 @@
 // Structural edits of the working outline NODES.
 #include "model/nodesunit_edit.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/nodesunit_core.h"
@@ -256,14 +257,19 @@ void DELETESELECTPOINTS() {
 void DELETECONTOUR(int c) {
   TNODES& r = NODES;
   if (!validContour(r, c)) return;
-  // the slots the outline no longer uses (with the two after them, which USEDSLOTS counts) are
-  // cleared, so that a record cleared through its used slots is clear everywhere
+  // the slots the outline no longer uses (with the two after them, which USEDSLOTS counts) and
+  // the contour entries past the new scratch entry are cleared, so that a record cleared through
+  // its used parts (CLEARUSED) is clear everywhere
   const int oldEnd = nextFreeSlot(r) + 2;
   struct ClearFreed {
     TNODES& r;
-    int oldEnd;
-    ~ClearFreed() { slotops::clear(r, nextFreeSlot(r), oldEnd - nextFreeSlot(r)); }
-  } clearFreed{r, oldEnd};
+    int oldEnd, oldContours;
+    ~ClearFreed() {
+      slotops::clear(r, nextFreeSlot(r), oldEnd - nextFreeSlot(r));
+      for (int j = r.NumContours + 2; j <= std::min(oldContours + 1, MAXCONTOURS + 1); ++j)
+        r.ContourStart[j] = r.ContourCount[j] = r.ContourTag[j] = 0;
+    }
+  } clearFreed{r, oldEnd, r.NumContours};
   if (r.NumContours <= 1) {
     r.NumContours = 0;
     r.NumPoints = 0;

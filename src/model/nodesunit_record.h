@@ -152,6 +152,12 @@ void COPYNODES(TNODES& to, const TNODES& from);
 // Clears the outline, touching only its used point slots: equal to r = TNODES{} when r holds
 // nothing beyond them.
 void CLEARNODES(TNODES& r);
+// Clears the outline, touching only what an outline can use: its used point slots, the contour
+// tables up to the scratch entry after its last contour, the components it counts and the fields
+// (gaps and colour layers whole). Equal to r = TNODES{} when r holds nothing beyond them, as
+// decoding, composing, the conversions and storing (which clears what removed contours freed)
+// leave a record; with a stale entry past those, what lies there stays.
+void CLEARUSED(TNODES& r);
 // Clears the whole outline without building a zeroed record first.
 void ZERONODES(TNODES& r);
 

@@ -600,7 +600,7 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
   nd.Bounds = rec.box();
 }
 
-void CLEARDECODED(TNODES& r) { NODESUNIT::CLEARNODES(r); }
+void CLEARDECODED(TNODES& r) { NODESUNIT::CLEARUSED(r); }
 
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   // Reads only what opening the glyph would read of its components (the entry's head and its

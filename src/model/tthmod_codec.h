@@ -33,8 +33,9 @@ constexpr int MAXDECODECOMPONENTS = NODESUNIT::MAXCOMPONENTS;
 // is already all zero (a reused work record), so the decoder does not clear it again.
 void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear = false);
 // Zeroes a record written only by the decoder, the composite assembly and the transformations
-// since it was last all zero: those reach no slot beyond its contours and its point count, so
-// only that far is cleared.
+// since it was last all zero: those reach no slot beyond its contours and its point count, no
+// contour entry beyond its contours and no component beyond its count, so only that far is
+// cleared.
 void CLEARDECODED(NODESUNIT::TNODES& nodes);
 // The component records of glyph g (0-based) as opening it gives them (none for a simple glyph),
 // read with the decoder's side effects on the glyph's records but without keeping an outline.

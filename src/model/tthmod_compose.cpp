@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cassert>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -108,8 +109,13 @@ KeptOutline keep(const TNODES& r) {
   a.tables.insert(a.tables.end(), r.ContourCount.begin(), r.ContourCount.begin() + n);
   o.used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
   o.point = a.points.size();
-  for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl})
-    a.points.insert(a.points.end(), arr->begin(), arr->begin() + o.used);
+  // the points as bytes: a point's members have initialisers, so inserting them copies one by one
+  a.points.resize(o.point + 4 * o.used);
+  TPOINT* to = a.points.data() + o.point;
+  for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl}) {
+    std::memcpy(static_cast<void*>(to), arr->data(), o.used * sizeof(TPOINT));
+    to += o.used;
+  }
   o.flag = a.flags.size();
   a.flags.insert(a.flags.end(), r.PointFlags.begin(), r.PointFlags.begin() + o.used);
   return o;
@@ -193,13 +199,14 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
       }
       ++k;
       nodes.ContourStart[k] = static_cast<uint16_t>(a);
-      for (int t = 0; t <= cnt; ++t) {
-        nodes.Points[a + t] = src.points[s + t];
-        nodes.Control2[a + t] = src.control2[s + t];
-        nodes.Control1[a + t] = src.control1[s + t];
-        nodes.QControl[a + t] = src.qcontrol[s + t];
-        nodes.PointFlags[a + t] = src.flags[s + t];
-      }
+      // the contour's slots and the one after them, array by array (the source is another record
+      // or the kept outlines, never nodes)
+      const size_t slots = static_cast<size_t>(cnt) + 1;
+      std::copy_n(src.points + s, slots, nodes.Points.data() + a);
+      std::copy_n(src.control2 + s, slots, nodes.Control2.data() + a);
+      std::copy_n(src.control1 + s, slots, nodes.Control1.data() + a);
+      std::copy_n(src.qcontrol + s, slots, nodes.QControl.data() + a);
+      std::copy_n(src.flags + s, slots, nodes.PointFlags.data() + a);
       nodes.ContourCount[k] = static_cast<uint16_t>(cnt);
       nodes.ContourTag[k] = static_cast<uint16_t>(i);
       nodes.NumContours = static_cast<uint16_t>(k);

@@ -43,6 +43,7 @@ std::vector<Result> runGlobal(const std::vector<int>& ops) {
     NODESUNIT::FPOSTSCRIPT = op == 0 ? 1 : 0;
     EXPECT_TRUE(ZELK3::DOGLOBAL(op, "Converting..."));
     EXPECT_FALSE(ZELK3::OPENTIDY);
+    EXPECT_FALSE(ZELK3::OPENUSED);
     EXPECT_FALSE(ZELK3::OPENBARE);
     out.push_back(result());
   }

@@ -1,12 +1,14 @@
 // Composite assembly: the composed outline equals its components placed by hand.
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "glyphstore_fixture.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/zeropages.h"
 
 namespace {
 
@@ -193,6 +195,62 @@ TEST_F(Compose, KeptComponentOutlinesComposeAlike) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
       EXPECT_EQ(composeGlyph(glyphs[i], *n, temp), results[i]) << "glyph " << glyphs[i] << " pass " << pass;
       EXPECT_TRUE(*n == *alone[i]) << "glyph " << glyphs[i] << " pass " << pass;
+    }
+  }
+}
+
+// A conversion opens glyph after glyph into one record: each glyph is opened, composed and
+// stored, and the record is then cleared through its used parts only (CLEARUSED). That leaves the
+// record all zero, and the next glyph opens as into a fresh record, whatever came before: more
+// contours or components, nested components, contours that storing removes, or nothing at all.
+TEST_F(Compose, ARecordClearedThroughItsUsedPartsOpensTheNextGlyphAsAFreshOne) {
+  const Contour dot = {{5, 5, true}};
+  const struct {
+    const char* name;
+    int before, after;
+  } cases[] = {
+      {"simple, then simple", 2, 1},
+      {"simple, then composite", 1, 3},
+      {"composite, then simple", 3, 1},
+      {"nested composite, then simple", 11, 2},
+      {"nested composite, then composite", 4, 3},
+      {"empty, then simple", 39, 1},
+      {"simple, then empty", 2, 39},
+      {"many contours, then few", 8, 1},
+      {"many contours composed, then few", 9, 2},
+      {"contours removed when stored, then few", 13, 1},
+      {"components, then none", 12, 39},
+  };
+  auto n = NODESUNIT::newNodes();
+  auto afresh = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp;
+  for (const int postscript : {0, 1}) {
+    for (const bool keep : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (postscript ? ", cubic" : "") << (keep ? ", kept" : ""));
+        makeFont(40);
+        putSimple(1, {kSquare});
+        putSimple(2, {kArch, {{300, 0, true}, {400, 0, true}, {350, 90, true}}});
+        putMixedComposites();
+        putSimple(13, {kSquare, dot, kArch, dot, dot});
+        NODESUNIT::FPOSTSCRIPT = postscript;
+        std::optional<TTHMOD::ComponentOutlines> kept;
+        if (keep) kept.emplace();
+        NODESUNIT::ZERONODES(*n);
+        TTHMOD::OPENGLYPH(*n, temp, c.before, false, true);
+        if (temp.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(temp, *n, c.before + 1, 0, 9999);
+        n->Changed = 1;
+        TTHMOD::CLOSEGLYPH(*n, static_cast<uint16_t>(c.before));
+        NODESUNIT::CLEARUSED(*n);
+        EXPECT_TRUE(zelk::allZero(n.get(), sizeof(TNODES)));
+        TTHMOD::OPENGLYPH(*n, temp, c.after, false, true);
+        const bool composed = temp.NUMCOMPONENTS == 0 || TTHMOD::COMPOSE(temp, *n, c.after + 1, 0, 9999);
+        kept.reset();
+        // the same glyph opened into a record cleared whole
+        TTHMOD::OPENGLYPH(*afresh, temp, c.after, false);
+        EXPECT_EQ(composed, temp.NUMCOMPONENTS == 0 || TTHMOD::COMPOSE(temp, *afresh, c.after + 1, 0, 9999));
+        EXPECT_TRUE(*n == *afresh);
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "model/zeropages.h"
 #include "test_nodes_support.h"
 
 using namespace NODESUNIT;
@@ -202,6 +203,10 @@ TEST(NodesUsedPart, CopyAndClearMatchWholeRecords) {
     *from = *expected;
     CLEARNODES(*from);
     EXPECT_TRUE(*from == *zero) << "clearing " << a.name;
+    *from = *expected;
+    CLEARUSED(*from);
+    EXPECT_TRUE(*from == *zero) << "clearing the used parts of " << a.name;
+    EXPECT_TRUE(zelk::allZero(from.get(), sizeof(TNODES))) << "clearing the used parts of " << a.name;
     for (const Shape& b : kShapes) {
       *from = *expected;
       ZERONODES(*to);

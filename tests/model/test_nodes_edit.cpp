@@ -222,9 +222,15 @@ TEST_F(NodesEdit, RemovedContoursLeaveNoPointsBehind) {
       NODES.QControl[i] = {5, 6};
       NODES.PointHint[i] = 7;
     }
+    for (int c = 1; c <= NODES.NumContours; ++c) NODES.ContourTag[c] = static_cast<uint16_t>(c);
     EXPECT_TRUE(CLEANGLYPH());
-    CLEARNODES(NODES);
     static const TNODES zero{};  // static storage: the record never lives on the stack
+    // the contour entries the removed contours freed are clear too
+    static TNODES used;
+    used = NODES;
+    CLEARUSED(used);
+    EXPECT_TRUE(used == zero) << "cleared through its used parts";
+    CLEARNODES(NODES);
     EXPECT_TRUE(NODES == zero);
   }
 }
