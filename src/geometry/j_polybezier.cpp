@@ -239,7 +239,6 @@ JPoint* flatten(const Jbezier& b, int n, JPoint* at) {
   return at;
 }
 
-
 Jpolybezier JPOLYBEZIER_CREATE(int32_t capacity) {
   Jpolybezier c;
   c.Curves.resize(static_cast<size_t>(std::max(capacity, 0)));

@@ -129,8 +129,6 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
   if (!on(P) && count >= 2) nd.Control1[s] = minus(nd.QControl[s + count - 2], nd.Points[s]);
 }
 
-// Ends a record built by buildContour: its counts, and the offsets to the quadratic controls
-// become cubic handle offsets for display.
 // The handle offset of a control offset c: 2c / 3 in single precision, a half added, rounded.
 int32_t twoThirdsOf(int32_t c) { return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f)); }
 
@@ -145,6 +143,8 @@ const std::array<int16_t, 2 * REACH + 1>& twoThirdsTable() {
   return table;
 }
 
+// Ends a record built by buildContour: its counts, and the offsets to the quadratic controls
+// become cubic handle offsets for display.
 void finishQuadContours(TNODES& nd, int n, int j) {
   nd.NumContours = static_cast<uint16_t>(std::max(n, 0));
   nd.NumComponents = 0;
