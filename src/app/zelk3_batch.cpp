@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <queue>
 #include <unordered_map>
@@ -555,6 +556,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       }
       // such moves need not be read again for each glyph; the glyph is stored with its bounds
       // worked out then, and the next glyph's run reads its variables afresh
+      const int components = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
       const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n, false)
                                             : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
@@ -578,6 +580,13 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       leaveLayer(lr);
       if (lr.applied) GGG = lr.base;
       OPENTIDY = tidyAction;
+      if (cheap && swept) {
+        // a move leaves the outline's slots, contour entries and fields, and sets the component
+        // count to 0: with the components cleared, the next bare opening clears only the used parts
+        std::memset(static_cast<void*>(NODES.Components.data()), 0, size_t(components + 1) * sizeof(NODESUNIT::TCOMP));
+        std::memset(NODES.ComponentFlags.data(), 0, size_t(components + 1));
+        OPENUSED = true;
+      }
     }
     done = true;
   });

@@ -199,6 +199,35 @@ void APPLYMENUSTATE() {
     CCTOOLBARCOCOA::CCTOOLBAR_SETICON(EDITRESTRICTEDBUTTON, MENUSTATE.editRestrictedIcon);
 }
 
+namespace {
+
+// The handler names of actions as last read, with the actions they were read from: an action's
+// handler name is set when it is made, so the names are read again only for actions not seen in
+// that place before (the menus take their state many times in a command).
+struct THandlerNames {
+  std::vector<QPointer<QAction>> actions;
+  std::vector<std::string> names;  // empty: no handler
+  std::vector<bool> named;
+
+  // Makes the entries those of `list`, reading the names of the actions that changed.
+  template <class List>
+  void follow(const List& list) {
+    actions.resize(size_t(list.size()));
+    names.resize(actions.size());
+    named.resize(actions.size());
+    for (size_t i = 0; i < actions.size(); ++i) {
+      QAction* a = list[qsizetype(i)];
+      if (a && actions[i].data() == a) continue;
+      actions[i] = a;
+      const QVariant h = a ? a->property("handler") : QVariant();
+      named[i] = h.isValid();
+      names[i] = named[i] ? h.toString().toStdString() : std::string();
+    }
+  }
+};
+
+}  // namespace
+
 void DISABLEUNREGISTERED() {
   if (!HWINDOW || GLOBAL_HWINDOW != HWINDOW) return;
   // menu items, pop-up items and toolbar buttons all carry the name of their handler; an item that
@@ -209,10 +238,14 @@ void DISABLEUNREGISTERED() {
       {"BUTTON_REDO", &HM1200},       {"NEWGLYPH", &HM2500},    {"CLEARGLYPH", &HM2503},
       {"GLYPH_METRICS", &HM2507},     {"GLYPH_INFO", &HM2508},  {"TRACE_GRAPHIC", &HM2510},
       {"RUN_ACTION", &HM4304}};
-  for (int32_t n = 1; n <= CCTOOLBARCOCOA::NUMITEMS; ++n) {
-    QAction* a = CCTOOLBARCOCOA::ITEMACTION(n);
+  static THandlerNames toolbar, window;
+  std::vector<QAction*> items(size_t(std::max(0, CCTOOLBARCOCOA::NUMITEMS)));
+  for (int32_t n = 1; n <= CCTOOLBARCOCOA::NUMITEMS; ++n) items[size_t(n - 1)] = CCTOOLBARCOCOA::ITEMACTION(n);
+  toolbar.follow(items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    QAction* a = items[i];
     if (!a) continue;
-    const std::string h = a->property("handler").toString().toStdString();
+    const std::string& h = toolbar.names[i];
     if (h == "EDIT_RESTRICTED") {
       // the toggle works on the default outline of a glyph with masters only
       a->setEnabled(FOPEN && ZELK3H::VARSEL == 0 && ZELK3H::EDITLEVEL != 0);
@@ -221,10 +254,12 @@ void DISABLEUNREGISTERED() {
     const auto twin = twins.find(h);
     a->setEnabled(twin != twins.end() && *twin->second ? (*twin->second)->isEnabled() : FOPEN);
   }
-  for (QAction* a : HWINDOW->findChildren<QAction*>()) {
-    const QVariant h = a->property("handler");
-    if (!h.isValid() || a->menu()) continue;
-    if (!HWINDOW->HASHANDLER(h.toString().toStdString())) a->setEnabled(false);
+  const QList<QAction*> all = HWINDOW->findChildren<QAction*>();
+  window.follow(all);
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    QAction* a = all[i];
+    if (!window.named[size_t(i)] || a->menu()) continue;
+    if (!HWINDOW->HASHANDLER(window.names[size_t(i)])) a->setEnabled(false);
   }
 }
 

@@ -1,11 +1,16 @@
 // Composite assembly: component outlines appended to the composite's outline and placed.
 #include "model/tthmod_compose.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bitset>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -29,8 +34,20 @@ namespace {
 // of a small composite. A record is all zero whenever it is not lent; clearing it again needs
 // only the slots its outline can have reached. The record comes as untouched zero pages, so
 // that only the pages its outlines reach are ever mapped.
+// The record is mapped on pages of its own: calloc, when it reuses freed heap memory, clears the
+// whole record, and all its pages are then mapped at once.
+struct UnmapNodes {
+  void operator()(TNODES* p) const { ::munmap(p, sizeof(TNODES)); }
+};
+std::unique_ptr<TNODES, UnmapNodes> mappedNodes() {
+  void* p = ::mmap(nullptr, sizeof(TNODES), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // all-zero bytes are the cleared record (as from newNodes)
+  return std::unique_ptr<TNODES, UnmapNodes>(static_cast<TNODES*>(p));
+}
+
 struct WorkRecord {
-  std::unique_ptr<TNODES> nodes = NODESUNIT::newNodes();
+  std::unique_ptr<TNODES, UnmapNodes> nodes = mappedNodes();
   std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
 };
 
@@ -80,10 +97,55 @@ class WorkLease {
 // points (positions, then outgoing, incoming and quadratic controls, each for slots 0 up to the
 // last one the contours reach) and the flags of those slots. The arrays keep their room from one
 // scope to the next, so that a run does not map fresh pages for what the run before held.
+// A growing run of plain values, appended as bytes. It grows through realloc, which moves a large
+// block by remapping its pages: its bytes are neither copied nor written twice, and the pages of
+// the smaller blocks before it are not mapped and dropped on the way.
+template <class T>
+class PlainRun {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  PlainRun() = default;
+  ~PlainRun() { std::free(p_); }
+  PlainRun(const PlainRun&) = delete;
+  PlainRun& operator=(const PlainRun&) = delete;
+
+  // Room for n more values at the end; what it holds is the caller's to write.
+  T* grow(size_t n) {
+    if (n > cap_ - size_) {
+      const size_t cap = std::max({size_ + n, 2 * cap_, size_t(1024)});
+      void* p = std::realloc(static_cast<void*>(p_), cap * sizeof(T));
+      if (p == nullptr) throw std::bad_alloc();
+      p_ = static_cast<T*>(p);
+      cap_ = cap;
+    }
+    T* at = p_ + size_;
+    size_ += n;
+    return at;
+  }
+  void append(const T* from, size_t n) {
+    if (n > 0) std::memcpy(static_cast<void*>(grow(n)), from, n * sizeof(T));
+  }
+  void clear() { size_ = 0; }
+  // Clears it and gives its room back.
+  void release() {
+    std::free(static_cast<void*>(p_));
+    p_ = nullptr;
+    size_ = cap_ = 0;
+  }
+  size_t size() const { return size_; }
+  size_t capacity() const { return cap_; }
+  const T* data() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+  size_t size_ = 0, cap_ = 0;
+};
+
 struct KeptArrays {
-  std::vector<uint16_t> tables;
-  std::vector<TPOINT> points;
-  std::vector<uint8_t> flags;
+  PlainRun<uint16_t> tables;
+  PlainRun<TPOINT> points;
+  PlainRun<uint8_t> flags;
 };
 thread_local KeptArrays keptArrays;
 
@@ -105,19 +167,17 @@ KeptOutline keep(const TNODES& r) {
   o.contours = std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS);
   const auto n = static_cast<size_t>(o.contours) + 1;
   o.table = a.tables.size();
-  a.tables.insert(a.tables.end(), r.ContourStart.begin(), r.ContourStart.begin() + n);
-  a.tables.insert(a.tables.end(), r.ContourCount.begin(), r.ContourCount.begin() + n);
+  a.tables.append(r.ContourStart.data(), n);
+  a.tables.append(r.ContourCount.data(), n);
   o.used = static_cast<size_t>(NODESUNIT::USEDSLOTS(r));
   o.point = a.points.size();
-  // the points as bytes: a point's members have initialisers, so inserting them copies one by one
-  a.points.resize(o.point + 4 * o.used);
-  TPOINT* to = a.points.data() + o.point;
+  TPOINT* to = a.points.grow(4 * o.used);
   for (const auto* arr : {&r.Points, &r.Control2, &r.Control1, &r.QControl}) {
     std::memcpy(static_cast<void*>(to), arr->data(), o.used * sizeof(TPOINT));
     to += o.used;
   }
   o.flag = a.flags.size();
-  a.flags.insert(a.flags.end(), r.PointFlags.begin(), r.PointFlags.begin() + o.used);
+  a.flags.append(r.PointFlags.data(), o.used);
   return o;
 }
 
@@ -249,7 +309,11 @@ ComponentOutlines::~ComponentOutlines() {
   // the room stays for the next scope, unless a large font left much of it
   KeptArrays& a = keptArrays;
   constexpr size_t KEEPROOM = size_t(8) << 20;  // bytes
-  if (a.points.capacity() * sizeof(TPOINT) > KEEPROOM) a = KeptArrays{};
+  if (a.points.capacity() * sizeof(TPOINT) > KEEPROOM) {
+    a.tables.release();
+    a.points.release();
+    a.flags.release();
+  }
   a.tables.clear();
   a.points.clear();
   a.flags.clear();

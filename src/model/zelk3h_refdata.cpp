@@ -39,33 +39,47 @@ namespace {
 constexpr size_t MAXLINE = 255;   // a line is read as a short string: longer lines are cut
 constexpr size_t NAMELIMIT = 254; // a name never runs past this column
 
-// The lines of a text file (line ends LF or CR LF; each cut to 255 characters); nullopt when the
-// file cannot be read.
-std::optional<std::vector<std::string>> readLines(const std::string& path) {
+// The lines of a text file as views into its bytes (line ends LF or CR LF; each cut to 255
+// characters).
+struct TTextLines {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string_view> lines;  // into bytes
+};
+
+// The text file's lines; nullopt when the file cannot be read.
+std::optional<TTextLines> readLineViews(const std::string& path) {
   auto data = zelk::readWholeFile(path);
   if (!data) return std::nullopt;
-  std::vector<std::string> lines;
-  std::string_view all(reinterpret_cast<const char*>(data->data()), data->size());
+  TTextLines t;
+  t.bytes = std::move(*data);
+  std::string_view all(reinterpret_cast<const char*>(t.bytes.data()), t.bytes.size());
   size_t pos = 0;
   while (pos < all.size()) {
     size_t end = all.find('\n', pos);
     if (end == std::string_view::npos) end = all.size();
     std::string_view line = all.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line.substr(0, MAXLINE));
+    t.lines.push_back(line.substr(0, MAXLINE));
     pos = end + 1;
   }
-  return lines;
+  return t;
+}
+
+// The lines of a text file as strings; nullopt when the file cannot be read.
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+  auto text = readLineViews(path);
+  if (!text) return std::nullopt;
+  return std::vector<std::string>(text->lines.begin(), text->lines.end());
 }
 
 // The characters at columns first..first+len-1 (fewer when the line is shorter).
-std::string field(const std::string& line, size_t first, size_t len) {
-  return first < line.size() ? line.substr(first, len) : std::string();
+std::string_view field(std::string_view line, size_t first, size_t len) {
+  return first < line.size() ? line.substr(first, len) : std::string_view();
 }
 
 // Integer conversion of a text field. Decimal: leading blanks, an optional sign, then digits up to
 // the end. Hexadecimal ("$" + the field): digits only.
-std::optional<int64_t> number(const std::string& s, bool hex) {
+std::optional<int64_t> number(std::string_view s, bool hex) {
   size_t i = 0;
   while (!hex && i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool neg = false;
@@ -85,20 +99,20 @@ std::optional<int64_t> number(const std::string& s, bool hex) {
 }
 
 // A name from column `from` up to the first "." (not included), never past column 254.
-std::string nameFrom(const std::string& line, size_t from, size_t* stop = nullptr) {
-  std::string out;
+std::string nameFrom(std::string_view line, size_t from, size_t* stop = nullptr) {
   size_t i = from;
-  for (; i < line.size() && i <= NAMELIMIT && line[i] != '.'; ++i) out += line[i];
+  const size_t end = std::min(line.size(), NAMELIMIT + 1);
+  while (i < end && line[i] != '.') ++i;
   if (stop) *stop = i;
-  return out;
+  return i > from ? std::string(line.substr(from, i - from)) : std::string();
 }
 
 // An OS/2 bit number as stored in a list ("999" and anything outside 0..254: no bit).
 uint8_t bitValue(int64_t v) { return v >= 0 && v < NOBIT ? static_cast<uint8_t>(v) : NOBIT; }
 
-std::array<char, 3> fileCode(const std::string& line, size_t at) {
+std::array<char, 3> fileCode(std::string_view line, size_t at) {
   std::array<char, 3> code{};
-  std::string f = field(line, at, 3);
+  const std::string_view f = field(line, at, 3);
   std::copy(f.begin(), f.end(), code.begin());
   return code;
 }
@@ -131,13 +145,14 @@ bool fileExists(const std::string& path) {
 }
 
 // A display-font number of a table line: a number outside the font list counts as none (0).
-uint8_t fontNumber(const std::string& f) {
+uint8_t fontNumber(std::string_view f) {
   auto v = number(f, false);
   return v && *v >= 0 && *v <= MAXUFONTS ? static_cast<uint8_t>(*v) : 0;
 }
 
 // The default display font on the first line of a table: 1 when it is not a usable number.
-int32_t defaultFont(const std::vector<std::string>& lines) {
+template <class Lines>
+int32_t defaultFont(const Lines& lines) {
   if (lines.empty()) return 1;
   auto v = number(field(lines[0], 0, 2), false);
   return v && *v >= 1 && *v <= MAXUFONTS ? static_cast<int32_t>(*v) : 1;
@@ -254,7 +269,7 @@ struct TBlockTable {
     std::string name;
   };
   std::vector<Entry> entries;
-  std::unordered_map<int32_t, size_t> lastAt;  // position -> its last entry
+  std::vector<int32_t> lastAt;  // position -> its last entry, -1 for none (positions 1..MAXRANGEBUFFER)
 };
 
 // The block table of a file for a block starting at `first`, read and parsed once per run (the
@@ -264,19 +279,22 @@ const TBlockTable* blockTable(const std::string& path, int64_t first) {
   static std::map<std::pair<std::string, int64_t>, TBlockTable> tables;
   const auto key = std::make_pair(path, first);
   if (auto it = tables.find(key); it != tables.end()) return &it->second;
-  auto lines = readLines(path);
-  if (!lines) return nullptr;
+  auto text = readLineViews(path);
+  if (!text) return nullptr;
+  const auto& lines = text->lines;
   TBlockTable t;
-  t.defaultFont = defaultFont(*lines);
-  for (size_t i = 1; i < lines->size(); ++i) {
-    const std::string& line = (*lines)[i];
+  t.defaultFont = defaultFont(lines);
+  t.lastAt.assign(MAXRANGEBUFFER + 1, -1);
+  if (lines.size() > 1) t.entries.reserve(std::min<size_t>(lines.size() - 1, MAXRANGEBUFFER));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     auto uc = number(field(line, 3, 4), true);
     if (!uc) break;
     // A code before the block's first one has no position: it is skipped.
     int64_t k = *uc - first + 1;
     if (k < 1 || k > MAXRANGEBUFFER) continue;
     t.entries.push_back({int32_t(k), fontNumber(field(line, 0, 3)), nameFrom(line, 7)});
-    t.lastAt[int32_t(k)] = t.entries.size() - 1;
+    t.lastAt[size_t(k)] = int32_t(t.entries.size() - 1);
   }
   return &tables.emplace(key, std::move(t)).first->second;
 }
@@ -318,8 +336,8 @@ bool SCRIPTNAMEAT(int32_t block, int32_t position, std::string& name) {
   }
   const TBlockTable* t = f.table;
   if (t) {
-    if (const auto it = t->lastAt.find(position); it != t->lastAt.end()) {
-      name = t->entries[it->second].name;
+    if (position >= 1 && position <= MAXRANGEBUFFER && t->lastAt[size_t(position)] >= 0) {
+      name = t->entries[size_t(t->lastAt[size_t(position)])].name;
       return true;
     }
   }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "model/bytes.h"
 #include "model/pascal.h"
 #include "model/seams.h"
@@ -41,6 +45,24 @@ TEST(Seams, AtomicWriteKeepsOldFileWhenFolderIsMissing) {
   auto back = zelk::readWholeFile(target);
   ASSERT_TRUE(back);
   EXPECT_EQ(std::string(back->begin(), back->end()), "old");
+}
+
+TEST(Seams, WholeFileReadsEveryByteOrNothing) {
+  zelktest::TempDir dir;
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+  ASSERT_TRUE(zelk::writeFileAtomic(dir / "big.bin", bytes.data(), bytes.size()));
+  ASSERT_TRUE(zelk::writeFileAtomic(dir / "empty.bin", "", 0));
+  std::filesystem::create_directories(dir / "folder");
+  const struct {
+    const char* name;
+    std::optional<std::string> expected;
+  } cases[] = {{"big.bin", bytes}, {"empty.bin", std::string()}, {"missing.bin", std::nullopt}, {"folder", std::nullopt}};
+  for (const auto& c : cases) {
+    const auto got = zelk::readWholeFile(dir / c.name);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+    if (got) EXPECT_TRUE(std::string(got->begin(), got->end()) == *c.expected) << c.name;
+  }
 }
 
 TEST(Seams, PrivateTempDirIsPrivate) {
