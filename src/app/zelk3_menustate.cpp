@@ -201,9 +201,10 @@ void APPLYMENUSTATE() {
 
 namespace {
 
-// The handler names of actions as last read, with the actions they were read from: an action's
-// handler name is set when it is made, so the names are read again only for actions not seen in
-// that place before (the menus take their state many times in a command).
+// The handler names of actions as last read, with the actions they were read from: an action is
+// given its handler name once, when it is made, so a name found is read again only for an action
+// not seen in that place before (the menus take their state many times in a command). An action
+// without one is asked again each time (the toolbar's buttons are named after they are made).
 struct THandlerNames {
   std::vector<QPointer<QAction>> actions;
   std::vector<std::string> names;  // empty: no handler
@@ -217,7 +218,7 @@ struct THandlerNames {
     named.resize(actions.size());
     for (size_t i = 0; i < actions.size(); ++i) {
       QAction* a = list[qsizetype(i)];
-      if (a && actions[i].data() == a) continue;
+      if (a && actions[i].data() == a && named[i]) continue;
       actions[i] = a;
       const QVariant h = a ? a->property("handler") : QVariant();
       named[i] = h.isValid();

@@ -459,13 +459,18 @@ bool TStore::resize(uint32_t newLength) {
 
 int32_t TStore::remove(uint16_t first, uint16_t last) {
   if (first < 1 || last < first || last > count_) return 0;
-  for (int32_t k = 0; k <= last - first; ++k) {
-    select(first);
+  // the entries are emptied in turn (each starts where the one before started), then the lengths
+  // after them move down once
+  for (uint32_t i = first; i <= last; ++i) {
+    select(static_cast<uint16_t>(i));
     resize(0);
-    for (uint32_t j = first; j < MAXENTRIES; ++j) lengths_[j] = lengths_[j + 1];
-    lengths_[MAXENTRIES] = 0;
-    count_ -= 1;
   }
+  const uint32_t k = uint32_t(last) - first + 1;
+  for (uint32_t j = first; j + k <= MAXENTRIES; ++j) lengths_[j] = lengths_[j + k];
+  for (uint32_t j = MAXENTRIES - k + 1; j <= MAXENTRIES; ++j) lengths_[j] = 0;
+  count_ = static_cast<uint16_t>(count_ - k);
+  // the first removed place stays selected, the status values those of the last entry removed
+  selected_ = first;
   lastKnown_ = static_cast<uint16_t>(std::max(1, first - 1));
   return 0;
 }

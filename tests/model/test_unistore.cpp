@@ -106,6 +106,50 @@ TEST_F(StoreTest, RandomRunsMatchTheModel) {
   }
 }
 
+// Removing a run of entries at once leaves the store as removing them one by one does: the
+// entries, the selected entry, the cursor and the published status values.
+TEST_F(StoreTest, RemovingARunLeavesWhatRemovingItsEntriesOneByOneLeaves) {
+  struct State {
+    std::vector<Bytes> entries;
+    uint16_t selected;
+    uint64_t cursor, thisAt, length, end;
+  };
+  auto state = [] {
+    State s{{}, UNISTORE::STORE().selected(), UNISTORE::STORE().cursor(), UNISTORE::STATTHIS, UNISTORE::STATLENGTH,
+            UNISTORE::STORE().endOfData()};
+    for (uint16_t i = 1; i <= UNISTORE::STORE().count(); ++i) s.entries.push_back(entry(i));
+    return s;
+  };
+  const struct {
+    uint16_t first, last;
+  } runs[] = {{1, 1}, {1, 5}, {3, 8}, {8, 12}, {12, 12}, {1, 12}};
+  for (uint32_t boundary : {300u, 1u << 20}) {
+    for (const auto& run : runs) {
+      SCOPED_TRACE("boundary " + std::to_string(boundary) + " run " + std::to_string(run.first) + "-" +
+                   std::to_string(run.last));
+      State byRun, oneByOne;
+      for (int way = 0; way < 2; ++way) {
+        useBoundary(boundary);
+        for (uint32_t k = 0; k < 12; ++k) append(pattern(10 + 9 * k, k));
+        if (way == 0) {
+          UNISTORE::USREMOVE(run.first, run.last);
+          byRun = state();
+        } else {
+          for (int k = run.first; k <= run.last; ++k) UNISTORE::USREMOVE(run.first, run.first);
+          oneByOne = state();
+        }
+      }
+      EXPECT_EQ(byRun.entries, oneByOne.entries);
+      EXPECT_EQ(byRun.entries.size(), 12u - (run.last - run.first + 1));
+      EXPECT_EQ(byRun.selected, oneByOne.selected);
+      EXPECT_EQ(byRun.cursor, oneByOne.cursor);
+      EXPECT_EQ(byRun.thisAt, oneByOne.thisAt);
+      EXPECT_EQ(byRun.length, oneByOne.length);
+      EXPECT_EQ(byRun.end, oneByOne.end);
+    }
+  }
+}
+
 TEST_F(StoreTest, StraddlingWriteSplitsBetweenMemoryAndFile) {
   const uint32_t b = 1000;
   useBoundary(b);
