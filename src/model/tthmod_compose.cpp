@@ -29,23 +29,22 @@ using NODESUNIT::TPOINT;
 
 namespace {
 
-// The work records of the assembly levels, one per level in use, kept for the next composite:
-// a fresh outline record (about 570 KB of new zeroed pages) costs more than the whole assembly
-// of a small composite. A record is all zero whenever it is not lent; clearing it again needs
-// only the slots its outline can have reached. The record comes as untouched zero pages, so
-// that only the pages its outlines reach are ever mapped.
-// The record is mapped on pages of its own: calloc, when it reuses freed heap memory, clears the
-// whole record, and all its pages are then mapped at once.
+// An outline record mapped on pages of its own, all zero (the cleared record): calloc, when it
+// reuses freed heap memory, clears the whole record, and all its pages are then mapped at once.
 struct UnmapNodes {
   void operator()(TNODES* p) const { ::munmap(p, sizeof(TNODES)); }
 };
 std::unique_ptr<TNODES, UnmapNodes> mappedNodes() {
   void* p = ::mmap(nullptr, sizeof(TNODES), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  // all-zero bytes are the cleared record (as from newNodes)
   return std::unique_ptr<TNODES, UnmapNodes>(static_cast<TNODES*>(p));
 }
 
+// The work records of the assembly levels, one per level in use, kept for the next composite:
+// a fresh outline record (about 570 KB of new zeroed pages) costs more than the whole assembly
+// of a small composite. A record is all zero whenever it is not lent; clearing it again needs
+// only the slots its outline can have reached. The record comes as untouched zero pages, so
+// that only the pages its outlines reach are ever mapped.
 struct WorkRecord {
   std::unique_ptr<TNODES, UnmapNodes> nodes = mappedNodes();
   std::unique_ptr<TEMPGLYPH> temp = std::make_unique<TEMPGLYPH>();
@@ -92,11 +91,6 @@ class WorkLease {
   bool whole_;
 };
 
-// The outlines of simple glyphs as opened, kept while a ComponentOutlines scope lives, one after
-// another in three arrays: the contour tables (1-based, entry 0 unused: starts, then counts), the
-// points (positions, then outgoing, incoming and quadratic controls, each for slots 0 up to the
-// last one the contours reach) and the flags of those slots. The arrays keep their room from one
-// scope to the next, so that a run does not map fresh pages for what the run before held.
 // A growing run of plain values, appended as bytes. It grows through realloc, which moves a large
 // block by remapping its pages: its bytes are neither copied nor written twice, and the pages of
 // the smaller blocks before it are not mapped and dropped on the way.
@@ -142,6 +136,11 @@ class PlainRun {
   size_t size_ = 0, cap_ = 0;
 };
 
+// The outlines of simple glyphs as opened, kept while a ComponentOutlines scope lives, one after
+// another in three arrays: the contour tables (1-based, entry 0 unused: starts, then counts), the
+// points (positions, then outgoing, incoming and quadratic controls, each for slots 0 up to the
+// last one the contours reach) and the flags of those slots. The arrays keep their room from one
+// scope to the next, so that a run does not map fresh pages for what the run before held.
 struct KeptArrays {
   PlainRun<uint16_t> tables;
   PlainRun<TPOINT> points;
