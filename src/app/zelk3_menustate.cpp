@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -206,23 +207,23 @@ namespace {
 // not seen in that place before (the menus take their state many times in a command). An action
 // without one is asked again each time (the toolbar's buttons are named after they are made).
 struct THandlerNames {
-  std::vector<QPointer<QAction>> actions;
-  std::vector<std::string> names;  // empty: no handler
-  std::vector<bool> named;
+  struct Entry {
+    QPointer<QAction> action;
+    std::optional<std::string> name;  // none: the action has no handler
+  };
+  std::vector<Entry> entries;
 
   // Makes the entries those of `list`, reading the names of the actions that changed.
   template <class List>
   void follow(const List& list) {
-    actions.resize(size_t(list.size()));
-    names.resize(actions.size());
-    named.resize(actions.size());
-    for (size_t i = 0; i < actions.size(); ++i) {
+    entries.resize(size_t(list.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
       QAction* a = list[qsizetype(i)];
-      if (a && actions[i].data() == a && named[i]) continue;
-      actions[i] = a;
+      Entry& e = entries[i];
+      if (a && e.action.data() == a && e.name) continue;
+      e.action = a;
       const QVariant h = a ? a->property("handler") : QVariant();
-      named[i] = h.isValid();
-      names[i] = named[i] ? h.toString().toStdString() : std::string();
+      e.name = h.isValid() ? std::optional<std::string>(h.toString().toStdString()) : std::nullopt;
     }
   }
 };
@@ -246,7 +247,7 @@ void DISABLEUNREGISTERED() {
   for (size_t i = 0; i < items.size(); ++i) {
     QAction* a = items[i];
     if (!a) continue;
-    const std::string& h = toolbar.names[i];
+    const std::string h = toolbar.entries[i].name.value_or(std::string());
     if (h == "EDIT_RESTRICTED") {
       // the toggle works on the default outline of a glyph with masters only
       a->setEnabled(FOPEN && ZELK3H::VARSEL == 0 && ZELK3H::EDITLEVEL != 0);
@@ -259,8 +260,9 @@ void DISABLEUNREGISTERED() {
   window.follow(all);
   for (qsizetype i = 0; i < all.size(); ++i) {
     QAction* a = all[i];
-    if (!window.named[size_t(i)] || a->menu()) continue;
-    if (!HWINDOW->HASHANDLER(window.names[size_t(i)])) a->setEnabled(false);
+    const std::optional<std::string>& h = window.entries[size_t(i)].name;
+    if (!h || a->menu()) continue;
+    if (!HWINDOW->HASHANDLER(*h)) a->setEnabled(false);
   }
 }
 

@@ -28,8 +28,9 @@ extern int32_t HCOUNT;       // mouse-tool counter
 extern bool OPENTIDY;
 // True while, with OPENTIDY, NODES holds nothing beyond its used parts at all: no stale contour
 // entries or components either (a run of whole-font conversions, whose steps are opening, the
-// conversion and storing, or of plain moves, whose components are cleared after each glyph). GETGLYPH then clears only those parts (CLEARUSED) when it opens bare (see
-// OPENBARE: in a font without variations).
+// conversion and storing, or of plain moves, whose components are cleared after each glyph).
+// GETGLYPH then clears only those parts (CLEARUSED) when it opens bare (see OPENBARE: in a font
+// without variations).
 extern bool OPENUSED;
 // True while a whole-font conversion opens its glyphs one after another (DOGLOBAL, operations 0
 // and 1): neither conversion reads the hints, the link flags, the copies as opened (DEFAULTNODES,
