@@ -2,8 +2,9 @@
 // read past a buffer. The font is read from memory (LOADFONTBYTES: the same readers and checks
 // as opening a file, without the work copy). A collection ("ttcf") is also listed and its first
 // face opened. The first glyphs of a font read are opened as the editor opens them (simple glyphs
-// straight from their glyf bytes, composites with their parts). Seeds: fuzz/corpus/fuzz_loadfont
-// (small fonts of tests/fonts).
+// straight from their glyf bytes, composites with their parts), then moved in the store as a run
+// of moves moves them, the last first. Seeds: fuzz/corpus/fuzz_loadfont (small fonts of
+// tests/fonts).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_rawmove.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
@@ -40,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TTHMOD::OPENGLYPH(*nodes, temp, g, true);
       if (nodes->NumComponents > 0) TTHMOD::COMPOSE(temp, *nodes, g + 1, 0, 9999);
     }
+    const TTHMOD::ComponentOutlines keep;
+    for (int g = count - 1; g >= 0; --g) TTHMOD::MOVERAWGLYPH(uint16_t(g), 10, -3);
   }
   return 0;
 }

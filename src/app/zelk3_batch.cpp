@@ -36,6 +36,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_rawmove.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -104,6 +105,28 @@ void leaveLayer(const TLAYERRUN& lr) {
 void prepareRun() {
   ACTION::ATHISPATH = ZELK3H::TRANSPATH;
   ZELK3H::METRICS.MONOWIDTH = TTHMOD::MONOSPACE;
+}
+
+// A glyph of a run of plain moves that is neither the run's last nor opened again moved in the
+// store without its outline being opened (TTHMOD::MOVERAWGLYPH), with what its opening, run and
+// storing leave that the glyphs after it do not set again: the glyph's stored validation errors
+// cleared, the font marked as edited, the map asked to repaint. False (nothing done) when the
+// glyph takes the way through the outline record.
+bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel) {
+  int32_t dx = 0, dy = 0;
+  for (const NODESUNIT::TPOINT& m : plan.moves) {
+    dx += int16_t(m.x);
+    dy += int16_t(m.y);
+  }
+  const auto n = uint16_t(g - 1);
+  if (!TTHMOD::MOVERAWGLYPH(n, dx, dy)) return false;
+  LASTGLYPH = g;
+  ZELK3H::VARSEL = varsel;
+  FONTEDITED = true;
+  prepareRun();
+  VALIDATE::CLEARERROR(n);
+  if (CMAPON) ZELK3SEAMS::REPAINTMAP();
+  return true;
 }
 
 // The per-glyph work of the operations other than 12; true when the glyph is to be stored.
@@ -512,6 +535,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         continue;
       }
       // 6.3
+      if (swept && i != last && movedInStore(g, plan, varsel)) {
+        GGG = lastOpened = g;
+        continue;
+      }
       if (moves) OPENBARE = i != last;
       const int32_t before = GGG;
       LASTGLYPH = start;

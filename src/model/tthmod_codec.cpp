@@ -191,6 +191,23 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t siz
   return true;
 }
 
+// The coordinate bytes each glyf flag byte calls for, x and y: 1 (a short one), 0 (the same as
+// the point before) or 2 (a word).
+struct TFlagLengths {
+  std::array<uint8_t, 256> x{}, y{};
+};
+const TFlagLengths& flagLengths() {
+  static const TFlagLengths t = [] {
+    TFlagLengths l;
+    for (int f = 0; f < 256; ++f) {
+      l.x[size_t(f)] = (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
+      l.y[size_t(f)] = (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+    }
+    return l;
+  }();
+  return t;
+}
+
 // The points of the raw part `part` (n big-endian end points, then the glyf flag and coordinate
 // bytes of P points): each point's flag byte as it came into fl and its position, summed in 16
 // bits as the glyf reader does, into xy. False when the end points do not rise to P - 1 or the
@@ -209,39 +226,40 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
   zelk::ByteReader r(part + 2 * size_t(n), size - 2 * size_t(n));
   fl.resize(P);
   xy.resize(P);
+  // the flags, and the coordinate bytes they call for: those of x, and of x and y
+  const TFlagLengths& lengths = flagLengths();
+  size_t needX = 0, need = 0;
   for (uint32_t i = 0; i < P;) {
     const uint8_t f = r.u8();
     const uint32_t rep = (f & 0x08) ? r.u8() : 0;
     if (!r.ok()) return false;
-    for (uint32_t m = 0; m <= rep && i < P; ++m) fl[i++] = f;
-  }
-  // the coordinate bytes the flags call for: when they are all there, they are read without a
-  // check for each one
-  size_t need = 0;
-  for (uint32_t i = 0; i < P; ++i) {
-    const uint8_t f = fl[i];
-    need += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
-    need += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+    const uint32_t count = std::min<uint32_t>(rep + 1, P - i);
+    std::memset(fl.data() + i, f, count);
+    i += count;
+    needX += size_t(lengths.x[f]) * count;
+    need += size_t(lengths.x[f] + lengths.y[f]) * count;
   }
   if (r.has(need)) {
-    const uint8_t* p = r.data() + r.pos();
+    // All there: the x and y coordinates are read side by side without a check for each one.
+    // Each coordinate's change is worked out without a branch on the flags, which follow no
+    // pattern a processor foresees: a word, a byte added or taken away, or none (the same).
+    const uint8_t* px = r.data() + r.pos();
+    const uint8_t* py = px + needX;
     const uint8_t* const end = r.data() + r.size();
-    for (int axis = 0; axis < 2; ++axis) {
-      const int shortShift = axis ? 2 : 1, sameShift = axis ? 5 : 4;
-      int16_t c = 0;
-      for (uint32_t i = 0; i < P; ++i) {
-        const uint8_t f = fl[i];
-        // the kind of the coordinate: 0 a word, 1 a byte taken away, 2 the same, 3 a byte added;
-        // each kind's change is worked out and the one of this kind taken, without a branch on
-        // the flags, which follow no pattern a processor foresees
-        const int kind = ((f >> shortShift) & 1) | (((f >> sameShift) & 1) << 1);
-        const int32_t b0 = p < end ? p[0] : 0, b1 = p + 1 < end ? p[1] : 0;
-        const int32_t change[4] = {static_cast<int16_t>((b0 << 8) | b1), -b0, 0, b0};
-        static constexpr uint8_t LENGTH[4] = {2, 1, 0, 1};
-        c = zelk::wrap16(int32_t(c) + change[kind]);
-        p += LENGTH[kind];
-        (axis ? xy[i].y : xy[i].x) = c;
-      }
+    auto change = [end](const uint8_t*& p, uint32_t isShort, uint32_t same, uint32_t length) {
+      const uint32_t b0 = p < end ? p[0] : 0, b1 = p + 1 < end ? p[1] : 0;
+      const uint32_t word = static_cast<uint32_t>(static_cast<int16_t>((b0 << 8) | b1));
+      const uint32_t taken = same - 1;  // all ones when a byte is taken away
+      const uint32_t byte = (b0 ^ taken) - taken;
+      p += length;
+      return (byte & (0 - isShort)) | (word & (0 - ((isShort | same) ^ 1)));
+    };
+    uint32_t x = 0, y = 0;  // summed in 16 bits: the low half is what counts
+    for (uint32_t i = 0; i < P; ++i) {
+      const uint32_t f = fl[i];
+      x += change(px, (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
+      y += change(py, (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
+      xy[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     return true;
   }
@@ -845,6 +863,12 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   rec.setNumberOfContours(contours);
   rec.setComponents(static_cast<uint16_t>(c));
   rec.setStoreLength(UNISTORE::USLENGTH());
+}
+
+
+bool RAWPOINTS(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& flags,
+               std::vector<TPOINT>& points) {
+  return readRawPoints(part, size, n, P, flags, points);
 }
 
 }  // namespace TTHMOD

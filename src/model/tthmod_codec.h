@@ -67,6 +67,13 @@ bool CUBICSLOTSFIT(const NODESUNIT::TNODES& nodes);
 // outline part's length plus 1; 0 when the file could not be written.
 uint32_t WRITENODES2FILE(std::FILE* f, const NODESUNIT::TNODES& nodes, TGLYPHDATA& data);
 
+// The points of the raw part `part` of a simple glyph (n big-endian end points, then the glyf
+// flags and coordinates of P points) as opening reads them: each point's flag byte as it came,
+// and its position summed in 16 bits. False when the end points do not rise to P - 1 or the
+// bytes run short.
+bool RAWPOINTS(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& flags,
+               std::vector<NODESUNIT::TPOINT>& points);
+
 // The type 1 entry that the raw entry e (size bytes, type byte first) of a glyph with record rec
 // decodes to: the same instructions, then its contours with their flag bytes as they came. False
 // (out empty) when e is not a raw simple glyph or does not hold what rec says.

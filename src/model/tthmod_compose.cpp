@@ -157,6 +157,8 @@ struct KeptOutline {
 struct KeptOutlines {
   std::unordered_map<uint16_t, KeptOutline> byGlyph;  // by glyph index (0-based)
   std::bitset<65536> kept;                            // the glyphs byGlyph holds
+  std::unordered_map<uint16_t, TRawOutline> raw;      // by glyph index (0-based)
+  std::bitset<65536> rawKept;                         // the glyphs raw holds
 };
 thread_local KeptOutlines* keptOutlines = nullptr;
 
@@ -319,9 +321,28 @@ ComponentOutlines::~ComponentOutlines() {
 }
 
 void FORGETKEPTOUTLINE(uint16_t g) {
-  if (keptOutlines == nullptr || !keptOutlines->kept.test(g)) return;
+  if (keptOutlines == nullptr) return;
+  if (keptOutlines->rawKept.test(g)) {
+    keptOutlines->raw.erase(g);
+    keptOutlines->rawKept.reset(g);
+  }
+  if (!keptOutlines->kept.test(g)) return;
   keptOutlines->byGlyph.erase(g);
   keptOutlines->kept.reset(g);
+}
+
+const TRawOutline& KEPTRAWOUTLINE(uint16_t g, void (*read)(uint16_t, TRawOutline&)) {
+  if (keptOutlines == nullptr) {
+    thread_local TRawOutline once;
+    read(g, once);
+    return once;
+  }
+  const auto [it, added] = keptOutlines->raw.try_emplace(g);
+  if (added) {
+    read(g, it->second);
+    keptOutlines->rawKept.set(g);
+  }
+  return it->second;
 }
 
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,

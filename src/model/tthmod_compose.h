@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/nodesunit_record.h"
 #include "model/tthmod_glyphs.h"
@@ -53,6 +54,20 @@ class ComponentOutlines {
 // Drops the kept outline of glyph g (0-based) when a ComponentOutlines scope lives: the glyph's
 // entry is being stored anew.
 void FORGETKEPTOUTLINE(uint16_t g);
+
+// The points of a simple glyph held raw as a move in the store takes them (MOVERAWGLYPH): per
+// contour its point count and flag bytes, every position, each contour's box; the room (slots)
+// the outline record would take at most. usable false: the glyph takes the way through the record.
+struct TRawOutline {
+  std::vector<uint8_t> head;
+  std::vector<NODESUNIT::TPOINT> points;
+  std::vector<NODESUNIT::TRECT> boxes;
+  size_t room = 0;
+  bool usable = false;
+};
+// The raw outline of glyph g (0-based) as read gives it, kept while a ComponentOutlines scope
+// lives (dropped with the glyph's kept outline); without a scope, read again on each call.
+const TRawOutline& KEPTRAWOUTLINE(uint16_t g, void (*read)(uint16_t g, TRawOutline& out));
 
 // Places one appended contour by its component's record. The glyph argument is not used.
 bool TRANSFORM(const TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t contour);

@@ -27,6 +27,8 @@
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
 #include "model/ohint.h"
+#include "model/tthmod_rawmove.h"
+#include "model/tthmod_compose.h"
 #include "model/tthmod_psnames.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
@@ -363,6 +365,68 @@ TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
       got[k] = RunState::now(done);
     }
     expectSame(got[0], got[1]);
+  }
+}
+
+// A move in the store leaves each glyph, its record and metrics as opening the glyph, moving its
+// outline and storing it leave them, in the order a run takes (composites before their
+// components), and it takes most glyphs of a font of simple glyphs and composites of them.
+TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
+  const struct {
+    const char* font;
+    int16_t dx, dy;
+    int least;  // the glyphs moved in the store at least
+  } cases[] = {
+      {"DejaVuSans.ttf", 10, 0, 5000},
+      {"DejaVuSans.ttf", 32767, -32768, 5000},  // positions beyond 16 bits
+      {"quad-tricky.ttf", -3, 7, 1},             // contours that begin off the curve, dots
+      {"marks-fixture.ttf", 0, 0, 1},
+      {"LiberationSans-Regular.ttf", 5, -5, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.dx) + " " + std::to_string(c.dy));
+    RunState got[2];
+    int taken = 0;
+    for (const int k : {0, 1}) {
+      load(zelktest::fontPath(c.font).string());
+      if (HasFatalFailure()) return;
+      const TTHMOD::ComponentOutlines keep;
+      std::vector<int32_t> all;
+      for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n) all.push_back(n);
+      const std::vector<int32_t> order = ZELK3::ACTIONORDER(all);
+      // Working out the order reads the composites as opening them does; what opening sets is
+      // taken back, so that each glyph's own opening sets it: the mark of a composite's record,
+      // and the metrics of the component it takes them from.
+      for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+        if (TTHMOD::GLYPHDATA[g].components() == 0) continue;
+        TTHMOD::GLYPHDATA[g].setDecodedMark(0);
+        TTHMOD::HMTX[g + 1].setAdvance(uint16_t(g % 50));
+      }
+      for (const int32_t n : order) {
+        const auto g = uint16_t(n - 1);
+        if (k == 0 && TTHMOD::MOVERAWGLYPH(g, c.dx, c.dy)) {
+          ++taken;
+          continue;
+        }
+        ZELK3::GGG = n;
+        ASSERT_TRUE(ZELK3::GETGLYPH(n));
+        NODES.NumComponents = 0;
+        NODESUNIT::TRANSALLNODES(NODES, c.dx, c.dy, 0);
+        NODES.Changed = 1;
+        ASSERT_TRUE(ZELK3::SAVEGLYPH(n));
+      }
+      got[k] = RunState::now(true);
+    }
+    EXPECT_GE(taken, c.least);
+    ASSERT_EQ(got[0].store.size(), got[1].store.size());
+    int differing = 0;
+    for (size_t g = 0; g < got[0].store.size(); ++g)
+      if ((got[0].store[g] != got[1].store[g] || got[0].records[g] != got[1].records[g] ||
+           got[0].metrics[g] != got[1].metrics[g]) &&
+          ++differing <= 5)
+        ADD_FAILURE() << "glyph " << g;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(got[0].monospace, got[1].monospace);
   }
 }
 

@@ -1,0 +1,267 @@
+// Moves in the store: a glyph moved by whole units without being opened into an outline record.
+#include "model/tthmod_rawmove.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/bytes.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
+#include "model/pascal.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
+#include "model/unistore.h"
+#include "model/zelk3h_records.h"
+
+namespace TTHMOD {
+
+using NODESUNIT::MAXPOINTS;
+using NODESUNIT::TPOINT;
+
+namespace {
+
+// Reads glyph c (0-based) as opening it gives its contours (see TRawOutline). Contours that
+// begin on the curve open as nodes that store back as the same points in turn (flag 1 on the
+// curve, 0 off it); with two on-curve points or more, a contour is not removed as too small
+// when stored. Usable only when c is a simple glyph held raw whose contours all are such.
+void readRaw(uint16_t c, TRawOutline& out) {
+  out.head.clear();
+  out.points.clear();
+  out.boxes.clear();
+  out.room = 0;
+  out.usable = false;
+  if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS) return;
+  const TGLYPHDATA& rec = GLYPHDATA[c];
+  const auto entry = static_cast<uint16_t>(c + 1);
+  const int n = rec.numberOfContours();
+  if (rec.components() != 0 || n < 1 || n > MAXDECODECONTOURS) return;
+  // the raw entry as opening reads it (GETALLGLYPHS): its type, its instructions, then the part
+  // with the end points, flags and coordinates
+  UNISTORE::USSELECT(entry);
+  const uint32_t len = UNISTORE::USLENGTH();
+  const uint32_t L = rec.instructionLength();
+  if (len == 0 || 1u + L > len) return;
+  thread_local std::string scratch;
+  const std::string_view whole = UNISTORE::STORE().entryView(entry, scratch);
+  if (whole.size() < 1u + L || static_cast<uint8_t>(whole[0]) != ENTRY_RAW) return;
+  const auto* part = reinterpret_cast<const uint8_t*>(whole.data()) + (1u + L);
+  const uint32_t P = rec.points();
+  thread_local std::vector<uint8_t> rawFlags;
+  thread_local std::vector<TPOINT> rawPoints;
+  if (!RAWPOINTS(part, whole.size() - (1u + L), n, P, rawFlags, rawPoints)) return;
+  uint32_t first = 0;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t e = zelk::getBE16(part + 2 * k);
+    if (!(rawFlags[first] & 1)) return;
+    uint32_t on = 0;
+    for (uint32_t i = first; i <= e; ++i) on += rawFlags[i] & 1;
+    if (on < 2) return;
+    first = e + 1;
+  }
+  out.head.resize(2 * size_t(n) + P);
+  uint8_t* w = out.head.data();
+  first = 0;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t e = zelk::getBE16(part + 2 * k);
+    zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
+    w += 2;
+    NODESUNIT::TRECT box = NODESUNIT::BOUNDSTART(rawPoints[first]);
+    for (uint32_t i = first; i <= e; ++i) {
+      *w++ = rawFlags[i] & 1;
+      const TPOINT& q = rawPoints[i];
+      box = {std::min(box.Left, q.x), std::min(box.Top, q.y), std::max(box.Right, q.x), std::max(box.Bottom, q.y)};
+    }
+    out.boxes.push_back(box);
+    first = e + 1;
+  }
+  out.points.assign(rawPoints.begin(), rawPoints.begin() + P);
+  // at most two slots per point and two per contour
+  out.room = 2 * size_t(P) + 2 * size_t(n);
+  out.usable = true;
+}
+
+// The outline a move in the store builds: the contours of each part in turn, placed.
+struct TRawMove {
+  std::vector<uint8_t> head;
+  std::vector<TPOINT> points;
+  NODESUNIT::TRECT box{};  // the contours' boxes joined as BOUNDS_GLYPHN joins them
+  int contours = 0;
+  size_t room = 1;  // the slots the outline record would take at most
+};
+
+// Appends r moved by (dx, dy); false when the outline record would not hold the result.
+bool append(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
+  if (!r.usable) return false;
+  out.room += r.room;
+  out.contours += int(r.boxes.size());
+  if (out.contours > NODESUNIT::MAXCONTOURS || out.room >= size_t(MAXPOINTS)) return false;
+  out.head.insert(out.head.end(), r.head.begin(), r.head.end());
+  const size_t at = out.points.size();
+  out.points.resize(at + r.points.size());
+  TPOINT* to = out.points.data() + at;
+  for (const TPOINT& q : r.points) *to++ = {q.x + dx, q.y + dy};
+  for (const NODESUNIT::TRECT& b : r.boxes)
+    out.box = NODESUNIT::ADDRECTS(out.box, {b.Left + dx, b.Top + dy, b.Right + dx, b.Bottom + dy});
+  return true;
+}
+
+// The component records of composite c (0-based) as opening it reads them, into parts[1..];
+// their count, or -1 when opening would not read them all or one of them is scaled or is the
+// glyph `self`.
+using TParts = std::array<NODESUNIT::TCOMP, NODESUNIT::MAXCOMPONENTS + 1>;
+int readParts(uint16_t c, uint16_t self, TParts& parts) {
+  if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS) return -1;
+  const TGLYPHDATA& rec = GLYPHDATA[c];
+  const auto entry = static_cast<uint16_t>(c + 1);
+  const int n = rec.components();
+  UNISTORE::USSELECT(entry);
+  const uint32_t len = UNISTORE::USLENGTH();
+  const uint32_t L = rec.instructionLength();
+  if (n < 1 || n > MAXDECODECOMPONENTS || len == 0 || 1u + L + 18u * n > len) return -1;
+  thread_local std::string scratch;
+  const std::string_view whole = UNISTORE::STORE().entryView(entry, scratch);
+  if (whole.size() < 1u + L + 18u * n) return -1;
+  const auto type = static_cast<uint8_t>(whole[0]);
+  if (type != ENTRY_RAW && type != ENTRY_TRUETYPE) return -1;
+  constexpr uint16_t SCALED =
+      NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  for (int k = 1; k <= n; ++k) {
+    std::memcpy(parts[k].raw.data(), whole.data() + 1 + L + 18 * (k - 1), 18);
+    if ((parts[k].flags() & SCALED) || parts[k].glyph() == self || parts[k].glyph() == c) return -1;
+  }
+  return n;
+}
+
+// A component's offset: its arguments when they are one (else it is placed by points, which
+// opening leaves where they are).
+TPOINT offsetOf(const NODESUNIT::TCOMP& comp) {
+  if (!(comp.flags() & NODESUNIT::ARGS_ARE_XY_VALUES)) return {0, 0};
+  return {comp.arg1(), comp.arg2()};
+}
+
+// What opening composite c (0-based) sets in its record and metrics: the mark of a record read,
+// the metrics of a component that lends them.
+void openedComposite(uint16_t c, const TParts& parts, int n) {
+  GLYPHDATA[c].setDecodedMark(-1);
+  for (int k = 1; k <= n; ++k) {
+    if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) != NODESUNIT::USE_MY_METRICS) continue;
+    if (parts[k].glyph() < MAXGLYPHS) HMTX[c + 1] = HMTX[parts[k].glyph() + 1];
+  }
+}
+
+}  // namespace
+
+bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
+  if (g >= MAXGLYPHS || g + 1 > NUMGLYPHS || NODESUNIT::FPOSTSCRIPT == 1) return false;
+  const auto& m = ZELK3H::METRICS;
+  if (m.COLOURKIND == ZELK3H::COLOUR_SBIX || m.COLOURTARGET == ZELK3H::COLOUR_SBIX) return false;
+  if (HASMASTERSEAM && HASMASTERSEAM(g)) return false;
+  TGLYPHDATA& rec = GLYPHDATA[g];
+  const auto entry = static_cast<uint16_t>(g + 1);
+  thread_local TRawMove out;
+  out.head.clear();
+  out.points.clear();
+  out.box = {};
+  out.contours = 0;
+  out.room = 1;
+  // A composite opens as its components' outlines placed by their offsets (no scale), which
+  // opening takes from the components' own entries until they are stored: in a run of moves,
+  // after every composite made of them. A component may itself be a composite of simple glyphs
+  // (a deeper one is not held raw: readRaw takes only simple glyphs).
+  const int comps = rec.components();
+  thread_local TParts parts;
+  thread_local std::vector<std::pair<uint16_t, TParts>> inner;  // the composite components opened
+  inner.clear();
+  if (comps > 0) {
+    if (readParts(g, g, parts) != comps) return false;
+    for (int k = 1; k <= comps; ++k) {
+      const uint16_t c = parts[k].glyph();
+      const TPOINT at{offsetOf(parts[k]).x + dx, offsetOf(parts[k]).y + dy};
+      if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
+        if (!append(KEPTRAWOUTLINE(c, readRaw), at.x, at.y, out)) return false;
+        continue;
+      }
+      inner.emplace_back(c, TParts{});
+      TParts& sub = inner.back().second;
+      const int n = readParts(c, g, sub);
+      if (n < 0) return false;
+      for (int j = 1; j <= n; ++j) {
+        const uint16_t cc = sub[j].glyph();
+        const TPOINT off = offsetOf(sub[j]);
+        if (!append(KEPTRAWOUTLINE(cc, readRaw), at.x + off.x, at.y + off.y, out)) return false;
+      }
+    }
+  } else {
+    thread_local TRawOutline own;
+    readRaw(g, own);
+    if (!append(own, dx, dy, out)) return false;
+  }
+  const auto P = static_cast<uint32_t>(out.points.size());
+  // the metrics and metric lines as opening sets them, before the move: a component's metrics
+  // when the composite uses them (as they are before the component itself is opened)
+  THMETRIC metrics = HMTX[entry];
+  int32_t f = rec.xMin();
+  for (int k = 1; k <= comps; ++k) {
+    if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) != NODESUNIT::USE_MY_METRICS) continue;
+    const uint16_t c = parts[k].glyph();
+    if (c >= MAXGLYPHS) continue;
+    metrics = HMTX[c + 1];
+    f = GLYPHDATA[c].xMin();
+  }
+  const int16_t originX = zelk::wrap16(f - metrics.lsb());
+  const int16_t advanceX = zelk::wrap16(int32_t(originX) + metrics.advance());
+  const NODESUNIT::TBOUND bounds{zelk::wrap16(out.box.Bottom), zelk::wrap16(out.box.Top),
+                                 zelk::wrap16(out.box.Right), zelk::wrap16(out.box.Left)};
+  // the type 1 entry: per contour its point count and flag bytes, then every position
+  thread_local std::vector<uint8_t> b;
+  b.resize(out.head.size() + 8 * size_t(P));
+  std::memcpy(b.data(), out.head.data(), out.head.size());
+  uint8_t* at = b.data() + out.head.size();
+  for (const TPOINT& q : out.points) {
+    zelk::putLE32(at, static_cast<uint32_t>(q.x));
+    zelk::putLE32(at + 4, static_cast<uint32_t>(q.y));
+    at += 8;
+  }
+  // what CLOSEGLYPH does with the moved outline, in the same order; an entry that cannot take
+  // its new length is left to the way through the outline record, which says so
+  FORGETKEPTOUTLINE(g);
+  uint8_t storedType = 0;
+  UNISTORE::USSELECT(entry);
+  UNISTORE::USREAD(&storedType, 1);
+  const auto length = static_cast<uint32_t>(1 + b.size());
+  UNISTORE::USSELECT(entry);
+  try {
+    UNISTORE::USRESIZE(length);
+  } catch (const std::exception&) {
+    return false;  // the entry is left as it was
+  }
+  // what opening left in the records and metrics of the glyph and its composite components
+  HMTX[entry] = metrics;
+  if (comps > 0) rec.setDecodedMark(-1);
+  for (const auto& [c, sub] : inner) openedComposite(c, sub, GLYPHDATA[c].components());
+  rec.setInstructionLength(0);
+  rec.setBox(bounds);
+  const int16_t lsb = zelk::wrap16(bounds.xMin - originX);
+  const uint16_t advance = zelk::wrapu16(advanceX - originX);
+  HMTX[entry].setLsb(lsb);
+  if (g != 1) MONOSPACE = advance;
+  HMTX[entry].setAdvance(advance);
+  UNISTORE::USSELECT(entry);
+  const uint8_t type = ENTRY_TRUETYPE;
+  UNISTORE::USWRITE(&type, 1);
+  UNISTORE::USFORWARD(0);
+  UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
+  rec.setComponents(0);
+  rec.setPoints(static_cast<uint16_t>(P));
+  rec.setNumberOfContours(static_cast<int16_t>(out.contours));
+  rec.setStoreLength(UNISTORE::USLENGTH());
+  return true;
+}
+
+}  // namespace TTHMOD
