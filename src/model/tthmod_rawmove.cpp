@@ -241,8 +241,8 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   } catch (const std::exception&) {
     return false;  // the entry is left as it was
   }
-  // what opening left in the records and metrics of the glyph and its composite components
-  HMTX[entry] = metrics;
+  // what opening left in the records of the glyph and of its composite components, and in their
+  // metrics (the glyph's own are set below)
   if (comps > 0) rec.setDecodedMark(-1);
   for (const auto& [c, sub] : inner) openedComposite(c, sub, GLYPHDATA[c].components());
   rec.setInstructionLength(0);
