@@ -865,7 +865,6 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   rec.setStoreLength(UNISTORE::USLENGTH());
 }
 
-
 bool RAWPOINTS(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& flags,
                std::vector<TPOINT>& points) {
   return readRawPoints(part, size, n, P, flags, points);
