@@ -26,26 +26,43 @@ using NODESUNIT::TPOINT;
 
 namespace {
 
-// Reads glyph c (0-based) as opening it gives its contours (see TRawOutline). Contours that
-// begin on the curve open as nodes that store back as the same points in turn (flag 1 on the
-// curve, 0 off it); with two on-curve points or more, a contour is not removed as too small
-// when stored. Usable only when c is a simple glyph held raw whose contours all are such.
+// Reads glyph c (0-based) as opening it gives its contours (see TRawOutline). Usable only when
+// c is a simple glyph held raw, or an empty glyph.
+//
+// A contour opens as nodes that store back as the same points in turn (flag 1 on the curve, 0
+// off it), wherever it begins: one node per on-curve point, one per two off-curve points in a
+// row (the last point and the first count as in a row) and the node that closes it; a contour
+// that begins off the curve opens with that point as the control of its first node, which
+// storing writes first again. Storing drops a contour of two nodes or fewer; the bounds, worked
+// out before that, take in its box still. A contour's box is that of its points: the nodes
+// between two off-curve points lie between them, and the bounds leave them out except a first
+// node, which lies between the last point and the first.
 void readRaw(uint16_t c, TRawOutline& out) {
   out.head.clear();
   out.points.clear();
   out.boxes.clear();
+  out.kept = 0;
   out.room = 0;
   out.usable = false;
   if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS) return;
   const TGLYPHDATA& rec = GLYPHDATA[c];
   const auto entry = static_cast<uint16_t>(c + 1);
   const int n = rec.numberOfContours();
-  if (rec.components() != 0 || n < 1 || n > MAXDECODECONTOURS) return;
+  if (rec.components() != 0 || n < 0 || n > MAXDECODECONTOURS) return;
   // the raw entry as opening reads it (GETALLGLYPHS): its type, its instructions, then the part
   // with the end points, flags and coordinates
   UNISTORE::USSELECT(entry);
   const uint32_t len = UNISTORE::USLENGTH();
   const uint32_t L = rec.instructionLength();
+  if (n == 0) {
+    // an empty glyph as reading a font and storing an empty outline leave it: its type alone,
+    // which opens as no contours
+    uint8_t type = 0;
+    if (len != 1 || L != 0) return;
+    UNISTORE::USREAD(&type, 1);
+    out.usable = type == ENTRY_TRUETYPE;
+    return;
+  }
   if (len == 0 || 1u + L > len) return;
   thread_local std::string scratch;
   const std::string_view whole = UNISTORE::STORE().entryView(entry, scratch);
@@ -55,32 +72,32 @@ void readRaw(uint16_t c, TRawOutline& out) {
   thread_local std::vector<uint8_t> rawFlags;
   thread_local std::vector<TPOINT> rawPoints;
   if (!RAWPOINTS(part, whole.size() - (1u + L), n, P, rawFlags, rawPoints)) return;
+  out.head.resize(2 * size_t(n) + P);
+  out.points.resize(P);
+  uint8_t* w = out.head.data();
+  TPOINT* to = out.points.data();
   uint32_t first = 0;
   for (int k = 0; k < n; ++k) {
     const uint32_t e = zelk::getBE16(part + 2 * k);
-    if (!(rawFlags[first] & 1)) return;
-    uint32_t on = 0;
-    for (uint32_t i = first; i <= e; ++i) on += rawFlags[i] & 1;
-    if (on < 2) return;
-    first = e + 1;
-  }
-  out.head.resize(2 * size_t(n) + P);
-  uint8_t* w = out.head.data();
-  first = 0;
-  for (int k = 0; k < n; ++k) {
-    const uint32_t e = zelk::getBE16(part + 2 * k);
-    zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
-    w += 2;
+    uint32_t nodes = 1;
     NODESUNIT::TRECT box = NODESUNIT::BOUNDSTART(rawPoints[first]);
-    for (uint32_t i = first; i <= e; ++i) {
-      *w++ = rawFlags[i] & 1;
+    for (uint32_t i = first, before = e; i <= e; before = i++) {
+      nodes += (rawFlags[i] & 1) ? 1 : (~rawFlags[before] & 1);
       const TPOINT& q = rawPoints[i];
       box = {std::min(box.Left, q.x), std::min(box.Top, q.y), std::max(box.Right, q.x), std::max(box.Bottom, q.y)};
     }
     out.boxes.push_back(box);
+    if (nodes > 2) {
+      zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
+      w += 2;
+      for (uint32_t i = first; i <= e; ++i) *w++ = rawFlags[i] & 1;
+      to = std::copy(rawPoints.begin() + first, rawPoints.begin() + e + 1, to);
+      ++out.kept;
+    }
     first = e + 1;
   }
-  out.points.assign(rawPoints.begin(), rawPoints.begin() + P);
+  out.head.resize(size_t(w - out.head.data()));
+  out.points.resize(size_t(to - out.points.data()));
   // at most two slots per point and two per contour
   out.room = 2 * size_t(P) + 2 * size_t(n);
   out.usable = true;
@@ -91,8 +108,9 @@ struct TRawMove {
   std::vector<uint8_t> head;
   std::vector<TPOINT> points;
   NODESUNIT::TRECT box{};  // the contours' boxes joined as BOUNDS_GLYPHN joins them
-  int contours = 0;
-  size_t room = 1;  // the slots the outline record would take at most
+  int contours = 0;  // the contours opened
+  int kept = 0;      // those storing keeps
+  size_t room = 1;   // the slots the outline record would take at most
 };
 
 // Appends r moved by (dx, dy); false when the outline record would not hold the result.
@@ -100,6 +118,7 @@ bool append(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
   if (!r.usable) return false;
   out.room += r.room;
   out.contours += int(r.boxes.size());
+  out.kept += r.kept;
   if (out.contours > NODESUNIT::MAXCONTOURS || out.room >= size_t(MAXPOINTS)) return false;
   out.head.insert(out.head.end(), r.head.begin(), r.head.end());
   const size_t at = out.points.size();
@@ -112,10 +131,9 @@ bool append(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
 }
 
 // The component records of composite c (0-based) as opening it reads them, into parts[1..];
-// their count, or -1 when opening would not read them all or one of them is scaled or is the
-// glyph `self`.
+// their count, or -1 when opening would not read them all or one of them is scaled or is c.
 using TParts = std::array<NODESUNIT::TCOMP, NODESUNIT::MAXCOMPONENTS + 1>;
-int readParts(uint16_t c, uint16_t self, TParts& parts) {
+int readParts(uint16_t c, TParts& parts) {
   if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS) return -1;
   const TGLYPHDATA& rec = GLYPHDATA[c];
   const auto entry = static_cast<uint16_t>(c + 1);
@@ -133,7 +151,7 @@ int readParts(uint16_t c, uint16_t self, TParts& parts) {
       NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
   for (int k = 1; k <= n; ++k) {
     std::memcpy(parts[k].raw.data(), whole.data() + 1 + L + 18 * (k - 1), 18);
-    if ((parts[k].flags() & SCALED) || parts[k].glyph() == self || parts[k].glyph() == c) return -1;
+    if ((parts[k].flags() & SCALED) || parts[k].glyph() == c) return -1;
   }
   return n;
 }
@@ -145,14 +163,51 @@ TPOINT offsetOf(const NODESUNIT::TCOMP& comp) {
   return {comp.arg1(), comp.arg2()};
 }
 
-// What opening composite c (0-based) sets in its record and metrics: the mark of a record read,
-// the metrics of a component that lends them.
-void openedComposite(uint16_t c, const TParts& parts, int n) {
-  GLYPHDATA[c].setDecodedMark(-1);
+// A composite opened on the way, and the component whose metrics it takes (-1: none).
+struct TOpened {
+  uint16_t glyph;
+  int32_t metricsFrom;
+};
+
+// The component that lends composite metrics, of those in parts[1..n]: the last one flagged.
+int32_t metricsFrom(const TParts& parts, int n) {
+  int32_t from = -1;
+  for (int k = 1; k <= n; ++k)
+    if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) == NODESUNIT::USE_MY_METRICS && parts[k].glyph() < MAXGLYPHS)
+      from = parts[k].glyph();
+  return from;
+}
+
+// The component records of the composites being composed, one level each.
+thread_local std::array<TParts, MAXCOMPOSEDEPTH + 1> levelParts;
+
+// Appends the outline of the composite whose n components are in levelParts[depth], placed at
+// `at`, as composing it builds it: each component's outline placed by its offset, a composite
+// component composed in turn (and noted in opened, in the order opening goes). active holds the
+// composites being composed. False when composing would fail (a cycle, too deep) or would take
+// a glyph a move in the store does not read.
+bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active, std::vector<TOpened>& opened,
+                     TRawMove& out) {
+  const TParts& parts = levelParts[size_t(depth)];
   for (int k = 1; k <= n; ++k) {
-    if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) != NODESUNIT::USE_MY_METRICS) continue;
-    if (parts[k].glyph() < MAXGLYPHS) HMTX[c + 1] = HMTX[parts[k].glyph() + 1];
+    const uint16_t c = parts[k].glyph();
+    const TPOINT to{at.x + offsetOf(parts[k]).x, at.y + offsetOf(parts[k]).y};
+    if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
+      if (!append(KEPTRAWOUTLINE(c, readRaw), to.x, to.y, out)) return false;
+      continue;
+    }
+    if (active.size() >= size_t(MAXCOMPOSEDEPTH) || std::find(active.begin(), active.end(), c) != active.end())
+      return false;
+    TParts& sub = levelParts[size_t(depth) + 1];
+    const int m = readParts(c, sub);
+    if (m < 0) return false;
+    opened.push_back({c, metricsFrom(sub, m)});
+    active.push_back(c);
+    const bool ok = appendComposite(depth + 1, m, to, active, opened, out);
+    active.pop_back();
+    if (!ok) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -169,34 +224,21 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   out.points.clear();
   out.box = {};
   out.contours = 0;
+  out.kept = 0;
   out.room = 1;
   // A composite opens as its components' outlines placed by their offsets (no scale), which
   // opening takes from the components' own entries until they are stored: in a run of moves,
-  // after every composite made of them. A component may itself be a composite of simple glyphs
-  // (a deeper one is not held raw: readRaw takes only simple glyphs).
+  // after every composite made of them.
   const int comps = rec.components();
-  thread_local TParts parts;
-  thread_local std::vector<std::pair<uint16_t, TParts>> inner;  // the composite components opened
-  inner.clear();
+  const TParts& parts = levelParts[0];
+  thread_local std::vector<uint16_t> active;
+  thread_local std::vector<TOpened> opened;  // the composite components opened
+  active.clear();
+  opened.clear();
   if (comps > 0) {
-    if (readParts(g, g, parts) != comps) return false;
-    for (int k = 1; k <= comps; ++k) {
-      const uint16_t c = parts[k].glyph();
-      const TPOINT at{offsetOf(parts[k]).x + dx, offsetOf(parts[k]).y + dy};
-      if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
-        if (!append(KEPTRAWOUTLINE(c, readRaw), at.x, at.y, out)) return false;
-        continue;
-      }
-      inner.emplace_back(c, TParts{});
-      TParts& sub = inner.back().second;
-      const int n = readParts(c, g, sub);
-      if (n < 0) return false;
-      for (int j = 1; j <= n; ++j) {
-        const uint16_t cc = sub[j].glyph();
-        const TPOINT off = offsetOf(sub[j]);
-        if (!append(KEPTRAWOUTLINE(cc, readRaw), at.x + off.x, at.y + off.y, out)) return false;
-      }
-    }
+    if (readParts(g, levelParts[0]) != comps) return false;
+    active.push_back(g);
+    if (!appendComposite(0, comps, {dx, dy}, active, opened, out)) return false;
   } else {
     thread_local TRawOutline own;
     readRaw(g, own);
@@ -221,7 +263,7 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   // the type 1 entry: per contour its point count and flag bytes, then every position
   thread_local std::vector<uint8_t> b;
   b.resize(out.head.size() + 8 * size_t(P));
-  std::memcpy(b.data(), out.head.data(), out.head.size());
+  if (!out.head.empty()) std::memcpy(b.data(), out.head.data(), out.head.size());
   uint8_t* at = b.data() + out.head.size();
   for (const TPOINT& q : out.points) {
     zelk::putLE32(at, static_cast<uint32_t>(q.x));
@@ -242,9 +284,12 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
     return false;  // the entry is left as it was
   }
   // what opening left in the records of the glyph and of its composite components, and in their
-  // metrics (the glyph's own are set below)
-  if (comps > 0) rec.setDecodedMark(-1);
-  for (const auto& [c, sub] : inner) openedComposite(c, sub, GLYPHDATA[c].components());
+  // metrics (the glyph's own are set below); an entry not held raw is marked as read
+  if (comps > 0 || rec.numberOfContours() == 0) rec.setDecodedMark(-1);
+  for (const TOpened& o : opened) {
+    GLYPHDATA[o.glyph].setDecodedMark(-1);
+    if (o.metricsFrom >= 0) HMTX[o.glyph + 1] = HMTX[o.metricsFrom + 1];
+  }
   rec.setInstructionLength(0);
   rec.setBox(bounds);
   const int16_t lsb = zelk::wrap16(bounds.xMin - originX);
@@ -259,7 +304,7 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
   rec.setComponents(0);
   rec.setPoints(static_cast<uint16_t>(P));
-  rec.setNumberOfContours(static_cast<int16_t>(out.contours));
+  rec.setNumberOfContours(static_cast<int16_t>(out.kept));
   rec.setStoreLength(UNISTORE::USLENGTH());
   return true;
 }

@@ -10,9 +10,8 @@ namespace TTHMOD {
 // Moves glyph g (0-based) by (dx, dy) in the store without decoding it into an outline record:
 // its entry becomes the type 1 entry that opening it, moving the outline and storing it
 // (CLOSEGLYPH) leave, with the same records, metrics and store calls. Taken only where that is
-// plain: a simple glyph held raw whose contours each begin on the curve and hold two on-curve
-// points or more (so that storing removes none of them), or a composite whose components are
-// placed by offsets alone and are such glyphs or composites of them; in a font whose outlines
+// plain: a simple glyph held raw, an empty glyph, or a composite whose components are placed by
+// offsets alone (no scale) and are such glyphs or composites of them; in a font whose outlines
 // are quadratic, without sbix pictures or a master for the glyph. False, with nothing changed,
 // where it is not taken.
 bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy);

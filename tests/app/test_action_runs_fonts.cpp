@@ -376,15 +376,20 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
     const char* font;
     int16_t dx, dy;
     int least;  // the glyphs moved in the store at least
+    int every;  // the glyphs run: every one whose number this divides
   } cases[] = {
-      {"DejaVuSans.ttf", 10, 0, 5000},
-      {"DejaVuSans.ttf", 32767, -32768, 5000},  // positions beyond 16 bits
-      {"quad-tricky.ttf", -3, 7, 1},             // contours that begin off the curve, dots
-      {"marks-fixture.ttf", 0, 0, 1},
-      {"LiberationSans-Regular.ttf", 5, -5, 1000},
+      {"DejaVuSans.ttf", 10, 0, 6000, 1},
+      {"DejaVuSans.ttf", 32767, -32768, 6000, 1},  // positions beyond 16 bits
+      // composites whose components do not run: opening them sets what their own run would
+      {"DejaVuSans.ttf", -1, 2, 2000, 3},
+      {"quad-tricky.ttf", -3, 7, 1, 1},              // contours that begin off the curve
+      {"marks-fixture.ttf", 0, 0, 1, 1},
+      {"fixtures/short-contours.ttf", 4, -9, 9, 1},  // contours storing drops, an empty glyph
+      {"LiberationSans-Regular.ttf", 5, -5, 2000, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.dx) + " " + std::to_string(c.dy));
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.dx) + " " + std::to_string(c.dy) + " every " +
+                 std::to_string(c.every));
     RunState got[2];
     int taken = 0;
     for (const int k : {0, 1}) {
@@ -392,15 +397,18 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
       if (HasFatalFailure()) return;
       const TTHMOD::ComponentOutlines keep;
       std::vector<int32_t> all;
-      for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n) all.push_back(n);
+      for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n)
+        if (n % c.every == 0) all.push_back(n);
       const std::vector<int32_t> order = ZELK3::ACTIONORDER(all);
       // Working out the order reads the composites as opening them does; what opening sets is
-      // taken back, so that each glyph's own opening sets it: the mark of a composite's record,
-      // and the metrics of the component it takes them from.
+      // taken back, so that each glyph's own opening sets it: the mark of a record not held raw
+      // (a composite's, an empty glyph's), and the metrics of the component a composite takes
+      // them from.
       for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
-        if (TTHMOD::GLYPHDATA[g].components() == 0) continue;
-        TTHMOD::GLYPHDATA[g].setDecodedMark(0);
-        TTHMOD::HMTX[g + 1].setAdvance(uint16_t(g % 50));
+        TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[g];
+        if (rec.components() == 0 && rec.numberOfContours() != 0) continue;
+        rec.setDecodedMark(0);
+        if (rec.components() != 0) TTHMOD::HMTX[g + 1].setAdvance(uint16_t(g % 50));
       }
       for (const int32_t n : order) {
         const auto g = uint16_t(n - 1);
@@ -418,6 +426,7 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
       got[k] = RunState::now(true);
     }
     EXPECT_GE(taken, c.least);
+    std::printf("TAKEN %d\n", taken);
     ASSERT_EQ(got[0].store.size(), got[1].store.size());
     int differing = 0;
     for (size_t g = 0; g < got[0].store.size(); ++g)

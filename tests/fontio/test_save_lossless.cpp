@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("mac-roman.ttf"),
                                            fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf"),
-                                           fixture("other-names.ttf"), fixture("variant-names.otf")),
+                                           fixture("other-names.ttf"), fixture("variant-names.otf"),
+                                           fixture("short-contours.ttf")),
                          testName);
 
 // The project's own test fonts through the glyph data file (the direct saves are checked by the
