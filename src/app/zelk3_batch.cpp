@@ -269,6 +269,7 @@ namespace {
 struct TORDERGRAPH {
   std::vector<uint32_t> firstAfter, after, before;
   bool duplicates = false;
+  bool closed = true;  // every component of the glyphs is among them
 };
 
 TORDERGRAPH orderGraph(const std::vector<int32_t>& glyphs) {
@@ -304,6 +305,7 @@ TORDERGRAPH orderGraph(const std::vector<int32_t>& glyphs) {
     graph.firstAfter[i] = uint32_t(graph.after.size());
     for (const NODESUNIT::TCOMP& comp : TTHMOD::GLYPHCOMPONENTS(glyphs[i] - 1)) {
       const uint32_t j = placeOf(size_t(comp.glyph()) + 1);
+      if (j == NONE) graph.closed = false;
       if (j == NONE || j == i) continue;
       graph.after.push_back(j);
       ++graph.before[j];
@@ -349,10 +351,13 @@ std::vector<int32_t> composedFirst(const std::vector<int32_t>& glyphs, const TOR
   return order;
 }
 
-// Another order with every composite before its components, which walks the glyph store forward:
-// passes over the places in turn, each taking every glyph whose composites are all taken; the
-// glyph at place end comes last. Empty when there is no such order (components that refer to each
-// other, or components of that glyph among the glyphs).
+// Another order with every composite before its components, which walks the glyph store: passes
+// over the places in turn, each taking every glyph whose composites are all taken; the glyph at
+// place end comes last. Empty when there is no such order (components that refer to each other,
+// or components of that glyph among the glyphs). When every component of the glyphs is among them,
+// the passes go backwards: composites mostly follow their components in a font, so that one pass
+// takes nearly all. Otherwise they go forwards, which keeps a composite after a glyph listed
+// before it that it is made of through a composite not listed, as in the order above.
 std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph, size_t end) {
   const size_t n = glyphs.size();
   if (end >= n || graph.firstAfter[end] != graph.firstAfter[end + 1]) return {};
@@ -365,7 +370,8 @@ std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDER
   };
   // the first pass goes over every place; the next ones over the places passed before, in turn
   std::vector<uint32_t> waiting;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = graph.closed ? n - 1 - k : k;
     if (i == end) continue;
     if (before[i] != 0) waiting.push_back(uint32_t(i));
     else take(i);

@@ -338,6 +338,7 @@ TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
       {"quad-tricky.ttf", "move 10 0\n", 0, -1},                            // composites of composites
       {"quad-tricky.ttf", "move 10 0\nMove $10 -0x3\n", 3, -1},
       {"DejaVuSans.ttf", "move 10 0\n", 0, 700},                            // many composites
+      {"DejaVuSans.ttf", "move -2 5\n", 0, -1},                             // the whole font
       {"quad-tricky.ttf", "# shifted\nMOVE -3 [xmin/2]\nmove 0 7\n", 2, 9},  // a part, with variables
       {"quad-tricky.ttf", "move 10 0\nmove nosuchvalue 0\n", 0, -1},       // fails on the first glyph
       {"cubic-tricky.otf", "move 10 -4\n", 0, -1},                          // cubic outlines with hints
