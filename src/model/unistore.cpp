@@ -432,10 +432,22 @@ bool TStore::resize(uint32_t newLength) {
   if (n == l) return true;
   // The gap moves to the entry's end and takes up the change, widened first when the entry grows
   // by more than the gap holds.
-  if (n > l && gapLen_ < n - l) widenGap(s + l, n - l);
+  const bool widens = n > l && gapLen_ < n - l;
+  // A gap that lay after the entry, in memory, then goes before it, the entry's bytes moving to
+  // its far end: resizing entries one after another towards the start of the store moves each
+  // entry's own bytes once, not those of the entry resized before.
+  const bool before = l > 0 && gapLen_ > 0 && gapAt_ >= s + l && e + gapLen_ <= b && (!widens || e + (n - l) <= b);
+  if (widens) widenGap(s + l, n - l);
   else moveGap(s + l);
-  gapAt_ = s + n;
-  gapLen_ = gapLen_ + l - n;
+  if (before) {
+    const uint64_t gap = gapLen_ + l - n;
+    placeMove(s, s + gap, std::min(l, n));
+    gapAt_ = s;
+    gapLen_ = gap;
+  } else {
+    gapAt_ = s + n;
+    gapLen_ = gapLen_ + l - n;
+  }
   if (n > l && s + n > b) {
     // grown bytes beyond the boundary read as zero
     static const uint8_t zeros[BLOCKSIZE] = {};

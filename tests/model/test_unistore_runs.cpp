@@ -182,13 +182,17 @@ namespace {
 
 // A pass of growing resizes from the first entry to the last, with most of the store in the
 // overflow file, writes to the file a few times the store's size in all, not the file once per
-// entry; every entry keeps its bytes.
+// entry; every entry keeps its bytes, in passes from the last entry to the first as well.
 TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
-  struct Case { const char* name; uint32_t boundary; int entries; int length; int growth; };
+  struct Case { const char* name; uint32_t boundary; int entries; int length; int growth; bool backwards; };
   const Case cases[] = {
-      {"most of the store in the file", 1000, 400, 50, 10},
-      {"store crossing the boundary during the pass", 18000, 400, 40, 20},
-      {"entries longer than the boundary", 100, 100, 300, 150},
+      {"most of the store in the file", 1000, 400, 50, 10, false},
+      {"store crossing the boundary during the pass", 18000, 400, 40, 20, false},
+      {"entries longer than the boundary", 100, 100, 300, 150, false},
+      {"backwards, most of the store in the file", 1000, 400, 50, 10, true},
+      {"backwards, crossing the boundary", 18000, 400, 40, 20, true},
+      {"backwards, in memory, growing", 1 << 20, 400, 40, 90, true},
+      {"backwards, in memory, shrinking", 1 << 20, 400, 40, -30, true},
   };
   for (const Case& c : cases) {
     UNISTORE::USSETBOUNDARY(c.boundary);
@@ -202,18 +206,20 @@ TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
       UNISTORE::USENDNEW();
     }
     const uint64_t before = UNISTORE::STORE().overflowBytesWritten();
-    for (int i = 0; i < c.entries; ++i) {
+    for (int k = 0; k < c.entries; ++k) {
+      const int i = c.backwards ? c.entries - 1 - k : k;
       const auto e = static_cast<uint16_t>(i + 1);
       std::string& m = model[i];
-      m += randomBytes(rng, static_cast<size_t>(c.growth));
+      if (c.growth >= 0) m += randomBytes(rng, static_cast<size_t>(c.growth));
+      else m.resize(m.size() - static_cast<size_t>(-c.growth));
       UNISTORE::USSELECT(e);
       ASSERT_TRUE(UNISTORE::USRESIZE(static_cast<uint32_t>(m.size())));
       UNISTORE::USSELECT(e);
       UNISTORE::USWRITE(m.data(), static_cast<uint32_t>(m.size()));
     }
-    const uint64_t size = uint64_t(c.entries) * (c.length + c.growth);
+    const uint64_t size = uint64_t(c.entries) * uint64_t(c.length + std::max(c.growth, 0));
     EXPECT_LE(UNISTORE::STORE().overflowBytesWritten() - before, 4 * size) << c.name;
-    checkAll(model, c.boundary, true, true, c.name);
+    checkAll(model, c.boundary, size > c.boundary, true, c.name);
   }
   UNISTORE::USSETBOUNDARY(0);
 }
