@@ -163,7 +163,8 @@ TPOINT offsetOf(const NODESUNIT::TCOMP& comp) {
   return {comp.arg1(), comp.arg2()};
 }
 
-// A composite opened on the way, and the component whose metrics it takes (-1: none).
+// A glyph opened on the way whose record opening marks as read (a composite, an empty glyph),
+// and the component whose metrics it takes (-1: none).
 struct TOpened {
   uint16_t glyph;
   int32_t metricsFrom;
@@ -183,9 +184,9 @@ thread_local std::array<TParts, MAXCOMPOSEDEPTH + 1> levelParts;
 
 // Appends the outline of the composite whose n components are in levelParts[depth], placed at
 // `at`, as composing it builds it: each component's outline placed by its offset, a composite
-// component composed in turn (and noted in opened, in the order opening goes). active holds the
-// composites being composed. False when composing would fail (a cycle, too deep) or would take
-// a glyph a move in the store does not read.
+// component composed in turn (noted in opened, in the order opening goes, as an empty one is).
+// active holds the composites being composed. False when composing would fail (a cycle, too
+// deep) or would take a glyph a move in the store does not read.
 bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active, std::vector<TOpened>& opened,
                      TRawMove& out) {
   const TParts& parts = levelParts[size_t(depth)];
@@ -194,6 +195,7 @@ bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active,
     const TPOINT to{at.x + offsetOf(parts[k]).x, at.y + offsetOf(parts[k]).y};
     if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
       if (!append(KEPTRAWOUTLINE(c, readRaw), to.x, to.y, out)) return false;
+      if (c < MAXGLYPHS && GLYPHDATA[c].numberOfContours() == 0) opened.push_back({c, -1});  // not held raw
       continue;
     }
     if (active.size() >= size_t(MAXCOMPOSEDEPTH) || std::find(active.begin(), active.end(), c) != active.end())
@@ -232,7 +234,7 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const int comps = rec.components();
   const TParts& parts = levelParts[0];
   thread_local std::vector<uint16_t> active;
-  thread_local std::vector<TOpened> opened;  // the composite components opened
+  thread_local std::vector<TOpened> opened;  // the components opening marks
   active.clear();
   opened.clear();
   if (comps > 0) {

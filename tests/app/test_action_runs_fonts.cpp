@@ -386,6 +386,8 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
       {"quad-tricky.ttf", -3, 7, 1, 1},              // contours that begin off the curve
       {"marks-fixture.ttf", 0, 0, 1, 1},
       {"fixtures/short-contours.ttf", 4, -9, 9, 1},  // contours storing drops, an empty glyph
+      {"fixtures/short-contours.ttf", 1, 1, 1, 9},   // a composite of glyphs that do not run
+      {"fixtures/short-contours.ttf", 1, 1, 2, 3},   // one made of a glyph moved before it
       {"LiberationSans-Regular.ttf", 5, -5, 2000, 1},
   };
   for (const auto& c : cases) {
@@ -427,7 +429,6 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
       got[k] = RunState::now(true);
     }
     EXPECT_GE(taken, c.least);
-    std::printf("TAKEN %d\n", taken);
     ASSERT_EQ(got[0].store.size(), got[1].store.size());
     int differing = 0;
     for (size_t g = 0; g < got[0].store.size(); ++g)
