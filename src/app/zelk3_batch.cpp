@@ -110,9 +110,10 @@ void prepareRun() {
 // A glyph of a run of plain moves that is neither the run's last nor opened again moved in the
 // store without its outline being opened (TTHMOD::MOVERAWGLYPH), with what its opening, run and
 // storing leave that the glyphs after it do not set again: the glyph's stored validation errors
-// cleared, the font marked as edited, the map asked to repaint. False (nothing done) when the
-// glyph takes the way through the outline record.
-bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel) {
+// cleared, the font marked as edited. The editor's validation record is cleared when clearThis
+// says so (only an opened glyph sets it again), and the map asked to repaint once the run ends
+// (see DOGLOBAL). False (nothing done) when the glyph takes the way through the outline record.
+bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel, bool clearThis) {
   int32_t dx = 0, dy = 0;
   for (const NODESUNIT::TPOINT& m : plan.moves) {
     dx += int16_t(m.x);
@@ -124,8 +125,8 @@ bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel) {
   ZELK3H::VARSEL = varsel;
   FONTEDITED = true;
   prepareRun();
-  VALIDATE::CLEARERROR(n);
-  if (CMAPON) ZELK3SEAMS::REPAINTMAP();
+  if (VALIDATE::HASRECORDS()) VALIDATE::FONTERRORS(n) = VALIDATE::TGlyphErrorRecord{};
+  if (clearThis) VALIDATE::CLEARTHISERROR();
   return true;
 }
 
@@ -355,9 +356,10 @@ std::vector<int32_t> composedFirst(const std::vector<int32_t>& glyphs, const TOR
 // over the places in turn, each taking every glyph whose composites are all taken; the glyph at
 // place end comes last. Empty when there is no such order (components that refer to each other,
 // or components of that glyph among the glyphs). When every component of the glyphs is among them,
-// the passes go backwards: composites mostly follow their components in a font, so that one pass
-// takes nearly all. Otherwise they go forwards, which keeps a composite after a glyph listed
-// before it that it is made of through a composite not listed, as in the order above.
+// the first pass goes backwards (composites mostly follow their components in a font, so that it
+// takes nearly all) and each next one the other way, from where the one before ended. Otherwise
+// they all go forwards, which keeps a composite after a glyph listed before it that it is made of
+// through a composite not listed, as in the order above.
 std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDERGRAPH& graph, size_t end) {
   const size_t n = glyphs.size();
   if (end >= n || graph.firstAfter[end] != graph.firstAfter[end + 1]) return {};
@@ -378,6 +380,7 @@ std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDER
   }
   for (size_t passed = waiting.size() + 1; waiting.size() < passed;) {
     passed = waiting.size();
+    if (graph.closed) std::reverse(waiting.begin(), waiting.end());
     size_t kept = 0;
     for (size_t k = 0; k < passed; ++k) {
       if (before[waiting[k]] != 0) waiting[kept++] = waiting[k];
@@ -440,6 +443,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   bool multiple = first != last;  // an action run over more than one glyph
   std::string failure;  // message of a failed action run
   int32_t lastOpened = GGG;
+  bool movedAny = false;    // a glyph moved in the store (movedInStore)
+  bool thisCleared = false;  // the editor's validation record cleared by such a glyph, none opened since
   RUNLONGJOB(title, [&] {
     CMENUPROG();
     DISPLAYSTATUS(status);
@@ -541,10 +546,12 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         continue;
       }
       // 6.3
-      if (swept && i != last && movedInStore(g, plan, varsel)) {
+      if (swept && i != last && movedInStore(g, plan, varsel, !thisCleared)) {
+        movedAny = thisCleared = true;
         GGG = lastOpened = g;
         continue;
       }
+      thisCleared = false;
       if (moves) OPENBARE = i != last;
       const int32_t before = GGG;
       LASTGLYPH = start;
@@ -623,6 +630,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     }
     done = true;
   });
+  if (movedAny && CMAPON) ZELK3SEAMS::REPAINTMAP();
   // the conversions cannot fail: the menus take their state once, from the steps below
   const TMENUHOLD menuHold(op == 0 || op == 1);
   // 7., 8.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,14 +81,18 @@ void readRaw(uint16_t c, TRawOutline& out) {
   uint32_t first = 0;
   for (int k = 0; k < n; ++k) {
     const uint32_t e = zelk::getBE16(part + 2 * k);
-    uint32_t nodes = 1;
-    NODESUNIT::TRECT box = NODESUNIT::BOUNDSTART(rawPoints[first]);
-    for (uint32_t i = first, before = e; i <= e; before = i++) {
-      nodes += (rawFlags[i] & 1) ? 1 : (~rawFlags[before] & 1);
-      const TPOINT& q = rawPoints[i];
-      box = {std::min(box.Left, q.x), std::min(box.Top, q.y), std::max(box.Right, q.x), std::max(box.Bottom, q.y)};
+    const uint8_t* f = rawFlags.data();
+    uint32_t nodes = 1 + (f[first] & 1u) + (~(f[first] | f[e]) & 1u);
+    for (uint32_t i = first + 1; i <= e; ++i) nodes += (f[i] & 1u) + (~(f[i] | f[i - 1]) & 1u);
+    const TPOINT* q = rawPoints.data();
+    int32_t left = q[first].x, right = left, top = q[first].y, bottom = top;
+    for (uint32_t i = first + 1; i <= e; ++i) {
+      left = std::min(left, q[i].x);
+      right = std::max(right, q[i].x);
+      top = std::min(top, q[i].y);
+      bottom = std::max(bottom, q[i].y);
     }
-    out.boxes.push_back(box);
+    out.boxes.push_back({left, top, right, bottom});
     if (nodes > 2) {
       zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
       w += 2;
@@ -262,23 +268,28 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const int16_t advanceX = zelk::wrap16(int32_t(originX) + metrics.advance());
   const NODESUNIT::TBOUND bounds{zelk::wrap16(out.box.Bottom), zelk::wrap16(out.box.Top),
                                  zelk::wrap16(out.box.Right), zelk::wrap16(out.box.Left)};
-  // the type 1 entry: per contour its point count and flag bytes, then every position
-  thread_local std::vector<uint8_t> b;
-  b.resize(out.head.size() + 8 * size_t(P));
-  if (!out.head.empty()) std::memcpy(b.data(), out.head.data(), out.head.size());
-  uint8_t* at = b.data() + out.head.size();
-  for (const TPOINT& q : out.points) {
-    zelk::putLE32(at, static_cast<uint32_t>(q.x));
-    zelk::putLE32(at + 4, static_cast<uint32_t>(q.y));
-    at += 8;
+  // the type 1 entry: per contour its point count and flag bytes, then every position as a pair of
+  // little-endian numbers, the points as they lie in memory on such a machine
+  constexpr bool POINTSAREBYTES = std::endian::native == std::endian::little && sizeof(TPOINT) == 8 &&
+                                  std::has_unique_object_representations_v<TPOINT>;
+  thread_local std::vector<uint8_t> positions;
+  if (!POINTSAREBYTES) {
+    positions.resize(8 * size_t(P));
+    uint8_t* at = positions.data();
+    for (const TPOINT& q : out.points) {
+      zelk::putLE32(at, static_cast<uint32_t>(q.x));
+      zelk::putLE32(at + 4, static_cast<uint32_t>(q.y));
+      at += 8;
+    }
   }
+  const auto* position = POINTSAREBYTES ? reinterpret_cast<const uint8_t*>(out.points.data()) : positions.data();
   // what CLOSEGLYPH does with the moved outline, in the same order; an entry that cannot take
   // its new length is left to the way through the outline record, which says so
   FORGETKEPTOUTLINE(g);
   uint8_t storedType = 0;
   UNISTORE::USSELECT(entry);
   UNISTORE::USREAD(&storedType, 1);
-  const auto length = static_cast<uint32_t>(1 + b.size());
+  const auto length = static_cast<uint32_t>(1 + out.head.size() + 8 * size_t(P));
   UNISTORE::USSELECT(entry);
   try {
     UNISTORE::USRESIZE(length);
@@ -303,7 +314,8 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const uint8_t type = ENTRY_TRUETYPE;
   UNISTORE::USWRITE(&type, 1);
   UNISTORE::USFORWARD(0);
-  UNISTORE::USWRITE(b.data(), static_cast<uint32_t>(b.size()));
+  if (!out.head.empty()) UNISTORE::USWRITE(out.head.data(), static_cast<uint32_t>(out.head.size()));
+  if (P > 0) UNISTORE::USWRITE(position, 8 * P);
   rec.setComponents(0);
   rec.setPoints(static_cast<uint16_t>(P));
   rec.setNumberOfContours(static_cast<int16_t>(out.kept));

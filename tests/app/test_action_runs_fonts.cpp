@@ -24,6 +24,7 @@
 #include "geometry/action_run.h"
 #include "geometry/j_boolean.h"
 #include "geometry/mathev.h"
+#include "geometry/validate.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
 #include "model/ohint.h"
@@ -184,6 +185,7 @@ struct RunState {
   std::vector<TTHMOD::TGLYPHDATA> records;
   std::vector<TTHMOD::THMETRIC> metrics;
   uint16_t monospace = 0;
+  std::vector<uint8_t> errors;  // each glyph's stored validation status, then the editor's
   int32_t glyph = 0, lastGlyph = 0, undoCon = 0, undoPoi = 0, undos = 0, redos = 0, psLast = 0;
   uint16_t rangeFound = 0;
   std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes(), undo = NODESUNIT::newNodes(),
@@ -209,6 +211,8 @@ struct RunState {
       r.metrics.push_back(TTHMOD::HMTX[g + 1]);
     }
     r.monospace = TTHMOD::MONOSPACE;
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) r.errors.push_back(VALIDATE::STATUSOF(uint16_t(g)));
+    r.errors.push_back(VALIDATE::THISERROR.status);
     r.glyph = ZELK3::GGG;
     r.lastGlyph = ZELK3::LASTGLYPH;
     r.undoCon = ZELK3::UNDOCON;
@@ -246,6 +250,7 @@ void expectSame(const RunState& a, const RunState& b) {
       ADD_FAILURE() << "glyph " << g;
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(a.monospace, b.monospace);
+  EXPECT_EQ(a.errors, b.errors);
   EXPECT_EQ(a.glyph, b.glyph);
   EXPECT_EQ(a.lastGlyph, b.lastGlyph);
   EXPECT_EQ(a.undoCon, b.undoCon);
@@ -361,6 +366,10 @@ TEST_F(ActionRunsOnRealFonts, MovesLeaveWhatEveryStepLeaves) {
       ASSERT_TRUE(ZELK3::GETGLYPH(2));
       ZELK3::SAVEUNDO();
       zelktest::clearMessages();
+      // validation findings stored for some glyphs and shown for the current one: a run clears
+      // those of the glyphs it stores
+      for (int g = 0; g < TTHMOD::NUMGLYPHS; g += 3) VALIDATE::FONTERRORS(uint16_t(g)).status = 1;
+      VALIDATE::THISERROR.status = 2;
       DIABASE::ACTIONDATA.LASTACTION = "moves";
       const bool done = ZELK3::DOGLOBAL(12, "Running...");
       got[k] = RunState::now(done);
