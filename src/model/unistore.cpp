@@ -162,7 +162,7 @@ uint32_t USREADFILEPT(std::FILE* f, void* address, uint32_t n) {
 // ---- TStore ------------------------------------------------------------------------------
 
 TStore::TStore(uint32_t boundary)
-    : boundary_(boundary), offsets_(MAXENTRIES + 1), lengths_(MAXENTRIES + 1) {
+    : boundary_(boundary), offsets_(MAXENTRIES + 1), lengths_(MAXENTRIES + 1), fromEnd_(MAXENTRIES + 1) {
   overflowPath_ = overflowIn("unis.tmp");
 }
 
@@ -221,6 +221,7 @@ uint8_t* TStore::clear(const std::string& tag) {
   zelk::zeroFillUntouched(lengths_);
   count_ = 0;
   lastKnown_ = 1;
+  topKnown_ = MAXENTRIES + 1;
   selected_ = 1;
   newOpen_ = 0;
   cursor_ = entryStart_ = end_ = 0;
@@ -237,13 +238,31 @@ bool TStore::getOffsets(uint16_t n) {
   return true;
 }
 
+uint64_t TStore::startOf(uint16_t i) {
+  if (i <= lastKnown_) return offsets_[i];
+  // an entry of a closed store nearer its end: counted back from the end, the entries after it
+  // added up once (an entry still being appended has no end yet)
+  if (!newOpen_ && i <= count_ && (i >= topKnown_ || count_ - i < i - lastKnown_)) {
+    if (i < topKnown_) {
+      uint64_t bytes = topKnown_ <= count_ ? fromEnd_[topKnown_] : 0;
+      for (uint32_t k = std::min<uint32_t>(topKnown_, count_ + 1u) - 1; k >= i; --k) {
+        bytes += lengths_[k];
+        fromEnd_[k] = static_cast<uint32_t>(bytes);
+      }
+      topKnown_ = i;
+    }
+    return end_ - fromEnd_[i];
+  }
+  getOffsets(i);
+  return offsets_[i];
+}
+
 uint64_t TStore::digestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 std::string_view TStore::entryView(uint16_t i, std::string& scratch) {
   if (i < 1 || i > MAXENTRIES || lengths_[i] == 0) return {};
   ensureBuffer();
-  if (i > lastKnown_) getOffsets(i);
-  const uint64_t p = offsets_[i], n = lengths_[i], b = boundary_;
+  const uint64_t p = startOf(i), n = lengths_[i], b = boundary_;
   // in memory in one piece: before the gap, or after it and still below the boundary
   const uint64_t x = p < gapAt_ ? p : p + gapLen_;
   if ((p + n <= gapAt_ || p >= gapAt_) && x + n <= b)
@@ -260,9 +279,9 @@ uint64_t TStore::entryDigest(uint16_t i) {
 }
 
 void TStore::select(uint16_t i) {
-  if (i > lastKnown_) getOffsets(i);
+  const uint64_t start = startOf(i);
   selected_ = i;
-  cursor_ = entryStart_ = offsets_[i];
+  cursor_ = entryStart_ = start;
   STATTHIS = entryStart_;
   STATLENGTH = lengths_[i];
   STATTOP = boundary_;
@@ -335,6 +354,7 @@ bool TStore::startNew() {
   if (newOpen_) endNew();
   if (count_ >= MAXENTRIES) return false;  // the entry table is full
   count_ += 1;
+  topKnown_ = MAXENTRIES + 1;  // the end moves
   selected_ = count_;
   cursor_ = entryStart_ = end_;
   if (lastKnown_ + 1 == count_ || (count_ == 1)) {
@@ -349,6 +369,7 @@ bool TStore::endNew() {
   newOpen_ = 0;
   end_ = cursor_;
   lengths_[count_] = static_cast<uint32_t>(cursor_ - entryStart_);
+  topKnown_ = MAXENTRIES + 1;
   return true;
 }
 
@@ -463,7 +484,10 @@ bool TStore::resize(uint32_t newLength) {
     overflowUsed_ = 1;
     if (s + l <= b || s + n <= b) cursor_ = s;
   }
-  lastKnown_ = selected_;
+  // the starts of the entries after it move: offsets_ knows those up to the entry at most (it
+  // may know fewer, the entry's start having come from fromEnd_), fromEnd_ those after it
+  lastKnown_ = std::min(lastKnown_, selected_);
+  topKnown_ = std::max<uint32_t>(topKnown_, selected_ + 1u);
   end_ = e + n - l;
   lengths_[selected_] = newLength;
   return true;
@@ -484,18 +508,20 @@ int32_t TStore::remove(uint16_t first, uint16_t last) {
   // the first removed place stays selected, the status values those of the last entry removed
   selected_ = first;
   lastKnown_ = static_cast<uint16_t>(std::max(1, first - 1));
+  topKnown_ = MAXENTRIES + 1;
   return 0;
 }
 
 void TStore::setEnd(uint16_t i) {
   if (i > count_) return;
-  if (i > lastKnown_) getOffsets(i);
+  const uint64_t start = startOf(i);
   count_ = i;
-  end_ = static_cast<uint64_t>(offsets_[i]) + lengths_[i];
+  end_ = start + lengths_[i];
   // what lay after the new end is gone: the gap now follows the last entry at the latest
   gapAt_ = std::min(gapAt_, end_);
   for (uint32_t k = static_cast<uint32_t>(i) + 1; k <= MAXENTRIES; ++k) offsets_[k] = lengths_[k] = 0;
   lastKnown_ = 1;
+  topKnown_ = MAXENTRIES + 1;
 }
 
 uint64_t TStore::getMemory(uint32_t& capacity) const {

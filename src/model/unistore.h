@@ -98,6 +98,9 @@ class TStore {
   };
 
   void ensureBuffer();
+  // The start of entry i: from offsets_, or from fromEnd_ for an entry nearer the end than the
+  // entries offsets_ knows.
+  uint64_t startOf(uint16_t i);
   // The open overflow file, opened (and with create, created) on first use; null when absent.
   std::FILE* overflowFile(bool create);
   void closeOverflow() const;
@@ -131,8 +134,13 @@ class TStore {
   // [1..65535], slot 0 stays 0; pages of entries never used are never touched
   zelk::ZeroedArray<uint32_t> offsets_;
   zelk::ZeroedArray<uint32_t> lengths_;
+  // fromEnd_[k]: the bytes from entry k's start to the store's end, known for k from topKnown_
+  // to count_. Resizing an entry leaves them as they are for the entries after it, whose starts
+  // offsets_ no longer knows.
+  zelk::ZeroedArray<uint32_t> fromEnd_;
   uint16_t count_ = 0;
   uint16_t lastKnown_ = 1;
+  uint32_t topKnown_ = MAXENTRIES + 1;
   uint16_t selected_ = 1;
   uint8_t newOpen_ = 0;
   uint64_t entryStart_ = 0;
