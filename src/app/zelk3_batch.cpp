@@ -125,8 +125,8 @@ bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel, b
   ZELK3H::VARSEL = varsel;
   FONTEDITED = true;
   prepareRun();
-  if (VALIDATE::HASRECORDS()) VALIDATE::FONTERRORS(n) = VALIDATE::TGlyphErrorRecord{};
-  if (clearThis) VALIDATE::CLEARTHISERROR();
+  if (clearThis) VALIDATE::CLEARERROR(n);
+  else VALIDATE::clearStoredError(n);
   return true;
 }
 

@@ -678,8 +678,12 @@ void CLEARTHISERROR() {
   errNodesZero = true;
 }
 
-void CLEARERROR(uint16_t glyph) {
+void clearStoredError(uint16_t glyph) {
   if (gStore && glyph < MAXGLYPHRECORDS) (*gStore)[glyph] = TGlyphErrorRecord{};
+}
+
+void CLEARERROR(uint16_t glyph) {
+  clearStoredError(glyph);
   CLEARTHISERROR();
 }
 

@@ -60,6 +60,8 @@ bool CANREPAIR(int32_t kind);
 std::string GETERRORNAME(uint8_t kind);
 int32_t GENERATEDISPLAYERRORS();
 void CLEARTHISERROR();
+// The stored record of one glyph cleared; CLEARERROR clears it and the editor's record.
+void clearStoredError(uint16_t glyph);
 void CLEARERROR(uint16_t glyph);
 void CLEARERRORS();
 void SETVALIDATEOPTIONS();

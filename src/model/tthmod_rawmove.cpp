@@ -96,7 +96,7 @@ void readRaw(uint16_t c, TRawOutline& out) {
     if (nodes > 2) {
       zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
       w += 2;
-      for (uint32_t i = first; i <= e; ++i) *w++ = rawFlags[i] & 1;
+      for (uint32_t i = first; i <= e; ++i) *w++ = f[i] & 1;
       to = std::copy(rawPoints.begin() + first, rawPoints.begin() + e + 1, to);
       ++out.kept;
     }
@@ -257,12 +257,9 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   // when the composite uses them (as they are before the component itself is opened)
   THMETRIC metrics = HMTX[entry];
   int32_t f = rec.xMin();
-  for (int k = 1; k <= comps; ++k) {
-    if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) != NODESUNIT::USE_MY_METRICS) continue;
-    const uint16_t c = parts[k].glyph();
-    if (c >= MAXGLYPHS) continue;
-    metrics = HMTX[c + 1];
-    f = GLYPHDATA[c].xMin();
+  if (const int32_t from = metricsFrom(parts, comps); from >= 0) {
+    metrics = HMTX[from + 1];
+    f = GLYPHDATA[from].xMin();
   }
   const int16_t originX = zelk::wrap16(f - metrics.lsb());
   const int16_t advanceX = zelk::wrap16(int32_t(originX) + metrics.advance());
