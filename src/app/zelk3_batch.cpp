@@ -445,6 +445,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   int32_t lastOpened = GGG;
   bool movedAny = false;    // a glyph moved in the store (movedInStore)
   bool thisCleared = false;  // the editor's validation record cleared by such a glyph, none opened since
+  // The menus take their state once, when the command has ended: RUNLONGJOB holds them while
+  // the job runs, and this hold keeps them through the steps after it (each of which sets some
+  // of them). A failed run shows its message with the menus as they stand: the hold ends first.
+  std::optional<TMENUHOLD> menuHold(std::in_place);
   RUNLONGJOB(title, [&] {
     CMENUPROG();
     DISPLAYSTATUS(status);
@@ -631,8 +635,6 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     done = true;
   });
   if (movedAny && CMAPON) ZELK3SEAMS::REPAINTMAP();
-  // the conversions cannot fail: the menus take their state once, from the steps below
-  const TMENUHOLD menuHold(op == 0 || op == 1);
   // 7., 8.
   if (op == 12) GGG = lastOpened;
   else if (op == 21) GGG = start;
@@ -641,7 +643,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   if (op != 12 && GGG != start && first == last) CLEARUNDO();
   DISPLAYSTATUS(" ");
   CMENUFONT();
-  if (!failure.empty()) failedRun(failure);
+  if (!failure.empty()) {
+    menuHold.reset();
+    failedRun(failure);
+  }
   // each glyph of an action run took an undo snapshot; over many glyphs the run cannot be undone,
   // and a later Undo must not put another glyph's outline into the current one
   if (op == 12 && multiple) CLEARUNDO();

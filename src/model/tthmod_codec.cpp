@@ -243,11 +243,13 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
     // All there: the x and y coordinates are read side by side without a check for each one.
     // Each coordinate's change is worked out without a branch on the flags, which follow no
     // pattern a processor foresees: a word, a byte added or taken away, or none (the same).
+    // Two bytes are read at each coordinate, whatever its length. The x bytes come before the y
+    // bytes and the y position never falls behind the x position, so while two y bytes remain
+    // both reads stay inside the part; the last points are read with a check on each byte.
     const uint8_t* px = r.data() + r.pos();
     const uint8_t* py = px + needX;
     const uint8_t* const end = r.data() + r.size();
-    auto change = [end](const uint8_t*& p, uint32_t isShort, uint32_t same, uint32_t length) {
-      const uint32_t b0 = p < end ? p[0] : 0, b1 = p + 1 < end ? p[1] : 0;
+    auto change = [](const uint8_t*& p, uint32_t b0, uint32_t b1, uint32_t isShort, uint32_t same, uint32_t length) {
       const uint32_t word = static_cast<uint32_t>(static_cast<int16_t>((b0 << 8) | b1));
       const uint32_t taken = same - 1;  // all ones when a byte is taken away
       const uint32_t byte = (b0 ^ taken) - taken;
@@ -255,11 +257,21 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
       return (byte & (0 - isShort)) | (word & (0 - ((isShort | same) ^ 1)));
     };
     uint32_t x = 0, y = 0;  // summed in 16 bits: the low half is what counts
-    for (uint32_t i = 0; i < P; ++i) {
-      const uint32_t f = fl[i];
-      x += change(px, (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
-      y += change(py, (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
-      xy[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    const uint8_t* f8 = fl.data();
+    TPOINT* to = xy.data();
+    uint32_t i = 0;
+    for (; i < P && end - py > 1; ++i) {
+      const uint32_t f = f8[i];
+      x += change(px, px[0], px[1], (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
+      y += change(py, py[0], py[1], (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
+      to[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
+    auto at = [end](const uint8_t* p) -> uint32_t { return p < end ? *p : 0; };
+    for (; i < P; ++i) {
+      const uint32_t f = f8[i];
+      x += change(px, at(px), at(px + 1), (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
+      y += change(py, at(py), at(py + 1), (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
+      to[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     return true;
   }

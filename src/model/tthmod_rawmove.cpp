@@ -72,19 +72,23 @@ void readRaw(uint16_t c, TRawOutline& out) {
   const auto* part = reinterpret_cast<const uint8_t*>(whole.data()) + (1u + L);
   const uint32_t P = rec.points();
   thread_local std::vector<uint8_t> rawFlags;
-  thread_local std::vector<TPOINT> rawPoints;
-  if (!RAWPOINTS(part, whole.size() - (1u + L), n, P, rawFlags, rawPoints)) return;
+  // the points are read into place; those of a contour storing drops are closed up over
+  if (!RAWPOINTS(part, whole.size() - (1u + L), n, P, rawFlags, out.points)) return;
   out.head.resize(2 * size_t(n) + P);
-  out.points.resize(P);
   uint8_t* w = out.head.data();
   TPOINT* to = out.points.data();
   uint32_t first = 0;
   for (int k = 0; k < n; ++k) {
     const uint32_t e = zelk::getBE16(part + 2 * k);
     const uint8_t* f = rawFlags.data();
-    uint32_t nodes = 1 + (f[first] & 1u) + (~(f[first] | f[e]) & 1u);
-    for (uint32_t i = first + 1; i <= e; ++i) nodes += (f[i] & 1u) + (~(f[i] | f[i - 1]) & 1u);
-    const TPOINT* q = rawPoints.data();
+    // Which contours storing keeps, without counting their nodes: a contour of three points or
+    // more opens as three nodes or more (the closing node, and with two on-curve points or more
+    // those; with one, its k - 2 pairs of off-curve points in a row besides; with none, one per
+    // point). One of two points opens as three nodes when both lie on the curve or both off it,
+    // else as two; one of one point as two.
+    const uint32_t count = e + 1 - first;
+    const bool kept = count >= 3 || (count == 2 && ((f[first] ^ f[e]) & 1u) == 0);
+    const TPOINT* q = out.points.data();
     int32_t left = q[first].x, right = left, top = q[first].y, bottom = top;
     for (uint32_t i = first + 1; i <= e; ++i) {
       left = std::min(left, q[i].x);
@@ -93,11 +97,12 @@ void readRaw(uint16_t c, TRawOutline& out) {
       bottom = std::max(bottom, q[i].y);
     }
     out.boxes.push_back({left, top, right, bottom});
-    if (nodes > 2) {
-      zelk::putLE16(w, static_cast<uint16_t>(e + 1 - first));
+    if (kept) {
+      zelk::putLE16(w, static_cast<uint16_t>(count));
       w += 2;
       for (uint32_t i = first; i <= e; ++i) *w++ = f[i] & 1;
-      to = std::copy(rawPoints.begin() + first, rawPoints.begin() + e + 1, to);
+      if (to != q + first) std::copy(q + first, q + e + 1, to);  // towards the start: q + first lies after to
+      to += count;
       ++out.kept;
     }
     first = e + 1;
@@ -119,20 +124,27 @@ struct TRawMove {
   size_t room = 1;   // the slots the outline record would take at most
 };
 
-// Appends r moved by (dx, dy); false when the outline record would not hold the result.
-bool append(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
+// Counts r's contours, slots and box, moved by (dx, dy), into out, but not its points; false when
+// the outline record would not hold the result.
+bool account(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
   if (!r.usable) return false;
   out.room += r.room;
   out.contours += int(r.boxes.size());
   out.kept += r.kept;
   if (out.contours > NODESUNIT::MAXCONTOURS || out.room >= size_t(MAXPOINTS)) return false;
+  for (const NODESUNIT::TRECT& b : r.boxes)
+    out.box = NODESUNIT::ADDRECTS(out.box, {b.Left + dx, b.Top + dy, b.Right + dx, b.Bottom + dy});
+  return true;
+}
+
+// Appends r moved by (dx, dy); false when the outline record would not hold the result.
+bool append(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
+  if (!account(r, dx, dy, out)) return false;
   out.head.insert(out.head.end(), r.head.begin(), r.head.end());
   const size_t at = out.points.size();
   out.points.resize(at + r.points.size());
   TPOINT* to = out.points.data() + at;
   for (const TPOINT& q : r.points) *to++ = {q.x + dx, q.y + dy};
-  for (const NODESUNIT::TRECT& b : r.boxes)
-    out.box = NODESUNIT::ADDRECTS(out.box, {b.Left + dx, b.Top + dy, b.Right + dx, b.Bottom + dy});
   return true;
 }
 
@@ -247,12 +259,19 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
     if (readParts(g, levelParts[0]) != comps) return false;
     active.push_back(g);
     if (!appendComposite(0, comps, {dx, dy}, active, opened, out)) return false;
-  } else {
-    thread_local TRawOutline own;
-    readRaw(g, own);
-    if (!append(own, dx, dy, out)) return false;
   }
-  const auto P = static_cast<uint32_t>(out.points.size());
+  // a simple glyph's own points are moved where they were read
+  thread_local TRawOutline own;
+  const std::vector<uint8_t>* head = &out.head;
+  const std::vector<TPOINT>* points = &out.points;
+  if (comps == 0) {
+    readRaw(g, own);
+    if (!account(own, dx, dy, out)) return false;
+    for (TPOINT& q : own.points) q = {q.x + dx, q.y + dy};
+    head = &own.head;
+    points = &own.points;
+  }
+  const auto P = static_cast<uint32_t>(points->size());
   // the metrics and metric lines as opening sets them, before the move: a component's metrics
   // when the composite uses them (as they are before the component itself is opened)
   THMETRIC metrics = HMTX[entry];
@@ -273,20 +292,20 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   if (!POINTSAREBYTES) {
     positions.resize(8 * size_t(P));
     uint8_t* at = positions.data();
-    for (const TPOINT& q : out.points) {
+    for (const TPOINT& q : *points) {
       zelk::putLE32(at, static_cast<uint32_t>(q.x));
       zelk::putLE32(at + 4, static_cast<uint32_t>(q.y));
       at += 8;
     }
   }
-  const auto* position = POINTSAREBYTES ? reinterpret_cast<const uint8_t*>(out.points.data()) : positions.data();
+  const auto* position = POINTSAREBYTES ? reinterpret_cast<const uint8_t*>(points->data()) : positions.data();
   // what CLOSEGLYPH does with the moved outline, in the same order; an entry that cannot take
   // its new length is left to the way through the outline record, which says so
   FORGETKEPTOUTLINE(g);
   uint8_t storedType = 0;
   UNISTORE::USSELECT(entry);
   UNISTORE::USREAD(&storedType, 1);
-  const auto length = static_cast<uint32_t>(1 + out.head.size() + 8 * size_t(P));
+  const auto length = static_cast<uint32_t>(1 + head->size() + 8 * size_t(P));
   UNISTORE::USSELECT(entry);
   try {
     UNISTORE::USRESIZE(length);
@@ -311,7 +330,7 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const uint8_t type = ENTRY_TRUETYPE;
   UNISTORE::USWRITE(&type, 1);
   UNISTORE::USFORWARD(0);
-  if (!out.head.empty()) UNISTORE::USWRITE(out.head.data(), static_cast<uint32_t>(out.head.size()));
+  if (!head->empty()) UNISTORE::USWRITE(head->data(), static_cast<uint32_t>(head->size()));
   if (P > 0) UNISTORE::USWRITE(position, 8 * P);
   rec.setComponents(0);
   rec.setPoints(static_cast<uint16_t>(P));
