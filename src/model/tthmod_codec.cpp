@@ -191,19 +191,38 @@ bool decodeTrueType(TNODES& nd, TEMPGLYPH& temp, const uint8_t* data, size_t siz
   return true;
 }
 
-// The coordinate bytes each glyf flag byte calls for, x and y: 1 (a short one), 0 (the same as
-// the point before) or 2 (a word).
-struct TFlagLengths {
-  std::array<uint8_t, 256> x{}, y{};
+// What each glyf flag byte makes of a coordinate, x and y: the bytes it takes (1 a short one, 0
+// the same as the point before, 2 a word) and, as masks of all ones or none, whether the change is
+// a short one, whether that is taken away, and whether it is a word.
+struct TFlagAxis {
+  uint32_t length = 0, isShort = 0, taken = 0, isWord = 0;
 };
-const TFlagLengths& flagLengths() {
-  static const TFlagLengths t = [] {
-    TFlagLengths l;
+struct TFlagTable {
+  std::array<TFlagAxis, 256> x{}, y{};
+  std::array<uint8_t, 256> xLength{}, xyLength{};  // the bytes of x, of x and y
+};
+const TFlagTable& flagTable() {
+  static const TFlagTable t = [] {
+    TFlagTable table;
     for (int f = 0; f < 256; ++f) {
-      l.x[size_t(f)] = (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
-      l.y[size_t(f)] = (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+      for (const bool isY : {false, true}) {
+        const int shortBit = isY ? 0x04 : 0x02, sameBit = isY ? 0x20 : 0x10;
+        TFlagAxis& a = (isY ? table.y : table.x)[size_t(f)];
+        if (f & shortBit) {
+          a.length = 1;
+          a.isShort = ~0u;
+          a.taken = (f & sameBit) ? 0 : ~0u;
+        } else if (!(f & sameBit)) {
+          a.length = 2;
+          a.isWord = ~0u;
+        }
+      }
     }
-    return l;
+    for (size_t f = 0; f < 256; ++f) {
+      table.xLength[f] = static_cast<uint8_t>(table.x[f].length);
+      table.xyLength[f] = static_cast<uint8_t>(table.x[f].length + table.y[f].length);
+    }
+    return table;
   }();
   return t;
 }
@@ -227,17 +246,18 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
   fl.resize(P);
   xy.resize(P);
   // the flags, and the coordinate bytes they call for: those of x, and of x and y
-  const TFlagLengths& lengths = flagLengths();
+  const TFlagTable& table = flagTable();
   size_t needX = 0, need = 0;
   for (uint32_t i = 0; i < P;) {
     const uint8_t f = r.u8();
     const uint32_t rep = (f & 0x08) ? r.u8() : 0;
     if (!r.ok()) return false;
     const uint32_t count = std::min<uint32_t>(rep + 1, P - i);
-    std::memset(fl.data() + i, f, count);
+    if (count == 1) fl[i] = f;  // most flags stand alone: no call for them
+    else std::memset(fl.data() + i, f, count);
     i += count;
-    needX += size_t(lengths.x[f]) * count;
-    need += size_t(lengths.x[f] + lengths.y[f]) * count;
+    needX += size_t(table.xLength[f]) * count;
+    need += size_t(table.xyLength[f]) * count;
   }
   if (r.has(need)) {
     // All there: the x and y coordinates are read side by side without a check for each one.
@@ -249,28 +269,32 @@ bool readRawPoints(const uint8_t* part, size_t size, int n, uint32_t P, std::vec
     const uint8_t* px = r.data() + r.pos();
     const uint8_t* py = px + needX;
     const uint8_t* const end = r.data() + r.size();
-    auto change = [](const uint8_t*& p, uint32_t b0, uint32_t b1, uint32_t isShort, uint32_t same, uint32_t length) {
+    // the change of one coordinate from its first two bytes b0 and b1
+    auto change = [](uint32_t b0, uint32_t b1, const TFlagAxis& a) {
       const uint32_t word = static_cast<uint32_t>(static_cast<int16_t>((b0 << 8) | b1));
-      const uint32_t taken = same - 1;  // all ones when a byte is taken away
-      const uint32_t byte = (b0 ^ taken) - taken;
-      p += length;
-      return (byte & (0 - isShort)) | (word & (0 - ((isShort | same) ^ 1)));
+      return (((b0 ^ a.taken) - a.taken) & a.isShort) | (word & a.isWord);
     };
     uint32_t x = 0, y = 0;  // summed in 16 bits: the low half is what counts
     const uint8_t* f8 = fl.data();
     TPOINT* to = xy.data();
     uint32_t i = 0;
     for (; i < P && end - py > 1; ++i) {
-      const uint32_t f = f8[i];
-      x += change(px, px[0], px[1], (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
-      y += change(py, py[0], py[1], (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
+      const TFlagAxis& ax = table.x[f8[i]];
+      const TFlagAxis& ay = table.y[f8[i]];
+      x += change(px[0], px[1], ax);
+      y += change(py[0], py[1], ay);
+      px += ax.length;
+      py += ay.length;
       to[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     auto at = [end](const uint8_t* p) -> uint32_t { return p < end ? *p : 0; };
     for (; i < P; ++i) {
-      const uint32_t f = f8[i];
-      x += change(px, at(px), at(px + 1), (f >> 1) & 1, (f >> 4) & 1, lengths.x[f]);
-      y += change(py, at(py), at(py + 1), (f >> 2) & 1, (f >> 5) & 1, lengths.y[f]);
+      const TFlagAxis& ax = table.x[f8[i]];
+      const TFlagAxis& ay = table.y[f8[i]];
+      x += change(at(px), at(px + 1), ax);
+      y += change(at(py), at(py + 1), ay);
+      px += ax.length;
+      py += ay.length;
       to[i] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     return true;

@@ -308,7 +308,7 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const auto length = static_cast<uint32_t>(1 + head->size() + 8 * size_t(P));
   UNISTORE::USSELECT(entry);
   try {
-    UNISTORE::USRESIZE(length);
+    UNISTORE::USRESIZEOVER(length);  // written in full below
   } catch (const std::exception&) {
     return false;  // the entry is left as it was
   }

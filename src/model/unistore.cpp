@@ -445,7 +445,7 @@ void TStore::closeGap() {
   gapAt_ = gapLen_ = 0;
 }
 
-bool TStore::resize(uint32_t newLength) {
+bool TStore::resize(uint32_t newLength, bool keep) {
   if (selected_ == 0) return false;
   ensureBuffer();
   const uint64_t s = entryStart_;
@@ -458,11 +458,13 @@ bool TStore::resize(uint32_t newLength) {
   // its far end: resizing entries one after another towards the start of the store moves each
   // entry's own bytes once, not those of the entry resized before.
   const bool before = l > 0 && gapLen_ > 0 && gapAt_ >= s + l && e + gapLen_ <= b && (!widens || e + (n - l) <= b);
+  // Bytes not kept need not move: a gap at the entry's start, in memory, passes over them.
+  if (!keep && gapLen_ > 0 && gapAt_ == s && e + gapLen_ <= b) gapAt_ = s + l;
   if (widens) widenGap(s + l, n - l);
   else moveGap(s + l);
   if (before) {
     const uint64_t gap = gapLen_ + l - n;
-    placeMove(s, s + gap, std::min(l, n));
+    if (keep) placeMove(s, s + gap, std::min(l, n));
     gapAt_ = s;
     gapLen_ = gap;
   } else {
@@ -580,6 +582,7 @@ uint64_t USSETTOBMARK(int k) { return STORE().setToBookmark(k); }
 bool USSTARTNEW() { return STORE().startNew(); }
 bool USENDNEW() { return STORE().endNew(); }
 bool USRESIZE(uint32_t n) { return STORE().resize(n); }
+bool USRESIZEOVER(uint32_t n) { return STORE().resize(n, false); }
 int32_t USREMOVE(uint16_t first, uint16_t last) { return STORE().remove(first, last); }
 void USSETEND(uint16_t i) { STORE().setEnd(i); }
 uint64_t USGETMEMORY(uint32_t& capacity) { return STORE().getMemory(capacity); }

@@ -52,7 +52,9 @@ class TStore {
   uint64_t setToBookmark(int k);
   bool startNew();
   bool endNew();
-  bool resize(uint32_t n);
+  // keep: the entry's first bytes stay (up to the shorter length); otherwise they are left
+  // undefined, for a caller that writes the whole entry next
+  bool resize(uint32_t n, bool keep = true);
   int32_t remove(uint16_t first, uint16_t last);
   void setEnd(uint16_t i);
   uint64_t getMemory(uint32_t& capacity) const;
@@ -173,6 +175,8 @@ uint64_t USSETTOBMARK(int k);
 bool USSTARTNEW();
 bool USENDNEW();
 bool USRESIZE(uint32_t n);
+// USRESIZE for an entry the caller then writes in full: its old bytes need not be kept.
+bool USRESIZEOVER(uint32_t n);
 int32_t USREMOVE(uint16_t first, uint16_t last);
 void USSETEND(uint16_t i);
 uint64_t USGETMEMORY(uint32_t& capacity);

@@ -23,6 +23,7 @@ struct Row {
   int growPercent;  // how often a resize grows rather than shrinks
   int fileEvery;    // the overflow file is read by name every this many steps (0: at the end only)
   uint32_t seed;
+  int overPercent = 0;  // how often a resize is for a whole rewrite (the old bytes not kept)
 };
 
 const Row kRows[] = {
@@ -34,6 +35,8 @@ const Row kRows[] = {
     {"boundary 4096, many steps between file reads", 4096, 900, 400, 65, 9, 16},
     {"boundary 600, file read at the end only", 600, 700, 150, 60, 0, 17},
     {"boundary 20000, all in memory", 20000, 400, 300, 60, 1, 18},
+    {"boundary 20000, rewrites in memory", 20000, 600, 300, 60, 1, 19, 50},
+    {"boundary 1000, rewrites across the boundary", 1000, 700, 200, 70, 1, 20, 40},
 };
 
 class StoreRuns : public ::testing::TestWithParam<Row> {
@@ -123,19 +126,26 @@ TEST_P(StoreRuns, MatchTheModelAfterEveryStep) {
       const uint32_t n = static_cast<uint32_t>(grow ? rnd(len, std::max(len, row.maxLength)) : rnd(0, len));
       UNISTORE::USSELECT(e);
       UNISTORE::USFORWARD(static_cast<uint32_t>(rnd(0, 3)));
-      ASSERT_TRUE(UNISTORE::USRESIZE(n)) << where;
+      const bool over = row.overPercent > 0 && rnd(0, 99) < row.overPercent;
+      ASSERT_TRUE(over ? UNISTORE::USRESIZEOVER(n) : UNISTORE::USRESIZE(n)) << where;
       ASSERT_EQ(UNISTORE::STORE().entryLength(e), n) << where;
-      const size_t keep = std::min<size_t>(m.size(), n);
-      UNISTORE::USSELECT(e);
-      std::string head(keep, '\0');
-      UNISTORE::USREAD(head.data(), static_cast<uint32_t>(keep));
-      ASSERT_EQ(head, m.substr(0, keep)) << where << ": the kept head";
-      m = m.substr(0, keep) + randomBytes(rng, n - keep);
-      if (rnd(0, 1)) {
-        UNISTORE::USWRITE(m.data() + keep, static_cast<uint32_t>(n - keep));
-      } else {  // written whole, from the entry's start
+      if (over) {  // resized for a rewrite from the start: only the new bytes count
+        m = randomBytes(rng, n);
         UNISTORE::USSELECT(e);
         UNISTORE::USWRITE(m.data(), n);
+      } else {
+        const size_t keep = std::min<size_t>(m.size(), n);
+        UNISTORE::USSELECT(e);
+        std::string head(keep, '\0');
+        UNISTORE::USREAD(head.data(), static_cast<uint32_t>(keep));
+        ASSERT_EQ(head, m.substr(0, keep)) << where << ": the kept head";
+        m = m.substr(0, keep) + randomBytes(rng, n - keep);
+        if (rnd(0, 1)) {
+          UNISTORE::USWRITE(m.data() + keep, static_cast<uint32_t>(n - keep));
+        } else {  // written whole, from the entry's start
+          UNISTORE::USSELECT(e);
+          UNISTORE::USWRITE(m.data(), n);
+        }
       }
     } else if (op <= 14) {  // a partial read from inside an entry
       const uint16_t e = pickEntry();
@@ -184,7 +194,8 @@ namespace {
 // overflow file, writes to the file a few times the store's size in all, not the file once per
 // entry; every entry keeps its bytes, in passes from the last entry to the first as well.
 TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
-  struct Case { const char* name; uint32_t boundary; int entries; int length; int growth; bool backwards; };
+  // over: each entry resized for its whole rewrite, its old bytes not kept
+  struct Case { const char* name; uint32_t boundary; int entries; int length; int growth; bool backwards; bool over = false; };
   const Case cases[] = {
       {"most of the store in the file", 1000, 400, 50, 10, false},
       {"store crossing the boundary during the pass", 18000, 400, 40, 20, false},
@@ -193,6 +204,11 @@ TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
       {"backwards, crossing the boundary", 18000, 400, 40, 20, true},
       {"backwards, in memory, growing", 1 << 20, 400, 40, 90, true},
       {"backwards, in memory, shrinking", 1 << 20, 400, 40, -30, true},
+      {"rewritten, in memory, growing", 1 << 20, 400, 40, 90, false, true},
+      {"rewritten backwards, in memory, growing", 1 << 20, 400, 40, 90, true, true},
+      {"rewritten backwards, in memory, shrinking", 1 << 20, 400, 40, -30, true, true},
+      {"rewritten backwards, crossing the boundary", 18000, 400, 40, 20, true, true},
+      {"rewritten, most of the store in the file", 1000, 400, 50, 10, false, true},
   };
   for (const Case& c : cases) {
     UNISTORE::USSETBOUNDARY(c.boundary);
@@ -213,7 +229,8 @@ TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
       if (c.growth >= 0) m += randomBytes(rng, static_cast<size_t>(c.growth));
       else m.resize(m.size() - static_cast<size_t>(-c.growth));
       UNISTORE::USSELECT(e);
-      ASSERT_TRUE(UNISTORE::USRESIZE(static_cast<uint32_t>(m.size())));
+      const auto n = static_cast<uint32_t>(m.size());
+      ASSERT_TRUE(c.over ? UNISTORE::USRESIZEOVER(n) : UNISTORE::USRESIZE(n));
       UNISTORE::USSELECT(e);
       UNISTORE::USWRITE(m.data(), static_cast<uint32_t>(m.size()));
     }
