@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -157,10 +158,30 @@ struct KeptOutline {
 struct KeptOutlines {
   std::unordered_map<uint16_t, KeptOutline> byGlyph;  // by glyph index (0-based)
   std::bitset<65536> kept;                            // the glyphs byGlyph holds
-  std::unordered_map<uint16_t, TRawOutline> raw;      // by glyph index (0-based)
-  std::bitset<65536> rawKept;                         // the glyphs raw holds
 };
 thread_local KeptOutlines* keptOutlines = nullptr;
+
+// The raw outlines kept in a scope, in records that keep their room from one glyph, and one
+// scope, to the next: a run over the glyphs reads them without allocating once it has run before.
+struct KeptRaw {
+  std::deque<TRawOutline> records;  // records do not move as more are made
+  std::vector<uint32_t> free;       // the records no glyph holds
+  std::vector<uint32_t> at;         // by glyph index (0-based): its record + 1, 0 for none
+  std::vector<uint16_t> held;       // the glyphs given a record in this scope
+  // Makes every record free again; a large font's records go when they hold much room.
+  void reset() {
+    for (const uint16_t g : held) at[g] = 0;
+    held.clear();
+    constexpr size_t KEEPROOM = size_t(8) << 20;  // bytes
+    size_t room = 0;
+    for (const TRawOutline& r : records)
+      room += r.points.capacity() * sizeof(TPOINT) + r.head.capacity() + r.boxes.capacity() * sizeof(NODESUNIT::TRECT);
+    if (room > KEEPROOM) records.clear();
+    free.resize(records.size());
+    for (size_t k = 0; k < free.size(); ++k) free[k] = uint32_t(free.size() - 1 - k);
+  }
+};
+thread_local KeptRaw keptRaw;
 
 KeptOutline keep(const TNODES& r) {
   KeptArrays& a = keptArrays;
@@ -307,6 +328,7 @@ ComponentOutlines::~ComponentOutlines() {
   if (!owner_) return;
   delete keptOutlines;
   keptOutlines = nullptr;
+  keptRaw.reset();
   // the room stays for the next scope, unless a large font left much of it
   KeptArrays& a = keptArrays;
   constexpr size_t KEEPROOM = size_t(8) << 20;  // bytes
@@ -322,9 +344,9 @@ ComponentOutlines::~ComponentOutlines() {
 
 void FORGETKEPTOUTLINE(uint16_t g) {
   if (keptOutlines == nullptr) return;
-  if (keptOutlines->rawKept.test(g)) {
-    keptOutlines->raw.erase(g);
-    keptOutlines->rawKept.reset(g);
+  if (KeptRaw& k = keptRaw; g < k.at.size() && k.at[g] != 0) {
+    k.free.push_back(k.at[g] - 1);
+    k.at[g] = 0;
   }
   if (!keptOutlines->kept.test(g)) return;
   keptOutlines->byGlyph.erase(g);
@@ -337,12 +359,21 @@ const TRawOutline& KEPTRAWOUTLINE(uint16_t g, void (*read)(uint16_t, TRawOutline
     read(g, once);
     return once;
   }
-  const auto [it, added] = keptOutlines->raw.try_emplace(g);
-  if (added) {
-    read(g, it->second);
-    keptOutlines->rawKept.set(g);
+  KeptRaw& k = keptRaw;
+  if (k.at.empty()) k.at.assign(65536, 0);
+  if (k.at[g] != 0) return k.records[k.at[g] - 1];
+  uint32_t r = 0;
+  if (!k.free.empty()) {
+    r = k.free.back();
+    k.free.pop_back();
+  } else {
+    r = uint32_t(k.records.size());
+    k.records.emplace_back();
   }
-  return it->second;
+  read(g, k.records[r]);
+  k.at[g] = r + 1;
+  k.held.push_back(g);
+  return k.records[r];
 }
 
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
