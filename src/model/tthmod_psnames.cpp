@@ -186,8 +186,20 @@ void TRUNNAMES::finish() {
   for (const TCALL& call : lastOfBlock_)
     if (call.number != 0) calls.push_back(call);
   std::sort(calls.begin(), calls.end(), [](const TCALL& a, const TCALL& b) { return a.number < b.number; });
-  if (lastOther_.number != 0 && (calls.empty() || lastOther_.number > calls.back().number)) calls.push_back(lastOther_);
-  for (const TCALL& c : calls) GETPSNAMEEX(c.glyph, c.code);
+  // Each of those calls loads block 1, then its own block. Block 1 is loaded the same way each
+  // time and the last call loads it again, after every block the calls before it load: only the
+  // last call needs it, the others leave what their own block loads (each buffer entry holds
+  // what the last load that reached it left there).
+  for (size_t j = 0; j + 1 < calls.size(); ++j) {
+    if (const int32_t k = block(calls[j].code); k != 1) try {
+        ZELK3H::GETSCRIPT(k);
+      } catch (const std::exception&) {
+        // as GETPSNAME0 leaves it
+      }
+  }
+  if (!calls.empty()) GETPSNAMEEX(calls.back().glyph, calls.back().code);
+  if (lastOther_.number != 0 && (calls.empty() || lastOther_.number > calls.back().number))
+    GETPSNAMEEX(lastOther_.glyph, lastOther_.code);
   lastOfBlock_.fill({});
   lastOther_ = {};
   reach_.clear();
