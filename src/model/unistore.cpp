@@ -451,6 +451,14 @@ bool TStore::resize(uint32_t newLength, bool keep) {
   const uint64_t s = entryStart_;
   const uint64_t l = lengths_[selected_], n = newLength, e = end_, b = boundary_;
   if (n == l) return true;
+  if (selected_ == count_ && !newOpen_ && gapLen_ > 0 && gapAt_ <= s && e + gapLen_ + std::max(n, l) - l <= b) {
+    // The last entry, after the gap, in memory: it ends where the store does, so it takes up the
+    // change itself and the gap stays where it is.
+    end_ = e + n - l;
+    lengths_[selected_] = newLength;
+    topKnown_ = std::max<uint32_t>(topKnown_, selected_ + 1u);
+    return true;
+  }
   // The gap moves to the entry's end and takes up the change, widened first when the entry grows
   // by more than the gap holds.
   const bool widens = n > l && gapLen_ < n - l;
