@@ -191,11 +191,13 @@ void TRUNNAMES::finish() {
   // last call needs it, the others leave what their own block loads (each buffer entry holds
   // what the last load that reached it left there).
   for (size_t j = 0; j + 1 < calls.size(); ++j) {
-    if (const int32_t k = block(calls[j].code); k != 1) try {
-        ZELK3H::GETSCRIPT(k);
-      } catch (const std::exception&) {
-        // as GETPSNAME0 leaves it
-      }
+    const int32_t k = block(calls[j].code);
+    if (k == 1) continue;
+    try {
+      ZELK3H::GETSCRIPT(k);
+    } catch (const std::exception&) {
+      // a block that cannot be loaded leaves the buffers as it leaves them in GETPSNAME0
+    }
   }
   if (!calls.empty()) GETPSNAMEEX(calls.back().glyph, calls.back().code);
   if (lastOther_.number != 0 && (calls.empty() || lastOther_.number > calls.back().number))

@@ -81,11 +81,12 @@ void readRaw(uint16_t c, TRawOutline& out) {
   for (int k = 0; k < n; ++k) {
     const uint32_t e = zelk::getBE16(part + 2 * k);
     const uint8_t* f = rawFlags.data();
-    // Which contours storing keeps, without counting their nodes: a contour of three points or
-    // more opens as three nodes or more (the closing node, and with two on-curve points or more
-    // those; with one, its k - 2 pairs of off-curve points in a row besides; with none, one per
-    // point). One of two points opens as three nodes when both lie on the curve or both off it,
-    // else as two; one of one point as two.
+    // Which contours storing keeps, without counting their nodes. A contour of k >= 3 points
+    // opens as three nodes or more: the closing node, one per on-curve point and one per pair of
+    // off-curve points in a row, which with no on-curve point is one per point, with one is the
+    // k - 2 pairs of the other points, and with two or more is already three. A contour of two
+    // points opens as three nodes when both lie on the curve or both off it, else as two; a
+    // contour of one point as two.
     const uint32_t count = e + 1 - first;
     const bool kept = count >= 3 || (count == 2 && ((f[first] ^ f[e]) & 1u) == 0);
     const TPOINT* q = out.points.data();

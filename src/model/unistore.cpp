@@ -466,8 +466,9 @@ bool TStore::resize(uint32_t newLength, bool keep) {
   // its far end: resizing entries one after another towards the start of the store moves each
   // entry's own bytes once, not those of the entry resized before.
   const bool before = l > 0 && gapLen_ > 0 && gapAt_ >= s + l && e + gapLen_ <= b && (!widens || e + (n - l) <= b);
-  // Bytes not kept need not move: a gap at the entry's start, in memory, passes over them.
-  if (!keep && gapLen_ > 0 && gapAt_ == s && e + gapLen_ <= b) gapAt_ = s + l;
+  // Bytes not kept need not move: a gap at the entry's start passes over them, when the store
+  // stays in memory (nothing after can then fail half way and leave the entry unread).
+  if (!keep && gapLen_ > 0 && gapAt_ == s && e + gapLen_ <= b && (!widens || e + (n - l) <= b)) gapAt_ = s + l;
   if (widens) widenGap(s + l, n - l);
   else moveGap(s + l);
   if (before) {
