@@ -253,7 +253,8 @@ class TResolver {
     }
   }
 
-  // GDEF's ligature carets of format 3.
+  // GDEF's ligature carets of format 3: those whose device table is a variation index become
+  // format 1 at the resolved coordinate.
   void carets() {
     const size_t list = t_.u16(8);
     if (list == 0) return;
@@ -271,6 +272,9 @@ class TResolver {
         if (off == 0) continue;
         const int32_t d = deviceDelta(caret + 4, caret + off);
         if (d != 0) t_.put16(caret + 2, uint16_t(clamp16(int64_t(t_.s16(caret + 2)) + d)));
+        // A caret of format 3 must name a device table: once its variation is resolved it is a
+        // plain coordinate (format 1, whose bytes are the first four of format 3).
+        if (t_.u16(caret + 4) == 0) t_.put16(caret, 1);
       }
     }
   }

@@ -204,4 +204,63 @@ TEST(InstanceLayout, TablesWithoutAStoreStayAsTheyAre) {
   EXPECT_EQ(gpos, gpos0);
 }
 
+// Ligature carets of format 3 whose device table is a variation index: at the instance each is a
+// caret of format 1 at its resolved coordinate (format 3 without a device table is invalid), and a
+// caret of format 1 stays as it is. fontTools builds the table and reads the result.
+TEST(InstanceLayout, ResolvedCaretsBecomePlainCoordinates) {
+  bool ok = false;
+  const std::string hex = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import otTables as ot
+from fontTools.varLib import builder
+f = TTFont()
+f.setGlyphOrder(['.notdef', 'f_i', 'f_f_i'])
+store = builder.buildVarStore(builder.buildVarRegionList([{'wght': (0, 1.0, 1.0)}], ['wght']),
+                              [builder.buildVarData([0], [[40], [-30]])])
+def caret(fmt, coord, var=None):
+    c = ot.CaretValue(); c.Format = fmt; c.Coordinate = coord
+    if fmt == 3:
+        d = ot.Device(); d.DeltaFormat = 0x8000; d.StartSize = 0; d.EndSize = var; c.DeviceTable = d
+    return c
+lig = ot.LigCaretList(); lig.Coverage = ot.Coverage(); lig.Coverage.glyphs = ['f_i', 'f_f_i']
+lig.LigGlyph = []
+for carets in ([caret(3, 250, 0)], [caret(3, 200, 1), caret(1, 420)]):
+    g = ot.LigGlyph(); g.CaretValue = carets; g.CaretCount = len(carets); lig.LigGlyph.append(g)
+lig.LigGlyphCount = 2
+t = ot.GDEF(); t.Version = 0x00010003; t.GlyphClassDef = None; t.AttachList = None
+t.LigCaretList = lig; t.MarkAttachClassDef = None; t.MarkGlyphSetsDef = None; t.VarStore = store
+g = newTable('GDEF'); g.table = t
+sys.stdout.write(g.compile(f).hex())
+)PY", {}, &ok);
+  ASSERT_TRUE(ok) << hex;
+  std::vector<uint8_t> gdef;
+  for (size_t k = 0; k + 1 < hex.size(); k += 2) gdef.push_back(uint8_t(std::stoi(hex.substr(k, 2), nullptr, 16)));
+  const struct {
+    int16_t wght;
+    const char* carets;
+  } cases[] = {{16384, "f_i 1:290\nf_f_i 1:170 1:420\n"}, {0, "f_i 1:250\nf_f_i 1:200 1:420\n"},
+               {8192, "f_i 1:270\nf_f_i 1:185 1:420\n"}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> a = gdef, gpos;
+    ASSERT_TRUE(VARIMOD::INSTANCELAYOUT(a, gpos, {c.wght}));
+    std::string bytes;
+    for (uint8_t b : a) bytes += "0123456789abcdef"[b >> 4], bytes += "0123456789abcdef"[b & 15];
+    const std::string read = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+f = TTFont()
+f.setGlyphOrder(['.notdef', 'f_i', 'f_f_i'])
+g = newTable('GDEF')
+g.decompile(bytes.fromhex(sys.argv[1]), f)
+lig = g.table.LigCaretList
+for name, glyph in zip(lig.Coverage.glyphs, lig.LigGlyph):
+    print(name, ' '.join('%d:%d' % (c.Format, c.Coordinate) for c in glyph.CaretValue))
+)PY",
+                                                 {bytes}, &ok);
+    ASSERT_TRUE(ok) << read;
+    EXPECT_EQ(read, c.carets) << "wght " << c.wght;
+  }
+}
+
 }  // namespace
