@@ -480,15 +480,31 @@ std::vector<uint8_t> sourceTable(const TGCHUNKS& dir, const TTABLETYPE& tag, con
   return std::vector<uint8_t>(src.begin() + std::ptrdiff_t(off), src.begin() + std::ptrdiff_t(off + len));
 }
 
-// An instance file holds the positioning tables at the instance: values that vary get their
-// deltas at the location, and GDEF loses its variation store. Empty tables when they are copied
-// as they came.
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> instanceLayout(const TWriteState& w, const std::vector<uint8_t>& src) {
+// An instance file holds the layout tables at the instance: values that vary get their deltas at
+// the location, GDEF loses its variation store, and GSUB and GPOS take the features that their
+// feature variations choose at the location. A table left empty is copied as it came.
+struct TINSTANCELAYOUT {
+  std::vector<uint8_t> gdef, gpos, gsub;
+};
+
+TINSTANCELAYOUT instanceLayout(const TWriteState& w, const std::vector<uint8_t>& src) {
   const auto& hooks = GINSTANCEHOOKS();
-  if (!w.instance || !hooks.INSTANCELAYOUT || w.instanceNo == 0) return {};
-  std::vector<uint8_t> gdef = sourceTable(w.dir, TAG("GDEF"), src), gpos = sourceTable(w.dir, TAG("GPOS"), src);
-  if (gdef.empty() || !hooks.INSTANCELAYOUT(w.tuple, gdef, gpos)) return {};
-  return {std::move(gdef), std::move(gpos)};
+  TINSTANCELAYOUT l;
+  if (!w.instance || w.instanceNo == 0) return l;
+  if (hooks.INSTANCELAYOUT) {
+    std::vector<uint8_t> gdef = sourceTable(w.dir, TAG("GDEF"), src), gpos = sourceTable(w.dir, TAG("GPOS"), src);
+    if (!gdef.empty() && hooks.INSTANCELAYOUT(w.tuple, gdef, gpos)) {
+      l.gdef = std::move(gdef);
+      l.gpos = std::move(gpos);
+    }
+  }
+  if (hooks.INSTANCEFEATURES) {
+    std::vector<uint8_t> gpos = l.gpos.empty() ? sourceTable(w.dir, TAG("GPOS"), src) : l.gpos;
+    if (hooks.INSTANCEFEATURES(w.tuple, gpos)) l.gpos = std::move(gpos);
+    std::vector<uint8_t> gsub = sourceTable(w.dir, TAG("GSUB"), src);
+    if (hooks.INSTANCEFEATURES(w.tuple, gsub)) l.gsub = std::move(gsub);
+  }
+  return l;
 }
 
 // The whole-font part after the glyph records.
@@ -548,10 +564,13 @@ bool writeFontData(TWriteState& w) {
   GROUPSTABLE(w.f, w.dir);
   ok = ok && copy("VYKg") && copy("VYKh");
   if (!w.instance) ok = ok && variationChunks(w, src);
-  const auto [gdef, gpos] = instanceLayout(w, src);
+  const TINSTANCELAYOUT layout = instanceLayout(w, src);
   for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"}) {
     const TTABLETYPE tag{t[0], t[1], t[2], t[3]};
-    const std::vector<uint8_t>* resolved = tag == TAG("GDEF") ? &gdef : tag == TAG("GPOS") ? &gpos : nullptr;
+    const std::vector<uint8_t>* resolved = tag == TAG("GDEF")   ? &layout.gdef
+                                           : tag == TAG("GPOS") ? &layout.gpos
+                                           : tag == TAG("GSUB") ? &layout.gsub
+                                                                : nullptr;
     if (!resolved || resolved->empty()) {
       ok = ok && GCOPYTABLE(w.f, w.dir, tag, src);
       continue;

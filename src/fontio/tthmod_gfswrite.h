@@ -131,6 +131,9 @@ struct TGINSTANCEHOOKS {
   // The opened font's GDEF and GPOS (gpos empty when it has none) resolved at the location;
   // false when they hold nothing that varies and are copied as they are.
   std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos)> INSTANCELAYOUT;
+  // A GSUB or GPOS table with its feature variations resolved at the location; false when it has
+  // none and is copied as it is.
+  std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& table)> INSTANCEFEATURES;
 };
 TGINSTANCEHOOKS& GINSTANCEHOOKS();
 

@@ -124,10 +124,17 @@ void INSTALLVARIATIONHOOKS() {
     if (VAR_NUM_AXIS_RECORDS == 0) return false;
     return INTERPOLATE::INTERPOLATE_METRICS(metrics, tuple);
   };
-  gi.INSTANCELAYOUT = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos) {
+  // A location in file byte order as host-order coordinates, one per axis.
+  static const auto coordinates = [](const TTHMOD::TTUPLES& tuple) {
     std::vector<int16_t> coords;
     for (uint16_t a = 0; a < VAR_NUM_AXIS_RECORDS && a < tuple.size(); ++a) coords.push_back(SWAPWORDSN(tuple[a]));
-    return INSTANCELAYOUT(gdef, gpos, coords);
+    return coords;
+  };
+  gi.INSTANCELAYOUT = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos) {
+    return INSTANCELAYOUT(gdef, gpos, coordinates(tuple));
+  };
+  gi.INSTANCEFEATURES = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& table) {
+    return RESOLVEFEATUREVARIATIONS(table, coordinates(tuple));
   };
 }
 

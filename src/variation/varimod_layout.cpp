@@ -23,6 +23,7 @@ class TTable {
   explicit TTable(std::vector<uint8_t>& bytes) : b_(bytes) {}
   bool has(size_t off, size_t n) const { return off <= b_.size() && n <= b_.size() - off; }
   // 0 when outside the table (an offset of 0 means "none" everywhere it is used).
+  uint8_t u8(size_t off) const { return has(off, 1) ? b_[off] : 0; }
   uint16_t u16(size_t off) const { return has(off, 2) ? zelk::getBE16(b_.data() + off) : 0; }
   uint32_t u32(size_t off) const { return has(off, 4) ? zelk::getBE32(b_.data() + off) : 0; }
   int16_t s16(size_t off) const { return static_cast<int16_t>(u16(off)); }
@@ -421,6 +422,188 @@ bool INSTANCELAYOUT(std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos, cons
   bool below = tail >= 18;
   for (size_t field = 4; field <= 12; field += 2) below = below && t.u16(field) < tail;
   if (below) gdef.resize(tail);
+  return true;
+}
+
+namespace {
+
+// Appends big-endian values.
+void add16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v >> 8));
+  out.push_back(uint8_t(v));
+}
+
+// The length of a feature's parameters at `at` by the feature's tag ('size', 'ssNN', 'cvNN');
+// 0 for tags that have none, or when they run past the table.
+size_t featureParamsLength(const TTable& t, uint32_t tag, size_t at) {
+  const auto is = [&](const char* p, int n) {
+    for (int k = 0; k < n; ++k)
+      if (char(tag >> (24 - 8 * k)) != p[k]) return false;
+    return true;
+  };
+  size_t n = 0;
+  if (tag == 0x73697A65u) n = 10;  // 'size'
+  else if (is("ss", 2)) n = 4;
+  else if (is("cv", 2)) n = t.has(at, 14) ? 14 + size_t(t.u16(at + 12)) * 3 : 0;
+  return t.has(at, n) ? n : 0;
+}
+
+// The feature table at `at` appended to out (its parameters right after it); false when it lies
+// outside the table.
+bool copyFeature(const TTable& t, uint32_t tag, size_t at, std::vector<uint8_t>& out) {
+  if (!t.has(at, 4)) return false;
+  const uint16_t count = t.u16(at + 2);
+  if (!t.has(at + 4, size_t(count) * 2)) return false;
+  const uint16_t paramsOffset = t.u16(at);
+  const size_t params = paramsOffset == 0 ? 0 : featureParamsLength(t, tag, at + paramsOffset);
+  add16(out, params == 0 ? 0 : uint16_t(4 + size_t(count) * 2));
+  add16(out, count);
+  for (uint16_t k = 0; k < count; ++k) add16(out, t.u16(at + 4 + size_t(k) * 2));
+  for (size_t k = 0; k < params; ++k) out.push_back(t.u8(at + paramsOffset + k));
+  return true;
+}
+
+// The script list at `at` rebuilt; false when a part of it lies outside the table.
+bool copyScriptList(const TTable& t, size_t at, std::vector<uint8_t>& out) {
+  const auto langSys = [&](size_t ls, std::vector<uint8_t>& o) {
+    if (!t.has(ls, 6)) return false;
+    const uint16_t n = t.u16(ls + 4);
+    if (!t.has(ls + 6, size_t(n) * 2)) return false;
+    add16(o, 0);
+    add16(o, t.u16(ls + 2));
+    add16(o, n);
+    for (uint16_t k = 0; k < n; ++k) add16(o, t.u16(ls + 6 + size_t(k) * 2));
+    return true;
+  };
+  const uint16_t scripts = t.u16(at);
+  if (!t.has(at, 2) || !t.has(at + 2, size_t(scripts) * 6)) return false;
+  std::vector<uint8_t> body;
+  const size_t headLength = 2 + size_t(scripts) * 6;
+  add16(out, scripts);
+  for (uint16_t s = 0; s < scripts; ++s) {
+    const size_t rec = at + 2 + size_t(s) * 6;
+    const size_t script = at + t.u16(rec + 4);
+    if (!t.has(script, 4)) return false;
+    const uint16_t langs = t.u16(script + 2);
+    if (!t.has(script + 4, size_t(langs) * 6)) return false;
+    add16(out, t.u16(rec));
+    add16(out, t.u16(rec + 2));
+    const size_t scriptAt = headLength + body.size();
+    if (scriptAt > 0xFFFF) return false;
+    add16(out, uint16_t(scriptAt));
+    std::vector<uint8_t> s2;
+    const size_t scriptHead = 4 + size_t(langs) * 6;
+    std::vector<uint8_t> langBodies;
+    const uint16_t defaultOffset = t.u16(script);
+    if (defaultOffset != 0) {
+      add16(s2, uint16_t(scriptHead));
+      if (!langSys(script + defaultOffset, langBodies)) return false;
+    } else {
+      add16(s2, 0);
+    }
+    add16(s2, langs);
+    for (uint16_t l = 0; l < langs; ++l) {
+      const size_t lrec = script + 4 + size_t(l) * 6;
+      add16(s2, t.u16(lrec));
+      add16(s2, t.u16(lrec + 2));
+      const size_t langAt = scriptHead + langBodies.size();
+      if (langAt > 0xFFFF) return false;
+      add16(s2, uint16_t(langAt));
+      if (!langSys(script + t.u16(lrec + 4), langBodies)) return false;
+    }
+    body.insert(body.end(), s2.begin(), s2.end());
+    body.insert(body.end(), langBodies.begin(), langBodies.end());
+  }
+  out.insert(out.end(), body.begin(), body.end());
+  return true;
+}
+
+}  // namespace
+
+bool RESOLVEFEATUREVARIATIONS(std::vector<uint8_t>& table, const std::vector<int16_t>& coords) {
+  std::vector<uint8_t> source = table;
+  const TTable t(source);
+  if (!t.has(0, 14) || t.u16(0) != 1 || t.u16(2) != 1) return false;
+  const size_t scriptList = t.u16(4), featureList = t.u16(6), lookupList = t.u16(8);
+  const size_t variations = t.u32(10);
+  if (variations == 0 || !t.has(variations, 8) || featureList == 0 || !t.has(featureList, 2)) return false;
+
+  // The first record whose condition set holds: every condition of format 1 on an axis whose
+  // coordinate lies in its range (an axis the font does not have stands at 0); a condition of
+  // another format fails its set.
+  const uint32_t records = t.u32(variations + 4);
+  if (!t.has(variations + 8, size_t(records) * 8)) return false;
+  size_t substitution = 0;
+  for (uint32_t r = 0; r < records && substitution == 0; ++r) {
+    const size_t rec = variations + 8 + size_t(r) * 8;
+    const uint32_t setOffset = t.u32(rec), subOffset = t.u32(rec + 4);
+    bool holds = true;
+    if (setOffset != 0) {
+      const size_t set = variations + setOffset;
+      const uint16_t n = t.u16(set);
+      if (!t.has(set, 2) || !t.has(set + 2, size_t(n) * 4)) return false;
+      for (uint16_t c = 0; c < n && holds; ++c) {
+        const size_t cond = set + t.u32(set + 2 + size_t(c) * 4);
+        if (!t.has(cond, 8) || t.u16(cond) != 1) {
+          holds = false;
+          break;
+        }
+        const uint16_t axis = t.u16(cond + 2);
+        const int16_t at = axis < coords.size() ? coords[axis] : 0;
+        holds = t.s16(cond + 4) <= at && at <= t.s16(cond + 6);
+      }
+    }
+    if (holds) substitution = subOffset == 0 ? 0 : variations + subOffset;
+    if (holds && substitution == 0) break;  // the record holds and changes nothing
+  }
+
+  // Feature i's table, by default its own, or the alternate the record names.
+  const uint16_t features = t.u16(featureList);
+  if (!t.has(featureList + 2, size_t(features) * 6)) return false;
+  std::vector<size_t> featureAt(features);
+  for (uint16_t f = 0; f < features; ++f) featureAt[f] = featureList + t.u16(featureList + 2 + size_t(f) * 6 + 4);
+  if (substitution != 0) {
+    if (!t.has(substitution, 6) || t.u16(substitution) != 1) return false;
+    const uint16_t n = t.u16(substitution + 4);
+    if (!t.has(substitution + 6, size_t(n) * 6)) return false;
+    for (uint16_t k = 0; k < n; ++k) {
+      const size_t rec = substitution + 6 + size_t(k) * 6;
+      const uint16_t index = t.u16(rec);
+      if (index >= features) return false;
+      featureAt[index] = substitution + t.u32(rec + 2);
+    }
+  }
+
+  // Header, script list, feature list, then the lookup list and everything after it.
+  std::vector<uint8_t> out(10, 0);
+  zelk::putBE16(out.data(), 1);
+  if (scriptList != 0) {
+    zelk::putBE16(out.data() + 4, uint16_t(out.size()));
+    if (!copyScriptList(t, scriptList, out)) return false;
+  }
+  const size_t newFeatureList = out.size();
+  if (newFeatureList > 0xFFFF) return false;
+  zelk::putBE16(out.data() + 6, uint16_t(newFeatureList));
+  add16(out, features);
+  std::vector<uint8_t> bodies;
+  const size_t listHead = 2 + size_t(features) * 6;
+  for (uint16_t f = 0; f < features; ++f) {
+    const size_t rec = featureList + 2 + size_t(f) * 6;
+    const uint32_t tag = t.u32(rec);
+    const size_t at = listHead + bodies.size();
+    if (at > 0xFFFF) return false;
+    add16(out, uint16_t(tag >> 16));
+    add16(out, uint16_t(tag));
+    add16(out, uint16_t(at));
+    if (!copyFeature(t, tag, featureAt[f], bodies)) return false;
+  }
+  out.insert(out.end(), bodies.begin(), bodies.end());
+  if (lookupList != 0) {
+    if (out.size() > 0xFFFF || lookupList > source.size()) return false;
+    zelk::putBE16(out.data() + 8, uint16_t(out.size()));
+    out.insert(out.end(), source.begin() + std::ptrdiff_t(lookupList), source.end());
+  }
+  table = std::move(out);
   return true;
 }
 

@@ -21,4 +21,12 @@ bool INSTANCELAYOUT(std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos, cons
 // the table has no store or the index lies outside it.
 double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t inner, const std::vector<int16_t>& coords);
 
+// Resolves the feature variations of a GSUB or GPOS table (version 1.1) at the normalised
+// location coords: the first record whose conditions all hold replaces the features it names by
+// their alternates, and the table becomes version 1.0 without feature variations. The table is
+// rebuilt as its header, its script and feature lists, then its bytes from the lookup list on,
+// which keep their offsets. Returns false, leaving the table unchanged, when it has no feature
+// variations or is damaged (a structure outside it, lists too long for 16-bit offsets).
+bool RESOLVEFEATUREVARIATIONS(std::vector<uint8_t>& table, const std::vector<int16_t>& coords);
+
 }  // namespace VARIMOD

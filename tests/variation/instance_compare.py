@@ -6,7 +6,8 @@ VARIATIONS is the location as hb-shape takes it ("wght=900"); WORDS a text file,
 phrase a line. Prints "OK" or one problem per line (at most 30):
 - ots-sanitize must accept the instance;
 - it holds no variation tables (fvar, gvar, avar, cvar, HVAR, VVAR, MVAR), GDEF has no variation
-  store and no value or anchor of GPOS or caret of GDEF refers to a variation index device table;
+  store, GSUB and GPOS have no feature variations, and no value or anchor of GPOS or caret of
+  GDEF refers to a variation index device table;
 - hb-shape gives the instance the same glyphs and positions for every line of WORDS as it gives
   the variable font at VARIATIONS.
 """
@@ -59,6 +60,9 @@ def main(source, instance, variations, words):
         gdef = f["GDEF"].table
         if gdef.Version >= 0x00010003 and getattr(gdef, "VarStore", None) is not None:
             problems.append("GDEF keeps its variation store (version %#x)" % gdef.Version)
+    for t in ("GSUB", "GPOS"):
+        if t in f and getattr(f[t].table, "FeatureVariations", None) is not None:
+            problems.append(t + " keeps its feature variations")
     for t in ("GDEF", "GPOS"):
         if t in f:
             found = []

@@ -37,11 +37,17 @@ std::string instanceVariations(uint16_t k) {
   return s.str();
 }
 
-class InterInstance : public ::testing::TestWithParam<int> {};
+// A variable font and one of its named instances (1-based).
+struct TInstanceCase {
+  const char* font;
+  int instance;
+};
 
-TEST_P(InterInstance, ShapesAsTheVariableFontAtItsLocation) {
-  const uint16_t k = uint16_t(GetParam());
-  const fs::path source = zelktest::fontPath("Inter-roman.var.ttf");
+class NamedInstance : public ::testing::TestWithParam<TInstanceCase> {};
+
+TEST_P(NamedInstance, ShapesAsTheVariableFontAtItsLocation) {
+  const uint16_t k = uint16_t(GetParam().instance);
+  const fs::path source = zelktest::fontPath(GetParam().font);
   ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
   ASSERT_GE(VARIMOD::VAR_NUM_INSTANCES, k);
   const std::string variations = instanceVariations(k);
@@ -62,8 +68,19 @@ TEST_P(InterInstance, ShapesAsTheVariableFontAtItsLocation) {
   EXPECT_EQ(report, "OK\n") << variations;
 }
 
-INSTANTIATE_TEST_SUITE_P(NamedInstances, InterInstance, ::testing::Range(1, 10),
-                         [](const testing::TestParamInfo<int>& info) { return "instance" + std::to_string(info.param); });
+std::vector<TInstanceCase> instanceCases() {
+  std::vector<TInstanceCase> cases;
+  for (int k = 1; k <= 9; ++k) cases.push_back({"Inter-roman.var.ttf", k});
+  // Ligature carets and feature variations that choose other glyphs from wght 700 on.
+  for (int k = 1; k <= 4; ++k) cases.push_back({"fixtures/var-layout.ttf", k});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedInstances, NamedInstance, ::testing::ValuesIn(instanceCases()),
+                         [](const testing::TestParamInfo<TInstanceCase>& info) {
+                           return std::string(info.param.font[0] == 'I' ? "Inter" : "VarLayout") + "_instance" +
+                                  std::to_string(info.param.instance);
+                         });
 
 // The deltas of GDEF's item variation store against fontTools' reading of the same store, at the
 // ends of the axis and between them.
@@ -261,6 +278,32 @@ for name, glyph in zip(lig.Coverage.glyphs, lig.LigGlyph):
     ASSERT_TRUE(ok) << read;
     EXPECT_EQ(read, c.carets) << "wght " << c.wght;
   }
+}
+
+// A GSUB with feature variations, cut at every length and with a byte changed throughout:
+// resolving never reads outside it (the sanitizer build catches any stray read), and a table it
+// refuses stays as it was. Whole, it resolves to a table without feature variations.
+TEST(InstanceLayout, DamagedFeatureVariationsAreResolvedWithinTheirBytes) {
+  const std::vector<uint8_t> gsub = zelktest::fontTable("fixtures/var-layout.ttf", "GSUB");
+  ASSERT_GE(gsub.size(), 14u);
+  for (const int16_t wght : {int16_t(0), int16_t(16384)}) {
+    std::vector<uint8_t> whole = gsub;
+    ASSERT_TRUE(VARIMOD::RESOLVEFEATUREVARIATIONS(whole, {wght}));
+    EXPECT_EQ(zelk::getBE32(whole.data()), 0x00010000u);
+    EXPECT_FALSE(VARIMOD::RESOLVEFEATUREVARIATIONS(whole, {wght}));
+  }
+  for (size_t len = 0; len < gsub.size(); ++len) {
+    std::vector<uint8_t> cut(gsub.begin(), gsub.begin() + std::ptrdiff_t(len));
+    const std::vector<uint8_t> before = cut;
+    if (!VARIMOD::RESOLVEFEATUREVARIATIONS(cut, {16384})) EXPECT_EQ(cut, before);
+  }
+  for (size_t at = 0; at < gsub.size(); ++at)
+    for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+      std::vector<uint8_t> t = gsub;
+      t[at] ^= flip;
+      const std::vector<uint8_t> before = t;
+      if (!VARIMOD::RESOLVEFEATUREVARIATIONS(t, {16384})) EXPECT_EQ(t, before);
+    }
 }
 
 }  // namespace
