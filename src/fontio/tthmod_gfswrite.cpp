@@ -518,6 +518,7 @@ bool writeFontData(TWriteState& w) {
   ZELK3H::TMETRICS m = METRICS;
   const auto& hooks = GINSTANCEHOOKS();
   if (w.instance && hooks.INTERPOLATE_METRICS && hooks.INTERPOLATE_METRICS(w.tuple, m)) m.VARSTATE = 0;
+  if (w.instance && w.instanceNo > 0 && hooks.INSTANCESTYLE) hooks.INSTANCESTYLE(w.instanceNo, m);
   const auto mbytes = ZELK3H::serialiseMetrics(m);
   w.f.append(mbytes.data(), mbytes.size());
 

@@ -131,6 +131,9 @@ struct TGINSTANCEHOOKS {
   // The opened font's GDEF and GPOS (gpos empty when it has none) resolved at the location;
   // false when they hold nothing that varies and are copied as they are.
   std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos)> INSTANCELAYOUT;
+  // The style fields of named instance n's metrics: usWeightClass and usWidthClass from its wght
+  // and wdth coordinates, the bold, italic and regular bits from its style name.
+  std::function<void(uint16_t instance, ZELK3H::TMETRICS& metrics)> INSTANCESTYLE;
   // A GSUB or GPOS table with its feature variations resolved at the location; false when it has
   // none and is copied as it is.
   std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& table)> INSTANCEFEATURES;

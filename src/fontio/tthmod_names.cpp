@@ -132,6 +132,7 @@ void setRecord(uint16_t k, uint16_t platform, uint16_t encoding, uint16_t langua
 }
 
 std::u16string varNameText(uint16_t id) {
+  if (id >= 1 && id <= 22) return NTABLE.name(1, id);  // an instance may be named by the font's own names
   if (!VARNAMESHOOK) return {};
   for (const auto& [nid, text] : VARNAMESHOOK())
     if (nid == id) return widen(text);
@@ -207,7 +208,7 @@ bool MAKENAMES(uint16_t instance) {
   }
   if (NTABLE.name(2, 3).empty() && !inherit(2, 3)) NTABLE.setName(2, 3, NTABLE.name(1, 3));
 
-  std::u16string style, psname, unique;
+  std::u16string style, psname, unique, fullname;
   uint16_t subfamilyID = 0, psNameID = 0;
   const bool isInstance = instance > 0 && INSTANCENAMESHOOK && INSTANCENAMESHOOK(instance, subfamilyID, psNameID);
   if (isInstance) {
@@ -215,6 +216,10 @@ bool MAKENAMES(uint16_t instance) {
     psname = trimmed(varNameText(psNameID));
     if (psname.empty()) psname = widen(makePsName(narrow(NTABLE.name(1, 1)), narrow(style)));
     unique = NTABLE.name(1, 1) + u"-" + style + u"-" + widen(MAKETIMESTRING());
+    // The full name: the typographic family where the font names one, else the family, then the
+    // instance's style, so that no two instances of a font share it.
+    const std::u16string family = trimmed(NTABLE.name(1, 16)).empty() ? NTABLE.name(1, 1) : NTABLE.name(1, 16);
+    fullname = trimmed(family) + u" " + trimmed(style);
   }
 
   const auto& m = ZELK3H::METRICS;
@@ -249,7 +254,9 @@ bool MAKENAMES(uint16_t instance) {
       std::u16string text = inh ? NTABLE.name(1, i) : NTABLE.name(L, i);
       if (isInstance && i == 2) text = style;
       if (isInstance && i == 3) text = unique;
+      if (isInstance && i == 4) text = fullname;
       if (isInstance && i == 6) text = psname;
+      if (isInstance && i == 17) text = style;
       setRecord(++count, platform, encoding, language, uint16_t(i), text);
     }
     if (varNames && count > 0 &&

@@ -2,12 +2,14 @@
 #include "variation/varimod_install.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
+#include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "variation/interpolate.h"
@@ -32,6 +34,29 @@ bool TABLEBYTES(zelk::ByteReader& file, const char (&tag)[5], zelk::ByteReader& 
   const size_t length = std::min<size_t>(TTHMOD::TABLEDIR[i].length(), file.size() - offset);
   table = zelk::ByteReader(file.data() + offset, length);
   return true;
+}
+
+void INSTANCESTYLE(const std::string& style, ZELK3H::TMETRICS& m,
+                   const std::function<bool(const char (&tag)[5], double& value)>& axis) {
+  double v = 0;
+  if (axis("wght", v)) m.usWeightClass = uint16_t(std::clamp<int64_t>(zelk::pround(v), 1, 1000));
+  if (axis("wdth", v)) {
+    // The width classes' percentages of the normal width; between two, the class in proportion.
+    static constexpr double percent[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+    double cls = v <= percent[0] ? 1 : 9;
+    for (int k = 0; k < 8; ++k)
+      if (v > percent[k] && v <= percent[k + 1]) cls = k + 1 + (v - percent[k]) / (percent[k + 1] - percent[k]);
+    m.usWidthClass = uint16_t(zelk::pround(cls));
+  }
+  // Bold, italic and regular follow a style of the four basic ones; another style (Thin, Black,
+  // Condensed...) is neither bold nor regular and keeps the font's italic.
+  std::string lower;
+  for (char c : style) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+  const bool basic = lower == "regular" || lower == "bold" || lower == "italic" || lower == "bold italic";
+  const bool bold = basic && lower.find("bold") != std::string::npos;
+  const bool italic = basic ? lower.find("italic") != std::string::npos : (m.fsSelection & 0x01) != 0;
+  m.fsSelection = uint16_t((m.fsSelection & ~0x0061) | (bold ? 0x20 : 0) | (italic ? 0x01 : 0) | (lower == "regular" ? 0x40 : 0));
+  m.macStyle = uint16_t((m.macStyle & ~0x0003) | (bold ? 0x01 : 0) | (italic ? 0x02 : 0));
 }
 
 namespace {
@@ -129,6 +154,23 @@ void INSTALLVARIATIONHOOKS() {
     std::vector<int16_t> coords;
     for (uint16_t a = 0; a < VAR_NUM_AXIS_RECORDS && a < tuple.size(); ++a) coords.push_back(SWAPWORDSN(tuple[a]));
     return coords;
+  };
+  gi.INSTANCESTYLE = [](uint16_t instance, ZELK3H::TMETRICS& m) {
+    if (instance < 1 || instance > VAR_NUM_INSTANCES) return;
+    const auto& rec = VAR_INSTANCE_RECORDS[instance];
+    std::string style = GETNAMESTRING(rec.subfamilyNameIDHost());
+    style.erase(0, style.find_first_not_of(' '));
+    style.erase(style.find_last_not_of(' ') + 1);
+    INSTANCESTYLE(style, m, [&](const char (&tag)[5], double& value) {
+      for (uint16_t a = 1; a <= VAR_NUM_AXIS_RECORDS; ++a) {
+        const auto t = VAR_AXIS_RECORDS[a].tag();
+        if (std::equal(t.begin(), t.end(), tag)) {
+          value = double(rec.coordinateHost(a)) / 65536.0;
+          return true;
+        }
+      }
+      return false;
+    });
   };
   gi.INSTANCELAYOUT = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos) {
     return INSTANCELAYOUT(gdef, gpos, coordinates(tuple));

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "model/bytes.h"
+#include "model/zelk3h_records.h"
 
 namespace VARIMOD {
 
@@ -18,5 +21,13 @@ void INSTALLVARIATIONHOOKS();
 // The reader over one table of the font being opened (from the loader's directory), cut to the
 // file; false when the font lists no such table.
 bool TABLEBYTES(zelk::ByteReader& file, const char (&tag)[5], zelk::ByteReader& table);
+
+// The style fields of an instance's metrics: usWeightClass from the wght coordinate (1..1000),
+// usWidthClass from the wdth percentage (the nearest class in proportion between two), and the
+// bold, italic and regular bits (fsSelection, macStyle) from its style name. `axis` gives the
+// instance's user coordinate of an axis by tag; false when the font has no such axis, whose field
+// then stays as it is.
+void INSTANCESTYLE(const std::string& style, ZELK3H::TMETRICS& m,
+                   const std::function<bool(const char (&tag)[5], double& value)>& axis);
 
 }  // namespace VARIMOD

@@ -13,6 +13,7 @@
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_savefont.h"
 #include "var_support.h"
+#include "variation/varimod_install.h"
 #include "variation/varimod_layout.h"
 #include "variation/varimod_model.h"
 
@@ -37,6 +38,17 @@ std::string instanceVariations(uint16_t k) {
   return s.str();
 }
 
+// Named instance k of the open font exported as an instance glyph data file, opened and saved
+// as `ttf`.
+void saveInstance(uint16_t k, const zelktest::TempDir& dir, const fs::path& ttf) {
+  const fs::path gfs = dir / "instance.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
+      << "stage " << TTHMOD::ETRACK;
+}
+
 // A variable font and one of its named instances (1-based).
 struct TInstanceCase {
   const char* font;
@@ -52,12 +64,8 @@ TEST_P(NamedInstance, ShapesAsTheVariableFontAtItsLocation) {
   ASSERT_GE(VARIMOD::VAR_NUM_INSTANCES, k);
   const std::string variations = instanceVariations(k);
   zelktest::TempDir dir;
-  const fs::path gfs = dir / "instance.gfs", ttf = dir / "instance.ttf";
-  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
-  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
-  TTHMOD::OUTPUTTYPE = 0;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
-      << "stage " << TTHMOD::ETRACK;
+  const fs::path ttf = dir / "instance.ttf";
+  ASSERT_NO_FATAL_FAILURE(saveInstance(k, dir, ttf));
   bool ok = false;
   const std::string report =
       zelktest::runPython(readSource("instance_compare.py"),
@@ -304,6 +312,61 @@ TEST(InstanceLayout, DamagedFeatureVariationsAreResolvedWithinTheirBytes) {
       const std::vector<uint8_t> before = t;
       if (!VARIMOD::RESOLVEFEATUREVARIATIONS(t, {16384})) EXPECT_EQ(t, before);
     }
+}
+
+// Each instance is a style of its own: its full name joins the family and its style, its weight
+// class is its wght coordinate, and the bold and regular bits follow its style name.
+TEST(InstanceStyle, EachInstanceNamesAndWeighsItsStyle) {
+  const struct {
+    uint16_t instance;
+    const char* expected;
+  } cases[] = {{1, "Fixture Var Layout Thin|Thin|100|0x0|0"},
+               {2, "Fixture Var Layout Regular|Regular|400|0x40|0"},
+               {3, "Fixture Var Layout Bold|Bold|700|0x20|1"},
+               {4, "Fixture Var Layout Black|Black|900|0x0|0"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(openFont(zelktest::fontPath("fixtures/var-layout.ttf"))) << "stage " << TTHMOD::ETRACK;
+    zelktest::TempDir dir;
+    const fs::path ttf = dir / "instance.ttf";
+    ASSERT_NO_FATAL_FAILURE(saveInstance(c.instance, dir, ttf));
+    bool ok = false;
+    const std::string got = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+os2 = f['OS/2']
+print('%s|%s|%d|%#x|%d' % (f['name'].getDebugName(4), f['name'].getDebugName(2), os2.usWeightClass,
+                           os2.fsSelection & 0x61, f['head'].macStyle & 3))
+)PY",
+                                                {ttf.string()}, &ok);
+    ASSERT_TRUE(ok) << got;
+    EXPECT_EQ(got, std::string(c.expected) + "\n") << "instance " << c.instance;
+  }
+}
+
+// The width class from the wdth percentage, and a font without the axes keeps its classes.
+TEST(InstanceStyle, WidthClassFollowsTheWidthPercentage) {
+  const struct {
+    double wdth;
+    uint16_t cls;
+  } cases[] = {{25, 1}, {50, 1}, {62.5, 2}, {75, 3}, {80, 3}, {87.5, 4}, {100, 5}, {110, 6}, {125, 7}, {150, 8}, {180, 9}, {200, 9}, {300, 9}};
+  for (const auto& c : cases) {
+    ZELK3H::TMETRICS m{};
+    VARIMOD::INSTANCESTYLE("Condensed", m, [&](const char (&tag)[5], double& v) {
+      if (std::string(tag) != "wdth") return false;
+      v = c.wdth;
+      return true;
+    });
+    EXPECT_EQ(m.usWidthClass, c.cls) << c.wdth;
+  }
+  ZELK3H::TMETRICS m{};
+  m.usWeightClass = 300;
+  m.usWidthClass = 4;
+  m.fsSelection = 0x41;
+  VARIMOD::INSTANCESTYLE("Light Italic", m, [](const char (&)[5], double&) { return false; });
+  EXPECT_EQ(m.usWeightClass, 300);
+  EXPECT_EQ(m.usWidthClass, 4);
+  EXPECT_EQ(m.fsSelection, 0x01);  // italic kept, regular cleared
 }
 
 }  // namespace
