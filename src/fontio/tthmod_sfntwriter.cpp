@@ -630,6 +630,12 @@ TTABLEHOOK& TABLEHOOK(const TTABLETYPE& tag) {
 }
 
 // ---- choice ----------------------------------------------------------------------------------------------
+std::vector<uint8_t> SOURCETABLEBYTES(const TTABLETYPE& tag) {
+  uint32_t length = 0;
+  const uint8_t* t = sourceTable(tag, length);
+  return t ? std::vector<uint8_t>(t, t + length) : std::vector<uint8_t>();
+}
+
 bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
   if (tag == T("XXXX") || tag == T("DSIG")) return false;
   // Private chunks of a glyph data file ("VYK?") belong to that format, never to a font.

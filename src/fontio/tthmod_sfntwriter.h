@@ -88,6 +88,9 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
 // every glyph keeps its index (see GLYPHINDEXESKEPT). Never the removed-table mark "XXXX", DSIG (always
 // written as a stub) or a private chunk of a glyph data file ("VYK?").
 bool UNMODELLEDTABLE(const TTABLETYPE& tag);
+// The opened font's table `tag` as its work copy holds it; empty when the font has none or its
+// record lies outside the file.
+std::vector<uint8_t> SOURCETABLEBYTES(const TTABLETYPE& tag);
 
 // Index (1-based) of tag among the NUMTABLES records of the directory being written; 0 when
 // absent.

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/windows2.h"
 #include "variation/varimod_coords.h"
+#include "variation/varimod_tables.h"
 
 namespace VARDIA {
 
@@ -64,6 +67,21 @@ uint16_t SETNAMESTRING(uint16_t id, const std::string& s) {
   if (VAR_NAMES.size() <= id) VAR_NAMES.resize(size_t(MAXNAMEID) + 1);
   VAR_NAMES[id] = s;
   return id;
+}
+
+bool NAMEIDSHARED(uint16_t id, uint16_t instance, bool subfamily) {
+  using namespace VARIMOD;
+  if (id < 256 || id == 0xFFFF) return false;
+  for (uint16_t k = 1; k <= VAR_NUM_INSTANCES; ++k) {
+    const TInstanceRecord& r = VAR_INSTANCE_RECORDS[k];
+    if ((r.subfamilyNameIDHost() == id && !(k == instance && subfamily)) ||
+        (r.postScriptNameIDHost() == id && !(k == instance && !subfamily)))
+      return true;
+  }
+  for (uint16_t a = 1; a <= VAR_NUM_AXIS_RECORDS; ++a)
+    if (VAR_AXIS_RECORDS[a].nameID() == id) return true;
+  const std::vector<uint16_t> stat = STATNAMEIDS(TTHMOD::SOURCETABLEBYTES(TTHMOD::TAG("STAT")));
+  return std::find(stat.begin(), stat.end(), id) != stat.end();
 }
 
 std::string DISPLAYFIXED(double d) {

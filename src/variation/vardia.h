@@ -48,6 +48,10 @@ int32_t SWAPFIXED(int32_t f);
 // Stores s as the string of a variation name ID and returns the ID used: IDs 0xFFFF and 0..255
 // take a new ID (256 for the first variation name).
 uint16_t SETNAMESTRING(uint16_t id, const std::string& s);
+// True when name ID id, which instance (1-based) names one of its fields with, also names
+// something else: another field of an instance, an axis, or a label of the opened font's STAT
+// table. A renamed field then takes a name ID of its own.
+bool NAMEIDSHARED(uint16_t id, uint16_t instance, bool subfamily);
 
 // The text shown for a value: rounded to 0.0001 (16.16 overload), up to 15 significant digits,
 // no trailing zeros ("400", "0.5").

@@ -68,6 +68,7 @@ struct TInstanceRecord {
 struct TAxisMapRecord {
   int16_t fromCoordinate = 0;
   int16_t toCoordinate = 0;
+  bool operator==(const TAxisMapRecord&) const = default;
 };
 
 // One point of one master, host order; NOTREFERENCED in either field marks an unreferenced point.

@@ -296,4 +296,35 @@ void VAR_SAVE_METRICS(const ZELK3H::TMETRICS& edited, const ZELK3H::TMETRICS& ba
   }
 }
 
+std::vector<uint16_t> STATNAMEIDS(const std::vector<uint8_t>& stat) {
+  std::vector<uint16_t> ids;
+  zelk::ByteReader t(stat);
+  const uint16_t major = t.u16be(), minor = t.u16be(), axisSize = t.u16be(), axisCount = t.u16be();
+  const uint32_t axesOffset = t.u32be();
+  const uint16_t valueCount = t.u16be();
+  const uint32_t valuesOffset = t.u32be();
+  if (!t.ok() || major != 1) return ids;
+  if (minor >= 1) {
+    const uint16_t elided = t.u16be();
+    if (t.ok()) ids.push_back(elided);
+  }
+  for (uint32_t a = 0; a < axisCount; ++a) {
+    zelk::ByteReader r = t;
+    if (axisSize < 8 || !r.seek(size_t(axesOffset) + size_t(a) * axisSize + 4)) break;
+    const uint16_t id = r.u16be();
+    if (!r.ok()) break;
+    ids.push_back(id);
+  }
+  for (uint32_t v = 0; v < valueCount; ++v) {
+    zelk::ByteReader r = t;
+    if (!r.seek(size_t(valuesOffset) + size_t(v) * 2)) break;
+    const uint16_t offset = r.u16be();
+    // every format holds its value's name ID at the same place
+    if (!r.ok() || !r.seek(size_t(valuesOffset) + offset + 6)) continue;
+    const uint16_t id = r.u16be();
+    if (r.ok()) ids.push_back(id);
+  }
+  return ids;
+}
+
 }  // namespace VARIMOD

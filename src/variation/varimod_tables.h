@@ -43,4 +43,8 @@ void VAR_SAVE_METRICS(const ZELK3H::TMETRICS& edited, const ZELK3H::TMETRICS& ba
 // The 22 tags that reach the metrics record, in table order.
 extern const char* const MVARTAGS[22];
 
+// The name IDs a STAT table refers to: its axes' names, its axis values' names and the elided
+// fallback name. Whatever lies outside the table is left out.
+std::vector<uint16_t> STATNAMEIDS(const std::vector<uint8_t>& stat);
+
 }  // namespace VARIMOD

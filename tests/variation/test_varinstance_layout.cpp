@@ -16,6 +16,7 @@
 #include "variation/varimod_install.h"
 #include "variation/varimod_layout.h"
 #include "variation/varimod_model.h"
+#include "variation/varimod_tables.h"
 
 namespace {
 
@@ -367,6 +368,30 @@ TEST(InstanceStyle, WidthClassFollowsTheWidthPercentage) {
   EXPECT_EQ(m.usWeightClass, 300);
   EXPECT_EQ(m.usWidthClass, 4);
   EXPECT_EQ(m.fsSelection, 0x01);  // italic kept, regular cleared
+}
+
+// The name IDs of a STAT table against fontTools' reading of Inter's, and none read outside a
+// table cut short.
+TEST(InstanceStyle, StatNameIdsMatchFontTools) {
+  const std::vector<uint8_t> stat = zelktest::fontTable("Inter-roman.var.ttf", "STAT");
+  ASSERT_FALSE(stat.empty());
+  bool ok = false;
+  const std::string expected = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+t = TTFont(sys.argv[1])['STAT'].table
+ids = [t.ElidedFallbackNameID] if t.Version >= 0x00010001 else []
+ids += [a.AxisNameID for a in t.DesignAxisRecord.Axis]
+ids += [v.ValueNameID for v in (t.AxisValueArray.AxisValue if t.AxisValueArray else [])]
+print(' '.join(map(str, ids)))
+)PY",
+                                                     {zelktest::fontPath("Inter-roman.var.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << expected;
+  std::string got;
+  for (uint16_t id : VARIMOD::STATNAMEIDS(stat)) got += (got.empty() ? "" : " ") + std::to_string(id);
+  EXPECT_EQ(got + "\n", expected);
+  for (size_t len = 0; len < stat.size(); ++len)
+    VARIMOD::STATNAMEIDS(std::vector<uint8_t>(stat.begin(), stat.begin() + std::ptrdiff_t(len)));
 }
 
 }  // namespace

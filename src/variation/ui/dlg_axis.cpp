@@ -200,6 +200,10 @@ TForm_axis::TForm_axis(QWidget* owner) : QDialog(owner, DIABASE::DIALOGFLAGS) {
   } else {
     d_axremap->setText(QString::fromStdString(VARDIA::MAKEAVARSTRING(e)));
   }
+  shownMin = text(d_axmin);
+  shownDefault = text(d_axdefault);
+  shownMax = text(d_axmax);
+  shownRemap = trim(text(d_axremap));
   connect(d_axtag, qOverload<int>(&QComboBox::activated), this, [this](int i) { ComboChange(i); });
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { IDCancelClick(); });
@@ -253,18 +257,30 @@ void TForm_axis::IDOkClick() {
   if (!VARDIA::GETFLOAT(text(d_axmax), mx, mn, AXISLIMIT, show)) return;
   if (!VARDIA::GETFLOAT(text(d_axdefault), def, mn, mx, show)) return;
   const uint16_t e = VARDIA::EDIT_INDEX;
-  if (e < VAR_NUM_AXIS_RECORDS && !VARDIA::READAVARSTRING(trim(text(d_axremap)), e)) return;
   TAxisRecord& a = VAR_AXIS_RECORDS[e + 1];
+  // A field left as it opened keeps its exact value: the texts show values rounded.
+  const bool rangeAsShown = text(d_axmin) == shownMin && text(d_axdefault) == shownDefault && text(d_axmax) == shownMax;
+  const auto before = a.raw;
+  const auto avarBefore = VAR_AXIS_VALUE_MAP;
+  const std::string nameBefore = GETNAMESTRING(a.nameID());
+  if (e < VAR_NUM_AXIS_RECORDS && !(rangeAsShown && trim(text(d_axremap)) == shownRemap) &&
+      !VARDIA::READAVARSTRING(trim(text(d_axremap)), e))
+    return;
   const std::string t4 = (tag + "    ").substr(0, 4);
   for (int i = 0; i < 4; ++i) a.raw[i] = uint8_t(t4[i]);
-  const uint16_t nameID = VARDIA::SETNAMESTRING(a.nameID(), name);
-  zelk::putBE32(a.raw.data() + 4, uint32_t(FLOATTOFIXED(mn)));
-  zelk::putBE32(a.raw.data() + 8, uint32_t(FLOATTOFIXED(def)));
-  zelk::putBE32(a.raw.data() + 12, uint32_t(FLOATTOFIXED(mx)));
+  const uint16_t nameID = trim(nameBefore) == name ? a.nameID() : VARDIA::SETNAMESTRING(a.nameID(), name);
+  const auto fixed = [](const std::string& shown, const std::string& now, double value, int32_t exact) {
+    return shown == now ? exact : FLOATTOFIXED(value);
+  };
+  zelk::putBE32(a.raw.data() + 4, uint32_t(fixed(shownMin, text(d_axmin), mn, a.minValue())));
+  zelk::putBE32(a.raw.data() + 8, uint32_t(fixed(shownDefault, text(d_axdefault), def, a.defaultValue())));
+  zelk::putBE32(a.raw.data() + 12, uint32_t(fixed(shownMax, text(d_axmax), mx, a.maxValue())));
   zelk::putBE16(a.raw.data() + 16, d_axhidden->isChecked() ? 1 : 0);
   zelk::putBE16(a.raw.data() + 18, nameID);
   CHECKFORSHAREDINSTANCES();
-  VARDIA::MARKEDITED();
+  // The font is marked changed only when the axis differs from what it was.
+  if (e >= VAR_NUM_AXIS_RECORDS || a.raw != before || VAR_AXIS_VALUE_MAP != avarBefore || GETNAMESTRING(a.nameID()) != nameBefore)
+    VARDIA::MARKEDITED();
   result = 1;
   accept();
 }

@@ -50,6 +50,8 @@ class TForm_axis : public QDialog {
   QPushButton* IDOk = nullptr;
   QPushButton* IDCancel = nullptr;
   int32_t result = 0;
+  // The texts the fields opened with: a field left as it was keeps its exact value.
+  std::string shownMin, shownDefault, shownMax, shownRemap;
 
   void ComboChange(int index);
   void IDOkClick();

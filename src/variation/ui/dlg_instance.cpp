@@ -206,8 +206,10 @@ TForm_editinstance::TForm_editinstance(QWidget* owner) : QDialog(owner, DIABASE:
     d_vshared->setChecked(true);
     d_vshared->setEnabled(false);
   }
-  for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i)
+  for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i) {
     coordinate(i)->setText(QString::fromStdString(VARDIA::DISPLAYFIXED(r.coordinateHost(i))));
+    shownCoordinates.push_back(coordinate(i)->text().toStdString());
+  }
   connect(IDOk, &QPushButton::clicked, this, [this] { OKClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
 }
@@ -235,9 +237,22 @@ void TForm_editinstance::OKClick() {
   }
   const uint16_t e = uint16_t(VARDIA::EDIT_INDEX + 1);
   TInstanceRecord& r = VAR_INSTANCE_RECORDS[e];
-  for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i) r.coordinates[i - 1] = SWAPFIXED(FLOATTOFIXED(values[i - 1]));
-  r.subfamilyNameID = SWAPWORD(VARDIA::SETNAMESTRING(r.subfamilyNameIDHost(), name));
-  r.postScriptNameID = SWAPWORD(VARDIA::SETNAMESTRING(r.postScriptNameIDHost(), psname));
+  const TInstanceRecord before = r;
+  const std::string nameBefore = trim(GETNAMESTRING(r.subfamilyNameIDHost())),
+                    psnameBefore = trim(GETNAMESTRING(r.postScriptNameIDHost()));
+  // A coordinate left as it opened keeps its exact value (the text shows it rounded); a name
+  // left as it was keeps its record.
+  for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i)
+    if (size_t(i) > shownCoordinates.size() || coordinate(i)->text().toStdString() != shownCoordinates[size_t(i) - 1])
+      r.coordinates[i - 1] = SWAPFIXED(FLOATTOFIXED(values[i - 1]));
+  // A renamed field whose name record names something else too gets a record of its own.
+  const auto rename = [e](uint16_t id, const std::string& text, bool subfamily) {
+    return SWAPWORD(VARDIA::SETNAMESTRING(VARDIA::NAMEIDSHARED(id, e, subfamily) ? 0xFFFF : id, text));
+  };
+  if (name != nameBefore) r.subfamilyNameID = rename(r.subfamilyNameIDHost(), name, true);
+  if (psname != psnameBefore) r.postScriptNameID = rename(r.postScriptNameIDHost(), psname, false);
+  bool changed = name != nameBefore || psname != psnameBefore ||
+                 !std::equal(r.coordinates.begin(), r.coordinates.begin() + VAR_NUM_AXIS_RECORDS, before.coordinates.begin());
   if (d_vshared->isChecked() && d_vshared->isEnabled()) {
     Ttuples loc{};
     NORMALISECOORDINATES(r.coordinates, loc, true);
@@ -246,8 +261,9 @@ void TForm_editinstance::OKClick() {
     VAR_SHAREDTUPLELIST.push_back(loc);
     VAR_SHAREDTUPLEREFS.push_back(e);
     VAR_SHAREDTUPLENAMES.push_back(name);
+    changed = true;
   }
-  VARDIA::MARKEDITED();
+  if (changed) VARDIA::MARKEDITED();
   result = 1;
   accept();
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "variation/ui/dlg_varlist.h"
 
@@ -49,6 +51,7 @@ class TForm_editinstance : public QDialog {
   QPushButton* IDOk = nullptr;
   QPushButton* IDCancel = nullptr;
   int32_t result = 0;
+  std::vector<std::string> shownCoordinates;  // the texts the coordinates opened with
 
   QLineEdit* coordinate(int axis) const;  // 1-based
   void OKClick();

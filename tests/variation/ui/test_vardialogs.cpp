@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "app/zelk3_globals.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "variation/ui/dlg_axisrows.h"
@@ -141,6 +142,40 @@ TEST_F(VarDialogs, AxisDialogRefusals) {
   EXPECT_EQ(f.result, 1);
   EXPECT_EQ(TAGTOSTRING(VAR_AXIS_RECORDS[1].tag()), "abcd");
   EXPECT_EQ(VARDIA::MAKEAVARSTRING(0), "200:250  ");
+}
+
+// OK on an axis whose fields were left as they opened keeps its exact range and remapping (the
+// texts show them rounded) and leaves the font unchanged; an edited field marks it.
+TEST_F(VarDialogs, UntouchedAxisKeepsItsExactValues) {
+  TAxisRecord& a = VAR_AXIS_RECORDS[1];
+  zelk::putBE32(a.raw.data() + 4, uint32_t(FLOATTOFIXED(100) + 3));  // 100.00005
+  VAR_AXIS_VALUE_MAP[0] = {{-16384, -16384}, {0, 0}, {1183, 1000}, {16384, 16384}};  // 0.0722 to 0.061
+  const TAxisRecord before = a;
+  const auto avar = VAR_AXIS_VALUE_MAP;
+  const struct {
+    const char* field;
+    const char* value;
+    bool edited;
+  } cases[] = {{"", "", false}, {"name", "Weight", true}, {"hidden", "", true}, {"max", "901", true}};
+  for (const auto& c : cases) {
+    a = before;
+    VAR_AXIS_VALUE_MAP = avar;
+    ZELK3::FOPEN = true;
+    ZELK3::FONTEDITED = false;
+    VARDIA::EDIT_INDEX = 0;
+    DLG_AXIS::TForm_axis f(nullptr);
+    if (std::string(c.field) == "name") f.d_axname->setText(c.value);
+    if (std::string(c.field) == "hidden") f.d_axhidden->setChecked(true);
+    if (std::string(c.field) == "max") f.d_axmax->setText(c.value);
+    f.IDOkClick();
+    ASSERT_EQ(f.result, 1) << lastMessage();
+    EXPECT_EQ(bool(ZELK3::FONTEDITED), c.edited) << c.field;
+    EXPECT_EQ(a.minValue(), before.minValue()) << c.field;
+    if (!c.edited) {
+      EXPECT_EQ(a.raw, before.raw);
+      EXPECT_EQ(VAR_AXIS_VALUE_MAP, avar);
+    }
+  }
 }
 
 TEST_F(VarDialogs, RegisteredAxisPresets) {
@@ -337,6 +372,38 @@ TEST_F(VarDialogs, InstanceLocationRefusals) {
   DLG_EDITINSTANCE::TForm_editinstance again(nullptr);
   EXPECT_TRUE(again.d_vshared->isChecked());
   EXPECT_FALSE(again.d_vshared->isEnabled());
+}
+
+// OK on an instance left as it opened changes nothing and leaves the font clean; renaming an
+// instance whose name record another instance or an axis also uses gives it a record of its own.
+TEST_F(VarDialogs, InstanceEditsOnlyWhatChanged) {
+  addInstance("Regular", 400);
+  addInstance("Bold", 700);
+  VAR_INSTANCE_RECORDS[2].coordinates[0] = SWAPFIXED(FLOATTOFIXED(700) + 5);  // 700.00008, shown as 700
+  const uint16_t boldID = VAR_INSTANCE_RECORDS[2].subfamilyNameIDHost();
+  zelk::putBE16(VAR_AXIS_RECORDS[1].raw.data() + 18, boldID);  // the axis is named by the same record
+  ZELK3::FOPEN = true;
+  ZELK3::FONTEDITED = false;
+  VARDIA::EDIT_INDEX = 1;
+  const TInstanceRecord before = VAR_INSTANCE_RECORDS[2];
+  {
+    DLG_EDITINSTANCE::TForm_editinstance f(nullptr);
+    f.OKClick();
+    ASSERT_EQ(f.result, 1);
+  }
+  EXPECT_FALSE(ZELK3::FONTEDITED);
+  EXPECT_EQ(std::memcmp(&VAR_INSTANCE_RECORDS[2], &before, sizeof before), 0);
+  {
+    DLG_EDITINSTANCE::TForm_editinstance f(nullptr);
+    f.d_viname->setText("Boldish");
+    f.OKClick();
+    ASSERT_EQ(f.result, 1);
+  }
+  EXPECT_TRUE(ZELK3::FONTEDITED);
+  EXPECT_NE(VAR_INSTANCE_RECORDS[2].subfamilyNameIDHost(), boldID);
+  EXPECT_EQ(GETNAMESTRING(VAR_INSTANCE_RECORDS[2].subfamilyNameIDHost()), "Boldish");
+  EXPECT_EQ(GETNAMESTRING(boldID), "Bold");  // the axis keeps its name
+  EXPECT_EQ(VAR_INSTANCE_RECORDS[2].coordinateHost(1), before.coordinateHost(1));
 }
 
 TEST_F(VarDialogs, InstanceListMarksTheDefaultAndDeleteRelinks) {
