@@ -35,6 +35,7 @@ std::array<int16_t, MAXGLYPHS + 1> LSBLIST{};
 bool COLROVERFLAG = false;
 std::function<bool(int32_t stage)> SAVEFAULTSEAM;
 std::function<bool()> METRICVARIATIONSKEPT;
+std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, uint16_t)> REBUILDHVAR;
 
 namespace {
 
@@ -112,6 +113,7 @@ struct TChoice {
   std::vector<TTABLETYPE> tags;    // chosen, unsorted
   std::vector<TTABLETYPE> others;  // copied as tables the program does not model
   std::vector<TTABLETYPE> dropped; // source tables left out because of the glyph count or gvar
+  std::vector<uint8_t> hvar;       // HVAR made anew, written in place of the source's
 };
 
 bool hookWanted(const char (&s)[5]) {
@@ -204,6 +206,15 @@ TChoice choose() {
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
     const bool staleVariations =
         gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
+    // HVAR no longer matching the glyphs' advance variations is made anew where it can be.
+    if (kept && same && staleVariations && t == T("HVAR") && REBUILDHVAR) {
+      uint32_t len = 0;
+      if (const uint8_t* hvar = sourceTable(t, len)) c.hvar = REBUILDHVAR(std::vector<uint8_t>(hvar, hvar + len), uint16_t(N));
+      if (!c.hvar.empty()) {
+        c.others.push_back(t);
+        continue;
+      }
+    }
     if (!kept || (!same && perGlyphTable(t)) || staleVariations) {
       c.dropped.push_back(t);
       continue;
@@ -538,6 +549,10 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (!stage(61)) return false;
   for (const TTABLETYPE& t : lastChoice().others) {
+    if (t == T("HVAR") && !lastChoice().hvar.empty()) {
+      if (!writeImage(f, "HVAR", lastChoice().hvar.data(), uint32_t(lastChoice().hvar.size()))) return false;
+      continue;
+    }
     uint32_t len = 0;
     if (!COPYTABLE(f, t, len)) return false;
     WRITEEND(f, t, len);

@@ -56,6 +56,10 @@ TTABLEHOOK& TABLEHOOK(const TTABLETYPE& tag);
 // variations of the glyphs although gvar is written anew. Unset: they are dropped whenever gvar
 // is written.
 extern std::function<bool()> METRICVARIATIONSKEPT;
+// Answered by the variation subsystem: the opened font's HVAR (source) made anew for the glyphs'
+// advance variations as they now are, for `glyphs` glyphs; empty when it cannot be, and HVAR is
+// then dropped.
+extern std::function<std::vector<uint8_t>(const std::vector<uint8_t>& source, uint16_t glyphs)> REBUILDHVAR;
 
 // A fault injected by tests: called at the start of every stage with the stage code; true
 // makes the save fail there as a failing writer would.

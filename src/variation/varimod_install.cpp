@@ -113,6 +113,7 @@ void INSTALLVARIATIONHOOKS() {
               [] { return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT(); },
               [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
+  TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
 
   TTHMOD::INTERPOLATESEAM = [](NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTHMOD::TTUPLES& tuple) {
     INTERPOLATE::INTERPOLATE_TUPLE(nodes, skip, g, tuple);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 
 #include "variation/varimod_coords.h"
 #include "variation/varimod_tables.h"
@@ -319,16 +320,19 @@ namespace {
 struct TVarSource {
   bool noted = false;
   std::array<std::vector<uint8_t>, VT_COUNT> images;
+  std::vector<std::vector<uint8_t>> advances;  // each glyph's part of the VT_HVAR image
 };
+
 
 TVarSource& varSource() {
   static TVarSource s;
   return s;
 }
 
-void glyphImage(zelk::ByteWriter& f, bool advancesOnly) {
+void glyphImage(zelk::ByteWriter& f, bool advancesOnly, uint32_t only = UINT32_MAX) {
   const auto& glyphs = GLYPHVAR();
-  for (uint32_t g = 0; g < VAR_GLYPHCOUNT && g < glyphs.size(); ++g) {
+  for (uint32_t g = only == UINT32_MAX ? 0 : only; g < VAR_GLYPHCOUNT && g < glyphs.size(); ++g) {
+    if (only != UINT32_MAX && g != only) break;
     const Tglyphcoordset& r = glyphs[g];
     if (r.MasterCount == 0) continue;
     f.u16le(uint16_t(g));
@@ -351,6 +355,12 @@ void glyphImage(zelk::ByteWriter& f, bool advancesOnly) {
       }
     }
   }
+}
+
+std::vector<uint8_t> advanceImage(uint32_t g) {
+  zelk::ByteWriter f;
+  glyphImage(f, true, g);
+  return std::move(f.buffer());
 }
 
 std::vector<uint8_t> image(TVARTABLE t) {
@@ -411,6 +421,8 @@ std::vector<uint8_t> image(TVARTABLE t) {
 void NOTEVARSOURCE() {
   TVarSource& s = varSource();
   for (int t = 0; t < VT_COUNT; ++t) s.images[t] = image(TVARTABLE(t));
+  s.advances.assign(std::min<size_t>(VAR_GLYPHCOUNT, GLYPHVAR().size()), {});
+  for (uint32_t g = 0; g < s.advances.size(); ++g) s.advances[g] = advanceImage(g);
   s.noted = true;
 }
 
@@ -418,6 +430,7 @@ void FORGETVARSOURCE() {
   TVarSource& s = varSource();
   s.noted = false;
   for (auto& i : s.images) i.clear();
+  s.advances.clear();
 }
 
 bool VARUNCHANGED(TVARTABLE t) {
@@ -426,6 +439,191 @@ bool VARUNCHANGED(TVARTABLE t) {
   // STAT and HVAR are not written from the model: forcing the rewrite leaves their test alone.
   if (FORCEVARREWRITE && t != VT_STAT && t != VT_HVAR) return false;
   return image(t) == s.images[t];
+}
+
+// ---- HVAR rebuilt -------------------------------------------------------------------------------------
+
+namespace {
+
+// A variation region: (start, peak, end) on every axis, host order.
+using TRegion = std::vector<std::array<int16_t, 3>>;
+
+// The opened font's HVAR: its regions and each glyph's advance deltas over them (empty for a glyph
+// the table gives no deltas). False when the table is damaged.
+bool readHvar(const std::vector<uint8_t>& hvar, uint16_t glyphs, uint16_t axes, std::vector<TRegion>& regions,
+              std::vector<std::vector<int32_t>>& deltas) {
+  zelk::ByteReader t(hvar);
+  if (t.u16be() != 1) return false;
+  t.u16be();
+  const uint32_t storeAt = t.u32be(), mapAt = t.u32be();
+  if (!t.ok() || storeAt == 0) return false;
+  zelk::ByteReader st = t;
+  if (!st.seek(storeAt) || st.u16be() != 1) return false;
+  const uint32_t regionsAt = st.u32be();
+  const uint16_t dataCount = st.u16be();
+  std::vector<uint32_t> dataAt(dataCount);
+  for (auto& d : dataAt) d = st.u32be();
+  zelk::ByteReader rl = t;
+  if (!st.ok() || !rl.seek(size_t(storeAt) + regionsAt)) return false;
+  const uint16_t regionAxes = rl.u16be(), regionCount = rl.u16be();
+  if (!rl.ok() || regionAxes != axes) return false;
+  regions.assign(regionCount, TRegion(axes));
+  for (auto& r : regions)
+    for (auto& a : r)
+      for (auto& v : a) v = rl.s16be();
+  if (!rl.ok()) return false;
+  // The delta-set index of each glyph: the map's entry (the last one for glyphs past it), or
+  // the glyph itself in the first item variation data.
+  const auto index = [&](uint16_t g, uint16_t& outer, uint16_t& inner) {
+    outer = 0;
+    inner = g;
+    if (mapAt == 0) return true;
+    zelk::ByteReader m = t;
+    if (!m.seek(mapAt)) return false;
+    const uint8_t format = m.u8(), entry = m.u8();
+    const uint32_t count = format == 0 ? m.u16be() : format == 1 ? m.u32be() : 0;
+    if (!m.ok() || count == 0) return false;
+    const size_t size = ((entry >> 4) & 3) + 1, innerBits = (entry & 0x0F) + 1;
+    if (!m.skip(size * std::min<uint32_t>(g, count - 1))) return false;
+    uint32_t e = 0;
+    for (size_t k = 0; k < size; ++k) e = (e << 8) | m.u8();
+    if (!m.ok()) return false;
+    outer = uint16_t(e >> innerBits);
+    inner = uint16_t(e & ((1u << innerBits) - 1));
+    return true;
+  };
+  deltas.assign(glyphs, {});
+  for (uint16_t g = 0; g < glyphs; ++g) {
+    uint16_t outer = 0, inner = 0;
+    if (!index(g, outer, inner)) return false;
+    if (outer == 0xFFFF && inner == 0xFFFF) continue;  // no variation
+    if (outer >= dataCount) return false;
+    zelk::ByteReader d = t;
+    if (!d.seek(size_t(storeAt) + dataAt[outer])) return false;
+    const uint16_t items = d.u16be(), words = d.u16be(), count = d.u16be();
+    const bool longWords = (words & 0x8000) != 0;
+    const uint16_t wordCount = words & 0x7FFF;
+    if (!d.ok() || wordCount > count || inner >= items) return false;
+    std::vector<uint16_t> refs(count);
+    for (auto& r : refs) r = d.u16be();
+    const size_t rowSize = size_t(wordCount) * (longWords ? 4 : 2) + size_t(count - wordCount) * (longWords ? 2 : 1);
+    if (!d.skip(rowSize * inner)) return false;
+    std::vector<int32_t> row(regionCount, 0);
+    for (uint16_t k = 0; k < count; ++k) {
+      int32_t v = 0;
+      if (k < wordCount) v = longWords ? int32_t(d.u32be()) : d.s16be();
+      else v = longWords ? d.s16be() : int8_t(d.u8());
+      if (refs[k] >= regionCount) return false;
+      row[refs[k]] += v;
+    }
+    if (!d.ok()) return false;
+    deltas[g] = std::move(row);
+  }
+  return true;
+}
+
+// The advance deltas of glyph g's masters over `regions` (a region a master needs is added).
+std::vector<int32_t> masterAdvances(uint16_t g, uint16_t axes, std::vector<TRegion>& regions) {
+  std::vector<int32_t> row(regions.size(), 0);
+  const Tglyphcoordset& r = GLYPHVAR()[g];
+  for (int32_t m = 0; m < int32_t(r.MasterDeltas.size()); ++m) {
+    const auto& d = r.MasterDeltas[size_t(m)];
+    if (d.size() < 4) continue;
+    const Tpointdelta& origin = d[d.size() - 4];
+    const Tpointdelta& advance = d[d.size() - 3];
+    const int32_t delta = (referenced(advance) ? advance.dx : 0) - (referenced(origin) ? origin.dx : 0);
+    if (delta == 0) continue;
+    Ttuples peak{}, start{}, end{};
+    if (GETTUPLEREGION(g, m, peak, start, end) == 0) continue;
+    TRegion region(axes);
+    for (uint16_t a = 0; a < axes; ++a)
+      region[a] = {SWAPWORDSN(start[a]), SWAPWORDSN(peak[a]), SWAPWORDSN(end[a])};
+    size_t i = size_t(std::find(regions.begin(), regions.end(), region) - regions.begin());
+    if (i == regions.size()) {
+      regions.push_back(region);
+      row.push_back(0);
+    }
+    row[i] += delta;
+  }
+  return row;
+}
+
+}  // namespace
+
+std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs) {
+  const TVarSource& s = varSource();
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  std::vector<TRegion> regions;
+  std::vector<std::vector<int32_t>> rows;
+  if (!s.noted || axes == 0 || !readHvar(source, glyphs, axes, regions, rows)) return {};
+  // A glyph whose masters keep the advance deltas the font came with keeps what HVAR gave it;
+  // the others take their masters' advances, as gvar moves them.
+  for (uint16_t g = 0; g < glyphs; ++g) {
+    const bool same = g < s.advances.size() && advanceImage(g) == s.advances[g];
+    if (!same) rows[g] = masterAdvances(g, axes, regions);
+  }
+  for (auto& row : rows) row.resize(regions.size(), 0);
+  // One item per distinct row; glyphs with the same deltas share it.
+  std::map<std::vector<int32_t>, uint16_t> itemOf;
+  std::vector<const std::vector<int32_t>*> items;
+  std::vector<uint16_t> map(glyphs);
+  for (uint16_t g = 0; g < glyphs; ++g) {
+    const auto [it, added] = itemOf.try_emplace(rows[g], uint16_t(items.size()));
+    if (added) {
+      if (items.size() == 0xFFFF) return {};
+      items.push_back(&it->first);
+    }
+    map[g] = it->second;
+  }
+  // The regions some item moves, in their order.
+  std::vector<uint16_t> used;
+  for (size_t k = 0; k < regions.size(); ++k)
+    if (std::any_of(items.begin(), items.end(), [k](const auto* row) { return (*row)[k] != 0; }))
+      used.push_back(uint16_t(k));
+  bool longWords = false;
+  for (const auto* row : items)
+    for (uint16_t k : used) longWords = longWords || (*row)[k] < INT16_MIN || (*row)[k] > INT16_MAX;
+
+  zelk::ByteWriter f;
+  f.u16be(1);
+  f.u16be(0);
+  f.u32be(20);  // the item variation store follows the header
+  f.u32be(0);   // advance map, patched below
+  f.u32be(0);   // no side-bearing variations: they follow from gvar's phantom points
+  f.u32be(0);
+  const size_t store = f.size();
+  f.u16be(1);
+  f.u32be(12);  // region list after the store's header
+  f.u16be(1);
+  f.u32be(0);  // item variation data, patched below
+  f.u16be(axes);
+  f.u16be(uint16_t(regions.size()));
+  for (const auto& r : regions)
+    for (const auto& a : r)
+      for (int16_t v : a) f.u16be(uint16_t(v));
+  f.patchBE32(store + 8, uint32_t(f.size() - store));
+  f.u16be(uint16_t(items.size()));
+  f.u16be(uint16_t((longWords ? 0x8000 : 0) | used.size()));
+  f.u16be(uint16_t(used.size()));
+  for (uint16_t k : used) f.u16be(k);
+  for (const auto* row : items)
+    for (uint16_t k : used) {
+      if (longWords) f.u32be(uint32_t((*row)[k]));
+      else f.u16be(uint16_t(int16_t((*row)[k])));
+    }
+  f.patchBE32(8, uint32_t(f.size()));
+  const uint32_t last = items.empty() ? 0 : uint32_t(items.size() - 1);
+  uint8_t innerBits = 1;
+  while (innerBits < 16 && (last >> innerBits) != 0) ++innerBits;
+  const uint8_t size = innerBits <= 8 ? 1 : 2;
+  f.u8(0);
+  f.u8(uint8_t(((size - 1) << 4) | (innerBits - 1)));
+  f.u16be(glyphs);
+  for (uint16_t g = 0; g < glyphs; ++g) {
+    if (size == 2) f.u16be(map[g]);
+    else f.u8(uint8_t(map[g]));
+  }
+  return std::move(f.buffer());
 }
 
 }  // namespace VARIMOD

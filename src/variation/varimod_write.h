@@ -41,6 +41,12 @@ void FORGETVARSOURCE();
 // True while the model's data for the table is what the opened font's table described. For
 // VT_HVAR: the advance deltas of every master are unchanged (HVAR and VVAR still hold).
 bool VARUNCHANGED(TVARTABLE t);
+
+// HVAR made anew from the opened font's (source) for `glyphs` glyphs: a glyph whose masters keep
+// the advance deltas the font came with keeps the deltas source gives it, any other takes its
+// masters' advance deltas. Empty when source cannot be read (a damaged table, another axis count)
+// or nothing was noted of the opened font.
+std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
 // Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
 // (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).
 extern bool FORCEVARREWRITE;

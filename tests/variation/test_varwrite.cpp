@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, VariationTablesRewritten,
                          ::testing::Values(TRewrite{"var-2axes.ttf", 1}, TRewrite{"Inter-roman.var.ttf", 5}),
                          [](const auto& info) { return std::string(info.param.font).substr(0, 3); });
 
-// A table whose data changed is written, the others still copied; a changed advance drops HVAR.
+// A table whose data changed is written, the others still copied; a changed advance makes HVAR anew.
 TEST(VariationTables, OnlyChangedTablesAreWritten) {
   const fs::path font = zelktest::fontPath("Inter-roman.var.ttf");
   zelktest::TempDir dir;
@@ -138,16 +138,52 @@ TEST(VariationTables, OnlyChangedTablesAreWritten) {
   EXPECT_NE(written.at("gvar"), source.at("gvar"));
   for (const char* tag : {"fvar", "STAT", "HVAR"}) EXPECT_EQ(written.at(tag), source.at(tag)) << tag;
 
-  // The advance point of that master moves: HVAR no longer holds.
+  // The advance point of that master moves: HVAR is made anew. That glyph's advance moves by 40
+  // at the master's peak; every other glyph keeps the advance the source's HVAR gives it at every
+  // location (fontTools evaluates both tables).
   auto& phantom = d[d.size() - 3];
   phantom.dx = int16_t(phantom.dx == VARIMOD::NOTREFERENCED ? 40 : phantom.dx + 40);
   if (phantom.dy == VARIMOD::NOTREFERENCED) phantom.dy = 0;
+  if (d[d.size() - 4].dx == VARIMOD::NOTREFERENCED) d[d.size() - 4] = {0, 0};
   ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "advance.ttf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
   written = zelktest::sfntTables(dir / "advance.ttf");
-  EXPECT_EQ(written.count("HVAR"), 0u);
+  ASSERT_EQ(written.count("HVAR"), 1u);
   std::string out;
   EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote((dir / "advance.ttf").string()) + " 2>&1", &out), 0)
       << out;
+  VARIMOD::Ttuples peak{}, start{}, end{};
+  ASSERT_NE(VARIMOD::GETTUPLEREGION(g, 0, peak, start, end), 0);
+  std::string location;
+  for (uint16_t a = 1; a <= VARIMOD::VAR_NUM_AXIS_RECORDS; ++a) {
+    const auto tag = VARIMOD::VAR_AXIS_RECORDS[a].tag();
+    location += std::string(tag.begin(), tag.end()) + "=" +
+                std::to_string(double(VARIMOD::SWAPWORDSN(peak[a - 1])) / 16384.0) + " ";
+  }
+  bool ok = false;
+  const std::string report = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib.varStore import VarStoreInstancer
+def advances(path, loc):
+    f = TTFont(path)
+    h = f['HVAR'].table
+    inst = VarStoreInstancer(h.VarStore, f['fvar'].axes, loc)
+    mapping = h.AdvWidthMap.mapping if h.AdvWidthMap else None
+    return [f['hmtx'][name][0] + inst[mapping[name] if mapping else gid]
+            for gid, name in enumerate(f.getGlyphOrder())]
+peak = {k: float(v) for k, v in (w.split('=') for w in sys.argv[3].split())}
+for loc in (peak, {k: v / 2 for k, v in peak.items()}, {k: -1.0 for k in peak}, {k: 1.0 for k in peak}):
+    a, b = advances(sys.argv[1], loc), advances(sys.argv[2], loc)
+    for gid in range(len(a)):
+        if abs(a[gid] - b[gid]) > 1e-6:
+            print('%d %g' % (gid, b[gid] - a[gid]))
+)PY",
+                                                 {font.string(), (dir / "advance.ttf").string(), location}, &ok);
+  ASSERT_TRUE(ok) << report;
+  const std::string name = std::to_string(g);
+  EXPECT_EQ(report.substr(0, name.size() + 4), name + " 40\n") << report;
+  for (size_t at = 0; (at = report.find('\n', at)) != std::string::npos && at + 1 < report.size(); ++at)
+    EXPECT_EQ(report.compare(at + 1, name.size() + 1, name + " "), 0) << "another glyph's advance moved:\n" << report;
 }
 
 // A master that lists no point is left out of gvar (it would read back as listing them all);
