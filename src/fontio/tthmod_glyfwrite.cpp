@@ -16,6 +16,8 @@
 
 namespace TTHMOD {
 
+std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART;
+
 namespace {
 
 constexpr uint16_t WE_HAVE_INSTRUCTIONS = 0x0100;
@@ -120,7 +122,7 @@ bool writeRaw(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDA
 // also 128..255.
 bool fitsByte(int16_t v, bool xy) { return xy ? (v >= -128 && v <= 127) : (v >= -128 && v <= 255); }
 
-bool writeComposite(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, bool hint) {
+bool writeComposite(zelk::ByteWriter& f, uint16_t g, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, bool hint) {
   const uint32_t L = rec.instructionLength();
   const uint32_t count = rec.components();
   if (size_t(1) + L + size_t(count) * 18 > e.size()) return false;
@@ -130,6 +132,8 @@ bool writeComposite(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TG
     NODESUNIT::TCOMP comp;
     std::copy_n(e.data() + 1 + L + 18 * (k - 1), 18, comp.raw.begin());
     uint16_t flags = comp.flags() & KEPTFLAGS;
+    if ((flags & NODESUNIT::USE_MY_METRICS) && ADVANCESVARYAPART && ADVANCESVARYAPART(g, comp.glyph()))
+      flags &= uint16_t(~NODESUNIT::USE_MY_METRICS);
     // Every component but the last announces another one.
     if (k < count) flags |= NODESUNIT::MORE_COMPONENTS;
     else flags &= uint16_t(~NODESUNIT::MORE_COMPONENTS);
@@ -198,7 +202,7 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
     if (entry.empty() || !UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) return 0;
     const uint8_t type = entry[0];
     bool ok = false;
-    if (c < 0) ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, entry, rec, hint);
+    if (c < 0) ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, uint16_t(g), entry, rec, hint);
     else if (type == ENTRY_TRUETYPE) ok = writeSimple(f, entry, rec, c, hint);
     else if (type == ENTRY_RAW) ok = writeRaw(f, entry, rec, c, hint);
     if (!ok) return 0;  // a cubic entry or one that does not hold what its record says

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "model/bytes.h"
 
@@ -13,5 +14,9 @@ namespace TTHMOD {
 // data is shorter than its record says). LOCALONG[0..NUMGLYPHS] := the offsets (host order),
 // LOCAFORMAT := 1.
 uint32_t WRITEGLYPHS(zelk::ByteWriter& f);
+
+// Answered by the variation subsystem: true when a composite's advance now varies other than its
+// component's (0-based glyphs); the component then loses USE_MY_METRICS. Unset: flags stay.
+extern std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART;
 
 }  // namespace TTHMOD

@@ -6,6 +6,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
@@ -113,6 +114,7 @@ void INSTALLVARIATIONHOOKS() {
               [] { return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT(); },
               [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
+  TTHMOD::ADVANCESVARYAPART = [](uint16_t composite, uint16_t component) { return ADVANCESVARYAPART(composite, component); };
   TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
 
   TTHMOD::INTERPOLATESEAM = [](NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTHMOD::TTUPLES& tuple) {

@@ -626,4 +626,17 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
   return std::move(f.buffer());
 }
 
+bool ADVANCESVARYAPART(uint16_t composite, uint16_t component) {
+  const TVarSource& s = varSource();
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  if (!s.noted || axes == 0 || composite >= GLYPHVAR().size() || component >= GLYPHVAR().size()) return false;
+  if (composite < s.advances.size() && advanceImage(composite) == s.advances[composite]) return false;
+  std::vector<TRegion> regions;
+  std::vector<int32_t> a = masterAdvances(composite, axes, regions);
+  std::vector<int32_t> b = masterAdvances(component, axes, regions);
+  a.resize(regions.size(), 0);
+  b.resize(regions.size(), 0);
+  return a != b;
+}
+
 }  // namespace VARIMOD

@@ -47,6 +47,11 @@ bool VARUNCHANGED(TVARTABLE t);
 // masters' advance deltas. Empty when source cannot be read (a damaged table, another axis count)
 // or nothing was noted of the opened font.
 std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
+
+// True when the advance of composite (0-based), whose masters changed since the font was opened,
+// varies other than that of its component at some master: the component can no longer lend it
+// its metrics.
+bool ADVANCESVARYAPART(uint16_t composite, uint16_t component);
 // Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
 // (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).
 extern bool FORCEVARREWRITE;

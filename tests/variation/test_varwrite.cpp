@@ -186,6 +186,49 @@ for loc in (peak, {k: v / 2 for k, v in peak.items()}, {k: -1.0 for k in peak}, 
     EXPECT_EQ(report.compare(at + 1, name.size() + 1, name + " "), 0) << "another glyph's advance moved:\n" << report;
 }
 
+// A composite whose component lends it its metrics (USE_MY_METRICS) given another advance at a
+// master: the flag goes, so that renderers take the composite's own advance; saved unedited, the
+// flag stays.
+TEST(VariationTables, CompositeWithItsOwnAdvanceNoLongerTakesItsComponents) {
+  const fs::path font = zelktest::fontPath("fixtures/var-layout.ttf");
+  zelktest::TempDir dir;
+  const char* check = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib.varStore import VarStoreInstancer
+f = TTFont(sys.argv[1])
+flags = [c.flags & 0x200 for c in f['glyf']['Aacute'].components]
+h = f['HVAR'].table
+inst = VarStoreInstancer(h.VarStore, f['fvar'].axes, {'wght': 1.0})
+m = h.AdvWidthMap.mapping if h.AdvWidthMap else None
+adv = lambda n: f['hmtx'][n][0] + inst[m[n] if m else f.getGlyphID(n)]
+print(flags, '%g' % (adv('Aacute') - adv('A')))
+)PY";
+  for (const int moved : {0, 30}) {
+    ASSERT_TRUE(openFont(font));
+    const uint16_t g = 11;  // Aacute
+    auto& var = VARIMOD::GLYPHVAR()[g];
+    int32_t heavy = -1;
+    for (int32_t m = 0; m < int32_t(var.MasterDeltas.size()); ++m) {
+      VARIMOD::Ttuples peak{}, start{}, end{};
+      if (VARIMOD::GETTUPLEREGION(g, m, peak, start, end) != 0 && VARIMOD::SWAPWORDSN(peak[0]) == 16384) heavy = m;
+    }
+    ASSERT_GE(heavy, 0);
+    auto& d = var.MasterDeltas[size_t(heavy)];
+    if (d[d.size() - 4].dx == VARIMOD::NOTREFERENCED) d[d.size() - 4] = {0, 0};
+    auto& advance = d[d.size() - 3];
+    if (advance.dx == VARIMOD::NOTREFERENCED) advance = {0, 0};
+    advance.dx = int16_t(advance.dx + moved);
+    const fs::path out = dir / ("moved" + std::to_string(moved) + ".ttf");
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string report = zelktest::runPython(check, {out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, moved == 0 ? "[512, 0] 0\n" : "[0, 0] 30\n");
+  }
+}
+
 // A master that lists no point is left out of gvar (it would read back as listing them all);
 // CFF output carries no gvar.
 TEST(VariationTables, EmptyMastersAndCffOutput) {
