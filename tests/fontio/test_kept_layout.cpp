@@ -7,6 +7,7 @@
 #include "fontio/tthmod_featurelist.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_sfntwriter.h"
+#include "layout/otmod_driver.h"
 #include "support/program_init.h"
 #include "test_load_util.h"
 
@@ -81,18 +82,9 @@ TEST(FeatureListTags, DamagedListsAreNotReadPastTheTable) {
   EXPECT_TRUE(tags.empty());
 }
 
-// A compiler that is never run: it only has to be installed.
+// The layout compiler installed for one test.
 struct InstalledCompiler {
-  InstalledCompiler() {
-    auto& lc = OTMOD::LAYOUTCOMPILER();
-    lc.CREATEOT_CLASSES = [](uint16_t) { return 0; };
-    lc.CREATEOT_1 = [](uint16_t) { return 0; };
-    lc.CREATEOT_2 = [](int32_t, uint16_t) { return 0; };
-    lc.CREATEOT_GDEF = [](uint16_t) {};
-    lc.OTERROR = [] { return std::string(); };
-    lc.WRITEGDEF = [](zelk::ByteWriter&, uint32_t&, uint16_t) { return false; };
-    lc.WRITEOTTABLE = [](zelk::ByteWriter&, int32_t, uint32_t&, uint16_t) { return false; };
-  }
+  InstalledCompiler() { OTMOD::INSTALLLAYOUTCOMPILER(); }
   ~InstalledCompiler() {
     OTMOD::LAYOUTCOMPILER() = OTMOD::TLAYOUTCOMPILER{};
     ZELK3H::METRICS.FEATUREFILES = 0;
@@ -102,6 +94,7 @@ struct InstalledCompiler {
 TEST(KeptLayout, NamedWhileTheSaveCopiesThemAndAskedAboutOnlyThen) {
   zelktest::initFontProgram();
   InstalledCompiler compiler;
+  ASSERT_TRUE(OTMOD::LAYOUTCOMPILER().installed());
   for (const char* font : {"LiberationSans-Regular.ttf", "LeagueSpartan-Regular.otf"}) {
     ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
     const std::string expected = fontToolsLayout(font);
