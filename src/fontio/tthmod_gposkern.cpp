@@ -1,5 +1,6 @@
 #include "fontio/tthmod_gposkern.h"
 
+#include "fontio/tthmod_featurelist.h"
 #include "model/bytes.h"
 #include "model/kernst.h"
 
@@ -10,25 +11,14 @@ uint64_t OPENEDKERNFINGERPRINT = 0;
 bool GPOSKERNTOLD = false;
 
 bool GPOSHASKERNFEATURE(const uint8_t* data, size_t length) {
-  if (!data) return false;
+  // the records before a damage in the list count
+  std::vector<TFEATURERECORD> records;
+  READFEATURELIST(data, length, records);
   zelk::ByteReader r(data, length);
-  // version 1.x: major, minor, then the script, feature and lookup list offsets
-  r.seek(6);
-  const uint16_t featureList = r.u16be();
-  if (!r.ok() || featureList == 0 || !r.seek(featureList)) return false;
-  const uint16_t count = r.u16be();
-  if (!r.ok()) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = size_t(featureList) + 2 + 6 * size_t(i);
-    if (!r.seek(at)) return false;
-    const uint32_t tag = r.u32be();
-    const uint16_t offset = r.u16be();
-    if (!r.ok()) return false;
-    if (tag != 0x6B65726Eu) continue;  // 'kern'
+  for (const TFEATURERECORD& rec : records) {
+    if (rec.tag != 0x6B65726Eu) continue;  // 'kern'
     // the feature table: feature parameters offset, lookup index count
-    if (!r.seek(size_t(featureList) + offset + 2)) continue;
-    const uint16_t lookups = r.u16be();
-    if (r.ok() && lookups > 0) return true;
+    if (r.inRange(rec.feature + 2, 2) && r.peekU16be(rec.feature + 2) > 0) return true;
   }
   return false;
 }

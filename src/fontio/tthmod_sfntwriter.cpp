@@ -1,6 +1,7 @@
 // The sfnt writer: table choice, fixed write order, table bookkeeping, copies from the work copy
 // and the checksum pass.
 #include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_featurelist.h"
 #include "fontio/tthmod_gposkern.h"
 
 #include <fcntl.h>
@@ -754,6 +755,34 @@ std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags) {
     s += t;
   }
   return s + "\r\n";
+}
+
+std::string KEPTLAYOUTTABLES() {
+  if (OTMOD::FEATUREFILESACTIVE()) return {};
+  loadSource();
+  const TChoice c = choose();
+  std::string s;
+  for (const char* t : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF"}) {
+    const TTABLETYPE tag{t[0], t[1], t[2], t[3]};
+    if (std::find(c.tags.begin(), c.tags.end(), tag) == c.tags.end()) continue;
+    if (!s.empty()) s += "; ";
+    s += t;
+    uint32_t len = 0;
+    const uint8_t* data = tag == T("GSUB") || tag == T("GPOS") ? sourceTable(tag, len) : nullptr;
+    std::vector<std::string> features;
+    if (!data || !FEATURELISTTAGS(data, len, features)) continue;
+    for (size_t i = 0; i < features.size(); ++i) s += (i ? ", " : ": ") + features[i];
+  }
+  return s;
+}
+
+std::string REPLACELAYOUTQUESTION() {
+  if (!OTMOD::LAYOUTCOMPILER().installed()) return {};
+  const std::string kept = KEPTLAYOUTTABLES();
+  if (kept.empty()) return {};
+  return "\"Insert selected features\" replaces the font's own layout tables with those compiled from the "
+         "checked feature files when the font is saved.\r\nNOTE: These tables will be lost: " +
+         kept + "\r\n\r\nDo you want to continue?";
 }
 
 int32_t WRITEINDEX(const TTABLETYPE& tag) {

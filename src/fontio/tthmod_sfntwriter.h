@@ -81,6 +81,16 @@ std::vector<TTABLETYPE> DROPPEDTABLES();
 std::string DROPPEDTABLESNOTICE();
 // The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
+// The font's own layout tables that the next save copies as they came, named in the order GSUB,
+// GPOS, GDEF, BASE, JSTF and joined by "; ", GSUB and GPOS each with the feature tags of its
+// FeatureList: "GSUB: ccmp, locl, liga; GPOS: kern, mark, mkmk; GDEF". A table whose list cannot
+// be read, or that lists no feature, is named alone. Empty when the save copies none of them
+// (the layout compiled from feature files replaces them, or the font has none).
+std::string KEPTLAYOUTTABLES();
+// The question asked before "Insert selected features" takes effect: it names what
+// KEPTLAYOUTTABLES names, which the feature files then replace. Empty when there is nothing to lose
+// (also while no layout compiler is installed: saves then keep the font's layout).
+std::string REPLACELAYOUTQUESTION();
 // The tables the next save would leave out once glyphs first..last are removed: `all` for a range
 // in the middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too),
 // false for glyphs cut from the end. Nothing is changed.

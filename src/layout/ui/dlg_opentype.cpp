@@ -19,6 +19,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_session.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontwindows/dlg_info.h"
 #include "layout/otdres_tokens.h"
 #include "model/diabase_parse.h"
@@ -177,6 +178,14 @@ void TForm_opentype::D_sdetailsClick() {
 }
 
 void TForm_opentype::IDOkClick() {
+  // Insertion replaces the font's own layout tables at the next save: the user hears which ones
+  // first, and No leaves everything as it was (the dialog stays open).
+  if (!D_otretain->isChecked()) {
+    const std::string question = TTHMOD::REPLACELAYOUTQUESTION();
+    if (!question.empty() &&
+        WINDOWS2::MESSAGEBOX(question, "Attention", WINDOWS2::MB_YESNO_QUESTION) != WINDOWS2::IDYES)
+      return;
+  }
   auto& rec = ZELK3H::OTRECORD;
   const int32_t oldCount = rec.COUNT;
   rec = ZELK3H::TOTRECORD{};

@@ -1,12 +1,15 @@
 """Font > OpenType features…: feature files chosen in the dialog are compiled into the saved font;
-an error in a file shows the feature-error dialog, whose Cancel writes nothing."""
+an error in a file shows the feature-error dialog, whose Cancel writes nothing; before the files
+replace the font's own layout tables, a question names them."""
 
+import json
 import os
 import shutil
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FEATURES = os.path.normpath(os.path.join(HERE, "..", "..", "layout", "features"))
+DEJAVU = os.path.normpath(os.path.join(HERE, "..", "..", "fonts", "DejaVuSans.ttf"))
 PYTHON = "/usr/bin/python3"
 
 
@@ -19,6 +22,13 @@ def shape(font, text):
     return out, plain
 
 
+def advance_of_a(font, features=""):
+    """hb-shape's advance of 'A' in "AV"."""
+    out = subprocess.run(["hb-shape", "--output-format=json", f"--features={features}", font, "AV"],
+                         capture_output=True, text=True, check=True).stdout
+    return json.loads(out)[0]["ax"]
+
+
 def feature_folder(s):
     """The data folder's "opentype" folder that the program made in the empty home."""
     for root, dirs, _ in os.walk(s.home):
@@ -27,9 +37,9 @@ def feature_folder(s):
     return None
 
 
-def choose_files(s, rows_to_check):
-    """Opens the dialog and checks the rows (by position: the chosen files first, then the others
-    in name order), then OK."""
+def tick_files(s, rows_to_check):
+    """Opens the dialog, checks the rows (by position: the chosen files first, then the others in
+    name order) and chooses "Insert selected features"."""
     s.activate("hwindow")
     s.choose("hmFont", "hmOpenType_2006")
     s.wait_dialog("the OpenType dialog opens", name="Form_opentype")
@@ -40,10 +50,33 @@ def choose_files(s, rows_to_check):
         s.click(rect["x"] + min(rect["w"], 20) // 2, rect["y"] + rect["h"] // 2)
         s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_features")["rows"][r].get("checked"),
                f"row {r} is checked")
-    s.check(s.widget("D_otselected", "Form_opentype")["checked"], "'Insert selected features' is chosen")
+    if not s.widget("D_otselected", "Form_opentype")["checked"]:
+        s.click_rect(s.widget("D_otselected", "Form_opentype")["rect"])
+        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_otselected")["checked"],
+               "'Insert selected features' is chosen")
     s.shot("files-chosen")
+
+
+def choose_files(s, rows_to_check):
+    """The rows checked with "Insert selected features", then OK."""
+    tick_files(s, rows_to_check)
     s.click_button("OK", "Form_opentype")
     s.wait_no_dialog("the OpenType dialog closes")
+
+
+def layout_tables(font):
+    """The font's GSUB, GPOS and GDEF as fontTools reads them: tag -> (the table's bytes as hex, its
+    feature tags once each in list order)."""
+    code = ("import sys, json\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); out = {}\n"
+            "for t in ('GSUB', 'GPOS', 'GDEF'):\n"
+            "    if t not in f: continue\n"
+            "    tags = []\n"
+            "    fl = getattr(f[t].table, 'FeatureList', None)\n"
+            "    for r in (fl.FeatureRecord if fl else []):\n"
+            "        if r.FeatureTag.strip() not in tags: tags.append(r.FeatureTag.strip())\n"
+            "    out[t] = [f.reader[t].hex(), tags]\n"
+            "print(json.dumps(out))\n")
+    return json.loads(subprocess.run([PYTHON, "-c", code, font], capture_output=True, text=True, check=True).stdout)
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -80,3 +113,53 @@ def opentype_features(s):
     s.click_button("Cancel", "Form_error")
     s.wait(lambda st: not s.dialogs(st), "the save stops")
     s.check(not os.path.exists(cancelled), "Cancel leaves the target file unwritten")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def opentype_replace_question(s):
+    """A font with GSUB, GPOS and GDEF of its own; a feature file of one kern pair checked with
+    "Insert selected features": OK asks first, naming the tables and their feature tags. No keeps
+    the dialog and the font's layout: the saved font's GSUB, GPOS and GDEF are those of the source.
+    Yes, then a save, replaces them with the one pair."""
+    s.start()
+    font = s.small_font(DEJAVU, "office AVfi\u00e1\u00ed\u0308a\u0325\u0301")  # ccmp, liga, kern, mark, mkmk
+    source = layout_tables(font)
+    s.check(set(source) == {"GSUB", "GPOS", "GDEF"}, f"the small copy keeps its layout tables: {sorted(source)}")
+    lost = "; ".join(t + (": " + ", ".join(source[t][1]) if source[t][1] else "") for t in ("GSUB", "GPOS")) + "; GDEF"
+    s.wait_for(lambda: feature_folder(s), "the data folder exists")
+    with open(os.path.join(feature_folder(s), "onepair.feax"), "w") as f:
+        f.write("# One pair\nlanguagesystem DFLT dflt;\nlanguagesystem latn dflt;\nfeature kern {\npos A V -80;\n} kern;\n")
+    s.activate("hwindow")
+    s.open_font(font)
+
+    tick_files(s, [0])
+    s.click_button("OK", "Form_opentype")
+    box = s.wait_dialog("the question before the layout is replaced", name="messageBox")
+    text = box.get("text", "")
+    s.check("These tables will be lost: " + lost in text, f"the question names {lost!r}: {text!r}")
+    s.shot("replace-question")
+    s.click_button("No", "messageBox")
+    s.wait(lambda st: not any(w["name"] == "messageBox" for w in st["windows"]) and
+           any(w["name"] == "Form_opentype" for w in st["windows"]), "No leaves the OpenType dialog open")
+    s.shot("after-no")
+    s.key("Escape")
+    s.wait_no_dialog("the OpenType dialog closes")
+    kept = os.path.join(s.tmp, "kept.ttf")
+    s.save_as(kept)
+    after = layout_tables(kept)
+    s.check(after == source, f"after No the saved layout is the source's: {sorted(after)} "
+                             f"{[after.get(t, [None, None])[1] for t in ('GSUB', 'GPOS')]}")
+
+    # the selection was not stored: the file is still unchecked
+    tick_files(s, [0])
+    s.click_button("OK", "Form_opentype")
+    s.wait_dialog("the question again", name="messageBox")
+    s.click_button("Yes", "messageBox")
+    s.wait_no_dialog("Yes closes the OpenType dialog")
+    replaced = os.path.join(s.tmp, "replaced.ttf")
+    s.save_as(replaced)
+    after = layout_tables(replaced)
+    s.check("GSUB" not in after and after.get("GPOS", [None, None])[1] == ["kern"],
+            f"after Yes the layout is the one pair: {sorted(after)} {after.get('GPOS', [None, None])[1]}")
+    kerned, plain = advance_of_a(replaced), advance_of_a(font, "-kern")
+    s.check(kerned == plain - 80, f"'AV' is kerned by the pair: A advances {kerned}, unkerned {plain}")

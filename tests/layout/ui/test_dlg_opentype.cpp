@@ -1,6 +1,7 @@
 // The OpenType features dialog: rows of selected files first and checked, the other files after
 // them unchecked; the radio buttons from the font's layout state; OK stores the checked files in
-// list order and the insertion flag and option bit; Select none; Details without a row.
+// list order and the insertion flag and option bit; Select none; Details without a row; before
+// insertion replaces the font's own layout tables, a question naming them, whose No stores nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,8 +13,13 @@
 #include <fstream>
 
 #include "app/tthdia.h"
+#include "fontio/layout_seam.h"
+#include "fontio/tthmod_loadfont.h"
+#include "layout/otmod_driver.h"
 #include "layout/ui/dlg_opentype.h"
+#include "model/windows2.h"
 #include "model/zelk3h_records.h"
+#include "support/program_init.h"
 #include "support/scripted.h"
 
 namespace {
@@ -101,6 +107,57 @@ TEST_F(OpenTypeDialog, OptionBitFollowsTheSelection) {
   }
   EXPECT_EQ(ZELK3H::METRICS.LAYOUTSTATE, 2);
   EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 0);
+}
+
+TEST_F(OpenTypeDialog, InsertingAsksBeforeTheFontsOwnLayoutGoes) {
+  zelktest::initFontProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("LiberationSans-Regular.ttf").string(), 0));
+  ZELK3H::TRANSPATH = dir.path().string();  // the font's folders are those of the fixture
+  auto& lc = OTMOD::LAYOUTCOMPILER();
+  const OTMOD::TLAYOUTCOMPILER before = lc;
+  OTMOD::INSTALLLAYOUTCOMPILER();
+  ASSERT_TRUE(lc.installed());
+  const ZELK3H::TMETRICS opened = ZELK3H::METRICS;
+  ASSERT_EQ(opened.LAYOUTSTATE, 3);
+  ASSERT_EQ(opened.FEATUREFILES, 0);
+  zelktest::ScriptedMessageBox box;
+  // which rows are checked and which radio button is chosen, then OK with the answer
+  const auto ok = [](bool insert, uint32_t answer, zelktest::ScriptedMessageBox& b) {
+    DLG_OPENTYPE::TForm_opentype form;
+    if (insert) {
+      form.D_otselected->setChecked(true);
+      form.LISTSETCHECKED(0, true);  // "kern"
+      b.answer(answer);
+    }
+    form.IDOkClick();
+    return form.result() == QDialog::Accepted;
+  };
+  // Retaining asks nothing.
+  EXPECT_TRUE(ok(false, WINDOWS2::IDYES, box));
+  EXPECT_TRUE(box.calls().empty());
+  // No: the question names the tables and their features; the dialog stays and nothing is stored.
+  EXPECT_FALSE(ok(true, WINDOWS2::IDNO, box));
+  ASSERT_EQ(box.calls().size(), 1u);
+  const auto& asked = box.calls()[0];
+  EXPECT_EQ(asked.caption, "Attention");
+  EXPECT_EQ(asked.flags, WINDOWS2::MB_YESNO_QUESTION);
+  EXPECT_NE(asked.text.find("NOTE: These tables will be lost: GSUB: ccmp, dlig, subs, sups; GPOS: kern, mark, mkmk; "
+                            "GDEF\r\n"),
+            std::string::npos)
+      << asked.text;
+  EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 0);
+  EXPECT_EQ(ZELK3H::METRICS.FEATUREFILES, 0);
+  EXPECT_EQ(ZELK3H::METRICS.LAYOUTSTATE, 3);
+  // Yes: the selection is stored as before.
+  EXPECT_TRUE(ok(true, WINDOWS2::IDYES, box));
+  EXPECT_EQ(box.calls().size(), 2u);
+  EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 1);
+  EXPECT_EQ(ZELK3H::OTRECORD.name(1), "kern");
+  EXPECT_EQ(ZELK3H::METRICS.FEATUREFILES, 1);
+  // Once the feature files replace the layout there is nothing left to lose: no question again.
+  EXPECT_TRUE(ok(true, WINDOWS2::IDNO, box));
+  EXPECT_EQ(box.calls().size(), 2u);
+  lc = before;
 }
 
 TEST_F(OpenTypeDialog, DetailsNeedARow) {
