@@ -3,14 +3,18 @@
 
     lossless_compare.py SOURCE SAVED [TEXT]
 
-Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font; the
-glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
+Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font, and
+every warning it gives that it does not give for the source (numbers aside); the glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
 control codes below U+0020 are left out, the program maps them its own way); advance widths;
 outlines point for point; the kern pairs a renderer applies; the OS/2 fields; vhea and vmtx; the
-Windows English family and style names; hb-shape output of TEXT (or a default sample).
+Windows English family and style names; every name record with ID 256 and up (the names layout
+features, STAT and palettes refer to); hb-shape output of TEXT (or a default sample).
+
+SOURCE may name a face of a collection as PATH#N (N from 0); SAVED is then that face saved.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,6 +25,10 @@ from fontTools.pens.recordingPen import DecomposingRecordingPen
 
 src_path, out_path = sys.argv[1], sys.argv[2]
 text = sys.argv[3] if len(sys.argv) > 3 else None
+face = 0
+if re.search(r"#\d+$", src_path):
+    src_path, face = src_path.rsplit("#", 1)
+    face = int(face)
 problems = []
 
 
@@ -28,17 +36,21 @@ def problem(what):
     problems.append(what)
 
 
-def ots(path):
-    if not shutil.which("ots-sanitize"):
-        return
+def ots(path, index=0):
+    """ots-sanitize on one face: whether it passes, what it said, its warnings with numbers blanked."""
     with tempfile.TemporaryDirectory() as d:
-        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x")], capture_output=True, text=True)
-        if r.returncode != 0:
-            problem("ots-sanitize: " + (r.stdout + r.stderr).strip().replace("\n", " | ")[:300])
+        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x"), str(index)], capture_output=True, text=True)
+    said = (r.stdout + r.stderr).strip()
+    return r.returncode == 0, said, {re.sub(r"\d+", "N", l) for l in r.stderr.splitlines() if l.startswith("WARNING")}
 
 
-ots(out_path)
-s, o = TTFont(src_path, lazy=False), TTFont(out_path, lazy=False)
+if shutil.which("ots-sanitize"):
+    passed, said, warnings = ots(out_path)
+    if not passed:
+        problem("ots-sanitize: " + said.replace("\n", " | ")[:300])
+    for w in sorted(warnings - ots(src_path, face)[2]):
+        problem("ots-sanitize adds " + w)
+s, o = TTFont(src_path, lazy=False, fontNumber=face), TTFont(out_path, lazy=False)
 so, oo = s.getGlyphOrder(), o.getGlyphOrder()
 if len(so) != len(oo):
     problem("glyph count %d %d" % (len(so), len(oo)))
@@ -239,6 +251,15 @@ for nid in (1, 2, 4, 6):
     if (a is None) != (b is None) or (a is not None and a.toUnicode() != b.toUnicode()):
         problem("name %d (3,1,0x409) %r %r" % (nid, a and a.toUnicode(), b and b.toUnicode()))
 
+# ---- names from ID 256 on, as the font has them
+def high_names(f):
+    return {(n.platformID, n.platEncID, n.langID, n.nameID, n.string) for n in f["name"].names if n.nameID >= 256}
+
+
+lost = sorted(high_names(s) - high_names(o))
+if lost:
+    problem("%d name records from ID 256 on lost, e.g. %r" % (len(lost), lost[0][:4]))
+
 # ---- shaping
 if shutil.which("hb-shape"):
     sample = text
@@ -249,7 +270,8 @@ if shutil.which("hb-shape"):
         sample = "".join(chr(c) for c in codes[::step][:60])
     if sample:
         def shape(path):
-            r = subprocess.run(["hb-shape", "--no-glyph-names", path, sample], capture_output=True, text=True)
+            r = subprocess.run(["hb-shape", "--no-glyph-names", "--face-index=%d" % (face if path == src_path else 0),
+                                path, sample], capture_output=True, text=True)
             return r.stdout
         if shape(src_path) != shape(out_path):
             problem("hb-shape output differs for %r" % sample[:20])

@@ -21,12 +21,14 @@
 #include "model/zelk3h_stdtables.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void initProgram() { zelktest::initFontProgram(); }
+// as the program runs: with the variation subsystem's hooks
+void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
 
 std::string compareScript() {
   std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "lossless_compare.py", std::ios::binary);
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("mac-roman.ttf"),
                                            fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf"),
-                                           fixture("other-names.ttf"), fixture("variant-names.otf"),
+                                           fixture("other-names.ttf"), fixture("ui-names.ttf"),
+                                           fixture("variant-names.otf"),
                                            fixture("short-contours.ttf")),
                          testName);
 
