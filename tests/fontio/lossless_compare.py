@@ -6,7 +6,8 @@
 Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font, and
 every warning it gives that it does not give for the source (numbers aside); the glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
 control codes below U+0020 are left out, the program maps them its own way); advance widths;
-outlines point for point; the kern pairs a renderer applies; the OS/2 fields; vhea and vmtx; the
+outlines point for point; the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as the saved
+font's character map calls for it); vhea and vmtx; the
 Windows English family and style names; every name record with ID 256 and up (the names layout
 features, STAT and palettes refer to); hb-shape output of TEXT (or a default sample).
 
@@ -216,8 +217,16 @@ OS2_FIELDS = ["version", "usWeightClass", "usWidthClass", "fsType", "ySubscriptX
               "usUpperOpticalPointSize"]
 if "OS/2" in s:
     a, b = s["OS/2"], o["OS/2"]
+    # bit 57 (supplementary planes) says whether the font maps a code beyond U+FFFF: the save sets
+    # it from its character map, also where the source left it out
+    beyond = any(c > 0xFFFF for t in o["cmap"].tables if t.format != 14 for c in t.cmap)
+    if bool(b.ulUnicodeRange2 & 0x02000000) != beyond:
+        problem("OS/2 ulUnicodeRange2 bit 57 %s for a font that %s codes beyond U+FFFF"
+                % ("set" if not beyond else "clear", "maps no" if not beyond else "maps"))
     for field in OS2_FIELDS:
         va, vb = getattr(a, field, None), getattr(b, field, None)
+        if field == "ulUnicodeRange2" and va is not None:
+            va, vb = va & ~0x02000000, vb & ~0x02000000
         if va is not None and va != vb:
             problem("OS/2 %s %r %r" % (field, va, vb))
     pa, pb = a.panose, b.panose
