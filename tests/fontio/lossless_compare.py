@@ -4,12 +4,14 @@
     lossless_compare.py SOURCE SAVED [TEXT]
 
 Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font, and
-every warning it gives that it does not give for the source (numbers aside); the glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
-control codes below U+0020 are left out, the program maps them its own way); advance widths;
-outlines point for point; the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as the saved
-font's character map calls for it); vhea and vmtx; the
-Windows English family and style names; every name record with ID 256 and up (the names layout
-features, STAT and palettes refer to); hb-shape output of TEXT (or a default sample).
+every warning it gives that it does not give for the source (numbers aside); the glyph count;
+every cmap subtable of the source (glyph indices, variation sequences included; control codes
+below U+0020 are left out, the program maps them its own way); advance widths; outlines point
+for point; the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as
+the saved font's character map calls for it); vhea and vmtx; the maxp counts of a TrueType font
+against those fontTools makes; the Windows English family and style names; every name record
+with ID 256 and up (the names layout features, STAT and palettes refer to); hb-shape output of
+TEXT (or a default sample).
 
 SOURCE may name a face of a collection as PATH#N (N from 0); SAVED is then that face saved.
 """
@@ -259,6 +261,19 @@ for nid in (1, 2, 4, 6):
     b = o["name"].getName(nid, 3, 1, 0x409)
     if (a is None) != (b is None) or (a is not None and a.toUnicode() != b.toUnicode()):
         problem("name %d (3,1,0x409) %r %r" % (nid, a and a.toUnicode(), b and b.toUnicode()))
+
+# ---- maxp of a TrueType font: the counts as fontTools makes them from the saved glyphs (composites
+# flattened to any depth), and one or two zones
+if "glyf" in o:
+    m = o["maxp"]
+    fields = ["maxPoints", "maxContours", "maxCompositePoints", "maxCompositeContours", "maxComponentElements"]
+    saved = [getattr(m, f) for f in fields]
+    m.recalc(o)
+    for f, v in zip(fields, saved):
+        if getattr(m, f) != v:
+            problem("maxp %s %d, the glyphs make %d" % (f, v, getattr(m, f)))
+    if m.maxZones not in (1, 2):
+        problem("maxp maxZones %d" % m.maxZones)
 
 # ---- names from ID 256 on, as the font has them
 def high_names(f):
