@@ -94,11 +94,6 @@ std::vector<TSourceName> sourceNames(const Keep& keep) {
   return out;
 }
 
-// The names with IDs 256 and up of the opened font's name table.
-std::vector<TSourceName> sourceVarNames() {
-  return sourceNames([](const TSourceName& s) { return s.nameID >= 256; });
-}
-
 // True when the name store holds the record: IDs 0 to 22 of the Macintosh English names, of the
 // Unicode-platform names (encoding 3 is the one written), and of the Windows languages of the
 // language table in the encoding written.
@@ -112,11 +107,16 @@ bool heldInStore(const TSourceName& s) {
   return false;
 }
 
-// The opened font's records below ID 256 that the name store does not hold: languages outside
-// the language table, other platforms and encodings, IDs 23 to 255. They are written as the
-// font has them.
-std::vector<TSourceName> sourceOtherNames() {
-  return sourceNames([](const TSourceName& s) { return s.nameID < 256 && !heldInStore(s); });
+// The opened font's records that are written as the font has them: below ID 256 those the name
+// store does not hold (languages outside the language table, other platforms and encodings, IDs
+// 23 to 255), unless renaming dropped the other languages; from ID 256 on (the names its layout
+// features, STAT and palettes refer to) every one when `highIDs`, only the English ones once
+// renaming dropped the other languages.
+std::vector<TSourceName> keptSourceNames(bool highIDs) {
+  return sourceNames([highIDs](const TSourceName& s) {
+    if (s.nameID < 256) return OTHERNAMESKEPT && !heldInStore(s);
+    return highIDs && (OTHERNAMESKEPT || s.language == 0 || s.language == 0x0409);
+  });
 }
 
 void setRecord(uint16_t k, uint16_t platform, uint16_t encoding, uint16_t language, uint16_t nameID,
@@ -174,16 +174,9 @@ uint16_t ADD_VARNAMES(uint16_t count) {
   const TNAMERECORD before = NAMESDATA.records[count];
   const uint16_t platform = before.platformID(), encoding = before.encodingID(), language = before.languageID();
   std::vector<std::pair<uint16_t, std::u16string>> names;
-  if (VARNAMESHOOK) {
+  if (VARNAMESHOOK)
     for (const auto& [id, text] : VARNAMESHOOK())
       if (id >= 256 && !text.empty()) names.push_back({id, widen(text)});
-  } else {
-    // No variation subsystem: the tables that name these IDs are kept as the font came, so
-    // their names are kept as well.
-    for (const TSourceName& s : sourceVarNames())
-      if (s.platform == platform && s.encoding == encoding && s.language == language && !s.text.empty())
-        names.push_back({s.nameID, s.text});
-  }
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [id, text] : names) {
     if (count >= MAXNAMERECORDS) break;
@@ -240,7 +233,9 @@ bool MAKENAMES(uint16_t instance) {
   NTABLE.LANGFLAG[2] = 1;
 
   uint16_t count = 0;
-  const bool varNames = m.VARSTATE == 3 || !VARNAMESHOOK;
+  // A variable font takes the names of IDs 256 and up from its axes and instances as edited;
+  // any other font keeps those its name table has.
+  const bool varNames = m.VARSTATE == 3 && VARNAMESHOOK;
   for (int k = 1; k <= ZELK3H::MAXLANG; ++k) {
     const int L = NTABLE.ORDER[k];
     if (L < 1 || L > ZELK3H::MAXLANG || !NTABLE.LANGFLAG[L]) continue;
@@ -265,11 +260,10 @@ bool MAKENAMES(uint16_t instance) {
       if (last.platformID() == platform && last.languageID() == language) count = ADD_VARNAMES(count);
     }
   }
-  if (OTHERNAMESKEPT)
-    for (const TSourceName& s : sourceOtherNames()) {
-      if (count >= MAXNAMERECORDS) break;
-      setRecord(++count, s.platform, s.encoding, s.language, s.nameID, s.text);
-    }
+  for (const TSourceName& s : keptSourceNames(!varNames)) {
+    if (count >= MAXNAMERECORDS) break;
+    setRecord(++count, s.platform, s.encoding, s.language, s.nameID, s.text);
+  }
   // The records in the order the name table wants: platform, encoding, language, name ID.
   {
     std::vector<std::pair<TNAMERECORD, std::u16string>> all;

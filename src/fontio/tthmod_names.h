@@ -16,8 +16,9 @@ namespace TTHMOD {
 constexpr size_t MAXPSNAMELEN = 63;
 
 // Names with IDs 256 and up (axis and instance names): (nameID, text). The variation subsystem
-// installs its list here; while none is installed the names of the opened font's name table
-// are kept, so that the tables copied from it keep finding their names.
+// installs its list here for a variable font; a font that is not variable, or any font while
+// none is installed, keeps the names of the opened font's name table, so that the tables copied
+// from it (layout feature names, STAT, palettes) keep finding their names.
 using TVARNAMESHOOK = std::function<std::vector<std::pair<uint16_t, std::string>>()>;
 extern TVARNAMESHOOK VARNAMESHOOK;
 // True while the opened font's name records that the name store does not hold (languages outside

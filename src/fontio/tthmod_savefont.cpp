@@ -43,6 +43,42 @@ namespace {
 
 using ZELK3H::METRICS;
 
+// The points and contours of a glyph with its components flattened to any depth, as a renderer
+// counts them against maxCompositePoints and maxCompositeContours. A component that refers back
+// to a glyph being counted, or nests past the depth a composite may have, adds nothing.
+struct TFlatCounts {
+  std::vector<int8_t> state;  // 0 not counted, 1 counted, -1 being counted
+  std::vector<uint32_t> points, contours;
+};
+
+void flatCounts(uint16_t g, TFlatCounts& c, int depth) {
+  if (c.state[g] != 0) return;
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  c.state[g] = -1;
+  uint32_t pts = 0, cts = 0;
+  if (rec.numberOfContours() > 0) {
+    pts = rec.points();
+    cts = uint32_t(rec.numberOfContours());
+  } else if (rec.numberOfContours() < 0 && rec.components() > 0 && depth <= MAXCOMPOSEDEPTH) {
+    UNISTORE::USSELECT(uint16_t(g + 1));
+    std::vector<uint8_t> e(UNISTORE::USLENGTH());
+    if (!e.empty() && UNISTORE::USREAD(e.data(), uint32_t(e.size()))) {
+      const size_t at = 1 + size_t(rec.instructionLength());
+      for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= e.size(); ++k) {
+        const uint16_t cg = zelk::getBE16(e.data() + at + 18 * k + 2);
+        if (cg >= NUMGLYPHS) continue;
+        flatCounts(cg, c, depth + 1);
+        if (c.state[cg] != 1) continue;
+        pts += c.points[cg];
+        cts += c.contours[cg];
+      }
+    }
+  }
+  c.state[g] = 1;
+  c.points[g] = std::min<uint32_t>(pts, 0xFFFF);
+  c.contours[g] = std::min<uint32_t>(cts, 0xFFFF);
+}
+
 // The bounding box of a composite whose components (at any depth) are only moved, never scaled,
 // and placed by x/y offsets: the union of the moved boxes of its simple components. False when
 // some component is scaled, placed by point numbers, nests too deep or its data is short;
@@ -479,6 +515,7 @@ int32_t CREATEHMTXMAXP() {
   // every component); the save only measures outlines and keeps every glyph's own metrics.
   const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
+  TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
   for (uint32_t g = 1; g <= N; ++g) {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
@@ -527,18 +564,13 @@ int32_t CREATEHMTXMAXP() {
       entry.resize(UNISTORE::USLENGTH());
       if (!entry.empty() && UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) {
         const size_t at = 1 + size_t(rec.instructionLength());
-        uint32_t pts = 0, cts = 0, k = 0;
-        for (; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k) {
-          const uint16_t cg = zelk::getBE16(entry.data() + at + 18 * k + 2);
-          if (cg < N && GLYPHDATA[cg].numberOfContours() > 0) {
-            pts += GLYPHDATA[cg].points();
-            cts += uint32_t(GLYPHDATA[cg].numberOfContours());
-          }
-        }
+        uint32_t k = 0;
+        while (k < rec.components() && at + 18 * (k + 1) <= entry.size()) ++k;
         maxElements = std::max<uint16_t>(maxElements, uint16_t(k));
-        maxCompPoints = std::max<uint16_t>(maxCompPoints, uint16_t(std::min<uint32_t>(pts, 0xFFFF)));
-        maxCompContours = std::max<uint16_t>(maxCompContours, uint16_t(std::min<uint32_t>(cts, 0xFFFF)));
       }
+      flatCounts(uint16_t(g - 1), flat, 0);
+      maxCompPoints = std::max<uint16_t>(maxCompPoints, uint16_t(flat.points[g - 1]));
+      maxCompContours = std::max<uint16_t>(maxCompContours, uint16_t(flat.contours[g - 1]));
     }
   }
   std::copy(metrics.begin(), metrics.end(), HMTX.begin());
@@ -564,8 +596,10 @@ int32_t CREATEHMTXMAXP() {
   put16(maxp, 10, maxCompPoints);
   put16(maxp, 12, maxCompContours);
   put16(maxp, 28, maxElements);
+  // A TrueType font has one or two zones, whether or not it is hinted: the glyph zone, and the
+  // twilight zone when its instructions use one.
+  if (OUTPUTTYPE == 0) put16(maxp, 14, m.HINTSTATE == 3 ? std::clamp<uint16_t>(m.maxZones, 1, 2) : 1);
   if (m.HINTSTATE == 3) {
-    put16(maxp, 14, m.maxZones);
     put16(maxp, 16, m.maxTwilightPoints);
     put16(maxp, 18, m.maxStorage);
     put16(maxp, 20, m.maxFunctionDefs);

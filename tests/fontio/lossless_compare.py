@@ -3,14 +3,21 @@
 
     lossless_compare.py SOURCE SAVED [TEXT]
 
-Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font; the
-glyph count; every cmap subtable of the source (glyph indices, variation sequences included;
-control codes below U+0020 are left out, the program maps them its own way); advance widths;
-outlines point for point; the kern pairs a renderer applies; the OS/2 fields; vhea and vmtx; the
-Windows English family and style names; hb-shape output of TEXT (or a default sample).
+Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the saved font, and
+every warning it gives that it does not give for the source (numbers aside); the glyph count;
+every cmap subtable of the source (glyph indices, variation sequences included; control codes
+below U+0020 are left out, the program maps them its own way); advance widths; outlines point
+for point; the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as
+the saved font's character map calls for it); vhea and vmtx; the maxp counts of a TrueType font
+against those fontTools makes; the Windows English family and style names; every name record
+with ID 256 and up (the names layout features, STAT and palettes refer to); hb-shape output of
+TEXT (or a default sample).
+
+SOURCE may name a face of a collection as PATH#N (N from 0); SAVED is then that face saved.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,6 +28,10 @@ from fontTools.pens.recordingPen import DecomposingRecordingPen
 
 src_path, out_path = sys.argv[1], sys.argv[2]
 text = sys.argv[3] if len(sys.argv) > 3 else None
+face = 0
+if re.search(r"#\d+$", src_path):
+    src_path, face = src_path.rsplit("#", 1)
+    face = int(face)
 problems = []
 
 
@@ -28,17 +39,21 @@ def problem(what):
     problems.append(what)
 
 
-def ots(path):
-    if not shutil.which("ots-sanitize"):
-        return
+def ots(path, index=0):
+    """ots-sanitize on one face: whether it passes, what it said, its warnings with numbers blanked."""
     with tempfile.TemporaryDirectory() as d:
-        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x")], capture_output=True, text=True)
-        if r.returncode != 0:
-            problem("ots-sanitize: " + (r.stdout + r.stderr).strip().replace("\n", " | ")[:300])
+        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x"), str(index)], capture_output=True, text=True)
+    said = (r.stdout + r.stderr).strip()
+    return r.returncode == 0, said, {re.sub(r"\d+", "N", l) for l in r.stderr.splitlines() if l.startswith("WARNING")}
 
 
-ots(out_path)
-s, o = TTFont(src_path, lazy=False), TTFont(out_path, lazy=False)
+if shutil.which("ots-sanitize"):
+    passed, said, warnings = ots(out_path)
+    if not passed:
+        problem("ots-sanitize: " + said.replace("\n", " | ")[:300])
+    for w in sorted(warnings - ots(src_path, face)[2]):
+        problem("ots-sanitize adds " + w)
+s, o = TTFont(src_path, lazy=False, fontNumber=face), TTFont(out_path, lazy=False)
 so, oo = s.getGlyphOrder(), o.getGlyphOrder()
 if len(so) != len(oo):
     problem("glyph count %d %d" % (len(so), len(oo)))
@@ -204,8 +219,16 @@ OS2_FIELDS = ["version", "usWeightClass", "usWidthClass", "fsType", "ySubscriptX
               "usUpperOpticalPointSize"]
 if "OS/2" in s:
     a, b = s["OS/2"], o["OS/2"]
+    # bit 57 (supplementary planes) says whether the font maps a code beyond U+FFFF: the save sets
+    # it from its character map, also where the source left it out
+    beyond = any(c > 0xFFFF for t in o["cmap"].tables if t.format != 14 for c in t.cmap)
+    if bool(b.ulUnicodeRange2 & 0x02000000) != beyond:
+        problem("OS/2 ulUnicodeRange2 bit 57 %s for a font that %s codes beyond U+FFFF"
+                % ("set" if not beyond else "clear", "maps no" if not beyond else "maps"))
     for field in OS2_FIELDS:
         va, vb = getattr(a, field, None), getattr(b, field, None)
+        if field == "ulUnicodeRange2" and va is not None:
+            va, vb = va & ~0x02000000, vb & ~0x02000000
         if va is not None and va != vb:
             problem("OS/2 %s %r %r" % (field, va, vb))
     pa, pb = a.panose, b.panose
@@ -239,6 +262,28 @@ for nid in (1, 2, 4, 6):
     if (a is None) != (b is None) or (a is not None and a.toUnicode() != b.toUnicode()):
         problem("name %d (3,1,0x409) %r %r" % (nid, a and a.toUnicode(), b and b.toUnicode()))
 
+# ---- maxp of a TrueType font: the counts as fontTools makes them from the saved glyphs (composites
+# flattened to any depth), and one or two zones
+if "glyf" in o:
+    m = o["maxp"]
+    fields = ["maxPoints", "maxContours", "maxCompositePoints", "maxCompositeContours", "maxComponentElements"]
+    saved = [getattr(m, f) for f in fields]
+    m.recalc(o)
+    for f, v in zip(fields, saved):
+        if getattr(m, f) != v:
+            problem("maxp %s %d, the glyphs make %d" % (f, v, getattr(m, f)))
+    if m.maxZones not in (1, 2):
+        problem("maxp maxZones %d" % m.maxZones)
+
+# ---- names from ID 256 on, as the font has them
+def high_names(f):
+    return {(n.platformID, n.platEncID, n.langID, n.nameID, n.string) for n in f["name"].names if n.nameID >= 256}
+
+
+lost = sorted(high_names(s) - high_names(o))
+if lost:
+    problem("%d name records from ID 256 on lost, e.g. %r" % (len(lost), lost[0][:4]))
+
 # ---- shaping
 if shutil.which("hb-shape"):
     sample = text
@@ -249,7 +294,8 @@ if shutil.which("hb-shape"):
         sample = "".join(chr(c) for c in codes[::step][:60])
     if sample:
         def shape(path):
-            r = subprocess.run(["hb-shape", "--no-glyph-names", path, sample], capture_output=True, text=True)
+            r = subprocess.run(["hb-shape", "--no-glyph-names", "--face-index=%d" % (face if path == src_path else 0),
+                                path, sample], capture_output=True, text=True)
             return r.stdout
         if shape(src_path) != shape(out_path):
             problem("hb-shape output differs for %r" % sample[:20])

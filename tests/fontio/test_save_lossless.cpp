@@ -11,6 +11,7 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_names.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -21,12 +22,14 @@
 #include "model/zelk3h_stdtables.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void initProgram() { zelktest::initFontProgram(); }
+// as the program runs: with the variation subsystem's hooks
+void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
 
 std::string compareScript() {
   std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "lossless_compare.py", std::ios::binary);
@@ -95,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("mac-roman.ttf"),
                                            fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf"),
-                                           fixture("other-names.ttf"), fixture("variant-names.otf"),
+                                           fixture("other-names.ttf"), fixture("ui-names.ttf"),
+                                           fixture("variant-names.otf"),
                                            fixture("short-contours.ttf")),
                          testName);
 
@@ -205,6 +209,33 @@ print([len(TTFont(p)['kern'].kernTables) for p in sys.argv[1:]])
                                                  {(dir / "same.ttf").string(), (dir / "more.ttf").string()}, &ok);
   ASSERT_TRUE(ok) << counts;
   EXPECT_EQ(counts, "[5, 1]\n");
+}
+
+// The names from ID 256 on that a font's layout features refer to stay with a renamed font: in
+// every language while it keeps its other languages, in English alone once they are dropped.
+TEST(LosslessNames, UiNamesOfARenamedFont) {
+  const struct {
+    int32_t keep;
+    const char* records;
+  } cases[] = {
+      {1, "[(1, 0, 0, 256), (3, 1, 1031, 259), (3, 1, 1033, 256), (3, 1, 1033, 257), (3, 1, 1033, 258), (3, 1, 1049, 256)]\n"},
+      {0, "[(1, 0, 0, 256), (3, 1, 1033, 256), (3, 1, 1033, 257), (3, 1, 1033, 258)]\n"},
+  };
+  for (const auto& c : cases) {
+    open(zelktest::fontPath(fixture("ui-names.ttf")));
+    TTHMOD::RENAMEFONT(u"Renamed", u"Regular", u"Renamed Regular", c.keep);
+    zelktest::TempDir dir;
+    saveAs(dir / "renamed.ttf");
+    bool ok = false;
+    const std::string records = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+print(sorted((n.platformID, n.platEncID, n.langID, n.nameID) for n in TTFont(sys.argv[1])['name'].names if n.nameID >= 256))
+)PY",
+                                                    {(dir / "renamed.ttf").string()}, &ok);
+    ASSERT_TRUE(ok) << records;
+    EXPECT_EQ(records, c.records) << "keep " << c.keep;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Opens and saves unedited every font face under a folder and checks each result against its source.
+
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [FOLDER...]      (default FOLDER: /usr/share/fonts)
+
+Every face of every .ttf, .otf, .ttc and .otc file (each face of a collection on its own) is
+opened and saved with zelk_roundtrip (as .otf when the face has CFF outlines, else as .ttf), and
+tests/fontio/lossless_compare.py compares the result with its source: ots-sanitize warnings the
+result has and the source has not, and what fontTools and hb-shape see differently. Prints one
+line per face that is not clean, then the counts: faces, clean, failed to open or save, refused
+by ots-sanitize, with added warnings (by warning), differing (by kind of difference).
+
+ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). --keep DIR keeps
+the saved fonts there. Exits 1 when some face is not clean. A tool for checking by hand, not a test.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+COMPARE = os.path.join(HERE, "tests", "fontio", "lossless_compare.py")
+EXTENSIONS = (".ttf", ".otf", ".ttc", ".otc")
+
+
+def roundtrip_tool():
+    tool = os.environ.get("ZELK_ROUNDTRIP")
+    if tool:
+        return tool
+    for build in ("build-rel", "build-test"):
+        path = os.path.join(HERE, build, "bench", "zelk_roundtrip")
+        if os.access(path, os.X_OK):
+            return path
+    sys.exit("zelk_roundtrip not built")
+
+
+def faces(path):
+    """(face index from 0, whether it is a collection, whether the face has CFF outlines) per face."""
+    with open(path, "rb") as f:
+        head = f.read(12)
+        if head[:4] != b"ttcf":
+            return [(0, False, head[:4] == b"OTTO")]
+        count = struct.unpack(">I", head[8:12])[0]
+        offsets = struct.unpack(">%dI" % count, f.read(4 * count))
+        out = []
+        for k, offset in enumerate(offsets):
+            f.seek(offset)
+            out.append((k, True, f.read(4) == b"OTTO"))
+        return out
+
+
+def check(tool, path, face, collection, cff, outdir):
+    """The problems of one face: [] when clean."""
+    base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
+    out = os.path.join(outdir, base + (".otf" if cff else ".ttf"))
+    args = [tool, path, out] + ([str(face + 1)] if collection else [])
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    try:
+        r = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1800)
+    except subprocess.TimeoutExpired:
+        return ["FAILED: no result after 30 minutes"]
+    if r.returncode != 0:
+        return ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]]
+    source = path + ("#%d" % face if collection else "")
+    c = subprocess.run([sys.executable, COMPARE, source, out], capture_output=True, text=True)
+    lines = [l for l in c.stdout.splitlines() if l.strip()]
+    if c.returncode != 0:
+        return ["COMPARER FAILED: " + c.stderr.strip().splitlines()[-1][:200] if c.stderr.strip() else "COMPARER FAILED"]
+    return [] if lines == ["OK"] else lines
+
+
+def kind(problem):
+    """The problem with its numbers and quoted samples left out, to count alike problems together."""
+    p = re.sub(r"(e\.g\.|for) .*$", "", problem)
+    p = re.sub(r"'[^']*'|\"[^\"]*\"", "'…'", p)
+    return re.sub(r"-?\d+(\.\d+)?", "N", p).strip()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("-j", "--jobs", type=int, default=3)
+    ap.add_argument("--keep", help="folder for the saved fonts")
+    ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
+    a = ap.parse_args()
+    tool = roundtrip_tool()
+    paths = sorted(os.path.join(d, n) for folder in a.folders for d, _, names in os.walk(folder)
+                   for n in names if n.lower().endswith(EXTENSIONS) and not os.path.islink(os.path.join(d, n)))
+    work = [(p,) + f for p in paths for f in faces(p)]
+    outdir = a.keep or tempfile.mkdtemp(prefix="corpus-")
+    os.makedirs(outdir, exist_ok=True)
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        jobs = {pool.submit(check, tool, p, k, coll, cff, outdir): (p, k, coll) for p, k, coll, cff in work}
+        for done in concurrent.futures.as_completed(jobs):
+            p, k, coll = jobs[done]
+            name = p + ("#%d" % k if coll else "")
+            results[name] = done.result()
+            if results[name]:
+                print("%s: %s" % (name, " | ".join(results[name])), flush=True)
+    if not a.keep:
+        for n in os.listdir(outdir):
+            os.remove(os.path.join(outdir, n))
+        os.rmdir(outdir)
+
+    failed = [n for n, r in results.items() if r and r[0].startswith(("FAILED", "COMPARER FAILED"))]
+    refused = [n for n, r in results.items() if any(l.startswith("ots-sanitize: ") for l in r)]
+    warned = collections.Counter()
+    differ = collections.Counter()
+    warned_faces, differ_faces = set(), set()
+    for n, r in results.items():
+        if n in failed:
+            continue
+        for l in r:
+            if l.startswith("ots-sanitize adds "):
+                warned[kind(l[len("ots-sanitize adds "):])] += 1
+                warned_faces.add(n)
+            elif not l.startswith("ots-sanitize: "):
+                differ[kind(l)] += 1
+                differ_faces.add(n)
+    clean = sum(1 for r in results.values() if not r)
+    print()
+    print("%d faces in %d files: %d clean, %d failed to open or save, %d refused by ots-sanitize, "
+          "%d with warnings their source lacks, %d differing" %
+          (len(results), len(paths), clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
+    for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
+        if counts:
+            print("%s (faces):" % title)
+            for k, v in counts.most_common():
+                print("  %4d  %s" % (v, k))
+    sys.exit(0 if clean == len(results) else 1)
+
+
+if __name__ == "__main__":
+    main()
