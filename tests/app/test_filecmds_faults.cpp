@@ -161,3 +161,27 @@ TEST_F(FileCommands, SaveOnAFullDiskSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The glyph data save says the same of a read-only file, and leaves it.
+TEST_F(FileCommands, GlyphDataSaveSaysTheFileIsReadOnly) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  ZELK3::GFSSAVEDIALOG = [] {
+    DIABASE::GSAVEOK = true;
+    DIABASE::GFLAG = true;
+    return int32_t(1);
+  };
+  const fs::path gfs = tmp / "glyphs.gfs";
+  std::ofstream(gfs) << "old";
+  fs::permissions(gfs, fs::perms::owner_read);
+  ScriptedMessageBox box;
+  files.answer(gfs.string());
+  window->DISPATCH("SAVE_GLYPHSBUTTON");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "Could not save file: it is read-only.\n" + gfs.string());
+  EXPECT_EQ(contents(gfs), "old");
+}
+
+}  // namespace
