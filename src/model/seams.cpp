@@ -85,6 +85,7 @@ WriteFaultFn& writeFaultFn() {
   return fn;
 }
 
+// Six letters or digits that make a partial file's name unique (as mkstemp's would).
 std::string randomSuffix() {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 gen{std::random_device{}()};
@@ -94,6 +95,7 @@ std::string randomSuffix() {
   return s;
 }
 
+// The start of the names of the partial files of target: ".NAME.zelk-".
 std::string partialPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".zelk-"; }
 }  // namespace
 
