@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -134,9 +132,6 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
   EXPECT_TRUE(fs::is_symlink(dir / "loop-b.ttf"));
 }
 
-}  // namespace
-
-namespace {
 
 // A full disk: the message says so and names the file (the stage of the writer is the caption);
 // the old file stays and no partial file is left beside it.
@@ -160,9 +155,6 @@ TEST_F(FileCommands, SaveOnAFullDiskSaysSo) {
   EXPECT_TRUE(hiddenFiles(dir).empty());
 }
 
-}  // namespace
-
-namespace {
 
 // The glyph data save says the same of a read-only file, and leaves it.
 TEST_F(FileCommands, GlyphDataSaveSaysTheFileIsReadOnly) {
