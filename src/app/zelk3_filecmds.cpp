@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -263,6 +265,27 @@ std::string noTempFolderText() {
          ".\nCheck that this folder exists and can be written, then try again.";
 }
 
+// The message of a save that could not write its file: what went wrong, then the file on a line of
+// its own. `name` is the file chosen; the fault names the file it concerns (a link's target).
+std::string saveFailureText(const zelk::TWriteFault& f, const std::string& name) {
+  const std::string file = f.file.empty() ? name : f.file.string();
+  switch (f.step) {
+    case zelk::TWriteFault::TARGET:
+      if (f.err == EACCES) return "Could not save file: it is read-only.\n" + file;
+      if (f.err == ELOOP) return "Could not save file: its name is a loop of symbolic links.\n" + file;
+      break;
+    case zelk::TWriteFault::FOLDER:
+      return "Could not save file here. Try a different directory.\n" + name;
+    case zelk::TWriteFault::WRITING:
+      if (f.err == ENOSPC || f.err == EDQUOT) return "Could not save file: the disk is full.\n" + file;
+      break;
+    default:
+      break;
+  }
+  if (f.err != 0) return "Could not save file.\n" + file + "\n" + std::strerror(f.err);
+  return "Could not save file.\n" + name;
+}
+
 // The results of a save of a font file.
 enum class TSAVED { WRITTEN, CANCELLED, FAILED };
 
@@ -504,6 +527,12 @@ bool SAVETTF() {
     name += ".otf";
     TTHMOD::OUTPUTTYPE = 1;
   }
+  // a file that may not be replaced (read-only, a loop of links) is refused before anything is done
+  const zelk::TWriteFault refused = zelk::replaceRefusal(name);
+  if (refused.step != zelk::TWriteFault::NONE) {
+    message(saveFailureText(refused, name), "Error 0");
+    return false;
+  }
   // no private temporary folder: the glyph store's work files would land in the current folder
   if (zelk::privateTempDir().empty()) {
     message(noTempFolderText(), "Could not save file");
@@ -545,6 +574,7 @@ bool SAVETTF() {
     DISPLAYSTATUS("Saving . . .");
     pauseForStatus();
     TSAVED saved = TSAVED::FAILED;
+    zelk::clearWriteFault();
     struct TPUTBACK {
       uint8_t v;
       ~TPUTBACK() {
@@ -557,11 +587,8 @@ bool SAVETTF() {
     if (saved == TSAVED::CANCELLED) return false;
     // 10.
     if (saved == TSAVED::FAILED) {
-      const std::string text = TTHMOD::ETRACK == 0
-                                   ? "Could not save file here. Try a different directory." + name
-                                   : std::string("Could not save file.");
       reported = true;
-      message(text, "Error " + num(TTHMOD::ETRACK));
+      message(saveFailureText(zelk::lastWriteFault(), name), "Error " + num(TTHMOD::ETRACK));
       return false;
     }
     // 11.
@@ -616,6 +643,7 @@ bool SAVEGLYPHS() {
   DISPLAYSTATUS("Saving . . .");
   pauseForStatus();
   bool ok = false;
+  zelk::clearWriteFault();
   try {
     RUNLONGJOB("Saving . . .", [&] {
       ok = FILELINKS::SAVEGLYPHSEL && FILELINKS::SAVEGLYPHSEL(name, DIABASE::GFIRST, DIABASE::GLAST, DIABASE::GFLAG);
@@ -626,7 +654,9 @@ bool SAVEGLYPHS() {
   SETSTATUSPANEL(2, " ");
   // 7.
   if (!ok) {
-    message("Could not save file", "Error");
+    const zelk::TWriteFault& fault = zelk::lastWriteFault();
+    message(fault.step == zelk::TWriteFault::NONE ? std::string("Could not save file") : saveFailureText(fault, name),
+            "Error");
     return false;
   }
   // 8. a working copy of the whole font becomes the open font's file

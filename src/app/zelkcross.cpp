@@ -84,6 +84,8 @@ void COPYDATAFILES(const std::string& from, const std::string& to) {
 void PREPARE() {
   using ZELK3LINKS::TEXT;
   ZELK3LINKS::SETTEXT(TEXT::THISPATH, OSSPEC::GETINSTALLDIR(0));
+  // the work folders of earlier runs that were killed before they could remove them
+  zelk::removeStaleWorkFolders();
   ZELK3LINKS::SETTEXT(TEXT::TEMPORY, OSSPEC::GETTEMPDIR());
   try {
     ZELK3LINKS::SETTEXT(TEXT::TRANSPATH, OSSPEC::GETMYDOC(0));

@@ -3,6 +3,7 @@
 #include "app/zelkmain_glyphcmds.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <memory>
@@ -458,6 +459,16 @@ std::string removalNotice(int32_t first, int32_t last, bool toEnd) {
   const std::string tables = TTHMOD::TABLESNOTICE(TTHMOD::DROPPEDBYREMOVAL(uint16_t(first), uint16_t(last), !toEnd));
   return tables.empty() ? TTHMOD::GETREMOVESTRING(toEnd) : tables;
 }
+
+// What the deletion takes, with the numbers of the dialog: "6,236 glyphs, 36 to 6,271".
+std::string rangeText(int32_t first, int32_t last) {
+  const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+  const int32_t n = last - first + 1;
+  if (n == 1) return "1 glyph, " + grouped.toString(first).toStdString();
+  return (grouped.toString(n) + QStringLiteral(" glyphs, ") + grouped.toString(first) + QStringLiteral(" to ") +
+          grouped.toString(last))
+      .toStdString();
+}
 }  // namespace
 
 void DELETEGLYPHS() {
@@ -482,9 +493,10 @@ void DELETEGLYPHS() {
   if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
   const bool toEnd = last == count - 1;
   const uint8_t kind = COLOURKIND();
-  // 4. the question, naming the tables step 8 drops
+  // 4. the question, naming the glyphs that go and the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
-      "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
+      "This deletes " + rangeText(first, last) +
+          ".\r\nThis operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
       "a .gfs file first.\r\n" +
           removalNotice(first, last, toEnd) + "\r\nDo you want to continue?",
       "Attention", 36);

@@ -4,8 +4,6 @@
 #include "fontio/tthmod_featurelist.h"
 #include "fontio/tthmod_gposkern.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,56 +249,6 @@ TChoice& lastChoice() {
   static TChoice c;
   return c;
 }
-
-// ---- the temporary file beside the target ------------------------------------------------------
-// Created in the target's folder, renamed over the target by commit(); removed when not committed.
-class TTempOutput {
- public:
-  explicit TTempOutput(const std::string& target) : target_(zelk::saveTarget(target).string()) {
-    std::filesystem::path p(target_);
-    std::filesystem::path dir = p.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd >= 0) {
-      ::close(fd);
-      path_ = buf.data();
-    }
-  }
-  ~TTempOutput() {
-    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
-  }
-  TTempOutput(const TTempOutput&) = delete;
-  TTempOutput& operator=(const TTempOutput&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-
-  bool write(const std::vector<uint8_t>& data) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (!f) return false;
-    bool good = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    good = std::fflush(f) == 0 && good;
-    good = ::fsync(::fileno(f)) == 0 && good;
-    good = std::fclose(f) == 0 && good;
-    return good;
-  }
-  bool commit() {
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(target_.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ::chmod(path_.c_str(), mode);
-    committed_ = ::rename(path_.c_str(), target_.c_str()) == 0;
-    return committed_;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  bool committed_ = false;
-};
 
 // The checksum pass over the assembled font: every table's checksum over its padded length,
 // the directory rewritten with them, and head's checkSumAdjustment (the same sums WRITECHECKS
@@ -866,9 +814,10 @@ bool WRITETTF(const std::string& fileName) {
   ETRACK = 1;
   loadSource();
   CHOOSETABLES();
-  TTempOutput out(fileName);
+  // the font reaches the disk through a partial file beside the target
+  zelk::TReplaceFile out(fileName);
   if (!out.ok()) {
-    ETRACK = 0;  // the folder takes no file: nothing is written
+    ETRACK = 0;  // the target may not be replaced, or its folder takes no file: nothing is written
     return false;
   }
   // The font is assembled in one buffer kept from save to save, so that saving a large font
@@ -889,7 +838,7 @@ bool WRITETTF(const std::string& fileName) {
   if (!writeTables(f)) return false;
   if (!stage(9)) return false;
   checksumsInMemory(f.buffer());
-  if (!out.write(f.buffer())) return false;
+  if (!out.write(f.buffer().data(), f.buffer().size())) return false;
   if (!out.commit()) return false;
   ETRACK = 10;
   return true;

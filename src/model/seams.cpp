@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 namespace zelk {
@@ -19,13 +22,47 @@ ClockFn& clockFn() {
   return fn;
 }
 
+// The number of the process that made a work folder or a partial file, from the end of its name
+// "PID-XXXXXX" (six letters or digits, as mkdtemp makes them); 0 when the name is not one of ours.
+pid_t ownerPid(const std::string& rest) {
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() != dash + 7) return 0;
+  pid_t pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  for (size_t i = dash + 1; i < rest.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(rest[i]))) return 0;
+  return pid;
+}
+
+// True when the process pid, not this one, no longer exists.
+bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// True for a file or folder `name` in dir whose name after `prefix` is ours and whose maker is
+// gone, owned by this user and of the kind asked (no symbolic link).
+bool leftBehind(const std::filesystem::path& dir, const std::string& name, const std::string& prefix, bool folder) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const pid_t pid = ownerPid(name.substr(prefix.size()));
+  struct stat st {};
+  if (pid == 0 || ::lstat((dir / name).c_str(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+  return processGone(pid);
+}
+
+std::string processPrefix() { return std::to_string(::getpid()) + "-"; }
+
+std::filesystem::path tempBase() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : base;
+}
+
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string tmpl = (base / "zelk-XXXXXX").string();
+    std::string tmpl = (tempBase() / ("zelk-" + processPrefix() + "XXXXXX")).string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) != nullptr) path = buf.data();
@@ -37,6 +74,29 @@ struct TempDir {
     }
   }
 };
+
+TWriteFault& threadFault() {
+  thread_local TWriteFault fault;
+  return fault;
+}
+
+WriteFaultFn& writeFaultFn() {
+  static WriteFaultFn fn;
+  return fn;
+}
+
+// Six letters or digits that make a partial file's name unique (as mkstemp's would).
+std::string randomSuffix() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 gen{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+  std::string s(6, 'A');
+  for (char& c : s) c = letters[pick(gen)];
+  return s;
+}
+
+// The start of the names of the partial files of target: ".NAME.zelk-".
+std::string partialPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".zelk-"; }
 }  // namespace
 
 void setClock(ClockFn fn) { clockFn() = std::move(fn); }
@@ -56,6 +116,17 @@ const std::filesystem::path& privateTempDir() {
 std::filesystem::path privateTempFile(const std::string& stem) {
   static std::atomic<unsigned> counter{0};
   return privateTempDir() / (stem + "-" + std::to_string(++counter) + ".tmp");
+}
+
+void removeStaleWorkFolders(const std::filesystem::path& base) {
+  const std::filesystem::path dir = base.empty() ? tempBase() : base;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!leftBehind(dir, name, "zelk-", true)) continue;
+    std::error_code gone;
+    std::filesystem::remove_all(e.path(), gone);
+  }
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p) {
@@ -80,7 +151,7 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
 
 std::filesystem::path saveTarget(const std::filesystem::path& p) {
   // Each link is followed in turn (a relative one from its own folder); a dangling link names the
-  // file to create. A loop of links gives up and leaves p, whose save then fails.
+  // file to create. A loop of links gives up and leaves p, which replaceRefusal then refuses.
   std::filesystem::path at = p;
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
@@ -92,35 +163,99 @@ std::filesystem::path saveTarget(const std::filesystem::path& p) {
   return p;
 }
 
-bool writeFileAtomic(const std::filesystem::path& target, const void* data, size_t size) {
-  const std::filesystem::path p = saveTarget(target);
-  std::filesystem::path dir = p.parent_path();
+const TWriteFault& lastWriteFault() { return threadFault(); }
+void clearWriteFault() { threadFault() = TWriteFault{}; }
+void setWriteFault(WriteFaultFn fn) { writeFaultFn() = std::move(fn); }
+
+TWriteFault replaceRefusal(const std::filesystem::path& p) {
+  const std::filesystem::path t = saveTarget(p);
+  struct stat st {};
+  // a link still, after every link was followed: a loop
+  if (::lstat(t.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return {TWriteFault::TARGET, ELOOP, p};
+  if (::stat(t.c_str(), &st) != 0)
+    // a new file; a loop among the folders of its path is told here, other faults by the folder step
+    return errno == ELOOP ? TWriteFault{TWriteFault::TARGET, ELOOP, p} : TWriteFault{};
+  if (S_ISDIR(st.st_mode)) return {TWriteFault::TARGET, EISDIR, t};
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(t.c_str(), W_OK) != 0 && errno == EACCES))
+    return {TWriteFault::TARGET, EACCES, t};
+  return {};
+}
+
+TReplaceFile::TReplaceFile(const std::filesystem::path& target) : target_(saveTarget(target)) {
+  const TWriteFault refused = replaceRefusal(target);
+  if (refused.step != TWriteFault::NONE) {
+    fail(refused.step, refused.err, refused.file);
+    return;
+  }
+  // the partial takes the mode of the file it replaces, or the usual one less the umask
+  struct stat st {};
+  const bool replacing = ::stat(target_.c_str(), &st) == 0;
+  std::filesystem::path dir = target_.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
+  const std::string stem = partialPrefix(target_) + processPrefix();
+  for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+    partial_ = dir / (stem + randomSuffix());
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? (st.st_mode & 0666) : 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    const int err = errno;
+    partial_.clear();
+    fail(TWriteFault::FOLDER, err, dir);
+    return;
+  }
+  if (replacing) ::fchmod(fd_, st.st_mode & 07777);
+}
+
+TReplaceFile::~TReplaceFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !partial_.empty()) ::unlink(partial_.c_str());
+}
+
+bool TReplaceFile::fail(TWriteFault::TStep step, int err, const std::filesystem::path& file) {
+  fault_ = {step, err, file};
+  threadFault() = fault_;
+  return false;
+}
+
+bool TReplaceFile::write(const void* data, size_t size) {
+  if (!ok()) return false;
+  if (writeFaultFn())
+    if (const int err = writeFaultFn()(target_)) return fail(TWriteFault::WRITING, err, target_);
   const auto* b = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  bool ok = true;
   while (done < size) {
-    ssize_t n = ::write(fd, b + done, size - done);
-    if (n <= 0) { ok = false; break; }
+    const ssize_t n = ::write(fd_, b + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(TWriteFault::WRITING, n < 0 ? errno : EIO, target_);
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    // Keep the permissions of the file being replaced, or the usual ones for a new file.
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(p.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ::chmod(buf.data(), mode);
-    ok = ::rename(buf.data(), p.c_str()) == 0;
+  return true;
+}
+
+bool TReplaceFile::commit() {
+  if (!ok()) return false;
+  if (::fsync(fd_) != 0) return fail(TWriteFault::WRITING, errno, target_);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) return fail(TWriteFault::WRITING, errno, target_);
+  if (::rename(partial_.c_str(), target_.c_str()) != 0) return fail(TWriteFault::REPLACING, errno, target_);
+  committed_ = true;
+  // partials of this target that killed processes left behind
+  std::filesystem::path dir = target_.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string prefix = partialPrefix(target_);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (leftBehind(dir, name, prefix, false)) ::unlink(e.path().c_str());
   }
-  if (!ok) ::unlink(buf.data());
-  return ok;
+  return true;
+}
+
+bool writeFileAtomic(const std::filesystem::path& target, const void* data, size_t size) {
+  TReplaceFile out(target);
+  return out.write(data, size) && out.commit();
 }
 
 }  // namespace zelk

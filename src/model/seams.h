@@ -22,20 +22,81 @@ std::time_t clockNow();
 int64_t secondsSince1904(std::time_t t);
 
 // ---- private temporary folder --------------------------------------------------------------
-// One folder per process, created on first use with mode 0700 and removed when the process ends.
+// One folder per process, "zelk-PID-XXXXXX" in the temporary folder, created on first use with
+// mode 0700 and removed when the process ends.
 const std::filesystem::path& privateTempDir();
 // A fresh unique file name inside the private folder (the file is not created).
 std::filesystem::path privateTempFile(const std::string& stem);
+// Removes the private folders in `base` (the temporary folder when empty) that processes which
+// no longer exist left behind (killed before they could remove them): only folders named as
+// privateTempDir names them, owned by this user, whose process number is gone.
+void removeStaleWorkFolders(const std::filesystem::path& base = {});
 
 // ---- whole-file input and output -----------------------------------------------------------
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p);
 // The file a save to p writes: p itself, or for a symbolic link the file it points to (followed
-// through every link), so that the save keeps the link.
+// through every link), so that the save keeps the link. A loop of links leaves p.
 std::filesystem::path saveTarget(const std::filesystem::path& p);
-// Writes a whole file safely: a temporary file beside the target, then a rename over it.
-// The old file stays as it was when any step fails. A symbolic link is kept: the file it points
-// to is written.
+
+// Why a file could not be written: the step that failed, its errno and the file (or, for a
+// folder that takes no file, the folder) it concerns.
+struct TWriteFault {
+  enum TStep : uint8_t {
+    NONE,
+    TARGET,     // the file may not be replaced: read-only (EACCES), a loop of links (ELOOP), a folder
+    FOLDER,     // no file can be made in the target's folder
+    WRITING,    // writing the data (ENOSPC: the disk is full)
+    REPLACING,  // putting the complete file in place of the target
+  };
+  TStep step = NONE;
+  int err = 0;
+  std::filesystem::path file;
+};
+// The fault of the last write that failed in this thread (NONE after clearWriteFault).
+const TWriteFault& lastWriteFault();
+void clearWriteFault();
+// Why p may not be replaced at all (step TARGET), before anything is written; step NONE when
+// it may. A read-only file is refused even where the user could write it anyway (root).
+TWriteFault replaceRefusal(const std::filesystem::path& p);
+
+// Tests inject a write failure: called before the data go to a file, with the target; a nonzero
+// errno makes the write fail with it. An empty function writes normally.
+using WriteFaultFn = std::function<int(const std::filesystem::path& target)>;
+void setWriteFault(WriteFaultFn fn);
+
+// A file replaced safely. The data go into a partial file beside the target, named
+// ".NAME.zelk-PID-XXXXXX" (created with mode 0666 less the umask, or the mode of the file it
+// replaces), which is renamed over the target only when it is complete (commit); the old file
+// stays as it was when any step fails, and a partial not committed is removed. A commit also
+// removes the partials of the same target that killed processes left behind. A symbolic link is
+// kept: the file it points to is replaced. Every failure is kept in lastWriteFault.
+class TReplaceFile {
+ public:
+  explicit TReplaceFile(const std::filesystem::path& target);
+  ~TReplaceFile();
+  TReplaceFile(const TReplaceFile&) = delete;
+  TReplaceFile& operator=(const TReplaceFile&) = delete;
+
+  bool ok() const { return fault_.step == TWriteFault::NONE; }
+  const TWriteFault& fault() const { return fault_; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& partial() const { return partial_; }
+  // Appends to the partial file; false (and nothing more written) after any failure.
+  bool write(const void* data, size_t size);
+  // Flushes the partial file to the disk and renames it over the target.
+  bool commit();
+
+ private:
+  bool fail(TWriteFault::TStep step, int err, const std::filesystem::path& file);
+  std::filesystem::path target_;
+  std::filesystem::path partial_;
+  int fd_ = -1;
+  bool committed_ = false;
+  TWriteFault fault_;
+};
+
+// Writes a whole file through TReplaceFile.
 bool writeFileAtomic(const std::filesystem::path& p, const void* data, size_t size);
 
 }  // namespace zelk

@@ -545,7 +545,7 @@ TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
   files.answer(missing);
   EXPECT_FALSE(ZELKMAIN::SAVEFONT());
   ASSERT_EQ(box.calls().size(), 2u);
-  EXPECT_EQ(box.calls()[1].text, "Could not save file here. Try a different directory." + missing);
+  EXPECT_EQ(box.calls()[1].text, "Could not save file here. Try a different directory.\n" + missing);
   EXPECT_EQ(box.calls()[1].caption, "Error 0");
 }
 

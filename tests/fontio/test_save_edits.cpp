@@ -2,11 +2,14 @@
 // the glyphs, name records outside the language table, glyph names with suffixes, and where the
 // file goes (symbolic links, folders that take no file, no private temporary folder).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,75 @@ TEST(SaveTarget, FolderThatTakesNoFileFailsAtStageZero) {
     EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, p.string(), false, false), TTHMOD::TSAVERESULT::FAILED) << p;
     EXPECT_EQ(TTHMOD::ETRACK, 0) << p;
   }
+}
+
+// A new file takes the usual mode less the umask (as every program's new files do); a file that
+// is replaced keeps its mode. The same for the font and for the files written whole.
+TEST(SaveTarget, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+  zelktest::TempDir dir;
+  open(zelktest::fontPath("NotoSansLycian-Regular.ttf"));
+  const mode_t umaskBefore = ::umask(027);
+  struct TRestore {
+    mode_t m;
+    ~TRestore() { ::umask(m); }
+  } restore{umaskBefore};
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+  };
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> write;
+  } writers[] = {
+      {"font", [](const fs::path& p) { saveAs(p); }},
+      {"whole", [](const fs::path& p) { ASSERT_TRUE(zelk::writeFileAtomic(p, "abc", 3)); }},
+  };
+  for (const auto& w : writers) {
+    const fs::path p = dir / (std::string(w.name) + ".ttf");
+    w.write(p);
+    EXPECT_EQ(mode(p), 0640u) << w.name;
+    ::chmod(p.c_str(), 0604);
+    w.write(p);
+    EXPECT_EQ(mode(p), 0604u) << w.name;
+  }
+}
+
+// A save killed while it wrote leaves its partial file beside the font; the next save of that
+// font removes it, and nothing else: not the partials of other files or of a process still
+// running, not a file of the user's that only looks like one.
+TEST(SaveTarget, NextSaveRemovesThePartialOfAKilledSave) {
+  zelktest::TempDir dir;
+  open(zelktest::fontPath("NotoSansLycian-Regular.ttf"));
+  const fs::path font = dir / "font.ttf";
+  saveAs(font);
+  // a save in another process, killed while it writes
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    zelk::setWriteFault([](const fs::path&) -> int { ::_exit(0); });
+    TTHMOD::SAVEFONT(0, 0, font.string(), false, false);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's save never wrote";
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename() != "font.ttf") left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  const std::string partial = left[0];
+  EXPECT_EQ(partial.rfind(".font.ttf.zelk-" + std::to_string(child) + "-", 0), 0u) << partial;
+  // files that stay: look-alikes of the user's, partials of a running process and of other files
+  const std::string running = std::to_string(::getppid());
+  const std::vector<std::string> others = {".font.ttf.backup", ".font.ttf.zelk-" + running + "-Ab12Cd",
+                                           ".font.ttf.zelk-" + std::to_string(child) + "-Ab12Cde",
+                                           ".font.ttf.zelk-x" + std::to_string(child) + "-Ab12Cd",
+                                           ".other.ttf.zelk-" + std::to_string(child) + "-Ab12Cd"};
+  for (const auto& n : others) std::ofstream(dir / n) << "mine";
+  saveAs(font);
+  EXPECT_FALSE(fs::exists(dir / partial));
+  for (const auto& n : others) EXPECT_TRUE(fs::exists(dir / n)) << n;
 }
 
 // Without the private temporary folder, opening stops before any work file is made (none lands

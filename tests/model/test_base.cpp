@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -70,6 +73,52 @@ TEST(Seams, PrivateTempDirIsPrivate) {
   ASSERT_FALSE(d.empty());
   auto perms = std::filesystem::status(d).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+// The private folder carries the process's number; a start-up removes the folders whose
+// process is gone (killed before it could remove its own) and nothing else.
+TEST(Seams, StaleWorkFoldersOfGoneProcessesAreRemoved) {
+  const std::string own = zelk::privateTempDir().filename().string();
+  const std::string prefix = "zelk-" + std::to_string(::getpid()) + "-";
+  ASSERT_EQ(own.size(), prefix.size() + 6) << own;
+  EXPECT_EQ(own.rfind(prefix, 0), 0u) << own;
+  // the number of a process that has ended
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const std::string running = std::to_string(::getppid());
+
+  zelktest::TempDir dir;
+  namespace fs = std::filesystem;
+  const struct {
+    std::string name;
+    char kind;  // d folder, f file, l link to a folder
+    bool removed;
+  } cases[] = {
+      {"zelk-" + gone + "-Ab12Cd", 'd', true},   {"zelk-" + running + "-Ab12Cd", 'd', false},
+      {"zelk-Ab12Cd", 'd', false},               {"zelk-" + gone + "-Ab12C", 'd', false},
+      {"zelk-" + gone + "-Ab12C_", 'd', false},  {"zelkx-" + gone + "-Ab12Cd", 'd', false},
+      {"zelk-" + gone + "-Ef34Gh", 'f', false},  {"zelk-" + gone + "-Ij56Kl", 'l', false},
+      {prefix + "Mn78Op", 'd', false},
+  };
+  fs::create_directory(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "keep.bin") << "x";
+  for (const auto& c : cases) {
+    if (c.kind == 'd') {
+      fs::create_directory(dir / c.name);
+      std::ofstream(dir / c.name / "work.ttf") << "x";
+    } else if (c.kind == 'f') {
+      std::ofstream(dir / c.name) << "x";
+    } else {
+      fs::create_directory_symlink(dir / "elsewhere", dir / c.name);
+    }
+  }
+  zelk::removeStaleWorkFolders(dir.path());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(dir / "elsewhere" / "keep.bin"));
+  EXPECT_TRUE(fs::exists(zelk::privateTempDir()));
 }
 
 TEST(Windows2, ScriptedMessageBoxRecordsAndAnswers) {

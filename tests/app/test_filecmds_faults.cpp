@@ -1,0 +1,179 @@
+// What the user is told before a command destroys or fails to write data: the glyphs Delete
+// glyphs takes, and why a save could not write its file (named on a line of its own).
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/zelkmain_glyphcmds.h"
+#include "editor/dialog_script.h"
+#include "model/seams.h"
+#include "test_filecmds_support.h"
+
+namespace fs = std::filesystem;
+using filecmdtest::FileCommands;
+using filecmdtest::ScriptedFiles;
+using zelktest::ScriptedMessageBox;
+
+namespace {
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Names in a folder that start with a dot (the partial files of a save).
+std::vector<std::string> hiddenFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
+  return names;
+}
+
+// The question of Delete glyphs names how many glyphs go and which, with the numbers of the
+// dialog; No deletes nothing. The offered range runs from the current glyph to the end.
+TEST_F(FileCommands, DeleteGlyphsNamesTheCountAndTheRange) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  const uint16_t glyphs = TTHMOD::NUMGLYPHS;
+  ASSERT_EQ(glyphs, 2620);
+  const struct {
+    const char* from;  // typed into the dialog; nullptr: the offered range is taken
+    const char* to;
+    const char* told;
+  } cases[] = {
+      {nullptr, nullptr, "This deletes 2,584 glyphs, 36 to 2,619.\r\n"},
+      {"40", "1039", "This deletes 1,000 glyphs, 40 to 1,039.\r\n"},
+      {"100", "100", "This deletes 1 glyph, 100.\r\n"},
+  };
+  for (const auto& c : cases) {
+    ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = 0;
+    ZELK3::GGG = 37;
+    ZELK3::GETGLYPH(ZELK3::GGG);
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);
+    std::string offered;
+    editortest::whenModal([&](QDialog* d) {
+      offered = editortest::child<QLineEdit>(d, "D_from")->text().toStdString();
+      if (c.from) {
+        editortest::typeInto(d, "D_from", QString::fromLatin1(c.from));
+        editortest::typeInto(d, "D_to", QString::fromLatin1(c.to));
+      }
+      for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == "OK") b->click();
+    });
+    ZELKMAIN::DELETEGLYPHS();
+    EXPECT_EQ(offered, "36");
+    ASSERT_EQ(box.calls().size(), 1u) << c.told;
+    EXPECT_EQ(box.calls()[0].text.rfind(c.told, 0), 0u) << box.calls()[0].text;
+    EXPECT_EQ(TTHMOD::NUMGLYPHS, glyphs);
+  }
+}
+
+// A save that may not or cannot replace its file says why and names the file on a line of its
+// own; the file and its folder stay as they were.
+TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  const fs::path dir = tmp / "out";
+  fs::create_directories(dir);
+  const struct {
+    const char* name;
+    std::function<fs::path()> make;  // the path chosen in the save dialog
+    std::function<std::string(const fs::path&)> told;
+    const char* caption;
+  } cases[] = {
+      {"ReadOnlyFile",
+       [&] {
+         std::ofstream(dir / "readonly.ttf") << "old";
+         fs::permissions(dir / "readonly.ttf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return dir / "readonly.ttf";
+       },
+       [](const fs::path& p) { return "Could not save file: it is read-only.\n" + p.string(); }, "Error 0"},
+      {"LinkToReadOnlyFile",
+       [&] {
+         fs::create_symlink("readonly.ttf", dir / "link.ttf");
+         return dir / "link.ttf";
+       },
+       [&](const fs::path&) { return "Could not save file: it is read-only.\n" + (dir / "readonly.ttf").string(); },
+       "Error 0"},
+      {"LoopOfLinks",
+       [&] {
+         fs::create_symlink("loop-b.ttf", dir / "loop-a.ttf");
+         fs::create_symlink("loop-a.ttf", dir / "loop-b.ttf");
+         return dir / "loop-a.ttf";
+       },
+       [](const fs::path& p) { return "Could not save file: its name is a loop of symbolic links.\n" + p.string(); },
+       "Error 0"},
+      {"FolderMissing", [&] { return dir / "missing" / "font.ttf"; },
+       [](const fs::path& p) { return "Could not save file here. Try a different directory.\n" + p.string(); },
+       "Error 0"},
+  };
+  for (const auto& c : cases) {
+    const fs::path chosen = c.make();
+    ScriptedMessageBox box;
+    files.answer(chosen.string());
+    EXPECT_FALSE(ZELKMAIN::SAVEFONT()) << c.name;
+    ASSERT_EQ(box.calls().size(), 1u) << c.name;
+    EXPECT_EQ(box.calls()[0].text, c.told(chosen)) << c.name;
+    EXPECT_EQ(box.calls()[0].caption, c.caption) << c.name;
+    EXPECT_TRUE(hiddenFiles(dir).empty()) << c.name << ": " << hiddenFiles(dir).front();
+  }
+  // nothing was replaced
+  EXPECT_EQ(contents(dir / "readonly.ttf"), "old");
+  EXPECT_EQ(fs::status(dir / "readonly.ttf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.ttf"));
+  EXPECT_TRUE(fs::is_symlink(dir / "loop-a.ttf"));
+  EXPECT_TRUE(fs::is_symlink(dir / "loop-b.ttf"));
+}
+
+
+// A full disk: the message says so and names the file (the stage of the writer is the caption);
+// the old file stays and no partial file is left beside it.
+TEST_F(FileCommands, SaveOnAFullDiskSaysSo) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  const fs::path dir = tmp / "out";
+  fs::create_directories(dir);
+  std::ofstream(dir / "font.ttf") << "old";
+  zelk::setWriteFault([](const fs::path&) { return ENOSPC; });
+  struct TRestore {
+    ~TRestore() { zelk::setWriteFault(nullptr); }
+  } restore;
+  ScriptedMessageBox box;
+  files.answer((dir / "font.ttf").string());
+  EXPECT_FALSE(ZELKMAIN::SAVEFONT());
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "Could not save file: the disk is full.\n" + (dir / "font.ttf").string());
+  EXPECT_EQ(box.calls()[0].caption, "Error 9");
+  EXPECT_EQ(contents(dir / "font.ttf"), "old");
+  EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
+
+// The glyph data save says the same of a read-only file, and leaves it.
+TEST_F(FileCommands, GlyphDataSaveSaysTheFileIsReadOnly) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  ZELK3::GFSSAVEDIALOG = [] {
+    DIABASE::GSAVEOK = true;
+    DIABASE::GFLAG = true;
+    return int32_t(1);
+  };
+  const fs::path gfs = tmp / "glyphs.gfs";
+  std::ofstream(gfs) << "old";
+  fs::permissions(gfs, fs::perms::owner_read);
+  ScriptedMessageBox box;
+  files.answer(gfs.string());
+  window->DISPATCH("SAVE_GLYPHSBUTTON");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "Could not save file: it is read-only.\n" + gfs.string());
+  EXPECT_EQ(contents(gfs), "old");
+}
+
+}  // namespace
