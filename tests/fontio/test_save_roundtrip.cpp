@@ -194,7 +194,7 @@ TEST(SaveTableChoice, AddedGlyphsKeepGlyphIndexedAndUnlistedTables) {
   EXPECT_NE(tags.find(" 2621"), std::string::npos) << tags;
 }
 
-TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariationsOnceAdvancesVary) {
+TEST(SaveTableChoice, WrittenGvarMakesTheMetricsVariationsAnewOnceAdvancesVary) {
   initProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("Inter-roman.var.ttf").string(), 0));
   TTHMOD::OUTPUTTYPE = 0;
@@ -208,14 +208,14 @@ TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariationsOnceAdvancesVary) {
   while (g < TTHMOD::NUMGLYPHS && !VARIMOD::GLYPHHASMASTER(g)) ++g;
   ASSERT_LT(g, TTHMOD::NUMGLYPHS);
   auto& deltas = VARIMOD::GLYPHVAR()[g].MasterDeltas[0];
-  deltas[deltas.size() - 3] = {25, 0};  // the advance point
-  tags = TTHMOD::DROPPEDTABLES();
-  ASSERT_EQ(tags.size(), 1u);
-  EXPECT_EQ(std::string(tags[0].data(), 4), "HVAR");
-  // A hook of its own decides alone.
+  deltas[deltas.size() - 3] = {25, 0};  // the advance point: HVAR is made anew, nothing dropped
+  EXPECT_TRUE(TTHMOD::DROPPEDTABLES().empty());
+  // Without the variation subsystem's answers a gvar written by a hook of its own drops HVAR.
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("Inter-roman.var.ttf").string(), 0));
   const auto kept = TTHMOD::METRICVARIATIONSKEPT;
+  const auto rebuild = TTHMOD::REBUILDHVAR;
   TTHMOD::METRICVARIATIONSKEPT = nullptr;
+  TTHMOD::REBUILDHVAR = nullptr;
   auto& hook = TTHMOD::TABLEHOOK(TTHMOD::TAG("gvar"));
   hook.WANTED = [] { return true; };
   hook.WRITE = [](zelk::ByteWriter&, uint16_t) { return uint32_t(0); };
@@ -223,6 +223,7 @@ TEST(SaveTableChoice, WrittenGvarDropsTheMetricsVariationsOnceAdvancesVary) {
   tags = TTHMOD::DROPPEDTABLES();
   hook = TTHMOD::TTABLEHOOK{};
   TTHMOD::METRICVARIATIONSKEPT = kept;
+  TTHMOD::REBUILDHVAR = rebuild;
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(std::string(tags[0].data(), 4), "HVAR");
 }
