@@ -503,18 +503,21 @@ int32_t CREATEHMTXMAXP() {
       sum += adv;
       ++count;
     }
+    // Charstrings are written moved by the glyph's origin (xMin - lsb): their box starts at the lsb.
+    const int32_t shift = OUTPUTTYPE == 1 && nc != 0 ? lsb - rec.xMin() : 0;
+    const int32_t xMin = rec.xMin() + shift, xMax = rec.xMax() + shift;
     if (nc != 0) {
       anyContours = true;
-      bxMin = std::min<int32_t>(bxMin, rec.xMin());
+      bxMin = std::min(bxMin, xMin);
       byMin = std::min<int32_t>(byMin, rec.yMin());
-      bxMax = std::max<int32_t>(bxMax, rec.xMax());
+      bxMax = std::max(bxMax, xMax);
       byMax = std::max<int32_t>(byMax, rec.yMax());
     }
     advMax = std::max(advMax, adv);
-    if (rec.xMin() != lsb) lsbIsXMin = false;
+    if (xMin != lsb) lsbIsXMin = false;
     if (nc != 0) {
       minLsb = std::min(minLsb, lsb);
-      const int32_t extent = rec.xMax() - rec.xMin();
+      const int32_t extent = xMax - xMin;
       minRsb = std::min(minRsb, adv - lsb - extent);
       maxExtent = std::max(maxExtent, lsb + extent);
     }

@@ -396,6 +396,16 @@ bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table, const s
   return true;
 }
 
+// The hmtx table: the long metrics, then the left side bearings of the glyphs after them.
+zelk::ByteWriter hmtxImage(uint16_t N) {
+  const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
+  zelk::ByteWriter hw;
+  for (uint32_t i = 1; i <= longCount; ++i) hw.append(HMTX[i].raw.data(), 4);
+  EXTRAHMETRICS = uint16_t(N - longCount);
+  for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(LSBLIST[i]));
+  return hw;
+}
+
 // The OS/2 table's length for its version.
 uint32_t os2Length() {
   const uint16_t version = zelk::getBE16(OS2TABLE.data());
@@ -467,11 +477,7 @@ bool writeTables(zelk::ByteWriter& f) {
   zelk::putBE16(HEADTABLE.data() + 50, LOCAFORMAT);
   if (!writeImage(f, "head", HEADTABLE.data(), 54)) return false;
   {
-    const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
-    zelk::ByteWriter hw;
-    for (uint32_t i = 1; i <= longCount; ++i) hw.append(HMTX[i].raw.data(), 4);
-    EXTRAHMETRICS = uint16_t(N - longCount);
-    for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(LSBLIST[i]));
+    const zelk::ByteWriter hw = hmtxImage(N);
     if (!writeImage(f, "hmtx", hw.buffer().data(), uint32_t(hw.size()))) return false;
   }
   if (inDir("gasp")) {
@@ -509,9 +515,25 @@ bool writeTables(zelk::ByteWriter& f) {
     if (!copyIfListed(f, s)) return false;
   }
   if (inDir("CFF ")) {
+    // Writing the charstrings settles the left side bearings (each the xMin of its outline as
+    // written): hmtx is written again in its place with them, and the font keeps its own.
+    const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
+    const std::vector<int16_t> bearings(LSBLIST.begin(), LSBLIST.begin() + N + 1);
+    struct TKeep {
+      const std::vector<THMETRIC>& metrics;
+      const std::vector<int16_t>& bearings;
+      ~TKeep() {
+        std::copy(metrics.begin(), metrics.end(), HMTX.begin());
+        std::copy(bearings.begin(), bearings.end(), LSBLIST.begin());
+      }
+    } keep{metrics, bearings};
     const uint32_t len = WRITECFF(f);
     if (len == 0) return false;  // an empty CFF table would give a font without outlines
     WRITEEND(f, T("CFF "), len);
+    const zelk::ByteWriter hw = hmtxImage(N);
+    const TTableRecord& hmtx = TABLEDIR[WRITEINDEX(T("hmtx"))];
+    if (hmtx.length() != hw.size() || size_t(hmtx.offset()) + hw.size() > f.size()) return false;
+    std::memcpy(f.buffer().data() + hmtx.offset(), hw.buffer().data(), hw.size());
   }
   if (inDir("DSIG")) {
     uint8_t dsig[8] = {0, 0, 0, 1, 0, 0, 0, 0};

@@ -1,0 +1,164 @@
+// A glyph whose origin is not at its xMin (its lsb moved while the outline stayed) is drawn where
+// its lsb puts it, in a saved .ttf and in a saved .otf alike: a charstring places the glyph by its
+// own coordinates, so the .otf carries the outline moved by the origin and an lsb equal to the
+// xMin written. Checked with FreeType on the saved fonts.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_OUTLINE_H
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cff_testutil.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "model/bytes.h"
+#include "model/tthmod_glyphs.h"
+#include "support/program_init.h"
+#include "support/scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What FreeType makes of one glyph of a font file: the box of its outline in font units (the
+// outline as drawn, its origin at x = 0), its point count and its advance.
+struct TDrawn {
+  FT_BBox box{};
+  int points = 0;
+  long advance = 0;
+};
+
+std::optional<TDrawn> drawn(const fs::path& font, uint32_t code) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib)) return std::nullopt;
+  std::optional<TDrawn> out;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, font.c_str(), 0, &face) == 0) {
+    const FT_UInt g = FT_Get_Char_Index(face, code);
+    if (g != 0 && FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0) {
+      TDrawn d;
+      FT_Outline_Get_BBox(&face->glyph->outline, &d.box);
+      d.points = face->glyph->outline.n_points;
+      d.advance = face->glyph->advance.x;
+      out = d;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return out;
+}
+
+// The lsb the saved file's hmtx holds for glyph g.
+int16_t writtenLsb(const fs::path& font, uint16_t g) {
+  const auto file = cfftest::fileBytes(font);
+  auto dir = cfftest::tableDirectory(file);
+  const uint16_t longMetrics = zelk::getBE16(file.data() + dir["hhea"].offset + 34);
+  const uint32_t at = g < longMetrics ? dir["hmtx"].offset + 4 * g + 2 : dir["hmtx"].offset + 4 * longMetrics + 2 * (g - longMetrics);
+  return static_cast<int16_t>(zelk::getBE16(file.data() + at));
+}
+
+uint16_t glyphOf(const fs::path& font, uint32_t code) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib)) return 0;
+  FT_UInt g = 0;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, font.c_str(), 0, &face) == 0) {
+    g = FT_Get_Char_Index(face, code);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return static_cast<uint16_t>(g);
+}
+
+struct TOriginCase {
+  const char* what;
+  uint32_t code;      // the glyph, by the character it shows
+  int16_t lsb;        // the lsb given to it (its outline stays where it is)
+  int16_t expectedX;  // where a renderer draws its outline's left edge
+};
+
+struct TOriginFont {
+  const char* font;
+  std::vector<TOriginCase> cases;
+  std::vector<uint32_t> untouched;  // glyphs left as they are: drawn where the source draws them
+};
+
+const TOriginFont kFonts[] = {
+    {"DejaVuSans.ttf",
+     {
+         {"lsb raised by 100: origin -100", 'A', 116, 116},
+         {"lsb lowered: origin 121", 'H', 80, 80},
+         {"round letter", 'O', 60, 60},
+         {"composite of three parts", 0xBD, 237, 237},
+         // Aacute takes the metrics of its A (USE_MY_METRICS): A's origin moves it too
+         {"composite lending A's metrics", 0xC1, 16, 116},
+         {"empty glyph", ' ', 40, 0},
+     },
+     {'B', 'o', 0x110}},
+    {"LeagueSpartan-Regular.otf",
+     {
+         {"cubic glyph, origin 54", 'H', 60, 60},
+         {"cubic glyph, origin -46", 'O', 100, 100},
+     },
+     {'B', 'o'}},
+};
+
+class CffOrigin : public ::testing::TestWithParam<TOriginFont> {};
+
+TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
+  const TOriginFont& c = GetParam();
+  const fs::path source = zelktest::fontPath(c.font);
+  zelktest::TempDir dir;
+  zelktest::initFontProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+  for (const TOriginCase& k : c.cases) {
+    const uint16_t g = glyphOf(source, k.code);
+    ASSERT_NE(g, 0) << k.what;
+    TTHMOD::HMTX[g + 1].setLsb(k.lsb);
+  }
+  const bool quadratic = source.extension() == ".ttf";
+  const fs::path otf = dir / "out.otf", ttf = dir / "out.ttf";
+  TTHMOD::OUTPUTTYPE = 1;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, otf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  if (quadratic) {
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  }
+  for (const TOriginCase& k : c.cases) {
+    SCOPED_TRACE(k.what);
+    const auto o = drawn(otf, k.code), s = drawn(source, k.code);
+    ASSERT_TRUE(o && s);
+    EXPECT_EQ(o->advance, s->advance);
+    if (k.code == ' ') {
+      EXPECT_EQ(o->points, 0);
+      continue;
+    }
+    EXPECT_EQ(o->box.xMin, k.expectedX);
+    EXPECT_EQ(o->box.xMax - o->box.xMin, s->box.xMax - s->box.xMin);
+    EXPECT_EQ(writtenLsb(otf, glyphOf(otf, k.code)), o->box.xMin) << "hmtx lsb against the outline written";
+    if (quadratic) {
+      const auto t = drawn(ttf, k.code);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->box.xMin, k.expectedX) << "the .ttf save";
+    }
+  }
+  for (uint32_t code : c.untouched) {
+    const auto o = drawn(otf, code), s = drawn(source, code);
+    ASSERT_TRUE(o && s);
+    EXPECT_EQ(o->box.xMin, s->box.xMin) << "U+" << std::hex << code;
+    EXPECT_EQ(writtenLsb(otf, glyphOf(otf, code)), o->box.xMin) << "U+" << std::hex << code;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
+                         [](const ::testing::TestParamInfo<TOriginFont>& info) {
+                           return info.param.font[0] == 'D' ? std::string("QuadraticSource") : std::string("CubicSource");
+                         });
+
+}  // namespace
