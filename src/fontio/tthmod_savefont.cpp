@@ -483,13 +483,15 @@ int32_t CREATEHMTXMAXP() {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
     const bool composite = nc < 0 || rec.components() > 0;
+    // A composite is measured again: its box gives it its origin (xMin - lsb), in a glyf header
+    // and for the flattened outline a charstring writes alike.
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
-    } else if (OUTPUTTYPE == 0 && composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
+    } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
       rec.setBox(boxes.box[g - 1]);
-    } else if (OUTPUTTYPE == 0 && composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
+    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
       rec.setBox(scaled);
-    } else if (OUTPUTTYPE == 0 && composite) {
+    } else if (composite) {
       if (!nodes) {
         nodes = NODESUNIT::newNodes();
         temp = std::make_unique<TEMPGLYPH>();

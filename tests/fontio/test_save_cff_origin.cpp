@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ struct TOriginCase {
   uint32_t code;      // the glyph, by the character it shows
   int16_t lsb;        // the lsb given to it (its outline stays where it is)
   int16_t expectedX;  // where a renderer draws its outline's left edge
+  int16_t storedXMin = 0;  // not 0: the box the glyph record holds (a composite's, out of date)
 };
 
 struct TOriginFont {
@@ -96,6 +98,8 @@ const TOriginFont kFonts[] = {
          {"lsb lowered: origin 121", 'H', 80, 80},
          {"round letter", 'O', 60, 60},
          {"composite of three parts", 0xBD, 237, 237},
+         // the save measures a composite again: a box gone out of date does not move it
+         {"composite with an out-of-date box", 0xBC, 137, 137, 100},
          // Aacute takes the metrics of its A (USE_MY_METRICS): A's origin moves it too
          {"composite lending A's metrics", 0xC1, 16, 116},
          {"empty glyph", ' ', 40, 0},
@@ -109,6 +113,8 @@ const TOriginFont kFonts[] = {
      {'B', 'o'}},
 };
 
+void PrintTo(const TOriginFont& f, std::ostream* os) { *os << f.font; }
+
 class CffOrigin : public ::testing::TestWithParam<TOriginFont> {};
 
 TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
@@ -121,6 +127,11 @@ TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
     const uint16_t g = glyphOf(source, k.code);
     ASSERT_NE(g, 0) << k.what;
     TTHMOD::HMTX[g + 1].setLsb(k.lsb);
+    if (k.storedXMin != 0) {
+      NODESUNIT::TBOUND box = TTHMOD::GLYPHDATA[g].box();
+      box.xMin = k.storedXMin;
+      TTHMOD::GLYPHDATA[g].setBox(box);
+    }
   }
   const bool quadratic = source.extension() == ".ttf";
   const fs::path otf = dir / "out.otf", ttf = dir / "out.ttf";
