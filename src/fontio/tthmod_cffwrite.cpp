@@ -12,7 +12,6 @@
 #include "fontio/cff.h"
 #include "fontio/cff_stdstrings.h"
 #include "fontio/tthmod_savenames.h"
-#include "fontio/tthmod_sfntwriter.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
@@ -357,7 +356,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
   return count - before;
 }
 
-uint32_t WRITECFF(zelk::ByteWriter& f) {
+uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   using ZELK3H::CCDSTORE;
   uint32_t count = 0;
   CFF::CCD.StringBytes = 0;
@@ -490,11 +489,8 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
       for (uint32_t i = h + 1; i <= h + v && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i)
         OHINT::OSTEMS[i].EDGE = zelk::wrap16(int32_t(OHINT::OSTEMS[i].EDGE) + shift);
     }
-    if (nodes->NumContours > 0) {
-      const int16_t lsb = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes).xMin;
-      if (g < NUMHMETRICS) HMTX[g + 1].setLsb(lsb);
-      else LSBLIST[g - NUMHMETRICS + 1] = lsb;
-    }
+    if (bearings && g < bearings->size() && nodes->NumContours > 0)
+      (*bearings)[g] = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes).xMin;
     // Without hint records the placement would leave every point unhinted, as the cleared
     // record already is.
     if (OHINT::OHINTHEAD.RECORDS > 0) PLACEOHINTS(*nodes);

@@ -396,13 +396,18 @@ bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table, const s
   return true;
 }
 
-// The hmtx table: the long metrics, then the left side bearings of the glyphs after them.
-zelk::ByteWriter hmtxImage(uint16_t N) {
+// The hmtx table: the long metrics, then the left side bearings of the glyphs after them; with
+// bearings, glyph g's left side bearing is bearings[g].
+zelk::ByteWriter hmtxImage(uint16_t N, const std::vector<int16_t>* bearings = nullptr) {
   const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
   zelk::ByteWriter hw;
-  for (uint32_t i = 1; i <= longCount; ++i) hw.append(HMTX[i].raw.data(), 4);
+  for (uint32_t i = 1; i <= longCount; ++i) {
+    THMETRIC m = HMTX[i];
+    if (bearings) m.setLsb((*bearings)[i - 1]);
+    hw.append(m.raw.data(), 4);
+  }
   EXTRAHMETRICS = uint16_t(N - longCount);
-  for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(LSBLIST[i]));
+  for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(bearings ? (*bearings)[longCount + i - 1] : LSBLIST[i]));
   return hw;
 }
 
@@ -516,21 +521,13 @@ bool writeTables(zelk::ByteWriter& f) {
   }
   if (inDir("CFF ")) {
     // Writing the charstrings settles the left side bearings (each the xMin of its outline as
-    // written): hmtx is written again in its place with them, and the font keeps its own.
-    const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
-    const std::vector<int16_t> bearings(LSBLIST.begin(), LSBLIST.begin() + N + 1);
-    struct TKeep {
-      const std::vector<THMETRIC>& metrics;
-      const std::vector<int16_t>& bearings;
-      ~TKeep() {
-        std::copy(metrics.begin(), metrics.end(), HMTX.begin());
-        std::copy(bearings.begin(), bearings.end(), LSBLIST.begin());
-      }
-    } keep{metrics, bearings};
-    const uint32_t len = WRITECFF(f);
+    // written): hmtx is written again in its place with them.
+    std::vector<int16_t> bearings(N);
+    for (uint32_t g = 0; g < N; ++g) bearings[g] = g < NUMHMETRICS ? HMTX[g + 1].lsb() : LSBLIST[g - NUMHMETRICS + 1];
+    const uint32_t len = WRITECFF(f, &bearings);
     if (len == 0) return false;  // an empty CFF table would give a font without outlines
     WRITEEND(f, T("CFF "), len);
-    const zelk::ByteWriter hw = hmtxImage(N);
+    const zelk::ByteWriter hw = hmtxImage(N, &bearings);
     const TTableRecord& hmtx = TABLEDIR[WRITEINDEX(T("hmtx"))];
     if (hmtx.length() != hw.size() || size_t(hmtx.offset()) + hw.size() > f.size()) return false;
     std::memcpy(f.buffer().data() + hmtx.offset(), hw.buffer().data(), hw.size());

@@ -9,6 +9,8 @@
 #include FT_BBOX_H
 #include FT_OUTLINE_H
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -35,46 +37,50 @@ struct TDrawn {
   long advance = 0;
 };
 
-std::optional<TDrawn> drawn(const fs::path& font, uint32_t code) {
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return std::nullopt;
-  std::optional<TDrawn> out;
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, font.c_str(), 0, &face) == 0) {
-    const FT_UInt g = FT_Get_Char_Index(face, code);
-    if (g != 0 && FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0) {
-      TDrawn d;
-      FT_Outline_Get_BBox(&face->glyph->outline, &d.box);
-      d.points = face->glyph->outline.n_points;
-      d.advance = face->glyph->advance.x;
-      out = d;
-    }
-    FT_Done_Face(face);
+// A font file opened by FreeType.
+class TFreeTypeFont {
+ public:
+  explicit TFreeTypeFont(const fs::path& font) {
+    if (FT_Init_FreeType(&lib_) == 0 && FT_New_Face(lib_, font.c_str(), 0, &face_) != 0) face_ = nullptr;
   }
-  FT_Done_FreeType(lib);
-  return out;
-}
+  ~TFreeTypeFont() {
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+  TFreeTypeFont(const TFreeTypeFont&) = delete;
+  TFreeTypeFont& operator=(const TFreeTypeFont&) = delete;
 
-// The lsb the saved file's hmtx holds for glyph g.
-int16_t writtenLsb(const fs::path& font, uint16_t g) {
+  uint16_t glyphs() const { return face_ ? uint16_t(face_->num_glyphs) : 0; }
+  uint16_t glyphOf(uint32_t code) const { return face_ ? uint16_t(FT_Get_Char_Index(face_, code)) : 0; }
+  std::optional<TDrawn> drawn(uint16_t g) const {
+    if (!face_ || FT_Load_Glyph(face_, g, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+    TDrawn d;
+    FT_Outline_Get_BBox(&face_->glyph->outline, &d.box);
+    d.points = face_->glyph->outline.n_points;
+    d.advance = face_->glyph->advance.x;
+    return d;
+  }
+  std::optional<TDrawn> drawnCode(uint32_t code) const {
+    const uint16_t g = glyphOf(code);
+    return g == 0 ? std::nullopt : drawn(g);
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// The left side bearings of a font file's hmtx, glyph g at g.
+std::vector<int16_t> hmtxBearings(const fs::path& font, uint16_t glyphs) {
   const auto file = cfftest::fileBytes(font);
   auto dir = cfftest::tableDirectory(file);
   const uint16_t longMetrics = zelk::getBE16(file.data() + dir["hhea"].offset + 34);
-  const uint32_t at = g < longMetrics ? dir["hmtx"].offset + 4 * g + 2 : dir["hmtx"].offset + 4 * longMetrics + 2 * (g - longMetrics);
-  return static_cast<int16_t>(zelk::getBE16(file.data() + at));
-}
-
-uint16_t glyphOf(const fs::path& font, uint32_t code) {
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return 0;
-  FT_UInt g = 0;
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, font.c_str(), 0, &face) == 0) {
-    g = FT_Get_Char_Index(face, code);
-    FT_Done_Face(face);
+  std::vector<int16_t> out;
+  for (uint32_t g = 0; g < glyphs; ++g) {
+    const uint32_t at = g < longMetrics ? dir["hmtx"].offset + 4 * g + 2 : dir["hmtx"].offset + 4 * longMetrics + 2 * (g - longMetrics);
+    out.push_back(at + 2 <= file.size() ? static_cast<int16_t>(zelk::getBE16(file.data() + at)) : INT16_MIN);
   }
-  FT_Done_FreeType(lib);
-  return static_cast<uint16_t>(g);
+  return out;
 }
 
 struct TOriginCase {
@@ -120,11 +126,12 @@ class CffOrigin : public ::testing::TestWithParam<TOriginFont> {};
 TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
   const TOriginFont& c = GetParam();
   const fs::path source = zelktest::fontPath(c.font);
+  const TFreeTypeFont src(source);
   zelktest::TempDir dir;
   zelktest::initFontProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
   for (const TOriginCase& k : c.cases) {
-    const uint16_t g = glyphOf(source, k.code);
+    const uint16_t g = src.glyphOf(k.code);
     ASSERT_NE(g, 0) << k.what;
     TTHMOD::HMTX[g + 1].setLsb(k.lsb);
     if (k.storedXMin != 0) {
@@ -134,16 +141,17 @@ TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
     }
   }
   const bool quadratic = source.extension() == ".ttf";
-  const fs::path otf = dir / "out.otf", ttf = dir / "out.ttf";
+  const fs::path otfPath = dir / "out.otf", ttfPath = dir / "out.ttf";
   TTHMOD::OUTPUTTYPE = 1;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, otf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, otfPath.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
   if (quadratic) {
     TTHMOD::OUTPUTTYPE = 0;
-    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttfPath.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
   }
+  const TFreeTypeFont otf(otfPath), ttf(quadratic ? ttfPath : source);
   for (const TOriginCase& k : c.cases) {
     SCOPED_TRACE(k.what);
-    const auto o = drawn(otf, k.code), s = drawn(source, k.code);
+    const auto o = otf.drawnCode(k.code), s = src.drawnCode(k.code);
     ASSERT_TRUE(o && s);
     EXPECT_EQ(o->advance, s->advance);
     if (k.code == ' ') {
@@ -152,19 +160,28 @@ TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
     }
     EXPECT_EQ(o->box.xMin, k.expectedX);
     EXPECT_EQ(o->box.xMax - o->box.xMin, s->box.xMax - s->box.xMin);
-    EXPECT_EQ(writtenLsb(otf, glyphOf(otf, k.code)), o->box.xMin) << "hmtx lsb against the outline written";
     if (quadratic) {
-      const auto t = drawn(ttf, k.code);
+      const auto t = ttf.drawnCode(k.code);
       ASSERT_TRUE(t);
       EXPECT_EQ(t->box.xMin, k.expectedX) << "the .ttf save";
     }
   }
   for (uint32_t code : c.untouched) {
-    const auto o = drawn(otf, code), s = drawn(source, code);
+    const auto o = otf.drawnCode(code), s = src.drawnCode(code);
     ASSERT_TRUE(o && s);
     EXPECT_EQ(o->box.xMin, s->box.xMin) << "U+" << std::hex << code;
-    EXPECT_EQ(writtenLsb(otf, glyphOf(otf, code)), o->box.xMin) << "U+" << std::hex << code;
   }
+  // Every glyph of the .otf: its hmtx lsb is the xMin of its charstring (within FreeType's
+  // rounding of the curves' extremes).
+  const std::vector<int16_t> lsb = hmtxBearings(otfPath, otf.glyphs());
+  int off = 0;
+  for (uint16_t g = 0; g < otf.glyphs(); ++g) {
+    const auto o = otf.drawn(g);
+    ASSERT_TRUE(o) << "glyph " << g;
+    if (o->points > 0 && std::abs(lsb[g] - o->box.xMin) > 1 && ++off <= 5)
+      ADD_FAILURE() << "glyph " << g << ": lsb " << lsb[g] << ", outline from x = " << o->box.xMin;
+  }
+  EXPECT_EQ(off, 0) << "glyphs whose lsb is not their outline's xMin";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
