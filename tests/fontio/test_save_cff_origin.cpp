@@ -190,3 +190,59 @@ INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
                          });
 
 }  // namespace
+
+namespace {
+
+// The stems of the glyph that shows a character, as absolute edges and widths: "H" and the
+// horizontal stems, then "V" and the vertical ones. Arguments: font, code.
+const char* kStems = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+cs = f['CFF '].cff.topDictIndex[0].CharStrings[f.getBestCmap()[int(sys.argv[2])]]
+cs.decompile()
+kinds = {'hstem': 'H', 'hstemhm': 'H', 'vstem': 'V', 'vstemhm': 'V', 'hintmask': 'V', 'cntrmask': 'V'}
+stems, args, first = {'H': [], 'V': []}, [], True
+for t in cs.program:
+    if isinstance(t, bytes):
+        continue
+    if not isinstance(t, str):
+        args.append(t)
+        continue
+    if t in kinds:
+        if first and len(args) % 2:
+            args = args[1:]  # the width
+        pos = 0
+        for i in range(0, len(args) - 1, 2):
+            pos += args[i]
+            stems[kinds[t]].append((pos, args[i + 1]))
+            pos += args[i + 1]
+    first = first and t not in kinds and not t.endswith('moveto')
+    args = []
+print('H', *['%g:%g' % s for s in stems['H']])
+print('V', *['%g:%g' % s for s in stems['V']])
+)PY";
+
+// The vertical stems of a hinted glyph move with its outline; the horizontal ones stay.
+TEST(CffOriginHints, VerticalStemsMoveWithTheOutline) {
+  const fs::path source = zelktest::fontPath("cubic-tricky.otf");
+  zelktest::TempDir dir;
+  zelktest::initFontProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+  const uint16_t g = TFreeTypeFont(source).glyphOf('H');
+  ASSERT_NE(g, 0);
+  ASSERT_EQ(TTHMOD::HMTX[g + 1].lsb(), 60);
+  TTHMOD::HMTX[g + 1].setLsb(20);  // the origin moves to x = 40
+  const fs::path out = dir / "out.otf";
+  TTHMOD::OUTPUTTYPE = 1;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  bool ok = false;
+  EXPECT_EQ(zelktest::runPython(kStems, {source.string(), "72"}, &ok), "H 320:60\nV 60:80 460:80\n");
+  EXPECT_EQ(zelktest::runPython(kStems, {out.string(), "72"}, &ok), "H 320:60\nV 20:80 420:80\n");
+  EXPECT_TRUE(ok);
+  const auto o = TFreeTypeFont(out).drawnCode('H');
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->box.xMin, 20);
+}
+
+}  // namespace
