@@ -246,3 +246,22 @@ TEST(CffOriginHints, VerticalStemsMoveWithTheOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+// A charstring places its glyph by its own coordinates: every glyph of a CFF font opens with its
+// origin at x = 0, also where hmtx rounds the xMin of a curve otherwise than the points are rounded
+// (fractional-cff.otf: lsb 48 for a glyph drawn from x = 48.65).
+TEST(CffOriginOpen, EveryGlyphOpensWithItsOriginAtZero) {
+  for (const char* font : {"fixtures/fractional-cff.otf", "LeagueSpartan-Regular.otf", "cubic-tricky.otf"}) {
+    zelktest::initFontProgram();
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
+    int off = 0;
+    for (int32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+      if (TTHMOD::GLYPHDATA[g].numberOfContours() > 0 && TTHMOD::GETLEFTMETRIC(g) != 0 && ++off <= 3)
+        ADD_FAILURE() << font << " glyph " << g << ": origin " << TTHMOD::GETLEFTMETRIC(g);
+    EXPECT_EQ(off, 0) << font;
+  }
+}
+
+}  // namespace
