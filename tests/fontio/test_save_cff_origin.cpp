@@ -189,9 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
                            return info.param.font[0] == 'D' ? std::string("QuadraticSource") : std::string("CubicSource");
                          });
 
-}  // namespace
-
-namespace {
 
 // The stems of the glyph that shows a character, as absolute edges and widths: "H" and the
 // horizontal stems, then "V" and the vertical ones. Arguments: font, code.
@@ -245,9 +242,6 @@ TEST(CffOriginHints, VerticalStemsMoveWithTheOutline) {
   EXPECT_EQ(o->box.xMin, 20);
 }
 
-}  // namespace
-
-namespace {
 
 // A charstring places its glyph by its own coordinates: every glyph of a CFF font opens with its
 // origin at x = 0, also where hmtx rounds the xMin of a curve otherwise than the points are rounded
