@@ -189,7 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
                            return info.param.font[0] == 'D' ? std::string("QuadraticSource") : std::string("CubicSource");
                          });
 
-
 // The stems of the glyph that shows a character, as absolute edges and widths: "H" and the
 // horizontal stems, then "V" and the vertical ones. Arguments: font, code.
 const char* kStems = R"PY(
