@@ -533,6 +533,9 @@ void storeGlyph(uint16_t v) {
   while (NODES.NumContours > 0 && !CUBICSLOTSFIT(NODES)) --NODES.NumContours;
   NODES.Bounds = BOUNDS_GLYPHNEXACT(NODES);
   rec.setBox(NODES.Bounds);
+  // A charstring places the glyph by its own coordinates: its origin is x = 0, whatever lsb hmtx
+  // holds (one rounded otherwise than the points, or one that no renderer uses).
+  if (NODES.NumContours > 0) HMTX[v].setLsb(NODES.Bounds.xMin);
   const uint16_t hintLength = OHINT::OH_GETLENGTH();
   rec.setInstructionLength(hintLength);
   const uint32_t length = hintLength + WRITENODES2(NODES, rec, false);

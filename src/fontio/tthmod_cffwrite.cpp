@@ -356,7 +356,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
   return count - before;
 }
 
-uint32_t WRITECFF(zelk::ByteWriter& f) {
+uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   using ZELK3H::CCDSTORE;
   uint32_t count = 0;
   CFF::CCD.StringBytes = 0;
@@ -468,20 +468,29 @@ uint32_t WRITECFF(zelk::ByteWriter& f) {
     }
     CFF::WRITESTART(f);
     uint32_t glyphBytes = 0;
-    value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(HMTX[g + 1].advance())));
+    const THMETRIC metric = HMTX[g + 1];
+    value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(metric.advance())));
     if (g > 0) NODESUNIT::CLEARNODES(*nodes);
     assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
     const bool cubic = cubicEntry(g);
     assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});
     OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
     hintsClear = !cubic;
+    // Opening a composite lends it the metrics of a component; the glyph keeps its own.
+    HMTX[g + 1] = metric;
     if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
-    int16_t dx = 0;
-    const NODESUNIT::TBOUND exact = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes, dx);
-    if (nodes->IsCubic == 0 && dx != 0) {
-      const NODESUNIT::TBOUND plain = NODESUNIT::BOUNDS_GLYPHN(*nodes);
-      HMTX[g + 1].setLsb(zelk::wrap16(int64_t(HMTX[g + 1].lsb()) + (exact.xMin - plain.xMin)));
+    // A charstring's own coordinates place the glyph (the lsb places only TrueType outlines): the
+    // outline and its vertical stems are written moved by the origin, where a TrueType font of
+    // the same glyph draws them, and the lsb written is the xMin of the outline as written.
+    if (nodes->OriginX != 0) {
+      const int16_t shift = zelk::wrap16(-int32_t(nodes->OriginX));
+      NODESUNIT::TRANSALLNODES(*nodes, shift, 0, 1);
+      const uint32_t h = OHINT::OHINTHEAD.HSTEMS, v = OHINT::OHINTHEAD.VSTEMS;
+      for (uint32_t i = h + 1; i <= h + v && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i)
+        OHINT::OSTEMS[i].EDGE = zelk::wrap16(int32_t(OHINT::OSTEMS[i].EDGE) + shift);
     }
+    if (bearings && g < bearings->size() && nodes->NumContours > 0)
+      (*bearings)[g] = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes).xMin;
     // Without hint records the placement would leave every point unhinted, as the cleared
     // record already is.
     if (OHINT::OHINTHEAD.RECORDS > 0) PLACEOHINTS(*nodes);

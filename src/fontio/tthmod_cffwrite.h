@@ -20,8 +20,10 @@ using TPOSTNAMES = std::vector<std::string>;  // custom strings, slot 0 unused
 using TPSARRAY = std::vector<uint16_t>;       // string id per glyph index
 
 // Appends the table to f (the font file being written) and records its offset in the 'CFF '
-// record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record.
-uint32_t WRITECFF(zelk::ByteWriter& f);
+// record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record. Each glyph
+// is written moved by its origin; bearings (glyph g at g), when given, gets the left side bearing
+// of every glyph with contours as written: the xMin of its charstring.
+uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings = nullptr);
 // Fills CFF::CCD from the font's names and metrics; result 0.
 uint32_t MAKECCD();
 // Chooses every glyph's string id (standard ids for characters that have one, first + n for the

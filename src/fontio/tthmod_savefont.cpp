@@ -520,13 +520,15 @@ int32_t CREATEHMTXMAXP() {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
     const bool composite = nc < 0 || rec.components() > 0;
+    // A composite is measured again: its box gives it its origin (xMin - lsb), in a glyf header
+    // and for the flattened outline a charstring writes alike.
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
-    } else if (OUTPUTTYPE == 0 && composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
+    } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
       rec.setBox(boxes.box[g - 1]);
-    } else if (OUTPUTTYPE == 0 && composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
+    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
       rec.setBox(scaled);
-    } else if (OUTPUTTYPE == 0 && composite) {
+    } else if (composite) {
       if (!nodes) {
         nodes = NODESUNIT::newNodes();
         temp = std::make_unique<TEMPGLYPH>();
@@ -540,18 +542,21 @@ int32_t CREATEHMTXMAXP() {
       sum += adv;
       ++count;
     }
+    // Charstrings are written moved by the glyph's origin (xMin - lsb): their box starts at the lsb.
+    const int32_t shift = OUTPUTTYPE == 1 && nc != 0 ? lsb - rec.xMin() : 0;
+    const int32_t xMin = rec.xMin() + shift, xMax = rec.xMax() + shift;
     if (nc != 0) {
       anyContours = true;
-      bxMin = std::min<int32_t>(bxMin, rec.xMin());
+      bxMin = std::min(bxMin, xMin);
       byMin = std::min<int32_t>(byMin, rec.yMin());
-      bxMax = std::max<int32_t>(bxMax, rec.xMax());
+      bxMax = std::max(bxMax, xMax);
       byMax = std::max<int32_t>(byMax, rec.yMax());
     }
     advMax = std::max(advMax, adv);
-    if (rec.xMin() != lsb) lsbIsXMin = false;
+    if (xMin != lsb) lsbIsXMin = false;
     if (nc != 0) {
       minLsb = std::min(minLsb, lsb);
-      const int32_t extent = rec.xMax() - rec.xMin();
+      const int32_t extent = xMax - xMin;
       minRsb = std::min(minRsb, adv - lsb - extent);
       maxExtent = std::max(maxExtent, lsb + extent);
     }

@@ -356,6 +356,27 @@ bool writeLayout(zelk::ByteWriter& f, const char (&s)[5], int32_t table, const s
   return true;
 }
 
+// The left side bearings hmtx is written with, glyph g at g: the long metrics' own, then those
+// of the glyphs after them.
+std::vector<int16_t> heldBearings(uint16_t N) {
+  std::vector<int16_t> bearings(N);
+  for (uint32_t g = 0; g < N; ++g) bearings[g] = g < NUMHMETRICS ? HMTX[g + 1].lsb() : LSBLIST[g - NUMHMETRICS + 1];
+  return bearings;
+}
+
+// The hmtx table: the long metrics, then the left side bearings of the glyphs after them.
+zelk::ByteWriter hmtxImage(uint16_t N, const std::vector<int16_t>& bearings) {
+  const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
+  zelk::ByteWriter hw;
+  for (uint32_t g = 0; g < longCount; ++g) {
+    hw.u16be(HMTX[g + 1].advance());
+    hw.u16be(uint16_t(bearings[g]));
+  }
+  EXTRAHMETRICS = uint16_t(N - longCount);
+  for (uint32_t g = longCount; g < N; ++g) hw.u16be(uint16_t(bearings[g]));
+  return hw;
+}
+
 // The OS/2 table's length for its version.
 uint32_t os2Length() {
   const uint16_t version = zelk::getBE16(OS2TABLE.data());
@@ -426,12 +447,10 @@ bool writeTables(zelk::ByteWriter& f) {
   zelk::putBE32(HEADTABLE.data() + 12, 0x5F0F3CF5u);
   zelk::putBE16(HEADTABLE.data() + 50, LOCAFORMAT);
   if (!writeImage(f, "head", HEADTABLE.data(), 54)) return false;
+  // the left side bearings (writing CFF outlines settles them anew)
+  std::vector<int16_t> bearings = heldBearings(N);
   {
-    const uint32_t longCount = std::min<uint32_t>(NUMHMETRICS, N);
-    zelk::ByteWriter hw;
-    for (uint32_t i = 1; i <= longCount; ++i) hw.append(HMTX[i].raw.data(), 4);
-    EXTRAHMETRICS = uint16_t(N - longCount);
-    for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) hw.u16be(uint16_t(LSBLIST[i]));
+    const zelk::ByteWriter hw = hmtxImage(N, bearings);
     if (!writeImage(f, "hmtx", hw.buffer().data(), uint32_t(hw.size()))) return false;
   }
   if (inDir("gasp")) {
@@ -469,9 +488,15 @@ bool writeTables(zelk::ByteWriter& f) {
     if (!copyIfListed(f, s)) return false;
   }
   if (inDir("CFF ")) {
-    const uint32_t len = WRITECFF(f);
+    // Writing the charstrings settles the left side bearings (each the xMin of its outline as
+    // written): hmtx is written again in its place with them.
+    const uint32_t len = WRITECFF(f, &bearings);
     if (len == 0) return false;  // an empty CFF table would give a font without outlines
     WRITEEND(f, T("CFF "), len);
+    const zelk::ByteWriter hw = hmtxImage(N, bearings);
+    const TTableRecord& hmtx = TABLEDIR[WRITEINDEX(T("hmtx"))];
+    if (hmtx.length() != hw.size() || size_t(hmtx.offset()) + hw.size() > f.size()) return false;
+    std::memcpy(f.buffer().data() + hmtx.offset(), hw.buffer().data(), hw.size());
   }
   if (inDir("DSIG")) {
     uint8_t dsig[8] = {0, 0, 0, 1, 0, 0, 0, 0};

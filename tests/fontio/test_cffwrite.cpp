@@ -75,7 +75,6 @@ OpenedFont openFont(const std::string& name, uint16_t unitsPerEm) {
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
     const int k = g < longMetrics ? g : longMetrics - 1;
     TTHMOD::HMTX[g + 1].setAdvance(zelk::getBE16(file.data() + dir["hmtx"].offset + 4 * k));
-    TTHMOD::HMTX[g + 1].setLsb(0);
   }
   bool ok = false;
   std::istringstream in(zelktest::runPython(
