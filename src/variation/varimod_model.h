@@ -110,6 +110,7 @@ struct Tmvar_deltas {
   uint16_t InnerIndex = 0;  // file order
   std::vector<int16_t> RegionDeltas;  // host order
   std::vector<uint16_t> RegionRefs;   // 0-based region indexes, file order
+  bool operator==(const Tmvar_deltas&) const = default;
 };
 
 // ---- the model ---------------------------------------------------------------------------------

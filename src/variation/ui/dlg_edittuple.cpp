@@ -200,21 +200,27 @@ void TForm_edittuple::IntermediateClick() {
 void TForm_edittuple::OKClick() {
   VARDIA::Ttuplebuffer result = TUPLEBUFFER;
   bool show = true;
+  // A field showing the value it opened with keeps that exact value (the text is rounded).
+  const auto value = [](const QLineEdit* field, int16_t was, int axis, double typed) {
+    return field->text() == userText(was, axis) ? was : NORMALISE(FLOATTOFIXED(typed), axis, false);
+  };
   for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i) {
     double lo = axisMin(i), hi = axisMax(i);
     if (TUPLEBUFFER.intermediate) {
       double s = 0, e = 0;
       if (!VARDIA::GETFLOAT(start(i)->text().toStdString(), s, lo, hi, show)) return;
-      result.start[i - 1] = NORMALISE(FLOATTOFIXED(s), i, false);
+      result.start[i - 1] = value(start(i), TUPLEBUFFER.start[i - 1], i, s);
       if (!VARDIA::GETFLOAT(end(i)->text().toStdString(), e, s, hi, show)) return;
-      result.end[i - 1] = NORMALISE(FLOATTOFIXED(e), i, false);
+      result.end[i - 1] = value(end(i), TUPLEBUFFER.end[i - 1], i, e);
       lo = s;
       hi = e;
     }
     double p = 0;
     if (!VARDIA::GETFLOAT(peak(i)->text().toStdString(), p, lo, hi, show)) return;
-    result.peak[i - 1] = NORMALISE(FLOATTOFIXED(p), i, false);
+    result.peak[i - 1] = value(peak(i), TUPLEBUFFER.peak[i - 1], i, p);
   }
+  const auto listBefore = VAR_SHAREDTUPLELIST;
+  const auto namesBefore = VAR_SHAREDTUPLENAMES;
   const int k = d_vsharedlist->currentIndex();
   if (k > 0 && size_t(k) <= VAR_SHAREDTUPLELIST.size()) {
     if (d_vsharedname->isEnabled()) {
@@ -232,7 +238,11 @@ void TForm_edittuple::OKClick() {
     VAR_SHAREDTUPLEREFS.push_back(0);
     VAR_SHAREDTUPLENAMES.push_back(trim(VARDIA::NAMEBYTES(d_vsharedname->text())));
   }
-  VARDIA::MARKEDITED();
+  // The font changes only when the location or the shared locations do.
+  if (result.peak != TUPLEBUFFER.peak || result.start != TUPLEBUFFER.start || result.end != TUPLEBUFFER.end ||
+      result.intermediate != TUPLEBUFFER.intermediate || result.sharedindex != TUPLEBUFFER.sharedindex ||
+      VAR_SHAREDTUPLELIST != listBefore || VAR_SHAREDTUPLENAMES != namesBefore)
+    VARDIA::MARKEDITED();
   result.accepted = 1;
   RESULTBUFFER = result;
   TUPLEBUFFER = result;

@@ -135,7 +135,6 @@ void TForm_varmetrics::EditClick() {
     if (DLG_EDITTUPLE::EDIT_TUPLE_DLG(this, true) == 1 && size_t(e) < MVAR_REGIONLIST.size()) {
       if (!b.intermediate) GENERATENOINTERMEDIATEREGION(b.peak, b.start, b.end);
       MVAR_REGIONLIST[e] = {b.start, b.peak, b.end};
-      VARDIA::MARKEDITED();
       FillRows();
       selectRow(e);
     }
@@ -158,11 +157,13 @@ void TForm_varmetrics::MetricsClick() {
   const int e = selectedRow();
   if (e < 0 || size_t(e) >= MVAR_REGIONLIST.size()) return;
   ZELK3H::TEMPMETRICS = ZELK3H::METRICS;
+  const auto before = MVAR_DELTAS;
+  const auto tagsBefore = VAR_NUM_MVAR_TAGS_USED;
   VAR_MODIFY_METRICS(ZELK3H::METRICS, uint16_t(e));
   TTHDIA::METRIC_DLG(this, uint16_t(e + 1));
   VAR_SAVE_METRICS(ZELK3H::METRICS, ZELK3H::TEMPMETRICS, uint16_t(e));
   ZELK3H::METRICS = ZELK3H::TEMPMETRICS;
-  VARDIA::MARKEDITED();
+  if (MVAR_DELTAS != before || VAR_NUM_MVAR_TAGS_USED != tagsBefore) VARDIA::MARKEDITED();
   FillRows();
   selectRow(e);
 }

@@ -542,11 +542,12 @@ void Thvar::hcb3Click() {
     VARIMOD::SWAPTUPLE(b.end);
     b.intermediate = 1;
   }
-  const int32_t result = TTHDIA::RUNWRAPPED([this] { return DLG_EDITTUPLE::EDIT_TUPLE_DLG(this, false); });
-  if (result == 1) {
-    LOAD_NEW_COORD_DATA(WINDOWGLYPH, ZELK3H::VARSEL);
-    ZELK3::FONTEDITED = true;
-  }
+  // The dialog marks the font itself when the location changed.
+  const int32_t result = TTHDIA::RUNWRAPPED([this] {
+    const ZELK3::TFONTUNTOUCHED untouched;
+    return DLG_EDITTUPLE::EDIT_TUPLE_DLG(this, false);
+  });
+  if (result == 1) LOAD_NEW_COORD_DATA(WINDOWGLYPH, ZELK3H::VARSEL);
   BUSY = false;
   // the canvas shows the master where it now is
   if (result == 1) ZELK3::RELOADGLYPH_997();

@@ -251,6 +251,23 @@ TEST_F(VarDialogs, LocationPeakIsNormalisedWithoutAvar) {
   }
 }
 
+// OK on a location left as it opened keeps its exact peak (shown rounded) and leaves the font
+// clean; a location typed anew marks it.
+TEST_F(VarDialogs, UntouchedLocationKeepsItsExactPeak) {
+  for (const char* typed : {"", "650"}) {
+    VARDIA::TUPLEBUFFER = VARDIA::Ttuplebuffer{};
+    VARDIA::TUPLEBUFFER.peak[0] = 1183;  // 0.0722: 436.1 in user units
+    ZELK3::FOPEN = true;
+    ZELK3::FONTEDITED = false;
+    DLG_EDITTUPLE::TForm_edittuple f(nullptr);
+    if (*typed) f.peak(1)->setText(typed);
+    f.OKClick();
+    ASSERT_EQ(DLG_EDITTUPLE::RESULTBUFFER.accepted, 1);
+    EXPECT_EQ(VARDIA::TUPLEBUFFER.peak[0], *typed ? 0x2000 : 1183) << typed;
+    EXPECT_EQ(bool(ZELK3::FONTEDITED), *typed != 0) << typed;
+  }
+}
+
 TEST_F(VarDialogs, LocationIntermediateRegion) {
   DLG_EDITTUPLE::TForm_edittuple f(nullptr);
   EXPECT_EQ(f.start(1)->text(), "-");
