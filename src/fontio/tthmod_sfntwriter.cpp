@@ -23,6 +23,7 @@
 #include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
+#include "model/hooklist.h"
 #include "model/kernst.h"
 #include "model/tthmod_removal.h"
 #include "model/seams.h"
@@ -34,7 +35,7 @@ namespace TTHMOD {
 std::array<int16_t, MAXGLYPHS + 1> LSBLIST{};
 bool COLROVERFLAG = false;
 std::function<bool(int32_t stage)> SAVEFAULTSEAM;
-std::function<bool()> METRICVARIATIONSKEPT;
+std::function<bool()> METRICVARIATIONSKEPT = HOOKLIST::AWAITED(METRICVARIATIONSKEPT, "TTHMOD::METRICVARIATIONSKEPT");
 
 namespace {
 
