@@ -25,17 +25,22 @@ def background(s, item):
     s.choose("hmView", "hmBackground_1508", item)
 
 
-@scenario  # noqa: F821 - provided by the runner
-def background_outline(s):
+def copy_o_and_go_to(s, name):
+    """DejaVu Sans open, O copied to the outline clipboard (Copy glyph), glyph `name` current;
+    returns its canvas and the grey pixels it has without a background."""
     s.start()
     s.activate("hwindow")
     s.open_font(DEJAVU)
     s.goto_glyph(index("O"))
     s.choose("hmEdit", "hmCopyglyph_1202")
     s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds the glyph")
-    st = s.goto_glyph(index("space"))
-    canvas = st["editor"]["canvas"]
-    bare = s.count_colour(canvas, GREY)
+    canvas = s.goto_glyph(index(name))["editor"]["canvas"]
+    return canvas, s.count_colour(canvas, GREY)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_outline(s):
+    canvas, bare = copy_o_and_go_to(s, "space")
     s.wait(lambda st: not action(st, "hmShow_1701")["enabled"], "Show waits for a background")
 
     # Insert clipboard: the copied outline in grey behind the empty glyph
@@ -114,15 +119,7 @@ def grey_outline_shown(s, canvas, bare):
 def background_outline_kept_when_picture_cancelled(s):
     """A background outline is showing (O copied, Insert clipboard on H); Insert image cancelled
     in its file dialog says that no picture was loaded, and the outline stays, Show checked."""
-    s.start()
-    s.activate("hwindow")
-    s.open_font(DEJAVU)
-    s.goto_glyph(index("O"))
-    s.choose("hmEdit", "hmCopyglyph_1202")
-    s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds the glyph")
-    st = s.goto_glyph(index("H"))
-    canvas = st["editor"]["canvas"]
-    bare = s.count_colour(canvas, GREY)
+    canvas, bare = copy_o_and_go_to(s, "H")
     background(s, "hmInsertClip_1701")
     grey_outline_shown(s, canvas, bare)
     s.shot("outline-shown")
