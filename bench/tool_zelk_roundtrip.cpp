@@ -1,7 +1,8 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
 // ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code and exits
-// non-zero when opening or saving fails.
+// non-zero when opening or saving fails. Of a collection (".ttc") it opens face FACE, counted
+// from 0 as the program's face list counts its rows (default 0, the first face).
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
@@ -43,12 +44,12 @@ int main(int argc, char** argv) {
   const bool features = argc >= 5 && std::strcmp(argv[3], "--features") == 0;
   const bool instance = argc == 5 && std::strcmp(argv[3], "--instance") == 0;
   if (argc < 3 || (argc > 4 && !features && !instance)) {
-    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n");
+    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n"
+                         "FACE: the face of a .ttc collection, counted from 0 (default 0)\n");
     return 2;
   }
   const std::string in = argv[1], out = argv[2];
   const uint16_t instanceNo = instance ? uint16_t(std::strtoul(argv[4], nullptr, 10)) : 0;
-  const uint16_t face = argc == 4 ? uint16_t(std::strtoul(argv[3], nullptr, 10)) : 0;
   std::vector<std::string> names;
   for (int i = 5; features && i < argc; ++i) names.push_back(argv[i]);
   if (features && (names.empty() || names.size() > size_t(ZELK3H::MAXOTFILES))) {
@@ -65,6 +66,28 @@ int main(int argc, char** argv) {
   COLOURMOD::INSTALLCOLOURHOOKS();
   // ZELK_COLOUR_REWRITE=1 writes every colour table from the program's model.
   if (const char* r = std::getenv("ZELK_COLOUR_REWRITE")) COLOURMOD::FORCEREWRITE = r[0] == '1';
+
+  // the face: 0 for a single font; for a collection the reader counts its faces from 1
+  uint16_t face = 0;
+  const bool collection = endsWith(in, ".ttc");
+  if (argc == 4 && !collection) {
+    std::fprintf(stderr, "FACE is for a .ttc collection only\n");
+    return 2;
+  }
+  if (collection) {
+    if (!TTHMOD::READTTC(in)) {
+      std::fprintf(stderr, "open failed: not a font collection (stage %d)\n", TTHMOD::ETRACK);
+      return 1;
+    }
+    char* end = nullptr;
+    const unsigned long k = argc == 4 ? std::strtoul(argv[3], &end, 10) : 0;
+    const uint16_t count = ZELK3H::TTCDATA.COUNT;
+    if ((argc == 4 && (end == argv[3] || *end != 0)) || k >= count) {
+      std::fprintf(stderr, "FACE %s: the collection has %d faces, counted from 0\n", argc == 4 ? argv[3] : "0", int(count));
+      return 2;
+    }
+    face = uint16_t(k + 1);
+  }
 
   if (endsWith(in, ".gfs")) {
     const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);

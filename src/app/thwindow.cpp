@@ -31,6 +31,7 @@
 #include "fontwindows/thcmapwnd.h"
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
+#include "model/hooklist.h"
 #include "model/nodedraw.h"
 #include "model/windows2.h"
 #include "render/ui/previewpanel.h"
@@ -45,7 +46,8 @@ using ZELK3LINKS::NUM;
 using ZELK3LINKS::TEXT;
 
 Thwindow* HWINDOW = nullptr;
-std::function<bool()> Thwindow::SAVEGLYPHSOUT = [] { return false; };
+std::function<bool()> Thwindow::SAVEGLYPHSOUT =
+    HOOKLIST::PLACEHOLDER(SAVEGLYPHSOUT, "Thwindow::SAVEGLYPHSOUT", [] { return false; });
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "fontwindows/dlg_selgroup.h"
 #include "layout/ui/dlg_opentype.h"
 #include "render/ui/dlg_previewtext.h"
+#include "model/hooklist.h"
 #include "model/windows2.h"
 
 namespace TTHDIA {
@@ -50,11 +51,11 @@ namespace TTHDIA {
 namespace {
 
 DialogWrapper& preHook() {
-  static DialogWrapper h;
+  static DialogWrapper h = HOOKLIST::AWAITED(h, "TTHDIA::PREDIALOG");
   return h;
 }
 DialogWrapper& postHook() {
-  static DialogWrapper h;
+  static DialogWrapper h = HOOKLIST::AWAITED(h, "TTHDIA::POSTDIALOG");
   return h;
 }
 

@@ -1,7 +1,5 @@
 // TTHDIA: one launcher per modal dialog. A launcher creates the dialog, shows it modally and
 // releases it; inputs and results travel in the DIABASE exchange globals. The owner is not used.
-// Launchers of dialogs that are not part of the program yet leave the exchange globals in their
-// "cancelled" state and return MRCANCEL.
 #pragma once
 
 #include <cstdint>

@@ -115,6 +115,12 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
     const QString t = textOf(c);
     if (!t.isEmpty()) o.insert("text", t);
     if (auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable()) o.insert("checked", b->isChecked());
+    // a drop-down list's items (its list shows only while it is open)
+    if (auto* box = qobject_cast<const QComboBox*>(c)) {
+      QJsonArray items;
+      for (int i = 0; i < box->count() && items.size() < 60; ++i) items.append(box->itemText(i));
+      o.insert("items", items);
+    }
     if (auto* sl = qobject_cast<const QAbstractSlider*>(c)) {
       o.insert("value", sl->value());
       o.insert("minimum", sl->minimum());
@@ -286,6 +292,7 @@ QJsonObject describeEditor() {
   o.insert("background", QJsonObject{{"strike", b.STRIKE},
                                      {"loaded", b.LOADED},
                                      {"selected", ZELK3SEAMS::BACKSELECT != 0},
+                                     {"threshold", b.THRESHOLD},
                                      {"outline", ZELK3::BACKNODES.NumContours},
                                      {"x", b.LEFT},
                                      {"y", b.TOP},

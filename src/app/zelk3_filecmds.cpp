@@ -52,6 +52,7 @@
 #include "fontwindows/thkern.h"
 #include "geometry/ui/thvalidate.h"
 #include "model/cmapex.h"
+#include "model/hooklist.h"
 #include "model/nodesunit_edit.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -326,17 +327,17 @@ std::function<int32_t()> GFSSAVEDIALOG = [] { return TTHDIA::SAVE_DLG(DIABASE::H
 std::function<int32_t()> NEWFONTDIALOG = [] { return TTHDIA::NEW_DLG(DIABASE::HWINDOW); };
 
 namespace FILELINKS {
-std::function<void()> CLEARERRORS = [] {};
-std::function<void()> SETVALIDATEOPTIONS = [] {};
+std::function<void()> CLEARERRORS = HOOKLIST::PLACEHOLDER(CLEARERRORS, "FILELINKS::CLEARERRORS", [] {});
+std::function<void()> SETVALIDATEOPTIONS = HOOKLIST::PLACEHOLDER(SETVALIDATEOPTIONS, "FILELINKS::SETVALIDATEOPTIONS", [] {});
 std::function<void()> CLEARBACKIMAGE = [] {
   BMPUNIT::CLEAR_IMAGE(BMPUNIT::BACKBMP);
   ZELK3SEAMS::BACKBMP = ZELK3SEAMS::TBACKIMAGE{};
   ZELK3SEAMS::BACKLAYER = 0;
   ZELK3SEAMS::BACKSELECT = ZELK3SEAMS::BACKMOVE = 0;
 };
-std::function<void()> CENTERGLYPH = [] { repaintPanel(); };
-std::function<void()> MAPSCROLLTOP = [] {};
-std::function<void(bool)> SETPREVIEWVARIATION = [](bool) {};
+std::function<void()> CENTERGLYPH = HOOKLIST::PLACEHOLDER(CENTERGLYPH, "FILELINKS::CENTERGLYPH", [] { repaintPanel(); });
+std::function<void()> MAPSCROLLTOP = HOOKLIST::PLACEHOLDER(MAPSCROLLTOP, "FILELINKS::MAPSCROLLTOP", [] {});
+std::function<void(bool)> SETPREVIEWVARIATION = HOOKLIST::PLACEHOLDER(SETPREVIEWVARIATION, "FILELINKS::SETPREVIEWVARIATION", [](bool) {});
 std::function<bool(const std::string&, int32_t, int32_t, bool)> SAVEGLYPHSEL = [](const std::string& name, int32_t first,
                                                                                    int32_t last, bool whole) {
   if (first < 0 || last < 0 || first > 0xFFFF || last > 0xFFFF) return false;

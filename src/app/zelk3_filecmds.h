@@ -77,8 +77,8 @@ bool OPENGLYPHS();
 // Chooses a ".gfs" file and writes the range DIABASE.GFIRST..GLAST in the mode DIABASE.GFLAG.
 bool SAVEGLYPHS();
 
-// Links to units that are not part of the program yet; each default does nothing (or the least
-// that keeps the state consistent). Their owners install their own.
+// Links to other units; a default that does nothing (or the least that keeps the state
+// consistent) stands in until the owner installs its own at start-up (listed with HOOKLIST).
 namespace FILELINKS {
 extern std::function<void()> CLEARERRORS;          // VALIDATE.CLEARERRORS
 extern std::function<void()> SETVALIDATEOPTIONS;   // VALIDATE.SETVALIDATEOPTIONS

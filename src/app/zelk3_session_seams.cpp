@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include "app/zelk3_globals.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "fontio/ui/dlg_save.h"
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
+#include "model/hooklist.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -13,6 +16,7 @@
 #include "variation/interpolate_walk.h"
 #include "variation/interpolate_masters.h"
 #include "variation/varimod_coords.h"
+#include "variation/varimod_model.h"
 
 namespace ZELK3SEAMS {
 
@@ -72,6 +76,12 @@ std::function<void()> REPAINTKERN;
 
 namespace {
 
+// The default that stands in for a link until its unit installs its own.
+template <class Sig, class F>
+void placeholder(std::function<Sig>& hook, const char* name, F f) {
+  hook = HOOKLIST::PLACEHOLDER(hook, std::string("ZELK3SEAMS::") + name, std::move(f));
+}
+
 std::function<void()> repaintOf(QWidget* const& w) {
   return [&w] {
     if (w) w->update();
@@ -91,36 +101,36 @@ std::function<void()> repaintWithChildren(QWidget* const& w) {
 
 void RESETSEAMS() {
   GLYPHHASMASTER = [](uint16_t g) { return TTHMOD::HASMASTERSEAM ? TTHMOD::HASMASTERSEAM(g) : false; };
-  CHECK_VAR_NODES_COMPATIBLE = [](const TNODES&, const TNODES&) { return 0; };
-  SAVE_DELTAS = [](const TNODES&, const TNODES&, uint16_t, uint16_t) {};
-  MATCH_MASTER_COORDSET = [](int32_t, int32_t, uint16_t) -> uint16_t { return 0; };
-  GETTUPLE = [](uint16_t, int32_t, TTUPLES& t) { t.fill(0); };
-  INTERPOLATE_TUPLE = [](TNODES&, uint16_t, uint16_t, const TTUPLES&) {};
-  INTERPOLATE_COORDSET = [](TNODES&, uint16_t, uint16_t) {};
-  INTERPOLATE_COMPOSITECOORDSET = [](TNODES&, uint16_t, uint16_t) {};
-  RESIZE_VAR_MASTERS = [](TNODES&, uint16_t) {};
-  VARADDCONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t) { base = nodes; };
-  VARREMOVECONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
-  VARADDPOINT = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
-  VARREMOVEPOINT = [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; };
-  GET_VAR_POINT_NUM = [](const TNODES&, int32_t, bool) -> uint16_t { return 0; };
-  VARMATCHSTRUCTURE = [](const TNODES&, TNODES&, uint16_t) { return false; };
-  SETPREVIEWTUPLE = [](const TTUPLES&, bool) {};
+  placeholder(CHECK_VAR_NODES_COMPATIBLE, "CHECK_VAR_NODES_COMPATIBLE", [](const TNODES&, const TNODES&) { return 0; });
+  placeholder(SAVE_DELTAS, "SAVE_DELTAS", [](const TNODES&, const TNODES&, uint16_t, uint16_t) {});
+  placeholder(MATCH_MASTER_COORDSET, "MATCH_MASTER_COORDSET", [](int32_t, int32_t, uint16_t) -> uint16_t { return 0; });
+  placeholder(GETTUPLE, "GETTUPLE", [](uint16_t, int32_t, TTUPLES& t) { t.fill(0); });
+  placeholder(INTERPOLATE_TUPLE, "INTERPOLATE_TUPLE", [](TNODES&, uint16_t, uint16_t, const TTUPLES&) {});
+  placeholder(INTERPOLATE_COORDSET, "INTERPOLATE_COORDSET", [](TNODES&, uint16_t, uint16_t) {});
+  placeholder(INTERPOLATE_COMPOSITECOORDSET, "INTERPOLATE_COMPOSITECOORDSET", [](TNODES&, uint16_t, uint16_t) {});
+  placeholder(RESIZE_VAR_MASTERS, "RESIZE_VAR_MASTERS", [](TNODES&, uint16_t) {});
+  placeholder(VARADDCONTOUR, "VARADDCONTOUR", [](const TNODES& nodes, TNODES& base, uint16_t) { base = nodes; });
+  placeholder(VARREMOVECONTOUR, "VARREMOVECONTOUR", [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; });
+  placeholder(VARADDPOINT, "VARADDPOINT", [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; });
+  placeholder(VARREMOVEPOINT, "VARREMOVEPOINT", [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; });
+  placeholder(GET_VAR_POINT_NUM, "GET_VAR_POINT_NUM", [](const TNODES&, int32_t, bool) -> uint16_t { return 0; });
+  placeholder(VARMATCHSTRUCTURE, "VARMATCHSTRUCTURE", [](const TNODES&, TNODES&, uint16_t) { return false; });
+  placeholder(SETPREVIEWTUPLE, "SETPREVIEWTUPLE", [](const TTUPLES&, bool) {});
 
-  GETCOLOURINFO = [](uint16_t, TNODES&) {};
-  ISCOLOURGLYPH = [](uint16_t) { return false; };
-  SBIXNUMSTRIKES = [] { return 0; };
-  SBIXGLYPHSTRIKES = [](uint16_t) { return 0; };
-  SBIXGRAPHICTYPE = [](uint16_t, int32_t) -> uint32_t { return 0; };
+  placeholder(GETCOLOURINFO, "GETCOLOURINFO", [](uint16_t, TNODES&) {});
+  placeholder(ISCOLOURGLYPH, "ISCOLOURGLYPH", [](uint16_t) { return false; });
+  placeholder(SBIXNUMSTRIKES, "SBIXNUMSTRIKES", [] { return 0; });
+  placeholder(SBIXGLYPHSTRIKES, "SBIXGLYPHSTRIKES", [](uint16_t) { return 0; });
+  placeholder(SBIXGRAPHICTYPE, "SBIXGRAPHICTYPE", [](uint16_t, int32_t) -> uint32_t { return 0; });
   BACKBMP = TBACKIMAGE{};
   BACKLAYER = BACKSELECT = BACKMOVE = 0;
-  LOAD_BACKIMAGESBIX = [](uint16_t, int32_t, bool) { return false; };
-  SIZE_IMAGESBIX = [](double) {};
-  LOAD_BACKIMAGESVG = [](uint16_t, double) { return false; };
-  SIZE_IMAGESVG = [](bool) {};
-  UPDATEOFFSET_IMAGESBIX = [](uint16_t) {};
-  SIZE_IMAGE = [](double, int32_t, int32_t) {};
-  BACKTHRESHOLD = [](int32_t) { return false; };
+  placeholder(LOAD_BACKIMAGESBIX, "LOAD_BACKIMAGESBIX", [](uint16_t, int32_t, bool) { return false; });
+  placeholder(SIZE_IMAGESBIX, "SIZE_IMAGESBIX", [](double) {});
+  placeholder(LOAD_BACKIMAGESVG, "LOAD_BACKIMAGESVG", [](uint16_t, double) { return false; });
+  placeholder(SIZE_IMAGESVG, "SIZE_IMAGESVG", [](bool) {});
+  placeholder(UPDATEOFFSET_IMAGESBIX, "UPDATEOFFSET_IMAGESBIX", [](uint16_t) {});
+  placeholder(SIZE_IMAGE, "SIZE_IMAGE", [](double, int32_t, int32_t) {});
+  placeholder(BACKTHRESHOLD, "BACKTHRESHOLD", [](int32_t) { return false; });
 
   UPDATEGROUPMETRICS = [](TNODES& nodes, uint16_t g, bool recalc) { TTHMOD::UPDATEGROUPMETRICS(nodes, g, recalc); };
   UPDATELINKEDMETRICS = [] { TTHMOD::UPDATELINKEDMETRICS(); };
@@ -129,8 +139,8 @@ void RESETSEAMS() {
 
   ADDNEWGLYPH = [] { return TTHMOD::ADDNEWGLYPH(); };
 
-  LOADTHISERROR = [](uint16_t) {};
-  GENERATEDISPLAYERRORS = [] {};
+  placeholder(LOADTHISERROR, "LOADTHISERROR", [](uint16_t) {});
+  placeholder(GENERATEDISPLAYERRORS, "GENERATEDISPLAYERRORS", [] {});
 
   REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
   REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
@@ -138,7 +148,7 @@ void RESETSEAMS() {
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
   REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);
   REPAINTKERN = repaintOf(ZELK3::GLOBAL_HKERN);
-  SETKERNGLYPH = [](uint16_t) {};
+  placeholder(SETKERNGLYPH, "SETKERNGLYPH", [](uint16_t) {});
 }
 
 void INSTALLVARIATIONSEAMS() {
@@ -177,6 +187,18 @@ void INSTALLVARIATIONSEAMS() {
   };
   VARMATCHSTRUCTURE = [](const TNODES& edited, TNODES& base, uint16_t g) {
     return INTERPOLATE::VARMATCHSTRUCTURE(edited, base, g);
+  };
+  // the glyph report's master and point counts
+  ZELKMAIN::GLYPHVARCOUNTS = [](uint16_t g, int32_t& masters, int32_t& points) {
+    const bool held = g < VARIMOD::GLYPHVAR().size();
+    masters = held ? VARIMOD::GLYPHVAR()[g].MasterCount : 0;
+    points = held ? VARIMOD::GLYPHVAR()[g].VarPoints : 0;
+  };
+  // the named instances the save dialog of glyph data files offers
+  DLG_SAVE::INSTANCECOUNT = [] { return int32_t(VARIMOD::VAR_NUM_INSTANCES); };
+  DLG_SAVE::INSTANCENAME = [](int32_t k) {
+    if (k < 1 || k > VARIMOD::VAR_NUM_INSTANCES) return std::string();
+    return VARIMOD::GETNAMESTRING(VARIMOD::VAR_INSTANCE_RECORDS[size_t(k)].subfamilyNameIDHost());
   };
 }
 

@@ -1,8 +1,8 @@
-// The editing session's links to the units that are not part of the program yet or live in
-// windows: variation masters, colour layers and background pictures, linked metrics, the
-// validation result, the glyph-append routine of the font engine, and the repaints of the
-// floating windows. Each link is a std::function with a do-nothing (or minimal) default; the
-// owning unit installs its own when it arrives, tests install scripted ones.
+// The editing session's links to other subsystems and to windows: variation masters, colour
+// layers and background pictures, linked metrics, the validation result, the glyph-append
+// routine of the font engine, and the repaints of the floating windows. Each link is a
+// std::function; a do-nothing (or minimal) default stands in (listed with HOOKLIST) until the
+// owning unit installs its own at start-up; tests install scripted ones.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include "app/zelk3_undo.h"
 #include "draw/qzdraw.h"
 #include "editor/thpanelmain.h"
+#include "model/hooklist.h"
 #include "model/kernst.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
@@ -386,8 +387,10 @@ void DOBACKREFRESH() {
 
 namespace LINECHECK {
 
-std::function<bool(int16_t, int16_t)> POINTNEAR = [](int16_t, int16_t) { return false; };
-std::function<bool(int16_t, int16_t)> INPREVIEW = [](int16_t, int16_t) { return false; };
+std::function<bool(int16_t, int16_t)> POINTNEAR =
+    HOOKLIST::PLACEHOLDER(POINTNEAR, "LINECHECK::POINTNEAR", [](int16_t, int16_t) { return false; });
+std::function<bool(int16_t, int16_t)> INPREVIEW =
+    HOOKLIST::PLACEHOLDER(INPREVIEW, "LINECHECK::INPREVIEW", [](int16_t, int16_t) { return false; });
 
 bool IFLINE(int16_t x, int16_t y) {
   using namespace ZELK3;

@@ -124,14 +124,18 @@ ZELK3::Thwindow* CREATEMAINWINDOW() {
   return w;
 }
 
+ZELK3::Thwindow* START() {
+  WINDOWS2::INSTALLQTMESSAGEBOX();
+  COCOAEX::INSTALLDIALOGFRAMES();
+  return CREATEMAINWINDOW();
+}
+
 int RUN(int argc, char** argv) {
   PREPARE();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelk"));
   QApplication::setOrganizationName(QStringLiteral("Zelk"));
-  WINDOWS2::INSTALLQTMESSAGEBOX();
-  COCOAEX::INSTALLDIALOGFRAMES();
-  ZELK3::Thwindow* w = CREATEMAINWINDOW();
+  ZELK3::Thwindow* w = START();
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->show();
   // the floating windows after the main window: they open beside it (not over its controls) and

@@ -37,6 +37,9 @@ void PREPARE();
 // With the application object: creates the main window (hidden), then shows the palette and the
 // map window as the preferences say. The caller shows the main window.
 ZELK3::Thwindow* CREATEMAINWINDOW();
+// With the application object, after PREPARE: the message boxes and dialog frames of the
+// windowing system, then CREATEMAINWINDOW. Every hook of the program is installed afterwards.
+ZELK3::Thwindow* START();
 // The whole run: start-up, the event loop, the end.
 int RUN(int argc, char** argv);
 

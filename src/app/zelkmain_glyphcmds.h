@@ -44,7 +44,8 @@ void GLYPH_METRICS();
 void GLYPH_INFO();
 // The report's text (CR LF line ends) for the current glyph, as GLYPH_INFO shows it.
 std::string GLYPHINFOTEXT();
-// Master and point counts of glyph g's variation masters (the variation subsystem installs it).
+// Master and point counts of glyph g's variation masters (the variation subsystem installs it at
+// start-up; the placeholder counts none).
 extern std::function<void(uint16_t g, int32_t& masters, int32_t& points)> GLYPHVARCOUNTS;
 
 // ---- Global menu ----------------------------------------------------------------------------------------

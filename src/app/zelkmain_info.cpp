@@ -11,6 +11,7 @@
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "model/cmapex.h"
+#include "model/hooklist.h"
 #include "model/ohint.h"
 #include "model/tthmod_psnames.h"
 #include "model/windows2.h"
@@ -23,8 +24,8 @@ using namespace ZELK3;
 using NODESUNIT::NODES;
 namespace S = ZELK3SEAMS;
 
-std::function<void(uint16_t g, int32_t& masters, int32_t& points)> GLYPHVARCOUNTS = [](uint16_t, int32_t& m,
-                                                                                       int32_t& p) { m = p = 0; };
+std::function<void(uint16_t g, int32_t& masters, int32_t& points)> GLYPHVARCOUNTS =
+    HOOKLIST::PLACEHOLDER(GLYPHVARCOUNTS, "ZELKMAIN::GLYPHVARCOUNTS", [](uint16_t, int32_t& m, int32_t& p) { m = p = 0; });
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "colour/colourmod.h"
+#include "colour/monofilter.h"
 #include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_glyphs.h"
@@ -406,8 +407,8 @@ FIBITMAP* FI_LOAD_SBIX(uint16_t glyph, uint16_t ppem, int16_t& originx, int16_t&
     return nullptr;
   }
   const double factor = double(ppem) / SBIX_PPEM[s];
-  if (ZELKMEDIA::MEDIA().FreeImage_GetBPP(bmp) != 32) {
-    FIBITMAP* b32 = ZELKMEDIA::MEDIA().FreeImage_ConvertTo32Bits(bmp);
+  if (ZELKMEDIA::MEDIA().FreeImage_GetImageType(bmp) != FIT_BITMAP || ZELKMEDIA::MEDIA().FreeImage_GetBPP(bmp) != 32) {
+    FIBITMAP* b32 = MONOFILTER::TO32BITS(bmp);
     ZELKMEDIA::MEDIA().FreeImage_Unload(bmp);
     bmp = b32;
     if (!bmp) return nullptr;

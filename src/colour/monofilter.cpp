@@ -33,6 +33,14 @@ bool sizeOk(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= MAXSIDE && h
 
 }  // namespace
 
+FIBITMAP* TO32BITS(FIBITMAP* bmp) {
+  const ZELKMEDIA::TMEDIA& M = ZELKMEDIA::MEDIA();
+  const FREE_IMAGE_TYPE type = M.FreeImage_GetImageType(bmp);
+  if (type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16) return M.FreeImage_ConvertTo32Bits(bmp);
+  FIPtr standard(type == FIT_UINT16 ? M.FreeImage_ConvertTo8Bits(bmp) : M.FreeImage_ConvertToStandardType(bmp, TRUE));
+  return standard ? M.FreeImage_ConvertTo32Bits(standard.get()) : nullptr;
+}
+
 PBITMAP LOADPICTURE(const std::string& filename) {
   FREE_IMAGE_FORMAT fif = ZELKMEDIA::MEDIA().FreeImage_GetFileType(filename.c_str(), 0);
   if (fif == FIF_UNKNOWN) fif = ZELKMEDIA::MEDIA().FreeImage_GetFIFFromFilename(filename.c_str());
@@ -45,7 +53,7 @@ PBITMAP LOADPICTURE(const std::string& filename) {
   FIPtr bmp(ZELKMEDIA::MEDIA().FreeImage_Load(fif, filename.c_str(), 0));
   if (!bmp || !ZELKMEDIA::MEDIA().FreeImage_HasPixels(bmp.get())) return nullptr;
   if (!sizeOk(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp.get()), ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp.get()))) return nullptr;
-  FIPtr b32(ZELKMEDIA::MEDIA().FreeImage_ConvertTo32Bits(bmp.get()));
+  FIPtr b32(TO32BITS(bmp.get()));
   if (!b32) return nullptr;
   return fromFreeImage(b32.get());
 }

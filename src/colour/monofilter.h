@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct FIBITMAP;
+
 namespace MONOFILTER {
 
 struct TBGRABitmap {
@@ -27,6 +29,10 @@ constexpr int64_t MAXPIXELS = int64_t(40) << 20;
 // Reads a picture file (BMP, PNG, JPEG, GIF and what else FreeImage reads); nullptr when it
 // cannot be read or is larger than the limits.
 PBITMAP LOADPICTURE(const std::string& filename);
+// A 32-bit copy of a FreeImage bitmap of any pixel type (owned by the caller; nullptr when it
+// cannot be converted). 16-bit grey keeps its high byte; the other types FreeImage's 32-bit
+// conversion does not take (floating point, 32-bit integers) are brought to a standard type first.
+FIBITMAP* TO32BITS(FIBITMAP* bmp);
 // Resamples to w x h: filter 0 box (simple stretching), 1 cubic spline.
 PBITMAP RESAMPLE(const TBGRABitmap& src, int32_t w, int32_t h, int32_t filter);
 // Grey level of a pixel (luma of red, green and blue).

@@ -23,6 +23,7 @@
 #define ZELKMEDIA_FUNCTIONS(X)                                                                         \
   X(FreeImage_AcquireMemory) X(FreeImage_Allocate) X(FreeImage_CloseMemory)                           \
   X(FreeImage_ConvertFromRawBits) X(FreeImage_ConvertTo32Bits) X(FreeImage_ConvertToRawBits)         \
+  X(FreeImage_ConvertTo8Bits) X(FreeImage_ConvertToStandardType) X(FreeImage_GetImageType)           \
   X(FreeImage_DeInitialise) X(FreeImage_FIFSupportsNoPixels) X(FreeImage_FIFSupportsReading)         \
   X(FreeImage_GetBPP) X(FreeImage_GetBits) X(FreeImage_GetFIFFromFilename) X(FreeImage_GetFileType)  \
   X(FreeImage_GetFileTypeFromMemory) X(FreeImage_GetHeight) X(FreeImage_GetPitch)                    \

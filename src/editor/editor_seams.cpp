@@ -8,6 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/thtoolbox.h"
 #include "editor/thpanelmain.h"
+#include "model/hooklist.h"
 
 namespace EDITSEAMS {
 
@@ -34,13 +35,13 @@ struct Init {
 }  // namespace
 
 void RESETEDITSEAMS() {
-  DRAWERRORS = [](QZDRAW::HDC) {};
-  DRAWBACKPICTURE = [](QZDRAW::HDC) {};
-  DRAWCOLOURPICTURE = [](QZDRAW::HDC) {};
-  BACKPICTURELOADED = [] { return false; };
-  COLOURSTRIKE = [] { return int32_t{0}; };
-  LAYERCOLOUR = [](int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 128; };
-  SYNCPREVIEWPANEL = [] {};
+  DRAWERRORS = HOOKLIST::PLACEHOLDER(DRAWERRORS, "EDITSEAMS::DRAWERRORS", [](QZDRAW::HDC) {});
+  DRAWBACKPICTURE = HOOKLIST::PLACEHOLDER(DRAWBACKPICTURE, "EDITSEAMS::DRAWBACKPICTURE", [](QZDRAW::HDC) {});
+  DRAWCOLOURPICTURE = HOOKLIST::PLACEHOLDER(DRAWCOLOURPICTURE, "EDITSEAMS::DRAWCOLOURPICTURE", [](QZDRAW::HDC) {});
+  BACKPICTURELOADED = HOOKLIST::PLACEHOLDER(BACKPICTURELOADED, "EDITSEAMS::BACKPICTURELOADED", [] { return false; });
+  COLOURSTRIKE = HOOKLIST::PLACEHOLDER(COLOURSTRIKE, "EDITSEAMS::COLOURSTRIKE", [] { return int32_t{0}; });
+  LAYERCOLOUR = HOOKLIST::PLACEHOLDER(LAYERCOLOUR, "EDITSEAMS::LAYERCOLOUR", [](int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 128; });
+  SYNCPREVIEWPANEL = HOOKLIST::PLACEHOLDER(SYNCPREVIEWPANEL, "EDITSEAMS::SYNCPREVIEWPANEL", [] {});
   // The right button: zone menu, transform dialogs, point menu or panning.
   RIGHTMOUSEDOWN = PANELMAIN::hPanelRightMouseDown;
   RIGHTMOUSEUP = PANELMAIN::hPanelRightMouseUp;

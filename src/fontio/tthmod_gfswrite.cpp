@@ -16,6 +16,7 @@
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
+#include "model/hooklist.h"
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
@@ -297,6 +298,17 @@ void GKERNTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
 
 TGINSTANCEHOOKS& GINSTANCEHOOKS() {
   static TGINSTANCEHOOKS hooks;
+  // every member stays empty until its subsystem installs it
+  static const bool listed = [] {
+    HOOKLIST::AWAITED(hooks.VAR_NUM_INSTANCES, "TTHMOD::GINSTANCEHOOKS().VAR_NUM_INSTANCES");
+    HOOKLIST::AWAITED(hooks.INSTANCETUPLE, "TTHMOD::GINSTANCEHOOKS().INSTANCETUPLE");
+    HOOKLIST::AWAITED(hooks.INTERPOLATE_METRICS, "TTHMOD::GINSTANCEHOOKS().INTERPOLATE_METRICS");
+    HOOKLIST::AWAITED(hooks.INSTANCELAYOUT, "TTHMOD::GINSTANCEHOOKS().INSTANCELAYOUT");
+    HOOKLIST::AWAITED(hooks.INSTANCESTYLE, "TTHMOD::GINSTANCEHOOKS().INSTANCESTYLE");
+    HOOKLIST::AWAITED(hooks.INSTANCEFEATURES, "TTHMOD::GINSTANCEHOOKS().INSTANCEFEATURES");
+    return true;
+  }();
+  (void)listed;
   return hooks;
 }
 

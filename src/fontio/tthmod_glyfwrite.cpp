@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fontio/tthmod_sfntwriter.h"
+#include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -16,7 +17,8 @@
 
 namespace TTHMOD {
 
-std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART;
+std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART =
+    HOOKLIST::AWAITED(ADVANCESVARYAPART, "TTHMOD::ADVANCESVARYAPART");
 
 namespace {
 

@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "fontio/tthmod_tabledir.h"
+#include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
 namespace TTHMOD {
 
-TVARNAMESHOOK VARNAMESHOOK;
+TVARNAMESHOOK VARNAMESHOOK = HOOKLIST::AWAITED(VARNAMESHOOK, "TTHMOD::VARNAMESHOOK");
 bool OTHERNAMESKEPT = true;
-std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID)> INSTANCENAMESHOOK;
+std::function<bool(uint16_t instance, uint16_t& subfamilyID, uint16_t& psNameID)> INSTANCENAMESHOOK = HOOKLIST::AWAITED(INSTANCENAMESHOOK, "TTHMOD::INSTANCENAMESHOOK");
 
 namespace {
 

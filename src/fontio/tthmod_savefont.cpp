@@ -13,6 +13,7 @@
 #include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
+#include "model/hooklist.h"
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
@@ -27,6 +28,18 @@ namespace OTMOD {
 
 TLAYOUTCOMPILER& LAYOUTCOMPILER() {
   static TLAYOUTCOMPILER c;
+  // every member stays empty until its subsystem installs it
+  static const bool listed = [] {
+    HOOKLIST::AWAITED(c.CREATEOT_CLASSES, "OTMOD::LAYOUTCOMPILER().CREATEOT_CLASSES");
+    HOOKLIST::AWAITED(c.CREATEOT_1, "OTMOD::LAYOUTCOMPILER().CREATEOT_1");
+    HOOKLIST::AWAITED(c.CREATEOT_2, "OTMOD::LAYOUTCOMPILER().CREATEOT_2");
+    HOOKLIST::AWAITED(c.CREATEOT_GDEF, "OTMOD::LAYOUTCOMPILER().CREATEOT_GDEF");
+    HOOKLIST::AWAITED(c.OTERROR, "OTMOD::LAYOUTCOMPILER().OTERROR");
+    HOOKLIST::AWAITED(c.WRITEGDEF, "OTMOD::LAYOUTCOMPILER().WRITEGDEF");
+    HOOKLIST::AWAITED(c.WRITEOTTABLE, "OTMOD::LAYOUTCOMPILER().WRITEOTTABLE");
+    return true;
+  }();
+  (void)listed;
   return c;
 }
 
@@ -36,7 +49,7 @@ bool FEATUREFILESACTIVE() { return ZELK3H::METRICS.FEATUREFILES != 0 && LAYOUTCO
 
 namespace TTHMOD {
 
-std::function<bool(const std::string& details)> FEATUREERRORDIALOG;
+std::function<bool(const std::string& details)> FEATUREERRORDIALOG = HOOKLIST::AWAITED(FEATUREERRORDIALOG, "TTHMOD::FEATUREERRORDIALOG");
 std::string LASTSAVEDFILE;
 
 namespace {

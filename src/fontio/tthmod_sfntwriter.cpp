@@ -22,6 +22,7 @@
 #include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
+#include "model/hooklist.h"
 #include "model/kernst.h"
 #include "model/tthmod_removal.h"
 #include "model/seams.h"
@@ -33,8 +34,9 @@ namespace TTHMOD {
 std::array<int16_t, MAXGLYPHS + 1> LSBLIST{};
 bool COLROVERFLAG = false;
 std::function<bool(int32_t stage)> SAVEFAULTSEAM;
-std::function<bool()> METRICVARIATIONSKEPT;
-std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, uint16_t)> REBUILDHVAR;
+std::function<bool()> METRICVARIATIONSKEPT = HOOKLIST::AWAITED(METRICVARIATIONSKEPT, "TTHMOD::METRICVARIATIONSKEPT");
+std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, uint16_t)> REBUILDHVAR =
+    HOOKLIST::AWAITED(REBUILDHVAR, "TTHMOD::REBUILDHVAR");
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fontwindows/glyphlist_gfs.h"
+#include "model/hooklist.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
@@ -17,8 +18,8 @@ namespace GLYPHLIST {
 namespace fs = std::filesystem;
 
 std::string EXTERNDIR;
-std::function<uint16_t(const std::string&)> LOADFONTFT;
-std::function<int32_t(TNODES&, uint32_t&, const std::string&, uint16_t, uint16_t&)> LOADGLYPHFT;
+std::function<uint16_t(const std::string&)> LOADFONTFT = HOOKLIST::AWAITED(LOADFONTFT, "GLYPHLIST::LOADFONTFT");
+std::function<int32_t(TNODES&, uint32_t&, const std::string&, uint16_t, uint16_t&)> LOADGLYPHFT = HOOKLIST::AWAITED(LOADGLYPHFT, "GLYPHLIST::LOADGLYPHFT");
 
 namespace {
 

@@ -13,11 +13,13 @@
 #include "app/tthdia.h"
 #include "app/zelk3_batch.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "model/hooklist.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/windows2.h"
@@ -64,9 +66,9 @@ void RESETSHELL() {
   };
   s.SHOWLINKED = [] { ZELK3::SHOWLINKED(); };
   s.SETCOPY = [](int32_t state) { ZELK3::COPY = state; };
-  s.OPENVARWINDOW = [] {};
+  s.OPENVARWINDOW = [] { ZELK3::OPENVARWINDOW(); };
   s.OPENCOLOURVIEW = [] { ZELKMAIN::hmColour_1520Click(); };
-  s.VALIDATIONSTATUS = [](uint16_t) -> uint8_t { return 0; };
+  s.VALIDATIONSTATUS = HOOKLIST::PLACEHOLDER(s.VALIDATIONSTATUS, "MAPWINDOW::SHELL().VALIDATIONSTATUS", [](uint16_t) -> uint8_t { return 0; });
   s.INCPSNAME = [](const std::string& name, int32_t g) {
     const std::string next = NEXTSERIESNAME(name);
     if (!next.empty()) ZELK3H::OTPS().setName(g, next);

@@ -1,8 +1,8 @@
 // MAPWINDOW: the map window's links to the editing session and the main window — the current
 // glyph, opening and storing glyphs, new glyphs, the batch operations, menu refreshes, the
 // preview strip, the variation and colour views and the validation result. Each link is a
-// std::function; RESETSHELL installs the program's own routines (or small stand-ins where the
-// routine is not part of the program yet: the batch operations and the name series); tests install scripted ones.
+// std::function; RESETSHELL installs the program's own routines (the validation result: a
+// placeholder until the validation window installs its own); tests install scripted ones.
 #pragma once
 
 #include <cstdint>

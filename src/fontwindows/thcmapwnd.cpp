@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 
+#include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
 #include "fontwindows/mapwindow_rows.h"
 #include "fontwindows/mapwindow_shell.h"
@@ -139,6 +140,10 @@ Thcmapwnd::Thcmapwnd(QWidget* owner) : QWidget(owner, Qt::Tool) {
   setMaximumSize(300, 2000);
   hcombo2->setFixedHeight(hcombo->height());
   resize(300, 560);
+  // Open, New and Close start the list at its top
+  ZELK3::FILELINKS::MAPSCROLLTOP = [] {
+    if (HCMAPWND) HCMAPWND->setPosition(0);
+  };
 }
 
 void Thcmapwnd::buildMenus() {

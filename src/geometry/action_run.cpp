@@ -12,6 +12,7 @@
 #include "geometry/action_vars.h"
 #include "geometry/mathev.h"
 #include "layout/otdres_tokens.h"
+#include "model/hooklist.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_edit.h"
@@ -32,6 +33,14 @@ NODESUNIT::TTRANS AMATRIX{0, 0, 0, 0};
 
 THOOKS& HOOKS() {
   static THOOKS hooks;
+  // every member stays empty until its subsystem installs it
+  static const bool listed = [] {
+    HOOKLIST::AWAITED(hooks.LOADGLYPH, "ACTION::HOOKS().LOADGLYPH");
+    HOOKLIST::AWAITED(hooks.EXPORTSVG, "ACTION::HOOKS().EXPORTSVG");
+    HOOKLIST::AWAITED(hooks.IMPORTSVG, "ACTION::HOOKS().IMPORTSVG");
+    return true;
+  }();
+  (void)listed;
   return hooks;
 }
 

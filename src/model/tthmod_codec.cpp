@@ -1,4 +1,5 @@
 // The glyph codec: decoding store entries into TNODES and encoding them back.
+#include "model/hooklist.h"
 #include "model/tthmod_codec.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@
 
 namespace TTHMOD {
 
-std::function<bool(uint16_t)> HASMASTERSEAM;
-std::function<bool(uint16_t, uint16_t, NODESUNIT::TRECT&)> SBIXBOUNDSSEAM;
+std::function<bool(uint16_t)> HASMASTERSEAM = HOOKLIST::AWAITED(HASMASTERSEAM, "TTHMOD::HASMASTERSEAM");
+std::function<bool(uint16_t, uint16_t, NODESUNIT::TRECT&)> SBIXBOUNDSSEAM = HOOKLIST::AWAITED(SBIXBOUNDSSEAM, "TTHMOD::SBIXBOUNDSSEAM");
 
 using NODESUNIT::MAXPOINTS;
 using NODESUNIT::TNODES;

@@ -1,4 +1,5 @@
 // Composite assembly: component outlines appended to the composite's outline and placed.
+#include "model/hooklist.h"
 #include "model/tthmod_compose.h"
 
 #include <sys/mman.h>
@@ -22,7 +23,7 @@
 
 namespace TTHMOD {
 
-std::function<bool(NODESUNIT::TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATESEAM;
+std::function<bool(NODESUNIT::TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATESEAM = HOOKLIST::AWAITED(INTERPOLATESEAM, "TTHMOD::INTERPOLATESEAM");
 
 using NODESUNIT::MAXPOINTS;
 using NODESUNIT::TNODES;

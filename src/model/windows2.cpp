@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "model/hooklist.h"
 #include "model/seams.h"
 
 namespace WINDOWS2 {
@@ -13,7 +14,8 @@ int32_t SDIALOGCOUNT = 0, SDIALOGCOUNT2 = 0, SDIALOGCOUNT3 = 0;
 
 namespace {
 MessageBoxHook& hook() {
-  static MessageBoxHook h;
+  // until the windows install theirs, messages go to the standard error stream
+  static MessageBoxHook h = HOOKLIST::AWAITED(h, "WINDOWS2::SETMESSAGEBOXHOOK");
   return h;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
@@ -14,6 +15,21 @@ namespace FREETYPEMAN {
 
 TCOLOURRENDERHOOKS& COLOURHOOKS() {
   static TCOLOURRENDERHOOKS hooks;
+  // every member stays empty until its subsystem installs it
+  static const bool listed = [] {
+    HOOKLIST::AWAITED(hooks.COLOURKIND, "FREETYPEMAN::COLOURHOOKS().COLOURKIND");
+    HOOKLIST::AWAITED(hooks.GOTCOLOUR, "FREETYPEMAN::COLOURHOOKS().GOTCOLOUR");
+    HOOKLIST::AWAITED(hooks.GETNUMPALETTES, "FREETYPEMAN::COLOURHOOKS().GETNUMPALETTES");
+    HOOKLIST::AWAITED(hooks.GETCOLOURINDEX, "FREETYPEMAN::COLOURHOOKS().GETCOLOURINDEX");
+    HOOKLIST::AWAITED(hooks.ISCOLOURGLYPH, "FREETYPEMAN::COLOURHOOKS().ISCOLOURGLYPH");
+    HOOKLIST::AWAITED(hooks.GETCOLOURINFO, "FREETYPEMAN::COLOURHOOKS().GETCOLOURINFO");
+    HOOKLIST::AWAITED(hooks.GETCOLOUR, "FREETYPEMAN::COLOURHOOKS().GETCOLOUR");
+    HOOKLIST::AWAITED(hooks.FI_LOAD_SBIX, "FREETYPEMAN::COLOURHOOKS().FI_LOAD_SBIX");
+    HOOKLIST::AWAITED(hooks.LOAD_SVG, "FREETYPEMAN::COLOURHOOKS().LOAD_SVG");
+    HOOKLIST::AWAITED(hooks.RENDER_SVG, "FREETYPEMAN::COLOURHOOKS().RENDER_SVG");
+    return true;
+  }();
+  (void)listed;
   return hooks;
 }
 

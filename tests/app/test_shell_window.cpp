@@ -29,6 +29,7 @@
 #include "app/zelkcross.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thcmapwnd.h"
+#include "model/hooklist.h"
 #include "model/zelk3h_records.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,16 @@ TEST(ShellStartup, MissingSubFoldersAreMadeAndExistingOnesKept) {
   ZELKCROSS::MAKEFOLDERS(root.string());
   EXPECT_TRUE(fs::is_directory(root / "opentype" / "kerning"));
   EXPECT_TRUE(fs::exists(root / "opentype" / "keep.feax"));
+}
+
+// Every hook whose default only stands in for a routine of the program is installed by the
+// program's own start-up.
+TEST(ShellStartup, NoHookKeepsItsPlaceholder) {
+  ZELKCROSS::PREPARE();
+  const std::unique_ptr<ZELK3::Thwindow> w(ZELKCROSS::START());
+  std::string left;
+  for (const std::string& name : HOOKLIST::PLACEHOLDERSLEFT()) left += "\n  " + name;
+  EXPECT_TRUE(left.empty()) << "not installed at start-up:" << left;
 }
 
 TEST_F(ShellWindow, TitleStartValuesAndWindows) {

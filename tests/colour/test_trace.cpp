@@ -147,6 +147,55 @@ TEST(PotraceBridge, OptimiseTidiesTracedOutlines) {
   EXPECT_EQ(NODES.NumPoints, 5);
 }
 
+// A picture of four pixels in a row at 0, 1/3, 2/3 and all of its type's range, saved as fif.
+bool saveRamp(FREE_IMAGE_TYPE type, int bpp, FREE_IMAGE_FORMAT fif, const fs::path& file) {
+  FIBITMAP* f = FreeImage_AllocateT(type, 4, 1, bpp);
+  if (!f) return false;
+  for (int x = 0; x < 4; ++x) {
+    BYTE* bits = FreeImage_GetScanLine(f, 0);
+    const unsigned v8 = 85u * x;
+    const unsigned short v16 = static_cast<unsigned short>(0x5555 * x);
+    if (type == FIT_UINT16) reinterpret_cast<unsigned short*>(bits)[x] = v16;
+    else if (type == FIT_RGB16) reinterpret_cast<FIRGB16*>(bits)[x] = {v16, v16, v16};
+    else if (type == FIT_RGBA16) reinterpret_cast<FIRGBA16*>(bits)[x] = {v16, v16, v16, 0xFFFF};
+    else if (type == FIT_FLOAT) reinterpret_cast<float*>(bits)[x] = float(x) / 3;
+    else bits[x] = static_cast<BYTE>(v8);
+  }
+  if (type == FIT_BITMAP) {
+    RGBQUAD* pal = FreeImage_GetPalette(f);
+    for (int k = 0; k < 256; ++k) pal[k].rgbRed = pal[k].rgbGreen = pal[k].rgbBlue = static_cast<BYTE>(k);
+  }
+  const bool ok = FreeImage_Save(fif, f, file.c_str(), 0);
+  FreeImage_Unload(f);
+  return ok;
+}
+
+TEST(PictureFiles, EveryPixelTypeLoadsWithItsGreyLevels) {
+  zelktest::TempDir tmp;
+  const struct {
+    const char* name;
+    FREE_IMAGE_TYPE type;
+    int bpp;
+    FREE_IMAGE_FORMAT fif;
+  } cases[] = {
+      {"grey8.png", FIT_BITMAP, 8, FIF_PNG},      {"grey16.png", FIT_UINT16, 16, FIF_PNG},
+      {"rgb16.png", FIT_RGB16, 48, FIF_PNG},      {"rgba16.png", FIT_RGBA16, 64, FIF_PNG},
+      {"grey16.pgm", FIT_UINT16, 16, FIF_PGMRAW}, {"float.pfm", FIT_FLOAT, 32, FIF_PFM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(saveRamp(c.type, c.bpp, c.fif, tmp / c.name));
+    const auto pic = MONOFILTER::LOADPICTURE((tmp / c.name).string());
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(pic->Width, 4);
+    ASSERT_EQ(pic->Height, 1);
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_NEAR(MONOFILTER::GREYLEVEL(pic->px(x, 0)), 85 * x, 1) << "pixel " << x;
+      EXPECT_EQ(pic->px(x, 0)[3], 255);
+    }
+  }
+}
+
 TEST(Tracer, ViewZoomCropAndTraceJob) {
   zelktest::TempDir tmp;
   TBGRABitmap big = whitePicture(3000, 1500);

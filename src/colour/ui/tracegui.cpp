@@ -858,10 +858,14 @@ void INSERT_IMAGE() {
   d.filter = TRACER::PICTUREFILTER;
   const std::string chosen = ZELK3::RUNFILEDIALOG(d);
   if (!BMPUNIT::IMPORT_IMAGE(chosen, B) || !BMPUNIT::LOAD_IMAGE(B)) {
+    // only the picture goes: a background outline keeps its place, and stays shown when it is
     BMPUNIT::CLEAR_IMAGE(B);
-    S::BACKLAYER = 0;
-    S::BACKSELECT = 0;
-    BMPUNIT::SYNCSESSION();
+    if (BACKNODES.NumContours > 0) S::BACKBMP.LOADED = false;
+    else BMPUNIT::SYNCSESSION();
+    if (S::BACKLAYER != 2) {
+      S::BACKLAYER = 0;
+      S::BACKSELECT = 0;
+    }
     WINDOWS2::MESSAGEBOX("Unable to load image file.", "Error", 48);
     CMENUGLYPH();
     REPAINTEDIT();
@@ -958,6 +962,7 @@ void INSTALLPICTURESEAMS() {
     S::BACKMOVE = 0;
     BMPUNIT::SYNCSESSION();
     CMENUGLYPH();
+    DISPLAY_POINT(0, 0, false);  // the status bar's grey threshold
     REPAINTEDIT();
     return true;
   };

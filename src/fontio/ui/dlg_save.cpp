@@ -12,13 +12,15 @@
 
 #include "app/diabase.h"
 #include "model/groups.h"
+#include "model/hooklist.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 
 namespace DLG_SAVE {
 
-std::function<int32_t()> INSTANCECOUNT = [] { return int32_t(0); };
-std::function<std::string(int32_t)> INSTANCENAME = [](int32_t) { return std::string(); };
+std::function<int32_t()> INSTANCECOUNT = HOOKLIST::PLACEHOLDER(INSTANCECOUNT, "DLG_SAVE::INSTANCECOUNT", [] { return int32_t(0); });
+std::function<std::string(int32_t)> INSTANCENAME =
+    HOOKLIST::PLACEHOLDER(INSTANCENAME, "DLG_SAVE::INSTANCENAME", [](int32_t) { return std::string(); });
 
 TForm_Save* FORM_SAVE = nullptr;
 

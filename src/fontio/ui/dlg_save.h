@@ -19,8 +19,8 @@ class QRadioButton;
 
 namespace DLG_SAVE {
 
-// The named instances of the variable font (count, and the name of instance k, 1-based). Until
-// the variation data is part of the program the font has none.
+// The named instances of the variable font (count, and the name of instance k, 1-based); the
+// variation subsystem installs them at start-up (until then the font has none).
 extern std::function<int32_t()> INSTANCECOUNT;
 extern std::function<std::string(int32_t k)> INSTANCENAME;
 

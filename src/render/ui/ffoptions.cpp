@@ -21,6 +21,7 @@
 #include "app/zelk3_links.h"
 #include "model/groups.h"
 #include "model/groups_linked.h"
+#include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
@@ -32,7 +33,7 @@ namespace FFOPTIONS {
 
 TFFpreviewparams TFFPARAMS;
 bool CLASSKERNINIT = false;
-std::function<bool(QWidget* owner, Tcoordinatebuffer& location)> SELECTLOCATION;
+std::function<bool(QWidget* owner, Tcoordinatebuffer& location)> SELECTLOCATION = HOOKLIST::AWAITED(SELECTLOCATION, "FFOPTIONS::SELECTLOCATION");
 
 using ZELK3LINKS::NUM;
 using ZELK3LINKS::TEXT;

@@ -25,17 +25,22 @@ def background(s, item):
     s.choose("hmView", "hmBackground_1508", item)
 
 
-@scenario  # noqa: F821 - provided by the runner
-def background_outline(s):
+def copy_o_and_go_to(s, name):
+    """DejaVu Sans open, O copied to the outline clipboard (Copy glyph), glyph `name` current;
+    returns its canvas and the grey pixels it has without a background."""
     s.start()
     s.activate("hwindow")
     s.open_font(DEJAVU)
     s.goto_glyph(index("O"))
     s.choose("hmEdit", "hmCopyglyph_1202")
     s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds the glyph")
-    st = s.goto_glyph(index("space"))
-    canvas = st["editor"]["canvas"]
-    bare = s.count_colour(canvas, GREY)
+    canvas = s.goto_glyph(index(name))["editor"]["canvas"]
+    return canvas, s.count_colour(canvas, GREY)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_outline(s):
+    canvas, bare = copy_o_and_go_to(s, "space")
     s.wait(lambda st: not action(st, "hmShow_1701")["enabled"], "Show waits for a background")
 
     # Insert clipboard: the copied outline in grey behind the empty glyph
@@ -102,3 +107,80 @@ def background_outline(s):
     s.wait(lambda st: st["editor"]["backlayer"] == 0, "Ctrl+I hides the picture")
     s.key("ctrl+i")
     s.wait(lambda st: st["editor"]["backlayer"] == 1, "Ctrl+I shows the picture again, not the outline")
+
+
+def grey_outline_shown(s, canvas, bare):
+    s.wait(lambda st: st["editor"]["backlayer"] == 2 and action(st, "hmShow_1701")["checked"],
+           "the background outline is shown and Show is checked")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + 200, "the canvas draws the grey outline", 10)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_outline_kept_when_picture_cancelled(s):
+    """A background outline is showing (O copied, Insert clipboard on H); Insert image cancelled
+    in its file dialog says that no picture was loaded, and the outline stays, Show checked."""
+    canvas, bare = copy_o_and_go_to(s, "H")
+    background(s, "hmInsertClip_1701")
+    grey_outline_shown(s, canvas, bare)
+    s.shot("outline-shown")
+
+    background(s, "hmInsert_1700")
+    s.wait_dialog("the picture dialog opens", name="QFileDialog")
+    s.key("Escape")
+    box = s.wait_dialog("the message after the cancelled dialog", name="messageBox")
+    s.check(box.get("text") == "Unable to load image file.", f"the message says {box.get('text')!r}")
+    s.answer_box("OK", "the message")
+    s.wait(lambda st: not s.dialogs(st), "no dialog is left")
+    s.shot("after-cancel")
+    grey_outline_shown(s, canvas, bare)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_picture_grey16_and_threshold(s):
+    """A 16-bit greyscale PNG (a gradient from black to white) is inserted behind the glyph;
+    Reposition selects it and the status bar shows its grey threshold, which "." raises by 5 at
+    each press: the status bar follows it, and the part of the gradient drawn in the template's
+    grey grows."""
+    picture = os.path.join(s.tmp, "g.png")
+    subprocess.run(["convert", "-size", "300x300", "gradient:black-white", picture], check=True)
+    depth = subprocess.run(["identify", "-format", "%z %[channels]", picture], capture_output=True, text=True).stdout
+    s.check(depth.startswith("16 gray"), f"the picture is not 16-bit greyscale: {depth!r}")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    st = s.goto_glyph(index("space"))
+    canvas = st["editor"]["canvas"]
+
+    background(s, "hmInsert_1700")
+    s.type_into_file_dialog(picture, "the picture dialog")
+    st = s.wait(lambda st: st if (st["editor"]["backlayer"] == 1 and not s.dialogs(st)) or
+                any(w["name"] == "messageBox" for w in s.dialogs(st)) else None,
+                "the picture is inserted (or a message comes)")
+    box = next((w for w in s.dialogs(st) if w["name"] == "messageBox"), None)
+    s.check(box is None, f"the picture is refused: {box and box.get('text')!r}")
+    s.check(st["editor"]["background"]["loaded"], "the background picture is not loaded")
+
+    def template_grey():
+        # the picture's dark part, drawn in the template's pale grey over the canvas
+        return sum(1 for row in s.grab(canvas) for p in row if all(200 < c < 245 for c in p))
+    s.wait_for(lambda: template_grey() > 1000, "the canvas shows the picture's dark part", 10)
+    s.shot("picture-inserted")
+
+    background(s, "hmReposition_1702")
+    s.wait(lambda st: st["editor"]["background"]["selected"], "Reposition selects the picture")
+
+    def status_says(st, value):
+        return any(t.startswith(f"Grey threshold: {value} ") for t in st.get("status", []))
+    s.wait(lambda st: status_says(st, 128), "the status bar shows the grey threshold 128")
+    s.wait_settled()
+    dark = template_grey()
+    s.activate("hwindow")
+    for k in range(1, 6):
+        s.key("period")
+        s.wait(lambda st, k=k: st["editor"]["background"]["threshold"] == 128 + 5 * k, f"the threshold is {128 + 5 * k}")
+    s.wait(lambda st: status_says(st, 153), "the status bar shows the grey threshold 153")
+    s.wait_for(lambda: template_grey() > dark * 1.05, "more of the gradient is drawn in the template's grey", 10)
+    s.shot("threshold-153")
+    s.key("comma")
+    s.wait(lambda st: st["editor"]["background"]["threshold"] == 148 and status_says(st, 148),
+           "\",\" lowers the threshold to 148, the status bar with it")

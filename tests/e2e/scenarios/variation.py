@@ -356,3 +356,51 @@ def variation_viewer(s):
         s.check(shared >= 0.9, f"at wght={weight} the viewer and hb-view share {shared:.0%} of their ink pixels")
     s.click_button("IDOk", "Form_selectcoords")
     s.wait_no_dialog("the viewer closes")
+
+
+VAR2 = os.path.join(FONTS, "var-2axes.ttf")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def glyph_info_masters_and_instances(s):
+    """Glyph > Information on a glyph with variation masters counts them and the glyph's points
+    as fontTools reads them (gvar's variations of O and glyf's points); File > Save (.gfs) data
+    offers a single named instance of the variable font, the instances listed by their names, and
+    the file proposed for one carries its name."""
+    from zelkdriver import font_query
+    index, masters, points, names = font_query(
+        "f = TTFont(sys.argv[1]); g = f['glyf']\n"
+        "print((f.getGlyphOrder().index('O'), len(f['gvar'].variations['O']), len(g['O'].getCoordinates(g)[0]),"
+        " [f['name'].getDebugName(i.subfamilyNameID) for i in f['fvar'].instances]))", VAR2)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(VAR2)
+    s.goto_glyph(index)
+    s.choose("hmGlyph", "hmInfo_2508")
+    s.wait_dialog("the glyph report opens", name="form_info")
+    text = s.widget("D_info", "form_info").get("text", "")
+    s.shot("glyph-report")
+    for line in (f"Number of Master Outlines: {masters}", f"Number of points: {points}"):
+        s.check(line in text.splitlines(), f"the report lacks {line!r}:\n{text}")
+    s.key("Escape")
+    s.wait_no_dialog("the report closes")
+
+    s.activate("hwindow")
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.check(s.widget("d_rangeinstance", "Form_Save")["enabled"], "a single instance cannot be chosen")
+    s.click_button("d_rangeinstance", "Form_Save")
+    st = s.wait(lambda st: st if s.widget("d_selinstance", "Form_Save")["enabled"] else None,
+                "the instance list is enabled")
+    s.check(s.widget("d_selinstance", "Form_Save").get("text") == names[0],
+            f"the instance list starts with {s.widget('d_selinstance', 'Form_Save').get('text')!r}, not {names[0]!r}")
+    items = s.widget("d_selinstance", "Form_Save").get("items")
+    s.check(items == names, f"the instances listed are {items}, fontTools reads {names}")
+    s.shot("instance-chosen")
+    s.click_button("IDOk", "Form_Save")
+    d = s.wait_dialog("the file dialog for the instance opens", name="QFileDialog")
+    name = s.wait(lambda st: next((w.get("text") for w in st["widgets"] if w["name"] == "fileNameEdit"
+                                   and w["window"] == d["name"]), None), "the proposed file name")
+    s.check(f"_[{names[0]}]" in name, f"the proposed file {name!r} does not name the instance {names[0]!r}")
+    s.key("Escape")
+    s.wait_no_dialog("the file dialog closes")
