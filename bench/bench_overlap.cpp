@@ -8,6 +8,7 @@
 #include "geometry/j_boolean.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
 
 namespace {
 
@@ -69,5 +70,41 @@ void BM_RemoveOverlap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveOverlap)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Two overlapping squares and a circle turned by `degrees` and then stretched to 0 % across and
+// `percent` % up about the origin, as the actions "rotate" and "stretch 0 percent" leave them:
+// every point on one vertical line, the edges on top of each other.
+void buildFlatGlyph(TNODES& r, int degrees, int percent) {
+  r = TNODES{};
+  r.IsCubic = 1;
+  bar(r, 0, 0, 400, 400);
+  bar(r, 200, 200, 600, 600);
+  circle(r, 400, 300, 250, false);
+  auto copy = NODESUNIT::newNodes();
+  *copy = r;
+  const long double a = (360.0L - degrees) * 3.14159265358979323846L / 180;
+  const NODESUNIT::TTRANS turn{std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
+  const NODESUNIT::TTRANS stretch{0, 0, 0, percent / 100.0L};
+  for (int c = 1; c <= r.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(r, *copy, c, turn, NODESUNIT::TPOINT{0, 0});
+  *copy = r;
+  for (int c = 1; c <= r.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(r, *copy, c, stretch, NODESUNIT::TPOINT{0, 0});
+}
+
+// Arguments: the turn in degrees and the height in percent.
+void BM_RemoveOverlapFlat(benchmark::State& state) {
+  auto glyph = NODESUNIT::newNodes();
+  buildFlatGlyph(*glyph, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    NODESUNIT::NODES = *glyph;
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
+    benchmark::DoNotOptimize(NODESUNIT::BMERGEOVERLAPALL(NODESUNIT::NODES, 0));
+  }
+}
+BENCHMARK(BM_RemoveOverlapFlat)
+    ->Args({1, 1010})
+    ->Args({10, 500})
+    ->Args({10, 2000})
+    ->Args({10, 4000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -460,7 +460,18 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
   return result;
 }
 
+namespace {
+
+// Takes out the contours that enclose no area (every point on one line, as stretching to 0 %
+// leaves them): they draw nothing, and the loops cut from them have no direction and drop out
+// of the cleaning. Their edges lie on top of each other all along, where the crossing search
+// would find crossings at every step of their length.
+void dropFlat(ArrayOfPolyBezier& contours) { std::erase_if(contours, JPOLYBEZIER_ISFLAT); }
+
+}  // namespace
+
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
+  dropFlat(contours);
   ArrayOfPolyBezier out;
   out.reserve(contours.size());
   for (Jpolybezier& c : contours) {
@@ -522,6 +533,7 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // merged outline; merging them curve by curve takes time that grows steeply with the copies
   // and leaves slivers where they nearly touch.
   dropDuplicates(contours);
+  dropFlat(contours);
   const size_t distinct = contours.size();
   ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
   if (list.size() <= 1 || distinct == 1) return list;
