@@ -263,19 +263,25 @@ Jboolean JBOOLEAN_CREATE(const Jpolybezier& a) {
 }
 
 void JBOOLEAN_SORTCURVEPAIRS(const Jboolean&, ArrayBezierPair& hits, int32_t type, Tindexarray& order) {
-  if (hits.size() < 2) return;
+  const size_t n = hits.size();
+  if (n < 2) return;
+  // Ascending by the parameter, hits of equal parameters kept in their order (as swapping
+  // neighbours until none is out of order leaves them), in n log n steps: where edges lie on top
+  // of each other the crossings run to thousands. A parameter that is no number goes last.
   auto key = [type](const J_BEZIERPAIR::JbezierPair& p) { return type == 1 ? p.TA : p.TB; };
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (size_t k = 0; k + 1 < hits.size(); ++k) {
-      if (key(hits[k + 1]) < key(hits[k])) {
-        std::swap(hits[k], hits[k + 1]);
-        std::swap(order[k], order[k + 1]);
-        swapped = true;
-      }
-    }
+  auto before = [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
+  std::vector<size_t> at(n);
+  for (size_t k = 0; k < n; ++k) at[k] = k;
+  std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) { return before(key(hits[x]), key(hits[y])); });
+  ArrayBezierPair sorted;
+  sorted.reserve(n);
+  Tindexarray sortedOrder(n);
+  for (size_t k = 0; k < n; ++k) {
+    sorted.push_back(std::move(hits[at[k]]));
+    sortedOrder[k] = order[at[k]];
   }
+  hits = std::move(sorted);
+  order = std::move(sortedOrder);
 }
 
 ArrayOfPolyBezier JBOOLEAN_BUILDSEGMENTS(const Jboolean& j, Jpolybezier contour, const ArrayBezierPair& hits,
@@ -372,11 +378,16 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   const JPoint far{-32767, 0};
   ShapeCache cache(shapes);
   const std::vector<J_BEZIERCOMPUTER::TBBOX>& boxes = cache.boxes;
-  for (size_t i = 0; i < shapes.size(); ++i) {
+  // a shape dropped stays dropped: only those left now can take part (where edges lie on top of
+  // each other, most of the thousands of loops cut from them have no direction)
+  std::vector<size_t> left;
+  for (size_t j = 0; j < shapes.size(); ++j)
+    if (shapes[j].Count != 0) left.push_back(j);
+  for (const size_t i : left) {
     // shape i does not change while it is the container; the tests work on a copy of it, made
     // when first needed
     std::optional<Jpolybezier> copy;
-    for (size_t j = 0; j < shapes.size(); ++j) {
+    for (const size_t j : left) {
       if (i == j || shapes[i].Count == 0 || shapes[j].Count == 0 || shapes[i].Direction != shapes[j].Direction)
         continue;
       // a shape reaching outside the other's box does not lie inside it
