@@ -473,16 +473,68 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
 
 namespace {
 
-// Takes out the contours that enclose no area (every point on one line, as stretching to 0 %
-// leaves them): they draw nothing, and the loops cut from them have no direction and drop out
-// of the cleaning. Their edges lie on top of each other all along, where the crossing search
-// would find crossings at every step of their length.
-void dropFlat(ArrayOfPolyBezier& contours) { std::erase_if(contours, JPOLYBEZIER_ISFLAT); }
+// Whether every point that shapes curve b lies on the line through o along (ux, uy), to the
+// rounding of the products.
+bool onLine(const Jbezier& b, const JPoint& o, double ux, double uy) {
+  const double tolerance = (ux * ux + uy * uy) * 1e-12;
+  auto on = [&](const JPoint& p) { return std::fabs(ux * (p.Y - o.Y) - uy * (p.X - o.X)) <= tolerance; };
+  return on(b.P0) && on(b.P3) && (b.Degree < 2 || on(b.P1)) && (b.Degree < 3 || on(b.P2));
+}
+
+// Takes out of a contour the spikes that run out along a line and straight back along it, as
+// squashing part of an outline flat leaves them: two curves in a row on one line, the second
+// running back against the first, become the one line from the first's start to the second's
+// end, or nothing where that is back at the start. A spike encloses nothing, so what the
+// contour fills stays as it was; left in, its two sides lie on top of each other and the loops
+// cut where they cross all along it would leave nothing of the contour.
+void cutSpikes(Jpolybezier& c) {
+  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + c.Count);
+  bool cut = false;
+  for (size_t k = 0; curves.size() >= 2 && k < curves.size();) {
+    const size_t m = (k + 1) % curves.size();
+    const Jbezier& a = curves[k];
+    const Jbezier& b = curves[m];
+    const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
+    const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
+    if (!(ux * vx + uy * vy < 0) || !onLine(a, a.P0, ux, uy) || !onLine(b, a.P0, ux, uy)) {
+      ++k;
+      continue;
+    }
+    const JPoint from = a.P0, to = b.P3;
+    const bool back = from.X == to.X && from.Y == to.Y;
+    if (m == 0) {
+      curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(k));
+      curves.erase(curves.begin());
+      if (!back) curves.push_back(J_BEZIER::JBEZIER_CREATE(from, to));
+    } else {
+      curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(m));
+      if (back)
+        curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(k));
+      else
+        curves[k] = J_BEZIER::JBEZIER_CREATE(from, to);
+    }
+    cut = true;
+    k = 0;  // the curve before may now run back against the one after
+  }
+  if (!cut) return;
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+// Takes out what draws nothing: the contours that enclose no area (every point on one line, as
+// stretching to 0 % leaves them) and the spikes of the others. The loops cut from a flat contour
+// have no direction and drop out of the cleaning; its edges lie on top of each other all along,
+// where the crossing search would find crossings at every step of their length.
+void dropWhatDrawsNothing(ArrayOfPolyBezier& contours) {
+  std::erase_if(contours, JPOLYBEZIER_ISFLAT);
+  for (Jpolybezier& c : contours) cutSpikes(c);
+}
 
 }  // namespace
 
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
-  dropFlat(contours);
+  dropWhatDrawsNothing(contours);
   ArrayOfPolyBezier out;
   out.reserve(contours.size());
   for (Jpolybezier& c : contours) {
@@ -544,7 +596,7 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // merged outline; merging them curve by curve takes time that grows steeply with the copies
   // and leaves slivers where they nearly touch.
   dropDuplicates(contours);
-  dropFlat(contours);
+  dropWhatDrawsNothing(contours);
   const size_t distinct = contours.size();
   ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
   if (list.size() <= 1 || distinct == 1) return list;

@@ -90,6 +90,17 @@ TEST(FlatContours, MergesDropThemAndKeepTheInkOfTheRest) {
          for (int k = r.ContourStart[2]; k <= r.NumPoints; ++k) r.Points[k].x += 50;
        },
        1, 5, 40000, 1, 5, 40000},
+      {"a square with a flat hair of two curves on top of each other, and a square over it",
+       [](TNODES& r) {
+         geomtest::addContour(r, {{0, 0},
+                                  {0, 400, 0, 0, 0, 1000},
+                                  {0, 3400, 0, -750, 0, 0},
+                                  {0, 400, 0, 1500, 0, 0},
+                                  {400, 400},
+                                  {400, 0}});
+         geomtest::addSquare(r, 200, 200, 400);
+       },
+       1, 9, 280000, 2, 10, 320000},
   };
   for (const Case& c : cases) {
     for (const bool leak : {false, true}) {
