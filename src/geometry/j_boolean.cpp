@@ -481,12 +481,45 @@ bool onLine(const Jbezier& b, const JPoint& o, double ux, double uy) {
   return on(b.P0) && on(b.P3) && (b.Degree < 2 || on(b.P1)) && (b.Degree < 3 || on(b.P2));
 }
 
+// Makes a line of every curve that lies on one straight line, from its start to its end, and
+// takes out one that ends where it starts. Running along the line, however far past its ends and
+// back, such a curve bounds no more than the line does: what the contour fills stays as it was.
+// Two of them on top of each other (the sides of a slit squashed flat) then meet as lines do,
+// where the crossing search finds nothing, rather than cross at every step of their length.
+void straighten(Jpolybezier& c) {
+  std::vector<Jbezier> curves;
+  bool changed = false;
+  for (int32_t i = 0; i < c.Count; ++i) {
+    const Jbezier& b = c.Curves[i];
+    const double ux = b.P3.X - b.P0.X, uy = b.P3.Y - b.P0.Y;
+    if (b.Degree < 2) {
+      curves.push_back(b);
+    } else if (ux != 0 || uy != 0) {
+      const bool straight = onLine(b, b.P0, ux, uy);
+      curves.push_back(straight ? J_BEZIER::JBEZIER_CREATE(b.P0, b.P3) : b);
+      changed = changed || straight;
+    } else {
+      // a curve back to its start lies on one line when its controls and its start do
+      const double wx = b.P1.X - b.P0.X, wy = b.P1.Y - b.P0.Y;
+      const double vx = b.Degree == 3 && wx == 0 && wy == 0 ? b.P2.X - b.P0.X : wx;
+      const double vy = b.Degree == 3 && wx == 0 && wy == 0 ? b.P2.Y - b.P0.Y : wy;
+      const bool straight = (vx == 0 && vy == 0) || onLine(b, b.P0, vx, vy);
+      if (!straight) curves.push_back(b);
+      changed = changed || straight;
+    }
+  }
+  if (!changed || curves.empty()) return;
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
 // Takes out of a contour the spikes that run out along a line and straight back along it, as
-// squashing part of an outline flat leaves them: two curves in a row on one line, the second
+// squashing part of an outline flat leaves them: two lines in a row on one line, the second
 // running back against the first, become the one line from the first's start to the second's
 // end, or nothing where that is back at the start. A spike encloses nothing, so what the
-// contour fills stays as it was; left in, its two sides lie on top of each other and the loops
-// cut where they cross all along it would leave nothing of the contour.
+// contour fills stays as it was; left in, its two sides lie on top of each other and can cut
+// the contour into slivers.
 void cutSpikes(Jpolybezier& c) {
   std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + c.Count);
   bool cut = false;
@@ -496,7 +529,7 @@ void cutSpikes(Jpolybezier& c) {
     const Jbezier& b = curves[m];
     const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
     const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
-    if (!(ux * vx + uy * vy < 0) || !onLine(a, a.P0, ux, uy) || !onLine(b, a.P0, ux, uy)) {
+    if (a.Degree != 1 || b.Degree != 1 || !(ux * vx + uy * vy < 0) || !onLine(b, a.P0, ux, uy)) {
       ++k;
       continue;
     }
@@ -523,12 +556,16 @@ void cutSpikes(Jpolybezier& c) {
 }
 
 // Takes out what draws nothing: the contours that enclose no area (every point on one line, as
-// stretching to 0 % leaves them) and the spikes of the others. The loops cut from a flat contour
-// have no direction and drop out of the cleaning; its edges lie on top of each other all along,
-// where the crossing search would find crossings at every step of their length.
+// stretching to 0 % leaves them), and of the others the curves that lie on one line (made
+// lines) and the spikes. The loops cut from a flat contour have no direction and drop out of the
+// cleaning; its edges lie on top of each other all along, where the crossing search would find
+// crossings at every step of their length.
 void dropWhatDrawsNothing(ArrayOfPolyBezier& contours) {
   std::erase_if(contours, JPOLYBEZIER_ISFLAT);
-  for (Jpolybezier& c : contours) cutSpikes(c);
+  for (Jpolybezier& c : contours) {
+    straighten(c);
+    cutSpikes(c);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST(FlatContours, MergesDropThemAndKeepTheInkOfTheRest) {
          geomtest::addSquare(r, 200, 200, 400);
        },
        1, 9, 280000, 2, 10, 320000},
+      {"a ring traced as one contour through a slit of two flat curves on top of each other",
+       [](TNODES& r) {
+         geomtest::addContour(r, {{0, 0},
+                                  {0, 800},
+                                  {800, 800},
+                                  {800, 0},
+                                  {400, 0, 0, 0, 0, -50},
+                                  {400, 300, 0, 50, 0, 0},
+                                  {600, 300},
+                                  {600, 700},
+                                  {200, 700},
+                                  {200, 300},
+                                  {400, 300, 0, 0, 0, 80},
+                                  {400, 0, 0, -80, 0, 0}});
+       },
+       2, 12, 800000, 2, 12, 800000},
   };
   for (const Case& c : cases) {
     for (const bool leak : {false, true}) {
