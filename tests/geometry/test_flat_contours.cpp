@@ -125,7 +125,9 @@ TEST(FlatContours, MergesDropThemAndKeepTheInkOfTheRest) {
       NODES.IsCubic = 1;
       c.build(NODES);
       J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
-      ASSERT_EQ(leak ? BMERGETESTLEAK(NODES, 0) : BMERGEOVERLAPALL(NODES, 0), 1);
+      const int32_t merged = leak ? BMERGETESTLEAK(NODES, 0) : BMERGEOVERLAPALL(NODES, 0);
+      EXPECT_EQ(merged, 1);
+      if (merged != 1) continue;
       double area = 0;
       for (int k = 1; k <= NODES.NumContours; ++k) area += std::fabs(geomtest::polygonArea(NODES, k));
       EXPECT_EQ(NODES.NumContours, leak ? c.leakContours : c.mergedContours);
