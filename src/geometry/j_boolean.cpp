@@ -481,37 +481,47 @@ bool onLine(const Jbezier& b, const JPoint& o, double ux, double uy) {
   return on(b.P0) && on(b.P3) && (b.Degree < 2 || on(b.P1)) && (b.Degree < 3 || on(b.P2));
 }
 
+// 0 for a line or a curve that does not lie on one straight line; of a curve that does, 1 when it
+// runs between two points, 2 when it ends where it starts.
+int straightness(const Jbezier& b) {
+  if (b.Degree < 2) return 0;
+  const double ux = b.P3.X - b.P0.X, uy = b.P3.Y - b.P0.Y;
+  if (ux != 0 || uy != 0) return onLine(b, b.P0, ux, uy) ? 1 : 0;
+  // back at its start: the line runs through the first control apart from the start
+  const bool first = b.P1.X != b.P0.X || b.P1.Y != b.P0.Y;
+  const JPoint& q = first || b.Degree < 3 ? b.P1 : b.P2;
+  const double vx = q.X - b.P0.X, vy = q.Y - b.P0.Y;
+  return (vx == 0 && vy == 0) || onLine(b, b.P0, vx, vy) ? 2 : 0;
+}
+
 // Makes a line of every curve that lies on one straight line, from its start to its end, and
 // takes out one that ends where it starts. Running along the line, however far past its ends and
 // back, such a curve bounds no more than the line does: what the contour fills stays as it was.
 // Two of them on top of each other (the sides of a slit squashed flat) then meet as lines do,
 // where the crossing search finds nothing, rather than cross at every step of their length.
 void straighten(Jpolybezier& c) {
-  std::vector<Jbezier> curves;
-  bool changed = false;
-  for (int32_t i = 0; i < c.Count; ++i) {
+  int32_t i = 0;
+  while (i < c.Count && straightness(c.Curves[i]) == 0) ++i;
+  if (i == c.Count) return;
+  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + i);
+  for (; i < c.Count; ++i) {
     const Jbezier& b = c.Curves[i];
-    const double ux = b.P3.X - b.P0.X, uy = b.P3.Y - b.P0.Y;
-    if (b.Degree < 2) {
-      curves.push_back(b);
-    } else if (ux != 0 || uy != 0) {
-      const bool straight = onLine(b, b.P0, ux, uy);
-      curves.push_back(straight ? J_BEZIER::JBEZIER_CREATE(b.P0, b.P3) : b);
-      changed = changed || straight;
-    } else {
-      // a curve back to its start lies on one line when its controls and its start do
-      const double wx = b.P1.X - b.P0.X, wy = b.P1.Y - b.P0.Y;
-      const double vx = b.Degree == 3 && wx == 0 && wy == 0 ? b.P2.X - b.P0.X : wx;
-      const double vy = b.Degree == 3 && wx == 0 && wy == 0 ? b.P2.Y - b.P0.Y : wy;
-      const bool straight = (vx == 0 && vy == 0) || onLine(b, b.P0, vx, vy);
-      if (!straight) curves.push_back(b);
-      changed = changed || straight;
-    }
+    const int kind = straightness(b);
+    if (kind == 0) curves.push_back(b);
+    if (kind == 1) curves.push_back(J_BEZIER::JBEZIER_CREATE(b.P0, b.P3));
   }
-  if (!changed || curves.empty()) return;
+  if (curves.empty()) return;
   c.Count = static_cast<int32_t>(curves.size());
   c.Curves = std::move(curves);
   JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+// Whether line b runs straight back along line a.
+bool runsBack(const Jbezier& a, const Jbezier& b) {
+  if (a.Degree != 1 || b.Degree != 1) return false;
+  const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
+  const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
+  return ux * vx + uy * vy < 0 && onLine(b, a.P0, ux, uy);
 }
 
 // Takes out of a contour the spikes that run out along a line and straight back along it, as
@@ -521,19 +531,18 @@ void straighten(Jpolybezier& c) {
 // contour fills stays as it was; left in, its two sides lie on top of each other and can cut
 // the contour into slivers.
 void cutSpikes(Jpolybezier& c) {
-  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + c.Count);
-  bool cut = false;
-  for (size_t k = 0; curves.size() >= 2 && k < curves.size();) {
+  const int32_t n = c.Count;
+  int32_t first = 0;
+  while (first < n && !runsBack(c.Curves[first], c.Curves[(first + 1) % n])) ++first;
+  if (n < 2 || first == n) return;
+  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + n);
+  for (size_t k = static_cast<size_t>(first); curves.size() >= 2 && k < curves.size();) {
     const size_t m = (k + 1) % curves.size();
-    const Jbezier& a = curves[k];
-    const Jbezier& b = curves[m];
-    const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
-    const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
-    if (a.Degree != 1 || b.Degree != 1 || !(ux * vx + uy * vy < 0) || !onLine(b, a.P0, ux, uy)) {
+    if (!runsBack(curves[k], curves[m])) {
       ++k;
       continue;
     }
-    const JPoint from = a.P0, to = b.P3;
+    const JPoint from = curves[k].P0, to = curves[m].P3;
     const bool back = from.X == to.X && from.Y == to.Y;
     if (m == 0) {
       curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(k));
@@ -546,10 +555,8 @@ void cutSpikes(Jpolybezier& c) {
       else
         curves[k] = J_BEZIER::JBEZIER_CREATE(from, to);
     }
-    cut = true;
     k = 0;  // the curve before may now run back against the one after
   }
-  if (!cut) return;
   c.Count = static_cast<int32_t>(curves.size());
   c.Curves = std::move(curves);
   JPOLYBEZIER_CHECKCLOSED(c);
