@@ -1,6 +1,7 @@
 // Overlap removal on contours squashed flat (every point on one line, as stretching to 0 % leaves
 // them): they enclose no area and draw nothing, so both merges drop them and keep the ink of the
-// other contours as it was.
+// other contours as it was. Parts of a contour squashed flat (a hair that runs out and back, the
+// two sides of a slit) are merged as the same outline drawn with lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +45,15 @@ void ink(TNODES& r) {
   geomtest::addSquare(r, 2050, 50, 100);
 }
 
+// Two squares and a circle turned and stretched (after the ink, when asked for).
+std::function<void(TNODES&)> squashed(bool withInk, int degrees, int across, int up) {
+  return [=](TNODES& r) {
+    if (withInk) ink(r);
+    squaresAndCircle(r);
+    turnAndStretch(r, withInk ? 3 : 1, degrees, across, up);
+  };
+}
+
 struct Case {
   const char* name;
   std::function<void(TNODES&)> build;
@@ -56,26 +66,11 @@ struct Case {
 
 TEST(FlatContours, MergesDropThemAndKeepTheInkOfTheRest) {
   const Case cases[] = {
-      {"squares and a circle turned 1 degree, stretched 0 % across and 200 % up",
-       [](TNODES& r) {
-         squaresAndCircle(r);
-         turnAndStretch(r, 1, 1, 0, 200);
-       },
-       0, 0, 0, 0, 0, 0},
-      {"the same beside the ink",
-       [](TNODES& r) {
-         ink(r);
-         squaresAndCircle(r);
-         turnAndStretch(r, 3, 10, 0, 300);
-       },
-       1, 9, 17500, 2, 10, 20000},
-      {"squares and a circle stretched 0 % up (on a level line)",
-       [](TNODES& r) {
-         squaresAndCircle(r);
-         turnAndStretch(r, 1, 0, 100, 0);
-       },
-       0, 0, 0, 0, 0, 0},
-      {"a slanting line of a square and a circle beside the ink",
+      {"squares and a circle turned 1 degree, stretched 0 % across and 200 % up", squashed(false, 1, 0, 200), 0, 0,
+       0, 0, 0, 0},
+      {"the same turned 10 degrees, 300 % up, beside the ink", squashed(true, 10, 0, 300), 1, 9, 17500, 2, 10, 20000},
+      {"squares and a circle stretched 0 % up (on a level line)", squashed(false, 0, 100, 0), 0, 0, 0, 0, 0, 0},
+      {"a slanting line traced by lines and one traced by curves, beside the ink",
        [](TNODES& r) {
          ink(r);
          geomtest::addContour(r, {{0, 0}, {100, 200}, {300, 600}, {100, 200}});
