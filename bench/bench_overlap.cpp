@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/j_boolean.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
 
 namespace {
 
@@ -69,5 +71,79 @@ void BM_RemoveOverlap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveOverlap)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Two overlapping squares and a circle stretched to `across` % and `up` % about the origin, turned
+// by `degrees` before (or, with turnAfter, after) the stretch, as the actions "rotate" and
+// "stretch" leave them. Stretched to 0 % across, every point lies on one line and the edges lie
+// on top of each other; 1 % across leaves them thin.
+void buildSquashedGlyph(TNODES& r, int degrees, int across, int up, bool turnAfter) {
+  r = TNODES{};
+  r.IsCubic = 1;
+  bar(r, 0, 0, 400, 400);
+  bar(r, 200, 200, 600, 600);
+  circle(r, 400, 300, 250, false);
+  const long double a = (360.0L - degrees) * std::numbers::pi_v<long double> / 180;
+  const NODESUNIT::TTRANS turn{std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
+  const NODESUNIT::TTRANS stretch{across / 100.0L, 0, 0, up / 100.0L};
+  auto copy = NODESUNIT::newNodes();
+  for (const NODESUNIT::TTRANS& t : turnAfter ? std::array{stretch, turn} : std::array{turn, stretch}) {
+    *copy = r;
+    for (int c = 1; c <= r.NumContours; ++c) NODESUNIT::NTRANSCONTOUR(r, *copy, c, t, NODESUNIT::TPOINT{0, 0});
+  }
+}
+
+void mergeSquashed(benchmark::State& state, bool turnAfter) {
+  auto glyph = NODESUNIT::newNodes();
+  buildSquashedGlyph(*glyph, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     static_cast<int>(state.range(2)), turnAfter);
+  for (auto _ : state) {
+    NODESUNIT::NODES = *glyph;
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
+    benchmark::DoNotOptimize(NODESUNIT::BMERGEOVERLAPALL(NODESUNIT::NODES, 0));
+  }
+}
+
+// Arguments: the turn in degrees, the stretch across and up in percent.
+void BM_RemoveOverlapSquashed(benchmark::State& state) { mergeSquashed(state, false); }
+BENCHMARK(BM_RemoveOverlapSquashed)
+    ->Args({1, 0, 1010})
+    ->Args({10, 0, 500})
+    ->Args({10, 0, 2000})
+    ->Args({10, 0, 4000})
+    ->Args({10, 1, 500})
+    ->Args({10, 1, 2000})
+    ->Args({10, 1, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+// Stretched first and turned after: the turned points, rounded to whole units, lie within half
+// a unit of one line.
+void BM_RemoveOverlapSquashedTurned(benchmark::State& state) { mergeSquashed(state, true); }
+BENCHMARK(BM_RemoveOverlapSquashedTurned)
+    ->Args({30, 0, 500})
+    ->Args({30, 0, 2000})
+    ->Args({30, 0, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+// A square with a hair: from its top left corner a curve runs `height` units straight up and
+// another straight back down along it (the controls on the same line, placed differently), so
+// that the two lie on top of each other all along; a second square overlaps the first.
+void BM_RemoveOverlapHair(benchmark::State& state) {
+  const int h = static_cast<int>(state.range(0));
+  auto glyph = NODESUNIT::newNodes();
+  glyph->IsCubic = 1;
+  addContour(*glyph, {{0, 0, 0, 0, 0, 0},
+                      {0, 400, 0, 0, 0, h / 3},
+                      {0, 400 + h, 0, -h / 4, 0, 0},
+                      {0, 400, 0, h / 2, 0, 0},
+                      {400, 400, 0, 0, 0, 0},
+                      {400, 0, 0, 0, 0, 0}});
+  bar(*glyph, 200, 200, 600, 600);
+  for (auto _ : state) {
+    NODESUNIT::NODES = *glyph;
+    J_BOOLEAN::JBOOLEAN_SEEDJITTER(1);
+    benchmark::DoNotOptimize(NODESUNIT::BMERGEOVERLAPALL(NODESUNIT::NODES, 0));
+  }
+}
+BENCHMARK(BM_RemoveOverlapHair)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

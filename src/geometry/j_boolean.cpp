@@ -263,19 +263,25 @@ Jboolean JBOOLEAN_CREATE(const Jpolybezier& a) {
 }
 
 void JBOOLEAN_SORTCURVEPAIRS(const Jboolean&, ArrayBezierPair& hits, int32_t type, Tindexarray& order) {
-  if (hits.size() < 2) return;
+  const size_t n = hits.size();
+  if (n < 2) return;
+  // Ascending by the parameter, hits of equal parameters kept in their order (as swapping
+  // neighbours until none is out of order leaves them), in n log n steps: where edges lie on top
+  // of each other the crossings run to thousands. A parameter that is no number goes last.
   auto key = [type](const J_BEZIERPAIR::JbezierPair& p) { return type == 1 ? p.TA : p.TB; };
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (size_t k = 0; k + 1 < hits.size(); ++k) {
-      if (key(hits[k + 1]) < key(hits[k])) {
-        std::swap(hits[k], hits[k + 1]);
-        std::swap(order[k], order[k + 1]);
-        swapped = true;
-      }
-    }
+  auto before = [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
+  std::vector<size_t> at(n);
+  for (size_t k = 0; k < n; ++k) at[k] = k;
+  std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) { return before(key(hits[x]), key(hits[y])); });
+  ArrayBezierPair sorted;
+  sorted.reserve(n);
+  Tindexarray sortedOrder(n);
+  for (size_t k = 0; k < n; ++k) {
+    sorted.push_back(std::move(hits[at[k]]));
+    sortedOrder[k] = order[at[k]];
   }
+  hits = std::move(sorted);
+  order = std::move(sortedOrder);
 }
 
 ArrayOfPolyBezier JBOOLEAN_BUILDSEGMENTS(const Jboolean& j, Jpolybezier contour, const ArrayBezierPair& hits,
@@ -372,11 +378,16 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes) {
   const JPoint far{-32767, 0};
   ShapeCache cache(shapes);
   const std::vector<J_BEZIERCOMPUTER::TBBOX>& boxes = cache.boxes;
-  for (size_t i = 0; i < shapes.size(); ++i) {
+  // a shape dropped stays dropped: only those left now can take part (where edges lie on top of
+  // each other, most of the thousands of loops cut from them have no direction)
+  std::vector<size_t> left;
+  for (size_t j = 0; j < shapes.size(); ++j)
+    if (shapes[j].Count != 0) left.push_back(j);
+  for (const size_t i : left) {
     // shape i does not change while it is the container; the tests work on a copy of it, made
     // when first needed
     std::optional<Jpolybezier> copy;
-    for (size_t j = 0; j < shapes.size(); ++j) {
+    for (const size_t j : left) {
       if (i == j || shapes[i].Count == 0 || shapes[j].Count == 0 || shapes[i].Direction != shapes[j].Direction)
         continue;
       // a shape reaching outside the other's box does not lie inside it
@@ -460,7 +471,114 @@ ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_
   return result;
 }
 
+namespace {
+
+// Whether every point that shapes curve b lies on the line through o along (ux, uy), to the
+// rounding of the products.
+bool onLine(const Jbezier& b, const JPoint& o, double ux, double uy) {
+  const double tolerance = (ux * ux + uy * uy) * 1e-12;
+  auto on = [&](const JPoint& p) { return std::fabs(ux * (p.Y - o.Y) - uy * (p.X - o.X)) <= tolerance; };
+  return on(b.P0) && on(b.P3) && (b.Degree < 2 || on(b.P1)) && (b.Degree < 3 || on(b.P2));
+}
+
+// 0 for a line or a curve that does not lie on one straight line; of a curve that does, 1 when it
+// runs between two points, 2 when it ends where it starts.
+int straightness(const Jbezier& b) {
+  if (b.Degree < 2) return 0;
+  const double ux = b.P3.X - b.P0.X, uy = b.P3.Y - b.P0.Y;
+  if (ux != 0 || uy != 0) return onLine(b, b.P0, ux, uy) ? 1 : 0;
+  // back at its start: the line runs through the first control apart from the start
+  const bool first = b.P1.X != b.P0.X || b.P1.Y != b.P0.Y;
+  const JPoint& q = first || b.Degree < 3 ? b.P1 : b.P2;
+  const double vx = q.X - b.P0.X, vy = q.Y - b.P0.Y;
+  return (vx == 0 && vy == 0) || onLine(b, b.P0, vx, vy) ? 2 : 0;
+}
+
+// Makes a line of every curve that lies on one straight line, from its start to its end, and
+// takes out one that ends where it starts. Running along the line, however far past its ends and
+// back, such a curve bounds no more than the line does: what the contour fills stays as it was.
+// Two of them on top of each other (the sides of a slit squashed flat) then meet as lines do,
+// where the crossing search finds nothing, rather than cross at every step of their length.
+void straighten(Jpolybezier& c) {
+  int32_t i = 0;
+  while (i < c.Count && straightness(c.Curves[i]) == 0) ++i;
+  if (i == c.Count) return;
+  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + i);
+  for (; i < c.Count; ++i) {
+    const Jbezier& b = c.Curves[i];
+    const int kind = straightness(b);
+    if (kind == 0) curves.push_back(b);
+    if (kind == 1) curves.push_back(J_BEZIER::JBEZIER_CREATE(b.P0, b.P3));
+  }
+  if (curves.empty()) return;
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+// Whether line b runs straight back along line a.
+bool runsBack(const Jbezier& a, const Jbezier& b) {
+  if (a.Degree != 1 || b.Degree != 1) return false;
+  const double ux = a.P3.X - a.P0.X, uy = a.P3.Y - a.P0.Y;
+  const double vx = b.P3.X - b.P0.X, vy = b.P3.Y - b.P0.Y;
+  return ux * vx + uy * vy < 0 && onLine(b, a.P0, ux, uy);
+}
+
+// Takes out of a contour the spikes that run out along a line and straight back along it, as
+// squashing part of an outline flat leaves them: two lines in a row on one line, the second
+// running back against the first, become the one line from the first's start to the second's
+// end, or nothing where that is back at the start. A spike encloses nothing, so what the
+// contour fills stays as it was; left in, its two sides lie on top of each other and can cut
+// the contour into slivers.
+void cutSpikes(Jpolybezier& c) {
+  const int32_t n = c.Count;
+  int32_t first = 0;
+  while (first < n && !runsBack(c.Curves[first], c.Curves[(first + 1) % n])) ++first;
+  if (n < 2 || first == n) return;
+  std::vector<Jbezier> curves(c.Curves.begin(), c.Curves.begin() + n);
+  for (size_t k = static_cast<size_t>(first); curves.size() >= 2 && k < curves.size();) {
+    const size_t m = (k + 1) % curves.size();
+    if (!runsBack(curves[k], curves[m])) {
+      ++k;
+      continue;
+    }
+    const JPoint from = curves[k].P0, to = curves[m].P3;
+    const bool back = from.X == to.X && from.Y == to.Y;
+    if (m == 0) {
+      curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(k));
+      curves.erase(curves.begin());
+      if (!back) curves.push_back(J_BEZIER::JBEZIER_CREATE(from, to));
+    } else {
+      curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(m));
+      if (back)
+        curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(k));
+      else
+        curves[k] = J_BEZIER::JBEZIER_CREATE(from, to);
+    }
+    k = 0;  // the curve before may now run back against the one after
+  }
+  c.Count = static_cast<int32_t>(curves.size());
+  c.Curves = std::move(curves);
+  JPOLYBEZIER_CHECKCLOSED(c);
+}
+
+// Takes out what draws nothing: the contours that enclose no area (every point on one line, as
+// stretching to 0 % leaves them), and of the others the curves that lie on one line (made
+// lines) and the spikes. The loops cut from a flat contour have no direction and drop out of the
+// cleaning; its edges lie on top of each other all along, where the crossing search would find
+// crossings at every step of their length.
+void dropWhatDrawsNothing(ArrayOfPolyBezier& contours) {
+  std::erase_if(contours, JPOLYBEZIER_ISFLAT);
+  for (Jpolybezier& c : contours) {
+    straighten(c);
+    cutSpikes(c);
+  }
+}
+
+}  // namespace
+
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
+  dropWhatDrawsNothing(contours);
   ArrayOfPolyBezier out;
   out.reserve(contours.size());
   for (Jpolybezier& c : contours) {
@@ -522,6 +640,7 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // merged outline; merging them curve by curve takes time that grows steeply with the copies
   // and leaves slivers where they nearly touch.
   dropDuplicates(contours);
+  dropWhatDrawsNothing(contours);
   const size_t distinct = contours.size();
   ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
   if (list.size() <= 1 || distinct == 1) return list;

@@ -316,6 +316,39 @@ double JPOLYBEZIER_SEGMENTDIRECTION(const Jbezier& b, bool controls) {
   return sum;
 }
 
+bool JPOLYBEZIER_ISFLAT(const Jpolybezier& c) {
+  if (c.Count <= 0) return false;
+  // the points that shape each curve: a line's ends, a quadratic's one control, a cubic's two
+  auto forEachPoint = [&c](auto&& f) {
+    for (int32_t i = 0; i < c.Count; ++i) {
+      const Jbezier& b = c.Curves[i];
+      if (!f(b.P0) || !f(b.P3)) return false;
+      if (b.Degree >= 2 && !f(b.P1)) return false;
+      if (b.Degree == 3 && !f(b.P2)) return false;
+    }
+    return true;
+  };
+  // the line runs from the first point to the point farthest from it
+  const JPoint o = c.Curves[0].P0;
+  JPoint far = o;
+  double most = 0;
+  forEachPoint([&](const JPoint& p) {
+    const double d = (p.X - o.X) * (p.X - o.X) + (p.Y - o.Y) * (p.Y - o.Y);
+    if (d > most) {
+      most = d;
+      far = p;
+    }
+    return true;
+  });
+  if (!std::isfinite(most)) return false;
+  const double ux = far.X - o.X, uy = far.Y - o.Y;
+  // off the line by no more than the rounding of the products (a millionth of a millionth of
+  // its length)
+  const double tolerance = most * 1e-12;
+  return forEachPoint(
+      [&](const JPoint& p) { return std::fabs(ux * (p.Y - o.Y) - uy * (p.X - o.X)) <= tolerance; });
+}
+
 void JPOLYBEZIER_CHECKDIRECTION(Jpolybezier& c) {
   JPOLYBEZIER_CHECKCLOSED(c);
   const int32_t n = c.Count;

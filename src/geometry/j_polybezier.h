@@ -42,6 +42,9 @@ void JPOLYBEZIER_CHECKCLOSED(Jpolybezier& c);
 void JPOLYBEZIER_CLOSE(Jpolybezier& c);
 double JPOLYBEZIER_SEGMENTDIRECTION(const Jbezier& b, bool controls);
 void JPOLYBEZIER_CHECKDIRECTION(Jpolybezier& c);
+// True when every end point and control of the curves in use lies on one straight line: the
+// contour encloses no area, whatever way it runs along that line, and draws nothing.
+bool JPOLYBEZIER_ISFLAT(const Jpolybezier& c);
 void JPOLYBEZIER_SHIFT(Jpolybezier& c, double dx, double dy);
 void JPOLYBEZIER_FLIP(Jpolybezier& c);
 Jpolybezier JPOLYBEZIER_SPLIT(const Jpolybezier& c, double t1, double t2);

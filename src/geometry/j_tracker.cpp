@@ -1,6 +1,9 @@
 #include "geometry/j_tracker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace J_TRACKER {
 
@@ -91,13 +94,86 @@ Jintersections JTRACKER_GETADJOINTMODE(const JTracker& t, const Jpolybezier& pie
   return JINTERSECTIONS_CREATE();
 }
 
+namespace {
+
+// The lookups of a walk over every loop, each as its routine above finds it, without running
+// through the whole list at every step: where edges lie on top of each other a contour has
+// thousands of crossings. The pieces, their serials and the parameters stay as they are during
+// the walk; only marks of pieces used change, and a piece once used stays used.
+class WalkIndex {
+ public:
+  explicit WalkIndex(const JTracker& t) : xs_(*t.Crossings) {
+    const int32_t n = static_cast<int32_t>(xs_.size());
+    for (int32_t i = 0; i < n; ++i) {
+      arrivals_[xs_[i].In1.Serial].push_back(i);
+      if (xs_[i].In2.Serial != xs_[i].In1.Serial) arrivals_[xs_[i].In2.Serial].push_back(i);
+      // a parameter that is no number equals none
+      if (!std::isnan(xs_[i].T1)) byT1_.push_back({xs_[i].T1, i});
+      if (!std::isnan(xs_[i].T2)) byT2_.push_back({xs_[i].T2, i});
+    }
+    std::stable_sort(byT1_.begin(), byT1_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byT2_.begin(), byT2_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  // JTRACKER_GETNEXT: the crossings before the first with a piece left never get one again.
+  bool next(JTracker& t, int32_t& index) {
+    const int32_t n = static_cast<int32_t>(xs_.size());
+    for (int32_t mode : {2, 1}) {
+      int32_t& from = mode == 2 ? from2_ : from1_;
+      while (from < n && !usable(JINTERSECTIONS_GETINMODE(xs_[from], mode))) ++from;
+      if (from < n) {
+        t.Current = xs_[from];
+        t.Mode = mode;
+        index = from;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // JTRACKER_GETADJOINTMODE: only the crossings where a piece of that serial arrives can match.
+  Jintersections adjoint(const Jpolybezier& piece, int32_t& index) const {
+    const auto found = arrivals_.find(piece.Serial);
+    if (found != arrivals_.end())
+      for (int32_t i : found->second)
+        if (JINTERSECTIONS_INDEXOFIN(xs_[i], piece) != -1) {
+          index = i;
+          return xs_[i];
+        }
+    return JINTERSECTIONS_CREATE();
+  }
+
+  // JTRACKER_BLANKSINGLE.
+  void blankSingle(JTracker& t, int32_t mode, int32_t index) {
+    if (!validIndex(t, index)) return;
+    JTRACKER_BLANK(t, mode, index);
+    const Jintersections& x = xs_[index];
+    const double v = mode == 1 ? x.T1 : x.T2;
+    // the first crossing (in list order) whose parameter of the other mode is v
+    const auto& by = mode == 1 ? byT2_ : byT1_;
+    const auto at = std::lower_bound(by.begin(), by.end(), v, [](const auto& e, double w) { return e.first < w; });
+    if (at == by.end() || !(at->first == v)) return;
+    Jintersections& y = xs_[at->second];
+    (mode == 1 ? y.In2 : y.In1).Count = 0;
+  }
+
+ private:
+  std::vector<Jintersections>& xs_;
+  std::unordered_map<int32_t, std::vector<int32_t>> arrivals_;
+  std::vector<std::pair<double, int32_t>> byT1_, byT2_;  // by parameter, then by position
+  int32_t from1_ = 0, from2_ = 0;
+};
+
+}  // namespace
+
 ArrayOfPolyBezier JTRACKER_FORMALLSHAPES(JTracker& t, bool single) {
   ArrayOfPolyBezier loops;
   const int32_t limit = limitOf(t);
   int32_t k = 0;
   t.Current = JTRACKER_GETFIRST(t, 1, k);
   t.Mode = 1;
-  while (static_cast<int32_t>(loops.size()) < limit && JTRACKER_GETNEXT(t, k)) {
+  WalkIndex walk(t);
+  while (static_cast<int32_t>(loops.size()) < limit && walk.next(t, k)) {
     Jpolybezier loop = JPOLYBEZIER_CREATE();
     Jpolybezier piece = JINTERSECTIONS_GETINMODE(t.Current, t.Mode);
     const double t0 = JINTERSECTIONS_GETT(t.Current, t.Mode);
@@ -110,14 +186,14 @@ ArrayOfPolyBezier JTRACKER_FORMALLSHAPES(JTracker& t, bool single) {
       t.Mode = JINTERSECTIONS_SWAPMODE(t.Mode);
       const Jpolybezier out = JINTERSECTIONS_GETOUTMODE(t.Current, t.Mode);
       int32_t next = k;
-      t.Current = JTRACKER_GETADJOINTMODE(t, out, t.Mode, next);
+      t.Current = walk.adjoint(out, next);
       if (single && JINTERSECTIONS_GETT(t.Current, t.Mode) == t0) stop = true;
       if (JINTERSECTIONS_ISNULL(t.Current, t.Mode))
         stop = true;
       else
         piece = JINTERSECTIONS_GETINMODE(t.Current, t.Mode);
       if (single)
-        JTRACKER_BLANKSINGLE(t, old, k);
+        walk.blankSingle(t, old, k);
       else
         JTRACKER_BLANK(t, old, k);
       k = next;

@@ -84,7 +84,7 @@ bool usableResult(const ArrayOfPolyBezier& input, const ArrayOfPolyBezier& resul
   if (any) return true;
   for (Jpolybezier c : input) {
     JPOLYBEZIER_CHECKDIRECTION(c);
-    if (c.Count > 0 && c.Direction != 0) return false;
+    if (c.Count > 0 && c.Direction != 0 && !JPOLYBEZIER_ISFLAT(c)) return false;
   }
   return true;
 }
