@@ -207,14 +207,20 @@ class OutlineBackup {
 // The merged contours cover the area the contours handed in filled (non-zero winding), as
 // FreeType fills both: within half a percent, and within 16 square units for a small outline
 // (rounding the crossings to whole units moves the edges by less than that). An outline
-// FreeType cannot take is not judged.
-constexpr int kAreaPixels = 512;  // larger outlines are compared scaled down to this size
+// FreeType cannot take is not judged. Larger outlines are compared first by the pixel centres
+// of both scaled down to kAreaPixels across; that count misjudges thin strokes (a stroke a few
+// pixels across gains or loses a pixel on many rows, differently where contours overlap), so a
+// merge it finds off is measured again at full size before it is refused.
+constexpr int kAreaPixels = 512;
+constexpr int kFullSize = 1 << 30;  // wider than any outline: filled at one pixel per unit
 
 bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
-  double a = 0, b = 0;
-  FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
-  if (a < 0 || b < 0) return true;
-  return std::fabs(b - a) <= std::max(0.005 * a, 16.0);
+  for (const int pixels : {kAreaPixels, kFullSize}) {
+    double a = 0, b = 0;
+    FILLAREA::FILLEDAREAS(before, after, pixels, a, b);
+    if (a < 0 || b < 0 || std::fabs(b - a) <= std::max(0.005 * a, 16.0)) return true;
+  }
+  return false;
 }
 
 // Curves in a fixed order: by kind, then by their points.

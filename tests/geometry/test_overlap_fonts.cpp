@@ -552,9 +552,10 @@ int crossingFindings() {
   return n;
 }
 
-TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
-  const HardGlyph h = GetParam();
-  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/overlap-hard.ttf").string(), 0));
+// Glyph h of the fixture font merged with several sets of small shifts: merged, the area kept, no
+// crossing left.
+void expectCleanMerges(const char* font, const HardGlyph& h) {
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0));
   TTHMOD::TEMPGLYPH temp;
   for (uint32_t seed : {1u, 2u, 3u, 11u}) {
     TNODES& r = NODESUNIT::NODES;
@@ -571,6 +572,24 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
     EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
   }
 }
+
+TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) { expectCleanMerges("fixtures/overlap-hard.ttf", GetParam()); }
+
+// Outlines of static instances of variable fonts (tests/fonts/fixtures/overlap-instances.ttf) whose
+// merge was refused: the merge walked pieces of a crossing reported twice, or took the area
+// of thin strokes for lost.
+class OverlapInstanceGlyphs : public OverlapHardGlyphs {};
+
+TEST_P(OverlapInstanceGlyphs, AreaKeptAndNoCrossingsLeft) {
+  expectCleanMerges("fixtures/overlap-instances.ttf", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, OverlapInstanceGlyphs,
+    ::testing::Values(HardGlyph{1, "uni0936094D0932", "a vertex at the start of a curve on the contour's own stem"},
+                      HardGlyph{2, "uni094D0930092F", "a stem crossing a curve at the curve's middle"},
+                      HardGlyph{4, "uni0916", "thin strokes across a stem"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The merge engine alone, its contours written back as whole units, leaves no crossing the
 // validator finds: the command's further runs (other shifts, a second merge of the rounded
