@@ -576,8 +576,8 @@ void expectCleanMerges(const char* font, const HardGlyph& h) {
 TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) { expectCleanMerges("fixtures/overlap-hard.ttf", GetParam()); }
 
 // Outlines of static instances of variable fonts (tests/fonts/fixtures/overlap-instances.ttf) whose
-// merge was refused: the merge walked pieces of a crossing reported twice, or took the area
-// of thin strokes for lost.
+// merge was refused: the merge walked pieces of a crossing reported twice, took the area of thin
+// strokes for lost, or lost it rounding their crossings to whole units.
 class OverlapInstanceGlyphs : public OverlapHardGlyphs {};
 
 TEST_P(OverlapInstanceGlyphs, AreaKeptAndNoCrossingsLeft) {
@@ -588,7 +588,10 @@ INSTANTIATE_TEST_SUITE_P(
     Fixture, OverlapInstanceGlyphs,
     ::testing::Values(HardGlyph{1, "uni0936094D0932", "a vertex at the start of a curve on the contour's own stem"},
                       HardGlyph{2, "uni094D0930092F", "a stem crossing a curve at the curve's middle"},
-                      HardGlyph{4, "uni0916", "thin strokes across a stem"}),
+                      HardGlyph{4, "uni0916", "thin strokes across a stem"},
+                      HardGlyph{5, "x", "hairlines crossing: rounding the knot to whole units moved too much area"},
+                      HardGlyph{6, "caron", "hairlines crossing at a shallow angle: the crossing rounded either "
+                                            "way moved too much area"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The merge engine alone, its contours written back as whole units, leaves no crossing the
