@@ -25,6 +25,25 @@ def widget_in(s, window, name):
                   f"{name} shown in {window}")
 
 
+def run_over_range(s, action, first, last):
+    """Global > Run Action with the action offered, over the glyph range first..last (as the map
+    numbers glyphs); leaves the question that comes before such a run to the caller."""
+    s.choose("hmGlobal", "hmRun_4304")
+    s.wait_dialog("Run Action opens", name="Form_run")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Aactions" and w["window"] == "Form_run")
+           .get("text") == action, "Run Action offers the action")
+    s.click_rect(widget_in(s, "Form_run", "d_Rrange")["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_from")["enabled"], "the range fields open")
+    for field, value in (("D_from", str(first)), ("D_to", str(last))):
+        s.click_rect(widget_in(s, "Form_run", field)["rect"], double=True)
+        s.key("ctrl+a")
+        s.type(value)
+        s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f)["text"] == v,
+               f"{field} reads {value}")
+    s.shot("run-dialog")
+    s.click_button("IDOk", "Form_run")
+
+
 def x_bounds(path, first, last):
     """xMin of every simple glyph with contours among glyph indices first..last."""
     code = ("import sys\nfrom fontTools.ttLib import TTFont\n"
@@ -102,20 +121,7 @@ def action_key_and_range(s):
     s.shot("undone")
 
     # Run Action over glyphs 3 to 60 under the progress window
-    s.choose("hmGlobal", "hmRun_4304")
-    s.wait_dialog("Run Action opens", name="Form_run")
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Aactions" and w["window"] == "Form_run")
-           .get("text") == "nudge", "Run Action offers the action")
-    s.click_rect(widget_in(s, "Form_run", "d_Rrange")["rect"])
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_from")["enabled"], "the range fields open")
-    for field, value in (("D_from", "3"), ("D_to", "60")):
-        s.click_rect(widget_in(s, "Form_run", field)["rect"], double=True)
-        s.key("ctrl+a")
-        s.type(value)
-        s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f)["text"] == v,
-               f"{field} reads {value}")
-    s.shot("run-dialog")
-    s.click_button("IDOk", "Form_run")
+    run_over_range(s, "nudge", 3, 60)
     s.answer_box("Yes", "the question before a run that cannot be undone")
     s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])
            and st["editor"]["glyph"] == 61, "the run ends on the range's last glyph", timeout=90)
@@ -165,19 +171,7 @@ def action_run_stops_at_failing_glyph(s):
     before = {g: outline(s.goto_glyph(g)) for g in (1, 4)}
     s.check(all(before.values()), "glyphs 1 and 4 have points")
 
-    s.choose("hmGlobal", "hmRun_4304")
-    s.wait_dialog("Run Action opens", name="Form_run")
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Aactions" and w["window"] == "Form_run")
-           .get("text") == "ro", "Run Action offers the action")
-    s.click_rect(widget_in(s, "Form_run", "d_Rrange")["rect"])
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_from")["enabled"], "the range fields open")
-    for field, value in (("D_from", "1"), ("D_to", "6")):
-        s.click_rect(widget_in(s, "Form_run", field)["rect"], double=True)
-        s.key("ctrl+a")
-        s.type(value)
-        s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f)["text"] == v,
-               f"{field} reads {value}")
-    s.click_button("IDOk", "Form_run")
+    run_over_range(s, "ro", 1, 6)
     # the run can end in its message before the question is seen to close: the two boxes are told
     # apart by their windows
     question = s.wait_dialog("the question before a run that cannot be undone appears", name="messageBox")
