@@ -300,22 +300,27 @@ class OutlineBackup {
 
 // The merged contours cover the area the contours handed in filled (non-zero winding), as
 // FreeType fills both: within half a percent, and within 16 square units for a small outline
-// (rounding the crossings to whole units moves the edges by less than that). An outline
-// FreeType cannot take is not judged. Larger outlines are compared first by the pixel centres
-// of both scaled down to kAreaPixels across; that count misjudges thin strokes by several tenths
-// of a percent either way (a stroke a few pixels across gains or loses a pixel on many rows,
-// differently where contours overlap), so unless it finds the two well within the limit, they are
-// measured again at full size, and that decides.
+// (rounding the crossings to whole units moves the edges by less than that). areaMoved gives the
+// change as a share of that limit (above 1: the merge lost or added ink). An outline FreeType
+// cannot take is not judged (0). Larger outlines are compared first by the pixel centres of both
+// scaled down to kAreaPixels across; that count misjudges thin strokes by several tenths of a
+// percent either way (a stroke a few pixels across gains or loses a pixel on many rows,
+// differently where contours overlap), so unless it finds the change well within the limit, the
+// two are measured again at full size, and that decides.
 constexpr int kAreaPixels = 512;
 constexpr int kFullSize = 1 << 30;  // wider than any outline: filled at one pixel per unit
 
-bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
+double areaMoved(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
   double a = 0, b = 0;
-  auto within = [&](double share) { return std::fabs(b - a) <= share * std::max(0.005 * a, 16.0); };
+  auto share = [&] { return a < 0 || b < 0 ? 0.0 : std::fabs(b - a) / std::max(0.005 * a, 16.0); };
   FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
-  if (a < 0 || b < 0 || within(0.5)) return true;
+  if (share() <= 0.5) return share();
   FILLAREA::FILLEDAREAS(before, after, kFullSize, a, b);
-  return a < 0 || b < 0 || within(1);
+  return share();
+}
+
+bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
+  return areaMoved(before, after) <= 1;
 }
 
 // Curves in a fixed order: by kind, then by their points.
@@ -553,16 +558,25 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     }
     if (!usableResult(taken, result)) break;
     const bool unchanged = sameContours(taken, result, asTaken);
-    if (!unchanged && !keepsTheArea(taken, result)) {
-      // the merge may have kept the area and the rounding moved it: rounded again keeping it
+    double moved = unchanged ? 0 : areaMoved(taken, result);
+    if (moved > 0.5) {
+      // the merge may have kept the area and the rounding moved it: rounded again keeping it, and
+      // that kept when it moves less
+      ArrayOfPolyBezier again = std::move(exact);
+      int alongAgain = 0;
       try {
-        result = std::move(exact);
-        along = roundMerged(result, true);
+        alongAgain = roundMerged(again, true);
       } catch (...) {
         break;
       }
-      if (!usableResult(taken, result) || !keepsTheArea(taken, result)) continue;
+      const double movedAgain = usableResult(taken, again) ? areaMoved(taken, again) : moved;
+      if (movedAgain < moved) {
+        result = std::move(again);
+        along = alongAgain;
+        moved = movedAgain;
+      }
     }
+    if (moved > 1) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
     // contours that came back as they were have been searched for crossings with themselves
     // already, unshifted; the small shifts can hide one contour's crossing with another. They

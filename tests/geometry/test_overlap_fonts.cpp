@@ -552,9 +552,9 @@ int crossingFindings() {
   return n;
 }
 
-// Glyph h of the fixture font merged with several sets of small shifts: merged, the area kept, no
-// crossing left.
-void expectCleanMerges(const char* font, const HardGlyph& h) {
+// Glyph h of the fixture font merged with several sets of small shifts: merged, the area kept
+// (within `tolerance`, a share of it), no crossing left.
+void expectCleanMerges(const char* font, const HardGlyph& h, double tolerance = kTolerance) {
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0));
   TTHMOD::TEMPGLYPH temp;
   for (uint32_t seed : {1u, 2u, 3u, 11u}) {
@@ -566,7 +566,7 @@ void expectCleanMerges(const char* font, const HardGlyph& h) {
     ASSERT_EQ(NODESUNIT::BMERGEOVERLAPALL(r, 0), 1) << h.name << " (" << h.what << ") seed " << seed;
     const auto result = flattenClosed(r);
     const double after = nonZeroArea(result);
-    EXPECT_NEAR(after, before, kTolerance * before) << h.name << " (" << h.what << ") seed " << seed;
+    EXPECT_NEAR(after, before, tolerance * before) << h.name << " (" << h.what << ") seed " << seed;
     const auto crossing = findCrossing(result);
     EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
     EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
@@ -577,11 +577,12 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) { expectCleanMerges("fixtu
 
 // Outlines of static instances of variable fonts (tests/fonts/fixtures/overlap-instances.ttf) whose
 // merge was refused: the merge walked pieces of a crossing reported twice, took the area of thin
-// strokes for lost, or lost it rounding their crossings to whole units.
+// strokes for lost, or lost it rounding their crossings to whole units. Rounding the crossings
+// of their hairlines moves no more than a quarter of a percent of their area.
 class OverlapInstanceGlyphs : public OverlapHardGlyphs {};
 
 TEST_P(OverlapInstanceGlyphs, AreaKeptAndNoCrossingsLeft) {
-  expectCleanMerges("fixtures/overlap-instances.ttf", GetParam());
+  expectCleanMerges("fixtures/overlap-instances.ttf", GetParam(), kTolerance / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -591,7 +592,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HardGlyph{4, "uni0916", "thin strokes across a stem"},
                       HardGlyph{5, "x", "hairlines crossing: rounding the knot to whole units moved too much area"},
                       HardGlyph{6, "caron", "hairlines crossing at a shallow angle: the crossing rounded either "
-                                            "way moved too much area"}),
+                                            "way moved too much area"},
+                      HardGlyph{7, "uni019B", "hairlines crossing: rounding lost nearly half a percent"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The merge engine alone, its contours written back as whole units, leaves no crossing the
