@@ -577,7 +577,8 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) { expectCleanMerges("fixtu
 
 // Outlines of static instances of variable fonts (tests/fonts/fixtures/overlap-instances.ttf) whose
 // merge was refused: the merge walked pieces of a crossing reported twice, took the area of thin
-// strokes for lost, or lost it rounding their crossings to whole units. Rounding the crossings
+// strokes for lost, lost it rounding their crossings to whole units, or lost a part covered twice
+// under a counter. Rounding the crossings
 // of their hairlines moves no more than a quarter of a percent of their area.
 class OverlapInstanceGlyphs : public OverlapHardGlyphs {};
 
@@ -593,7 +594,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HardGlyph{5, "x", "hairlines crossing: rounding the knot to whole units moved too much area"},
                       HardGlyph{6, "caron", "hairlines crossing at a shallow angle: the crossing rounded either "
                                             "way moved too much area"},
-                      HardGlyph{7, "uni019B", "hairlines crossing: rounding lost nearly half a percent"}),
+                      HardGlyph{7, "uni019B", "hairlines crossing: rounding lost nearly half a percent"},
+                      HardGlyph{8, "uni099E09CD099C",
+                                "a counter over a part its letter covers twice, which stays filled there: the "
+                                "part was dropped before the merge with the counter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The merge engine alone, its contours written back as whole units, leaves no crossing the
