@@ -253,6 +253,15 @@ bool passUnopened(uint16_t g) {
   return false;
 }
 
+// What the message of a run over many glyphs adds when the action fails on one of them: the
+// glyph the run stopped at (numbered as the map numbers it), which the run leaves as it was, and
+// how many glyphs of the run came after it and were not reached.
+std::string stoppedAt(uint16_t glyph, int32_t notReached) {
+  const std::string count = notReached == 1 ? "1 glyph after it was" : std::to_string(notReached) + " glyphs after it were";
+  return "\r\n\r\nThe run stopped at glyph #" + std::to_string(glyph) + " (" + glyphName(glyph) +
+         "), which is left as it was; " + count + " not reached.";
+}
+
 // Ends a run over many glyphs after a failed action: the message, the failing glyph restored.
 void failedRun(const std::string& message) {
   WINDOWS2::MESSAGEBOX(message, "Error", WINDOWS2::MB_WARNING);
@@ -584,6 +593,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       if (!moves || i == last) SAVEUNDO();
       if (layer > 0 && !enterLayer(layer, g, lr, a.LASTACTION)) {
         failure = ACTION::ACTIONERROR;
+        if (multiple) failure += stoppedAt(uint16_t(g - 1), last - i);
         return;
       }
       ACTION::VIEWMODE2 = VIEWMODE;
@@ -618,6 +628,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       }
       if (result != 0) {
         failure = ACTION::ACTIONERROR;
+        if (multiple) failure += stoppedAt(n, last - i);
         return;
       }
       SAVEGLYPH(GGG);

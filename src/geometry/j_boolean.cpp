@@ -575,23 +575,76 @@ void dropWhatDrawsNothing(ArrayOfPolyBezier& contours) {
   }
 }
 
+// The loops of each contour that crosses itself, cleaned of the loops that lie inside others of
+// the same direction (JBOOLEAN_GETOVERLAP); a contour without crossings stays as it is. With
+// `keepTwiceCovered`, a loop inside another loop of its contour and of the same direction (a part
+// the contour covers twice) is kept where a loop of the other direction reaches it: there the part
+// covered twice stays filled under the counter that covers it once (a stroke of a conjunct across
+// the counter of its other letter), and only the merge with the counter, whose shapes are judged
+// by the windings of all of them, can tell which part.
+ArrayOfPolyBezier untangled(ArrayOfPolyBezier contours, bool keepTwiceCovered) {
+  struct Untangled {
+    ArrayOfPolyBezier loops;  // closed, with their directions
+    std::vector<bool> kept;   // as the cleaning left them
+  };
+  std::vector<Untangled> parts(contours.size());
+  bool dropped = false;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    Untangled& u = parts[i];
+    ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(contours[i]);
+    if (hits.empty()) {
+      u.loops.push_back(std::move(contours[i]));
+      u.kept.push_back(true);
+      continue;
+    }
+    const Jboolean j = createWithHits(contours[i], contours[i], true, std::move(hits));
+    JTracker t = j.Tracker;
+    u.loops = JTRACKER_FORMALLSHAPES(t, true);
+    for (Jpolybezier& s : u.loops) {
+      JPOLYBEZIER_CLOSE(s);
+      JPOLYBEZIER_CHECKDIRECTION(s);
+    }
+    ArrayOfPolyBezier cleaned = u.loops;
+    JBOOLEAN_CLEANSINGLEOVERLAP(cleaned);
+    for (const Jpolybezier& s : cleaned) {
+      u.kept.push_back(s.Count > 0);
+      dropped = dropped || s.Count == 0;
+    }
+  }
+  // the directions and boxes of the loops kept, of every contour (needed only when a loop was
+  // dropped)
+  keepTwiceCovered = keepTwiceCovered && dropped;
+  std::vector<std::pair<int32_t, J_BEZIERCOMPUTER::TBBOX>> shapes;
+  if (keepTwiceCovered)
+    for (const Untangled& u : parts)
+      for (size_t k = 0; k < u.loops.size(); ++k) {
+        if (!u.kept[k] || u.loops[k].Count <= 0) continue;
+        Jpolybezier d = u.loops[k];
+        JPOLYBEZIER_CHECKDIRECTION(d);
+        shapes.emplace_back(d.Direction, controlBox(d));
+      }
+  auto reachedByOther = [&](const Jpolybezier& loop) {
+    const auto box = controlBox(loop);
+    for (const auto& [direction, other] : shapes)
+      if (direction == -loop.Direction && boxesMeet(other, box)) return true;
+    return false;
+  };
+  ArrayOfPolyBezier out;
+  out.reserve(contours.size());
+  for (Untangled& u : parts)
+    for (size_t k = 0; k < u.loops.size(); ++k) {
+      Jpolybezier& s = u.loops[k];
+      if (u.kept[k] || (keepTwiceCovered && s.Count > 0 && s.Direction != 0 && reachedByOther(s)))
+        out.push_back(std::move(s));
+    }
+  return out;
+}
+
 }  // namespace
 
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours) {
   dropWhatDrawsNothing(contours);
-  ArrayOfPolyBezier out;
-  out.reserve(contours.size());
-  for (Jpolybezier& c : contours) {
-    ArrayBezierPair hits = JPOLYBEZIER_GETSINGLEINTERSECTIONS(c);
-    if (hits.empty()) {
-      out.push_back(std::move(c));
-      continue;
-    }
-    const Jboolean j = createWithHits(c, c, true, std::move(hits));
-    for (const Jpolybezier& s : JBOOLEAN_GETOVERLAP(j))
-      if (s.Count > 0) out.push_back(s);
-  }
-  return out;
+  return untangled(std::move(contours), false);
 }
 
 namespace {
@@ -642,7 +695,7 @@ ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   dropDuplicates(contours);
   dropWhatDrawsNothing(contours);
   const size_t distinct = contours.size();
-  ArrayOfPolyBezier list = JBOOLEAN_GETOVERLAPTESTLEAK(std::move(contours));
+  ArrayOfPolyBezier list = untangled(std::move(contours), true);
   if (list.size() <= 1 || distinct == 1) return list;
   jitterContours(list);
   struct ResetMode {

@@ -89,11 +89,26 @@ bool passesThrough(const Jpolybezier& c, int32_t v, const JPoint& d) {
   return sideOf(d, arriving(in)) * sideOf(d, leaving(out)) < 0;
 }
 
+bool sameCurve(const Jbezier& x, const Jbezier& y) {
+  return x.Degree == y.Degree && same(x.P0, y.P0) && same(x.P1, y.P1) && same(x.P2, y.P2) && same(x.P3, y.P3);
+}
+
+// The index in contour c of the curve a crossing at contour parameter t was found on. A crossing
+// at the very start of a curve has its parameter lowered below the whole number (to 0.9999 of
+// the curve before), so its whole part names the curve before.
+int32_t curveIndexOf(const Jpolybezier& c, const Jbezier& curve, double t) {
+  const int32_t i = static_cast<int32_t>(std::trunc(t));
+  if (i >= 0 && i + 1 < c.Count && !sameCurve(c.Curves[static_cast<size_t>(i)], curve) &&
+      sameCurve(c.Curves[static_cast<size_t>(i + 1)], curve))
+    return i + 1;
+  return i;
+}
+
 // The vertex of curve `index` of contour c (index for its start, index + 1 for its end) that lies
 // on the straight segment l near the point reported, or -1.
 int32_t vertexOn(const Jbezier& curve, int32_t index, double t, const Jbezier& l) {
   if (l.Degree != 1) return -1;
-  const JPoint at = JBEZIER_GETPOINT(curve, t - index);
+  const JPoint at = JBEZIER_GETPOINT(curve, std::clamp(t - index, 0.0, 1.0));
   auto near = [&](const JPoint& v) { return curve.Degree == 1 || std::hypot(at.X - v.X, at.Y - v.Y) < 3; };
   if (onLine(l, curve.P0) && near(curve.P0)) return index;
   if (onLine(l, curve.P3) && near(curve.P3)) return index + 1;
@@ -111,7 +126,7 @@ void resolveVertexContacts(ArrayBezierPair& hits, const Jpolybezier& a, const Jp
   bool any = false;
   for (size_t k = 0; k < hits.size(); ++k) {
     const auto& h = hits[k];
-    const int32_t ia = static_cast<int32_t>(std::trunc(h.TA)), ib = static_cast<int32_t>(std::trunc(h.TB));
+    const int32_t ia = curveIndexOf(a, h.CurveA, h.TA), ib = curveIndexOf(b, h.CurveB, h.TB);
     const int32_t va = vertexOn(h.CurveA, ia, h.TA, h.CurveB);
     const int32_t vb = vertexOn(h.CurveB, ib, h.TB, h.CurveA);
     if ((va < 0) == (vb < 0)) continue;  // a crossing inside both curves (or segments on one line)
@@ -159,6 +174,41 @@ void resolveVertexContacts(ArrayBezierPair& hits, const Jpolybezier& a, const Jp
       (c.onA ? h.TA : h.TB) = arriving + (1 - kVertexMargin);
     }
   }
+  ArrayBezierPair kept;
+  kept.reserve(hits.size());
+  for (size_t k = 0; k < hits.size(); ++k)
+    if (!drop[k]) kept.push_back(hits[k]);
+  hits.swap(kept);
+}
+
+// A crossing that falls exactly on the point where the halving splits a curve is found by the
+// pieces on both sides of it, and both solve it to the same parameters. The walk that forms the
+// loops takes each report for a crossing of its own and joins the wrong pieces (a glyph whose
+// stroke crossed another at the middle of a curve lost all but two small loops), so a report
+// whose parameters on both contours equal an earlier one's is dropped.
+void dropRepeatedHits(ArrayBezierPair& hits) {
+  if (hits.size() < 2) return;
+  constexpr double kSame = 1e-9;  // contour parameter
+  std::vector<size_t> order(hits.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (hits[x].TA != hits[y].TA) return hits[x].TA < hits[y].TA;
+    return x < y;
+  });
+  std::vector<bool> drop(hits.size(), false);
+  bool any = false;
+  for (size_t m = 1; m < order.size(); ++m) {
+    const auto& h = hits[order[m]];
+    // the earlier reports within the tolerance on TA, which lie just before in this order
+    for (size_t e = m; e-- > 0 && h.TA - hits[order[e]].TA < kSame;) {
+      const size_t k = order[e];
+      if (drop[k] || std::fabs(h.TB - hits[k].TB) >= kSame) continue;
+      drop[std::max(k, order[m])] = true;
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
   ArrayBezierPair kept;
   kept.reserve(hits.size());
   for (size_t k = 0; k < hits.size(); ++k)
@@ -513,6 +563,7 @@ ArrayBezierPair JPOLYBEZIER_GETINTERSECTIONS(const Jpolybezier& a, const Jpolybe
       }
     }
   }
+  dropRepeatedHits(hits);
   resolveVertexContacts(hits, a, b);
   return hits;
 }
@@ -555,6 +606,7 @@ ArrayBezierPair JPOLYBEZIER_GETSINGLEINTERSECTIONS(const Jpolybezier& a) {
       }
     }
   }
+  dropRepeatedHits(hits);
   resolveVertexContacts(hits, a, a);
   return hits;
 }

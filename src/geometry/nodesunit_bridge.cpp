@@ -167,6 +167,100 @@ void tidyRounded(ArrayOfPolyBezier& contours) {
   }
 }
 
+// Rounding the merged contours to whole units moves each vertex that a crossing made by up to
+// half a unit either way, and with it the edges on both sides: where thin strokes cross at a
+// shallow angle, each such vertex adds or takes a long sliver, and a glyph of hairlines can gain
+// or lose more than the merge may. Here each vertex that is not on whole units is put on a whole
+// point near it, or split into two (one on the way in, one on the way out, turning as the vertex
+// turned), whichever brings the area the rounding has moved so far, over all contours with their
+// directions, nearest to none. A vertex met more than once is put on one point, the same each
+// time. Controls are left to tidyRounded.
+double cross(const JPoint& a, const JPoint& b) { return a.X * b.Y - a.Y * b.X; }
+JPoint operator-(const JPoint& a, const JPoint& b) { return JPoint{a.X - b.X, a.Y - b.Y}; }
+
+void roundKeepingArea(ArrayOfPolyBezier& contours) {
+  auto whole = [](const JPoint& v) { return v.X == std::floor(v.X) && v.Y == std::floor(v.Y); };
+  auto less = [](const JPoint& a, const JPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); };
+  // the vertices not on whole units, once for each time they are met
+  std::vector<JPoint> met;
+  for (const Jpolybezier& c : contours)
+    for (int32_t i = 0; i < c.Count; ++i)
+      if (!whole(c.Curves[static_cast<size_t>(i)].P0)) met.push_back(c.Curves[static_cast<size_t>(i)].P0);
+  std::sort(met.begin(), met.end(), less);
+  auto once = [&](const JPoint& v) {
+    const auto r = std::equal_range(met.begin(), met.end(), v, less);
+    return r.second - r.first == 1;
+  };
+  double moved = 0;                               // twice the signed area the rounding has moved
+  std::vector<std::pair<JPoint, JPoint>> placed;  // where each vertex met more than once went
+  for (Jpolybezier& c : contours) {
+    const int32_t n = c.Count;
+    if (n < 2) continue;
+    std::vector<Jbezier> curves;
+    curves.reserve(static_cast<size_t>(n) + 4);
+    for (int32_t i = 0; i < n; ++i) {
+      const Jbezier& out = c.Curves[static_cast<size_t>(i)];
+      const Jbezier& in = c.Curves[static_cast<size_t>((i - 1 + n) % n)];
+      const JPoint v = out.P0;
+      if (whole(v)) {
+        curves.push_back(out);
+        continue;
+      }
+      // the neighbours on the polygon of ends and controls
+      const JPoint& a = in.Degree == 1 ? in.P0 : in.Degree == 2 ? in.P1 : in.P2;
+      const JPoint& b = out.Degree == 1 ? out.P3 : out.P1;
+      // twice the area moved by going a -> p -> q -> b instead of a -> v -> b
+      auto change = [&](const JPoint& p, const JPoint& q) {
+        return cross(a, p) + cross(p, q) + cross(q, b) - cross(a, v) - cross(v, b);
+      };
+      JPoint p = roundedAt(v), q = p;
+      const auto again = std::find_if(placed.begin(), placed.end(), [&](const auto& e) { return samePoint(e.first, v); });
+      if (again != placed.end()) {
+        p = q = again->second;
+      } else {
+        const double fx = std::floor(v.X), fy = std::floor(v.Y);
+        for (const double x : {fx, fx + 1})
+          for (const double y : {fy, fy + 1}) {
+            const JPoint to{x, y};
+            if (std::fabs(moved + change(to, to)) < std::fabs(moved + change(p, q))) p = q = to;
+          }
+        if (once(v)) {
+          const double turn = cross(v - a, b - v);
+          // a split does not turn against the vertex, nor run back
+          auto dot = [](const JPoint& x, const JPoint& y) { return x.X * y.X + x.Y * y.Y; };
+          auto fits = [&](const JPoint& s, const JPoint& t) {
+            return cross(s - a, t - s) * turn >= 0 && cross(t - s, b - t) * turn >= 0 && dot(s - a, t - s) >= 0 &&
+                   dot(t - s, b - t) >= 0;
+          };
+          std::vector<JPoint> near;
+          for (double x = fx - 1; x <= fx + 2; ++x)
+            for (double y = fy - 1; y <= fy + 2; ++y) near.push_back(JPoint{x, y});
+          for (const JPoint& s : near)
+            for (const JPoint& t : near) {
+              if (samePoint(s, t) || !fits(s, t)) continue;
+              // only a clear gain is worth the extra vertex
+              if (std::fabs(moved + change(s, t)) + 2 < std::fabs(moved + change(p, q))) {
+                p = s;
+                q = t;
+              }
+            }
+        } else {
+          placed.emplace_back(v, p);
+        }
+      }
+      moved += change(p, q);
+      if (!curves.empty()) curves.back().P3 = p;
+      if (!samePoint(p, q)) curves.push_back(J_BEZIER::JBEZIER_CREATE(p, q));
+      Jbezier leaving = out;
+      leaving.P0 = q;
+      curves.push_back(leaving);
+      if (i == 0) c.Curves[static_cast<size_t>(n - 1)].P3 = p;  // the closing curve, copied last
+    }
+    c.Curves = std::move(curves);
+    c.Count = static_cast<int32_t>(c.Curves.size());
+  }
+}
+
 // What taking contours out of an outline and appending the merged ones can change: the counts,
 // the contour table and the point slots in use. Much smaller to keep than the whole record.
 class OutlineBackup {
@@ -206,15 +300,27 @@ class OutlineBackup {
 
 // The merged contours cover the area the contours handed in filled (non-zero winding), as
 // FreeType fills both: within half a percent, and within 16 square units for a small outline
-// (rounding the crossings to whole units moves the edges by less than that). An outline
-// FreeType cannot take is not judged.
-constexpr int kAreaPixels = 512;  // larger outlines are compared scaled down to this size
+// (rounding the crossings to whole units moves the edges by less than that). areaMoved gives the
+// change as a share of that limit (above 1: the merge lost or added ink). An outline FreeType
+// cannot take is not judged (0). Larger outlines are compared first by the pixel centres of both
+// scaled down to kAreaPixels across; that count misjudges thin strokes by several tenths of a
+// percent either way (a stroke a few pixels across gains or loses a pixel on many rows,
+// differently where contours overlap), so unless it finds the change well within the limit, the
+// two are measured again at full size, and that decides.
+constexpr int kAreaPixels = 512;
+constexpr int kFullSize = 1 << 30;  // wider than any outline: filled at one pixel per unit
+
+double areaMoved(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
+  double a = 0, b = 0;
+  auto share = [&] { return a < 0 || b < 0 ? 0.0 : std::fabs(b - a) / std::max(0.005 * a, 16.0); };
+  FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
+  if (share() <= 0.5) return share();
+  FILLAREA::FILLEDAREAS(before, after, kFullSize, a, b);
+  return share();
+}
 
 bool keepsTheArea(const ArrayOfPolyBezier& before, const ArrayOfPolyBezier& after) {
-  double a = 0, b = 0;
-  FILLAREA::FILLEDAREAS(before, after, kAreaPixels, a, b);
-  if (a < 0 || b < 0) return true;
-  return std::fabs(b - a) <= std::max(0.005 * a, 16.0);
+  return areaMoved(before, after) <= 1;
 }
 
 // Curves in a fixed order: by kind, then by their points.
@@ -412,6 +518,21 @@ void nudgeAcrossCrossings(ArrayOfPolyBezier& list) {
   }
 }
 
+// Rounds merged contours to whole units as they are written back (keeping the area, when asked,
+// rather than rounding each vertex to the nearest whole point) and mends straight edges that the
+// rounding laid along each other; the count of such edges left.
+int roundMerged(ArrayOfPolyBezier& result, bool keepArea) {
+  if (keepArea) roundKeepingArea(result);
+  tidyRounded(result);
+  // mending starts from the same count, and leaves the result as it was when none is found
+  int along = EDGESALONG(result);
+  if (along > 0 && MENDEDGESALONG(result)) {
+    tidyRounded(result);
+    along = EDGESALONG(result);
+  }
+  return along;
+}
+
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
 int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
   // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
@@ -426,23 +547,36 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   for (int attempt = 1; attempt <= kAttempts + kAgain; ++attempt) {
     // the last runs merge the rounded contours that crossed least once more
     if (attempt > kAttempts && bestCrossings <= 0) break;
-    ArrayOfPolyBezier result;
+    ArrayOfPolyBezier result, exact;
     int along = 0;  // straight edges of the result still running along each other
     try {
-      result = engine(attempt > kAttempts ? best : taken);
-      tidyRounded(result);
-      // mending starts from the same count, and leaves the result as it was when none is found
-      along = EDGESALONG(result);
-      if (along > 0 && MENDEDGESALONG(result)) {
-        tidyRounded(result);
-        along = EDGESALONG(result);
-      }
+      exact = engine(attempt > kAttempts ? best : taken);
+      result = exact;
+      along = roundMerged(result, false);
     } catch (...) {
       break;
     }
     if (!usableResult(taken, result)) break;
     const bool unchanged = sameContours(taken, result, asTaken);
-    if (!unchanged && !keepsTheArea(taken, result)) continue;
+    double moved = unchanged ? 0 : areaMoved(taken, result);
+    if (moved > 0.5) {
+      // the merge may have kept the area and the rounding moved it: rounded again keeping it, and
+      // that kept when it moves less
+      ArrayOfPolyBezier again = std::move(exact);
+      int alongAgain = 0;
+      try {
+        alongAgain = roundMerged(again, true);
+      } catch (...) {
+        break;
+      }
+      const double movedAgain = usableResult(taken, again) ? areaMoved(taken, again) : moved;
+      if (movedAgain < moved) {
+        result = std::move(again);
+        along = alongAgain;
+        moved = movedAgain;
+      }
+    }
+    if (moved > 1) continue;
     if (!ADDJPOLYBEZIERS(rec, result)) break;
     // contours that came back as they were have been searched for crossings with themselves
     // already, unshifted; the small shifts can hide one contour's crossing with another. They

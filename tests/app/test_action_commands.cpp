@@ -224,7 +224,9 @@ TEST_F(ActionCommands, AFailingGlyphEndsTheRangeRunAndGetsItsOutlineBack) {
   DIABASE::ACTIONDATA.LAST = 7;
   ZELK3::DOGLOBAL(12, "Running bad....");
   ASSERT_EQ(box.calls().size(), 1u);
-  EXPECT_EQ(box.calls()[0].text, "Invalid SKEWX parameter: line #2 of bad");
+  EXPECT_EQ(box.calls()[0].text,
+            "Invalid SKEWX parameter: line #2 of bad\r\n\r\nThe run stopped at glyph #5 (quotedbl), which is left as "
+            "it was; 2 glyphs after it were not reached.");
   EXPECT_EQ(box.calls()[0].caption, "Error");
   for (uint16_t g = 1; g <= 4; ++g)
     if (before[g]->NumContours > 0) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
+#include "app/zelk3_batch.h"
 #include "app/zelk3_glyphstate.h"
 #include "app/zelkmain_actioncmds.h"
 #include "app/zelkmain_glyphcmds.h"
@@ -102,7 +104,8 @@ const TFailingMerge kPaths[] = {
      "The overlaps of glyph A could not be removed. The outline is unchanged: line #1 of probe"},
 };
 
-class MergeFailures : public ::testing::TestWithParam<TFailingMerge> {
+// DejaVu Sans opened, its glyph of "A" made unmergeable and current.
+class UnmergeableGlyph : public ::testing::Test {
  protected:
   void SetUp() override {
     sessiontest::resetSession();
@@ -135,6 +138,8 @@ class MergeFailures : public ::testing::TestWithParam<TFailingMerge> {
   zelktest::TempDir dir;
 };
 
+class MergeFailures : public UnmergeableGlyph, public ::testing::WithParamInterface<TFailingMerge> {};
+
 TEST_P(MergeFailures, SayTheOutlineIsUnchangedAndLeaveItSo) {
   const TFailingMerge& c = GetParam();
   const std::string outline = ZELK3::OUTLINESTATE(NODES);
@@ -148,6 +153,39 @@ TEST_P(MergeFailures, SayTheOutlineIsUnchangedAndLeaveItSo) {
   EXPECT_TRUE(ZELK3::OUTLINESTATE(NODES) == outline);
   EXPECT_TRUE(ZELK3::FONTSTATE() + ZELK3::GLYPHSTATE() == font);
   EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
+
+// A run over many glyphs stops at the glyph whose overlaps cannot be merged: the glyphs before it
+// keep what the action did, that glyph and those after it are as they were, and the message says
+// where the run stopped and how many glyphs it did not reach.
+TEST_F(UnmergeableGlyph, ARunOverManyGlyphsSaysWhereItStoppedAndWhatItDidNotReach) {
+  const int a = ZELK3::GGG;  // 1-based; the map numbers glyph a as a - 1
+  // every glyph of the range as stored
+  auto stored = [&] {
+    std::vector<std::string> out;
+    for (int g = a - 2; g <= a + 3; ++g) {
+      EXPECT_TRUE(ZELK3::GETGLYPH(g));
+      out.push_back(ZELK3::OUTLINESTATE(NODES));
+    }
+    EXPECT_TRUE(ZELK3::GETGLYPH(a));
+    return out;
+  };
+  const std::vector<std::string> before = stored();
+  writeAction("move 10 0\nremoveoverlap\n");
+  DIABASE::ACTIONDATA.MODE = 0;
+  DIABASE::ACTIONDATA.FIRST = uint16_t(a - 3);
+  DIABASE::ACTIONDATA.LAST = uint16_t(a + 2);
+  zelktest::ScriptedMessageBox box;
+  ZELK3::DOGLOBAL(12, "Running...");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text,
+            "The overlaps of glyph A could not be removed. The outline is unchanged: line #2 of probe\r\n\r\n"
+            "The run stopped at glyph #" + std::to_string(a - 1) +
+                " (A), which is left as it was; 3 glyphs after it were not reached.");
+  EXPECT_EQ(box.calls()[0].caption, "Error");
+  const std::vector<std::string> after = stored();
+  ASSERT_EQ(after.size(), 6u);
+  for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k] == before[k], k >= 2) << "glyph " << a - 3 + int(k);
 }
 
 std::string caseName(const ::testing::TestParamInfo<TFailingMerge>& info) { return info.param.name; }

@@ -552,9 +552,10 @@ int crossingFindings() {
   return n;
 }
 
-TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
-  const HardGlyph h = GetParam();
-  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/overlap-hard.ttf").string(), 0));
+// Glyph h of the fixture font merged with several sets of small shifts: merged, the area kept
+// (within `tolerance`, a share of it), no crossing left.
+void expectCleanMerges(const char* font, const HardGlyph& h, double tolerance = kTolerance) {
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0));
   TTHMOD::TEMPGLYPH temp;
   for (uint32_t seed : {1u, 2u, 3u, 11u}) {
     TNODES& r = NODESUNIT::NODES;
@@ -565,12 +566,39 @@ TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) {
     ASSERT_EQ(NODESUNIT::BMERGEOVERLAPALL(r, 0), 1) << h.name << " (" << h.what << ") seed " << seed;
     const auto result = flattenClosed(r);
     const double after = nonZeroArea(result);
-    EXPECT_NEAR(after, before, kTolerance * before) << h.name << " (" << h.what << ") seed " << seed;
+    EXPECT_NEAR(after, before, tolerance * before) << h.name << " (" << h.what << ") seed " << seed;
     const auto crossing = findCrossing(result);
     EXPECT_FALSE(crossing.has_value()) << h.name << " seed " << seed << ": " << describe(*crossing);
     EXPECT_EQ(crossingFindings(), 0) << h.name << " seed " << seed;
   }
 }
+
+TEST_P(OverlapHardGlyphs, AreaKeptAndNoCrossingsLeft) { expectCleanMerges("fixtures/overlap-hard.ttf", GetParam()); }
+
+// Outlines of static instances of variable fonts (tests/fonts/fixtures/overlap-instances.ttf) whose
+// merge was refused: the merge walked pieces of a crossing reported twice, took the area of thin
+// strokes for lost, lost it rounding their crossings to whole units, or lost a part covered twice
+// under a counter. Rounding the crossings
+// of their hairlines moves no more than a quarter of a percent of their area.
+class OverlapInstanceGlyphs : public OverlapHardGlyphs {};
+
+TEST_P(OverlapInstanceGlyphs, AreaKeptAndNoCrossingsLeft) {
+  expectCleanMerges("fixtures/overlap-instances.ttf", GetParam(), kTolerance / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, OverlapInstanceGlyphs,
+    ::testing::Values(HardGlyph{1, "uni0936094D0932", "a vertex at the start of a curve on the contour's own stem"},
+                      HardGlyph{2, "uni094D0930092F", "a stem crossing a curve at the curve's middle"},
+                      HardGlyph{4, "uni0916", "thin strokes across a stem"},
+                      HardGlyph{5, "x", "hairlines crossing: rounding the knot to whole units moved too much area"},
+                      HardGlyph{6, "caron", "hairlines crossing at a shallow angle: the crossing rounded either "
+                                            "way moved too much area"},
+                      HardGlyph{7, "uni019B", "hairlines crossing: rounding lost nearly half a percent"},
+                      HardGlyph{8, "uni099E09CD099C",
+                                "a counter over a part its letter covers twice, which stays filled there: the "
+                                "part was dropped before the merge with the counter"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The merge engine alone, its contours written back as whole units, leaves no crossing the
 // validator finds: the command's further runs (other shifts, a second merge of the rounded

@@ -25,6 +25,25 @@ def widget_in(s, window, name):
                   f"{name} shown in {window}")
 
 
+def run_over_range(s, action, first, last):
+    """Global > Run Action with the action offered, over the glyph range first..last (as the map
+    numbers glyphs); leaves the question that comes before such a run to the caller."""
+    s.choose("hmGlobal", "hmRun_4304")
+    s.wait_dialog("Run Action opens", name="Form_run")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Aactions" and w["window"] == "Form_run")
+           .get("text") == action, "Run Action offers the action")
+    s.click_rect(widget_in(s, "Form_run", "d_Rrange")["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_from")["enabled"], "the range fields open")
+    for field, value in (("D_from", str(first)), ("D_to", str(last))):
+        s.click_rect(widget_in(s, "Form_run", field)["rect"], double=True)
+        s.key("ctrl+a")
+        s.type(value)
+        s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f)["text"] == v,
+               f"{field} reads {value}")
+    s.shot("run-dialog")
+    s.click_button("IDOk", "Form_run")
+
+
 def x_bounds(path, first, last):
     """xMin of every simple glyph with contours among glyph indices first..last."""
     code = ("import sys\nfrom fontTools.ttLib import TTFont\n"
@@ -102,20 +121,7 @@ def action_key_and_range(s):
     s.shot("undone")
 
     # Run Action over glyphs 3 to 60 under the progress window
-    s.choose("hmGlobal", "hmRun_4304")
-    s.wait_dialog("Run Action opens", name="Form_run")
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Aactions" and w["window"] == "Form_run")
-           .get("text") == "nudge", "Run Action offers the action")
-    s.click_rect(widget_in(s, "Form_run", "d_Rrange")["rect"])
-    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "D_from")["enabled"], "the range fields open")
-    for field, value in (("D_from", "3"), ("D_to", "60")):
-        s.click_rect(widget_in(s, "Form_run", field)["rect"], double=True)
-        s.key("ctrl+a")
-        s.type(value)
-        s.wait(lambda st, f=field, v=value: next(w for w in st["widgets"] if w["name"] == f)["text"] == v,
-               f"{field} reads {value}")
-    s.shot("run-dialog")
-    s.click_button("IDOk", "Form_run")
+    run_over_range(s, "nudge", 3, 60)
     s.answer_box("Yes", "the question before a run that cannot be undone")
     s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])
            and st["editor"]["glyph"] == 61, "the run ends on the range's last glyph", timeout=90)
@@ -144,3 +150,52 @@ def action_key_and_range(s):
     kept = sorted(i for i in before if after[i] == before[i])
     s.check(moved == sorted(i for i in before if 3 <= i <= 60), f"glyphs 3 to 60 moved: {moved}")
     s.check(kept == sorted(i for i in before if i < 3 or i > 60), f"the others stayed: {kept}")
+
+
+OVERLAP_FIXTURE = os.path.normpath(os.path.join(FONTS, "fixtures", "overlap-instances.ttf"))
+
+
+@scenario  # noqa: F821 - provided by the runner
+def action_run_stops_at_failing_glyph(s):
+    """Run Action with removeoverlap over glyphs 1 to 6 of the overlap fixture, whose glyph 3
+    cannot be merged (its contour table is full): the run stops there, its message says so and how
+    many glyphs were not reached; after OK the glyphs before it are merged, it and those after are
+    as they were, and the program takes input."""
+    s.start()
+    s.activate("hwindow")
+    folders = glob.glob(os.path.join(s.home, "**", "actions"), recursive=True)
+    s.check(len(folders) == 1, f"one actions folder in the data folder: {folders}")
+    with open(os.path.join(folders[0], "ro.atn"), "w") as f:
+        f.write("removeoverlap\n")
+    s.open_font(OVERLAP_FIXTURE)
+    before = {g: outline(s.goto_glyph(g)) for g in (1, 4)}
+    s.check(all(before.values()), "glyphs 1 and 4 have points")
+
+    run_over_range(s, "ro", 1, 6)
+    # the run can end in its message before the question is seen to close: the two boxes are told
+    # apart by their windows
+    question = s.wait_dialog("the question before a run that cannot be undone appears", name="messageBox")
+    s.click_button("Yes", "messageBox")
+    box = s.wait(lambda st: next((w for w in st["windows"] if w["name"] == "messageBox"
+                                  and w["winid"] != question["winid"]), None),
+                 "the run stops with a message", timeout=90)
+    text = box.get("text", "")
+    s.shot("stopped")
+    s.check(text.startswith("The overlaps of glyph ") and " could not be removed. The outline is unchanged: "
+            "line #1 of ro" in text, f"the message gives the action's failure: {text!r}")
+    name = text[len("The overlaps of glyph "):].split(" ")[0]
+    s.check(text.endswith(f"The run stopped at glyph #3 ({name}), which is left as it was; "
+                          "3 glyphs after it were not reached."),
+            f"the message says where the run stopped and how many glyphs it did not reach: {text!r}")
+    s.answer_box("OK", "the message")
+    st = s.wait(lambda st: st if not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])
+                and st["editor"]["glyph"] == 4 else None, "the run ends on the glyph it stopped at")
+    s.check(all(w.get("enabled", True) for w in st["windows"] if w["name"] in s.MAIN_WINDOWS),
+            "every main window is enabled after the message")
+    # the program takes input: keys move through the glyphs, the glyphs show what the run did
+    s.activate("hwindow")
+    s.key("Home")
+    s.wait(lambda st: st["editor"]["glyph"] == 1, "Home goes to the first glyph")
+    s.check(outline(s.goto_glyph(1)) != before[1], "glyph 1, before the one that failed, is merged")
+    s.check(outline(s.goto_glyph(4)) == before[4], "glyph 4, after the one that failed, was not reached")
+    s.shot("after")
