@@ -645,6 +645,9 @@ bool SAVEGLYPHS() {
   pauseForStatus();
   bool ok = false;
   zelk::clearWriteFault();
+  // writing the file leaves the open font as it was: an instance or a part of the font written
+  // does not make Close ask to save it (the caller clears the mark after a whole working copy)
+  const bool edited = FONTEDITED;
   try {
     RUNLONGJOB("Saving . . .", [&] {
       ok = FILELINKS::SAVEGLYPHSEL && FILELINKS::SAVEGLYPHSEL(name, DIABASE::GFIRST, DIABASE::GLAST, DIABASE::GFLAG);
@@ -652,6 +655,7 @@ bool SAVEGLYPHS() {
   } catch (...) {
     ok = false;
   }
+  FONTEDITED = edited;
   SETSTATUSPANEL(2, " ");
   // 7.
   if (!ok) {
@@ -839,18 +843,25 @@ bool SAVE_GLYPHS() {
   }
   DIABASE::GSAVEOK = true;
   DIABASE::GFLAG = true;
-  TTHDIA::PREDIALOG();
-  if (GFSSAVEDIALOG) {
-    GFSSAVEDIALOG();
-  } else {
-    DIABASE::GSAVEOK = false;
+  {
+    // the dialog chooses what goes into the file; it marks the font only when it changed a
+    // request a save carries out (recompiling colour images)
+    const TFONTCHANGECHECK check;
+    TTHDIA::PREDIALOG();
+    if (GFSSAVEDIALOG) {
+      GFSSAVEDIALOG();
+    } else {
+      DIABASE::GSAVEOK = false;
+    }
+    TTHDIA::POSTDIALOG();
   }
-  TTHDIA::POSTDIALOG();
   bool result = false;
   if (DIABASE::GSAVEOK) {
     DISPLAYSTATUS("Saving . . .");
-    const bool whole = DIABASE::GFIRST <= 0 && DIABASE::GLAST >= int32_t(TTHMOD::NUMGLYPHS) - 1;
-    if (SAVEGLYPHS() && whole) FONTEDITED = false;  // a working copy of the whole font holds everything
+    // a working copy of the whole font holds everything; a range holds only glyphs, even when it
+    // takes them all, and an instance (first > 0) is another font
+    const bool whole = DIABASE::GFLAG && DIABASE::GFIRST <= 0;
+    if (SAVEGLYPHS() && whole) FONTEDITED = false;
     GETGLYPH(GGG);
     result = true;
   }

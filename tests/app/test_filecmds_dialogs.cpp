@@ -14,6 +14,7 @@
 
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
+#include "editor/dialog_script.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
 #include "model/groups.h"
@@ -280,4 +281,52 @@ TEST_F(FileCommands, GlyphDataSaveProposesTheListSelectionAndNamesTheFile) {
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].text, "Could not save file");
   ZELK3H::MAPVIEW = 2;
+}
+
+// Choosing and writing glyph data never changes the open font: an unchanged font is still
+// unchanged after any kind of glyph data file, chosen in the dialog and confirmed with OK (Close
+// asks nothing), and a changed one still changed after a file that holds only part of it or one of
+// its instances.
+TEST_F(FileCommands, GlyphDataSaveLeavesTheFontsChangeMarkAsItWas) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy("fixtures/var-layout.ttf", files));
+  struct Case {
+    const char* option;
+    const char* to;  // the range's last glyph typed, or nullptr: as proposed (the whole font)
+    bool editedBefore, changedAfter;
+  };
+  const Case cases[] = {
+      {"d_range", "5", false, false},
+      {"d_rangeinstance", nullptr, false, false},
+      {"d_all", nullptr, false, false},
+      {"d_range", "5", true, true},
+      {"d_range", nullptr, true, true},  // every glyph, but not the font's names, metrics or tables
+      {"d_rangeinstance", nullptr, true, true},
+      {"d_all", nullptr, true, false},
+  };
+  std::vector<std::pair<int32_t, int32_t>> written;
+  ZELK3::FILELINKS::SAVEGLYPHSEL = [&](const std::string&, int32_t f, int32_t l, bool) {
+    written.emplace_back(f, l);
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " to " + (c.to ? c.to : "the end") +
+                 (c.editedBefore ? " of a changed font" : " of an unchanged font"));
+    ZELK3::FONTEDITED = c.editedBefore;
+    editortest::whenModal([&](QDialog* d) {
+      auto* option = editortest::child<QRadioButton>(d, c.option);
+      EXPECT_TRUE(option->isEnabled());
+      option->click();
+      if (c.to) editortest::typeInto(d, "D_to", c.to);
+      editortest::child<QPushButton>(d, "IDOk")->click();
+    });
+    files.answer((tmp / "part.gfs").string());
+    written.clear();
+    window->DISPATCH("hmSaveglyps_1004Click");
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(ZELK3::FONTHASCHANGES(), c.changedAfter);
+  }
+  EXPECT_TRUE(box.calls().empty());
 }

@@ -404,3 +404,112 @@ def glyph_info_masters_and_instances(s):
     s.check(f"_[{names[0]}]" in name, f"the proposed file {name!r} does not name the instance {names[0]!r}")
     s.key("Escape")
     s.wait_no_dialog("the file dialog closes")
+
+
+VAR_LAYOUT = os.path.join(FONTS, "fixtures", "var-layout.ttf")
+
+
+def hb_shape(path, text, variations=None):
+    """hb-shape's glyph names and advances of text (names, not glyph ids, which a new glyph order
+    may change)."""
+    args = ["hb-shape", "--no-clusters", path, text] + ([f"--variations={variations}"] if variations else [])
+    return subprocess.run(args, capture_output=True, text=True, check=True).stdout.strip()
+
+
+@scenario  # noqa: F821
+def instance_export_to_ttf(s):
+    """File > Save (.gfs) data on a variable font with named instances offers "Generate a single
+    Instance of a variable font" with the instances listed; the Bold instance chosen is written as
+    a glyph data file. Close then asks nothing (the export changed nothing in the variable font),
+    File > Add (.gfs) data opens the instance as a font of its own, which offers no instance any
+    more, and File > Save as writes it as a static .ttf: ots-sanitize passes, no fvar, gvar or HVAR
+    is left, the full name is the family's Bold and the weight class 700, every glyph's outline and
+    advance and the ligature caret are those of fontTools' instance at wght=700, and hb-shape of
+    "hn fi" gives the glyphs and advances of the source at wght=700 (the feature variations' h.alt
+    and n.alt, the ligature)."""
+    from zelkdriver import font_query
+    names = font_query("f = TTFont(sys.argv[1])\n"
+                       "print([f['name'].getDebugName(i.subfamilyNameID) for i in f['fvar'].instances])", VAR_LAYOUT)
+    s.check("Bold" in names, f"the fixture's instances are {names}")
+    folder = os.path.join(s.tmp, "instance")
+    os.makedirs(folder)
+    gfs = os.path.join(folder, "var-layout-bold.gfs")
+    ttf = os.path.join(folder, "var-layout-bold.ttf")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(VAR_LAYOUT)
+
+    # the instance chosen in the save dialog of glyph data files
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.check(s.widget("d_rangeinstance", "Form_Save")["enabled"], "a single instance cannot be chosen")
+    items = s.widget("d_selinstance", "Form_Save").get("items")
+    s.check(items == names, f"the instances listed are {items}, fontTools reads {names}")
+    s.click_button("d_rangeinstance", "Form_Save")
+    s.wait(lambda st: s.widget("d_selinstance", "Form_Save")["enabled"], "the instance list is enabled")
+    combo = s.widget("d_selinstance", "Form_Save")
+    s.click_rect(combo["rect"])
+    s.wait(lambda st: any(w["kind"] == "popup" for w in st["windows"]), "the instance list opens")
+    s.key(*["Down"] * (names.index("Bold") - names.index(combo["text"])))
+    s.key("Return")
+    s.wait(lambda st: s.widget("d_selinstance", "Form_Save")["text"] == "Bold"
+           and not any(w["kind"] == "popup" for w in st["windows"]), "Bold is chosen")
+    s.shot("bold-chosen")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of the instance")
+    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the instance is saved")
+
+    # the variable font closed (the export changed nothing in it: Close asks nothing), the
+    # instance's glyph data file opens as a font of its own
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save the variable font after an instance was exported")
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the instance opens", timeout=90)
+    s.wait_title(lambda t: t.endswith("Fixture Var Layout Bold"), "the title names the instance")
+    s.shot("instance-open")
+    # a static font now: no instance is offered
+    s.activate("hwindow")
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens on the instance", name="Form_Save")
+    s.check(not s.widget("d_rangeinstance", "Form_Save")["enabled"], "the static instance offers an instance")
+    s.check(not s.widget("d_selinstance", "Form_Save").get("items"),
+            f"the static instance lists {s.widget('d_selinstance', 'Form_Save').get('items')}")
+    s.shot("no-instance-offered")
+    s.click_button("IDCancel", "Form_Save")
+    s.wait_no_dialog("the save dialog closes")
+    s.save_as(ttf)
+
+    r = subprocess.run(["ots-sanitize", ttf, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved instance: {r.stdout}{r.stderr}")
+    tables, full, weight = font_query("f = TTFont(sys.argv[1])\n"
+                                      "print((sorted(f.keys()), f['name'].getDebugName(4), f['OS/2'].usWeightClass))", ttf)
+    s.check(not {"fvar", "gvar", "HVAR"} & set(tables), f"the saved instance keeps variation tables: {tables}")
+    s.check(full == "Fixture Var Layout Bold", f"the saved instance's full name is {full!r}")
+    s.check(weight == 700, f"the saved instance's weight class is {weight}")
+    # every glyph's outline and advance, and the ligature caret, as fontTools' instancer makes them
+    ours, theirs = (font_query(
+        "from fontTools.varLib import instancer\n"
+        "f = TTFont(sys.argv[1])\n"
+        "if 'fvar' in f: f = instancer.instantiateVariableFont(f, {'wght': 700})\n"
+        "g = f['glyf']\n"
+        "carets = {n: [c.Coordinate for c in l.CaretValue] for n, l in zip("
+        "f['GDEF'].table.LigCaretList.Coverage.glyphs, f['GDEF'].table.LigCaretList.LigGlyph)}\n"
+        "print(({n: (f['hmtx'][n][0], [(round(x), round(y)) for x, y in g[n].getCoordinates(g)[0]])"
+        " for n in f.getGlyphOrder()}, carets))", path) for path in (ttf, VAR_LAYOUT))
+    s.check(ours[0].keys() == theirs[0].keys(), f"the saved glyphs are {sorted(ours[0])}, the source's {sorted(theirs[0])}")
+    for glyph, (advance, points) in theirs[0].items():
+        got = ours[0][glyph]
+        s.check(got[0] == advance and len(got[1]) == len(points)
+                and all(abs(a - c) <= 1 and abs(b - d) <= 1 for (a, b), (c, d) in zip(got[1], points)),
+                f"{glyph} saved as {got}, fontTools' instance at wght=700 {advance, points}")
+    s.check(ours[1] == theirs[1], f"the saved ligature carets are {ours[1]}, at wght=700 {theirs[1]}")
+    print(f"  carets: saved {ours[1]}, instancer {theirs[1]}", flush=True)
+    ours, theirs = hb_shape(ttf, "hn fi"), hb_shape(VAR_LAYOUT, "hn fi", "wght=700")
+    print(f"  saved: {ours}; source at wght=700: {theirs}", flush=True)
+    s.check(ours == theirs, f"hb-shape of the saved instance gives {ours}, of the source at wght=700 {theirs}")
