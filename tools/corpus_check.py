@@ -59,7 +59,7 @@ def check(tool, path, face, collection, cff, outdir):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
     out = os.path.join(outdir, base + (".otf" if cff else ".ttf"))
-    args = [tool, path, out] + ([str(face + 1)] if collection else [])
+    args = [tool, path, out] + ([str(face)] if collection else [])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     try:
         r = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1800)
