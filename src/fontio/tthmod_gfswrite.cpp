@@ -14,6 +14,7 @@
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
 #include "model/hooklist.h"
@@ -546,9 +547,8 @@ bool writeFontData(TWriteState& w) {
   produced(w.dir, w.f, TAG("name"), nameStart);
   h.NAMECOUNT = *names;
 
-  const auto source = SOURCENUMTABLES() > 0 ? zelk::readWholeFile(SOURCEFILE) : std::nullopt;
   const std::vector<uint8_t> none;
-  const std::vector<uint8_t>& src = source ? *source : none;
+  const std::vector<uint8_t>& src = SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : none;
   auto copy = [&](const char (&tag)[5]) { return GCOPYTABLE(w.f, w.dir, TAG(tag), src); };
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
 

@@ -2,6 +2,8 @@
 #include "fontio/tthmod_glyfread.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -72,25 +74,57 @@ bool READLOCA(zelk::ByteReader& f) {
 
 TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, uint32_t points) {
   if (points > uint32_t(NODESUNIT::MAXPOINTS)) return TGLYFRESULT::REFUSED;
-  const uint32_t n = points;
-  const size_t from = data.pos();
-  // Flags, with their repeat counts; each point's coordinates take 0, 1 or 2 bytes per axis.
+  if (!data.ok()) return TGLYFRESULT::MALFORMED;
+  // Bytes of coordinates one point with the given flag takes: 0, 1 or 2 per axis.
+  static constexpr auto COORDBYTES = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t f = 0; f < 256; ++f)
+      t[f] = uint8_t(((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2) + ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2));
+    return t;
+  }();
+  const uint8_t* const from = data.data() + data.pos();
+  const uint8_t* const end = data.data() + data.size();
+  const uint8_t* p = data.pos() <= data.size() ? from : end;
+  // Flags, with their repeat counts.
+  uint32_t left = points;
   size_t coords = 0;
-  for (uint32_t j = 1; j <= n; ++j) {
-    const uint8_t flag = data.u8();
-    uint32_t repeat = 0;
-    if (flag & 0x08) {
-      repeat = data.u8();
-      if (j + repeat > n) return TGLYFRESULT::MALFORMED;  // a repeat beyond the last point
-      j += repeat;
+  while (left > 0) {
+    // eight flags at a time while none of them repeats
+    while (left >= 8 && end - p >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      if (eight & 0x0808080808080808ull) break;
+      for (int k = 0; k < 8; ++k) coords += COORDBYTES[p[k]];
+      p += 8;
+      left -= 8;
     }
-    const size_t x = (flag & 0x02) ? 1 : (flag & 0x10) ? 0 : 2;
-    const size_t y = (flag & 0x04) ? 1 : (flag & 0x20) ? 0 : 2;
-    coords += (x + y) * (repeat + 1);
+    if (left == 0) break;
+    // one flag, repeated or not, without a branch on the repeat while a repeat count may follow
+    if (end - p >= 2) {
+      const uint8_t flag = p[0];
+      const uint32_t repeats = (flag >> 3) & 1;
+      const uint32_t count = 1 + (p[1] & (0u - repeats));
+      if (count > left) return TGLYFRESULT::MALFORMED;  // a repeat beyond the last point
+      coords += size_t(COORDBYTES[flag]) * count;
+      left -= count;
+      p += 1 + repeats;
+      continue;
+    }
+    if (p == end) return TGLYFRESULT::MALFORMED;
+    const uint8_t flag = *p++;
+    uint32_t count = 1;
+    if (flag & 0x08) {
+      if (p == end) return TGLYFRESULT::MALFORMED;
+      count += *p++;
+      if (count > left) return TGLYFRESULT::MALFORMED;  // a repeat beyond the last point
+    }
+    coords += size_t(COORDBYTES[flag]) * count;
+    left -= count;
   }
-  if (!data.ok() || !data.skip(coords)) return TGLYFRESULT::MALFORMED;
-  const size_t used = data.pos() - from;
-  if (used > 0) UNISTORE::USWRITE(data.data() + from, uint32_t(used));
+  if (coords > size_t(end - p)) return TGLYFRESULT::MALFORMED;
+  const size_t used = size_t(p - from) + coords;
+  data.skip(used);
+  if (used > 0) UNISTORE::USWRITE(from, uint32_t(used));
   return TGLYFRESULT::OK;
 }
 

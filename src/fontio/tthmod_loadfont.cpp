@@ -387,14 +387,14 @@ std::string OPENFAILUREREASON(int32_t stage) {
     case 11:
     case 14: what = "Its CFF outlines cannot be read."; break;
     case 199: what = "It is a CID-keyed CFF font, which cannot be edited."; break;
-    case STAGE_NOCOPY: what = "The file cannot be read, or no working copy of it can be made (is the disk full?)."; break;
+    case STAGE_NOCOPY: what = "The file cannot be read."; break;
     default: what = "Its data is damaged."; break;
   }
   return prefix + what;
 }
 
 bool LOADFONT(const std::string& fileName, uint16_t face) {
-  // without the private folder the work copy would land in the current folder and stay there
+  // the work copy is named in the private folder, as every file of the session
   if (zelk::privateTempDir().empty()) {
     ETRACK = STAGE_NOTEMPFOLDER;
     return false;
@@ -404,7 +404,7 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   const std::filesystem::path copy =
       zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
   SOURCEFILE = copy.string();
-  // the file is read once: its bytes are kept and written as the work copy
+  // the file is read once: its bytes are kept in memory as the work copy
   if (!COPYWORKBYTES(fileName, SOURCEFILE)) {
     ETRACK = STAGE_NOCOPY;
     return false;

@@ -1,5 +1,5 @@
-// TTHMOD: opening a font. LOADFONT empties every font-wide store, makes a private work copy of
-// the chosen file, reads its directory and every modelled table (READTTF) and fills
+// TTHMOD: opening a font. LOADFONT empties every font-wide store, keeps the chosen file's bytes
+// in memory as the private work copy, reads its directory and every modelled table (READTTF) and fills
 // ZELK3H.METRICS. READTTC lists the faces of a collection for the face chooser.
 //
 // Stage codes left in ETRACK (the open command shows them when opening fails):
@@ -9,7 +9,7 @@
 //   777 COLR              9 glyf, MVAR, fvar, gvar      10 CFF (also: a font with neither
 //   glyf nor CFF outlines)  11 the CFF reader refused the font    199 a CID-keyed font
 //   14 an exception in the CFF reader                   12 the whole font was read
-//   9999 the work copy could not be made                stage + 1000 an exception escaped
+//   9999 the file could not be read for the work copy   stage + 1000 an exception escaped
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_workbytes.h"
 #include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/windows2.h"
@@ -69,12 +69,12 @@ std::vector<TSourceName> sourceNames(const Keep& keep) {
   int32_t idx = 0;
   for (uint16_t i = 1; i <= n && !idx; ++i)
     if (SOURCEDIR[i].tag() == TAG("name")) idx = i;
-  if (!idx || SOURCEFILE.empty()) return out;
-  std::ifstream in(SOURCEFILE, std::ios::binary);
-  const uint32_t len = SOURCEDIR[idx].length();
-  std::vector<uint8_t> table(len);
-  if (!in.seekg(SOURCEDIR[idx].offset()) || !in.read(reinterpret_cast<char*>(table.data()), len)) return out;
-  zelk::ByteReader r(table);
+  if (!idx || SOURCEFILE.empty() || !READWORKBYTES(SOURCEFILE)) return out;
+  const std::vector<uint8_t>& work = WORKBYTES();
+  const uint64_t from = SOURCEDIR[idx].offset(), len = SOURCEDIR[idx].length();
+  if (from > work.size() || len > work.size() - from) return out;
+  const uint8_t* const table = work.data() + from;
+  zelk::ByteReader r(table, size_t(len));
   r.skip(2);
   const uint16_t count = r.u16be(), storage = r.u16be();
   for (uint32_t k = 0; k < count && r.ok(); ++k) {
@@ -83,7 +83,7 @@ std::vector<TSourceName> sourceNames(const Keep& keep) {
     if (!r.ok() || !keep(s)) continue;
     const size_t at = size_t(storage) + offset;
     if (!r.inRange(at, length)) continue;
-    const uint8_t* p = table.data() + at;
+    const uint8_t* p = table + at;
     const bool wide = NAMEISWIDE(s.platform, s.encoding);
     if (wide) {
       for (size_t j = 0; j + 1 < length; j += 2) s.text.push_back(char16_t(zelk::getBE16(p + j)));

@@ -256,17 +256,26 @@ TChoice& lastChoice() {
 // the directory rewritten with them, and head's checkSumAdjustment (the same sums WRITECHECKS
 // takes from a written file).
 void checksumsInMemory(std::vector<uint8_t>& b) {
-  auto word = [&b](size_t pos) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) v = (v << 8) | (pos + k < b.size() ? b[pos + k] : 0u);
-    return v;
+  // The sum of the big-endian words of [from, from + 4 * words), bytes past the end read as zeros.
+  auto sumWords = [&b](size_t from, size_t words) {
+    uint32_t sum = 0;
+    const size_t whole = from < b.size() ? std::min(words, (b.size() - from) / 4) : 0;
+    const uint8_t* p = b.data() + (whole > 0 ? from : 0);
+    for (size_t w = 0; w < whole; ++w) sum += zelk::getBE32(p + 4 * w);
+    for (size_t w = whole; w < words; ++w) {
+      uint32_t v = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t pos = from + 4 * w + k;
+        v = (v << 8) | (pos < b.size() ? b[pos] : 0u);
+      }
+      sum += v;
+    }
+    return sum;
   };
   uint32_t total = 0;
   for (uint16_t i = 1; i <= NUMTABLES; ++i) {
     TTableRecord& rec = TABLEDIR[i];
-    uint32_t sum = 0;
-    const size_t words = (size_t(rec.length()) + 3) / 4;
-    for (size_t w = 0; w < words; ++w) sum += word(rec.offset() + 4 * w);
+    const uint32_t sum = sumWords(rec.offset(), (size_t(rec.length()) + 3) / 4);
     rec.setCheckSum(sum);
     total += sum;
   }

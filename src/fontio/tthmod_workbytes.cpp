@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "model/unistore.h"
 
 namespace TTHMOD {
@@ -39,6 +37,7 @@ bool stampOf(const std::string& path, TStamp& s) {
 struct TWork {
   std::string path;  // "" when the buffer holds no file
   TStamp stamp;
+  bool inMemory = false;  // the bytes are those of the work copy `path`, held in memory alone
   std::vector<uint8_t> bytes;
 };
 TWork& work() {
@@ -50,6 +49,7 @@ TWork& work() {
 
 bool READWORKBYTES(const std::string& path, bool fresh) {
   TWork& w = work();
+  if (!fresh && w.inMemory && !path.empty() && w.path == path) return true;
   TStamp before;
   if (path.empty() || !stampOf(path, before)) {
     FORGETWORKBYTES();
@@ -57,6 +57,7 @@ bool READWORKBYTES(const std::string& path, bool fresh) {
   }
   if (!fresh && w.path == path && w.stamp == before) return true;
   w.path.clear();
+  w.inMemory = false;
   // keeps the buffer's memory for the next font
   if (!UNISTORE::READFILEINTO(path, w.bytes)) {
     w.bytes.clear();
@@ -74,25 +75,14 @@ bool READWORKBYTES(const std::string& path, bool fresh) {
 bool COPYWORKBYTES(const std::string& source, const std::string& copy) {
   if (!READWORKBYTES(source, true)) return false;
   TWork& w = work();
-  w.path.clear();
-  bool written = false;
-  if (std::FILE* f = std::fopen(copy.c_str(), "wb")) {
-    written = (w.bytes.empty() || std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size()) &&
-              std::fflush(f) == 0;
-    written = std::fclose(f) == 0 && written;
-  }
-  TStamp stamp;
-  if (!written || !stampOf(copy, stamp) || stamp.size != off_t(w.bytes.size())) {
-    w.bytes.clear();
-    return false;
-  }
   w.path = copy;
-  w.stamp = stamp;
+  w.inMemory = true;
   return true;
 }
 
 void FORGETWORKBYTES() {
   work().path.clear();
+  work().inMemory = false;
   work().bytes.clear();
 }
 

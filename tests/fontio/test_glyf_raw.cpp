@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -15,6 +16,7 @@
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
+#include "model/unistore.h"
 #include "support/glyph_entries.h"
 #include "support/program_init.h"
 #include "test_load_util.h"
@@ -351,6 +353,60 @@ TEST(GlyfRelease, TheWorkCopyKeepsGlyfOnlyWhenAnotherTableSharesIt) {
     EXPECT_TRUE(std::equal(saved.bytes.begin() + fftm.offset, saved.bytes.begin() + fftm.offset + fftm.length,
                            f.bytes.begin() + (shared ? glyf.offset : f.table("FFTM").offset)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The walk over a simple glyph's flags and coordinates: how many bytes it takes (and stores), or
+// that the data is refused as malformed.
+TEST(GlyfRawWalk, TakesExactlyTheFlagsAndCoordinates) {
+  zelktest::initFontProgram();
+  struct Case {
+    const char* what;
+    uint32_t points;
+    std::vector<uint8_t> data;  // flags, coordinates and anything after them
+    long used;                  // bytes taken, -1 when malformed
+  };
+  std::vector<uint8_t> tenPoints(10, 0x37);  // x and y short and positive: 2 bytes a point
+  tenPoints.resize(10 + 20 + 3, 1);
+  std::vector<uint8_t> repeatInEight = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 2, 0x31};
+  repeatInEight.resize(repeatInEight.size() + 4 * 10, 0);  // long x and y for ten points, same for the last
+  std::vector<uint8_t> sixteenLong(16, 0x01);  // long x and y
+  sixteenLong.resize(16 + 16 * 4, 0);
+  const std::vector<Case> cases = {
+      {"one point, same x and y", 1, {0x31, 0xAA}, 1},
+      {"one point, long x and y", 1, {0x01, 0, 1, 0, 2, 0xAA}, 5},
+      {"repeated flag", 4, {0x39, 3, 0xAA}, 2},
+      {"repeated flag with short coordinates", 4, {0x3F, 3, 1, 2, 3, 4, 5, 6, 7, 8, 0xAA}, 10},
+      {"ten short points with bytes after them", 10, tenPoints, 30},
+      {"a repeat in the last of eight flags", 11, repeatInEight, long(repeatInEight.size())},
+      {"sixteen long points", 16, sixteenLong, long(sixteenLong.size())},
+      {"flags end early", 10, std::vector<uint8_t>(9, 0x31), -1},
+      {"eight flags without their coordinates", 8, std::vector<uint8_t>(8, 0x01), -1},
+      {"coordinates one byte short", 1, {0x01, 0, 1, 0}, -1},
+      {"repeat past the last point", 3, {0x39, 3}, -1},
+      {"repeat count missing", 2, {0x39}, -1},
+      {"repeat past the last point after eight flags", 9, {0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x39, 1}, -1},
+  };
+  UNISTORE::USCLEAR(TTHMOD::THISINSTR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zelk::ByteReader r(c.data);
+    UNISTORE::USSTARTNEW();
+    const TTHMOD::TGLYFRESULT res = TTHMOD::READGLYPHDATA(r, c.points);
+    UNISTORE::USENDNEW();
+    if (c.used < 0) {
+      EXPECT_EQ(res, TTHMOD::TGLYFRESULT::MALFORMED);
+      continue;
+    }
+    ASSERT_EQ(res, TTHMOD::TGLYFRESULT::OK);
+    EXPECT_EQ(long(r.pos()), c.used);
+    EXPECT_EQ(long(UNISTORE::USLENGTH()), c.used);
+  }
+  zelk::ByteReader big(tenPoints);
+  EXPECT_EQ(TTHMOD::READGLYPHDATA(big, uint32_t(NODESUNIT::MAXPOINTS) + 1), TTHMOD::TGLYFRESULT::REFUSED);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(LoadFromMemory, ReadsWhatTheFileWayReadsWithoutAWorkCopy) {
     const Loaded memory = fromMemory(f);
     EXPECT_TRUE(memory == file) << font;
     EXPECT_TRUE(TTHMOD::SOURCEFILE.empty()) << font;
-    // The file way's work copy went with its font, and none was made.
-    EXPECT_EQ(filesIn(zelk::privateTempDir()), before - 1) << font;
+    // Neither way leaves a file behind: the file way's work copy is held in memory.
+    EXPECT_EQ(filesIn(zelk::privateTempDir()), before) << font;
   }
 }
 

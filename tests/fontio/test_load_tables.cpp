@@ -183,7 +183,8 @@ TEST_F(LoadTables, LoadedNamesAndMetrics) {
   EXPECT_EQ(m.FIXEDPITCH, 0);
   EXPECT_EQ(TTHMOD::NUMHMETRICS, TTHMOD::NUMGLYPHS);
   EXPECT_EQ(zelk::getBE32(TTHMOD::HEADTABLE.data() + 8), 0u);
-  EXPECT_TRUE(std::filesystem::exists(TTHMOD::SOURCEFILE));
+  // the work copy is named in the private folder and held in memory, not written
+  EXPECT_FALSE(std::filesystem::exists(TTHMOD::SOURCEFILE));
   EXPECT_EQ(std::filesystem::path(TTHMOD::SOURCEFILE).parent_path(), zelk::privateTempDir());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -285,6 +286,34 @@ TEST(SaveChecksums, TheFilePassRestoresEveryChecksum) {
   ASSERT_TRUE(zelk::writeFileAtomic(out, bytes.data(), bytes.size()));
   ASSERT_TRUE(TTHMOD::WRITECHECKS(out.string()));
   EXPECT_EQ(*zelk::readWholeFile(out), good);
+}
+
+
+// The opened font's tables stay available from its work copy whatever becomes of its file: saved
+// over, then replaced by something else or removed, the font saves the same bytes again.
+TEST(SaveOverOpened, TheWorkCopyOutlivesTheOpenedFile) {
+  initProgram();
+  zelktest::TempDir dir;
+  const fs::path font = dir / "f.ttf", first = dir / "first.ttf";
+  fs::copy_file(zelktest::fontPath("DejaVuSans.ttf"), font);
+  ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0)) << "stage " << TTHMOD::ETRACK;
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, first.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  const std::string saved = fileText(first);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"saved over itself", [&] { ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, font.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN); }},
+      {"rewritten in place by another program", [&] { std::ofstream(font, std::ios::binary | std::ios::trunc) << "not a font"; }},
+      {"removed", [&] { fs::remove(font); }},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    const fs::path again = dir / "again.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, again.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << s.what;
+    EXPECT_TRUE(fileText(again) == saved) << s.what;
+  }
 }
 
 }  // namespace

@@ -51,27 +51,38 @@ TEST(WorkBytes, FollowTheFileOnDisk) {
   EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
 }
 
-// Copying makes the copy's bytes the kept ones, read once; a copy that cannot be written, or a
-// source that cannot be read, leaves no bytes.
-TEST(WorkBytes, CopyKeepsTheCopysBytes) {
+// Copying keeps the source's bytes, read once, in memory under the copy's name: no file is
+// written, and neither the source changing nor a file appearing at the copy's name changes them
+// until other bytes are kept. A source that cannot be read leaves no bytes.
+TEST(WorkBytes, CopyKeepsTheSourcesBytesInMemory) {
   zelktest::TempDir dir;
   const std::string a = (dir / "a.ttf").string(), copy = (dir / "copy.ttf").string();
   writeFile(a, "font bytes");
   ASSERT_TRUE(TTHMOD::COPYWORKBYTES(a, copy));
   EXPECT_EQ(held(), "font bytes");
-  std::ifstream in(copy, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "font bytes");
-  // the source changing afterwards does not change the copy's bytes
-  writeFile(a, "changed");
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  struct Step {
+    const char* what;
+    std::string path;   // written first when not empty
+    std::string write;
+  } steps[] = {
+      {"the source changed", a, "changed"},
+      {"the source removed", "", ""},
+      {"a file at the copy's name", copy, "other bytes"},
+  };
+  for (const auto& s : steps) {
+    if (!s.path.empty()) writeFile(s.path, s.write);
+    else std::filesystem::remove(a);
+    EXPECT_TRUE(TTHMOD::READWORKBYTES(copy)) << s.what;
+    EXPECT_EQ(held(), "font bytes") << s.what;
+  }
+  // other bytes kept, the copy's name reads the file at that name
+  writeFile(a, "second font");
+  EXPECT_TRUE(TTHMOD::READWORKBYTES(a));
+  EXPECT_EQ(held(), "second font");
   EXPECT_TRUE(TTHMOD::READWORKBYTES(copy));
-  EXPECT_EQ(held(), "font bytes");
-  // the copy rewritten is read again
-  writeFile(copy, "rewritten copy");
-  EXPECT_TRUE(TTHMOD::READWORKBYTES(copy));
-  EXPECT_EQ(held(), "rewritten copy");
+  EXPECT_EQ(held(), "other bytes");
 
-  EXPECT_FALSE(TTHMOD::COPYWORKBYTES(a, (dir / "no-folder" / "copy.ttf").string()));
-  EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
   EXPECT_FALSE(TTHMOD::COPYWORKBYTES((dir / "none.ttf").string(), copy));
   EXPECT_TRUE(TTHMOD::WORKBYTES().empty());
   TTHMOD::FORGETWORKBYTES();
