@@ -6,7 +6,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QEvent>
@@ -169,6 +175,59 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
   }
 }
 
+// The width a caption needs and the width its widget has, for the texts a user reads whole:
+// labels on one line, check boxes, radio buttons, push buttons and group box titles. Nothing for
+// other widgets and for captions the widget wraps or draws as rich text.
+struct Room {
+  QString text;
+  int needs = 0, has = 0;
+};
+
+Room roomOf(const QWidget* w) {
+  if (auto* l = qobject_cast<const QLabel*>(w)) {
+    if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText ||
+        (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+      return {};
+    return {l->text(), l->sizeHint().width(), l->width()};
+  }
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+    const auto* b = static_cast<const QAbstractButton*>(w);
+    return {b->text(), b->text().isEmpty() ? 0 : b->sizeHint().width(), b->width()};
+  }
+  if (auto* b = qobject_cast<const QPushButton*>(w); b && !b->text().isEmpty()) {
+    // the text within the button's contents (a button narrower than it asks for still shows a
+    // short caption whole)
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    QString shown = b->text();
+    shown.remove(QLatin1Char('&'));
+    int needs = b->fontMetrics().horizontalAdvance(shown) + (b->width() - inside.width());
+    if (!b->icon().isNull()) needs += b->iconSize().width() + 4;
+    return {b->text(), needs, b->width()};
+  }
+  if (auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty() && !g->layout())
+    return {g->title(), g->minimumSizeHint().width(), g->width()};
+  return {};
+}
+
+// The captions of a window that their widgets cut (too narrow for the text).
+void describeCutTexts(const QWidget* top, QJsonArray& out) {
+  for (const QWidget* c : top->findChildren<QWidget*>()) {
+    if (!c->isVisible() || c->window() != top) continue;
+    const Room r = roomOf(c);
+    if (r.needs <= r.has) continue;
+    out.append(QJsonObject{{"window", top->objectName()},
+                           {"name", c->objectName()},
+                           {"class", QString::fromLatin1(c->metaObject()->className())},
+                           {"text", r.text},
+                           {"needs", scaled(r.needs)},
+                           {"has", scaled(r.has)},
+                           {"rect", rectOf(globalRect(c))}});
+  }
+}
+
 QJsonObject describeAction(const QAction* a) {
   QJsonObject o{{"name", a->objectName()},
                 {"text", a->text()},
@@ -301,7 +360,7 @@ QByteArray DESCRIBE() {
   g_scale = screen ? screen->devicePixelRatio() : 1.0;
   QJsonObject root;
   root.insert("scale", g_scale);
-  QJsonArray windows, widgets, popups;
+  QJsonArray windows, widgets, popups, cut;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     if (auto* m = qobject_cast<QMenu*>(w)) {
@@ -310,9 +369,11 @@ QByteArray DESCRIBE() {
     }
     windows.append(describeWindow(w));
     describeWidgets(w, widgets);
+    describeCutTexts(w, cut);
   }
   root.insert("windows", windows);
   root.insert("widgets", widgets);
+  root.insert("cut", cut);
   root.insert("popups", popups);
   if (const QWidget* modal = QApplication::activeModalWidget()) root.insert("modal", modal->objectName());
   if (const QWidget* f = QApplication::focusWidget()) root.insert("focus", f->objectName());
