@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -175,24 +176,31 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
   }
 }
 
-// The width a caption needs and the width its widget has, for the texts a user reads whole:
-// labels on one line, check boxes, radio buttons, push buttons and group box titles. Nothing for
+// Where a widget's caption lies in the widget (its own coordinates: the widget's height, the
+// caption's width where the widget aligns it), for the texts a user reads whole: labels on one
+// line, check boxes, radio buttons, push buttons and group box titles. An empty rectangle for
 // other widgets and for captions the widget wraps or draws as rich text.
-struct Room {
+struct Caption {
   QString text;
-  int needs = 0, has = 0;
+  QRect rect;
 };
 
-Room roomOf(const QWidget* w) {
+Caption caption(const QWidget* w, const QString& text, int width, Qt::Alignment align) {
+  const int x = align & Qt::AlignRight ? w->width() - width : align & Qt::AlignHCenter ? (w->width() - width) / 2 : 0;
+  return {text, QRect(x, 0, width, w->height())};
+}
+
+Caption captionOf(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) {
     if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText ||
         (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
       return {};
-    return {l->text(), l->sizeHint().width(), l->width()};
+    return caption(l, l->text(), l->sizeHint().width(), l->alignment());
   }
   if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
     const auto* b = static_cast<const QAbstractButton*>(w);
-    return {b->text(), b->text().isEmpty() ? 0 : b->sizeHint().width(), b->width()};
+    if (b->text().isEmpty()) return {};
+    return caption(b, b->text(), b->sizeHint().width(), Qt::AlignLeft);
   }
   if (auto* b = qobject_cast<const QPushButton*>(w); b && !b->text().isEmpty()) {
     // the text within the button's contents (a button narrower than it asks for still shows a
@@ -203,27 +211,41 @@ Room roomOf(const QWidget* w) {
     const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
     QString shown = b->text();
     shown.remove(QLatin1Char('&'));
-    int needs = b->fontMetrics().horizontalAdvance(shown) + (b->width() - inside.width());
-    if (!b->icon().isNull()) needs += b->iconSize().width() + 4;
-    return {b->text(), needs, b->width()};
+    int width = b->fontMetrics().horizontalAdvance(shown) + (b->width() - inside.width());
+    if (!b->icon().isNull()) width += b->iconSize().width() + 4;
+    return caption(b, b->text(), width, Qt::AlignHCenter);
   }
   if (auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty() && !g->layout())
-    return {g->title(), g->minimumSizeHint().width(), g->width()};
+    return {g->title(), QRect(0, 0, g->minimumSizeHint().width(), g->fontMetrics().height())};
   return {};
 }
 
-// The captions of a window that their widgets cut (too narrow for the text).
+// The part of a widget its parents show (its own coordinates); a list or scroll area's contents
+// count as shown, the user scrolls them.
+QRect shownPart(const QWidget* w) {
+  const QWidget* top = w->window();
+  QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+  for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+      break;
+    r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+  }
+  return r.translated(-w->mapTo(top, QPoint(0, 0)));
+}
+
+// The captions of a window that their widgets, or the widgets around them, cut.
 void describeCutTexts(const QWidget* top, QJsonArray& out) {
   for (const QWidget* c : top->findChildren<QWidget*>()) {
     if (!c->isVisible() || c->window() != top) continue;
-    const Room r = roomOf(c);
-    if (r.needs <= r.has) continue;
+    const Caption cap = captionOf(c);
+    const QRect shown = shownPart(c);
+    if (cap.rect.isEmpty() || shown.contains(cap.rect)) continue;
     out.append(QJsonObject{{"window", top->objectName()},
                            {"name", c->objectName()},
                            {"class", QString::fromLatin1(c->metaObject()->className())},
-                           {"text", r.text},
-                           {"needs", scaled(r.needs)},
-                           {"has", scaled(r.has)},
+                           {"text", cap.text},
+                           {"needs", rectOf(cap.rect)},
+                           {"shown", rectOf(shown)},
                            {"rect", rectOf(globalRect(c))}});
   }
 }
