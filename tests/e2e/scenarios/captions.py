@@ -38,9 +38,11 @@ def title_blobs(s, w):
     return heights
 
 
-def title_in_full(s, w):
-    """The window manager draws a title without dots of its own in full: no ellipsis, whose dots
-    are blobs of ink far lower than the letters."""
+def title_in_full(s, name):
+    """The window manager draws the title of window `name`, a title of letters only, in full: no
+    ellipsis, whose dots are blobs of ink far lower than the letters."""
+    w = s.wait(lambda st: next((w for w in st["windows"] if w["name"] == name and w["frame"]["y"] + 10 < w["client"]["y"]),
+                               None), f"the title bar of {name} is known")
     heights = title_blobs(s, w)
     s.check(heights and min(heights) * 3 > max(heights),
             f"the title '{w['title']}' is shortened in its title bar (frame {w['frame']}): ink heights {heights}")
@@ -63,7 +65,7 @@ def captions_read_in_full(s):
     box = s.wait_dialog("the error message appears", name="messageBox")
     s.check(box.get("text") == "Out of range", f"the message reads {box.get('text')!r}")
     s.shot("out-of-range")
-    title_in_full(s, box)
+    title_in_full(s, "messageBox")
     no_cut_captions(s, "the error message")
     s.click_button("OK", "messageBox")
     s.wait_no_dialog("the message closes")

@@ -4,12 +4,12 @@ kerning mode."""
 
 import os
 
+from zelkdriver import limit
+
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 COLR = os.path.join(FONTS, "colr-v0.ttf")
 # the modes of the View menu that show a window of their own
 MODES = (("hmValidate_1522", "hvalidate"), ("hmColour_1520", "hlayers"), ("hmVariable_1524", "hvar"))
-
-
 FLOATING = ("htoolbox", "hcmapwnd", "PreviewPanel", "hkern", "hvalidate", "hlayers", "hvar")
 
 
@@ -35,11 +35,13 @@ def settled_apart(s, names, what):
         s.placed(n, f"{n} shown and placed")
     last = []
 
-    def apart(st):
+    def apart():
+        st = s.read_state()
+        framed = all(w["frame"]["y"] + 10 < w["client"]["y"] for w in floating(st))
         last[:] = overlaps(st)
-        return st if not last else None
-    if not s._until(lambda: apart(s.read_state()), 10):
-        s.fail(f"{what}: floating windows overlap: {'; '.join(last)}")
+        return framed and not last
+    if not s._until(apart, limit()):
+        s.fail(f"{what}: floating windows overlap: {'; '.join(last)}" if last else f"{what}: a frame is not known")
 
 
 @scenario  # noqa: F821 - provided by the runner
