@@ -113,7 +113,7 @@ QRect screenArea(const QWidget* main) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
-// The frames of the floating windows shown besides `w`.
+// The frames of the floating windows shown other than `w`.
 std::vector<QRect> othersThan(const QWidget* w) {
   const Watch& s = watch();
   std::vector<QRect> others;
@@ -122,6 +122,7 @@ std::vector<QRect> othersThan(const QWidget* w) {
   return others;
 }
 
+// Whether a floating window lies over another one shown.
 bool overlapsOthers(const QWidget* w) {
   const QRect r = frameOf(w, watch().main);
   const std::vector<QRect> others = othersThan(w);

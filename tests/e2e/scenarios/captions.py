@@ -2,6 +2,7 @@
 boxes, and every label, check box, radio button and button of the windows on the way."""
 
 import os
+import subprocess
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
@@ -15,12 +16,18 @@ def no_cut_captions(s, what):
         f"{c['window']}/{c['name'] or c['class']} '{c['text']}' at {c['needs']}, shown {c['shown']}" for c in cut))
 
 
-def title_blobs(s, w):
-    """The letters (and dots) of a window's title as the window manager draws it in the title
-    bar: the heights of the runs of columns with the title's light ink, between the window's
-    icon and the first of its buttons (outlined in a dark colour)."""
-    f, c = w["frame"], w["client"]
-    band = {"x": f["x"], "y": f["y"] + 2, "w": f["w"], "h": c["y"] - f["y"] - 4}
+def frame_extents(s, winid):
+    """The window manager's frame around an X window (left, right, top, bottom), from its
+    _NET_FRAME_EXTENTS; None before it is framed."""
+    r = subprocess.run(["xprop", "-id", str(winid), "_NET_FRAME_EXTENTS"], env=s.env, capture_output=True, text=True)
+    vals = r.stdout.split("=", 1)[-1].replace(",", " ").split() if "=" in r.stdout else []
+    return tuple(int(v) for v in vals) if len(vals) == 4 else None
+
+
+def title_blobs(s, band):
+    """The letters (and dots) of a title as the window manager draws it in the title bar `band`:
+    the heights of the runs of columns with the title's light ink, between the window's icon and
+    the first of its buttons (outlined in a dark colour)."""
     rows = s.grab(band)
     h = band["h"]
     left = h + 4  # the window's icon, about as wide as the bar is high
@@ -41,11 +48,19 @@ def title_blobs(s, w):
 def title_in_full(s, name):
     """The window manager draws the title of window `name`, a title of letters only, in full: no
     ellipsis, whose dots are blobs of ink far lower than the letters."""
-    w = s.wait(lambda st: next((w for w in st["windows"] if w["name"] == name and w["frame"]["y"] + 10 < w["client"]["y"]),
-                               None), f"the title bar of {name} is known")
-    heights = title_blobs(s, w)
+    w = s.window(name)
+    s.wait_for(lambda: (frame_extents(s, w["winid"]) or (0, 0, 0, 0))[2] > 10, f"the window manager frames {name}")
+    left, right, top, _ = frame_extents(s, w["winid"])
+    x, y = s.window_origin(w["winid"])
+    band = {"x": x - left, "y": y - top + 2, "w": w["client"]["w"] + left + right, "h": top - 4}
+    heights = []
+
+    def drawn():
+        heights[:] = title_blobs(s, band)
+        return bool(heights)
+    s.wait_for(drawn, f"the title bar of {name} shows its title")
     s.check(heights and min(heights) * 3 > max(heights),
-            f"the title '{w['title']}' is shortened in its title bar (frame {w['frame']}): ink heights {heights}")
+            f"the title '{w['title']}' is shortened in its title bar {band}: ink heights {heights}")
 
 
 @scenario  # noqa: F821 - provided by the runner
