@@ -15,8 +15,8 @@ namespace {
 
 // The width a window needs for the window manager to draw its whole title: the window manager
 // shortens a title its frame is too narrow for. The title in a bold face of the program's font
-// (title bars are drawn in a bold face no larger than that) and room for the window's icon and
-// three buttons, each about as wide as the title bar is high, with the space around them. The
+// (window managers commonly draw titles in a bold face no larger) and room for the window's icon
+// and three buttons, each about as wide as the title bar is high, with the space around them. The
 // title bar's height is that of `framed`, a window the window manager has framed, when there is
 // one.
 int titleWidth(const QWidget* w, const QWidget* framed) {

@@ -24,7 +24,8 @@ def overlaps(st):
     for i, a in enumerate(ws):
         for b in ws[i + 1:]:
             f, g = a["frame"], b["frame"]
-            if f["x"] < g["x"] + g["w"] and g["x"] < f["x"] + f["w"] and f["y"] < g["y"] + g["h"] and g["y"] < f["y"] + f["h"]:
+            if (f["x"] < g["x"] + g["w"] and g["x"] < f["x"] + f["w"] and
+                    f["y"] < g["y"] + g["h"] and g["y"] < f["y"] + f["h"]):
                 out.append(f"{a['name']} {f} and {b['name']} {g}")
     return out
 
