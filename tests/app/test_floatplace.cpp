@@ -131,18 +131,26 @@ TEST(FloatingPlace, CoveredControlsCountOnlyWhatLiesOutsideTheCanvas) {
   EXPECT_EQ(COVEREDCONTROLS(QRect(0, 0, 100, 100), main, canvas), 60 * 60);  // the window's corner
 }
 
+// The real main window with its canvas, shown on the offscreen screen.
+struct MainWindow {
+  std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
+  QWidget* canvas = new QWidget(main.get());
+  MainWindow() {
+    main->setGeometry(40, 40, 700, 500);
+    canvas->setGeometry(20, 100, 660, 360);
+    main->show();
+  }
+};
+
 TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
-  // the real windows on the offscreen screen: the main window with a canvas, a floating window
-  // whose own position lies over the main window's top band
-  auto main = std::make_unique<QWidget>();
-  main->setGeometry(40, 40, 700, 500);
-  auto* canvas = new QWidget(main.get());
-  canvas->setGeometry(20, 100, 660, 360);
-  main->show();
-  auto* floating = new QWidget(main.get(), Qt::Tool);
+  // a floating window whose own position lies over the main window's top band
+  const MainWindow w;
+  QWidget* main = w.main.get();
+  QWidget* canvas = w.canvas;
+  auto* floating = new QWidget(main, Qt::Tool);
   floating->resize(300, 100);
   floating->move(60, 60);
-  FLOATPLACE::WATCH(main.get(), canvas, {floating});
+  FLOATPLACE::WATCH(main, canvas, {floating});
   floating->show();
   const QRect canvasOnScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
   EXPECT_EQ(COVEREDCONTROLS(QRect(floating->pos(), floating->size()), main->frameGeometry(), canvasOnScreen), 0)
@@ -156,17 +164,13 @@ TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
 
 TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
   // the palette hidden (kerning mode), the preview opened where it was, the palette shown again
-  auto main = std::make_unique<QWidget>();
-  main->setGeometry(40, 40, 700, 500);
-  auto* canvas = new QWidget(main.get());
-  canvas->setGeometry(20, 100, 660, 360);
-  main->show();
-  auto* palette = new QWidget(main.get(), Qt::Tool);
-  auto* preview = new QWidget(main.get(), Qt::Tool);
+  const MainWindow w;
+  auto* palette = new QWidget(w.main.get(), Qt::Tool);
+  auto* preview = new QWidget(w.main.get(), Qt::Tool);
   palette->setFixedSize(300, 100);
   preview->setFixedSize(400, 140);
-  FLOATPLACE::WATCH(main.get(), canvas, {palette, preview});
-  const QPoint over = canvas->mapToGlobal(QPoint(100, 150));
+  FLOATPLACE::WATCH(w.main.get(), w.canvas, {palette, preview});
+  const QPoint over = w.canvas->mapToGlobal(QPoint(100, 150));
   palette->move(over);
   palette->show();
   EXPECT_EQ(palette->pos(), over) << "a place clear of everything is kept";
@@ -175,9 +179,9 @@ TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
   preview->show();
   EXPECT_EQ(preview->pos(), over) << "the hidden palette does not count";
   palette->show();
-  const QRect a = palette->frameGeometry(), b = preview->frameGeometry();
-  EXPECT_FALSE(a.adjusted(0, -30, 0, 0).intersects(b.adjusted(0, -30, 0, 0)))
-      << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
+  // the frames as placed: the offscreen screen draws none, a title bar is assumed
+  const QRect a = palette->geometry().adjusted(-1, -30, 1, 1), b = preview->geometry().adjusted(-1, -30, 1, 1);
+  EXPECT_FALSE(a.intersects(b)) << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
   EXPECT_EQ(preview->pos(), over) << "the window shown first stays";
 }
 
