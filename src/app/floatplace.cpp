@@ -5,11 +5,13 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace FLOATPLACE {
 
@@ -111,15 +113,29 @@ QRect screenArea(const QWidget* main) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
-bool covers(const QWidget* w, bool first) {
+// The frames of the floating windows shown other than `w`.
+std::vector<QRect> othersThan(const QWidget* w) {
+  const Watch& s = watch();
+  std::vector<QRect> others;
+  for (const auto& o : s.floating)
+    if (o && o != w && o->isVisible() && o->isWindow()) others.push_back(frameOf(o, s.main));
+  return others;
+}
+
+// Whether a floating window lies over another one shown.
+bool overlapsOthers(const QWidget* w) {
+  const QRect r = frameOf(w, watch().main);
+  const std::vector<QRect> others = othersThan(w);
+  return std::any_of(others.begin(), others.end(), [&](const QRect& o) { return r.intersects(o); });
+}
+
+// Whether a floating window lies over a control of the main window or over another floating
+// window.
+bool covers(const QWidget* w) {
   const Watch& s = watch();
   if (!s.main || !s.canvas || !s.main->isVisible()) return false;
   const QRect r = frameOf(w, s.main);
-  if (COVEREDCONTROLS(r, frameOf(s.main, nullptr), canvasRect(s.canvas)) > 0) return true;
-  if (!first) return false;
-  for (const auto& o : s.floating)
-    if (o && o != w && o->isVisible() && o->isWindow() && r.intersects(frameOf(o, s.main))) return true;
-  return false;
+  return COVEREDCONTROLS(r, frameOf(s.main, nullptr), canvasRect(s.canvas)) > 0 || overlapsOthers(w);
 }
 
 // Whether a window the window manager has framed is on the screen: its frame is known.
@@ -134,7 +150,7 @@ bool framedOnScreen(const QWidget* w) {
 void placeAgain(QWidget* w) {
   const Watch& s = watch();
   if (!s.main || !s.main->isVisible() || !w->isVisible() || !w->property(kOpened).toBool()) return;
-  if (covers(w, false) || !screenArea(s.main).contains(frameOf(w, s.main))) PLACEWINDOW(w);
+  if (covers(w) || !screenArea(s.main).contains(frameOf(w, s.main))) PLACEWINDOW(w);
 }
 
 class Watcher : public QObject {
@@ -147,9 +163,14 @@ class Watcher : public QObject {
     if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
       auto* w = static_cast<QWidget*>(o);
       if (w->isWindow() && w != watch().main) {
-        const bool first = !w->property(kOpened).toBool();
-        if (covers(w, first)) PLACEWINDOW(w);
-        if (watch().main && watch().main->isVisible()) w->setProperty(kOpened, true);
+        // opened or back after a mode that hid it: placed clear of the controls and of the
+        // other floating windows; where the screen has no room for that it comes in front of
+        // them, once the window manager shows it
+        if (covers(w)) PLACEWINDOW(w);
+        if (watch().main && watch().main->isVisible()) {
+          w->setProperty(kOpened, true);
+          if (overlapsOthers(w)) QTimer::singleShot(0, w, [w] { w->raise(); });
+        }
       }
       // the frame the window manager gives a window is known once it is on the screen
       if (w->isWindow() && !w->property(kFramed).toBool()) watchNative(w);
@@ -227,18 +248,42 @@ QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, cons
 
 QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const QRect& mainFrame,
                 const QRect& canvas, const std::vector<QRect>& others, const QPoint& wanted) {
-  const auto covered = [&](const QSize& f) {
-    return COVEREDCONTROLS(QRect(PLACE(f, area, mainFrame, canvas, others, wanted), f), mainFrame, canvas);
+  // control pixels, then floating-window pixels covered at the place PLACE finds
+  using Cost = std::pair<long long, long long>;
+  const auto cost = [&](const QSize& f) {
+    const QRect r(PLACE(f, area, mainFrame, canvas, others, wanted), f);
+    long long floating = 0;
+    for (const QRect& o : others) floating += areaOf(r & o);
+    return Cost{COVEREDCONTROLS(r, mainFrame, canvas), floating};
   };
   // never larger than the screen
   const QSize onScreen = frame.boundedTo(area.size()).expandedTo(minimum);
-  long long best = covered(onScreen);
+  Cost best = cost(onScreen);
   QSize size = onScreen;
-  if (best == 0) return size;
+  if (best == Cost{0, 0}) return size;
   // too large for the room beside the main window: as large as the canvas allows
   const QSize onCanvas = onScreen.boundedTo(canvas.size()).expandedTo(minimum);
-  if (onCanvas != onScreen && covered(onCanvas) < best) size = onCanvas;
-  return size;
+  if (onCanvas != onScreen) {
+    if (const Cost c = cost(onCanvas); c.first < best.first) {
+      size = onCanvas;
+      best = c;
+    }
+  }
+  if (best == Cost{0, 0} || best.first > 0) return size;
+  // over another floating window wherever it goes: narrower or lower, whichever leaves it larger,
+  // when that gives it a place clear of them (the longest side found by halving)
+  QSize fit;
+  for (const bool narrower : {true, false}) {
+    const auto with = [&](int len) { return narrower ? QSize(len, size.height()) : QSize(size.width(), len); };
+    int lo = narrower ? minimum.width() : minimum.height(), hi = narrower ? size.width() : size.height();
+    if (lo >= hi || cost(with(lo)) != Cost{0, 0}) continue;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      (cost(with(mid)) == Cost{0, 0} ? lo : hi) = mid;
+    }
+    if (areaOf(QRect(QPoint(), with(lo))) > areaOf(QRect(QPoint(), fit))) fit = with(lo);
+  }
+  return fit.isEmpty() ? size : fit;
 }
 
 bool PLACEWINDOW(QWidget* w) {
@@ -247,9 +292,7 @@ bool PLACEWINDOW(QWidget* w) {
   const QRect area = screenArea(s.main);
   if (area.isEmpty()) return false;
   const QMargins m = framing(w, s.main);
-  std::vector<QRect> others;
-  for (const auto& o : s.floating)
-    if (o && o != w && o->isVisible() && o->isWindow()) others.push_back(frameOf(o, s.main));
+  const std::vector<QRect> others = othersThan(w);
   const QRect frame = frameOf(w, s.main), mainFrame = frameOf(s.main, nullptr), canvas = canvasRect(s.canvas);
   // a window the user can resize is made smaller when no place for it keeps every control free,
   // once the main window is on the screen at its final size

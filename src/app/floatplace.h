@@ -1,5 +1,6 @@
 // Where the floating windows (preview strip, validation, kerning, colour layers, variation window,
-// tool palette and map window) open: never over a control of the main window.
+// tool palette and map window) open: never over a control of the main window, and clear of each
+// other where the screen has room.
 //
 // A floating window may lie beside the main window or over its canvas, but never over its menu
 // bar, toolbar, rulers, scroll bars or status bar: those stay reachable whatever the screen's size,
@@ -26,8 +27,10 @@ QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, cons
              const std::vector<QRect>& others, const QPoint& wanted);
 
 // The frame size for a floating window whose frame measures `frame` and at least `minimum`: its
-// own size when PLACE finds a place for it that covers no control of the main window (no larger
-// than the screen), else as large as the canvas allows when that covers fewer control pixels.
+// own size when PLACE finds a place for it that covers no control of the main window and no other
+// floating window (no larger than the screen), else as large as the canvas allows when that covers
+// fewer control pixels; a size that covers no control but another floating window wherever it
+// goes is made narrower or lower (whichever leaves more) where that finds it a place clear of them.
 QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const QRect& mainFrame,
               const QRect& canvas, const std::vector<QRect>& others, const QPoint& wanted);
 
@@ -35,11 +38,12 @@ QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const
 // frame `r` covers.
 long long COVEREDCONTROLS(const QRect& r, const QRect& mainFrame, const QRect& canvas);
 
-// Watches the floating windows: each time one is shown while it would cover a control of the
-// main window (or when it opens for the first time), it is moved by PLACE, made smaller by FITSIZE
-// when it can be resized and is too large for any free place; once more when it first appears on
-// the screen with a frame larger than the one assumed. `canvas` is the main
-// window's canvas widget. Called once the windows exist; the windows not given are left alone.
+// Watches the floating windows: each time one is shown (opened, or back after a mode that hid it)
+// while it would cover a control of the main window or another floating window shown, it is moved
+// by PLACE, made smaller by FITSIZE when it can be resized and is too large for any free place;
+// once more when it first appears on the screen with a frame larger than the one assumed. A window
+// that still lies over another one (the screen has no room) comes in front of it. `canvas` is the
+// main window's canvas widget. Called once the windows exist; the windows not given are left alone.
 // `canvasOnScreen`, when given, says where the canvas lies on the screen instead of the canvas
 // widget's own rectangle (the canvas the main window shows with a font open).
 void WATCH(QWidget* main, QWidget* canvas, const std::vector<QWidget*>& floating,

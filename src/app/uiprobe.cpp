@@ -4,9 +4,16 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QEvent>
@@ -175,6 +182,80 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
   }
 }
 
+// Where a widget's caption lies in the widget (its own coordinates: the widget's height, the
+// caption's width where the widget aligns it), for the texts a user reads whole: labels on one
+// line, check boxes, radio buttons, push buttons and group box titles. An empty rectangle for
+// other widgets and for captions the widget wraps or draws as rich text.
+struct Caption {
+  QString text;
+  QRect rect;
+};
+
+Caption caption(const QWidget* w, const QString& text, int width, Qt::Alignment align) {
+  const int x = align & Qt::AlignRight ? w->width() - width : align & Qt::AlignHCenter ? (w->width() - width) / 2 : 0;
+  return {text, QRect(x, 0, width, w->height())};
+}
+
+Caption captionOf(const QWidget* w) {
+  if (auto* l = qobject_cast<const QLabel*>(w)) {
+    if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText ||
+        (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+      return {};
+    return caption(l, l->text(), l->sizeHint().width(), l->alignment());
+  }
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+    const auto* b = static_cast<const QAbstractButton*>(w);
+    if (b->text().isEmpty()) return {};
+    return caption(b, b->text(), b->sizeHint().width(), Qt::AlignLeft);
+  }
+  if (auto* b = qobject_cast<const QPushButton*>(w); b && !b->text().isEmpty()) {
+    // the text within the button's contents (a button narrower than it asks for still shows a
+    // short caption whole)
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    QString shown = b->text();
+    shown.remove(QLatin1Char('&'));
+    int width = b->fontMetrics().horizontalAdvance(shown) + (b->width() - inside.width());
+    if (!b->icon().isNull()) width += b->iconSize().width() + 4;
+    return caption(b, b->text(), width, Qt::AlignHCenter);
+  }
+  if (auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty() && !g->layout())
+    return {g->title(), QRect(0, 0, g->minimumSizeHint().width(), g->fontMetrics().height())};
+  return {};
+}
+
+// The part of a widget its parents show (its own coordinates); a list or scroll area's contents
+// count as shown, the user scrolls them.
+QRect shownPart(const QWidget* w) {
+  const QWidget* top = w->window();
+  QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+  for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+      break;
+    r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+  }
+  return r.translated(-w->mapTo(top, QPoint(0, 0)));
+}
+
+// The captions of a window that their widgets, or the widgets around them, cut.
+void describeCutTexts(const QWidget* top, QJsonArray& out) {
+  for (const QWidget* c : top->findChildren<QWidget*>()) {
+    if (!c->isVisible() || c->window() != top) continue;
+    const Caption cap = captionOf(c);
+    const QRect shown = shownPart(c);
+    if (cap.rect.isEmpty() || shown.contains(cap.rect)) continue;
+    out.append(QJsonObject{{"window", top->objectName()},
+                           {"name", c->objectName()},
+                           {"class", QString::fromLatin1(c->metaObject()->className())},
+                           {"text", cap.text},
+                           {"needs", rectOf(cap.rect)},
+                           {"shown", rectOf(shown)},
+                           {"rect", rectOf(globalRect(c))}});
+  }
+}
+
 QJsonObject describeAction(const QAction* a) {
   QJsonObject o{{"name", a->objectName()},
                 {"text", a->text()},
@@ -308,7 +389,7 @@ QByteArray DESCRIBE() {
   g_scale = screen ? screen->devicePixelRatio() : 1.0;
   QJsonObject root;
   root.insert("scale", g_scale);
-  QJsonArray windows, widgets, popups;
+  QJsonArray windows, widgets, popups, cut;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     if (auto* m = qobject_cast<QMenu*>(w)) {
@@ -317,9 +398,11 @@ QByteArray DESCRIBE() {
     }
     windows.append(describeWindow(w));
     describeWidgets(w, widgets);
+    describeCutTexts(w, cut);
   }
   root.insert("windows", windows);
   root.insert("widgets", widgets);
+  root.insert("cut", cut);
   root.insert("popups", popups);
   if (const QWidget* modal = QApplication::activeModalWidget()) root.insert("modal", modal->objectName());
   if (const QWidget* f = QApplication::focusWidget()) root.insert("focus", f->objectName());

@@ -1,7 +1,10 @@
 #include "app/windows2_qt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "app/cocoaex.h"
 #include "model/windows2.h"
@@ -10,8 +13,22 @@ namespace WINDOWS2 {
 
 namespace {
 
+// The width a window needs for the window manager to draw its whole title: the window manager
+// shortens a title its frame is too narrow for. The title in a bold face of the program's font
+// (window managers commonly draw titles in a bold face no larger) and room for the window's icon
+// and three buttons, each about as wide as the title bar is high, with the space around them. The
+// title bar's height is that of `framed`, a window the window manager has framed, when there is
+// one.
+int titleWidth(const QWidget* w, const QWidget* framed) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  const int bar = framed ? framed->geometry().top() - framed->frameGeometry().top() : 0;
+  return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 6 * (bar > 0 ? bar : 24);
+}
+
 uint32_t showBox(const std::string& text, const std::string& caption, uint32_t flags) {
-  QMessageBox box(QApplication::activeWindow());
+  QWidget* parent = QApplication::activeWindow();
+  QMessageBox box(parent);
   box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
@@ -36,6 +53,11 @@ uint32_t showBox(const std::string& text, const std::string& caption, uint32_t f
   box.setEscapeButton(flags == MB_YESNO_QUESTION ? QMessageBox::No
                       : (flags == MB_OKCANCEL_QUESTION || flags == MB_YESNOCANCEL_QUESTION) ? QMessageBox::Cancel
                                                                                              : QMessageBox::Ok);
+  // a short message in a box wide enough for its title (the box sizes itself to its layout, which
+  // the icon and the buttons set up anew)
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titleWidth(&box, parent), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

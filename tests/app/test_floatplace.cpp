@@ -91,6 +91,38 @@ TEST(FloatingPlace, AWindowTooLargeForAnyFreePlaceFitsTheCanvas) {
   }
 }
 
+TEST(FloatingPlace, AResizableWindowWithoutAClearPlaceGetsNarrowerOrLower) {
+  struct Case {
+    const char* what;
+    QRect area, main, canvas;
+    std::vector<QRect> others;
+    QSize frame, minimum;
+    QSize expected;
+  };
+  // QT_FONT_DPI=120 on 1280x800: 1024x640 scaled pixels, the main window maximised, the kerning
+  // window and the map window over the canvas
+  const QRect area(0, 0, 1024, 640), main(0, 0, 1024, 640), canvas(21, 96, 990, 510);
+  const Case cases[] = {
+      {"the glyph preview beside the kerning window and the map", area, main, canvas,
+       {{375, 96, 250, 468}, {694, 96, 302, 510}}, {402, 135}, {200, 50}, {354, 135}},
+      {"lower where that leaves more of it", area, main, canvas, {{21, 96, 990, 400}}, {402, 135}, {200, 50},
+       {402, 110}},
+      {"as it is where it has a clear place", area, main, canvas, {{694, 96, 302, 510}}, {402, 135}, {200, 50},
+       {402, 135}},
+      {"no smaller than its minimum: it stays as large as it is", area, main, canvas,
+       {{21, 96, 990, 400}}, {402, 135}, {200, 120}, {402, 135}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QSize got = FITSIZE(c.frame, c.minimum, c.area, c.main, c.canvas, c.others, {100, 400});
+    EXPECT_EQ(got, c.expected) << got.width() << "x" << got.height();
+    const QRect r(PLACE(got, c.area, c.main, c.canvas, c.others, {100, 400}), got);
+    EXPECT_EQ(COVEREDCONTROLS(r, c.main, c.canvas), 0) << r.x() << "," << r.y();
+    if (got != c.frame)
+      for (const QRect& o : c.others) EXPECT_FALSE(r.intersects(o)) << "clear of the other floating windows";
+  }
+}
+
 TEST(FloatingPlace, CoveredControlsCountOnlyWhatLiesOutsideTheCanvas) {
   const QRect main(40, 40, 800, 600), canvas(60, 170, 760, 440);
   EXPECT_EQ(COVEREDCONTROLS(QRect(900, 40, 100, 100), main, canvas), 0);  // beside
@@ -99,18 +131,26 @@ TEST(FloatingPlace, CoveredControlsCountOnlyWhatLiesOutsideTheCanvas) {
   EXPECT_EQ(COVEREDCONTROLS(QRect(0, 0, 100, 100), main, canvas), 60 * 60);  // the window's corner
 }
 
+// The real main window with its canvas, shown on the offscreen screen.
+struct MainWindow {
+  std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
+  QWidget* canvas = new QWidget(main.get());
+  MainWindow() {
+    main->setGeometry(40, 40, 700, 500);
+    canvas->setGeometry(20, 100, 660, 360);
+    main->show();
+  }
+};
+
 TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
-  // the real windows on the offscreen screen: the main window with a canvas, a floating window
-  // whose own position lies over the main window's top band
-  auto main = std::make_unique<QWidget>();
-  main->setGeometry(40, 40, 700, 500);
-  auto* canvas = new QWidget(main.get());
-  canvas->setGeometry(20, 100, 660, 360);
-  main->show();
-  auto* floating = new QWidget(main.get(), Qt::Tool);
+  // a floating window whose own position lies over the main window's top band
+  const MainWindow w;
+  QWidget* main = w.main.get();
+  QWidget* canvas = w.canvas;
+  auto* floating = new QWidget(main, Qt::Tool);
   floating->resize(300, 100);
   floating->move(60, 60);
-  FLOATPLACE::WATCH(main.get(), canvas, {floating});
+  FLOATPLACE::WATCH(main, canvas, {floating});
   floating->show();
   const QRect canvasOnScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
   EXPECT_EQ(COVEREDCONTROLS(QRect(floating->pos(), floating->size()), main->frameGeometry(), canvasOnScreen), 0)
@@ -120,6 +160,29 @@ TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
   const QPoint kept = floating->pos();
   floating->show();
   EXPECT_EQ(floating->pos(), kept);
+}
+
+TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
+  // the palette hidden (kerning mode), the preview opened where it was, the palette shown again
+  const MainWindow w;
+  auto* palette = new QWidget(w.main.get(), Qt::Tool);
+  auto* preview = new QWidget(w.main.get(), Qt::Tool);
+  palette->setFixedSize(300, 100);
+  preview->setFixedSize(400, 140);
+  FLOATPLACE::WATCH(w.main.get(), w.canvas, {palette, preview});
+  const QPoint over = w.canvas->mapToGlobal(QPoint(100, 150));
+  palette->move(over);
+  palette->show();
+  EXPECT_EQ(palette->pos(), over) << "a place clear of everything is kept";
+  palette->hide();
+  preview->move(over);
+  preview->show();
+  EXPECT_EQ(preview->pos(), over) << "the hidden palette does not count";
+  palette->show();
+  // the frames as placed: the offscreen screen draws none, a title bar is assumed
+  const QRect a = palette->geometry().adjusted(-1, -30, 1, 1), b = preview->geometry().adjusted(-1, -30, 1, 1);
+  EXPECT_FALSE(a.intersects(b)) << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
+  EXPECT_EQ(preview->pos(), over) << "the window shown first stays";
 }
 
 }  // namespace

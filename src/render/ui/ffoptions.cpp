@@ -159,7 +159,7 @@ Tdlg_ffpreview::Tdlg_ffpreview(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
   const TFFpreviewparams& p = TFFPARAMS;
 
   D_FFmode = named(new QTabWidget(this), "D_FFmode");
-  D_FFmode->setGeometry(8, 8, 316, 170);
+  D_FFmode->setGeometry(8, 8, 316, 176);  // the paragraph tab's last row whole below its tab bar
   auto* grid = named(new QWidget, "TTtab1");
   auto* para = named(new QWidget, "TTtab2");
   D_FFmode->addTab(grid, QStringLiteral("All glyphs mode"));

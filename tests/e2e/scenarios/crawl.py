@@ -58,13 +58,16 @@ def picture(s, st):
 
 
 def dismiss_dialogs(s, label):
-    """Closes every dialog with Escape; checks each is a fixed-size dialog window first."""
+    """Closes every dialog with Escape; checks first that each is a fixed-size dialog window whose
+    captions read in full."""
     for _ in range(5):
         st = s.read_state()
         ds = s.dialogs(st)
         if not ds:
             return
         d = s.wait_dialog(f"{label}: the dialog is ready")
+        cut = [f"{c['name'] or c['class']} '{c['text']}'" for c in s.read_state().get("cut", []) if c["window"] == d["name"]]
+        s.check(not cut, f"{label}: dialog '{d['title']}' cuts its captions: {', '.join(cut)}")
         if d["class"] != "QFileDialog" and d["name"] != "progressWindow" and d["name"] not in RESIZABLE:
             allowed = s.wm_allowed_actions(d["winid"])
             s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
