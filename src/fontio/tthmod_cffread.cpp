@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "fontio/cff.h"
@@ -638,12 +637,13 @@ bool readTable(zelk::ByteReader& f) {
   if (!CFF::READCFFINDEX(f)) return false;
   // Every glyph needs its charstring.
   if (CFF::SIZECFFINDEX() < NUMGLYPHS) return false;
-  const CFF::TINDEX charStrings = CFF::CURINDEX;
-  PSINT::CHARSTRINGS = charStrings;
+  // Each glyph seeks its charstring in the INDEX kept here, read once.
+  PSINT::CHARSTRINGS = CFF::CURINDEX;
+  const CFF::TINDEX& charStrings = PSINT::CHARSTRINGS;
 
   PROG = 0;
   UNISTORE::USCLEAR(THISINSTR);
-  static const std::unique_ptr<NODESUNIT::TNODES> kEmpty = NODESUNIT::newNodes();
+  uint16_t contoursRead = 0;  // the contours of the glyph read last, those left out of the store included
   for (uint32_t v = 1; v <= NUMGLYPHS; ++v) {
     UNISTORE::USSTARTNEW();
     UNISTORE::USENDNEW();
@@ -656,16 +656,23 @@ bool readTable(zelk::ByteReader& f) {
       }
     } catch (...) {
     }
-    NODESUNIT::NODES = *kEmpty;
+    // The outline starts empty: the first one cleared whole, then each clears what the glyph
+    // before it used (the interpreter writes only the point slots and contours it appends).
+    if (v == 1) {
+      NODESUNIT::ZERONODES(NODESUNIT::NODES);
+    } else {
+      NODESUNIT::NODES.NumContours = contoursRead;
+      NODESUNIT::CLEARUSED(NODESUNIT::NODES);
+    }
     GLYPHDATA[v - 1] = TGLYPHDATA{};
-    CFF::CURINDEX = charStrings;
-    const uint32_t length = CFF::SEEKCFFINDEX(f, v);
+    const uint32_t length = CFF::SEEKINDEX(f, charStrings, v);
     if (!f.ok()) return false;
     CFF::NTRACKER = static_cast<int32_t>(v - 1);
     OHINT::OH_CLEAR();
     int16_t width;
     bool haswidth;
     if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) return false;
+    contoursRead = NODESUNIT::NODES.NumContours;
     storeGlyph(static_cast<uint16_t>(v));
   }
   return true;
