@@ -537,7 +537,7 @@ void storeGlyph(uint16_t v) {
   const uint32_t length = hintLength + WRITENODES2(NODES, rec, false);
   bool resized = false;
   try {
-    resized = UNISTORE::USRESIZE(length);
+    resized = UNISTORE::USRESIZEOVER(length);  // a new entry, written in full below
   } catch (...) {
     resized = false;
   }
@@ -668,7 +668,6 @@ bool readTable(zelk::ByteReader& f) {
     const uint32_t length = CFF::SEEKINDEX(f, charStrings, v);
     if (!f.ok()) return false;
     CFF::NTRACKER = static_cast<int32_t>(v - 1);
-    OHINT::OH_CLEAR();
     int16_t width;
     bool haswidth;
     if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) return false;
