@@ -20,6 +20,7 @@ struct Usage {
   double cpu = -1;   // seconds of processor time, user and system; < 0 on failure
   double wall = 0;   // seconds from start to end
   double peakMB = 0;
+  double system = 0;  // seconds of the processor time spent in the system (page faults, file writes)
 };
 
 // Runs program (argv, the program's path first) to its end; its usage, cpu < 0 when it could not
@@ -44,13 +45,13 @@ inline Usage run(const std::vector<std::string>& program) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::FILE* f = std::fopen(report.c_str(), "r");
   if (f == nullptr) return {};
-  double cpu = -1;
+  double cpu = -1, user = 0, system = 0;
   long peakKB = 0;
-  const bool read = std::fscanf(f, "%lf %ld", &cpu, &peakKB) == 2;
+  const bool read = std::fscanf(f, "%lf %ld %lf %lf", &cpu, &peakKB, &user, &system) == 4;
   std::fclose(f);
   std::filesystem::remove(report);
   if (!read) return {};
-  return {cpu, wall, double(peakKB) / 1024.0};
+  return {cpu, wall, double(peakKB) / 1024.0, system};
 }
 
 }  // namespace benchchild

@@ -10,9 +10,10 @@
 // A font that is not installed skips its rows. Counters: "zelk_ms" and "fonttools_ms" (processor
 // time, user and system, mean per round), "x_faster" (fontTools' processor time over this
 // program's), "x_faster_wall" (the same for the time from start to end), "us_per_glyph" (this
-// program's processor time per glyph), "peak_MB" (this program's peak resident size). FontForge's
-// open and generate, slow, has rows of its own of one round ("x_faster" over this program's last
-// mean on the same font).
+// program's processor time per glyph; "us_per_glyph_user" its user part alone, without the
+// system's time for fresh pages and file writes, which varies with the machine's memory),
+// "peak_MB" (this program's peak resident size). FontForge's open and generate, slow, has rows
+// of its own of one round ("x_faster" over this program's last mean on the same font).
 // ZELK_ROUNDTRIP names another zelk_roundtrip to time (an older build, say) in place of this one.
 #include <benchmark/benchmark.h>
 
@@ -106,7 +107,7 @@ void againstFontTools(benchmark::State& state, const std::string& font, const st
   const std::string out = zelk::privateTempFile("bench-cff-out-" + key).string() + ".otf";
   const std::vector<std::string> zelk = {tool(), font, out};
   const std::vector<std::string> peer = {kPython, kPeer, "fonttools", font, out};
-  double zelkCpu = 0, zelkWall = 0, peerCpu = 0, peerWall = 0, peak = 0;
+  double zelkCpu = 0, zelkSystem = 0, zelkWall = 0, peerCpu = 0, peerWall = 0, peak = 0;
   int round = 0;
   for (auto _ : state) {
     benchchild::Usage z, p;
@@ -124,6 +125,7 @@ void againstFontTools(benchmark::State& state, const std::string& font, const st
     }
     state.SetIterationTime(z.cpu);
     zelkCpu += z.cpu;
+    zelkSystem += z.system;
     zelkWall += z.wall;
     peerCpu += p.cpu;
     peerWall += p.wall;
@@ -138,7 +140,10 @@ void againstFontTools(benchmark::State& state, const std::string& font, const st
   state.counters["x_faster"] = zelkCpu > 0 ? peerCpu / zelkCpu : 0;
   state.counters["x_faster_wall"] = zelkWall > 0 ? peerWall / zelkWall : 0;
   state.counters["glyphs"] = glyphs;
-  if (glyphs > 0) state.counters["us_per_glyph"] = 1e6 * zelkCpu / rounds / glyphs;
+  if (glyphs > 0) {
+    state.counters["us_per_glyph"] = 1e6 * zelkCpu / rounds / glyphs;
+    state.counters["us_per_glyph_user"] = 1e6 * (zelkCpu - zelkSystem) / rounds / glyphs;
+  }
   state.counters["peak_MB"] = peak;
 }
 
