@@ -98,8 +98,9 @@ int16_t controlOffset(double c, int32_t p) { return zelk::wrap16(int64_t(r16(c))
 // true position.
 void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
   const int16_t px = r16(x), py = r16(y);
-  appendNode(*S.nodes, contour, px, py, controlOffset(x + c1x, px), controlOffset(y + c1y, py), controlOffset(x + c2x, px),
-             controlOffset(y + c2y, py));
+  // a control on the point rounds as the point does: its offset is zero without rounding it again
+  auto offset = [](double at, double d, int16_t p) { return d == 0 ? int16_t(0) : controlOffset(at + d, p); };
+  appendNode(*S.nodes, contour, px, py, offset(x, c1x, px), offset(y, c1y, py), offset(x, c2x, px), offset(y, c2y, py));
 }
 
 void lineTo(double dx, double dy) {
