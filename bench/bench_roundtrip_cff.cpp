@@ -2,10 +2,11 @@
 // (zelk_roundtrip IN OUT) against fontTools' plain TTFont(IN).save(OUT) (bench/roundtrip_peer.py).
 // Every round runs both, each a process of its own measured by the system, the one going first
 // taking turns from round to round. The fonts:
-//   HanaMinA (fonts-hanazono, 52,008 glyphs) saved as .otf by this program, and its first 1,000,
-//   10,000 and 50,000 glyphs cut out by fontTools' subsetter (bench/cff_subset.py), all made once
-//   per run in the private temporary folder (the 50,000-glyph cut takes about a minute):
-//   "us_per_glyph" stays flat from 1,000 to 50,000 glyphs when no cost grows with the font;
+//   HanaMinA (fonts-hanazono, 52,008 glyphs) saved as .otf by this program, and cuts of 1,000,
+//   10,000 and 50,000 of its glyphs spread evenly over it (the same mix of glyphs in each) made
+//   by fontTools' subsetter (bench/cff_subset.py), all made once per run in the private
+//   temporary folder (the 50,000-glyph cut takes about a minute): "us_per_glyph" stays flat
+//   from 1,000 to 50,000 glyphs when no cost grows with the font;
 //   FreeSerif.otf (fonts-freefont-otf, 10,500 glyphs).
 // A font that is not installed skips its rows. Counters: "zelk_ms" and "fonttools_ms" (processor
 // time, user and system, mean per round), "x_faster" (fontTools' processor time over this
@@ -65,7 +66,7 @@ const std::string& hanaOtf() {
   return madeFont("hana", {ZELK_TOOL_DIR "/zelk_roundtrip", kHanaMinA, "OUT"});
 }
 
-// The first `glyphs` glyphs of hanaOtf().
+// `glyphs` glyphs spread evenly over hanaOtf().
 const std::string& hanaSubset(int glyphs) {
   const std::string& whole = hanaOtf();
   if (whole.empty()) return whole;

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""The first glyphs of a font as a font of their own, for the CFF round-trip benchmark
+"""N glyphs of a font as a font of their own, for the CFF round-trip benchmark
 (bench_roundtrip_cff.cpp).
 
-    cff_subset.py IN OUT N    glyphs 0 to N - 1 of IN, with their names, every table kept
+    cff_subset.py IN OUT N    N glyphs spread evenly over IN (glyph 0 and every so many after
+                              it), with their names, every table kept
 
-fontTools' subsetter, without the layout closure (no glyph beyond the first N comes in).
+Spread evenly, every cut holds the same mix of simple and complex glyphs as the whole font, so
+that the time per glyph of the cuts can be compared. fontTools' subsetter, without the layout
+closure (no other glyph comes in).
 """
 import sys
 
@@ -21,7 +24,9 @@ options.name_languages = ["*"]
 options.drop_tables = []
 options.passthrough_tables = True
 font = TTFont(src)
+total = font["maxp"].numGlyphs
+count = min(count, total)
 subsetter = subset.Subsetter(options)
-subsetter.populate(gids=range(count))
+subsetter.populate(gids=[k * total // count for k in range(count)])
 subsetter.subset(font)
 font.save(dst)
