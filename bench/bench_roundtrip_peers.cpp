@@ -9,17 +9,13 @@
 // run; every row carries "peak_MB".
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "model/seams.h"
+#include "bench_child.h"
 
 namespace {
 
@@ -29,45 +25,6 @@ const std::string kDejaVu = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
 const std::string kHanaMinB = "/usr/share/fonts/truetype/hanazono/HanaMinB.ttf";
 const std::string kTool = ZELK_TOOL_DIR "/zelk_roundtrip";
 const std::string kPeer = ZELK_SOURCE_DIR "/bench/roundtrip_peer.py";
-const std::string kPeakRun = ZELK_TOOL_DIR "/peak_run";
-
-struct Usage {
-  double cpu = -1;  // seconds, user and system
-  double peakMB = 0;
-};
-
-// Runs argv to its end through peak_run (bench/tool_peak_run.cpp), so that the peak is the
-// program's own and not this process's size carried over; the program's processor time and peak
-// resident size, cpu < 0 on failure.
-Usage runChild(const std::vector<std::string>& program) {
-  const std::string report = zelk::privateTempFile("bench-rt-usage").string();
-  std::vector<std::string> args = {kPeakRun, report};
-  args.insert(args.end(), program.begin(), program.end());
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  std::FILE* f = std::fopen(report.c_str(), "r");
-  if (f == nullptr) return {};
-  double cpu = -1;
-  long peakKB = 0;
-  const bool read = std::fscanf(f, "%lf %ld", &cpu, &peakKB) == 2;
-  std::fclose(f);
-  fs::remove(report);
-  if (!read) return {};
-  Usage u;
-  u.cpu = cpu;
-  u.peakMB = double(peakKB) / 1024.0;
-  return u;
-}
 
 std::map<std::string, double>& zelkSeconds() {
   static std::map<std::string, double> m;
@@ -93,7 +50,7 @@ void measure(benchmark::State& state, const std::string& font, const std::string
   args.push_back(out);
   double total = 0, peak = 0;
   for (auto _ : state) {
-    const Usage u = runChild(args);
+    const benchchild::Usage u = benchchild::run(args);
     if (u.cpu < 0) {
       state.SkipWithError((args[0] + " failed").c_str());
       return;

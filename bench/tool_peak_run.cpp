@@ -1,5 +1,6 @@
-// peak_run OUT PROGRAM ARG...: runs PROGRAM to its end and writes "SECONDS PEAK_KB" (processor
-// time, user and system; peak resident size) to the file OUT; exits with PROGRAM's status.
+// peak_run OUT PROGRAM ARG...: runs PROGRAM to its end and writes "SECONDS PEAK_KB USER SYSTEM"
+// (processor time, user and system; peak resident size; the user and the system time apart) to
+// the file OUT; exits with PROGRAM's status.
 // The open-and-save benchmark starts its tools through this small process: a process started
 // straight from the benchmark would count the benchmark's own memory in its peak, which the
 // system carries over from the copy it was made from.
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
   if (wait4(pid, &status, 0, &ru) != pid) return 127;
   std::FILE* f = std::fopen(argv[1], "w");
   if (f == nullptr) return 127;
-  const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                     double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  std::fprintf(f, "%.6f %ld\n", cpu, ru.ru_maxrss);
+  const double user = double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6;
+  const double sys = double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+  std::fprintf(f, "%.6f %ld %.6f %.6f\n", user + sys, ru.ru_maxrss, user, sys);
   std::fclose(f);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }

@@ -2,6 +2,7 @@
 // and the subroutine INDEXes with their return stack.
 #include "fontio/cff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@ namespace {
 
 std::array<TSTACKENTRY, MAXSTACK + 1> gStack{};
 int32_t gCount = 0;
+int32_t gTop = 0;  // the highest entry pushed since the stack was last cleared; those above are clear
 int32_t gReadPos = 0;
 
 struct TRETURN {
@@ -72,10 +74,12 @@ bool READCFFINDEX(zelk::ByteReader& f) {
   return true;
 }
 
-uint32_t SEEKCFFINDEX(zelk::ByteReader& f, uint32_t k) {
-  if (k < 1 || k > CURINDEX.count) { f.fail(); return 0; }
-  if (!f.seek(static_cast<size_t>(CURINDEX.base) + CURINDEX.offsets[k])) return 0;
-  return CURINDEX.offsets[k + 1] - CURINDEX.offsets[k];
+uint32_t SEEKCFFINDEX(zelk::ByteReader& f, uint32_t k) { return SEEKINDEX(f, CURINDEX, k); }
+
+uint32_t SEEKINDEX(zelk::ByteReader& f, const TINDEX& index, uint32_t k) {
+  if (k < 1 || k > index.count) { f.fail(); return 0; }
+  if (!f.seek(static_cast<size_t>(index.base) + index.offsets[k])) return 0;
+  return index.offsets[k + 1] - index.offsets[k];
 }
 
 bool SKIPCFFINDEX(zelk::ByteReader& f) {
@@ -171,7 +175,8 @@ int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstrin
 // ---- operand stack ------------------------------------------------------------------------------------
 
 void CCLEAR() {
-  gStack.fill(TSTACKENTRY{});
+  std::fill(gStack.begin() + 1, gStack.begin() + gTop + 1, TSTACKENTRY{});
+  gTop = 0;
   gCount = 0;
   gReadPos = 0;
 }
@@ -179,6 +184,7 @@ void CCLEAR() {
 bool CPUSHINT(int32_t v) {
   if (gCount >= MAXSTACK) return false;
   gStack[++gCount] = {v, 0, ST_INT};
+  gTop = std::max(gTop, gCount);
   return true;
 }
 
@@ -187,6 +193,7 @@ bool GPUSH(int32_t v) { return CPUSHINT(v); }
 bool CPUSHFLOAT(double d) {
   if (gCount >= MAXSTACK) return false;
   gStack[++gCount] = {0, d, ST_REAL};
+  gTop = std::max(gTop, gCount);
   return true;
 }
 

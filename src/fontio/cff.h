@@ -79,6 +79,8 @@ bool READCFFINDEX(zelk::ByteReader& f);
 // Moves to element k (1-based) of CURINDEX and returns its length; 0 and a failed reader for a
 // k outside 1..count.
 uint32_t SEEKCFFINDEX(zelk::ByteReader& f, uint32_t k);
+// The same on an INDEX kept by the caller.
+uint32_t SEEKINDEX(zelk::ByteReader& f, const TINDEX& index, uint32_t k);
 // Moves to the end of the data of CURINDEX.
 bool SKIPCFFINDEX(zelk::ByteReader& f);
 uint16_t SIZECFFINDEX();

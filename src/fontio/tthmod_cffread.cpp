@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "fontio/cff.h"
@@ -99,8 +98,9 @@ int16_t controlOffset(double c, int32_t p) { return zelk::wrap16(int64_t(r16(c))
 // true position.
 void ADDPOINTF(int contour, double x, double y, double c1x, double c1y, double c2x, double c2y) {
   const int16_t px = r16(x), py = r16(y);
-  appendNode(*S.nodes, contour, px, py, controlOffset(x + c1x, px), controlOffset(y + c1y, py), controlOffset(x + c2x, px),
-             controlOffset(y + c2y, py));
+  // a control on the point rounds as the point does: its offset is zero without rounding it again
+  auto offset = [](double at, double d, int16_t p) { return d == 0 ? int16_t(0) : controlOffset(at + d, p); };
+  appendNode(*S.nodes, contour, px, py, offset(x, c1x, px), offset(y, c1y, py), offset(x, c2x, px), offset(y, c2y, py));
 }
 
 void lineTo(double dx, double dy) {
@@ -541,7 +541,7 @@ void storeGlyph(uint16_t v) {
   const uint32_t length = hintLength + WRITENODES2(NODES, rec, false);
   bool resized = false;
   try {
-    resized = UNISTORE::USRESIZE(length);
+    resized = UNISTORE::USRESIZEOVER(length);  // a new entry, written in full below
   } catch (...) {
     resized = false;
   }
@@ -641,12 +641,13 @@ bool readTable(zelk::ByteReader& f) {
   if (!CFF::READCFFINDEX(f)) return false;
   // Every glyph needs its charstring.
   if (CFF::SIZECFFINDEX() < NUMGLYPHS) return false;
-  const CFF::TINDEX charStrings = CFF::CURINDEX;
-  PSINT::CHARSTRINGS = charStrings;
+  // Each glyph seeks its charstring in the INDEX kept here, read once.
+  PSINT::CHARSTRINGS = CFF::CURINDEX;
+  const CFF::TINDEX& charStrings = PSINT::CHARSTRINGS;
 
   PROG = 0;
   UNISTORE::USCLEAR(THISINSTR);
-  static const std::unique_ptr<NODESUNIT::TNODES> kEmpty = NODESUNIT::newNodes();
+  uint16_t contoursRead = 0;  // the contours of the glyph read last, those left out of the store included
   for (uint32_t v = 1; v <= NUMGLYPHS; ++v) {
     UNISTORE::USSTARTNEW();
     UNISTORE::USENDNEW();
@@ -659,16 +660,22 @@ bool readTable(zelk::ByteReader& f) {
       }
     } catch (...) {
     }
-    NODESUNIT::NODES = *kEmpty;
+    // The outline starts empty: the first one cleared whole, then each clears what the glyph
+    // before it used (the interpreter writes only the point slots and contours it appends).
+    if (v == 1) {
+      NODESUNIT::ZERONODES(NODESUNIT::NODES);
+    } else {
+      NODESUNIT::NODES.NumContours = contoursRead;
+      NODESUNIT::CLEARUSED(NODESUNIT::NODES);
+    }
     GLYPHDATA[v - 1] = TGLYPHDATA{};
-    CFF::CURINDEX = charStrings;
-    const uint32_t length = CFF::SEEKCFFINDEX(f, v);
+    const uint32_t length = CFF::SEEKINDEX(f, charStrings, v);
     if (!f.ok()) return false;
     CFF::NTRACKER = static_cast<int32_t>(v - 1);
-    OHINT::OH_CLEAR();
     int16_t width;
     bool haswidth;
     if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) return false;
+    contoursRead = NODESUNIT::NODES.NumContours;
     storeGlyph(static_cast<uint16_t>(v));
   }
   return true;

@@ -50,6 +50,10 @@ uint64_t readOrZero(std::FILE* f, uint8_t* dst, uint64_t n) {
 constexpr uint64_t MOVEBLOCK = uint64_t(1) << 20;
 // Spare room a widened gap is given beyond the growth that asked for it.
 constexpr uint64_t SPARE = uint64_t(1) << 20;
+// The most bytes of writes to the overflow file gathered before they go to the file.
+constexpr uint64_t PENDINGMAX = uint64_t(1) << 20;
+// The bytes a short read of the overflow file reads, kept for the reads after it.
+constexpr uint64_t READBLOCK = uint64_t(1) << 16;
 
 void writeAll(std::FILE* f, const uint8_t* src, uint64_t n, const std::filesystem::path& p) {
   if (n && std::fwrite(src, 1, n, f) != n) ioFailure("write", p);
@@ -166,7 +170,13 @@ TStore::TStore(uint32_t boundary)
   overflowPath_ = overflowIn("unis.tmp");
 }
 
-TStore::~TStore() { closeOverflow(); }
+TStore::~TStore() {
+  try {
+    flushPending();
+  } catch (...) {
+  }
+  closeOverflow();
+}
 
 void TStore::FreeBuffer::operator()(uint8_t* p) const { std::free(p); }
 
@@ -200,11 +210,14 @@ void TStore::closeOverflow() const {
 
 const std::filesystem::path& TStore::overflowPath() {
   if (buffer_) closeGap();
+  flushPending();
   if (overflow_.file && std::fflush(overflow_.file) != 0) ioFailure("write", overflowPath_);
   return overflowPath_;
 }
 
 uint8_t* TStore::clear(const std::string& tag) {
+  pending_.clear();
+  readBlock_.clear();
   closeOverflow();
   overflowPath_ = overflowIn("unis" + safeTag(tag) + ".tmp");
   if (!overflowPath_.empty()) {
@@ -290,6 +303,19 @@ void TStore::select(uint16_t i) {
 uint32_t TStore::length() const { return lengths_[selected_]; }
 
 void TStore::fileRead(uint64_t off, uint8_t* dst, uint64_t n) {
+  if (!readBlock_.empty() && off >= readAt_ && off + n <= readAt_ + readBlock_.size()) {
+    std::memcpy(dst, readBlock_.data() + (off - readAt_), static_cast<size_t>(n));
+    return;
+  }
+  flushPending();
+  if (n >= READBLOCK) return streamRead(off, dst, n);
+  readBlock_.resize(READBLOCK);
+  streamRead(off, readBlock_.data(), READBLOCK);
+  readAt_ = off;
+  std::memcpy(dst, readBlock_.data(), static_cast<size_t>(n));
+}
+
+void TStore::streamRead(uint64_t off, uint8_t* dst, uint64_t n) {
   std::FILE* f = overflowFile(false);
   Overflow& o = overflow_;
   // A read after a write, or from elsewhere than the stream stands, positions the stream first.
@@ -306,6 +332,30 @@ void TStore::fileRead(uint64_t off, uint8_t* dst, uint64_t n) {
 }
 
 void TStore::fileWrite(uint64_t off, const uint8_t* src, uint64_t n) {
+  readBlock_.clear();
+  if (pending_.empty() || off < pendingAt_ || off > pendingAt_ + pending_.size() || off + n - pendingAt_ > PENDINGMAX) {
+    flushPending();
+    pendingAt_ = off;
+  }
+  overflowWritten_ += n;
+  if (n > PENDINGMAX) return streamWrite(off, src, n);
+  const size_t at = static_cast<size_t>(off - pendingAt_);
+  if (at + n > pending_.size()) pending_.resize(at + static_cast<size_t>(n));
+  std::memcpy(pending_.data() + at, src, static_cast<size_t>(n));
+}
+
+void TStore::flushPending() {
+  if (pending_.empty()) return;
+  try {
+    streamWrite(pendingAt_, pending_.data(), pending_.size());
+  } catch (...) {
+    pending_.clear();
+    throw;
+  }
+  pending_.clear();
+}
+
+void TStore::streamWrite(uint64_t off, const uint8_t* src, uint64_t n) {
   std::FILE* f = overflowFile(true);
   Overflow& o = overflow_;
   if ((!o.writing || !o.known || o.pos != off) && !seekTo(f, off)) {
@@ -315,7 +365,6 @@ void TStore::fileWrite(uint64_t off, const uint8_t* src, uint64_t n) {
   o.known = false;  // unknown until the write has gone through
   writeAll(f, src, n, overflowPath_);
   o = Overflow{f, off + n, true, true};
-  overflowWritten_ += n;
 }
 
 bool TStore::read(void* buffer, uint32_t n) {
@@ -480,8 +529,9 @@ bool TStore::resize(uint32_t newLength, bool keep) {
     gapAt_ = s + n;
     gapLen_ = gapLen_ + l - n;
   }
-  if (n > l && s + n > b) {
-    // grown bytes beyond the boundary read as zero
+  if (keep && n > l && s + n > b) {
+    // grown bytes beyond the boundary read as zero (an entry resized for a rewrite is written
+    // in full next: its bytes are not written twice)
     static const uint8_t zeros[BLOCKSIZE] = {};
     for (uint64_t x = std::max(s + l, b); x < s + n;) {
       const uint64_t k = std::min<uint64_t>(BLOCKSIZE, s + n - x);

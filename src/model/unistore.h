@@ -109,6 +109,16 @@ class TStore {
   // Reads or writes [off, off + n) of the overflow file; missing bytes read as zero.
   void fileRead(uint64_t off, uint8_t* dst, uint64_t n);
   void fileWrite(uint64_t off, const uint8_t* src, uint64_t n);
+  // A short read reads a block of the file (readBlock_, from position readAt_), which serves the
+  // reads after it until the file is next written: reading an entry's first byte twice, or an
+  // entry in pieces, then takes no seek.
+  void streamRead(uint64_t off, uint8_t* dst, uint64_t n);
+  // Writes to the overflow file gather in memory (pending_, from position pendingAt_ of the file)
+  // while each lands inside or right after what is gathered: an entry written in pieces, its
+  // first byte again last, then reaches the file in one write instead of a seek and a write for
+  // each piece. Reads and the file's name hand it over first.
+  void streamWrite(uint64_t off, const uint8_t* src, uint64_t n);
+  void flushPending();
 
   // Where the bytes lie. The store's bytes are kept in one run of places: places below the
   // boundary are bytes of the memory buffer, place x at or beyond it is byte x - boundary of the
@@ -133,6 +143,10 @@ class TStore {
   std::unique_ptr<uint8_t[], FreeBuffer> buffer_;  // zeroed pages from calloc, touched on use
   uint64_t dirty_ = 0;  // bytes [0, dirty_) of the buffer may be non-zero
   mutable Overflow overflow_;
+  std::vector<uint8_t> pending_;
+  uint64_t pendingAt_ = 0;
+  std::vector<uint8_t> readBlock_;
+  uint64_t readAt_ = 0;
   // [1..65535], slot 0 stays 0; pages of entries never used are never touched
   zelk::ZeroedArray<uint32_t> offsets_;
   zelk::ZeroedArray<uint32_t> lengths_;

@@ -242,3 +242,47 @@ TEST(StorePass, GrowingEveryEntryWritesTheFileAFewTimesInAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// New entries made as the font readers make them (an empty entry, resized for its whole rewrite,
+// written in pieces and its first byte again last), most of them in the overflow file, reach the
+// file once: their bytes are not written first as zeros by the resize.
+TEST(StorePass, NewEntriesRewrittenInFullWriteTheFileOnce) {
+  struct Case { const char* name; uint32_t boundary; int entries; int length; };
+  const Case cases[] = {
+      {"short entries, nearly all in the file", 500, 600, 40},
+      {"entries longer than the boundary", 100, 50, 700},
+      {"store crossing the boundary half way", 12000, 600, 40},
+  };
+  for (const Case& c : cases) {
+    UNISTORE::USSETBOUNDARY(c.boundary);
+    UNISTORE::USCLEAR("new");
+    std::mt19937 rng(static_cast<uint32_t>(c.entries));
+    std::vector<std::string> model;
+    for (int i = 0; i < c.entries; ++i) {
+      const auto e = static_cast<uint16_t>(i + 1);
+      model.push_back(randomBytes(rng, static_cast<size_t>(c.length)));
+      const std::string& m = model.back();
+      UNISTORE::USSTARTNEW();
+      UNISTORE::USENDNEW();
+      UNISTORE::USSELECT(e);
+      ASSERT_TRUE(UNISTORE::USRESIZEOVER(static_cast<uint32_t>(m.size()))) << c.name;
+      UNISTORE::USSELECT(e);
+      UNISTORE::USWRITE(m.data(), 1);
+      const size_t half = m.size() / 2;
+      UNISTORE::USWRITE(m.data() + 1, static_cast<uint32_t>(half - 1));
+      UNISTORE::USWRITE(m.data() + half, static_cast<uint32_t>(m.size() - half));
+      UNISTORE::USSETTOSTART();
+      UNISTORE::USWRITE(m.data(), 1);
+    }
+    const uint64_t size = uint64_t(c.entries) * uint64_t(c.length);
+    const uint64_t beyond = size - c.boundary;
+    // each entry's first byte is written twice
+    EXPECT_LE(UNISTORE::STORE().overflowBytesWritten(), beyond + uint64_t(c.entries)) << c.name;
+    checkAll(model, c.boundary, true, true, c.name);
+  }
+  UNISTORE::USSETBOUNDARY(0);
+}
+
+}  // namespace
