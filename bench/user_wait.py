@@ -13,17 +13,20 @@ Each round starts zelk afresh on a private X server (Xvfb and openbox, through t
 driver tests/e2e/zelkdriver.py), opens a fresh copy of the font (DejaVu Sans by default) through
 File > Open and gives the command by clicking its menu items and buttons, as a user does. The time
 runs from the click that starts the work (the last Yes) to the program taking input again: the
-program's description (ZELK_UI_PROBE, written every 10 ms here) shows neither the progress window
-nor any dialog, every main window enabled and the main window's menus in their state for the font.
-The end is the moment that description was written (the file's time), which the program does only
-from its event loop, once the command has returned and what it left to paint is painted.
+program's description (ZELK_UI_PROBE, written every 10 ms here while no job runs, every 100 ms
+during one as always) shows neither the progress window nor any dialog and every main window
+enabled. The end is the moment that description is seen (the file is read every 2 ms); the
+program writes it only from its event loop, once the command has returned and what it left to
+paint is painted. The description itself takes a few milliseconds of the program's time.
 
-The median of the rounds is printed beside the median of the same command in zelk_bench
-(bench/bench_commands.cpp, the menu handlers run in the same order off screen) when --bench is
-given, and their ratio.
+With --bench, zelk_bench of the same build runs the same command right after each round
+(bench/bench_commands.cpp: the menu handlers in the same order, the progress window off screen,
+the mean of three), so that a change in the machine's load falls on both; the table gives the
+medians of the rounds, of the benchmark's times and of the ratios round by round.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -45,12 +48,6 @@ PROBE_MS = "10"
 BENCH_ROWS = {"overlap": "BM_ActionRemoveOverlap", "ps": "BM_ConvertToPS", "delete": "BM_DeleteLastGlyph"}
 
 
-def probe_time(s):
-    """When the program last wrote its description (monotonic clock)."""
-    wall = os.stat(s.probe_path).st_mtime
-    return time.monotonic() - (time.time() - wall)
-
-
 def idle(s, st):
     """The command has ended and the program takes input: no progress window, no dialog, the main
     windows enabled."""
@@ -59,27 +56,61 @@ def idle(s, st):
     return all(w.get("enabled", True) for w in st["windows"] if w["name"] in s.MAIN_WINDOWS)
 
 
+class XTest:
+    """Mouse clicks sent straight through the XTEST extension from this process (as xdotool sends
+    them), so that the time of the click is known: starting xdotool takes longer than some
+    commands."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise zelkdriver.ScenarioFailure(f"cannot open display {display}")
+
+    def click(self):
+        """Presses and releases button 1 where the pointer is; the time of the release."""
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.02)  # a press and a release as a hand makes them
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        t = time.monotonic()
+        self.x11.XFlush(self.dpy)
+        return t
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 def click_timed(s, button, window):
-    """Clicks a button; the monotonic time just before the click and the serial of the program's
-    description then."""
+    """Clicks a button; the monotonic time of the click (the button's release, which the button
+    acts on) and the serial of the program's description just before it."""
     b = s.wait(lambda st: s.button(button, window), f"button '{button}' shown in {window}")
     s.check(b["enabled"], f"button {button} is disabled")
-    x, y = b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2
-    s.move(x, y)
+    s.move(b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2)
     serial = s.read_state()["serial"]
-    t0 = time.monotonic()
-    s.xdo("click", "1")
-    return t0, serial
+    x = XTest(s.display)
+    try:
+        return x.click(), serial
+    finally:
+        x.close()
 
 
-def wait_done(s, t0, serial):
-    st = s.wait(lambda st: st if st["serial"] != serial and idle(s, st) else None,
-                "the command ends and the program takes input", timeout=300)
-    # read the file's time before anything else can rewrite it; the serial shows it is the same
-    t1 = probe_time(s)
-    if s.read_state()["serial"] != st["serial"]:
-        t1 = time.monotonic()  # rewritten meanwhile: the time of the read is an upper bound
-    return t1 - t0, st
+def wait_done(s, t0, serial, timeout=300):
+    """Seconds from t0 to the first description after `serial` that shows the program idle, taken
+    when it is seen: the description's file is read every 2 ms (its time stamp is coarser)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        st = s.read_state()
+        if st and st["serial"] != serial and idle(s, st):
+            return time.monotonic() - t0, st
+        time.sleep(0.002)
+    s.fail("the command did not end")
 
 
 def write_action(s):
@@ -156,20 +187,15 @@ def one_round(zelk, out, font, command, k, perf_out=None):
         s.stop()
 
 
-def bench_medians(bench, commands):
-    rows = "|".join(BENCH_ROWS[c] for c in commands)
-    r = subprocess.run([bench, f"--benchmark_filter=^({rows})/", "--benchmark_format=json",
-                        "--benchmark_repetitions=1"], capture_output=True, text=True,
-                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    out = {}
+def bench_time(bench, command):
+    """The seconds zelk_bench takes for the same command (its row's mean of three), or None."""
+    r = subprocess.run([bench, f"--benchmark_filter=^{BENCH_ROWS[command]}/", "--benchmark_format=json"],
+                       capture_output=True, text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if r.returncode != 0:
         print(r.stderr[-2000:], file=sys.stderr)
-        return out
-    for b in json.loads(r.stdout)["benchmarks"]:
-        for c in commands:
-            if re.match(BENCH_ROWS[c] + "/", b["name"]):
-                out[c] = b["real_time"] / 1000.0  # manual time, milliseconds
-    return out
+        return None
+    rows = json.loads(r.stdout)["benchmarks"]
+    return rows[0]["real_time"] / 1000.0 if rows else None  # manual time in milliseconds
 
 
 def main():
@@ -187,15 +213,22 @@ def main():
     unknown = [c for c in commands if c not in COMMANDS]
     if unknown:
         ap.error(f"unknown command {unknown[0]}; known: {', '.join(COMMANDS)}")
-    waits = {}
+    waits, benches, ratios = {}, {}, {}
     for c in commands:
-        waits[c] = []
+        waits[c], benches[c], ratios[c] = [], [], []
         for k in range(1, args.rounds + 1):
             seconds, _ = one_round(args.zelk, args.out, args.font, c, k, args.perf)
-            if seconds is not None:
-                waits[c].append(seconds)
-                print(f"{c} round {k}: {seconds:.3f} s", flush=True)
-    bench = bench_medians(args.bench, commands) if args.bench else {}
+            if seconds is None:
+                continue
+            waits[c].append(seconds)
+            line = f"{c} round {k}: {seconds:.3f} s"
+            # the benchmark runs right after each round: a change in the machine's load falls on both
+            b = bench_time(args.bench, c) if args.bench else None
+            if b:
+                benches[c].append(b)
+                ratios[c].append(seconds / b)
+                line += f", zelk_bench {b:.3f} s, ratio {seconds / b:.2f}"
+            print(line, flush=True)
     print(f"{'command':10} {'rounds':>6} {'median s':>9} {'min s':>7} {'max s':>7} {'zelk_bench s':>12} {'ratio':>6}")
     for c in commands:
         w = waits[c]
@@ -203,9 +236,8 @@ def main():
             print(f"{c:10} {'failed':>6}")
             continue
         med = statistics.median(w)
-        b = bench.get(c)
-        ratio = f"{med / b:6.2f}" if b else "     -"
-        bs = f"{b:12.3f}" if b else "           -"
+        bs = f"{statistics.median(benches[c]):12.3f}" if benches[c] else "           -"
+        ratio = f"{statistics.median(ratios[c]):6.2f}" if ratios[c] else "     -"
         print(f"{c:10} {len(w):6d} {med:9.3f} {min(w):7.3f} {max(w):7.3f} {bs} {ratio}")
     return 0 if all(waits.values()) else 1
 

@@ -371,9 +371,11 @@ void START() {
   const int ms = qEnvironmentVariableIntValue("ZELK_UI_PROBE_MS", &ok);
   const int interval = ok && ms > 0 ? ms : 100;
   auto lastDescribed = std::make_shared<QElapsedTimer>();
-  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial, lastDescribed] {
+  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial, lastDescribed, interval] {
     if (!ZELK3::HWINDOW) return;
-    if (COCOAPROGRESS::SESSIONRUNNING() && lastDescribed->isValid() && lastDescribed->elapsed() < 100) return;
+    if (interval < 100 && COCOAPROGRESS::SESSIONRUNNING() && lastDescribed->isValid() &&
+        lastDescribed->elapsed() < 100)
+      return;
     lastDescribed->start();
     QByteArray now = DESCRIBE();
     if (now == *last) return;
