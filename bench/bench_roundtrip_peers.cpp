@@ -140,16 +140,16 @@ std::vector<Tool> withPeers() {
 }
 
 double dejavuTtfCpu = 0;
-void BM_RoundTripDejaVu(benchmark::State& s) { dejavuTtfCpu = alternate(s, kDejaVu, ".ttf", withPeers()); }
+void BM_RoundTripPeersDejaVu(benchmark::State& s) { dejavuTtfCpu = alternate(s, kDejaVu, ".ttf", withPeers()); }
 // "x_of_ttf": the processor time of the .otf save over the .ttf save's in the row above
-void BM_RoundTripDejaVuToOtfZelk(benchmark::State& s) {
+void BM_RoundTripPeersDejaVuToOtf(benchmark::State& s) {
   const double cpu = alternate(s, kDejaVu, ".otf", {{"zelk", {kTool}}});
   if (cpu > 0 && dejavuTtfCpu > 0) s.counters["x_of_ttf"] = cpu / dejavuTtfCpu;
 }
-void BM_RoundTripHanaMinB(benchmark::State& s) { alternate(s, kHanaMinB, ".ttf", withPeers()); }
+void BM_RoundTripPeersHanaMinB(benchmark::State& s) { alternate(s, kHanaMinB, ".ttf", withPeers()); }
 
-BENCHMARK(BM_RoundTripDejaVu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RoundTripDejaVuToOtfZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RoundTripHanaMinB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_RoundTripPeersDejaVu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RoundTripPeersDejaVuToOtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RoundTripPeersHanaMinB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace

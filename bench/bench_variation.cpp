@@ -31,6 +31,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "layout/otmod_driver.h"
 #include "model/nodesunit_curves.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
@@ -40,7 +41,6 @@
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "variation/varimod_gvar.h"
-#include "layout/otmod_driver.h"
 #include "variation/varimod_install.h"
 #include "variation/varimod_model.h"
 
