@@ -1,21 +1,31 @@
 // Opening and saving a font without an edit, each tool a process of its own started afresh and
-// measured by the system (processor time, user and system, and peak resident size):
-//   zelk_roundtrip IN OUT                     this program's headless round trip
+// measured by the system (processor time, user and system; wall time from its start to its end;
+// peak resident size):
+//   zelk_roundtrip IN OUT                     this program's headless round trip (its save ends
+//                                             with fsync: the file is on disk when it reports it
+//                                             written; the peers do not wait for the disk)
 //   fontTools  TTFont(IN).save(OUT)            (bench/roundtrip_peer.py)
 //   FontForge  fontforge.open(IN).generate(OUT)
-// on DejaVu Sans (tests/fonts, 6,253 glyphs, 0.7 MB) and, when fonts-hanazono is installed,
-// HanaMinB (about 60,000 glyphs, 30.7 MB); DejaVu Sans saved as .otf beside its .ttf save.
-// Each peer's row carries "x_faster": the peer's processor time over this program's in the same
-// run; every row carries "peak_MB".
+// Both peers count the start of the Python interpreter and the import of their library, as this
+// program's row counts its own start.
+// The tools take turns round by round (this program, fontTools, FontForge, then again), so that a
+// change in the machine's load over the run falls on all of them alike. One row per font, on
+// DejaVu Sans (tests/fonts, 6,253 glyphs, 0.7 MB), the same saved as .otf (every composite
+// assembled into its CFF outline; no peer), and, when fonts-hanazono is installed, HanaMinB
+// (about 60,000 glyphs, 30.7 MB). The row's time is this program's wall time (mean of the rounds);
+// its counters, per tool (zelk, ft fontTools, ff FontForge): <tool>_cpu_ms and <tool>_wall_ms
+// (means), <tool>_peak_MB (largest), and for each peer <peer>_x_cpu and <peer>_x_wall: the peer's
+// time over this program's. A peer that does not run (python3-fontforge not installed) is left out.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "model/seams.h"
 #include "bench_child.h"
+#include "model/seams.h"
 
 namespace {
 
@@ -25,79 +35,79 @@ const std::string kDejaVu = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
 const std::string kHanaMinB = "/usr/share/fonts/truetype/hanazono/HanaMinB.ttf";
 const std::string kTool = ZELK_TOOL_DIR "/zelk_roundtrip";
 const std::string kPeer = ZELK_SOURCE_DIR "/bench/roundtrip_peer.py";
+struct Tool {
+  std::string key;  // counter prefix
+  std::vector<std::string> command;
+  double cpu = 0, wall = 0, peak = 0;
+  int runs = 0;
+  bool failed = false;
+};
 
-std::map<std::string, double>& zelkSeconds() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-std::string outputPath(const std::string& stem, const std::string& ext) {
-  return zelk::privateTempFile(stem).string() + ext;
-}
-
-void measure(benchmark::State& state, const std::string& font, const std::string& key,
-             const std::vector<std::string>& prefix, const std::string& ext = ".ttf") {
+// Rounds of the tools in turn on one font; the first tool is this program, which must run.
+// Returns this program's mean processor time (0 when it did not run).
+double alternate(benchmark::State& state, const std::string& font, const std::string& ext, std::vector<Tool> tools) {
   if (!fs::exists(font)) {
     state.SkipWithError(("no " + font).c_str());
-    return;
+    return 0;
   }
-  std::string stem = "bench-rt-" + key;
-  for (char& c : stem)
-    if (c == '/') c = '-';
-  const std::string out = outputPath(stem, ext);
-  std::vector<std::string> args = prefix;
-  args.push_back(font);
-  args.push_back(out);
-  double total = 0, peak = 0;
+  const std::string out = zelk::privateTempFile("bench-rt-out").string() + ext;
   for (auto _ : state) {
-    const benchchild::Usage u = benchchild::run(args);
-    if (u.cpu < 0) {
-      state.SkipWithError((args[0] + " failed").c_str());
-      return;
+    for (Tool& t : tools) {
+      if (t.failed) continue;
+      std::vector<std::string> args = t.command;
+      args.push_back(font);
+      args.push_back(out);
+      const benchchild::Usage u = benchchild::run(args);
+      if (u.cpu < 0) {
+        t.failed = true;
+        continue;
+      }
+      t.cpu += u.cpu;
+      t.wall += u.wall;
+      t.peak = std::max(t.peak, u.peakMB);
+      ++t.runs;
+      if (&t == &tools.front()) state.SetIterationTime(u.wall);
     }
-    state.SetIterationTime(u.cpu);
-    total += u.cpu;
-    peak = std::max(peak, u.peakMB);
+    if (tools.front().failed) {
+      state.SkipWithError((kTool + " failed").c_str());
+      break;
+    }
   }
   fs::remove(out);
-  const double mean = total / double(state.iterations());
-  state.counters["peak_MB"] = peak;
-  const std::string font_key = key.substr(0, key.find('/'));
-  if (key.find('/') == std::string::npos) {
-    zelkSeconds()[font_key] = mean;
-  } else if (zelkSeconds().count(font_key) && zelkSeconds()[font_key] > 0) {
-    state.counters["x_faster"] = mean / zelkSeconds()[font_key];
+  const Tool& zelk = tools.front();
+  if (zelk.runs == 0) return 0;
+  const double zcpu = zelk.cpu / zelk.runs, zwall = zelk.wall / zelk.runs;
+  for (const Tool& t : tools) {
+    if (t.runs == 0) continue;
+    const double cpu = t.cpu / t.runs, wall = t.wall / t.runs;
+    state.counters[t.key + "_cpu_ms"] = cpu * 1000.0;
+    state.counters[t.key + "_wall_ms"] = wall * 1000.0;
+    state.counters[t.key + "_peak_MB"] = t.peak;
+    if (&t != &zelk) {
+      if (zcpu > 0) state.counters[t.key + "_x_cpu"] = cpu / zcpu;
+      if (zwall > 0) state.counters[t.key + "_x_wall"] = wall / zwall;
+    }
   }
+  return zcpu;
 }
 
-void BM_RoundTripDejaVuZelk(benchmark::State& s) { measure(s, kDejaVu, "dejavu", {kTool}); }
-void BM_RoundTripDejaVuFontTools(benchmark::State& s) {
-  measure(s, kDejaVu, "dejavu/ft", {"/usr/bin/python3", kPeer, "fonttools"});
-}
-void BM_RoundTripDejaVuFontForge(benchmark::State& s) {
-  measure(s, kDejaVu, "dejavu/ff", {"/usr/bin/python3", kPeer, "fontforge"});
-}
-// The same font saved with CFF outlines: every composite is assembled into its outline;
-// "x_of_ttf" is its time over the TrueType save's above.
-void BM_RoundTripDejaVuToOtfZelk(benchmark::State& s) {
-  measure(s, kDejaVu, "dejavu-otf", {kTool}, ".otf");
-  if (zelkSeconds().count("dejavu") && zelkSeconds().count("dejavu-otf") && zelkSeconds()["dejavu"] > 0)
-    s.counters["x_of_ttf"] = zelkSeconds()["dejavu-otf"] / zelkSeconds()["dejavu"];
-}
-void BM_RoundTripHanaMinBZelk(benchmark::State& s) { measure(s, kHanaMinB, "hana", {kTool}); }
-void BM_RoundTripHanaMinBFontTools(benchmark::State& s) {
-  measure(s, kHanaMinB, "hana/ft", {"/usr/bin/python3", kPeer, "fonttools"});
-}
-void BM_RoundTripHanaMinBFontForge(benchmark::State& s) {
-  measure(s, kHanaMinB, "hana/ff", {"/usr/bin/python3", kPeer, "fontforge"});
+std::vector<Tool> withPeers() {
+  return {{"zelk", {kTool}},
+          {"ft", {"/usr/bin/python3", kPeer, "fonttools"}},
+          {"ff", {"/usr/bin/python3", kPeer, "fontforge"}}};
 }
 
-BENCHMARK(BM_RoundTripDejaVuZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RoundTripDejaVuFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RoundTripDejaVuFontForge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_RoundTripDejaVuToOtfZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RoundTripHanaMinBZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_RoundTripHanaMinBFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_RoundTripHanaMinBFontForge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+double dejavuTtfCpu = 0;
+void BM_RoundTripPeersDejaVu(benchmark::State& s) { dejavuTtfCpu = alternate(s, kDejaVu, ".ttf", withPeers()); }
+// "x_of_ttf": the processor time of the .otf save over the .ttf save's in the row above
+void BM_RoundTripPeersDejaVuToOtf(benchmark::State& s) {
+  const double cpu = alternate(s, kDejaVu, ".otf", {{"zelk", {kTool}}});
+  if (cpu > 0 && dejavuTtfCpu > 0) s.counters["x_of_ttf"] = cpu / dejavuTtfCpu;
+}
+void BM_RoundTripPeersHanaMinB(benchmark::State& s) { alternate(s, kHanaMinB, ".ttf", withPeers()); }
+
+BENCHMARK(BM_RoundTripPeersDejaVu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RoundTripPeersDejaVuToOtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RoundTripPeersHanaMinB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace

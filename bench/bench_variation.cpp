@@ -1,17 +1,37 @@
-// Every glyph of Inter (2,548 glyphs, one axis) at its 9 named instances, next to fontTools'
-// instancer making the same 9 instances (bench/instancer_peer.py, processor time taken inside
-// Python so that the interpreter's start-up is left out: compare with the CPU column of ours). Each round reads gvar again, so the inference of unlisted
-// points is part of the work, as it is for the instancer.
+// Every named instance of Inter (2,548 glyphs, one axis, 9 named instances), two pairs:
+//
+// BM_InterInstancesToFontsZelk / BM_InterInstancesToFontsFontTools: nine font files written.
+//   Zelk, as the program exports an instance (Save Glyphs with a named instance, then the glyph
+//   data file opened and saved as a font): for each instance the variable font opened from its
+//   file, the instance's glyph data file written (outlines, metrics, layout and the other tables
+//   moved to the instance), that file opened and saved as a .ttf.
+//   fontTools (bench/instancer_peer.py FONT OUTDIR): for each instance the variable font opened
+//   from its file, instancer.instantiateVariableFont at the instance's coordinates, saved as a .ttf.
+//   Both are timed in process (the interpreter's start and fontTools' import are left out), wall
+//   clock per round of nine fonts; the peer's row also carries its processor time ("cpu_s"). Zelk's
+//   saves end with fsync (each file is on disk before the save reports it written); fontTools'
+//   do not, so the pair compares Zelk's safe save with a plain write.
+//
+// BM_InterInstanceOutlinesInMemory: Zelk alone, no peer. Only the outlines of the nine instances
+//   interpolated in memory (gvar read again each round, so that the inference of unlisted points
+//   is part of the work), no other table, nothing written. It shows what the outlines cost within
+//   the export above.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "colour/colourmod.h"
+#include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "layout/otmod_driver.h"
 #include "model/nodesunit_curves.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
@@ -35,12 +55,14 @@ bool openInter() {
     ZELK3H::SETPSNAMES();
     TTHMOD::MEMINIT();
     VARIMOD::INSTALLVARIATIONHOOKS();
+    OTMOD::INSTALLLAYOUTCOMPILER();
+    COLOURMOD::INSTALLCOLOURHOOKS();
     done = true;
   }
   return TTHMOD::LOADFONT(kInter, 0);
 }
 
-void BM_InterInstancesZelk(benchmark::State& state) {
+void BM_InterInstanceOutlinesInMemory(benchmark::State& state) {
   if (!openInter()) state.SkipWithError("open failed");
   const auto bytes = zelk::readWholeFile(TTHMOD::SOURCEFILE);
   if (!bytes) state.SkipWithError("work copy unreadable");
@@ -67,22 +89,61 @@ void BM_InterInstancesZelk(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(points);
 }
-BENCHMARK(BM_InterInstancesZelk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterInstanceOutlinesInMemory)->Unit(benchmark::kMillisecond);
 
-void BM_InterInstancesFontTools(benchmark::State& state) {
-  const std::string cmd = "/usr/bin/python3 " ZELK_SOURCE_DIR "/bench/instancer_peer.py " + kInter;
+namespace fs = std::filesystem;
+
+fs::path outputDir(const char* name) {
+  const fs::path dir = zelk::privateTempDir() / name;
+  fs::create_directories(dir);
+  return dir;
+}
+
+void BM_InterInstancesToFontsZelk(benchmark::State& state) {
+  if (!openInter()) state.SkipWithError("open failed");
+  const uint16_t count = TTHMOD::GINSTANCEHOOKS().VAR_NUM_INSTANCES();
+  const fs::path dir = outputDir("bench-instances-zelk");
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (uint16_t k = 1; k <= count; ++k) {
+      const std::string gfs = (dir / (std::to_string(k) + ".gfs")).string();
+      const std::string ttf = (dir / (std::to_string(k) + ".ttf")).string();
+      if (!TTHMOD::LOADFONT(kInter, 0) || !TTHMOD::SAVEGLYPHSEL(gfs, k, 0, true) ||
+          TTHMOD::ADDGLYPHSEL(false, gfs) != TTHMOD::GFS_READ ||
+          TTHMOD::SAVEFONT(0, 0, ttf, false, false) != TTHMOD::TSAVERESULT::WRITTEN) {
+        state.SkipWithError(("instance " + std::to_string(k) + " not exported").c_str());
+        return;
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["fonts"] = count;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_InterInstancesToFontsZelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_InterInstancesToFontsFontTools(benchmark::State& state) {
+  const fs::path dir = outputDir("bench-instances-fonttools");
+  const std::string cmd =
+      "/usr/bin/python3 " ZELK_SOURCE_DIR "/bench/instancer_peer.py '" + kInter + "' '" + dir.string() + "'";
+  int fonts = 0;
+  double cpu = 0;
   for (auto _ : state) {
     std::FILE* p = popen(cmd.c_str(), "r");
-    double seconds = -1;
-    if (!p || std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+    double wall = -1, proc = -1;
+    if (!p || std::fscanf(p, "%lf %lf %d", &wall, &proc, &fonts) != 3) wall = -1;
     if (p) pclose(p);
-    if (seconds < 0) {
+    if (wall < 0) {
       state.SkipWithError("fontTools' instancer did not run");
       break;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(wall);
+    cpu += proc;
   }
+  state.counters["fonts"] = fonts;
+  if (state.iterations() > 0) state.counters["cpu_s"] = cpu / double(state.iterations());
+  fs::remove_all(dir);
 }
-BENCHMARK(BM_InterInstancesFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_InterInstancesToFontsFontTools)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace

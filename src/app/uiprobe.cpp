@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
@@ -36,6 +37,7 @@
 #include <cmath>
 
 #include "app/cctoolbarcocoa.h"
+#include "app/cocoaprogress.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
 #include "model/zelk3h_records.h"
@@ -452,8 +454,19 @@ void START() {
   auto* timer = new QTimer(qApp);
   auto last = std::make_shared<QByteArray>();
   auto serial = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial] {
+  // every 100 ms; ZELK_UI_PROBE_MS asks for another interval between descriptions of an idle
+  // program, so that a timing tool sees the end of a command sooner. While a job runs under the
+  // progress window the description stays at every 100 ms, so that it costs the job no more.
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("ZELK_UI_PROBE_MS", &ok);
+  const int interval = ok && ms > 0 ? ms : 100;
+  auto lastDescribed = std::make_shared<QElapsedTimer>();
+  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial, lastDescribed, interval] {
     if (!ZELK3::HWINDOW) return;
+    if (interval < 100 && COCOAPROGRESS::SESSIONRUNNING() && lastDescribed->isValid() &&
+        lastDescribed->elapsed() < 100)
+      return;
+    lastDescribed->start();
     QByteArray now = DESCRIBE();
     if (now == *last) return;
     *last = now;
@@ -467,7 +480,7 @@ void START() {
     f.commit();
     (void)timer;
   });
-  timer->start(100);
+  timer->start(interval);
 }
 
 }  // namespace UIPROBE
