@@ -2,7 +2,9 @@
 // through the menu handlers as the user starts them (questions answered Yes, the progress
 // window shown off screen), each beside FontForge doing the same to the same font in the same
 // run (bench/fontforge_commands.py: only the command is timed, not FontForge's start or open).
-// The peer's row carries "x_faster": FontForge's time over this program's.
+// Each command has two rows: this program alone (its wall time, for bench/user_wait.py), and
+// this program and FontForge taking turns round by round, with wall and processor times of both
+// and FontForge's over this program's ("x_faster" by wall, "x_faster_cpu" by processor time).
 // With ZELK_COMMANDS_SAVE=DIR the font after each command is also saved (untimed) as
 // DIR/<command>.otf and, without cubic outlines, DIR/<command>.ttf, so that two builds can be compared byte for byte.
 // ZELK_COMMANDS_FONT=FILE runs the commands on another font, ZELK_COMMANDS_MOVE=TEXT makes TEXT the
@@ -23,10 +25,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -54,11 +56,6 @@ std::string commandsFont() {
   return f && *f ? std::string(f) : kDejaVu;
 }
 const std::string kFont = commandsFont();
-
-std::map<std::string, double>& zelkSeconds() {
-  static std::map<std::string, double> m;
-  return m;
-}
 
 uint32_t nextAnswer = WINDOWS2::IDYES;
 
@@ -123,23 +120,38 @@ void writeAction(const std::string& name, const std::string& text) {
   std::ofstream(workDir() / "data" / "actions" / (name + ".atn"), std::ios::binary) << text;
 }
 
+struct Timing {
+  double wall = -1;  // seconds; < 0 when the font did not open (or the peer failed)
+  double cpu = 0;    // seconds of processor time, user and system
+};
+
+double processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// One command on a freshly opened font; prepare runs untimed before it.
+Timing timeCommand(const std::function<void()>& prepare, const std::function<void()>& command) {
+  if (!openFresh()) return {};
+  if (prepare) prepare();
+  const auto t0 = Clock::now();
+  const double c0 = processCpu();
+  command();
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), processCpu() - c0};
+}
+
 // Times one command on a freshly opened font; prepare runs untimed before it.
 void runCommand(benchmark::State& state, const std::string& key, const std::function<void()>& prepare,
                 const std::function<void()>& command) {
-  double total = 0;
   for (auto _ : state) {
-    if (!openFresh()) {
+    const Timing t = timeCommand(prepare, command);
+    if (t.wall < 0) {
       state.SkipWithError((kFont + " did not open").c_str());
       return;
     }
-    if (prepare) prepare();
-    const auto t0 = Clock::now();
-    command();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
+    state.SetIterationTime(t.wall);
   }
-  zelkSeconds()[key] = total / double(state.iterations());
   state.counters["glyphs_after"] = TTHMOD::NUMGLYPHS;
   if (const char* dir = std::getenv("ZELK_COMMANDS_SAVE"); dir && *dir) {
     fs::create_directories(dir);
@@ -162,67 +174,92 @@ void runAction(const std::string& name) {
   ZELK3::DOGLOBAL(12, "Running " + name + "...");
 }
 
-void BM_DeleteLastGlyph(benchmark::State& state) {
-  runCommand(state, "delete", nullptr, [] {
-    pressOkWhenModal();
-    mainWindow().DISPATCH("hmDelete_2505Click");
-  });
-}
-
-void BM_ConvertToPS(benchmark::State& state) {
-  runCommand(state, "ps", nullptr, [] { mainWindow().DISPATCH("hmConvertps_4301Click"); });
-}
-
-void BM_ConvertToTT(benchmark::State& state) {
-  runCommand(
-      state, "tt", [] { mainWindow().DISPATCH("hmConvertps_4301Click"); },
-      [] { mainWindow().DISPATCH("hmConverttt_4300Click"); });
-}
-
-void BM_ActionRemoveOverlap(benchmark::State& state) {
-  writeAction("benchoverlap", "removeoverlap\n");
-  runCommand(state, "overlap", nullptr, [] { runAction("benchoverlap"); });
-}
-
-void BM_ActionMove(benchmark::State& state) {
-  const char* text = std::getenv("ZELK_COMMANDS_MOVE");
-  writeAction("benchmove", text && *text ? text : "move 10 0\n");
-  runCommand(state, "move", nullptr, [] { runAction("benchmove"); });
-}
-
-// FontForge doing the same; its own timing of the command, in seconds, on standard output.
-void fontForge(benchmark::State& state, const std::string& key, const std::string& op) {
+// FontForge doing the same: its own timing of the command (wall and processor seconds, on
+// standard output).
+Timing fontForgeRun(const std::string& op) {
   const std::string cmd = "/usr/bin/python3 " ZELK_SOURCE_DIR "/bench/fontforge_commands.py " + op + " '" + kFont +
                           "' 2>/dev/null";
-  double total = 0;
-  for (auto _ : state) {
-    std::FILE* p = popen(cmd.c_str(), "r");
-    double s = -1;
-    if (p) {
-      if (std::fscanf(p, "%lf", &s) != 1) s = -1;
-      pclose(p);
-    }
-    if (s < 0) {
-      state.SkipWithError("fontforge_commands.py failed (python3-fontforge installed?)");
-      return;
-    }
-    state.SetIterationTime(s);
-    total += s;
+  Timing t;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    if (std::fscanf(p, "%lf %lf", &t.wall, &t.cpu) != 2) t.wall = -1;
+    pclose(p);
   }
-  const double mean = total / double(state.iterations());
-  const auto it = zelkSeconds().find(key);
-  if (it != zelkSeconds().end() && it->second > 0) state.counters["x_faster"] = mean / it->second;
+  return t;
 }
 
-void BM_FontForgeDeleteLastGlyph(benchmark::State& state) { fontForge(state, "delete", "delete"); }
-void BM_FontForgeConvertToPS(benchmark::State& state) { fontForge(state, "ps", "ps"); }
-void BM_FontForgeConvertToTT(benchmark::State& state) { fontForge(state, "tt", "tt"); }
-void BM_FontForgeRemoveOverlap(benchmark::State& state) { fontForge(state, "overlap", "overlap"); }
-void BM_FontForgeMove(benchmark::State& state) { fontForge(state, "move", "move"); }
+// This program and FontForge on the same command, taking turns round by round (the one going
+// first alternating), so that a change in the machine's load falls on both. The row's time is
+// FontForge's wall time; counters: the mean wall and processor milliseconds of each side, and
+// FontForge's over this program's ("x_faster" by wall time, "x_faster_cpu" by processor time).
+void againstFontForge(benchmark::State& state, const std::string& op, const std::function<void()>& prepare,
+                      const std::function<void()>& command) {
+  Timing zelk{0, 0}, peer{0, 0};
+  int round = 0;
+  for (auto _ : state) {
+    Timing z, f;
+    if (round++ % 2 == 0) {
+      z = timeCommand(prepare, command);
+      f = fontForgeRun(op);
+    } else {
+      f = fontForgeRun(op);
+      z = timeCommand(prepare, command);
+    }
+    if (z.wall < 0 || f.wall < 0) {
+      state.SkipWithError(z.wall < 0 ? (kFont + " did not open").c_str()
+                                     : "fontforge_commands.py failed (python3-fontforge installed?)");
+      return;
+    }
+    state.SetIterationTime(f.wall);
+    zelk.wall += z.wall;
+    zelk.cpu += z.cpu;
+    peer.wall += f.wall;
+    peer.cpu += f.cpu;
+  }
+  const double n = double(state.iterations());
+  state.counters["zelk_ms"] = 1000 * zelk.wall / n;
+  state.counters["zelk_cpu_ms"] = 1000 * zelk.cpu / n;
+  state.counters["fontforge_ms"] = 1000 * peer.wall / n;
+  state.counters["fontforge_cpu_ms"] = 1000 * peer.cpu / n;
+  if (zelk.wall > 0) state.counters["x_faster"] = peer.wall / zelk.wall;
+  if (zelk.cpu > 0) state.counters["x_faster_cpu"] = peer.cpu / zelk.cpu;
+}
+
+void deleteLastGlyph() {
+  pressOkWhenModal();
+  mainWindow().DISPATCH("hmDelete_2505Click");
+}
+void convertToPS() { mainWindow().DISPATCH("hmConvertps_4301Click"); }
+void convertToTT() { mainWindow().DISPATCH("hmConverttt_4300Click"); }
+void removeOverlap() {
+  static const bool written = (writeAction("benchoverlap", "removeoverlap\n"), true);
+  (void)written;
+  runAction("benchoverlap");
+}
+void moveAll() {
+  static const bool written = [] {
+    const char* text = std::getenv("ZELK_COMMANDS_MOVE");
+    writeAction("benchmove", text && *text ? text : "move 10 0\n");
+    return true;
+  }();
+  (void)written;
+  runAction("benchmove");
+}
+
+void BM_DeleteLastGlyph(benchmark::State& s) { runCommand(s, "delete", nullptr, deleteLastGlyph); }
+void BM_ConvertToPS(benchmark::State& s) { runCommand(s, "ps", nullptr, convertToPS); }
+void BM_ConvertToTT(benchmark::State& s) { runCommand(s, "tt", convertToPS, convertToTT); }
+void BM_ActionRemoveOverlap(benchmark::State& s) { runCommand(s, "overlap", nullptr, removeOverlap); }
+void BM_ActionMove(benchmark::State& s) { runCommand(s, "move", nullptr, moveAll); }
+
+void BM_FontForgeDeleteLastGlyph(benchmark::State& s) { againstFontForge(s, "delete", nullptr, deleteLastGlyph); }
+void BM_FontForgeConvertToPS(benchmark::State& s) { againstFontForge(s, "ps", nullptr, convertToPS); }
+void BM_FontForgeConvertToTT(benchmark::State& s) { againstFontForge(s, "tt", convertToPS, convertToTT); }
+void BM_FontForgeRemoveOverlap(benchmark::State& s) { againstFontForge(s, "overlap", nullptr, removeOverlap); }
+void BM_FontForgeMove(benchmark::State& s) { againstFontForge(s, "move", nullptr, moveAll); }
 
 #define COMMAND_PAIR(zelk, peer)                                                             \
   BENCHMARK(zelk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);          \
-  BENCHMARK(peer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+  BENCHMARK(peer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)
 
 COMMAND_PAIR(BM_DeleteLastGlyph, BM_FontForgeDeleteLastGlyph);
 COMMAND_PAIR(BM_ConvertToPS, BM_FontForgeConvertToPS);

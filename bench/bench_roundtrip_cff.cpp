@@ -1,7 +1,7 @@
 // Opening and saving CFF (.otf) fonts without an edit: this program's headless round trip
 // (zelk_roundtrip IN OUT) against fontTools' plain TTFont(IN).save(OUT) (bench/roundtrip_peer.py).
-// Every round runs both, each a process of its own measured by the system, the one going first
-// taking turns from round to round. The fonts:
+// Every round runs each tool once, a process of its own measured by the system, the one going
+// first taking turns from round to round. The fonts:
 //   HanaMinA (fonts-hanazono, 52,008 glyphs) saved as .otf by this program, and cuts of 1,000,
 //   10,000 and 50,000 of its glyphs spread evenly over it (the same mix of glyphs in each) made
 //   by fontTools' subsetter (bench/cff_subset.py), all made once per run in the private
@@ -13,11 +13,13 @@
 // program's), "x_faster_wall" (the same for the time from start to end), "us_per_glyph" (this
 // program's processor time per glyph; "us_per_glyph_user" its user part alone, without the
 // system's time for fresh pages and file writes, which varies with the machine's memory),
-// "peak_MB" (this program's peak resident size). FontForge's open and generate, slow, has rows
-// of its own of one round ("x_faster" over this program's last mean on the same font).
+// "peak_MB" (this program's peak resident size). On HanaMinA and FreeSerif, FontForge's open and
+// generate (fontforge.open(IN).generate(OUT)) takes its turn in the same rounds: "fontforge_ms",
+// "x_faster_fontforge" and "x_faster_fontforge_wall" as for fontTools.
 // ZELK_ROUNDTRIP names another zelk_roundtrip to time (an older build, say) in place of this one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -93,95 +95,73 @@ int glyphCount(const std::string& font) {
   return 0;
 }
 
-std::map<std::string, double>& zelkSeconds() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
 void skipWithout(benchmark::State& state, const std::string& what) {
   state.SkipWithError(("no " + what + " (or it could not be made)").c_str());
 }
 
-// This program against fontTools on font, the rounds alternating which of the two goes first.
-void againstFontTools(benchmark::State& state, const std::string& font, const std::string& key) {
+// This program against fontTools (and, with fontForge set, FontForge) on font, each round running
+// every tool once, the one going first taking turns from round to round.
+void againstPeers(benchmark::State& state, const std::string& font, const std::string& key, bool fontForge) {
   if (font.empty() || !fs::exists(font)) return skipWithout(state, key);
   const std::string out = zelk::privateTempFile("bench-cff-out-" + key).string() + ".otf";
-  const std::vector<std::string> zelk = {tool(), font, out};
-  const std::vector<std::string> peer = {kPython, kPeer, "fonttools", font, out};
-  double zelkCpu = 0, zelkSystem = 0, zelkWall = 0, peerCpu = 0, peerWall = 0, peak = 0;
-  int round = 0;
+  struct Side {
+    const char* name;
+    std::vector<std::string> command;
+    double cpu = 0, system = 0, wall = 0, peak = 0;
+  };
+  std::vector<Side> sides = {{"zelk_roundtrip", {tool(), font, out}},
+                             {"fontTools", {kPython, kPeer, "fonttools", font, out}}};
+  if (fontForge) sides.push_back({"FontForge", {kPython, kPeer, "fontforge", font, out}});
+  size_t round = 0;
   for (auto _ : state) {
-    benchchild::Usage z, p;
-    if (round++ % 2 == 0) {
-      z = benchchild::run(zelk);
-      p = benchchild::run(peer);
-    } else {
-      p = benchchild::run(peer);
-      z = benchchild::run(zelk);
+    for (size_t k = 0; k < sides.size(); ++k) {
+      Side& side = sides[(round + k) % sides.size()];
+      const benchchild::Usage u = benchchild::run(side.command);
+      if (u.cpu < 0) {
+        state.SkipWithError((std::string(side.name) + " failed").c_str());
+        fs::remove(out);
+        return;
+      }
+      if (&side == &sides[0]) state.SetIterationTime(u.cpu);
+      side.cpu += u.cpu;
+      side.system += u.system;
+      side.wall += u.wall;
+      side.peak = std::max(side.peak, u.peakMB);
     }
-    if (z.cpu < 0 || p.cpu < 0) {
-      state.SkipWithError(z.cpu < 0 ? "zelk_roundtrip failed" : "fontTools failed");
-      fs::remove(out);
-      return;
-    }
-    state.SetIterationTime(z.cpu);
-    zelkCpu += z.cpu;
-    zelkSystem += z.system;
-    zelkWall += z.wall;
-    peerCpu += p.cpu;
-    peerWall += p.wall;
-    peak = std::max(peak, z.peakMB);
+    ++round;
   }
   fs::remove(out);
   const double rounds = double(state.iterations());
   const int glyphs = glyphCount(font);
-  zelkSeconds()[key] = zelkCpu / rounds;
-  state.counters["zelk_ms"] = 1000 * zelkCpu / rounds;
-  state.counters["fonttools_ms"] = 1000 * peerCpu / rounds;
-  state.counters["x_faster"] = zelkCpu > 0 ? peerCpu / zelkCpu : 0;
-  state.counters["x_faster_wall"] = zelkWall > 0 ? peerWall / zelkWall : 0;
+  const Side& z = sides[0];
+  state.counters["zelk_ms"] = 1000 * z.cpu / rounds;
+  state.counters["fonttools_ms"] = 1000 * sides[1].cpu / rounds;
+  state.counters["x_faster"] = z.cpu > 0 ? sides[1].cpu / z.cpu : 0;
+  state.counters["x_faster_wall"] = z.wall > 0 ? sides[1].wall / z.wall : 0;
+  if (fontForge) {
+    state.counters["fontforge_ms"] = 1000 * sides[2].cpu / rounds;
+    state.counters["x_faster_fontforge"] = z.cpu > 0 ? sides[2].cpu / z.cpu : 0;
+    state.counters["x_faster_fontforge_wall"] = z.wall > 0 ? sides[2].wall / z.wall : 0;
+  }
   state.counters["glyphs"] = glyphs;
   if (glyphs > 0) {
-    state.counters["us_per_glyph"] = 1e6 * zelkCpu / rounds / glyphs;
-    state.counters["us_per_glyph_user"] = 1e6 * (zelkCpu - zelkSystem) / rounds / glyphs;
+    state.counters["us_per_glyph"] = 1e6 * z.cpu / rounds / glyphs;
+    state.counters["us_per_glyph_user"] = 1e6 * (z.cpu - z.system) / rounds / glyphs;
   }
-  state.counters["peak_MB"] = peak;
-}
-
-void againstFontForge(benchmark::State& state, const std::string& font, const std::string& key) {
-  if (font.empty() || !fs::exists(font)) return skipWithout(state, key);
-  const std::string out = zelk::privateTempFile("bench-cff-ff-" + key).string() + ".otf";
-  double total = 0;
-  for (auto _ : state) {
-    const benchchild::Usage u = benchchild::run({kPython, kPeer, "fontforge", font, out});
-    if (u.cpu < 0) {
-      state.SkipWithError("FontForge failed");
-      fs::remove(out);
-      return;
-    }
-    state.SetIterationTime(u.cpu);
-    total += u.cpu;
-  }
-  fs::remove(out);
-  const double mean = total / double(state.iterations());
-  if (zelkSeconds().count(key) && zelkSeconds()[key] > 0) state.counters["x_faster"] = mean / zelkSeconds()[key];
+  state.counters["peak_MB"] = z.peak;
 }
 
 void BM_CffRoundTripHanaSubset(benchmark::State& s) {
   const int glyphs = int(s.range(0));
-  againstFontTools(s, hanaSubset(glyphs), "hana-" + std::to_string(glyphs));
+  againstPeers(s, hanaSubset(glyphs), "hana-" + std::to_string(glyphs), false);
 }
-void BM_CffRoundTripHanaMinA(benchmark::State& s) { againstFontTools(s, hanaOtf(), "hana"); }
-void BM_CffRoundTripHanaMinAFontForge(benchmark::State& s) { againstFontForge(s, hanaOtf(), "hana"); }
-void BM_CffRoundTripFreeSerif(benchmark::State& s) { againstFontTools(s, kFreeSerif, "freeserif"); }
-void BM_CffRoundTripFreeSerifFontForge(benchmark::State& s) { againstFontForge(s, kFreeSerif, "freeserif"); }
+void BM_CffRoundTripHanaMinA(benchmark::State& s) { againstPeers(s, hanaOtf(), "hana", true); }
+void BM_CffRoundTripFreeSerif(benchmark::State& s) { againstPeers(s, kFreeSerif, "freeserif", true); }
 
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(50000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripHanaMinA)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_CffRoundTripHanaMinAFontForge)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripFreeSerif)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_CffRoundTripFreeSerifFontForge)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
