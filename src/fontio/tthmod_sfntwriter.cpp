@@ -870,7 +870,7 @@ bool WRITETTF(const std::string& fileName) {
   // Charstrings written without subroutines take more room than quadratic glyph data: the room
   // for a save with CFF outlines covers about twice the source (pages untouched cost nothing).
   const size_t sourceSize = source().bytes.size();
-  UNISTORE::reserveLarge(f.buffer(), sourceSize + sourceSize / 4 + (OUTPUTTYPE == 1 ? sourceSize : 0) + 65536);
+  f.buffer().reserve(sourceSize + sourceSize / 4 + (OUTPUTTYPE == 1 ? sourceSize : 0) + 65536);
   if (!writeTables(f)) return false;
   if (!stage(9)) return false;
   checksumsInMemory(f.buffer());

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <system_error>
 
-#include <sys/mman.h>
 #include <sys/types.h>
 
 #include "model/bytes.h"
@@ -100,31 +99,13 @@ bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& 
   return std::fflush(out.get()) == 0;
 }
 
-void adviseHugePages(void* p, size_t n) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t HUGEPAGE = uintptr_t(2) << 20;  // the huge page size of x86-64
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + HUGEPAGE - 1) & ~(HUGEPAGE - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(HUGEPAGE - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-
-void reserveLarge(std::vector<uint8_t>& v, size_t n) {
-  if (v.capacity() >= n) return;
-  v.reserve(n);
-  adviseHugePages(v.data() + v.size(), v.capacity() - v.size());
-}
-
 bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into) {
   into.clear();
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f || fseeko(f.get(), 0, SEEK_END) != 0) return false;
   const off_t len = ftello(f.get());
   if (len < 0 || fseeko(f.get(), 0, SEEK_SET) != 0) return false;
-  reserveLarge(into, static_cast<size_t>(len));
+  into.reserve(static_cast<size_t>(len));
   into.resize(static_cast<size_t>(len));
   if (len > 0 && std::fread(into.data(), 1, into.size(), f.get()) != into.size()) {
     into.clear();
@@ -185,7 +166,6 @@ void TStore::ensureBuffer() {
   // calloc hands out zeroed pages that take no memory until the store writes to them.
   auto* p = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(boundary_) + 10, 1));
   if (!p) throw std::bad_alloc();
-  adviseHugePages(p, static_cast<size_t>(boundary_) + 10);
   buffer_.reset(p);
   dirty_ = 0;
 }

@@ -203,11 +203,6 @@ bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& 
 // every open and save then costs no fresh pages); false, with `into` empty, when the file
 // cannot be opened or read.
 bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into);
-// Gives `v` room for n bytes; a new large allocation is asked to be backed by huge pages, so that
-// filling tens of megabytes takes a few page faults instead of thousands.
-void reserveLarge(std::vector<uint8_t>& v, size_t n);
-// The same advice for a large buffer that has not been written to yet.
-void adviseHugePages(void* p, size_t n);
 bool FCOPYALL(std::FILE* destination, std::FILE* source);
 uint32_t FWRITE(std::FILE* f, uint32_t n);
 uint32_t USWRITEFILEPT(std::FILE* f, const void* address, uint32_t n);
