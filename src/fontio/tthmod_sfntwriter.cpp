@@ -67,15 +67,8 @@ bool isHookTag(const TTABLETYPE& t) {
 bool tagLess(const TTABLETYPE& a, const TTABLETYPE& b) { return std::memcmp(a.data(), b.data(), 4) < 0; }
 
 // ---- the work copy ----------------------------------------------------------------------------
-// The work copy's bytes, read when the font was opened and read again only when the file changed
-// since; an empty or unreadable work copy leaves no bytes.
-struct TSource {
-  const std::vector<uint8_t>& bytes = WORKBYTES();
-};
-TSource& source() {
-  static TSource s;
-  return s;
-}
+// The work copy's bytes (WORKBYTES), read when the font was opened and read again only when the
+// file changed since; an empty or unreadable work copy leaves no bytes.
 void loadSource() { READWORKBYTES(SOURCEFILE); }
 
 // Index of tag among every record of the opened font's directory (not only the first 39).
@@ -91,7 +84,7 @@ bool sourceHas(const char (&s)[5]) { return sourceIndex(T(s)) != 0; }
 const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
   const int32_t i = sourceIndex(tag);
   if (i == 0) return nullptr;
-  const std::vector<uint8_t>& b = source().bytes;
+  const std::span<const uint8_t> b = WORKBYTES();
   const uint64_t off = SOURCEDIR[i].offset(), len = SOURCEDIR[i].length();
   if (off > b.size() || len > b.size() - off) return nullptr;
   length = uint32_t(len);
@@ -915,7 +908,7 @@ bool WRITETTF(const std::string& fileName) {
   f.buffer().clear();
   // Charstrings written without subroutines take more room than quadratic glyph data: the room
   // for a save with CFF outlines covers about twice the source (pages untouched cost nothing).
-  const size_t sourceSize = source().bytes.size();
+  const size_t sourceSize = WORKBYTES().size();
   f.buffer().reserve(sourceSize + sourceSize / 4 + (OUTPUTTYPE == 1 ? sourceSize : 0) + 65536);
   // glyf goes to the file as it is written (CFF outlines rewrite hmtx in place at the end)
   TGlyfStream& s = glyfStream();
