@@ -177,12 +177,10 @@ bool READGLYPHS(zelk::ByteReader& f) {
   PROG = 0;
   UNISTORE::USCLEAR(THISINSTR);
   auto work = std::make_unique<TGLYPHDATAT>();
-  auto temp = std::make_unique<TEMPGLYPH>();
 
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     GLYPHCOUNT = uint16_t(g + 1);
     COLOURVAR().SETGLYPHVAR(uint16_t(g), 0, false);
-    *temp = TEMPGLYPH{};
     TGLYPHDATA& rec = GLYPHDATA[g];
     rec = TGLYPHDATA{};
     reportProgress(g);
@@ -210,7 +208,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
     if (contours > NODESUNIT::MAXCONTOURS) {
       refused = true;  // more contours than an outline holds
     } else if (contours > 0) {
-      temp->NUMCONTOURS = int16_t(contours);
       for (int32_t k = 1; k <= contours; ++k) work->ENDPOINTS[k] = gr.u16be();
       length -= 2 * contours;
       const uint16_t instr = gr.u16be();
@@ -232,7 +229,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
             ++k;
           }
         }
-        temp->NUMCONTOURS = int16_t(contours);
       }
       rec.setNumberOfContours(int16_t(contours));
       const uint64_t here = start + gr.pos();
@@ -246,7 +242,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
       if (res == TGLYFRESULT::MALFORMED) return false;
       refused = res == TGLYFRESULT::REFUSED;
     }
-    temp->NUMCOMPONENTS = 0;
     rec.setPoints(uint16_t(std::min<uint32_t>(points, NODESUNIT::MAXPOINTS)));
 
     if (contours < 0) {
@@ -298,8 +293,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
       } while ((flags & MORE_COMPONENTS) && comps.size() < MAXGLYFCOMPONENTS);
       if (flags & MORE_COMPONENTS) refused = true;
       const uint16_t count = invalid ? 0 : uint16_t(comps.size());
-      temp->NUMCOMPONENTS = uint16_t(std::min<uint32_t>(count, NODESUNIT::MAXCOMPONENTS));
-      for (int32_t j = 1; j <= temp->NUMCOMPONENTS; ++j) temp->COMPONENTS[j] = comps[size_t(j - 1)];
       if (flags & WE_HAVE_INSTRUCTIONS) {
         const uint16_t instr = gr.u16be();
         if (!gr.ok()) return false;
