@@ -16,6 +16,10 @@
 // its counters, per tool (zelk, ft fontTools, ff FontForge): <tool>_cpu_ms and <tool>_wall_ms
 // (means), <tool>_peak_MB (largest), and for each peer <peer>_x_cpu and <peer>_x_wall: the peer's
 // time over this program's. A peer that does not run (python3-fontforge not installed) is left out.
+// One more row on HanaMinB takes turns with a plain copy of the file (cp IN OUT), the floor any
+// open-and-save stands on: over 9 rounds, medians of each one's processor time (<tool>_cpu_ms,
+// of it <tool>_user_ms and <tool>_sys_ms) and wall time, and zelk_x_cp_cpu and zelk_x_cp_wall,
+// this program's median over the copy's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,8 +110,55 @@ void BM_RoundTripPeersDejaVuToOtf(benchmark::State& s) {
 }
 void BM_RoundTripPeersHanaMinB(benchmark::State& s) { alternate(s, kHanaMinB, ".ttf", withPeers()); }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// HanaMinB saved by this program and copied by cp, in turns.
+void BM_RoundTripPeersHanaMinBCopy(benchmark::State& state) {
+  if (!fs::exists(kHanaMinB)) {
+    state.SkipWithError(("no " + kHanaMinB).c_str());
+    return;
+  }
+  const std::string out = zelk::privateTempFile("bench-rt-out").string() + ".ttf";
+  struct Runs {
+    const char* key;
+    std::vector<std::string> command;
+    std::vector<double> cpu, user, sys, wall;
+  } tools[] = {{"zelk", {kTool, kHanaMinB, out}, {}, {}, {}, {}}, {"cp", {"/bin/cp", kHanaMinB, out}, {}, {}, {}, {}}};
+  for (auto _ : state) {
+    for (Runs& t : tools) {
+      fs::remove(out);  // each writes a new file, as the first save of a font does
+      const benchchild::Usage u = benchchild::run(t.command);
+      if (u.cpu < 0) {
+        state.SkipWithError((t.command.front() + " failed").c_str());
+        fs::remove(out);
+        return;
+      }
+      t.cpu.push_back(u.cpu);
+      t.user.push_back(u.cpu - u.system);
+      t.sys.push_back(u.system);
+      t.wall.push_back(u.wall);
+      if (&t == &tools[0]) state.SetIterationTime(u.wall);
+    }
+  }
+  fs::remove(out);
+  for (const Runs& t : tools) {
+    const std::string k = t.key;
+    state.counters[k + "_cpu_ms"] = median(t.cpu) * 1000.0;
+    state.counters[k + "_user_ms"] = median(t.user) * 1000.0;
+    state.counters[k + "_sys_ms"] = median(t.sys) * 1000.0;
+    state.counters[k + "_wall_ms"] = median(t.wall) * 1000.0;
+  }
+  if (median(tools[1].cpu) > 0) state.counters["zelk_x_cp_cpu"] = median(tools[0].cpu) / median(tools[1].cpu);
+  if (median(tools[1].wall) > 0) state.counters["zelk_x_cp_wall"] = median(tools[0].wall) / median(tools[1].wall);
+}
+
 BENCHMARK(BM_RoundTripPeersDejaVu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_RoundTripPeersDejaVuToOtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_RoundTripPeersHanaMinB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_RoundTripPeersHanaMinBCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace

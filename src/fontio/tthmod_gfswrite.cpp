@@ -171,7 +171,7 @@ void produced(TGCHUNKS& dir, const zelk::ByteWriter& f, const TTABLETYPE& tag, s
 }
 
 // Copies the opened font's table of record i (0-based) to the end of f.
-bool copyRecord(zelk::ByteWriter& f, TGCHUNKS& dir, size_t i, const std::vector<uint8_t>& source) {
+bool copyRecord(zelk::ByteWriter& f, TGCHUNKS& dir, size_t i, std::span<const uint8_t> source) {
   TTableRecord& rec = dir.records[i];
   const uint64_t off = rec.offset(), len = rec.length();
   if (off > source.size() || len > source.size() - off) return false;
@@ -183,7 +183,7 @@ bool copyRecord(zelk::ByteWriter& f, TGCHUNKS& dir, size_t i, const std::vector<
 
 }  // namespace
 
-bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& source) {
+bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, std::span<const uint8_t> source) {
   // Every record of the opened font counts, as for the font writer, which copies from all of
   // them (not only the first 39).
   const int32_t i = dir.find(tag);
@@ -191,7 +191,7 @@ bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, const
   return copyRecord(f, dir, size_t(i), source);
 }
 
-bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, const std::vector<uint8_t>& source, bool instance) {
+bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, std::span<const uint8_t> source, bool instance) {
   const size_t n = std::min<size_t>(dir.records.size(), std::min<int>(SOURCENUMTABLES(), MAXTABLES));
   for (size_t i = 0; i < n; ++i) {
     if (dir.carried[i]) continue;
@@ -453,7 +453,7 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
 // A colour chunk: while the colour subsystem writes the table, it says whether the font has
 // data for it and whether the opened font's table is still right as it came (then copied);
 // otherwise the table is carried as the opened font had it.
-bool colourChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8_t>& src) {
+bool colourChunk(TWriteState& w, const char (&tag)[5], std::span<const uint8_t> src) {
   const TTABLEHOOK& h = TABLEHOOK(TAG(tag));
   if (!h.installed()) return GCOPYTABLE(w.f, w.dir, TAG(tag), src);
   const bool colourFont = (METRICS.COLOURFLAGS & ZELK3H::COLOURFLAG_FONT) != 0;
@@ -467,7 +467,7 @@ bool colourChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8_t
 
 // The variation data: the whole model in the "VYKv" chunk, and the opened font's variation
 // tables that are still right as they came, so that a font saved from this file copies them.
-bool variationChunks(TWriteState& w, const std::vector<uint8_t>& src) {
+bool variationChunks(TWriteState& w, std::span<const uint8_t> src) {
   const auto& write = COLOURVARHOOKS().WRITEVARSDATA;
   // A font without variation data needs no chunk: reading a file without one leaves the model empty.
   if (!write || METRICS.VARSTATE != 3) return true;
@@ -485,7 +485,7 @@ bool variationChunks(TWriteState& w, const std::vector<uint8_t>& src) {
 
 // The opened font's table `tag` as the source directory lists it; empty when it has none or
 // the record lies outside the work copy.
-std::vector<uint8_t> sourceTable(const TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& src) {
+std::vector<uint8_t> sourceTable(const TGCHUNKS& dir, const TTABLETYPE& tag, std::span<const uint8_t> src) {
   const int32_t i = dir.find(tag);
   if (i < 0 || dir.carried[size_t(i)]) return {};
   const uint64_t off = dir.records[size_t(i)].offset(), len = dir.records[size_t(i)].length();
@@ -500,7 +500,7 @@ struct TINSTANCELAYOUT {
   std::vector<uint8_t> gdef, gpos, gsub;
 };
 
-TINSTANCELAYOUT instanceLayout(const TWriteState& w, const std::vector<uint8_t>& src) {
+TINSTANCELAYOUT instanceLayout(const TWriteState& w, std::span<const uint8_t> src) {
   const auto& hooks = GINSTANCEHOOKS();
   TINSTANCELAYOUT l;
   if (!w.instance || w.instanceNo == 0) return l;
@@ -547,8 +547,7 @@ bool writeFontData(TWriteState& w) {
   produced(w.dir, w.f, TAG("name"), nameStart);
   h.NAMECOUNT = *names;
 
-  const std::vector<uint8_t> none;
-  const std::vector<uint8_t>& src = SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : none;
+  const std::span<const uint8_t> src = SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : std::span<const uint8_t>();
   auto copy = [&](const char (&tag)[5]) { return GCOPYTABLE(w.f, w.dir, TAG(tag), src); };
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "fontio/tthmod_tabledir.h"
@@ -105,10 +106,10 @@ struct TGCHUNKS {
 // and keeps the source's length and checksum; a produced chunk's record gets offset and length.
 // A chunk that is not written leaves its record unmarked. GCOPYTABLE is false when a table the
 // opened font lists cannot be read from its work copy (`source`, the work copy's bytes).
-bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, const std::vector<uint8_t>& source);
+bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, std::span<const uint8_t> source);
 // Copies the opened font's remaining tables that a save copies byte for byte: hdmx and every
 // tag UNMODELLEDTABLE names. Instance files leave out the variation tables and hdmx.
-bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, const std::vector<uint8_t>& source, bool instance);
+bool GCOPYOTHERS(zelk::ByteWriter& f, TGCHUNKS& dir, std::span<const uint8_t> source, bool instance);
 void GHINTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // "VYKa"
 void GGASPTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // gasp
 void GPOSTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir);    // "VYKb"

@@ -10,7 +10,9 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_workbytes.h"
 #include "model/pascal.h"
+#include "model/rawbytes.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
@@ -138,15 +140,47 @@ bool READGLYPHS(zelk::ByteReader& f) {
   const uint64_t glyfEnd = locaAt(NUMGLYPHS);
   if (glyfEnd > glyf->size()) return false;
 
+  // When the work copy left glyf in the file, its bytes come through a window of the file that
+  // moves forward with the glyphs (loca runs forwards) and always holds the most that one glyph's
+  // reading below can take from where the glyph starts.
+  const TTableRecord& table = TABLEDIR[TABLEINDEX(TAG("glyf"))];
+  const TUNREAD unread = WORKBYTESUNREAD();
+  const bool workCopy = f.data() == WORKBYTES().data() && unread.to > unread.from;
+  const bool windowed = workCopy && table.offset() == unread.tableOffset && table.length() == unread.tableLength;
+  if (workCopy && !windowed && !FILLWORKBYTES()) return false;  // another glyf than the one left unread
+  constexpr uint64_t MOSTREAD =
+      10 + std::max<uint64_t>(2 * uint64_t(NODESUNIT::MAXCONTOURS) + 2 + 0xFFFF + 6 * uint64_t(NODESUNIT::MAXPOINTS),
+                              16 * uint64_t(MAXGLYFCOMPONENTS) + 2 + MAXCOMPOSITEINSTR);
+  constexpr uint64_t WINDOW = 4 * MOSTREAD;
+  zelk::RawBytes window(windowed ? size_t(std::min<uint64_t>(WINDOW, glyfEnd)) : 0);
+  uint64_t windowAt = 0, windowEnd = 0;  // the window holds glyf's bytes [windowAt, windowEnd)
+  // glyf's bytes from `start` to its end, or as far as the window holds them; false when the file
+  // no longer gives them
+  const auto glyphBytes = [&](uint64_t start, zelk::ByteReader& out) {
+    if (!windowed) {
+      out = glyf->sub(start, glyfEnd - start);
+      return true;
+    }
+    if (windowEnd < glyfEnd && start + MOSTREAD > windowEnd) {
+      // what the window holds from start on moves to its front; the file fills the rest
+      const uint64_t kept = start < windowEnd ? windowEnd - start : 0;
+      std::memmove(window.data(), window.data() + (start - windowAt), size_t(kept));
+      const uint64_t n = std::min<uint64_t>(glyfEnd - start, window.size());
+      if (!READWORKFILE(table.offset() + start + kept, window.data() + kept, size_t(n - kept))) return false;
+      windowAt = start;
+      windowEnd = start + n;
+    }
+    out = zelk::ByteReader(window.data() + (start - windowAt), size_t(windowEnd - start));
+    return true;
+  };
+
   PROG = 0;
   UNISTORE::USCLEAR(THISINSTR);
   auto work = std::make_unique<TGLYPHDATAT>();
-  auto temp = std::make_unique<TEMPGLYPH>();
 
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     GLYPHCOUNT = uint16_t(g + 1);
     COLOURVAR().SETGLYPHVAR(uint16_t(g), 0, false);
-    *temp = TEMPGLYPH{};
     TGLYPHDATA& rec = GLYPHDATA[g];
     rec = TGLYPHDATA{};
     reportProgress(g);
@@ -159,7 +193,8 @@ bool READGLYPHS(zelk::ByteReader& f) {
     int32_t contours = 0;
     // The glyph's header, end points, instructions and components are read up to the end of
     // the glyph data; flags and coordinates only within the glyph's own range (below).
-    zelk::ByteReader gr = glyf->sub(start, glyfEnd - start);
+    zelk::ByteReader gr;
+    if (!glyphBytes(start, gr)) return false;
     if (start != next) {
       if (!gr.bytes(rec.raw.data(), 10)) return false;
       contours = rec.numberOfContours();
@@ -173,7 +208,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
     if (contours > NODESUNIT::MAXCONTOURS) {
       refused = true;  // more contours than an outline holds
     } else if (contours > 0) {
-      temp->NUMCONTOURS = int16_t(contours);
       for (int32_t k = 1; k <= contours; ++k) work->ENDPOINTS[k] = gr.u16be();
       length -= 2 * contours;
       const uint16_t instr = gr.u16be();
@@ -195,12 +229,11 @@ bool READGLYPHS(zelk::ByteReader& f) {
             ++k;
           }
         }
-        temp->NUMCONTOURS = int16_t(contours);
       }
       rec.setNumberOfContours(int16_t(contours));
       const uint64_t here = start + gr.pos();
       uint64_t span = length >= 0 ? uint64_t(length) : std::min<uint64_t>(uint64_t(points) * 5, glyfEnd - here);
-      zelk::ByteReader data = glyf->sub(here, std::min<uint64_t>(span, glyfEnd - here));
+      zelk::ByteReader data = gr.sub(gr.pos(), std::min<uint64_t>(span, gr.size() - gr.pos()));
       // The end points as kept (without the contours dropped above), then flags and coordinates.
       uint8_t ends[2 * NODESUNIT::MAXCONTOURS];
       for (int32_t k = 1; k <= contours; ++k) zelk::putBE16(ends + 2 * (k - 1), work->ENDPOINTS[k]);
@@ -209,7 +242,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
       if (res == TGLYFRESULT::MALFORMED) return false;
       refused = res == TGLYFRESULT::REFUSED;
     }
-    temp->NUMCOMPONENTS = 0;
     rec.setPoints(uint16_t(std::min<uint32_t>(points, NODESUNIT::MAXPOINTS)));
 
     if (contours < 0) {
@@ -261,8 +293,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
       } while ((flags & MORE_COMPONENTS) && comps.size() < MAXGLYFCOMPONENTS);
       if (flags & MORE_COMPONENTS) refused = true;
       const uint16_t count = invalid ? 0 : uint16_t(comps.size());
-      temp->NUMCOMPONENTS = uint16_t(std::min<uint32_t>(count, NODESUNIT::MAXCOMPONENTS));
-      for (int32_t j = 1; j <= temp->NUMCOMPONENTS; ++j) temp->COMPONENTS[j] = comps[size_t(j - 1)];
       if (flags & WE_HAVE_INSTRUCTIONS) {
         const uint16_t instr = gr.u16be();
         if (!gr.ok()) return false;

@@ -177,7 +177,7 @@ bool writeComposite(zelk::ByteWriter& f, uint16_t g, const std::vector<uint8_t>&
 
 }  // namespace
 
-uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
+uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
   ETRACK = 2000;
   zelk::zeroFillUntouched(LOCALONG);
   zelk::zeroFillUntouched(LOCASHORT);
@@ -190,11 +190,21 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
   PROG = 0;
   const bool hint = ZELK3H::METRICS.HINTSTATE == 3;
   const uint32_t N = NUMGLYPHS;
+  // the bytes handed to the sink, which f no longer holds
+  size_t handed = 0;
+  const auto handOn = [&] {
+    const size_t n = f.size() - start;
+    if (n > 0 && !sink(f.buffer().data() + start, n)) return false;
+    handed += n;
+    f.buffer().resize(start);
+    return true;
+  };
   std::vector<uint8_t> entry;
   for (uint32_t g = 0; g < N; ++g) {
     ETRACK = int32_t(2000 + g + 1);
     PROGRESSSTEP(g + 1, N);
-    LOCALONG[g] = uint32_t(f.size() - start);
+    if (sink && f.size() - start >= GLYFRUN && !handOn()) return 0;
+    LOCALONG[g] = uint32_t(handed + f.size() - start);
     const TGLYPHDATA& rec = GLYPHDATA[g];
     int16_t c = rec.numberOfContours();
     if (rec.components() != 0) c = -1;
@@ -210,8 +220,10 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f) {
     if (!ok) return 0;  // a cubic entry or one that does not hold what its record says
     f.pad(4);
   }
-  LOCALONG[N] = uint32_t(f.size() - start);
-  return uint32_t(f.size() - start);
+  const size_t length = handed + f.size() - start;
+  LOCALONG[N] = uint32_t(length);
+  if (sink && !handOn()) return 0;
+  return uint32_t(length);
 }
 
 }  // namespace TTHMOD

@@ -9,11 +9,18 @@
 
 namespace TTHMOD {
 
+// Takes the glyf bytes written so far (a multiple of 4 bytes, glyphs whole); false stops the
+// write.
+using TGLYFSINK = std::function<bool(const uint8_t* data, size_t size)>;
+
 // Writes glyf at the end of f and returns its length; 0 when glyf is not in the directory, when
-// every glyph is empty, or when a store entry cannot be encoded (a cubic entry, or one whose
-// data is shorter than its record says). LOCALONG[0..NUMGLYPHS] := the offsets (host order),
-// LOCAFORMAT := 1.
-uint32_t WRITEGLYPHS(zelk::ByteWriter& f);
+// every glyph is empty, when a store entry cannot be encoded (a cubic entry, or one whose data
+// is shorter than its record says) or when the sink refuses bytes. LOCALONG[0..NUMGLYPHS] := the
+// offsets (host order), LOCAFORMAT := 1. With a sink, the table's bytes go to it in runs of
+// about GLYFRUN bytes as they are written and f keeps none of them: f ends where the table
+// starts, and the table's offset is f's size at the start.
+uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink = {});
+constexpr size_t GLYFRUN = size_t(1) << 18;
 
 // Answered by the variation subsystem: true when a composite's advance now varies other than its
 // component's (0-based glyphs); the component then loses USE_MY_METRICS. Unset: flags stay.

@@ -355,8 +355,13 @@ bool READTTF(const std::string& fileName, uint16_t face, bool fresh) {
   // anew), and the saves copy the tables they keep from the same bytes.
   resetReadState();
   if (!READWORKBYTES(fileName, fresh)) return false;
-  const std::vector<uint8_t>& bytes = WORKBYTES();
-  if (!readFontBytes(bytes.data(), bytes.size(), face)) return false;
+  const std::span<const uint8_t> bytes = WORKBYTES();
+  const bool read = readFontBytes(bytes.data(), bytes.size(), face);
+  // glyf's bytes left in the file are needed no more: the glyph store holds the glyphs (a font
+  // that did not open keeps every byte, as read)
+  if (!read) FILLWORKBYTES();
+  CLOSEWORKFILE();
+  if (!read) return false;
   releaseGlyf();
   return true;
 }

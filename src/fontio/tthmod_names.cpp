@@ -70,7 +70,7 @@ std::vector<TSourceName> sourceNames(const Keep& keep) {
   for (uint16_t i = 1; i <= n && !idx; ++i)
     if (SOURCEDIR[i].tag() == TAG("name")) idx = i;
   if (!idx || SOURCEFILE.empty() || !READWORKBYTES(SOURCEFILE)) return out;
-  const std::vector<uint8_t>& work = WORKBYTES();
+  const std::span<const uint8_t> work = WORKBYTES();
   const uint64_t from = SOURCEDIR[idx].offset(), len = SOURCEDIR[idx].length();
   if (from > work.size() || len > work.size() - from) return out;
   const uint8_t* const table = work.data() + from;

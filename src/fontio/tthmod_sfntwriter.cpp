@@ -67,15 +67,8 @@ bool isHookTag(const TTABLETYPE& t) {
 bool tagLess(const TTABLETYPE& a, const TTABLETYPE& b) { return std::memcmp(a.data(), b.data(), 4) < 0; }
 
 // ---- the work copy ----------------------------------------------------------------------------
-// The work copy's bytes, read when the font was opened and read again only when the file changed
-// since; an empty or unreadable work copy leaves no bytes.
-struct TSource {
-  const std::vector<uint8_t>& bytes = WORKBYTES();
-};
-TSource& source() {
-  static TSource s;
-  return s;
-}
+// The work copy's bytes (WORKBYTES), read when the font was opened and read again only when the
+// file changed since; an empty or unreadable work copy leaves no bytes.
 void loadSource() { READWORKBYTES(SOURCEFILE); }
 
 // Index of tag among every record of the opened font's directory (not only the first 39).
@@ -91,7 +84,7 @@ bool sourceHas(const char (&s)[5]) { return sourceIndex(T(s)) != 0; }
 const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
   const int32_t i = sourceIndex(tag);
   if (i == 0) return nullptr;
-  const std::vector<uint8_t>& b = source().bytes;
+  const std::span<const uint8_t> b = WORKBYTES();
   const uint64_t off = SOURCEDIR[i].offset(), len = SOURCEDIR[i].length();
   if (off > b.size() || len > b.size() - off) return nullptr;
   length = uint32_t(len);
@@ -252,16 +245,60 @@ TChoice& lastChoice() {
   return c;
 }
 
+// The sum of the big-endian words at p.
+uint32_t wordSum(const uint8_t* p, size_t words) {
+  uint32_t sum = 0;
+  for (size_t w = 0; w < words; ++w) sum += zelk::getBE32(p + 4 * w);
+  return sum;
+}
+
+// A save to a file hands glyf's bytes to the partial file while they are written, so that the
+// largest table of a TrueType font is never held whole: the font assembled in memory then lacks
+// them, and what follows glyf lies `length` bytes further on in the file than in memory.
+struct TGlyfStream {
+  zelk::ByteWriter* f = nullptr;  // the font being assembled, while its save streams glyf
+  zelk::TReplaceFile* out = nullptr;
+  uint64_t at = 0;      // glyf's offset, in the file and in memory
+  uint64_t length = 0;  // the bytes of glyf handed to the file
+  uint32_t sum = 0;     // their checksum
+};
+TGlyfStream& glyfStream() {
+  static TGlyfStream s;
+  return s;
+}
+
+// The file position of f's end.
+uint64_t filePos(const zelk::ByteWriter& f) {
+  const TGlyfStream& s = glyfStream();
+  return f.size() + (&f == s.f ? s.length : 0);
+}
+
+// What takes glyf's bytes while f's save streams them (nothing otherwise).
+TGLYFSINK glyfSink(zelk::ByteWriter& f) {
+  TGlyfStream& s = glyfStream();
+  if (&f != s.f) return {};
+  s.at = f.size();
+  s.length = 0;
+  s.sum = 0;
+  return [&s](const uint8_t* data, size_t n) {
+    if (!s.out->writeAt(s.at + s.length, data, n)) return false;
+    s.sum += wordSum(data, n / 4);
+    s.length += n;
+    return true;
+  };
+}
+
 // The checksum pass over the assembled font: every table's checksum over its padded length,
 // the directory rewritten with them, and head's checkSumAdjustment (the same sums WRITECHECKS
 // takes from a written file).
 void checksumsInMemory(std::vector<uint8_t>& b) {
+  const TGlyfStream& s = glyfStream();
+  // where the file's byte `off` lies in b (glyf's bytes streamed to the file are not there)
+  auto inMemory = [&s](uint64_t off) { return s.length > 0 && off >= s.at + s.length ? off - s.length : off; };
   // The sum of the big-endian words of [from, from + 4 * words), bytes past the end read as zeros.
   auto sumWords = [&b](size_t from, size_t words) {
-    uint32_t sum = 0;
     const size_t whole = from < b.size() ? std::min(words, (b.size() - from) / 4) : 0;
-    const uint8_t* p = b.data() + (whole > 0 ? from : 0);
-    for (size_t w = 0; w < whole; ++w) sum += zelk::getBE32(p + 4 * w);
+    uint32_t sum = whole > 0 ? wordSum(b.data() + from, whole) : 0;
     for (size_t w = whole; w < words; ++w) {
       uint32_t v = 0;
       for (size_t k = 0; k < 4; ++k) {
@@ -275,7 +312,8 @@ void checksumsInMemory(std::vector<uint8_t>& b) {
   uint32_t total = 0;
   for (uint16_t i = 1; i <= NUMTABLES; ++i) {
     TTableRecord& rec = TABLEDIR[i];
-    const uint32_t sum = sumWords(rec.offset(), (size_t(rec.length()) + 3) / 4);
+    const bool streamed = s.length > 0 && rec.tag() == T("glyf");
+    const uint32_t sum = streamed ? s.sum : sumWords(inMemory(rec.offset()), (size_t(rec.length()) + 3) / 4);
     rec.setCheckSum(sum);
     total += sum;
   }
@@ -285,7 +323,8 @@ void checksumsInMemory(std::vector<uint8_t>& b) {
   zelk::putBE32(HEADTABLE.data() + 8, 0xB1B0AFBAu - total);
   for (uint16_t i = 1; i <= NUMTABLES; ++i) std::memcpy(b.data() + 12 + 16 * (i - 1), TABLEDIR[i].raw.data(), 16);
   const int32_t h = WRITEINDEX(T("head"));
-  if (h != 0 && size_t(TABLEDIR[h].offset()) + 54 <= b.size()) std::memcpy(b.data() + TABLEDIR[h].offset(), HEADTABLE.data(), 54);
+  const uint64_t head = h != 0 ? inMemory(TABLEDIR[h].offset()) : 0;
+  if (h != 0 && head + 54 <= b.size()) std::memcpy(b.data() + head, HEADTABLE.data(), 54);
 }
 
 // ---- helpers of the write order ---------------------------------------------------------------------
@@ -419,7 +458,7 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (inDir("glyf")) {
     if (!stage(2000)) return false;
-    const uint32_t len = WRITEGLYPHS(f);
+    const uint32_t len = WRITEGLYPHS(f, glyfSink(f));
     if (len == 0) return false;
     WRITEEND(f, T("glyf"), len);
     if (!stage(2)) return false;
@@ -780,7 +819,7 @@ int32_t WRITEINDEX(const TTABLETYPE& tag) {
 uint32_t WRITETABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, const void* data, uint32_t length) {
   const int32_t i = WRITEINDEX(tag);
   if (i == 0) return 0;
-  TABLEPOS = uint32_t(f.size());
+  TABLEPOS = uint32_t(filePos(f));
   TABLEDIR[i].setOffset(TABLEPOS);
   f.append(data, length);
   return length;
@@ -789,7 +828,7 @@ uint32_t WRITETABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, const void* data
 uint32_t WRITETABLESTART(zelk::ByteWriter& f, const TTABLETYPE& tag) {
   const int32_t i = WRITEINDEX(tag);
   if (i == 0) return 0;
-  TABLEPOS = uint32_t(f.size());
+  TABLEPOS = uint32_t(filePos(f));
   TABLEDIR[i].setOffset(TABLEPOS);
   return 1;
 }
@@ -808,7 +847,7 @@ bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
   if (!data) return false;
   const int32_t i = WRITEINDEX(tag);
   if (i == 0) return false;
-  TABLEPOS = uint32_t(f.size());
+  TABLEPOS = uint32_t(filePos(f));
   TABLEDIR[i].setOffset(TABLEPOS);
   TABLEDIR[i].setCheckSum(SOURCEDIR[sourceIndex(tag)].checkSum());
   TABLEDIR[i].setLength(len);
@@ -869,12 +908,28 @@ bool WRITETTF(const std::string& fileName) {
   f.buffer().clear();
   // Charstrings written without subroutines take more room than quadratic glyph data: the room
   // for a save with CFF outlines covers about twice the source (pages untouched cost nothing).
-  const size_t sourceSize = source().bytes.size();
+  const size_t sourceSize = WORKBYTES().size();
   f.buffer().reserve(sourceSize + sourceSize / 4 + (OUTPUTTYPE == 1 ? sourceSize : 0) + 65536);
-  if (!writeTables(f)) return false;
+  // glyf goes to the file as it is written (CFF outlines rewrite hmtx in place at the end)
+  TGlyfStream& s = glyfStream();
+  struct EndStream {
+    TGlyfStream& s;
+    ~EndStream() { s = TGlyfStream{}; }
+  } endStream{s};
+  if (!inDir("CFF ")) s = TGlyfStream{&f, &out};
+  if (!writeTables(f)) {
+    if (!out.ok()) ETRACK = 9;  // the file could not take glyf: a failure of the writing stage
+    return false;
+  }
   if (!stage(9)) return false;
   checksumsInMemory(f.buffer());
-  if (!out.write(f.buffer().data(), f.buffer().size())) return false;
+  const std::vector<uint8_t>& b = f.buffer();
+  if (s.length == 0) {
+    if (!out.write(b.data(), b.size())) return false;
+  } else {
+    // what comes before glyf, and what comes after it
+    if (!out.writeAt(0, b.data(), s.at) || !out.writeAt(s.at + s.length, b.data() + s.at, b.size() - s.at)) return false;
+  }
   if (!out.commit()) return false;
   ETRACK = 10;
   return true;

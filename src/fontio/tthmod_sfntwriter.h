@@ -110,7 +110,8 @@ std::vector<uint8_t> SOURCETABLEBYTES(const TTABLETYPE& tag);
 // absent.
 int32_t WRITEINDEX(const TTABLETYPE& tag);
 
-// Table bookkeeping on the font being assembled (f's size is the file position).
+// Table bookkeeping on the font being assembled (f's size is the file position, and during a
+// save also the glyf bytes already handed to the file).
 // WRITETABLE: records the position as the table's offset and appends `length` bytes of data;
 // returns the bytes written, 0 when the tag is not in the directory.
 uint32_t WRITETABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, const void* data, uint32_t length);

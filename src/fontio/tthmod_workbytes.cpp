@@ -1,11 +1,17 @@
 // The kept bytes of the work copy.
 #include "fontio/tthmod_workbytes.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/unistore.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "model/bytes.h"
+#include "model/rawbytes.h"
 
 namespace TTHMOD {
 
@@ -38,11 +44,104 @@ struct TWork {
   std::string path;  // "" when the buffer holds no file
   TStamp stamp;
   bool inMemory = false;  // the bytes are those of the work copy `path`, held in memory alone
-  std::vector<uint8_t> bytes;
+  zelk::RawBytes bytes;
+  int fd = -1;     // the file read, while a part of it is left unread
+  TUNREAD unread;  // that part
 };
 TWork& work() {
   static TWork w;
   return w;
+}
+
+void closeFile(TWork& w) {
+  if (w.fd >= 0) ::close(w.fd);
+  w.fd = -1;
+  w.unread = TUNREAD{};
+}
+
+// Reads n bytes of fd at offset; false when the file gives fewer.
+bool readAt(int fd, uint8_t* into, size_t n, uint64_t offset) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, into + done, n - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+// The whole pages of glyf that may be left unread in a font of n tables whose directory is at b
+// (the file len bytes long): none unless glyf lies inside the file after the directory and no
+// other table shares its bytes (as the loader's release of glyf asks), nor for a small glyf.
+TUNREAD unreadPart(const uint8_t* b, uint16_t n, uint64_t len) {
+  constexpr uint64_t PAGE = 4096, LEAST = 64 * PAGE;
+  const uint8_t* rec = nullptr;
+  for (uint16_t i = 0; i < n && !rec; ++i)
+    if (std::memcmp(b + 12 + 16 * size_t(i), "glyf", 4) == 0) rec = b + 12 + 16 * size_t(i);
+  if (!rec) return {};
+  const uint64_t start = zelk::getBE32(rec + 8), length = zelk::getBE32(rec + 12), end = start + length;
+  if (start < 12 + 16 * uint64_t(n) || end > len) return {};
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint8_t* r = b + 12 + 16 * size_t(i);
+    if (r == rec) continue;
+    const uint64_t a = zelk::getBE32(r + 8), z = a + zelk::getBE32(r + 12);
+    if (a < end && start < z) return {};
+  }
+  // pages of the buffer, which need not start on a page
+  const uint64_t at = reinterpret_cast<uintptr_t>(b);
+  const uint64_t first = (at + start + PAGE - 1) & ~(PAGE - 1), last = (at + end) & ~(PAGE - 1);
+  if (last < first + LEAST) return {};
+  return {start, length, first - at, last - at};
+}
+
+// Reads the file at path into the buffer, which keeps its memory from font to font; for a font
+// file, glyf's whole pages are left unread (zeros) and the file stays open for them.
+bool readFile(TWork& w, const std::string& path) {
+  closeFile(w);
+  w.bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Close {
+    int fd;
+    ~Close() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+  const uint64_t len = uint64_t(st.st_size);
+  w.bytes.resize(size_t(len));  // not zeroed: each byte is read below, or left unread and zeroed
+  uint8_t* const b = w.bytes.data();
+  uint64_t done = std::min<uint64_t>(len, 12);
+  bool ok = readAt(fd, b, size_t(done), 0);
+  TUNREAD unread;
+  const uint32_t version = len >= 12 ? zelk::getBE32(b) : 0;
+  if (ok && (version == 0x00010000u || version == 0x74727565u)) {  // TrueType outlines, "true"
+    const uint16_t n = zelk::getBE16(b + 4);
+    const uint64_t dir = std::min<uint64_t>(len, 12 + 16 * uint64_t(n));
+    ok = readAt(fd, b + done, size_t(dir - done), done);
+    done = dir;
+    if (ok && dir == 12 + 16 * uint64_t(n)) unread = unreadPart(b, n, len);
+  }
+  if (unread.to > unread.from) {
+    ok = ok && readAt(fd, b + done, size_t(unread.from - done), done) &&
+         readAt(fd, b + unread.to, size_t(len - unread.to), unread.to);
+    // memory the buffer held before may hold anything: the unread pages read as zeros
+    if (ok) ::madvise(b + unread.from, size_t(unread.to - unread.from), MADV_DONTNEED);
+  } else {
+    ok = ok && readAt(fd, b + done, size_t(len - done), done);
+  }
+  if (!ok) {
+    w.bytes.clear();
+    return false;
+  }
+  if (unread.to > unread.from) {
+    w.fd = fd;
+    w.unread = unread;
+    closer.fd = -1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -58,11 +157,7 @@ bool READWORKBYTES(const std::string& path, bool fresh) {
   if (!fresh && w.path == path && w.stamp == before) return true;
   w.path.clear();
   w.inMemory = false;
-  // keeps the buffer's memory for the next font
-  if (!UNISTORE::READFILEINTO(path, w.bytes)) {
-    w.bytes.clear();
-    return false;
-  }
+  if (!readFile(w, path)) return false;
   // A file changed while it was read is read again next time.
   TStamp after;
   if (stampOf(path, after) && after == before && off_t(w.bytes.size()) == after.size) {
@@ -81,15 +176,34 @@ bool COPYWORKBYTES(const std::string& source, const std::string& copy) {
 }
 
 void FORGETWORKBYTES() {
+  closeFile(work());
   work().path.clear();
   work().inMemory = false;
   work().bytes.clear();
 }
 
-const std::vector<uint8_t>& WORKBYTES() { return work().bytes; }
+std::span<const uint8_t> WORKBYTES() { return work().bytes; }
+
+TUNREAD WORKBYTESUNREAD() { return work().unread; }
+
+bool READWORKFILE(uint64_t offset, uint8_t* into, size_t n) {
+  const TWork& w = work();
+  return w.fd >= 0 && readAt(w.fd, into, n, offset);
+}
+
+bool FILLWORKBYTES() {
+  TWork& w = work();
+  const TUNREAD u = w.unread;
+  if (u.to <= u.from) return true;
+  const bool ok = readAt(w.fd, w.bytes.data() + u.from, size_t(u.to - u.from), u.from);
+  closeFile(w);
+  return ok;
+}
+
+void CLOSEWORKFILE() { closeFile(work()); }
 
 void RELEASEWORKBYTES(uint64_t offset, uint64_t length) {
-  std::vector<uint8_t>& b = work().bytes;
+  zelk::RawBytes& b = work().bytes;
   if (offset > b.size() || length > b.size() - offset) return;
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pageSize <= 0) return;

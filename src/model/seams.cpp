@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -218,14 +219,24 @@ bool TReplaceFile::fail(TWriteFault::TStep step, int err, const std::filesystem:
   return false;
 }
 
-bool TReplaceFile::write(const void* data, size_t size) {
+bool TReplaceFile::write(const void* data, size_t size) { return put(data, size, -1); }
+
+bool TReplaceFile::writeAt(uint64_t offset, const void* data, size_t size) {
+  return put(data, size, int64_t(offset));
+}
+
+bool TReplaceFile::put(const void* data, size_t size, int64_t at) {
   if (!ok()) return false;
   if (writeFaultFn())
     if (const int err = writeFaultFn()(target_)) return fail(TWriteFault::WRITING, err, target_);
+  // In runs of at most 1 MB: one call handing the kernel tens of megabytes at once makes it
+  // stall for hundreds of milliseconds now and then, where runs of 1 MB cost the same every time.
+  constexpr size_t RUN = size_t(1) << 20;
   const auto* b = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::write(fd_, b + done, size - done);
+    const size_t run = std::min(size - done, RUN);
+    const ssize_t n = at < 0 ? ::write(fd_, b + done, run) : ::pwrite(fd_, b + done, run, at + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return fail(TWriteFault::WRITING, n < 0 ? errno : EIO, target_);
     done += static_cast<size_t>(n);

@@ -84,11 +84,15 @@ class TReplaceFile {
   const std::filesystem::path& partial() const { return partial_; }
   // Appends to the partial file; false (and nothing more written) after any failure.
   bool write(const void* data, size_t size);
+  // Writes at `offset` of the partial file (a file written out of order), likewise.
+  bool writeAt(uint64_t offset, const void* data, size_t size);
   // Flushes the partial file to the disk and renames it over the target.
   bool commit();
 
  private:
   bool fail(TWriteFault::TStep step, int err, const std::filesystem::path& file);
+  // write (at < 0) or writeAt
+  bool put(const void* data, size_t size, int64_t at);
   std::filesystem::path target_;
   std::filesystem::path partial_;
   int fd_ = -1;

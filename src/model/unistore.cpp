@@ -99,21 +99,6 @@ bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& 
   return std::fflush(out.get()) == 0;
 }
 
-bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into) {
-  into.clear();
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f || fseeko(f.get(), 0, SEEK_END) != 0) return false;
-  const off_t len = ftello(f.get());
-  if (len < 0 || fseeko(f.get(), 0, SEEK_SET) != 0) return false;
-  into.reserve(static_cast<size_t>(len));
-  into.resize(static_cast<size_t>(len));
-  if (len > 0 && std::fread(into.data(), 1, into.size(), f.get()) != into.size()) {
-    into.clear();
-    return false;
-  }
-  return true;
-}
-
 bool FCOPYALL(std::FILE* destination, std::FILE* source) {
   uint8_t block[BLOCKSIZE];
   for (;;) {

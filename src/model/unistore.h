@@ -199,10 +199,6 @@ uint32_t USWRITEFILE(std::FILE* f, uint32_t n);
 
 // File helpers (block size 1024).
 bool FILECOPY(const std::filesystem::path& source, const std::filesystem::path& destination);
-// Reads a whole file into `into`, reusing the memory it already holds (a large font read on
-// every open and save then costs no fresh pages); false, with `into` empty, when the file
-// cannot be opened or read.
-bool READFILEINTO(const std::filesystem::path& path, std::vector<uint8_t>& into);
 bool FCOPYALL(std::FILE* destination, std::FILE* source);
 uint32_t FWRITE(std::FILE* f, uint32_t n);
 uint32_t USWRITEFILEPT(std::FILE* f, const void* address, uint32_t n);

@@ -336,7 +336,7 @@ TEST(GlyfRelease, TheWorkCopyKeepsGlyfOnlyWhenAnotherTableSharesIt) {
       f.put32(f.table("FFTM").record + 12, glyf.length);
     }
     ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir, "f.ttf").string(), 0)) << "stage " << TTHMOD::ETRACK;
-    const std::vector<uint8_t>& work = TTHMOD::WORKBYTES();
+    const std::span<const uint8_t> work = TTHMOD::WORKBYTES();
     ASSERT_EQ(work.size(), f.bytes.size());
     // a whole page inside glyf
     const size_t page = (glyf.offset + 4095) / 4096 * 4096 + 4096;

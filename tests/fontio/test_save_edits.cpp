@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,40 @@ TEST(SaveTarget, NextSaveRemovesThePartialOfAKilledSave) {
   saveAs(font);
   EXPECT_FALSE(fs::exists(dir / partial));
   for (const auto& n : others) EXPECT_TRUE(fs::exists(dir / n)) << n;
+}
+
+// A save hands the glyph outlines to the file while it writes them, and the rest at the end: a
+// write that fails at any of those points (the disk filling up) fails the save at the writing
+// stage, leaves the old file as it was and no partial file beside it; a save without the fault
+// then writes the font.
+TEST(SaveTarget, WriteFailingPartWayKeepsTheOldFile) {
+  zelktest::TempDir dir;
+  open(zelktest::fontPath("DejaVuSans.ttf"));
+  const fs::path font = dir / "font.ttf";
+  std::ofstream(font) << "old";
+  int calls = 0;
+  struct TRestore {
+    ~TRestore() { zelk::setWriteFault(nullptr); }
+  } restore;
+  zelk::setWriteFault([&calls](const fs::path&) { ++calls; return 0; });
+  saveAs(dir / "counted.ttf");
+  ASSERT_GE(calls, 4) << "glyf in runs, then what comes before and after it";
+  const int writes = calls;
+  for (int failing = 1; failing <= writes; ++failing) {
+    calls = 0;
+    zelk::setWriteFault([&calls, failing](const fs::path&) { return ++calls == failing ? ENOSPC : 0; });
+    EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, font.string(), false, false), TTHMOD::TSAVERESULT::FAILED) << failing;
+    EXPECT_EQ(TTHMOD::ETRACK, 9) << failing;
+    EXPECT_EQ(zelk::lastWriteFault().err, ENOSPC) << failing;
+    std::ifstream in(font);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << failing;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_TRUE(e.path().filename() == "font.ttf" || e.path().filename() == "counted.ttf") << e.path();
+  }
+  zelk::setWriteFault(nullptr);
+  saveAs(font);
+  std::ifstream a(font, std::ios::binary), b(dir / "counted.ttf", std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
 }
 
 // Without the private temporary folder, opening stops before any work file is made (none lands

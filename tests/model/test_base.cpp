@@ -50,6 +50,24 @@ TEST(Seams, AtomicWriteKeepsOldFileWhenFolderIsMissing) {
   EXPECT_EQ(std::string(back->begin(), back->end()), "old");
 }
 
+// A file written out of order: the runs land where they are put, however large (a write is
+// handed to the system in runs of 1 MB), and the gap left between them reads as zeros.
+TEST(Seams, ReplaceFileWritesAtOffsets) {
+  zelktest::TempDir dir;
+  std::string big(3 * (1 << 20) + 5, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 13 + 1);
+  {
+    zelk::TReplaceFile out(dir / "font.bin");
+    ASSERT_TRUE(out.writeAt(10, big.data(), big.size()));
+    ASSERT_TRUE(out.writeAt(0, "head", 4));
+    ASSERT_TRUE(out.writeAt(10 + big.size(), "tail", 4));
+    ASSERT_TRUE(out.commit());
+  }
+  const auto back = zelk::readWholeFile(dir / "font.bin");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(std::string(back->begin(), back->end()) == "head" + std::string(6, '\0') + big + "tail");
+}
+
 TEST(Seams, WholeFileReadsEveryByteOrNothing) {
   zelktest::TempDir dir;
   std::string bytes(70000, '\0');
