@@ -88,6 +88,15 @@ std::function<void()> repaintOf(QWidget* const& w) {
   };
 }
 
+// The map window's list of glyphs (its controls show nothing of the font's glyphs).
+std::function<void()> repaintList(QWidget* const& w) {
+  return [&w] {
+    if (!w) return;
+    if (auto* list = w->findChild<QWidget*>(QStringLiteral("hclist"), Qt::FindDirectChildrenOnly)) list->update();
+    else w->update();
+  };
+}
+
 // The edit panel and its canvas and rulers.
 std::function<void()> repaintWithChildren(QWidget* const& w) {
   return [&w] {
@@ -143,7 +152,7 @@ void RESETSEAMS() {
   placeholder(GENERATEDISPLAYERRORS, "GENERATEDISPLAYERRORS", [] {});
 
   REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
-  REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
+  REPAINTMAP = repaintList(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
   REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);
