@@ -4,6 +4,7 @@
 
 #include "app/zelk3_globals.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "editor/thpanelmain.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
@@ -97,12 +98,18 @@ std::function<void()> repaintList(QWidget* const& w) {
   };
 }
 
-// The edit panel and its canvas and rulers.
-std::function<void()> repaintWithChildren(QWidget* const& w) {
+// The edit panel's canvas and rulers (its scroll bars and the corners between them show nothing
+// of the glyph, and are painted when they change).
+std::function<void()> repaintPaintBoxes(QWidget* const& w) {
   return [&w] {
     if (!w) return;
-    w->update();
-    for (QWidget* c : w->findChildren<QWidget*>()) c->update();
+    bool found = false;
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (dynamic_cast<PANELMAIN::TPaintBox*>(c)) {
+        c->update();
+        found = true;
+      }
+    if (!found) w->update();
   };
 }
 
@@ -151,7 +158,7 @@ void RESETSEAMS() {
   placeholder(LOADTHISERROR, "LOADTHISERROR", [](uint16_t) {});
   placeholder(GENERATEDISPLAYERRORS, "GENERATEDISPLAYERRORS", [] {});
 
-  REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
+  REPAINTPANEL = repaintPaintBoxes(ZELK3::GLOBAL_HPANELMAIN);
   REPAINTMAP = repaintList(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
