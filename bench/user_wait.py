@@ -13,11 +13,16 @@ Each round starts zelk afresh on a private X server (Xvfb and openbox, through t
 driver tests/e2e/zelkdriver.py), opens a fresh copy of the font (DejaVu Sans by default) through
 File > Open and gives the command by clicking its menu items and buttons, as a user does. The time
 runs from the click that starts the work (the last Yes) to the program taking input again: the
-program's description (ZELK_UI_PROBE, written every 10 ms here while no job runs, every 100 ms
-during one as always) shows neither the progress window nor any dialog and every main window
-enabled. The end is the moment that description is seen (the file is read every 2 ms); the
-program writes it only from its event loop, once the command has returned and what it left to
-paint is painted. The description itself takes a few milliseconds of the program's time.
+program shows neither the progress window nor any dialog, every main window is enabled, and its
+event loop waits for input with nothing left to do (the command has returned and what it left to
+paint is painted). The end is that moment as the program itself notes it: its description
+(ZELK_UI_PROBE, written every 10 ms here while no job runs, every 100 ms during one as always)
+carries idle_since, the time on the monotonic clock at which its event loop last began to wait with
+no event handled since. So neither the interval of the description, nor the time the program takes
+to make and write it, nor the 2 ms at which this tool reads it counts; and a description made from
+inside the command (a pass of the event loop that the command runs and that does not wait) carries
+no such time and does not end the timing. Describing costs the program a few milliseconds, now and
+then during a job too; the rounds' spread shows it.
 
 With --bench, zelk_bench of the same build runs the same command right after each round
 (bench/bench_commands.cpp: the menu handlers in the same order, the progress window off screen,
@@ -102,13 +107,14 @@ def click_timed(s, button, window):
 
 
 def wait_done(s, t0, serial, timeout=300):
-    """Seconds from t0 to the first description after `serial` that shows the program idle, taken
-    when it is seen: the description's file is read every 2 ms (its time stamp is coarser)."""
+    """Seconds from t0 to the moment the program began to wait for input again, and the description
+    that shows it: the first description after `serial` that shows the program idle and says since
+    when its event loop has waited with nothing to do (idle_since, on the same monotonic clock)."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         st = s.read_state()
-        if st and st["serial"] != serial and idle(s, st):
-            return time.monotonic() - t0, st
+        if st and st["serial"] != serial and "idle_since" in st and idle(s, st):
+            return st["idle_since"] - t0, st
         time.sleep(0.002)
     s.fail("the command did not end")
 

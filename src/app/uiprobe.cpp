@@ -2,6 +2,7 @@
 #include "app/uiprobe.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractSlider>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QTimer>
@@ -35,9 +35,12 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
 
 #include "app/cctoolbarcocoa.h"
-#include "app/cocoaprogress.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
 #include "model/zelk3h_records.h"
@@ -325,6 +328,41 @@ class InputCounter : public QObject {
 
 InputCounter* g_inputs = nullptr;
 
+// Since when the program has waited for input: the moment its event loop last began to wait with
+// nothing to do, provided no event has been handled since (the probe's own timer aside). A reader
+// that times a command takes this moment as its end rather than the later one at which it reads
+// the description. Handling any other event (an input, a paint, a timer, a message from the window
+// system) means the program was busy after that moment; so does a description made from inside a
+// command, from a pass of the event loop that does not wait (the progress window's, or one that
+// lets pending paints through): then there is no such moment until the loop waits again.
+class IdleWatch : public QObject {
+ public:
+  IdleWatch(QObject* parent, const QObject* probeTimer) : QObject(parent), probeTimer_(probeTimer) {}
+  bool describing = false;  // the probe describing the program: what it sends on the way is not work
+
+  // the event loop begins to wait
+  void waiting() {
+    if (!since_) since_ = now();
+  }
+  std::optional<double> since() const { return since_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent*) override {
+    if (watched != probeTimer_ && !describing) since_.reset();
+    return false;
+  }
+
+ private:
+  // seconds on the monotonic clock (CLOCK_MONOTONIC, as a timing tool reads it)
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+  const QObject* probeTimer_;
+  std::optional<double> since_;
+};
+
 QJsonObject describeEditor() {
   QJsonObject o{{"fopen", ZELK3::FOPEN},
                 {"glyph", ZELK3::GGG},
@@ -452,33 +490,48 @@ void START() {
   g_inputs = new InputCounter(qApp);
   qApp->installEventFilter(g_inputs);
   auto* timer = new QTimer(qApp);
+  auto* idle = new IdleWatch(qApp, timer);
+  qApp->installEventFilter(idle);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, idle,
+                   &IdleWatch::waiting);
   auto last = std::make_shared<QByteArray>();
   auto serial = std::make_shared<int>(0);
+  auto stamped = std::make_shared<bool>(false);  // the file written last carries an idle time
   // every 100 ms; ZELK_UI_PROBE_MS asks for another interval between descriptions of an idle
-  // program, so that a timing tool sees the end of a command sooner. While a job runs under the
-  // progress window the description stays at every 100 ms, so that it costs the job no more.
+  // program, so that a timing tool sees the end of a command sooner. While the program is busy (a
+  // job under the progress window, a command that lets pending events through, the paints a
+  // command left) the description stays at every 100 ms, so that it costs the work no more.
   bool ok = false;
   const int ms = qEnvironmentVariableIntValue("ZELK_UI_PROBE_MS", &ok);
   const int interval = ok && ms > 0 ? ms : 100;
   auto lastDescribed = std::make_shared<QElapsedTimer>();
-  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, last, serial, lastDescribed, interval] {
+  const QString file = QString::fromLocal8Bit(path);
+  QObject::connect(timer, &QTimer::timeout, qApp, [file, last, serial, stamped, lastDescribed, interval, idle] {
     if (!ZELK3::HWINDOW) return;
-    if (interval < 100 && COCOAPROGRESS::SESSIONRUNNING() && lastDescribed->isValid() &&
-        lastDescribed->elapsed() < 100)
-      return;
+    const std::optional<double> since = idle->since();
+    if (interval < 100 && !since && lastDescribed->isValid() && lastDescribed->elapsed() < 100) return;
     lastDescribed->start();
+    idle->describing = true;
     QByteArray now = DESCRIBE();
-    if (now == *last) return;
+    idle->describing = false;
+    // a changed description is written; an unchanged one once more when it can now say since
+    // when the program has been idle
+    if (now == *last && (*stamped || !since)) return;
+    if (now != *last) ++*serial;
     *last = now;
-    ++*serial;
-    QSaveFile f(QString::fromLocal8Bit(path));
-    if (!f.open(QIODevice::WriteOnly)) return;
+    *stamped = since.has_value();
     // the serial goes in front so that a reader sees every change
-    f.write("{\"serial\": " + QByteArray::number(*serial) + ",\n \"state\": ");
-    f.write(now);
-    f.write("}\n");
-    f.commit();
-    (void)timer;
+    QByteArray text = "{\"serial\": " + QByteArray::number(*serial);
+    if (since) text += ",\n \"idle_since\": " + QByteArray::number(*since, 'f', 6);
+    text += ",\n \"state\": " + now + "}\n";
+    // written beside the file and renamed over it, so that a reader never sees a part; not
+    // synced to the disk (a reader on this machine reads it from the page cache), which would
+    // keep the program waiting
+    const QString part = file + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) return;
+    f.close();
+    std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData());
   });
   timer->start(interval);
 }

@@ -645,6 +645,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     }
     done = true;
   });
+  // what the run leaves in the status bar is painted with the rest when the command has ended
+  const TSTATUSHOLD statusHold;
   if (movedAny && CMAPON) ZELK3SEAMS::REPAINTMAP();
   // 7., 8.
   if (op == 12) GGG = lastOpened;

@@ -385,6 +385,8 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
     QPointer<QWidget> main;
     TCLOSEHOLD& hold;
     ~TRESTORE() {
+      // what these steps write in the status bar is painted with the windows they enable
+      const TSTATUSHOLD statusHold;
       if (main) main->removeEventFilter(&hold);
       COCOAPROGRESS::DESTROYPROGRESS();
       TTHMOD::PROGRESSPROC = nullptr;

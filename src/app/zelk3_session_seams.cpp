@@ -4,6 +4,7 @@
 
 #include "app/zelk3_globals.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "editor/thpanelmain.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
@@ -88,12 +89,27 @@ std::function<void()> repaintOf(QWidget* const& w) {
   };
 }
 
-// The edit panel and its canvas and rulers.
-std::function<void()> repaintWithChildren(QWidget* const& w) {
+// The map window's list of glyphs (its controls show nothing of the font's glyphs).
+std::function<void()> repaintList(QWidget* const& w) {
   return [&w] {
     if (!w) return;
-    w->update();
-    for (QWidget* c : w->findChildren<QWidget*>()) c->update();
+    if (auto* list = w->findChild<QWidget*>(QStringLiteral("hclist"), Qt::FindDirectChildrenOnly)) list->update();
+    else w->update();
+  };
+}
+
+// The edit panel's canvas and rulers (its scroll bars and the corners between them show nothing
+// of the glyph, and are painted when they change).
+std::function<void()> repaintPaintBoxes(QWidget* const& w) {
+  return [&w] {
+    if (!w) return;
+    bool found = false;
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (dynamic_cast<PANELMAIN::TPaintBox*>(c)) {
+        c->update();
+        found = true;
+      }
+    if (!found) w->update();
   };
 }
 
@@ -142,8 +158,8 @@ void RESETSEAMS() {
   placeholder(LOADTHISERROR, "LOADTHISERROR", [](uint16_t) {});
   placeholder(GENERATEDISPLAYERRORS, "GENERATEDISPLAYERRORS", [] {});
 
-  REPAINTPANEL = repaintWithChildren(ZELK3::GLOBAL_HPANELMAIN);
-  REPAINTMAP = repaintOf(ZELK3::GLOBAL_HCMAPWND);
+  REPAINTPANEL = repaintPaintBoxes(ZELK3::GLOBAL_HPANELMAIN);
+  REPAINTMAP = repaintList(ZELK3::GLOBAL_HCMAPWND);
   REPAINTVAR = repaintOf(ZELK3::GLOBAL_HVAR);
   REPAINTVALIDATE = repaintOf(ZELK3::GLOBAL_HVALIDATE);
   REPAINTLAYERS = repaintOf(ZELK3::GLOBAL_HLAYERS);

@@ -105,7 +105,8 @@ extern std::function<uint16_t()> ADDNEWGLYPH;
 extern std::function<void(uint16_t g)> LOADTHISERROR;
 extern std::function<void()> GENERATEDISPLAYERRORS;
 
-// ---- repaints of the windows (defaults: update() of the window when it exists) ----------------------
+// ---- repaints of the windows (defaults: update() of the window when it exists; of the edit panel,
+// its canvas and rulers; of the map window, its list) ------------------------------------------------
 extern std::function<void()> REPAINTPANEL;
 extern std::function<void()> REPAINTMAP;
 extern std::function<void()> REPAINTVAR;

@@ -92,13 +92,22 @@ int64_t daysSince1904(int64_t y, int64_t m, int64_t d) {
 
 // ---- status bar ------------------------------------------------------------------------------------
 
+namespace {
+int32_t statusHolds = 0;  // TSTATUSHOLDs held
+}  // namespace
+
+TSTATUSHOLD::TSTATUSHOLD() { ++statusHolds; }
+TSTATUSHOLD::~TSTATUSHOLD() { --statusHolds; }
+
 void SETSTATUSPANEL(int32_t panel, const std::string& text) {
   if (panel < 0 || panel > 5) return;
   STATUSTEXT[panel] = text;
   if (!HSTATUS) return;
-  if (auto* l = HSTATUS->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(panel)))
-    l->setText(QString::fromStdString(text));
-  HSTATUS->repaint();
+  auto* l = HSTATUS->findChild<QLabel*>(QStringLiteral("hStatusPanel%1").arg(panel));
+  const QString shown = QString::fromStdString(text);
+  if (!l || l->text() == shown) return;
+  l->setText(shown);  // marks the panel to be painted
+  if (statusHolds == 0) HSTATUS->repaint();
 }
 
 std::string TITLETEXT() {

@@ -27,7 +27,19 @@ extern std::function<void(int32_t& width, int32_t& height)> EDITPANELSIZE;
 // ---- status bar -----------------------------------------------------------------------------------
 // The six panel texts (0..5); each writer sets one and shows it in the main window's status bar.
 extern std::array<std::string, 6> STATUSTEXT;
+// A changed text is painted at once (the bar shows a text it already shows as it is), unless a
+// TSTATUSHOLD is held.
 void SETSTATUSPANEL(int32_t panel, const std::string& text);
+// Held over the last steps of a command, which write the status bar several times just before the
+// program waits for input again: the texts they write are painted then, once, with the rest of
+// the window, rather than each at once (each paint of the window at once also paints what else
+// is waiting to be painted there, and waits for the window system). Holds nest.
+struct TSTATUSHOLD {
+  TSTATUSHOLD();
+  ~TSTATUSHOLD();
+  TSTATUSHOLD(const TSTATUSHOLD&) = delete;
+  TSTATUSHOLD& operator=(const TSTATUSHOLD&) = delete;
+};
 
 void SETTITLE();
 // The text SETTITLE gives the main window.

@@ -523,7 +523,9 @@ void DELETEGLYPHS() {
     REMOVECOMPS2(uint16_t(first), uint16_t(last));
     TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
   }
-  // 8. tables that no longer match, groups, the map and the glyph before the range
+  // 8. tables that no longer match, groups, the map and the glyph before the range; what these
+  // steps write in the status bar is painted with the rest when the command has ended
+  const TSTATUSHOLD statusHold;
   TTHMOD::REMOVETABLES(!toEnd);
   GROUPS::GROUP_CLEARGLYPHS();
   CMAPSEL = CMAPSELLAST = 0;
@@ -570,6 +572,7 @@ void CONVERTTOTT() {
   NODESUNIT::FPOSTSCRIPT = 0;
   const TMENUHOLD hold;
   DOGLOBAL(1, "Converting...");
+  const TSTATUSHOLD statusHold;  // the texts below are painted when the command has ended
   ZELK3H::METRICS.HINTSTATE = 0;
   SETVIEWMODE(2);
   TOOLBOX::PRESSBUTTON(1);
@@ -598,6 +601,7 @@ void CONVERTTOPS() {
   NODESUNIT::FPOSTSCRIPT = 1;
   const TMENUHOLD hold;
   DOGLOBAL(0, "Converting...");
+  const TSTATUSHOLD statusHold;  // the texts below are painted when the command has ended
   ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);
   CMENUGLYPH();

@@ -282,7 +282,6 @@ void ThPanelMain::adjustrulers(bool) {
 }
 
 void ThPanelMain::InvalidateRect(const NODESUNIT::TRECT&) {
-  update();
   hPanel->update();
   prulerx->update();
   prulery->update();

@@ -68,7 +68,8 @@ class ThPanelMain : public QWidget {
   void PanelReduce();
   // Chooses the ruler step and repaints both rulers.
   void adjustrulers(bool unused = false);
-  // Repaints the whole edit form (the rectangle is not used).
+  // Repaints the canvas and both rulers, all the edit form shows of the font (the rectangle is
+  // not used; the scroll bars repaint themselves when they move).
   void InvalidateRect(const NODESUNIT::TRECT& r);
   // '+' zooms in, '-' zooms out.
   void handlekeypress(QChar c);

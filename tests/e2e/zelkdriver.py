@@ -216,6 +216,8 @@ class Session:
                 doc = json.load(f)
             self._state = doc["state"]
             self._state["serial"] = doc["serial"]
+            if "idle_since" in doc:  # since when the program has waited for input (CLOCK_MONOTONIC)
+                self._state["idle_since"] = doc["idle_since"]
         except (OSError, ValueError, KeyError):
             pass
         return self._state

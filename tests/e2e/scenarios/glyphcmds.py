@@ -163,3 +163,64 @@ def cubic_back_and_navigation(s):
     _, count0, area0 = glyph_facts(DEJAVU, "o")
     s.check(not composite and count_o == count0, f"the saved o has {count_o} contours, not {count0}")
     s.check(abs(area - area0) <= abs(area0) * 0.005, f"the saved o's area {area} is far from {area0}")
+
+
+def status_pixels(s, panel):
+    """The pixels of status-bar panel `panel` as the screen shows them."""
+    return s.grab_bytes(s.widget(f"hStatusPanel{panel}", "hwindow")["rect"])
+
+
+def settled_idle(s, cond, what, timeout=None):
+    """Waits for cond on a description the program made while waiting for input, with every main
+    window enabled and no progress window or dialog: what the last command left is painted."""
+    return s.wait(lambda st: st if "idle_since" in st and cond(st) and not s.dialogs(st)
+                  and not any(w["name"] == "progressWindow" for w in st["windows"])
+                  and all(w.get("enabled", True) for w in st["windows"] if w["name"] in s.MAIN_WINDOWS) else None,
+                  what, timeout)
+
+
+@scenario  # noqa: F821
+def whole_font_commands_paint_their_end(s):
+    """Convert to PS curves and Delete glyphs end with the status bar and the canvas showing the new
+    state as soon as the program takes input again: the status bar then looks as it does once
+    painted afresh (after going to the glyph before and back)."""
+    font = s.small_font(DEJAVU, "abcdeo")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    count = font_query("print(len(TTFont(sys.argv[1]).getGlyphOrder()))", font)
+    s.key("End")  # the conversion ends on the last glyph
+    settled_idle(s, lambda st: st["editor"]["glyph"] == count and "TT" in st["status"][1], "the last glyph as TrueType")
+    before = status_pixels(s, 1)
+
+    def repainted_afresh(glyph):
+        """Status panel 1 once painted afresh: the glyph before this one shown, then this one."""
+        s.key("Prior")
+        s.wait(lambda st: st["editor"]["glyph"] == glyph - 1, "the glyph before")
+        s.key("Next")
+        settled_idle(s, lambda st: st["editor"]["glyph"] == glyph, "back on the glyph")
+        return status_pixels(s, 1)
+
+    s.choose("hmGlobal", "hmConvertps_4301")
+    s.answer_box("Yes", "Convert to PS curves")
+    st = settled_idle(s, lambda st: "PS" in st["status"][1], "the font is cubic", 120)
+    s.check(st["status"][2].strip() == "", f"the status message is cleared: {st['status'][2]!r}")
+    after = status_pixels(s, 1)
+    see_glyph(s, "the canvas shows the glyph the conversion ended on")
+    s.shot("converted")
+    s.check(after != before, "the status bar shows the glyph as PS")
+    s.check(repainted_afresh(st["editor"]["glyph"]) == after, "the status bar looked as when painted afresh")
+
+    s.key("End")
+    s.wait(lambda st: st["editor"]["glyph"] == count, "the last glyph")
+    s.choose("hmGlyph", "hmDelete_2505")
+    d = s.wait_dialog("the Delete glyphs dialog opens", name="form_delete")
+    s.click_button("OK", d["name"])
+    s.answer_box("Yes", "the deletion question")
+    st = settled_idle(s, lambda st: st["editor"]["glyph"] == count - 1, "the glyph before the deleted one shown")
+    s.check(st["status"][1].startswith(f"Glyph #: {count - 2}"), f"the status bar names the glyph: {st['status'][1]!r}")
+    s.check(st["status"][2].strip() == "", f"the status message is cleared: {st['status'][2]!r}")
+    shown = status_pixels(s, 1)
+    see_glyph(s, "the canvas shows the glyph before the deleted one")
+    s.shot("deleted")
+    s.check(repainted_afresh(count - 1) == shown, "the status bar looked as when painted afresh")
