@@ -4,6 +4,7 @@
 #include "fontio/tthmod_cffread.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/quickround.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
@@ -52,7 +54,7 @@ int16_t r16(double v) {
   if (!std::isfinite(v)) return 0;
   if (v > 2147483647.0) v = 2147483647.0;
   if (v < -2147483648.0) v = -2147483648.0;
-  return zelk::wrap16(zelk::pround(v));
+  return zelk::wrap16(zelk::qround(v));
 }
 
 // Appends a node to contour c of the outline, or starts a new contour when c is beyond the last
@@ -145,16 +147,17 @@ void moveTo() {
 
 // Pops the stem pairs from the top and adds them in file order.
 void addStems(bool horizontal) {
-  std::vector<std::pair<int16_t, int16_t>> pairs;
+  std::array<std::pair<int16_t, int16_t>, (CFF::MAXSTACK + 1) / 2> pairs;
+  size_t count = 0;
   while (CFF::GSTACKNUM() > 1) {
     int16_t e, w;
     CFF::GPOP(w);
     CFF::GPOP(e);
-    pairs.push_back({e, w});
+    pairs[count++] = {e, w};
   }
-  S.stems += static_cast<uint32_t>(pairs.size());
-  for (size_t k = pairs.size(); k-- > 0;) {
-    const bool first = k + 1 == pairs.size();
+  S.stems += static_cast<uint32_t>(count);
+  for (size_t k = count; k-- > 0;) {
+    const bool first = k + 1 == count;
     if (horizontal) OHINT::OH_ADDHSTEM(pairs[k].first, pairs[k].second, first);
     else OHINT::OH_ADDVSTEM(pairs[k].first, pairs[k].second, first);
   }
@@ -167,8 +170,10 @@ void hintMask(zelk::ByteReader& f, uint16_t kind) {
     S.failed = true;
     return;
   }
-  const std::vector<uint8_t> mask = f.vec(n);
-  OHINT::OH_ADDMASK(mask.data(), static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  // the mask's bytes where the table holds them (checked above)
+  const uint8_t* mask = f.data() + f.pos();
+  f.skip(n);
+  OHINT::OH_ADDMASK(mask, static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
   OHINT::TOHINT h;
   hintPlace(h.CONTOUR, h.POINT);
   h.KIND = kind;
