@@ -150,17 +150,17 @@ TBOUND toBound(const TRECT& b) {
   return {zelk::wrap16(b.Bottom), zelk::wrap16(b.Top), zelk::wrap16(b.Right), zelk::wrap16(b.Left)};
 }
 
-// Parameters in (0, 1) where one coordinate of a Bezier segment has a zero derivative.
-// The coordinate's control values are v[0..deg].
-std::vector<double> extremeParams(const double* v, int deg) {
-  std::vector<double> ts;
+// Parameters in (0, 1) where one coordinate of a Bezier segment has a zero derivative, into ts;
+// returns their number (at most 2). The coordinate's control values are v[0..deg].
+int extremeParams(const double* v, int deg, double ts[2]) {
+  int n = 0;
   auto keep = [&](double t) {
-    if (std::isfinite(t) && t > 0 && t < 1) ts.push_back(t);
+    if (std::isfinite(t) && t > 0 && t < 1) ts[n++] = t;
   };
   if (deg == 2) {
     const double den = v[0] - 2 * v[1] + v[2];
     if (den != 0) keep((v[0] - v[1]) / den);
-    return ts;
+    return n;
   }
   // derivative of a cubic: a t^2 + b t + c
   const double a = -v[0] + 3 * v[1] - 3 * v[2] + v[3];
@@ -168,14 +168,14 @@ std::vector<double> extremeParams(const double* v, int deg) {
   const double c = v[1] - v[0];
   if (std::abs(a) < 1e-12) {
     if (b != 0) keep(-c / b);
-    return ts;
+    return n;
   }
   const double disc = b * b - 4 * a * c;
-  if (disc < 0) return ts;
+  if (disc < 0) return n;
   const double sq = std::sqrt(disc);
   keep((-b + sq) / (2 * a));
   keep((-b - sq) / (2 * a));
-  return ts;
+  return n;
 }
 
 double bezierAt(const double* v, int deg, double t) {
@@ -191,13 +191,14 @@ void extendBySegment(const TPOINT* p, int deg, int32_t box[4]) {
     xs[j] = p[j].x;
     ys[j] = p[j].y;
   }
-  for (double t : extremeParams(xs, deg)) {
-    const int32_t x = static_cast<int32_t>(zelk::pround(bezierAt(xs, deg, t)));
+  double ts[2];
+  for (int k = 0, n = extremeParams(xs, deg, ts); k < n; ++k) {
+    const int32_t x = static_cast<int32_t>(zelk::pround(bezierAt(xs, deg, ts[k])));
     box[0] = std::min(box[0], x);
     box[2] = std::max(box[2], x);
   }
-  for (double t : extremeParams(ys, deg)) {
-    const int32_t y = static_cast<int32_t>(zelk::pround(bezierAt(ys, deg, t)));
+  for (int k = 0, n = extremeParams(ys, deg, ts); k < n; ++k) {
+    const int32_t y = static_cast<int32_t>(zelk::pround(bezierAt(ys, deg, ts[k])));
     box[1] = std::min(box[1], y);
     box[3] = std::max(box[3], y);
   }
