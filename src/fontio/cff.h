@@ -148,8 +148,8 @@ constexpr int MAXSTACK = 255;
 enum : uint8_t { ST_INT = 1, ST_REAL = 6 };
 struct TSTACKENTRY {
   int32_t i = 0;
+  int32_t type = 0;  // ST_INT or ST_REAL (not a byte: a byte store could alias anything)
   double d = 0;
-  uint8_t type = 0;
 };
 // Entries 1..count; top is the highest entry pushed since the stack was last cleared (those above
 // it are clear); readPos the entry GPOPN_F reads next, 0 before GRESETN.
@@ -168,16 +168,20 @@ inline void CCLEAR() {
   STACK.readPos = 0;
 }
 inline bool CPUSHINT(int32_t v) {
-  if (STACK.count >= MAXSTACK) return false;
-  STACK.entries[++STACK.count] = {v, 0, ST_INT};
-  STACK.top = std::max(STACK.top, STACK.count);
+  const int32_t n = STACK.count + 1;
+  if (n > MAXSTACK) return false;
+  STACK.entries[n] = {v, ST_INT, 0};
+  STACK.count = n;
+  STACK.top = std::max(STACK.top, n);
   return true;
 }
 inline bool GPUSH(int32_t v) { return CPUSHINT(v); }
 inline bool CPUSHFLOAT(double d) {
-  if (STACK.count >= MAXSTACK) return false;
-  STACK.entries[++STACK.count] = {0, d, ST_REAL};
-  STACK.top = std::max(STACK.top, STACK.count);
+  const int32_t n = STACK.count + 1;
+  if (n > MAXSTACK) return false;
+  STACK.entries[n] = {0, ST_REAL, d};
+  STACK.count = n;
+  STACK.top = std::max(STACK.top, n);
   return true;
 }
 // Pops the top: its type (ST_INT or ST_REAL), or 0 on an empty stack.

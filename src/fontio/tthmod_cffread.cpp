@@ -51,10 +51,9 @@ TSTATE S;
 
 // A coordinate rounded halves to even and kept to 16 bits.
 int16_t r16(double v) {
+  if (v >= -2147483648.0 && v <= 2147483647.0) return zelk::wrap16(zelk::qround(v));
   if (!std::isfinite(v)) return 0;
-  if (v > 2147483647.0) v = 2147483647.0;
-  if (v < -2147483648.0) v = -2147483648.0;
-  return zelk::wrap16(zelk::qround(v));
+  return zelk::wrap16(zelk::qround(v > 0 ? 2147483647.0 : -2147483648.0));
 }
 
 // Appends a node to contour c of the outline, or starts a new contour when c is beyond the last
@@ -463,6 +462,40 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
       f.seek(pos);
       continue;
     }
+    // A run of integer operands lying wholly before the end, read straight from the bytes: what
+    // the token reading below does for each of them.
+    if (f.ok() && S.pos == f.pos()) {
+      const uint8_t* const data = f.data();
+      const size_t end = std::min<size_t>(S.endpos, f.size());
+      size_t at = S.pos;
+      while (at < end) {
+        const uint8_t b0 = data[at];
+        int32_t v;
+        size_t length;
+        if (b0 >= 32 && b0 <= 246) {
+          v = b0 - 139;
+          length = 1;
+        } else if (b0 >= 247 && b0 <= 254) {
+          if (end - at < 2) break;
+          v = b0 <= 250 ? (b0 - 247) * 256 + data[at + 1] + 108 : -(b0 - 251) * 256 - data[at + 1] - 108;
+          length = 2;
+        } else if (b0 == 28) {
+          if (end - at < 3) break;
+          v = static_cast<int16_t>(zelk::getBE16(data + at + 1));
+          length = 3;
+        } else {
+          break;  // an operator, or a fixed-point number
+        }
+        if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
+        CFF::CPUSHINT(v);
+        at += length;
+      }
+      if (at != S.pos) {
+        S.pos = static_cast<uint32_t>(at);
+        f.seek(at);
+        continue;
+      }
+    }
     if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
     int32_t i;
     double d;
@@ -494,6 +527,19 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           CLOSECURVE();
           if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;
+        case 5:
+          // rlineto, the commonest operator: what SETCHST does for it, one pair (the last one
+          // perhaps cut short) a segment
+          S.segment = 1;
+          CFF::GRESETN();
+          while (CFF::GMULTI() > 0) {
+            const double dx = bottom(), dy = bottom();
+            lineTo(dx, dy);
+            if (++work > MAXWORK) return false;
+            ++S.segment;
+          }
+          CFF::CCLEAR();
+          break;
         default: {
           S.segment = 1;
           CFF::GRESETN();

@@ -71,15 +71,16 @@ void value16(TCHARSTRING& f, uint32_t& count, int64_t v) {
   count += n;
 }
 
-// The operands of one operator, gathered and written at once.
+// The operands of one operator (at most six), encoded straight into the charstring's buffer and
+// kept by write.
 struct Operands {
-  uint8_t bytes[6 * 3 + 2];  // six 16-bit operands, and room for the encoder to write 5
+  explicit Operands(TCHARSTRING& f) : out(f.room(6 * 3 + 2)) {}  // room for the encoder to write 5
+  uint8_t* out;
   uint8_t n = 0;
-  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(bytes + n, zelk::wrap16(v))); }
+  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(out + n, zelk::wrap16(v))); }
   void write(TCHARSTRING& f, uint32_t& count) {
-    f.append(bytes, n);
+    f.advance(n);
     count += n;
-    n = 0;
   }
 };
 
@@ -112,7 +113,7 @@ uint32_t gPendingOperands = 0;
 void writeCurve(TCHARSTRING& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
   const int64_t ax = int64_t(r.Points[prev].x) + r.Control2[prev].x, ay = int64_t(r.Points[prev].y) + r.Control2[prev].y;
   const int64_t bx = int64_t(r.Points[s].x) + r.Control1[s].x, by = int64_t(r.Points[s].y) + r.Control1[s].y;
-  Operands o;
+  Operands o(f);
   o.add(ax - gCurX);
   o.add(ay - gCurY);
   o.add(bx - ax);
@@ -359,7 +360,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES
         if (hintAt(s)) CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
         if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_LINE;
-        Operands o;
+        Operands o(f);
         o.add(int64_t(nodes.Points[s].x) - gCurX);
         o.add(int64_t(nodes.Points[s].y) - gCurY);
         o.write(f, count);

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
@@ -204,6 +208,62 @@ void extendBySegment(const TPOINT* p, int deg, int32_t box[4]) {
   }
 }
 
+// Grows pts by the points of slots first..last and ctl by their controls (absolute), each box as
+// xmin, ymin, xmax, ymax. Two points at a time where the processor has 128-bit integer vectors:
+// a point's x and y are next to each other, so one vector holds two points.
+void growBoxes(const TNODES& r, int first, int last, int32_t pts[4], int32_t ctl[4]) {
+  auto grow = [](int32_t b[4], int32_t x, int32_t y) {
+    b[0] = std::min(b[0], x);
+    b[1] = std::min(b[1], y);
+    b[2] = std::max(b[2], x);
+    b[3] = std::max(b[3], y);
+  };
+  int i = first;
+#if defined(__SSE2__)
+  static_assert(sizeof(TPOINT) == 8 && offsetof(TPOINT, y) == 4);
+  if (last > first) {
+    auto vmin = [](__m128i a, __m128i b) {
+      const __m128i gt = _mm_cmpgt_epi32(a, b);
+      return _mm_or_si128(_mm_and_si128(gt, b), _mm_andnot_si128(gt, a));
+    };
+    auto vmax = [](__m128i a, __m128i b) {
+      const __m128i gt = _mm_cmpgt_epi32(a, b);
+      return _mm_or_si128(_mm_and_si128(gt, a), _mm_andnot_si128(gt, b));
+    };
+    auto load = [](const TPOINT* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // lanes x, y, x, y
+    __m128i pMin = _mm_setr_epi32(pts[0], pts[1], pts[0], pts[1]), pMax = _mm_setr_epi32(pts[2], pts[3], pts[2], pts[3]);
+    __m128i cMin = _mm_setr_epi32(ctl[0], ctl[1], ctl[0], ctl[1]), cMax = _mm_setr_epi32(ctl[2], ctl[3], ctl[2], ctl[3]);
+    for (; i < last; i += 2) {
+      const __m128i p = load(&r.Points[i]);
+      const __m128i c1 = _mm_add_epi32(p, load(&r.Control1[i])), c2 = _mm_add_epi32(p, load(&r.Control2[i]));
+      pMin = vmin(pMin, p);
+      pMax = vmax(pMax, p);
+      cMin = vmin(cMin, vmin(c1, c2));
+      cMax = vmax(cMax, vmax(c1, c2));
+    }
+    int32_t v[4];
+    auto fold = [&](__m128i lo, __m128i hi, int32_t b[4]) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v), lo);
+      b[0] = std::min(v[0], v[2]);
+      b[1] = std::min(v[1], v[3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v), hi);
+      b[2] = std::max(v[0], v[2]);
+      b[3] = std::max(v[1], v[3]);
+    };
+    fold(pMin, pMax, pts);
+    fold(cMin, cMax, ctl);
+  }
+#endif
+  for (; i <= last; ++i) {
+    const TPOINT& p = r.Points[i];
+    grow(pts, p.x, p.y);
+    const TPOINT c1 = plus(p, r.Control1[i]), c2 = plus(p, r.Control2[i]);
+    grow(ctl, c1.x, c1.y);
+    grow(ctl, c2.x, c2.y);
+  }
+}
+
 }  // namespace
 
 TRECT BOUNDCONTOUR(int c) {
@@ -227,20 +287,8 @@ TBOUND BOUNDS_GLYPHNEXACT(const TNODES& r, int16_t& dx) {
   if (r.NumContours == 0) return {};
   int32_t pts[4] = {32767, 32767, -32767, -32767};  // xmin, ymin, xmax, ymax
   int32_t ctl[4] = {32767, 32767, -32767, -32767};
-  auto grow = [](int32_t b[4], const TPOINT& p) {
-    b[0] = std::min(b[0], p.x);
-    b[1] = std::min(b[1], p.y);
-    b[2] = std::max(b[2], p.x);
-    b[3] = std::max(b[3], p.y);
-  };
   auto outside = [&](const TPOINT& p) { return p.x < pts[0] || p.y < pts[1] || p.x > pts[2] || p.y > pts[3]; };
-  for (int c = 1; c <= r.NumContours; ++c) {
-    for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
-      grow(pts, r.Points[i]);
-      grow(ctl, plus(r.Points[i], r.Control1[i]));
-      grow(ctl, plus(r.Points[i], r.Control2[i]));
-    }
-  }
+  for (int c = 1; c <= r.NumContours; ++c) growBoxes(r, firstSlot(r, c), lastSlot(r, c), pts, ctl);
   if (ctl[0] < pts[0] || ctl[1] < pts[1] || ctl[2] > pts[2] || ctl[3] > pts[3]) {
     const int32_t leftBefore = pts[0];
     for (int c = 1; c <= r.NumContours; ++c) {
