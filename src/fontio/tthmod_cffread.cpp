@@ -527,14 +527,20 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           CLOSECURVE();
           if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;
-        case 5:
-          // rlineto, the commonest operator: what SETCHST does for it, one pair (the last one
-          // perhaps cut short) a segment
+        case 5: case 8:
+          // rlineto and rrcurveto, the commonest operators: what SETCHST does for them, one pair
+          // or six operands (the last ones perhaps cut short) a segment
           S.segment = 1;
           CFF::GRESETN();
           while (CFF::GMULTI() > 0) {
-            const double dx = bottom(), dy = bottom();
-            lineTo(dx, dy);
+            if (op == 5) {
+              const double dx = bottom(), dy = bottom();
+              lineTo(dx, dy);
+            } else {
+              double v[6];
+              for (double& e : v) e = bottom();
+              curveTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+            }
             if (++work > MAXWORK) return false;
             ++S.segment;
           }

@@ -165,7 +165,8 @@ bool OH_READ(uint32_t limit) {
   const uint32_t records = zelk::getLE16(head + 8);
   const uint64_t total = HEADSIZE + STEMSIZE * uint64_t(stems) + maskBytes + HINTSIZE * uint64_t(records);
   if (stems > MAXSTEMS || maskBytes > MAXMASKBYTES || records > MAXHINTS || total > limit) return false;
-  std::vector<uint8_t> block(total);
+  thread_local std::vector<uint8_t> block;  // kept from glyph to glyph with its buffer
+  block.resize(total);
   std::memcpy(block.data(), head, HEADSIZE);
   UNISTORE::USREAD(block.data() + HEADSIZE, static_cast<uint32_t>(total - HEADSIZE));
   zelk::ByteReader r(block);
