@@ -110,20 +110,28 @@ uint16_t OH_GETLENGTH() {
 }
 
 std::vector<uint8_t> OH_TOBYTES() {
-  zelk::ByteWriter w;
   if (OH_GETLENGTH() == 0) return {};
   const TOHINTHEAD& h = OHINTHEAD;
-  for (uint16_t v : {h.HSTEMS, h.VSTEMS, h.MASKS, h.MASKBYTES, h.RECORDS, h.GLYPH, h.FLEXCOUNT, h.WORK}) w.u16le(v);
+  const size_t maskBytes = static_cast<size_t>(h.MASKS) * h.MASKBYTES;
+  // the block's length worked out first, and every value put in place
+  std::vector<uint8_t> out(HEADSIZE + STEMSIZE * static_cast<size_t>(stemCount()) + maskBytes + HINTSIZE * static_cast<size_t>(h.RECORDS));
+  uint8_t* p = out.data();
+  auto put = [&p](uint16_t v) {
+    zelk::putLE16(p, v);
+    p += 2;
+  };
+  for (uint16_t v : {h.HSTEMS, h.VSTEMS, h.MASKS, h.MASKBYTES, h.RECORDS, h.GLYPH, h.FLEXCOUNT, h.WORK}) put(v);
   for (int k = 1; k <= stemCount(); ++k) {
-    w.u16le(static_cast<uint16_t>(OSTEMS[k].EDGE));
-    w.u16le(static_cast<uint16_t>(OSTEMS[k].WIDTH));
+    put(static_cast<uint16_t>(OSTEMS[k].EDGE));
+    put(static_cast<uint16_t>(OSTEMS[k].WIDTH));
   }
-  w.append(OMASKDATA.data() + 1, static_cast<size_t>(h.MASKS) * h.MASKBYTES);
+  if (maskBytes > 0) std::memcpy(p, OMASKDATA.data() + 1, maskBytes);
+  p += maskBytes;
   for (int k = 1; k <= h.RECORDS; ++k) {
     const TOHINT& r = OHINTS[k];
-    for (uint16_t v : {r.CONTOUR, r.POINT, r.KIND, r.VALUE, r.HINTMASK, r.CNTRMASK}) w.u16le(v);
+    for (uint16_t v : {r.CONTOUR, r.POINT, r.KIND, r.VALUE, r.HINTMASK, r.CNTRMASK}) put(v);
   }
-  return std::move(w.buffer());
+  return out;
 }
 
 bool OH_FROMBYTES(zelk::ByteReader& r) {
