@@ -97,6 +97,27 @@ enum : int32_t { TK_BADREAL = 0, TK_REAL = 6, TK_OPERATOR = 100 };
 // The DICT numbers of READDICTVALUE that a charstring does not have: b0 29 (32-bit integer) and
 // 30 (real).
 int32_t READDICTNUMBER(zelk::ByteReader& f, uint8_t b0, int32_t& i, double& d);
+// The integer operand of 1, 2 or 3 bytes (first byte 32 to 254, or 28) at p, when its bytes lie
+// within the avail there: its value in v and its length; 0 for anything else.
+inline uint8_t INTOPERAND(const uint8_t* p, size_t avail, int32_t& v) {
+  if (avail < 1) return 0;
+  const uint8_t b0 = p[0];
+  if (b0 >= 32 && b0 <= 246) {
+    v = b0 - 139;
+    return 1;
+  }
+  if (b0 >= 247 && b0 <= 254) {
+    if (avail < 2) return 0;
+    v = b0 <= 250 ? (b0 - 247) * 256 + p[1] + 108 : -(b0 - 251) * 256 - p[1] - 108;
+    return 2;
+  }
+  if (b0 == 28) {
+    if (avail < 3) return 0;
+    v = static_cast<int16_t>(zelk::getBE16(p + 1));
+    return 3;
+  }
+  return 0;
+}
 // Reads one token: 1, 2, 3, 5 an integer of that many bytes in i (5 also a 16.16 fixed number in
 // d with i = d rounded); 6 a real in d; 0 a real that does not parse; 100 + b an operator byte b.
 // A token cut off by the end of the data gives operator 100 + 255 and a failed reader. Inline:
@@ -104,25 +125,18 @@ int32_t READDICTNUMBER(zelk::ByteReader& f, uint8_t b0, int32_t& i, double& d);
 inline int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstring) {
   i = 0;
   d = 0;
+  if (f.ok()) {
+    if (const uint8_t n = INTOPERAND(f.data() + f.pos(), f.remaining(), i)) {
+      f.skip(n);
+      return n;
+    }
+  }
+  // what is left: operators, the other numbers, and integers cut off by the end
   const uint8_t b0 = f.u8();
   if (!f.ok()) return TK_OPERATOR + 255;
-  if (b0 >= 32 && b0 <= 246) {
-    i = b0 - 139;
-    return 1;
-  }
-  if (b0 >= 247 && b0 <= 250) {
-    const uint8_t b1 = f.u8();
-    i = (b0 - 247) * 256 + b1 + 108;
-    return f.ok() ? 2 : TK_OPERATOR + 255;
-  }
-  if (b0 >= 251 && b0 <= 254) {
-    const uint8_t b1 = f.u8();
-    i = -(b0 - 251) * 256 - b1 - 108;
-    return f.ok() ? 2 : TK_OPERATOR + 255;
-  }
-  if (b0 == 28) {
-    i = f.s16be();
-    return f.ok() ? 3 : TK_OPERATOR + 255;
+  if ((b0 >= 247 && b0 <= 254) || b0 == 28) {  // an integer cut off by the end
+    f.fail();
+    return TK_OPERATOR + 255;
   }
   if ((b0 == 29 || b0 == 30) && !charstring) return READDICTNUMBER(f, b0, i, d);
   if (b0 == 255) {

@@ -468,24 +468,10 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
       const uint8_t* const data = f.data();
       const size_t end = std::min<size_t>(S.endpos, f.size());
       size_t at = S.pos;
-      while (at < end) {
-        const uint8_t b0 = data[at];
+      for (;;) {
         int32_t v;
-        size_t length;
-        if (b0 >= 32 && b0 <= 246) {
-          v = b0 - 139;
-          length = 1;
-        } else if (b0 >= 247 && b0 <= 254) {
-          if (end - at < 2) break;
-          v = b0 <= 250 ? (b0 - 247) * 256 + data[at + 1] + 108 : -(b0 - 251) * 256 - data[at + 1] - 108;
-          length = 2;
-        } else if (b0 == 28) {
-          if (end - at < 3) break;
-          v = static_cast<int16_t>(zelk::getBE16(data + at + 1));
-          length = 3;
-        } else {
-          break;  // an operator, or a fixed-point number
-        }
+        const uint8_t length = CFF::INTOPERAND(data + at, end - at, v);
+        if (length == 0) break;  // an operator, a fixed-point number or the end
         if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
         CFF::CPUSHINT(v);
         at += length;
