@@ -18,12 +18,9 @@ TINDEX CURINDEX;
 TINDEX LSUBINDEX;
 TINDEX GSUBINDEX;
 
-namespace {
+TSTACK STACK;
 
-std::array<TSTACKENTRY, MAXSTACK + 1> gStack{};
-int32_t gCount = 0;
-int32_t gTop = 0;  // the highest entry pushed since the stack was last cleared; those above are clear
-int32_t gReadPos = 0;
+namespace {
 
 struct TRETURN {
   uint32_t pos = 0, endpos = 0;
@@ -106,158 +103,39 @@ bool READGLOBALINDEX(zelk::ByteReader& f) {
 
 // ---- tokens ------------------------------------------------------------------------------------------
 
-int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstring) {
-  i = 0;
-  d = 0;
-  const uint8_t b0 = f.u8();
-  if (!f.ok()) return TK_OPERATOR + 255;
-  if (b0 >= 32 && b0 <= 246) {
-    i = b0 - 139;
-    return 1;
-  }
-  if (b0 >= 247 && b0 <= 250) {
-    const uint8_t b1 = f.u8();
-    i = (b0 - 247) * 256 + b1 + 108;
-    return f.ok() ? 2 : TK_OPERATOR + 255;
-  }
-  if (b0 >= 251 && b0 <= 254) {
-    const uint8_t b1 = f.u8();
-    i = -(b0 - 251) * 256 - b1 - 108;
-    return f.ok() ? 2 : TK_OPERATOR + 255;
-  }
-  if (b0 == 28) {
-    i = f.s16be();
-    return f.ok() ? 3 : TK_OPERATOR + 255;
-  }
-  if (b0 == 29 && !charstring) {
+int32_t READDICTNUMBER(zelk::ByteReader& f, uint8_t b0, int32_t& i, double& d) {
+  if (b0 == 29) {
     i = f.s32be();
     return f.ok() ? 5 : TK_OPERATOR + 255;
   }
-  if (b0 == 30 && !charstring) {
-    static const char* const kNibble[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                            "8", "9", ".", "E", "E-", "", "-", ""};
-    std::string text;
+  static const char* const kNibble[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                          "8", "9", ".", "E", "E-", "", "-", ""};
+  std::string text;
+  for (;;) {
+    const uint8_t b = f.u8();
+    if (!f.ok()) return TK_OPERATOR + 255;
+    const uint8_t hi = b >> 4, lo = b & 15;
+    if (hi == 15) break;
+    text += kNibble[hi];
+    if (lo == 15) break;
+    text += kNibble[lo];
+    if (text.size() > 64) break;  // no real needs more digits; the rest is skipped below
+  }
+  if (text.size() > 64) {
     for (;;) {
       const uint8_t b = f.u8();
       if (!f.ok()) return TK_OPERATOR + 255;
-      const uint8_t hi = b >> 4, lo = b & 15;
-      if (hi == 15) break;
-      text += kNibble[hi];
-      if (lo == 15) break;
-      text += kNibble[lo];
-      if (text.size() > 64) break;  // no real needs more digits; the rest is skipped below
+      if ((b >> 4) == 15 || (b & 15) == 15) break;
     }
-    if (text.size() > 64) {
-      for (;;) {
-        const uint8_t b = f.u8();
-        if (!f.ok()) return TK_OPERATOR + 255;
-        if ((b >> 4) == 15 || (b & 15) == 15) break;
-      }
-      return TK_BADREAL;
-    }
-    if (text.empty()) return TK_BADREAL;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return TK_BADREAL;
-    d = v;
-    return TK_REAL;
+    return TK_BADREAL;
   }
-  if (b0 == 255) {
-    const int32_t raw = f.s32be();
-    if (!f.ok()) return TK_OPERATOR + 255;
-    d = static_cast<double>(raw >> 16) + static_cast<double>(raw & 0xFFFF) / 65536.0;
-    i = static_cast<int32_t>(zelk::pround(d));
-    return 5;
-  }
-  return TK_OPERATOR + b0;
+  if (text.empty()) return TK_BADREAL;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return TK_BADREAL;
+  d = v;
+  return TK_REAL;
 }
-
-// ---- operand stack ------------------------------------------------------------------------------------
-
-void CCLEAR() {
-  std::fill(gStack.begin() + 1, gStack.begin() + gTop + 1, TSTACKENTRY{});
-  gTop = 0;
-  gCount = 0;
-  gReadPos = 0;
-}
-
-bool CPUSHINT(int32_t v) {
-  if (gCount >= MAXSTACK) return false;
-  gStack[++gCount] = {v, 0, ST_INT};
-  gTop = std::max(gTop, gCount);
-  return true;
-}
-
-bool GPUSH(int32_t v) { return CPUSHINT(v); }
-
-bool CPUSHFLOAT(double d) {
-  if (gCount >= MAXSTACK) return false;
-  gStack[++gCount] = {0, d, ST_REAL};
-  gTop = std::max(gTop, gCount);
-  return true;
-}
-
-int32_t CPOP(int32_t& i, double& d) {
-  i = 0;
-  d = 0;
-  if (gCount < 1) return 0;
-  const TSTACKENTRY e = gStack[gCount--];
-  if (e.type == ST_REAL) d = e.d; else i = e.i;
-  return e.type;
-}
-
-namespace {
-int16_t entryAs16(const TSTACKENTRY& e) {
-  if (e.type == ST_REAL) {
-    if (!std::isfinite(e.d) || std::fabs(e.d) > 1e9) return 0;
-    return zelk::wrap16(zelk::pround(e.d));
-  }
-  return zelk::wrap16(e.i);
-}
-double entryAsDouble(const TSTACKENTRY& e) {
-  if (e.type == ST_REAL) return e.d;
-  return e.i < 32768 ? static_cast<double>(e.i) : static_cast<double>(e.i) - 65536.0;
-}
-}  // namespace
-
-bool GPOP(int16_t& v) {
-  v = 0;
-  if (gCount < 1) return false;
-  v = entryAs16(gStack[gCount--]);
-  return true;
-}
-
-bool VPOP(int16_t& v, uint16_t k) {
-  v = 0;
-  const int32_t at = gCount + k;
-  if (at < 1 || at > MAXSTACK) return false;
-  v = entryAs16(gStack[at]);
-  return true;
-}
-
-bool GPOP_F(double& d) {
-  d = 0;
-  if (gCount < 1) return false;
-  d = entryAsDouble(gStack[gCount--]);
-  return true;
-}
-
-bool GPOPN_F(double& d) {
-  d = 0;
-  if (gReadPos < 1 || gReadPos > gCount) return false;
-  d = entryAsDouble(gStack[gReadPos++]);
-  return true;
-}
-
-int32_t GRESETN() {
-  gReadPos = 1;
-  return gCount;
-}
-
-int32_t GMULTI() { return gReadPos == 0 ? 0 : gCount - gReadPos + 1; }
-int32_t GSTACKNUM() { return gCount; }
-bool GSTACKOVER() { return gCount > 250; }
-int32_t GREADPOS() { return gReadPos; }
 
 // ---- number lists and DICTs ----------------------------------------------------------------------------
 
@@ -267,12 +145,12 @@ void READDELTA(TDELTA& d) {
   int n = 0;
   int32_t i;
   double x;
-  while (gCount > 0 && n < ZELK3H::MAXDELTA) {
+  while (STACK.count > 0 && n < ZELK3H::MAXDELTA) {
     CPOP(i, x);
     popped[++n] = i;
   }
-  gCount = 0;
-  gReadPos = 0;
+  STACK.count = 0;
+  STACK.readPos = 0;
   d.COUNT = static_cast<uint16_t>(n);
   int64_t sum = 0;
   for (int k = 1; k <= n; ++k) {

@@ -8,12 +8,15 @@
 // Writing appends to a zelk::ByteWriter; positions are offsets in its buffer.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/bytes.h"
+#include "model/pascal.h"
 #include "model/zelk3h_records.h"
 
 namespace CFF {
@@ -91,10 +94,60 @@ bool READGLOBALINDEX(zelk::ByteReader& f);
 // ---- DICT and charstring tokens ----------------------------------------------------------------
 // Token kinds returned by READDICTVALUE.
 enum : int32_t { TK_BADREAL = 0, TK_REAL = 6, TK_OPERATOR = 100 };
+// The DICT numbers of READDICTVALUE that a charstring does not have: b0 29 (32-bit integer) and
+// 30 (real).
+int32_t READDICTNUMBER(zelk::ByteReader& f, uint8_t b0, int32_t& i, double& d);
+// The integer operand of 1, 2 or 3 bytes (first byte 32 to 254, or 28) at p, when its bytes lie
+// within the avail there: its value in v and its length; 0 for anything else.
+inline uint8_t INTOPERAND(const uint8_t* p, size_t avail, int32_t& v) {
+  if (avail < 1) return 0;
+  const uint8_t b0 = p[0];
+  if (b0 >= 32 && b0 <= 246) {
+    v = b0 - 139;
+    return 1;
+  }
+  if (b0 >= 247 && b0 <= 254) {
+    if (avail < 2) return 0;
+    v = b0 <= 250 ? (b0 - 247) * 256 + p[1] + 108 : -(b0 - 251) * 256 - p[1] - 108;
+    return 2;
+  }
+  if (b0 == 28) {
+    if (avail < 3) return 0;
+    v = static_cast<int16_t>(zelk::getBE16(p + 1));
+    return 3;
+  }
+  return 0;
+}
 // Reads one token: 1, 2, 3, 5 an integer of that many bytes in i (5 also a 16.16 fixed number in
 // d with i = d rounded); 6 a real in d; 0 a real that does not parse; 100 + b an operator byte b.
-// A token cut off by the end of the data gives operator 100 + 255 and a failed reader.
-int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstring);
+// A token cut off by the end of the data gives operator 100 + 255 and a failed reader. Inline:
+// the charstring interpreter reads every operand through it.
+inline int32_t READDICTVALUE(zelk::ByteReader& f, int32_t& i, double& d, bool charstring) {
+  i = 0;
+  d = 0;
+  if (f.ok()) {
+    if (const uint8_t n = INTOPERAND(f.data() + f.pos(), f.remaining(), i)) {
+      f.skip(n);
+      return n;
+    }
+  }
+  // what is left: operators, the other numbers, and integers cut off by the end
+  const uint8_t b0 = f.u8();
+  if (!f.ok()) return TK_OPERATOR + 255;
+  if ((b0 >= 247 && b0 <= 254) || b0 == 28) {  // an integer cut off by the end
+    f.fail();
+    return TK_OPERATOR + 255;
+  }
+  if ((b0 == 29 || b0 == 30) && !charstring) return READDICTNUMBER(f, b0, i, d);
+  if (b0 == 255) {
+    const int32_t raw = f.s32be();
+    if (!f.ok()) return TK_OPERATOR + 255;
+    d = static_cast<double>(raw >> 16) + static_cast<double>(raw & 0xFFFF) / 65536.0;
+    i = static_cast<int32_t>(zelk::pround(d));
+    return 5;
+  }
+  return TK_OPERATOR + b0;
+}
 // Interprets len bytes of DICT data at the position; false when the stack overflows or the data
 // runs past the table.
 bool READCFFDICTS(zelk::ByteReader& f, uint32_t len);
@@ -104,29 +157,100 @@ bool SETDICT(int32_t op);
 void READDELTA(TDELTA& d);
 
 // ---- operand stack -------------------------------------------------------------------------------
+// Inline: the charstring interpreter pushes and pops every operand.
 constexpr int MAXSTACK = 255;
 enum : uint8_t { ST_INT = 1, ST_REAL = 6 };
 struct TSTACKENTRY {
   int32_t i = 0;
+  int32_t type = 0;  // ST_INT or ST_REAL (not a byte: a byte store could alias anything)
   double d = 0;
-  uint8_t type = 0;
 };
+// Entries 1..count; top is the highest entry pushed since the stack was last cleared (those above
+// it are clear); readPos the entry GPOPN_F reads next, 0 before GRESETN.
+struct TSTACK {
+  std::array<TSTACKENTRY, MAXSTACK + 1> entries{};
+  int32_t count = 0;
+  int32_t top = 0;
+  int32_t readPos = 0;
+};
+extern TSTACK STACK;
 
-void CCLEAR();
-bool CPUSHINT(int32_t v);
-bool GPUSH(int32_t v);
-bool CPUSHFLOAT(double d);
+inline void CCLEAR() {
+  std::fill(STACK.entries.begin() + 1, STACK.entries.begin() + STACK.top + 1, TSTACKENTRY{});
+  STACK.top = 0;
+  STACK.count = 0;
+  STACK.readPos = 0;
+}
+inline bool CPUSHINT(int32_t v) {
+  const int32_t n = STACK.count + 1;
+  if (n > MAXSTACK) return false;
+  STACK.entries[n] = {v, ST_INT, 0};
+  STACK.count = n;
+  STACK.top = std::max(STACK.top, n);
+  return true;
+}
+inline bool GPUSH(int32_t v) { return CPUSHINT(v); }
+inline bool CPUSHFLOAT(double d) {
+  const int32_t n = STACK.count + 1;
+  if (n > MAXSTACK) return false;
+  STACK.entries[n] = {0, ST_REAL, d};
+  STACK.count = n;
+  STACK.top = std::max(STACK.top, n);
+  return true;
+}
 // Pops the top: its type (ST_INT or ST_REAL), or 0 on an empty stack.
-int32_t CPOP(int32_t& i, double& d);
-bool GPOP(int16_t& v);
-bool VPOP(int16_t& v, uint16_t k);
-bool GPOP_F(double& d);
-bool GPOPN_F(double& d);
-int32_t GRESETN();
-int32_t GMULTI();
-int32_t GSTACKNUM();
-bool GSTACKOVER();
-int32_t GREADPOS();
+inline int32_t CPOP(int32_t& i, double& d) {
+  i = 0;
+  d = 0;
+  if (STACK.count < 1) return 0;
+  const TSTACKENTRY e = STACK.entries[STACK.count--];
+  if (e.type == ST_REAL) d = e.d; else i = e.i;
+  return e.type;
+}
+inline int16_t ENTRYAS16(const TSTACKENTRY& e) {
+  if (e.type == ST_REAL) {
+    if (!std::isfinite(e.d) || std::fabs(e.d) > 1e9) return 0;
+    return zelk::wrap16(zelk::pround(e.d));
+  }
+  return zelk::wrap16(e.i);
+}
+inline double ENTRYASDOUBLE(const TSTACKENTRY& e) {
+  if (e.type == ST_REAL) return e.d;
+  return e.i < 32768 ? static_cast<double>(e.i) : static_cast<double>(e.i) - 65536.0;
+}
+inline bool GPOP(int16_t& v) {
+  v = 0;
+  if (STACK.count < 1) return false;
+  v = ENTRYAS16(STACK.entries[STACK.count--]);
+  return true;
+}
+inline bool VPOP(int16_t& v, uint16_t k) {
+  v = 0;
+  const int32_t at = STACK.count + k;
+  if (at < 1 || at > MAXSTACK) return false;
+  v = ENTRYAS16(STACK.entries[at]);
+  return true;
+}
+inline bool GPOP_F(double& d) {
+  d = 0;
+  if (STACK.count < 1) return false;
+  d = ENTRYASDOUBLE(STACK.entries[STACK.count--]);
+  return true;
+}
+inline bool GPOPN_F(double& d) {
+  d = 0;
+  if (STACK.readPos < 1 || STACK.readPos > STACK.count) return false;
+  d = ENTRYASDOUBLE(STACK.entries[STACK.readPos++]);
+  return true;
+}
+inline int32_t GRESETN() {
+  STACK.readPos = 1;
+  return STACK.count;
+}
+inline int32_t GMULTI() { return STACK.readPos == 0 ? 0 : STACK.count - STACK.readPos + 1; }
+inline int32_t GSTACKNUM() { return STACK.count; }
+inline bool GSTACKOVER() { return STACK.count > 250; }
+inline int32_t GREADPOS() { return STACK.readPos; }
 
 // ---- subroutines -----------------------------------------------------------------------------------
 constexpr int MAXRETURN = 255;

@@ -4,6 +4,7 @@
 #include "fontio/tthmod_cffread.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/quickround.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
@@ -49,10 +51,9 @@ TSTATE S;
 
 // A coordinate rounded halves to even and kept to 16 bits.
 int16_t r16(double v) {
+  if (v >= -2147483648.0 && v <= 2147483647.0) return zelk::wrap16(zelk::qround(v));
   if (!std::isfinite(v)) return 0;
-  if (v > 2147483647.0) v = 2147483647.0;
-  if (v < -2147483648.0) v = -2147483648.0;
-  return zelk::wrap16(zelk::pround(v));
+  return zelk::wrap16(zelk::qround(v > 0 ? 2147483647.0 : -2147483648.0));
 }
 
 // Appends a node to contour c of the outline, or starts a new contour when c is beyond the last
@@ -145,16 +146,17 @@ void moveTo() {
 
 // Pops the stem pairs from the top and adds them in file order.
 void addStems(bool horizontal) {
-  std::vector<std::pair<int16_t, int16_t>> pairs;
+  std::array<std::pair<int16_t, int16_t>, (CFF::MAXSTACK + 1) / 2> pairs;
+  size_t count = 0;
   while (CFF::GSTACKNUM() > 1) {
     int16_t e, w;
     CFF::GPOP(w);
     CFF::GPOP(e);
-    pairs.push_back({e, w});
+    pairs[count++] = {e, w};
   }
-  S.stems += static_cast<uint32_t>(pairs.size());
-  for (size_t k = pairs.size(); k-- > 0;) {
-    const bool first = k + 1 == pairs.size();
+  S.stems += static_cast<uint32_t>(count);
+  for (size_t k = count; k-- > 0;) {
+    const bool first = k + 1 == count;
     if (horizontal) OHINT::OH_ADDHSTEM(pairs[k].first, pairs[k].second, first);
     else OHINT::OH_ADDVSTEM(pairs[k].first, pairs[k].second, first);
   }
@@ -167,8 +169,10 @@ void hintMask(zelk::ByteReader& f, uint16_t kind) {
     S.failed = true;
     return;
   }
-  const std::vector<uint8_t> mask = f.vec(n);
-  OHINT::OH_ADDMASK(mask.data(), static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  // the mask's bytes where the table holds them (checked above)
+  const uint8_t* mask = f.data() + f.pos();
+  f.skip(n);
+  OHINT::OH_ADDMASK(mask, static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
   OHINT::TOHINT h;
   hintPlace(h.CONTOUR, h.POINT);
   h.KIND = kind;
@@ -458,6 +462,26 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
       f.seek(pos);
       continue;
     }
+    // A run of integer operands lying wholly before the end, read straight from the bytes: what
+    // the token reading below does for each of them.
+    if (f.ok() && S.pos == f.pos()) {
+      const uint8_t* const data = f.data();
+      const size_t end = std::min<size_t>(S.endpos, f.size());
+      size_t at = S.pos;
+      for (;;) {
+        int32_t v;
+        const uint8_t length = CFF::INTOPERAND(data + at, end - at, v);
+        if (length == 0) break;  // an operator, a fixed-point number or the end
+        if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
+        CFF::CPUSHINT(v);
+        at += length;
+      }
+      if (at != S.pos) {
+        S.pos = static_cast<uint32_t>(at);
+        f.seek(at);
+        continue;
+      }
+    }
     if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
     int32_t i;
     double d;
@@ -489,6 +513,25 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           CLOSECURVE();
           if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;
+        case 5: case 8:
+          // rlineto and rrcurveto, the commonest operators: what SETCHST does for them, one pair
+          // or six operands (the last ones perhaps cut short) a segment
+          S.segment = 1;
+          CFF::GRESETN();
+          while (CFF::GMULTI() > 0) {
+            if (op == 5) {
+              const double dx = bottom(), dy = bottom();
+              lineTo(dx, dy);
+            } else {
+              double v[6];
+              for (double& e : v) e = bottom();
+              curveTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+            }
+            if (++work > MAXWORK) return false;
+            ++S.segment;
+          }
+          CFF::CCLEAR();
+          break;
         default: {
           S.segment = 1;
           CFF::GRESETN();

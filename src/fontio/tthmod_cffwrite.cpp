@@ -32,9 +32,13 @@ namespace {
 
 enum : uint8_t { PEND_NONE = 0, PEND_CURVE = 1, PEND_LINE = 2 };
 
-// The operators every glyph uses, by their one-byte codes (WRITEPSOP looks a name up in a list).
-enum : uint8_t { OP_RLINETO = 5, OP_RRCURVETO = 8, OP_ENDCHAR = 14, OP_RMOVETO = 21 };
-void writeOp(zelk::ByteWriter& f, uint32_t& count, uint8_t op) {
+// The charstring operators written, by their codes (WRITEPSOP looks a name up in a list); flex
+// is the escape byte and 35.
+enum : uint8_t {
+  OP_HSTEM = 1, OP_VSTEM = 3, OP_RLINETO = 5, OP_RRCURVETO = 8, OP_ESCAPE = 12, OP_ENDCHAR = 14,
+  OP_HSTEMHM = 18, OP_HINTMASK = 19, OP_CNTRMASK = 20, OP_RMOVETO = 21, OP_VSTEMHM = 23, OP_FLEX = 35
+};
+void writeOp(TCHARSTRING& f, uint32_t& count, uint8_t op) {
   f.u8(op);
   ++count;
 }
@@ -61,26 +65,35 @@ void value16(zelk::ByteWriter& f, uint32_t& count, int64_t v) {
   count += n;
 }
 
-// The operands of one operator, gathered and written at once.
+void value16(TCHARSTRING& f, uint32_t& count, int64_t v) {
+  const uint8_t n = OPERAND16(f.room(5), zelk::wrap16(v));  // room for any operand
+  f.advance(n);
+  count += n;
+}
+
+// The operands of one operator (at most six), encoded straight into the charstring's buffer and
+// kept by write.
 struct Operands {
-  uint8_t bytes[6 * 3 + 2];  // six 16-bit operands, and room for the encoder to write 5
+  explicit Operands(TCHARSTRING& f) : out(f.room(6 * 3 + 2)) {}  // room for the encoder to write 5
+  uint8_t* out;
   uint8_t n = 0;
-  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(bytes + n, zelk::wrap16(v))); }
-  void write(zelk::ByteWriter& f, uint32_t& count) {
-    f.append(bytes, n);
+  void add(int64_t v) { n = static_cast<uint8_t>(n + OPERAND16(out + n, zelk::wrap16(v))); }
+  void write(TCHARSTRING& f, uint32_t& count) {
+    f.advance(n);
     count += n;
-    n = 0;
   }
 };
 
 // Mask m of OHINT written as the n bytes a mask needs for the stems written.
-void writeMask(zelk::ByteWriter& f, uint32_t& count, uint16_t m, uint32_t n) {
+void writeMask(TCHARSTRING& f, uint32_t& count, uint16_t m, uint32_t n) {
   const uint32_t bpm = OHINT::OHINTHEAD.MASKBYTES;
+  uint8_t* out = f.room(n);
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t at = (static_cast<uint32_t>(m) - 1) * bpm + 1 + k;
     const bool held = m >= 1 && m <= OHINT::OHINTHEAD.MASKS && k < bpm && at <= OHINT::MAXMASKBYTES;
-    f.u8(held ? OHINT::OMASKDATA[at] : 0);
+    out[k] = held ? OHINT::OMASKDATA[at] : 0;
   }
+  f.advance(n);
   count += n;
 }
 
@@ -97,10 +110,10 @@ bool hintsWritten() { return ZELK3H::METRICS.HINTSTATE == 3 && gGlyphHints; }
 int32_t gCurX = 0, gCurY = 0;
 uint32_t gPendingOperands = 0;
 
-void writeCurve(zelk::ByteWriter& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
+void writeCurve(TCHARSTRING& f, uint32_t& count, const NODESUNIT::TNODES& r, int prev, int s) {
   const int64_t ax = int64_t(r.Points[prev].x) + r.Control2[prev].x, ay = int64_t(r.Points[prev].y) + r.Control2[prev].y;
   const int64_t bx = int64_t(r.Points[s].x) + r.Control1[s].x, by = int64_t(r.Points[s].y) + r.Control1[s].y;
-  Operands o;
+  Operands o(f);
   o.add(ax - gCurX);
   o.add(ay - gCurY);
   o.add(bx - ax);
@@ -224,7 +237,7 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   return n;
 }
 
-uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16_t last) {
+uint32_t WRITESTEMS(TCHARSTRING& f, uint32_t& count, uint16_t first, uint16_t last) {
   const uint32_t before = count;
   for (uint32_t i = first; i <= last && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i) {
     const OHINT::TOSTEM& s = OHINT::OSTEMS[i];
@@ -239,14 +252,14 @@ uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16
   return count - before;
 }
 
-void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending) {
+void WRITECEND(TCHARSTRING& f, uint32_t& count, uint8_t& pending) {
   if (pending == PEND_CURVE) writeOp(f, count, OP_RRCURVETO);
   if (pending == PEND_LINE) writeOp(f, count, OP_RLINETO);
   gPendingOperands = 0;
   pending = PEND_NONE;
 }
 
-uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes) {
+uint16_t CHECKMASK(TCHARSTRING& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes) {
   if (point < 1 || point > NODESUNIT::MAXPOINTS) return 0;
   const uint16_t h = nodes.PointHint[point];
   if (h == 0 || h > OHINT::MAXHINTS || !hintsWritten()) return 0;
@@ -256,13 +269,13 @@ uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t
   bool mask = false;
   if ((k & 5) == 5) {
     WRITECEND(f, count, pending);
-    CFF::WRITEPSOP(f, count, "hintmask");
+    writeOp(f, count, OP_HINTMASK);
     writeMask(f, count, k == 5 ? r.VALUE : r.HINTMASK, maskBytes);
     mask = true;
   }
   if ((k & 9) == 9) {
     WRITECEND(f, count, pending);
-    CFF::WRITEPSOP(f, count, "cntrmask");
+    writeOp(f, count, OP_CNTRMASK);
     writeMask(f, count, k == 9 ? r.VALUE : r.CNTRMASK, maskBytes);
     mask = true;
   }
@@ -281,7 +294,9 @@ void WRITEDELTA(zelk::ByteWriter& f, const ZELK3H::TDELTA& d, uint32_t& count) {
   }
 }
 
-uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& nodes) {
+uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES& nodes) {
+  static TCHARSTRING f;
+  f.clear();
   const uint32_t before = count;
   uint8_t pending = PEND_NONE;
   gPendingOperands = 0;
@@ -289,14 +304,14 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
   const bool masks = OHINT::OHINTHEAD.MASKS > 0;
   gGlyphHints = uint32_t(h) + v <= MAXCHARSTRINGSTEMS;
   // Long stem lists take several operators, each starting again from 0 (as renderers read them).
-  auto stemGroups = [&](uint16_t first, uint16_t last, const char* op, bool impliedLast) {
+  auto stemGroups = [&](uint16_t first, uint16_t last, uint8_t op, bool impliedLast) {
     for (uint16_t a = first; a <= last; a = static_cast<uint16_t>(a + STEMSPEROPERATOR)) {
       const uint16_t b = static_cast<uint16_t>(std::min<uint32_t>(last, a + STEMSPEROPERATOR - 1u));
       WRITESTEMS(f, count, a, b);
-      if (b < last || !impliedLast) CFF::WRITEPSOP(f, count, op);
+      if (b < last || !impliedLast) writeOp(f, count, op);
     }
   };
-  if (h > 0 && hintsWritten()) stemGroups(1, h, masks ? "hstemhm" : "hstem", false);
+  if (h > 0 && hintsWritten()) stemGroups(1, h, masks ? OP_HSTEMHM : OP_HSTEM, false);
   if (v > 0 && hintsWritten()) {
     bool maskFirst = false;
     if (masks && nodes.NumContours > 0) {
@@ -307,9 +322,12 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
       }
     }
     // A hint mask right behind the vertical stems implies their operator.
-    stemGroups(static_cast<uint16_t>(h + 1), static_cast<uint16_t>(h + v), masks ? "vstemhm" : "vstem", maskFirst);
+    stemGroups(static_cast<uint16_t>(h + 1), static_cast<uint16_t>(h + v), masks ? OP_VSTEMHM : OP_VSTEM, maskFirst);
   }
   gCurX = gCurY = 0;
+  // CHECKMASK writes nothing at a point without a hint record, nor when the hints are not written
+  const bool hinted = hintsWritten();
+  auto hintAt = [&](int s) { return hinted && nodes.PointHint[s] != 0; };
   for (int c = 1; c <= nodes.NumContours; ++c) {
     if (ZELK3H::METRICS.CFFREVERSE != 0) NODESUNIT::REVERSECONTOURB(nodes, c);
     const int s0 = nodes.ContourStart[c];
@@ -325,23 +343,24 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
       const int s = s0 + j - 1;
       const NODESUNIT::TPOINT c1 = nodes.Control1[s], c2 = nodes.Control2[s - 1];
       if (c1.x || c1.y || c2.x || c2.y) {
-        const uint16_t depth = CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
+        const uint16_t depth = hintAt(s) ? CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes) : 0;
         if (pending != PEND_CURVE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_CURVE;
         writeCurve(f, count, nodes, s - 1, s);
         if (depth != 0 && j < n) {
           writeCurve(f, count, nodes, s, s + 1);
           value16(f, count, depth);
-          CFF::WRITEPSOP(f, count, "flex");
+          writeOp(f, count, OP_ESCAPE);
+          writeOp(f, count, OP_FLEX);
           pending = PEND_NONE;
           gPendingOperands = 0;
           ++j;
         }
       } else {
-        CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
+        if (hintAt(s)) CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
         if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_LINE;
-        Operands o;
+        Operands o(f);
         o.add(int64_t(nodes.Points[s].x) - gCurX);
         o.add(int64_t(nodes.Points[s].y) - gCurY);
         o.write(f, count);
@@ -353,6 +372,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& n
     WRITECEND(f, count, pending);
   }
   writeOp(f, count, OP_ENDCHAR);
+  file.append(f.data(), f.size());
   return count - before;
 }
 
@@ -448,9 +468,10 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   const uint32_t charStringsOffset = static_cast<uint32_t>(f.size() - start);
   CFF::WRITENEWINDEX(f, NUMGLYPHS, 4);
   PROG = 0;
-  // One outline record for every glyph, all zero before each is opened: clearing only the slots
-  // the glyph before reached costs a few KB where clearing the whole record costs 570 KB, and the
-  // record's pages beyond the slots glyphs use are never mapped.
+  // One outline record for every glyph, all zero before each is opened: clearing only what the
+  // glyph before used (its point slots, contours and components) costs a few hundred bytes where
+  // clearing the whole record costs 570 KB, and the record's pages beyond the slots glyphs use are
+  // never mapped.
   const auto nodes = NODESUNIT::newNodes();
   auto temp = std::make_unique<TEMPGLYPH>();
   // Opening a glyph with its hints clears the hint state (17 KB) first. Hint records come only
@@ -470,7 +491,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     uint32_t glyphBytes = 0;
     const THMETRIC metric = HMTX[g + 1];
     value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(metric.advance())));
-    if (g > 0) NODESUNIT::CLEARNODES(*nodes);
+    if (g > 0) NODESUNIT::CLEARUSED(*nodes);
     assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
     const bool cubic = cubicEntry(g);
     assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});

@@ -5,7 +5,9 @@
 // subroutines are written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,15 +31,43 @@ uint32_t MAKECCD();
 // Chooses every glyph's string id (standard ids for characters that have one, first + n for the
 // n-th custom name) and collects the custom names; returns their number.
 uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids);
+// The bytes of one charstring while it is written: written through a pointer into a buffer kept
+// from glyph to glyph, and appended to the font file at once.
+class TCHARSTRING {
+ public:
+  // Room for n more bytes at the end; advance(k) keeps the k of them written.
+  uint8_t* room(size_t n) {
+    if (buf_.size() - size_ < n) buf_.resize(std::max(buf_.size() * 2, size_ + n));
+    return buf_.data() + size_;
+  }
+  void advance(size_t n) { size_ += n; }
+  void u8(uint8_t v) {
+    *room(1) = v;
+    ++size_;
+  }
+  void append(const uint8_t* p, size_t n) {
+    if (n == 0) return;
+    std::memcpy(room(n), p, n);
+    size_ += n;
+  }
+  const uint8_t* data() const { return buf_.data(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<uint8_t> buf_;
+  size_t size_ = 0;
+};
+
 // Writes one charstring after its width operand; adds the bytes to count.
 uint32_t WRITEPSGLYPH(zelk::ByteWriter& f, uint32_t& count, NODESUNIT::TNODES& nodes);
 // Writes the operands of stems first .. last of OHINT.
-uint32_t WRITESTEMS(zelk::ByteWriter& f, uint32_t& count, uint16_t first, uint16_t last);
+uint32_t WRITESTEMS(TCHARSTRING& f, uint32_t& count, uint16_t first, uint16_t last);
 // Writes the mask operators attached to point slot; returns the flex depth of a flex record
 // there, else 0.
-uint16_t CHECKMASK(zelk::ByteWriter& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes);
+uint16_t CHECKMASK(TCHARSTRING& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes);
 // Writes the pending operator and resets the pending state.
-void WRITECEND(zelk::ByteWriter& f, uint32_t& count, uint8_t& pending);
+void WRITECEND(TCHARSTRING& f, uint32_t& count, uint8_t& pending);
 // The operand bytes of a 16-bit value (those CFF::WRITEVALUE writes, at most 3) at out; returns
 // their number.
 inline uint8_t OPERAND16(uint8_t* out, int16_t v) { return CFF::OPERANDBYTES(out, v); }

@@ -288,11 +288,6 @@ void CLEARUSED(TNODES& r) {
 
 void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }
 
-int nextFreeSlot(const TNODES& r) {
-  if (r.NumContours == 0) return 1;
-  return r.ContourStart[r.NumContours] + r.ContourCount[r.NumContours];
-}
-
 }  // namespace NODESUNIT
 
 namespace NODESUNIT::slotops {

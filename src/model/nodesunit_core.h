@@ -60,7 +60,10 @@ uint16_t SWAPWORD(uint16_t v);
 inline int firstSlot(const TNODES& r, int c) { return r.ContourStart[c]; }
 inline int lastSlot(const TNODES& r, int c) { return r.ContourStart[c] + r.ContourCount[c] - 1; }
 // The slot after the last contour (1 for an empty record).
-int nextFreeSlot(const TNODES& r);
+inline int nextFreeSlot(const TNODES& r) {
+  if (r.NumContours == 0) return 1;
+  return r.ContourStart[r.NumContours] + r.ContourCount[r.NumContours];
+}
 // True when c names an existing contour of r.
 inline bool validContour(const TNODES& r, int c) { return c >= 1 && c <= r.NumContours; }
 

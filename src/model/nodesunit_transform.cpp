@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
@@ -150,17 +154,17 @@ TBOUND toBound(const TRECT& b) {
   return {zelk::wrap16(b.Bottom), zelk::wrap16(b.Top), zelk::wrap16(b.Right), zelk::wrap16(b.Left)};
 }
 
-// Parameters in (0, 1) where one coordinate of a Bezier segment has a zero derivative.
-// The coordinate's control values are v[0..deg].
-std::vector<double> extremeParams(const double* v, int deg) {
-  std::vector<double> ts;
+// Parameters in (0, 1) where one coordinate of a Bezier segment has a zero derivative, into ts;
+// returns their number (at most 2). The coordinate's control values are v[0..deg].
+int extremeParams(const double* v, int deg, double ts[2]) {
+  int n = 0;
   auto keep = [&](double t) {
-    if (std::isfinite(t) && t > 0 && t < 1) ts.push_back(t);
+    if (std::isfinite(t) && t > 0 && t < 1) ts[n++] = t;
   };
   if (deg == 2) {
     const double den = v[0] - 2 * v[1] + v[2];
     if (den != 0) keep((v[0] - v[1]) / den);
-    return ts;
+    return n;
   }
   // derivative of a cubic: a t^2 + b t + c
   const double a = -v[0] + 3 * v[1] - 3 * v[2] + v[3];
@@ -168,14 +172,14 @@ std::vector<double> extremeParams(const double* v, int deg) {
   const double c = v[1] - v[0];
   if (std::abs(a) < 1e-12) {
     if (b != 0) keep(-c / b);
-    return ts;
+    return n;
   }
   const double disc = b * b - 4 * a * c;
-  if (disc < 0) return ts;
+  if (disc < 0) return n;
   const double sq = std::sqrt(disc);
   keep((-b + sq) / (2 * a));
   keep((-b - sq) / (2 * a));
-  return ts;
+  return n;
 }
 
 double bezierAt(const double* v, int deg, double t) {
@@ -191,15 +195,72 @@ void extendBySegment(const TPOINT* p, int deg, int32_t box[4]) {
     xs[j] = p[j].x;
     ys[j] = p[j].y;
   }
-  for (double t : extremeParams(xs, deg)) {
-    const int32_t x = static_cast<int32_t>(zelk::pround(bezierAt(xs, deg, t)));
+  double ts[2];
+  for (int k = 0, n = extremeParams(xs, deg, ts); k < n; ++k) {
+    const int32_t x = static_cast<int32_t>(zelk::pround(bezierAt(xs, deg, ts[k])));
     box[0] = std::min(box[0], x);
     box[2] = std::max(box[2], x);
   }
-  for (double t : extremeParams(ys, deg)) {
-    const int32_t y = static_cast<int32_t>(zelk::pround(bezierAt(ys, deg, t)));
+  for (int k = 0, n = extremeParams(ys, deg, ts); k < n; ++k) {
+    const int32_t y = static_cast<int32_t>(zelk::pround(bezierAt(ys, deg, ts[k])));
     box[1] = std::min(box[1], y);
     box[3] = std::max(box[3], y);
+  }
+}
+
+// Grows pts by the points of slots first..last and ctl by their controls (absolute), each box as
+// xmin, ymin, xmax, ymax. Two points at a time where the processor has 128-bit integer vectors:
+// a point's x and y are next to each other, so one vector holds two points.
+void growBoxes(const TNODES& r, int first, int last, int32_t pts[4], int32_t ctl[4]) {
+  auto grow = [](int32_t b[4], int32_t x, int32_t y) {
+    b[0] = std::min(b[0], x);
+    b[1] = std::min(b[1], y);
+    b[2] = std::max(b[2], x);
+    b[3] = std::max(b[3], y);
+  };
+  int i = first;
+#if defined(__SSE2__)
+  static_assert(sizeof(TPOINT) == 8 && offsetof(TPOINT, y) == 4);
+  if (last > first) {
+    auto vmin = [](__m128i a, __m128i b) {
+      const __m128i gt = _mm_cmpgt_epi32(a, b);
+      return _mm_or_si128(_mm_and_si128(gt, b), _mm_andnot_si128(gt, a));
+    };
+    auto vmax = [](__m128i a, __m128i b) {
+      const __m128i gt = _mm_cmpgt_epi32(a, b);
+      return _mm_or_si128(_mm_and_si128(gt, a), _mm_andnot_si128(gt, b));
+    };
+    auto load = [](const TPOINT* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // lanes x, y, x, y
+    __m128i pMin = _mm_setr_epi32(pts[0], pts[1], pts[0], pts[1]), pMax = _mm_setr_epi32(pts[2], pts[3], pts[2], pts[3]);
+    __m128i cMin = _mm_setr_epi32(ctl[0], ctl[1], ctl[0], ctl[1]), cMax = _mm_setr_epi32(ctl[2], ctl[3], ctl[2], ctl[3]);
+    for (; i < last; i += 2) {
+      const __m128i p = load(&r.Points[i]);
+      const __m128i c1 = _mm_add_epi32(p, load(&r.Control1[i])), c2 = _mm_add_epi32(p, load(&r.Control2[i]));
+      pMin = vmin(pMin, p);
+      pMax = vmax(pMax, p);
+      cMin = vmin(cMin, vmin(c1, c2));
+      cMax = vmax(cMax, vmax(c1, c2));
+    }
+    int32_t v[4];
+    auto fold = [&](__m128i lo, __m128i hi, int32_t b[4]) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v), lo);
+      b[0] = std::min(v[0], v[2]);
+      b[1] = std::min(v[1], v[3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v), hi);
+      b[2] = std::max(v[0], v[2]);
+      b[3] = std::max(v[1], v[3]);
+    };
+    fold(pMin, pMax, pts);
+    fold(cMin, cMax, ctl);
+  }
+#endif
+  for (; i <= last; ++i) {
+    const TPOINT& p = r.Points[i];
+    grow(pts, p.x, p.y);
+    const TPOINT c1 = plus(p, r.Control1[i]), c2 = plus(p, r.Control2[i]);
+    grow(ctl, c1.x, c1.y);
+    grow(ctl, c2.x, c2.y);
   }
 }
 
@@ -226,20 +287,8 @@ TBOUND BOUNDS_GLYPHNEXACT(const TNODES& r, int16_t& dx) {
   if (r.NumContours == 0) return {};
   int32_t pts[4] = {32767, 32767, -32767, -32767};  // xmin, ymin, xmax, ymax
   int32_t ctl[4] = {32767, 32767, -32767, -32767};
-  auto grow = [](int32_t b[4], const TPOINT& p) {
-    b[0] = std::min(b[0], p.x);
-    b[1] = std::min(b[1], p.y);
-    b[2] = std::max(b[2], p.x);
-    b[3] = std::max(b[3], p.y);
-  };
   auto outside = [&](const TPOINT& p) { return p.x < pts[0] || p.y < pts[1] || p.x > pts[2] || p.y > pts[3]; };
-  for (int c = 1; c <= r.NumContours; ++c) {
-    for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
-      grow(pts, r.Points[i]);
-      grow(ctl, plus(r.Points[i], r.Control1[i]));
-      grow(ctl, plus(r.Points[i], r.Control2[i]));
-    }
-  }
+  for (int c = 1; c <= r.NumContours; ++c) growBoxes(r, firstSlot(r, c), lastSlot(r, c), pts, ctl);
   if (ctl[0] < pts[0] || ctl[1] < pts[1] || ctl[2] > pts[2] || ctl[3] > pts[3]) {
     const int32_t leftBefore = pts[0];
     for (int c = 1; c <= r.NumContours; ++c) {

@@ -16,11 +16,26 @@ std::array<uint8_t, MAXMASKBYTES + 1> OMASKDATA{};
 std::array<TOHINT, MAXHINTS + 1> OHINTS{};
 int16_t HEDGE = 0, VEDGE = 0;
 
+namespace {
+
+// The entries written since the records were last cleared, counted from 1: clearing them clears
+// the records whole (a glyph uses a few of the 17 KB).
+int gStemsUsed = MAXSTEMS, gMaskBytesUsed = MAXMASKBYTES, gHintsUsed = MAXHINTS;
+
+}  // namespace
+
 bool OH_CLEAR() {
+  // the records the counts reach, the merged ones behind them included, may have been written
+  // without the marks above
+  const TOHINTHEAD& h = OHINTHEAD;
+  const int64_t stems = std::min<int64_t>(std::max<int64_t>(gStemsUsed, int64_t(h.HSTEMS) + h.VSTEMS), MAXSTEMS);
+  const int64_t maskBytes = std::min<int64_t>(std::max<int64_t>(gMaskBytesUsed, int64_t(h.MASKS) * h.MASKBYTES), MAXMASKBYTES);
+  const int64_t hints = std::min<int64_t>(std::max<int64_t>(gHintsUsed, int64_t(h.RECORDS) + h.WORK), MAXHINTS);
   OHINTHEAD = TOHINTHEAD{};
-  OHINTS.fill(TOHINT{});
-  OSTEMS.fill(TOSTEM{});
-  OMASKDATA.fill(0);
+  std::fill_n(OHINTS.begin(), hints + 1, TOHINT{});
+  std::fill_n(OSTEMS.begin(), stems + 1, TOSTEM{});
+  std::fill_n(OMASKDATA.begin(), maskBytes + 1, uint8_t(0));
+  gStemsUsed = gMaskBytesUsed = gHintsUsed = 0;
   HEDGE = VEDGE = 0;
   return true;
 }
@@ -47,6 +62,7 @@ bool OH_ADDHSTEM(int16_t edge, int16_t width, bool first) {
   for (int k = stemCount(); k >= at; --k) OSTEMS[k + 1] = OSTEMS[k];
   OSTEMS[at] = s;
   OHINTHEAD.HSTEMS += 1;
+  gStemsUsed = std::max(gStemsUsed, stemCount());
   return true;
 }
 
@@ -54,6 +70,7 @@ bool OH_ADDVSTEM(int16_t edge, int16_t width, bool first) {
   if (stemCount() >= MAXSTEMS) return false;
   OSTEMS[stemCount() + 1] = makeStem(VEDGE, edge, width, first);
   OHINTHEAD.VSTEMS += 1;
+  gStemsUsed = std::max(gStemsUsed, stemCount());
   return true;
 }
 
@@ -69,6 +86,7 @@ bool OH_ADDMASK(const uint8_t* p, uint16_t n) {
   const uint32_t take = std::min<uint32_t>(bpm, n);
   if (take && p) std::memcpy(dst, p, take);
   if (take < bpm) std::memset(dst + take, 0, bpm - take);
+  gMaskBytesUsed = std::max<int>(gMaskBytesUsed, static_cast<int>(used + bpm));
   OHINTHEAD.MASKS += 1;
   return true;
 }
@@ -77,9 +95,12 @@ bool OH_ADDHINT(const TOHINT& r) {
   if (OHINTHEAD.RECORDS >= MAXHINTS) return false;
   OHINTHEAD.RECORDS += 1;
   OHINTS[OHINTHEAD.RECORDS] = r;
+  gHintsUsed = std::max<int>(gHintsUsed, OHINTHEAD.RECORDS);
   if (r.KIND >= K_FLEX1 && r.KIND <= K_FLEX) OHINTHEAD.FLEXCOUNT += 1;
   return true;
 }
+
+void OH_NOTERECORDS(int n) { gHintsUsed = std::max(gHintsUsed, std::min(n, MAXHINTS)); }
 
 uint16_t OH_GETLENGTH() {
   const uint32_t len = HEADSIZE + STEMSIZE * static_cast<uint32_t>(stemCount()) +
@@ -89,20 +110,28 @@ uint16_t OH_GETLENGTH() {
 }
 
 std::vector<uint8_t> OH_TOBYTES() {
-  zelk::ByteWriter w;
   if (OH_GETLENGTH() == 0) return {};
   const TOHINTHEAD& h = OHINTHEAD;
-  for (uint16_t v : {h.HSTEMS, h.VSTEMS, h.MASKS, h.MASKBYTES, h.RECORDS, h.GLYPH, h.FLEXCOUNT, h.WORK}) w.u16le(v);
+  const size_t maskBytes = static_cast<size_t>(h.MASKS) * h.MASKBYTES;
+  // the block's length worked out first, and every value put in place
+  std::vector<uint8_t> out(HEADSIZE + STEMSIZE * static_cast<size_t>(stemCount()) + maskBytes + HINTSIZE * static_cast<size_t>(h.RECORDS));
+  uint8_t* p = out.data();
+  auto put = [&p](uint16_t v) {
+    zelk::putLE16(p, v);
+    p += 2;
+  };
+  for (uint16_t v : {h.HSTEMS, h.VSTEMS, h.MASKS, h.MASKBYTES, h.RECORDS, h.GLYPH, h.FLEXCOUNT, h.WORK}) put(v);
   for (int k = 1; k <= stemCount(); ++k) {
-    w.u16le(static_cast<uint16_t>(OSTEMS[k].EDGE));
-    w.u16le(static_cast<uint16_t>(OSTEMS[k].WIDTH));
+    put(static_cast<uint16_t>(OSTEMS[k].EDGE));
+    put(static_cast<uint16_t>(OSTEMS[k].WIDTH));
   }
-  w.append(OMASKDATA.data() + 1, static_cast<size_t>(h.MASKS) * h.MASKBYTES);
+  if (maskBytes > 0) std::memcpy(p, OMASKDATA.data() + 1, maskBytes);
+  p += maskBytes;
   for (int k = 1; k <= h.RECORDS; ++k) {
     const TOHINT& r = OHINTS[k];
-    for (uint16_t v : {r.CONTOUR, r.POINT, r.KIND, r.VALUE, r.HINTMASK, r.CNTRMASK}) w.u16le(v);
+    for (uint16_t v : {r.CONTOUR, r.POINT, r.KIND, r.VALUE, r.HINTMASK, r.CNTRMASK}) put(v);
   }
-  return std::move(w.buffer());
+  return out;
 }
 
 bool OH_FROMBYTES(zelk::ByteReader& r) {
@@ -117,6 +146,9 @@ bool OH_FROMBYTES(zelk::ByteReader& r) {
     OH_CLEAR();
     return false;
   }
+  gStemsUsed = static_cast<int>(stems);
+  gMaskBytesUsed = static_cast<int>(maskBytes);
+  gHintsUsed = h.RECORDS;
   for (uint32_t k = 1; k <= stems; ++k) {
     OSTEMS[k].EDGE = r.s16le();
     OSTEMS[k].WIDTH = r.s16le();
@@ -141,7 +173,8 @@ bool OH_READ(uint32_t limit) {
   const uint32_t records = zelk::getLE16(head + 8);
   const uint64_t total = HEADSIZE + STEMSIZE * uint64_t(stems) + maskBytes + HINTSIZE * uint64_t(records);
   if (stems > MAXSTEMS || maskBytes > MAXMASKBYTES || records > MAXHINTS || total > limit) return false;
-  std::vector<uint8_t> block(total);
+  thread_local std::vector<uint8_t> block;  // kept from glyph to glyph with its buffer
+  block.resize(total);
   std::memcpy(block.data(), head, HEADSIZE);
   UNISTORE::USREAD(block.data() + HEADSIZE, static_cast<uint32_t>(total - HEADSIZE));
   zelk::ByteReader r(block);

@@ -69,6 +69,9 @@ bool OH_ADDVSTEM(int16_t edge, int16_t width, bool first);
 bool OH_ADDMASK(const uint8_t* p, uint16_t n);
 // Appends a record; false when 1000 are held.
 bool OH_ADDHINT(const TOHINT& r);
+// Notes that records up to n were written outside OH_ADDHINT (the merged records of the point
+// linking): OH_CLEAR clears the records written since it last ran.
+void OH_NOTERECORDS(int n);
 // Hint block length: 16 + 4(h + v) + masks x bytes-per-mask + 12 x records, 0 when no hints.
 uint16_t OH_GETLENGTH();
 // Reads a hint block at the glyph-store cursor. limit bounds the bytes the block may take (the

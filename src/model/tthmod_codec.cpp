@@ -524,7 +524,8 @@ bool GETPSGLYPH(TNODES& nd, const TEMPGLYPH& temp) {
 }
 
 bool PLACEOHINTS(TNODES& nd) {
-  nd.PointHint.fill(0);
+  // the slots the outline uses (none beyond them holds a hint: clearing a record clears them)
+  std::fill_n(nd.PointHint.begin(), NODESUNIT::USEDSLOTS(nd), uint16_t(0));
   auto& head = OHINT::OHINTHEAD;
   const int records = head.RECORDS;
   int next = records;
@@ -550,6 +551,7 @@ bool PLACEOHINTS(TNODES& nd) {
     nd.PointHint[slot] = static_cast<uint16_t>(next);
   }
   head.WORK = static_cast<uint16_t>(next - records);
+  OHINT::OH_NOTERECORDS(next);
   return true;
 }
 

@@ -1,6 +1,8 @@
 // PostScript hint records of one glyph and the font-wide alignment zones.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -102,6 +104,48 @@ TEST(OHint, BlockRoundTripsThroughTheStore) {
   EXPECT_EQ(OHINT::OHINTS, hints);
   EXPECT_EQ(OHINT::OMASKDATA[1], 0xE0);
   UNISTORE::USSETBOUNDARY(0);
+}
+
+// Clearing touches only the entries written since the last clear: every one of them, also where
+// the counts in the head no longer reach it.
+TEST(OHint, ClearingClearsEveryEntryWrittenSinceTheLastClear) {
+  auto addSome = [] {
+    OHINT::OH_ADDHSTEM(-20, 40, true);
+    OHINT::OH_ADDVSTEM(50, 70, true);
+    const uint8_t m[2] = {0xC0, 0x80};
+    OHINT::OH_ADDMASK(m, 2);
+    OHINT::OH_ADDHINT({1, 1, OHINT::K_HINTMASK, 1, 0, 0});
+    OHINT::OH_ADDHINT({1, 3, OHINT::K_FLEX, 50, 0, 0});
+  };
+  struct Case { const char* name; std::function<void()> fill; };
+  const Case cases[] = {
+      {"added", addSome},
+      {"added, head cleared", [&] { addSome(); OHINT::OHINTHEAD = {}; }},
+      {"read from bytes, head cleared",
+       [] {
+         const std::vector<uint8_t> block = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0,  // head
+                                             5, 0, 6, 0, 7, 0, 8, 0,                          // 2 stems
+                                             0xC0,                                            // 1 mask
+                                             1, 0, 1, 0, 5, 0, 1, 0, 0, 0, 0, 0};              // 1 record
+         zelk::ByteReader r(block);
+         ASSERT_TRUE(OHINT::OH_FROMBYTES(r));
+         OHINT::OHINTHEAD = {};
+       }},
+      {"merged records behind the last", [&] {
+         addSome();
+         OHINT::OHINTS[40] = {1, 2, OHINT::K_HINTMASK | OHINT::K_FLEX, 0, 1, 0};
+         OHINT::OH_NOTERECORDS(40);
+       }},
+  };
+  for (const auto& c : cases) {
+    OHINT::OH_CLEAR();
+    c.fill();
+    OHINT::OH_CLEAR();
+    EXPECT_EQ(OHINT::OHINTHEAD, OHINT::TOHINTHEAD{}) << c.name;
+    EXPECT_EQ(OHINT::OSTEMS, (std::array<OHINT::TOSTEM, OHINT::MAXSTEMS + 1>{})) << c.name;
+    EXPECT_EQ(OHINT::OHINTS, (std::array<OHINT::TOHINT, OHINT::MAXHINTS + 1>{})) << c.name;
+    EXPECT_EQ(OHINT::OMASKDATA, (std::array<uint8_t, OHINT::MAXMASKBYTES + 1>{})) << c.name;
+  }
 }
 
 TEST(OHint, BadBlocksAreRefusedWithoutReadingPastThem) {
