@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/tthmod_workbytes.h"
@@ -74,33 +78,105 @@ bool READLOCA(zelk::ByteReader& f) {
   return true;
 }
 
+namespace {
+
+// Bytes of coordinates one point with the given flag takes: 0, 1 or 2 per axis.
+constexpr std::array<uint8_t, 256> COORDBYTES = [] {
+  std::array<uint8_t, 256> t{};
+  for (uint32_t f = 0; f < 256; ++f)
+    t[f] = uint8_t(((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2) + ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2));
+  return t;
+}();
+
+#if defined(__SSE2__)
+// 0xFF in byte k for each bit k of the index.
+constexpr std::array<uint64_t, 256> BYTEMASKS = [] {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if (b >> k & 1) t[b] |= uint64_t(0xFF) << (8 * k);
+  return t;
+}();
+
+__m128i byteMask(uint32_t bits) {
+  return _mm_set_epi64x(int64_t(BYTEMASKS[bits >> 8 & 0xFF]), int64_t(BYTEMASKS[bits & 0xFF]));
+}
+
+// Walks the flags sixteen bytes at a time from p, a flag, while a block holds no more points
+// than are left: the points and coordinate bytes of each block are summed at once. Stops at a
+// flag before the block that would pass the last point, which the caller walks flag by flag.
+void walkFlagBlocks(const uint8_t*& p, const uint8_t* end, uint32_t& left, size_t& coords) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+  const __m128i xShort = _mm_set1_epi8(0x02), yShort = _mm_set1_epi8(0x04);
+  const __m128i xSame = _mm_set1_epi8(0x10), ySame = _mm_set1_epi8(0x20);
+  const __m128i ones16 = _mm_set1_epi16(1);
+  // the bytes one axis of a point takes: 1 when short, else 0 when the same, else 2
+  const auto axisBytes = [&](__m128i v, __m128i shortBit, __m128i sameBit) {
+    const __m128i isShort = _mm_cmpeq_epi8(_mm_and_si128(v, shortBit), shortBit);
+    const __m128i isSame = _mm_cmpeq_epi8(_mm_and_si128(v, sameBit), sameBit);
+    return _mm_or_si128(_mm_and_si128(isShort, one), _mm_andnot_si128(_mm_or_si128(isShort, isSame), two));
+  };
+  // 1 when the block's first byte is the repeat count of the flag that ended the block before
+  uint32_t carry = 0;
+  while (left > 0 && end - p > 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // bit 3 of each byte moved to bit 7 (a 16-bit shift moves no bit across a byte's bit 7)
+    const uint32_t repeatBits = uint32_t(_mm_movemask_epi8(_mm_slli_epi16(v, 4)));
+    // The repeat counts: the bytes after a flag that repeats. Within a run of bytes with bit 3
+    // set, flags and counts take turns from the run's first byte, which is a flag unless it is
+    // the count the block starts with; the byte after a run of odd length is the last flag's
+    // count. Bit 16 (the sum's carry) is the count of the block's last flag, first in the next
+    // block.
+    const uint32_t repeats = repeatBits & ~carry;
+    const uint32_t follows = repeats << 1 | carry;
+    constexpr uint32_t EVEN = 0x5555;
+    const uint32_t runs = (repeats & ~EVEN & ~follows) + repeats;
+    const uint32_t counts = ((EVEN ^ (runs & 0xFFFF) << 1) & follows & 0xFFFF) | (runs & 0x10000);
+    const __m128i isFlag = _mm_andnot_si128(byteMask(counts), _mm_set1_epi8(-1));
+    // each flag's repeat count in the flag's byte (0 for a flag that does not repeat)
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i repeatCounts = _mm_and_si128(after, byteMask(counts >> 1));
+    // points: one for each flag and its repeat count
+    const __m128i pointSums =
+        _mm_add_epi64(_mm_sad_epu8(repeatCounts, zero), _mm_sad_epu8(_mm_and_si128(isFlag, one), zero));
+    const uint32_t points =
+        uint32_t(_mm_cvtsi128_si32(pointSums)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pointSums, 8)));
+    if (points > left) break;
+    // coordinate bytes: each flag's bytes times its points (1 + its count)
+    const __m128i bytes =
+        _mm_and_si128(_mm_add_epi8(axisBytes(v, xShort, xSame), axisBytes(v, yShort, ySame)), isFlag);
+    const __m128i perLow =
+        _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), _mm_add_epi16(_mm_unpacklo_epi8(repeatCounts, zero), ones16));
+    const __m128i perHigh =
+        _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), _mm_add_epi16(_mm_unpackhi_epi8(repeatCounts, zero), ones16));
+    __m128i sum = _mm_add_epi32(perLow, perHigh);
+    sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+    coords += uint32_t(_mm_cvtsi128_si32(sum));
+    left -= points;
+    p += 16;
+    carry = counts >> 16 & 1;
+  }
+  p += carry;  // past a count taken with its flag
+}
+#endif
+
+}  // namespace
+
 TGLYFRESULT READGLYPHDATA(zelk::ByteReader& data, uint32_t points) {
   if (points > uint32_t(NODESUNIT::MAXPOINTS)) return TGLYFRESULT::REFUSED;
   if (!data.ok()) return TGLYFRESULT::MALFORMED;
-  // Bytes of coordinates one point with the given flag takes: 0, 1 or 2 per axis.
-  static constexpr auto COORDBYTES = [] {
-    std::array<uint8_t, 256> t{};
-    for (uint32_t f = 0; f < 256; ++f)
-      t[f] = uint8_t(((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2) + ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2));
-    return t;
-  }();
   const uint8_t* const from = data.data() + data.pos();
   const uint8_t* const end = data.data() + data.size();
   const uint8_t* p = data.pos() <= data.size() ? from : end;
   // Flags, with their repeat counts.
   uint32_t left = points;
   size_t coords = 0;
+#if defined(__SSE2__)
+  walkFlagBlocks(p, end, left, coords);
+#endif
   while (left > 0) {
-    // eight flags at a time while none of them repeats
-    while (left >= 8 && end - p >= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      if (eight & 0x0808080808080808ull) break;
-      for (int k = 0; k < 8; ++k) coords += COORDBYTES[p[k]];
-      p += 8;
-      left -= 8;
-    }
-    if (left == 0) break;
     // one flag, repeated or not, without a branch on the repeat while a repeat count may follow
     if (end - p >= 2) {
       const uint8_t flag = p[0];

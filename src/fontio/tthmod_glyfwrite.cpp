@@ -3,6 +3,9 @@
 // component records.
 #include "fontio/tthmod_glyfwrite.h"
 
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fontio/tthmod_sfntwriter.h"
@@ -64,10 +67,10 @@ struct TSimpleScratch {
 };
 
 // A simple glyph of a decoded entry; false when the entry is shorter than its record says.
-bool writeSimple(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, int16_t c, bool hint) {
+bool writeSimple(zelk::ByteWriter& f, std::span<const uint8_t> e, const TGLYPHDATA& rec, int16_t c, bool hint) {
   static TSimpleScratch w;
   const uint32_t L = rec.instructionLength();
-  zelk::ByteReader r(e);
+  zelk::ByteReader r(e.data(), e.size());
   r.skip(1 + L);
   w.ends.clear();
   w.flags.clear();
@@ -104,7 +107,7 @@ bool writeSimple(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYP
 }
 
 // A raw entry: end points, flags and coordinates as the source font had them.
-bool writeRaw(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, int16_t c, bool hint) {
+bool writeRaw(zelk::ByteWriter& f, std::span<const uint8_t> e, const TGLYPHDATA& rec, int16_t c, bool hint) {
   const uint32_t L = rec.instructionLength();
   const size_t head = 1 + size_t(L) + 2 * size_t(c);
   if (head > e.size()) return false;
@@ -124,7 +127,7 @@ bool writeRaw(zelk::ByteWriter& f, const std::vector<uint8_t>& e, const TGLYPHDA
 // also 128..255.
 bool fitsByte(int16_t v, bool xy) { return xy ? (v >= -128 && v <= 127) : (v >= -128 && v <= 255); }
 
-bool writeComposite(zelk::ByteWriter& f, uint16_t g, const std::vector<uint8_t>& e, const TGLYPHDATA& rec, bool hint) {
+bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e, const TGLYPHDATA& rec, bool hint) {
   const uint32_t L = rec.instructionLength();
   const uint32_t count = rec.components();
   if (size_t(1) + L + size_t(count) * 18 > e.size()) return false;
@@ -199,7 +202,7 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     f.buffer().resize(start);
     return true;
   };
-  std::vector<uint8_t> entry;
+  std::string scratch;
   for (uint32_t g = 0; g < N; ++g) {
     ETRACK = int32_t(2000 + g + 1);
     PROGRESSSTEP(g + 1, N);
@@ -209,9 +212,11 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     int16_t c = rec.numberOfContours();
     if (rec.components() != 0) c = -1;
     if (c == 0) continue;
+    // the entry's bytes where the store holds them, copied only when they are not in memory in one piece
     UNISTORE::USSELECT(uint16_t(g + 1));
-    entry.resize(UNISTORE::USLENGTH());
-    if (entry.empty() || !UNISTORE::USREAD(entry.data(), uint32_t(entry.size()))) return 0;
+    const std::string_view bytes = UNISTORE::STORE().entryView(uint16_t(g + 1), scratch);
+    const std::span<const uint8_t> entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (entry.empty()) return 0;
     const uint8_t type = entry[0];
     bool ok = false;
     if (c < 0) ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, uint16_t(g), entry, rec, hint);

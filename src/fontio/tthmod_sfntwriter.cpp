@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fontio/layout_seam.h"
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
@@ -248,7 +252,20 @@ TChoice& lastChoice() {
 // The sum of the big-endian words at p.
 uint32_t wordSum(const uint8_t* p, size_t words) {
   uint32_t sum = 0;
-  for (size_t w = 0; w < words; ++w) sum += zelk::getBE32(p + 4 * w);
+  size_t w = 0;
+#if defined(__SSE2__)
+  // four words at a time: each word's bytes turned round (bytes within halves, then the halves)
+  __m128i sums = _mm_setzero_si128();
+  for (; w + 4 <= words; w += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * w));
+    const __m128i halves = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    sums = _mm_add_epi32(sums, _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, 0xB1), 0xB1));
+  }
+  sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+  sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+  sum = uint32_t(_mm_cvtsi128_si32(sums));
+#endif
+  for (; w < words; ++w) sum += zelk::getBE32(p + 4 * w);
   return sum;
 }
 

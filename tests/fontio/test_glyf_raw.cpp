@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,90 @@ TEST(GlyfRawWalk, TakesExactlyTheFlagsAndCoordinates) {
   }
   zelk::ByteReader big(tenPoints);
   EXPECT_EQ(TTHMOD::READGLYPHDATA(big, uint32_t(NODESUNIT::MAXPOINTS) + 1), TTHMOD::TGLYFRESULT::REFUSED);
+}
+
+// The flags walked many at a time agree with a walk of one flag after another on flag runs of
+// every shape: repeat counts that themselves have the repeat bit set, runs of such bytes across
+// the sixteen-byte steps, repeats running past the last point, coordinates cut short, and bytes
+// that are not glyph data at all.
+TEST(GlyfRawWalk, AgreesWithAFlagByFlagWalk) {
+  zelktest::initFontProgram();
+  // bytes taken by the plain walk, -1 when malformed
+  const auto plainWalk = [](const std::vector<uint8_t>& d, uint32_t points) -> long {
+    size_t p = 0, coords = 0;
+    uint32_t left = points;
+    while (left > 0) {
+      if (p >= d.size()) return -1;
+      const uint8_t flag = d[p++];
+      uint32_t count = 1;
+      if (flag & 0x08) {
+        if (p >= d.size()) return -1;
+        count += d[p++];
+      }
+      if (count > left) return -1;
+      const int x = (flag & 0x02) ? 1 : (flag & 0x10) ? 0 : 2, y = (flag & 0x04) ? 1 : (flag & 0x20) ? 0 : 2;
+      coords += size_t(x + y) * count;
+      left -= count;
+    }
+    return coords > d.size() - p ? -1 : long(p + coords);
+  };
+  std::mt19937 random(20261215);
+  const auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
+  // flags that repeat and counts with the repeat bit, often
+  const std::array<uint8_t, 10> flags = {0x01, 0x09, 0x37, 0x3F, 0x19, 0x29, 0x0B, 0x2D, 0x31, 0x39};
+  const std::array<uint8_t, 8> counts = {0, 1, 8, 9, 15, 24, 200, 255};
+  UNISTORE::USCLEAR(TTHMOD::THISINSTR);
+  int malformed = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<uint8_t> d;
+    uint32_t points = 0;
+    if (round % 10 == 9) {
+      // bytes that are not glyph data
+      d.resize(pick(120));
+      for (uint8_t& b : d) b = uint8_t(random());
+      points = 1 + pick(300);
+    } else {
+      const uint32_t runs = 1 + pick(60);
+      size_t coordBytes = 0;
+      for (uint32_t k = 0; k < runs; ++k) {
+        const uint8_t flag = flags[pick(uint32_t(flags.size()))];
+        d.push_back(flag);
+        uint32_t n = 1;
+        if (flag & 0x08) {
+          d.push_back(counts[pick(uint32_t(counts.size()))]);
+          n += d.back();
+        }
+        points += n;
+        const int x = (flag & 0x02) ? 1 : (flag & 0x10) ? 0 : 2, y = (flag & 0x04) ? 1 : (flag & 0x20) ? 0 : 2;
+        coordBytes += size_t(x + y) * n;
+      }
+      d.resize(d.size() + coordBytes, 0x5A);
+      switch (round % 5) {
+        case 0: d.resize(d.size() + pick(40), 0x09); break;  // bytes after the glyph's data
+        case 1: points = pick(points + 1); break;            // fewer points: a repeat may pass the last
+        case 2: if (!d.empty()) d.pop_back(); break;          // the coordinates one byte short
+        default: break;
+      }
+      if (points == 0) points = 1;
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", " << points << " points, " << d.size() << " bytes");
+    const long expected = plainWalk(d, points);
+    zelk::ByteReader r(d.data(), d.size());
+    UNISTORE::USSTARTNEW();
+    const TTHMOD::TGLYFRESULT res = TTHMOD::READGLYPHDATA(r, points);
+    UNISTORE::USENDNEW();
+    if (expected < 0) {
+      ++malformed;
+      ASSERT_EQ(res, TTHMOD::TGLYFRESULT::MALFORMED);
+      continue;
+    }
+    ASSERT_EQ(res, TTHMOD::TGLYFRESULT::OK);
+    ASSERT_EQ(long(r.pos()), expected);
+    ASSERT_EQ(long(UNISTORE::USLENGTH()), expected);
+  }
+  // both outcomes were met often
+  EXPECT_GT(malformed, 400);
+  EXPECT_LT(malformed, 3600);
 }
 
 }  // namespace
