@@ -16,20 +16,28 @@
 // "peak_MB" (this program's peak resident size). On HanaMinA and FreeSerif, FontForge's open and
 // generate (fontforge.open(IN).generate(OUT)) takes its turn in the same rounds: "fontforge_ms",
 // "x_faster_fontforge" and "x_faster_fontforge_wall" as for fontTools.
+// BM_CffRoundTripHanaSubsetInProcess opens and saves the same cuts inside the benchmark's own
+// process ("us_per_glyph" only): what the program's work per glyph is, apart from the start and
+// end of a process.
 // ZELK_ROUNDTRIP names another zelk_roundtrip to time (an older build, say) in place of this one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/seams.h"
 #include "bench_child.h"
+#include "bench_program.h"
 
 namespace {
 
@@ -158,9 +166,36 @@ void BM_CffRoundTripHanaSubset(benchmark::State& s) {
 void BM_CffRoundTripHanaMinA(benchmark::State& s) { againstPeers(s, hanaOtf(), "hana", true); }
 void BM_CffRoundTripFreeSerif(benchmark::State& s) { againstPeers(s, kFreeSerif, "freeserif", true); }
 
+// The cuts opened and saved inside this process, round after round: the program's own work per
+// glyph ("us_per_glyph", processor time), without the start and end of a process that each run
+// of the rows above carries.
+void BM_CffRoundTripHanaSubsetInProcess(benchmark::State& state) {
+  const int cut = int(state.range(0));
+  const std::string& font = hanaSubset(cut);
+  if (font.empty()) return skipWithout(state, "hana-" + std::to_string(cut));
+  benchprogram::init();
+  const std::string out = zelk::privateTempFile("bench-cff-inprocess").string() + ".otf";
+  const std::clock_t started = std::clock();
+  for (auto _ : state) {
+    TTHMOD::OUTPUTTYPE = 1;
+    if (!TTHMOD::LOADFONT(font, 0) || TTHMOD::SAVEFONT(0, 0, out, false, false) != TTHMOD::TSAVERESULT::WRITTEN) {
+      state.SkipWithError("round trip failed");
+      break;
+    }
+  }
+  const double cpu = double(std::clock() - started) / CLOCKS_PER_SEC;
+  fs::remove(out);
+  const int glyphs = glyphCount(font);
+  state.counters["glyphs"] = glyphs;
+  if (glyphs > 0 && state.iterations() > 0) state.counters["us_per_glyph"] = 1e6 * cpu / double(state.iterations()) / glyphs;
+}
+
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripHanaSubset)->Arg(50000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CffRoundTripHanaSubsetInProcess)->Arg(1000)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CffRoundTripHanaSubsetInProcess)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CffRoundTripHanaSubsetInProcess)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CffRoundTripHanaMinA)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CffRoundTripFreeSerif)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -43,22 +43,14 @@
 #include "variation/varimod_gvar.h"
 #include "variation/varimod_install.h"
 #include "variation/varimod_model.h"
+#include "bench_program.h"
 
 namespace {
 
 const std::string kInter = std::string(ZELK_FONTS_DIR) + "/Inter-roman.var.ttf";
 
 bool openInter() {
-  static bool done = false;
-  if (!done) {
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::SETPSNAMES();
-    TTHMOD::MEMINIT();
-    VARIMOD::INSTALLVARIATIONHOOKS();
-    OTMOD::INSTALLLAYOUTCOMPILER();
-    COLOURMOD::INSTALLCOLOURHOOKS();
-    done = true;
-  }
+  benchprogram::init();
   return TTHMOD::LOADFONT(kInter, 0);
 }
 
