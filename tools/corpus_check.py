@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Opens and saves unedited every font face under a folder and checks each result against its source.
 
-    tools/corpus_check.py [-j JOBS] [--keep DIR] [FOLDER...]      (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf] [FOLDER...]      (default FOLDER: /usr/share/fonts)
 
 Every face of every .ttf, .otf, .ttc and .otc file (each face of a collection on its own) is
 opened and saved with zelk_roundtrip (as .otf when the face has CFF outlines, else as .ttf), and
@@ -9,6 +9,11 @@ tests/fontio/lossless_compare.py compares the result with its source: ots-saniti
 result has and the source has not, and what fontTools and hb-shape see differently. Prints one
 line per face that is not clean, then the counts: faces, clean, failed to open or save, refused
 by ots-sanitize, with added warnings (by warning), differing (by kind of difference).
+
+--otf saves every face with TrueType outlines as ".otf" instead (faces with CFF outlines are left
+out): their outlines change kind, so the result is checked only for ots-sanitize warnings its
+source lacks and for composites that no longer land where the source draws them
+(tools/composite_check.py).
 
 ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). --keep DIR keeps
 the saved fonts there. Exits 1 when some face is not clean. A tool for checking by hand, not a test.
@@ -26,6 +31,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COMPARE = os.path.join(HERE, "tests", "fontio", "lossless_compare.py")
+COMPOSITES = os.path.join(HERE, "tools", "composite_check.py")
 EXTENSIONS = (".ttf", ".otf", ".ttc", ".otc")
 
 
@@ -55,10 +61,31 @@ def faces(path):
         return out
 
 
-def check(tool, path, face, collection, cff, outdir):
+def ots_warnings(path, face=0):
+    """Whether ots-sanitize passes one face, what it said, and its warnings with numbers blanked."""
+    with tempfile.TemporaryDirectory() as d:
+        r = subprocess.run(["ots-sanitize", path, os.path.join(d, "x"), str(face)], capture_output=True, text=True)
+    warnings = {re.sub(r"\d+", "N", l) for l in r.stderr.splitlines() if l.startswith("WARNING")}
+    return r.returncode == 0, (r.stdout + r.stderr).strip(), warnings
+
+
+def check_otf(path, face, out):
+    """The problems of a TrueType face saved as .otf: ots-sanitize and composites that moved."""
+    problems = []
+    passed, said, warnings = ots_warnings(out)
+    if not passed:
+        problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
+    problems += ["ots-sanitize adds " + w for w in sorted(warnings - ots_warnings(path, face)[2])]
+    c = subprocess.run([sys.executable, COMPOSITES, "%s#%d" % (path, face), out], capture_output=True, text=True)
+    if c.returncode not in (0, 1):
+        return problems + ["COMPARER FAILED: " + (c.stderr.strip().splitlines() or [""])[-1][:200]]
+    return problems + [l for l in c.stdout.splitlines() if l.strip() and c.returncode == 1]
+
+
+def check(tool, path, face, collection, cff, outdir, otf=False):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
-    out = os.path.join(outdir, base + (".otf" if cff else ".ttf"))
+    out = os.path.join(outdir, base + (".otf" if cff or otf else ".ttf"))
     args = [tool, path, out] + ([str(face)] if collection else [])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     try:
@@ -67,6 +94,8 @@ def check(tool, path, face, collection, cff, outdir):
         return ["FAILED: no result after 30 minutes"]
     if r.returncode != 0:
         return ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]]
+    if otf:
+        return check_otf(path, face, out)
     source = path + ("#%d" % face if collection else "")
     c = subprocess.run([sys.executable, COMPARE, source, out], capture_output=True, text=True)
     lines = [l for l in c.stdout.splitlines() if l.strip()]
@@ -86,17 +115,20 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("-j", "--jobs", type=int, default=3)
     ap.add_argument("--keep", help="folder for the saved fonts")
+    ap.add_argument("--otf", action="store_true", help="save TrueType faces as .otf (CFF faces are left out)")
     ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
     a = ap.parse_args()
     tool = roundtrip_tool()
     paths = sorted(os.path.join(d, n) for folder in a.folders for d, _, names in os.walk(folder)
                    for n in names if n.lower().endswith(EXTENSIONS) and not os.path.islink(os.path.join(d, n)))
     work = [(p,) + f for p in paths for f in faces(p)]
+    if a.otf:
+        work = [w for w in work if not w[3]]
     outdir = a.keep or tempfile.mkdtemp(prefix="corpus-")
     os.makedirs(outdir, exist_ok=True)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        jobs = {pool.submit(check, tool, p, k, coll, cff, outdir): (p, k, coll) for p, k, coll, cff in work}
+        jobs = {pool.submit(check, tool, p, k, coll, cff, outdir, a.otf): (p, k, coll) for p, k, coll, cff in work}
         for done in concurrent.futures.as_completed(jobs):
             p, k, coll = jobs[done]
             name = p + ("#%d" % k if coll else "")
@@ -125,9 +157,9 @@ def main():
                 differ_faces.add(n)
     clean = sum(1 for r in results.values() if not r)
     print()
-    print("%d faces in %d files: %d clean, %d failed to open or save, %d refused by ots-sanitize, "
+    print("%d faces in %d files%s: %d clean, %d failed to open or save, %d refused by ots-sanitize, "
           "%d with warnings their source lacks, %d differing" %
-          (len(results), len(paths), clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
+          (len(results), len(paths), " (TrueType faces saved as .otf)" if a.otf else "", clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
     for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
         if counts:
             print("%s (faces):" % title)

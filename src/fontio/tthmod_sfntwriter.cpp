@@ -578,7 +578,8 @@ bool writeTables(zelk::ByteWriter& f) {
   if (!stage(60)) return false;
   if (!copyIfListed(f, "JSTF") || !copyIfListed(f, "VORG")) return false;
   if (inDir("vhea")) {
-    if (N < SOURCEGLYPHCOUNT && NUMVMETRICS > N) NUMVMETRICS = N;
+    // glyphs deleted at the end leave no more long metrics than glyphs
+    if (NUMVMETRICS > N) NUMVMETRICS = uint16_t(N);
     zelk::putBE16(VHEATABLE.data() + 34, NUMVMETRICS);
     if (!writeImage(f, "vhea", VHEATABLE.data(), 36)) return false;
   }

@@ -15,6 +15,8 @@
 #include "editor/thtoolbox.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
+#include "fontio/tthmod_newfont.h"
+#include "model/bytes.h"
 #include "fontwindows/thcmapwnd.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
@@ -547,6 +549,35 @@ TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
   ASSERT_EQ(box.calls().size(), 2u);
   EXPECT_EQ(box.calls()[1].text, "Could not save file here. Try a different directory.\n" + missing);
   EXPECT_EQ(box.calls()[1].caption, "Error 0");
+}
+
+}  // namespace
+
+namespace {
+using filecmdtest::FileCommands;
+using filecmdtest::ScriptedFiles;
+using zelktest::ScriptedMessageBox;
+
+// Glyphs deleted at the end of a font with vertical metrics (as Delete glyphs does it): vhea never
+// counts more long metrics than the font has glyphs, and the saved font passes ots-sanitize.
+TEST_F(FileCommands, DeletingTheLastGlyphsKeepsVheaWithinTheGlyphCount) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy("fixtures/vertical.ttf", files));
+  ASSERT_EQ(TTHMOD::NUMGLYPHS, 5);
+  TTHMOD::DELETEGLYPHS(3);
+  TTHMOD::REMOVETABLES(false);
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDOK);
+  files.answer((tmp / "fewer.ttf").string());
+  ASSERT_TRUE(ZELKMAIN::SAVEFONT());
+  const auto t = zelktest::sfntTables(tmp / "fewer.ttf");
+  ASSERT_TRUE(t.count("vhea") && t.count("vmtx") && t.count("maxp"));
+  const uint16_t glyphs = zelk::getBE16(t.at("maxp").data() + 4);
+  EXPECT_EQ(glyphs, 3);
+  EXPECT_LE(zelk::getBE16(t.at("vhea").data() + 34), glyphs);
+  std::string ots;
+  EXPECT_TRUE(otsPasses((tmp / "fewer.ttf").string(), &ots)) << ots;
 }
 
 }  // namespace
