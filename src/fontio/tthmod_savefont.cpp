@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fontio/layout_seam.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tablewriters.h"
@@ -639,6 +640,7 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     m.CFFREVERSE = 0;
     m.CFFSCALE = 0;
     ETRACK = 0;
+    LASTCOMPONENTCUTS.clear();
     for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
     KERNST::KERNCLASSFLAG.fill(0);
     KERNST::NUMCLASSKERNS = 0;
