@@ -12,7 +12,7 @@
 #include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
-#include "model/tthmod_compose.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"

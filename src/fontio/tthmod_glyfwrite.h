@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/bytes.h"
-#include "model/tthmod_compose.h"
+#include "model/tthmod_compcuts.h"
 
 namespace TTHMOD {
 

@@ -1,6 +1,7 @@
 // Composite assembly: component outlines appended to the composite's outline and placed.
 #include "model/hooklist.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_compcuts.h"
 
 #include <sys/mman.h>
 

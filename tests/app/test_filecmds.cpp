@@ -562,10 +562,15 @@ TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
     files.answer((tmp / "fewer.ttf").string());
     EXPECT_EQ(ZELKMAIN::SAVEFONT(), answer == WINDOWS2::IDOK);
     EXPECT_EQ(fs::exists(tmp / "fewer.ttf"), answer == WINDOWS2::IDOK);
-    ASSERT_EQ(box.calls().size(), 1u);
+    // (the removal leaves the components of later composites as they were: some of them now name
+    // their own composite, and the save that wrote says which lost that component)
+    ASSERT_EQ(box.calls().size(), answer == WINDOWS2::IDOK ? 2u : 1u);
     EXPECT_NE(box.calls()[0].text.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB\r\n"), std::string::npos)
         << box.calls()[0].text;
     EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_OKCANCEL_QUESTION);
+    if (answer == WINDOWS2::IDOK) {
+      EXPECT_EQ(box.calls()[1].caption, "Composites");
+    }
   }
   ScriptedMessageBox box;
   box.answer(WINDOWS2::IDOK);

@@ -13,7 +13,7 @@
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/bytes.h"
-#include "model/tthmod_compose.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_glyphs.h"
 #include "support/glyph_entries.h"
 #include "support/program_init.h"
@@ -24,7 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using TTHMOD::TCOMPONENTCUT;
 
-// The components of every composite of a font, by name: "glyph: part part" per line.
+// The components of every composite of a font, by name: "glyph: part part" per line, with the
+// box of its glyf header when that is not the box of its outline.
 const char* kComponentsScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -32,7 +33,11 @@ f = TTFont(sys.argv[1])
 g = f['glyf']
 for n in f.getGlyphOrder():
     if g[n].isComposite():
-        print(n + ': ' + ' '.join(c.glyphName for c in g[n].components))
+        header = (g[n].xMin, g[n].yMin, g[n].xMax, g[n].yMax)
+        g[n].recalcBounds(g)
+        outline = (g[n].xMin, g[n].yMin, g[n].xMax, g[n].yMax)
+        print(n + ': ' + ' '.join(c.glyphName for c in g[n].components) +
+              ('' if header == outline else ' box %r, outline %r' % (header, outline)))
     elif g[n].numberOfContours == 0:
         print(n + ': empty')
 )PY";
