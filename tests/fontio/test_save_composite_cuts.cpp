@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct Case {
   std::string notice;
   std::string withtail;  // its components in the saved font
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class SaveCompositeCuts : public ::testing::TestWithParam<Case> {
  protected:
