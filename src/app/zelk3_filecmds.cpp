@@ -39,6 +39,7 @@
 #include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_newfont.h"
@@ -298,6 +299,13 @@ void tellGposKerning() {
   gposNoticeDue = false;
   TTHMOD::GPOSKERNTOLD = true;
   WINDOWS2::MESSAGEBOX(TTHMOD::GPOSKERNSAVENOTICE, "Kerning", WINDOWS2::MB_INFORMATION);
+}
+
+// After a save that left components out of composites (a loop of composites, a glyph the font
+// does not have): which composites lost them.
+void tellComponentCuts() {
+  const std::string notice = TTHMOD::COMPONENTCUTSNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
 TSAVED saveFontHere(const std::string& path) {
@@ -598,6 +606,7 @@ bool SAVETTF() {
     ZELK3H::METRICS.SAVEEXT = static_cast<uint8_t>(GETEXT(name) - 1);
     OUTFILE = name;
     tellGposKerning();
+    tellComponentCuts();
     return true;
   } catch (...) {
     // 12.

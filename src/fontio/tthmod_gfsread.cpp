@@ -182,6 +182,15 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     g.metric.setAdvance(advance);
     s.glyphs.push_back(g);
   }
+  // Every component names a glyph of the font the file gives (a composite whose component lies
+  // beyond it is refused, as a glyf table with one is).
+  const uint32_t count = firstGlyph + uint32_t(s.glyphs.size());
+  for (const TStagedGlyph& g : s.glyphs) {
+    const uint16_t comps = g.rec.components();
+    if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
+    const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
+    for (uint32_t k = 0; k < comps; ++k) need(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS);
+  }
 }
 
 // ---- whole-font data ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
@@ -127,15 +128,27 @@ bool writeRaw(zelk::ByteWriter& f, std::span<const uint8_t> e, const TGLYPHDATA&
 // also 128..255.
 bool fitsByte(int16_t v, bool xy) { return xy ? (v >= -128 && v <= 127) : (v >= -128 && v <= 255); }
 
-bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e, const TGLYPHDATA& rec, bool hint) {
+// A composite without the components in cut (their numbers, ascending): those leave the glyph
+// as if it never had them; a composite left without any is written as an empty glyph.
+bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e, const TGLYPHDATA& rec, bool hint,
+                    std::span<const TCOMPONENTCUT> cut) {
   const uint32_t L = rec.instructionLength();
-  const uint32_t count = rec.components();
-  if (size_t(1) + L + size_t(count) * 18 > e.size()) return false;
+  const uint32_t stored = rec.components();
+  if (size_t(1) + L + size_t(stored) * 18 > e.size()) return false;
+  static std::vector<uint32_t> kept;  // reused from composite to composite
+  kept.clear();
+  for (uint32_t k = 1, c = 0; k <= stored; ++k) {
+    while (c < cut.size() && cut[c].component < k) ++c;
+    if (c < cut.size() && cut[c].component == k) continue;
+    kept.push_back(k);
+  }
+  const uint32_t count = uint32_t(kept.size());
+  if (count == 0) return true;
   writeHeader(f, rec, -1);
   bool instructions = false;
   for (uint32_t k = 1; k <= count; ++k) {
     NODESUNIT::TCOMP comp;
-    std::copy_n(e.data() + 1 + L + 18 * (k - 1), 18, comp.raw.begin());
+    std::copy_n(e.data() + 1 + L + 18 * (kept[k - 1] - 1), 18, comp.raw.begin());
     uint16_t flags = comp.flags() & KEPTFLAGS;
     if ((flags & NODESUNIT::USE_MY_METRICS) && ADVANCESVARYAPART && ADVANCESVARYAPART(g, comp.glyph()))
       flags &= uint16_t(~NODESUNIT::USE_MY_METRICS);
@@ -180,6 +193,33 @@ bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e,
 
 }  // namespace
 
+std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
+
+std::string COMPONENTCUTSNOTICE() {
+  std::vector<uint16_t> loops, outside;
+  for (const TCOMPONENTCUT& c : LASTCOMPONENTCUTS) {
+    std::vector<uint16_t>& list = c.loop ? loops : outside;
+    if (list.empty() || list.back() != c.glyph) list.push_back(c.glyph);
+  }
+  // at most 20 glyphs by number, then how many more
+  const auto glyphs = [](const std::vector<uint16_t>& list) {
+    std::string s;
+    for (size_t i = 0; i < list.size() && i < 20; ++i) s += (i ? ", " : "") + std::to_string(list[i]);
+    if (list.size() > 20) s += " and " + std::to_string(list.size() - 20) + " more";
+    return s;
+  };
+  std::string s;
+  if (!loops.empty())
+    s += "These composite glyphs contained themselves through their components; the component that closed "
+         "the loop was left out of the saved font: glyphs " +
+         glyphs(loops) + "\r\n";
+  if (!outside.empty())
+    s += "These composite glyphs named components beyond the last glyph of the font; those components "
+         "were left out of the saved font: glyphs " +
+         glyphs(outside) + "\r\n";
+  return s;
+}
+
 uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
   ETRACK = 2000;
   zelk::zeroFillUntouched(LOCALONG);
@@ -203,6 +243,10 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     return true;
   };
   std::string scratch;
+  // components naming glyphs the font does not have, and those closing a loop, stay out
+  LASTCOMPONENTCUTS = COMPONENTCUTS();
+  const std::vector<TCOMPONENTCUT>& cuts = LASTCOMPONENTCUTS;
+  size_t nextCut = 0;
   for (uint32_t g = 0; g < N; ++g) {
     ETRACK = int32_t(2000 + g + 1);
     PROGRESSSTEP(g + 1, N);
@@ -219,7 +263,12 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     if (entry.empty()) return 0;
     const uint8_t type = entry[0];
     bool ok = false;
-    if (c < 0) ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, uint16_t(g), entry, rec, hint);
+    while (nextCut < cuts.size() && cuts[nextCut].glyph < g) ++nextCut;
+    size_t cutEnd = nextCut;
+    while (cutEnd < cuts.size() && cuts[cutEnd].glyph == g) ++cutEnd;
+    const std::span<const TCOMPONENTCUT> cut(cuts.data() + nextCut, cutEnd - nextCut);
+    if (c < 0)
+      ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, uint16_t(g), entry, rec, hint, cut);
     else if (type == ENTRY_TRUETYPE) ok = writeSimple(f, entry, rec, c, hint);
     else if (type == ENTRY_RAW) ok = writeRaw(f, entry, rec, c, hint);
     if (!ok) return 0;  // a cubic entry or one that does not hold what its record says

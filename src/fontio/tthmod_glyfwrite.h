@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "model/bytes.h"
+#include "model/tthmod_compcuts.h"
 
 namespace TTHMOD {
 
@@ -21,6 +24,14 @@ using TGLYFSINK = std::function<bool(const uint8_t* data, size_t size)>;
 // starts, and the table's offset is f's size at the start.
 uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink = {});
 constexpr size_t GLYFRUN = size_t(1) << 18;
+
+// The components the last WRITEGLYPHS left out (COMPONENTCUTS of the font it wrote); emptied
+// by every save of a font file before it writes.
+extern std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
+// What the user is told after a save that left components out, naming the composites by their
+// glyph numbers (0-based), loops first: "These composite glyphs contained themselves through
+// their components; ...: glyphs 5, 8\r\n". Empty when the save left none out.
+std::string COMPONENTCUTSNOTICE();
 
 // Answered by the variation subsystem: true when a composite's advance now varies other than its
 // component's (0-based glyphs); the component then loses USE_MY_METRICS. Unset: flags stay.

@@ -2,12 +2,14 @@
 // the table images and the call of the sfnt writer.
 #include "fontio/tthmod_savefont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <vector>
 
 #include "fontio/layout_seam.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tablewriters.h"
@@ -64,7 +66,20 @@ struct TFlatCounts {
   std::vector<uint32_t> points, contours;
 };
 
-void flatCounts(uint16_t g, TFlatCounts& c, int depth) {
+// The components the glyf writer leaves out (COMPONENTCUTS), found by glyph and component: the
+// composites are measured as they are written.
+struct TCuts {
+  std::vector<TCOMPONENTCUT> list;
+  bool has(uint16_t g, uint32_t component) const {
+    const TCOMPONENTCUT key{g, uint16_t(component), false};
+    const auto at = std::lower_bound(list.begin(), list.end(), key, [](const TCOMPONENTCUT& a, const TCOMPONENTCUT& b) {
+      return a.glyph != b.glyph ? a.glyph < b.glyph : a.component < b.component;
+    });
+    return at != list.end() && at->glyph == g && at->component == component;
+  }
+};
+
+void flatCounts(uint16_t g, TFlatCounts& c, int depth, const TCuts& cuts) {
   if (c.state[g] != 0) return;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   c.state[g] = -1;
@@ -79,8 +94,8 @@ void flatCounts(uint16_t g, TFlatCounts& c, int depth) {
       const size_t at = 1 + size_t(rec.instructionLength());
       for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= e.size(); ++k) {
         const uint16_t cg = zelk::getBE16(e.data() + at + 18 * k + 2);
-        if (cg >= NUMGLYPHS) continue;
-        flatCounts(cg, c, depth + 1);
+        if (cg >= NUMGLYPHS || cuts.has(g, uint32_t(k + 1))) continue;
+        flatCounts(cg, c, depth + 1, cuts);
         if (c.state[cg] != 1) continue;
         pts += c.points[cg];
         cts += c.contours[cg];
@@ -102,7 +117,7 @@ struct TBoxCache {
   std::vector<uint8_t> empty;  // 1: the glyph has no points at all
 };
 
-bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry) {
+bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry, const TCuts& cuts) {
   if (c.state[g] != 0) return c.state[g] > 0;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   const bool composite = rec.numberOfContours() < 0 || rec.components() > 0;
@@ -122,6 +137,7 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry)
   int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   bool any = false;
   for (uint32_t k = 0; k < rec.components(); ++k) {
+    if (cuts.has(g, k + 1)) continue;  // not written
     NODESUNIT::TCOMP comp;
     std::copy_n(e.data() + at + 18 * k, 18, comp.raw.begin());
     const uint16_t f = comp.flags();
@@ -129,7 +145,7 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry)
         (f & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
       return false;
     const uint16_t cg = comp.glyph();
-    if (cg >= NUMGLYPHS || !offsetBox(cg, c, depth + 1, entry)) return false;
+    if (cg >= NUMGLYPHS || !offsetBox(cg, c, depth + 1, entry, cuts)) return false;
     if (c.empty[cg]) continue;
     const NODESUNIT::TBOUND& b = c.box[cg];
     const int32_t x0 = b.xMin + comp.arg1(), x1 = b.xMax + comp.arg1();
@@ -157,7 +173,8 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry)
 // assembled) when a component is nested, rotated, placed by point numbers, not a TrueType
 // entry (decoded or raw), when a mapped coordinate would wrap around, or when the assembled outline
 // would not fit one outline record.
-bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out) {
+bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out,
+               const TCuts& cuts) {
   using NODESUNIT::TRECT;
   if (NODESUNIT::FPOSTSCRIPT == 1) return false;  // the outline would be boxed with cubic handles
   const TGLYPHDATA& rec = GLYPHDATA[g];
@@ -181,6 +198,7 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
   int64_t contours = 0, slots = 0;
   std::vector<uint16_t> opened;
   for (uint32_t k = 0; k < count; ++k) {
+    if (cuts.has(g, k + 1)) continue;  // not written
     NODESUNIT::TCOMP comp;
     std::copy_n(entry.data() + at + 18 * k, 18, comp.raw.begin());
     const uint16_t f = comp.flags();
@@ -529,6 +547,7 @@ int32_t CREATEHMTXMAXP() {
   const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
+  const TCuts cuts{OUTPUTTYPE == 0 ? COMPONENTCUTS() : std::vector<TCOMPONENTCUT>{}};
   for (uint32_t g = 1; g <= N; ++g) {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
@@ -537,9 +556,9 @@ int32_t CREATEHMTXMAXP() {
     // and for the flattened outline a charstring writes alike.
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
-    } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry)) {
+    } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry, cuts)) {
       rec.setBox(boxes.box[g - 1]);
-    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled)) {
+    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled, cuts)) {
       rec.setBox(scaled);
     } else if (composite) {
       if (!nodes) {
@@ -586,7 +605,7 @@ int32_t CREATEHMTXMAXP() {
         while (k < rec.components() && at + 18 * (k + 1) <= entry.size()) ++k;
         maxElements = std::max<uint16_t>(maxElements, uint16_t(k));
       }
-      flatCounts(uint16_t(g - 1), flat, 0);
+      flatCounts(uint16_t(g - 1), flat, 0, cuts);
       maxCompPoints = std::max<uint16_t>(maxCompPoints, uint16_t(flat.points[g - 1]));
       maxCompContours = std::max<uint16_t>(maxCompContours, uint16_t(flat.contours[g - 1]));
     }
@@ -639,6 +658,7 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     m.CFFREVERSE = 0;
     m.CFFSCALE = 0;
     ETRACK = 0;
+    LASTCOMPONENTCUTS.clear();
     for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
     KERNST::KERNCLASSFLAG.fill(0);
     KERNST::NUMCLASSKERNS = 0;

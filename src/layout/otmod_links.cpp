@@ -1,6 +1,8 @@
 // Script, language-system, feature and link records.
 #include "layout/otmod_links.h"
 
+#include <string>
+
 namespace OTMOD {
 
 int32_t HASTAG(int32_t level, const TSCRIPTTAG& tag, const TTABLE& table, uint16_t parent) {
@@ -59,13 +61,22 @@ bool hasLink(const TTABLE& t, uint16_t feature, uint16_t lookup) {
 void LINKFEATURES(const std::vector<std::string>& lines, const TFILELINKS& file, std::string& errors) {
   OTDRES::TITEMS items;
   bool full = false;
-  for (const std::string& line : lines) {
+  const TSCRIPTTAG defaultScript{'D', 'F', 'L', 'T'}, defaultLang{'d', 'f', 'l', 't'};
+  for (size_t at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
     if (OTDRES::READITEMS(line, items) == 0 || !OTDRES::ISITEM(items[1], "languagesystem")) continue;
+    const TSCRIPTTAG script = OTDRES::MAKETAG(items[2], ' ');
+    const TSCRIPTTAG lang = OTDRES::MAKETAG(items[3], ' ');
+    // The DFLT script has its default language system and no other: any other language under
+    // it would make a script list that fonts may not have. Such a line links nothing.
+    if (script == defaultScript && lang != defaultLang) {
+      errors += "Invalid languagesystem in line " + std::to_string(at + 1) + ": " + OTDRES::TRIM(line) +
+                " (the DFLT script takes only the language system dflt)\r";
+      continue;
+    }
     for (uint16_t t = 1; t <= 2; ++t) {
       const uint16_t count = OTDRES::TYPELOOKUP[t].count();
       if (count == file.start[t]) continue;  // the file added nothing to this table
-      const TSCRIPTTAG script = OTDRES::MAKETAG(items[2], ' ');
-      const TSCRIPTTAG lang = OTDRES::MAKETAG(items[3], ' ');
       const uint16_t s = findOrAdd(t, LEVEL_SCRIPT, script, 1, full);
       if (s == 0) continue;
       const uint16_t l = findOrAdd(t, LEVEL_LANGSYS, lang, s, full);

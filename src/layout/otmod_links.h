@@ -26,7 +26,8 @@ struct TFILELINKS {
 };
 
 // Links the file's lookups for every "languagesystem" line of lines. Appends a message to
-// errors (ended by a carriage return) when a level is full; true otherwise.
+// errors (ended by a carriage return) when a level is full, and one for each line that gives the
+// DFLT script a language system other than dflt (that line links nothing).
 void LINKFEATURES(const std::vector<std::string>& lines, const TFILELINKS& file, std::string& errors);
 
 }  // namespace OTMOD

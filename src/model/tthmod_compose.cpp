@@ -1,6 +1,7 @@
 // Composite assembly: component outlines appended to the composite's outline and placed.
 #include "model/hooklist.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_compcuts.h"
 
 #include <sys/mman.h>
 
@@ -20,6 +21,7 @@
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
 #include "model/tthmod_codec.h"
+#include "model/unistore.h"
 
 namespace TTHMOD {
 
@@ -398,6 +400,66 @@ bool TRANSDIRECT(TNODES& nodes, int32_t contour, int16_t dx, int16_t dy) {
     nodes.QControl[i].y += dy;
   }
   return true;
+}
+
+std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
+  const uint32_t n = NUMGLYPHS;
+  // The component glyphs of every composite, as far as its entry holds them: those of glyph g
+  // are parts[first[g]] to parts[first[g + 1] - 1].
+  std::vector<uint32_t> first(size_t(n) + 1, 0);
+  std::vector<uint16_t> parts;
+  std::vector<uint8_t> e;
+  for (uint32_t g = 0; g < n; ++g) {
+    first[g] = uint32_t(parts.size());
+    const TGLYPHDATA& rec = GLYPHDATA[g];
+    if (rec.components() == 0) continue;
+    UNISTORE::USSELECT(uint16_t(g + 1));
+    const size_t at = 1 + size_t(rec.instructionLength());
+    const size_t want = std::min<size_t>(UNISTORE::USLENGTH(), at + 18 * size_t(rec.components()));
+    e.resize(want);
+    if (want <= at || !UNISTORE::USREAD(e.data(), uint32_t(want))) continue;
+    for (size_t k = 0; at + 18 * (k + 1) <= want; ++k) parts.push_back(zelk::getBE16(e.data() + at + 18 * k + 2));
+  }
+  first[n] = uint32_t(parts.size());
+
+  // Each composite is walked once, its components in turn, without recursion (a chain of
+  // composites may be as long as the font).
+  std::vector<uint8_t> state(n, 0);  // 0 not walked yet, 1 being walked, 2 walked
+  struct TStep {
+    uint16_t glyph;
+    uint32_t next;  // its next component in parts
+  };
+  std::vector<TStep> path;
+  std::vector<TCOMPONENTCUT> cuts;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (state[root] != 0 || first[root] == first[root + 1]) continue;
+    state[root] = 1;
+    path.push_back({uint16_t(root), first[root]});
+    while (!path.empty()) {
+      TStep& step = path.back();
+      const uint16_t g = step.glyph;
+      if (step.next == first[g + 1]) {
+        state[g] = 2;
+        path.pop_back();
+        continue;
+      }
+      const uint32_t k = step.next++;
+      const uint16_t c = parts[k];
+      const uint16_t number = uint16_t(k - first[g] + 1);
+      if (c >= n) {
+        cuts.push_back({g, number, false});
+      } else if (state[c] == 1) {
+        cuts.push_back({g, number, true});  // back to a composite being walked: a loop
+      } else if (state[c] == 0 && first[c] != first[c + 1]) {
+        state[c] = 1;
+        path.push_back({c, first[c]});
+      }
+    }
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const TCOMPONENTCUT& a, const TCOMPONENTCUT& b) {
+    return a.glyph != b.glyph ? a.glyph < b.glyph : a.component < b.component;
+  });
+  return cuts;
 }
 
 bool TRANSFORM(const TEMPGLYPH&, TNODES& nodes, int32_t, int32_t contour) {

@@ -523,6 +523,34 @@ using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
 using zelktest::ScriptedMessageBox;
 
+// A font whose composites contain themselves is saved without the component that closes each
+// loop, and after the save the user is told which composites lost one; a font without such
+// composites saves without a word.
+TEST_F(FileCommands, SaveNamesTheCompositesThatLostTheComponentClosingALoop) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy("fixtures/composite-loops.ttf", files));
+  {
+    ScriptedMessageBox box;
+    files.answer((tmp / "loops.ttf").string());
+    EXPECT_TRUE(ZELKMAIN::SAVEFONT());
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].caption, "Composites");
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_INFORMATION);
+    EXPECT_NE(box.calls()[0].text.find("the component that closed the loop was left out of the saved font: "
+                                       "glyphs 5, 8\r\n"),
+              std::string::npos)
+        << box.calls()[0].text;
+    std::string log;
+    EXPECT_TRUE(otsPasses((tmp / "loops.ttf").string(), &log)) << log.substr(0, 2000);
+  }
+  ASSERT_TRUE(openCopy("fixtures/short-contours.ttf", files));
+  ScriptedMessageBox box;
+  files.answer((tmp / "short.ttf").string());
+  EXPECT_TRUE(ZELKMAIN::SAVEFONT());
+  EXPECT_EQ(box.calls().size(), 0u);
+}
+
 // Before a save that must leave tables out (glyphs removed), the user is told which; Cancel
 // writes nothing, OK saves without them. A folder that takes no file says to try another one.
 TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
@@ -536,10 +564,15 @@ TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
     files.answer((tmp / "fewer.ttf").string());
     EXPECT_EQ(ZELKMAIN::SAVEFONT(), answer == WINDOWS2::IDOK);
     EXPECT_EQ(fs::exists(tmp / "fewer.ttf"), answer == WINDOWS2::IDOK);
-    ASSERT_EQ(box.calls().size(), 1u);
+    // (the removal leaves the components of later composites as they were: some of them now name
+    // their own composite, and the save that wrote says which lost that component)
+    ASSERT_EQ(box.calls().size(), answer == WINDOWS2::IDOK ? 2u : 1u);
     EXPECT_NE(box.calls()[0].text.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB\r\n"), std::string::npos)
         << box.calls()[0].text;
     EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_OKCANCEL_QUESTION);
+    if (answer == WINDOWS2::IDOK) {
+      EXPECT_EQ(box.calls()[1].caption, "Composites");
+    }
   }
   ScriptedMessageBox box;
   box.answer(WINDOWS2::IDOK);

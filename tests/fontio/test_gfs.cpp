@@ -444,6 +444,35 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
   }
 }
 
+// A whole-font file whose record count was damaged to leave out glyphs that a composite names
+// (here the last glyph, which glyph 4 takes as its second component) is refused, as a font whose
+// glyf table names glyphs it does not have is: no composite of the font names a glyph past it.
+TEST_F(Gfs, ComponentsPastTheRecordCountAreRefused) {
+  using namespace TTHMOD;
+  load("fixtures/composite-loops.ttf");
+  const auto file = dir_ / "loops.gfs";
+  ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto whole = bytesOf(file);
+  ASSERT_EQ(deserialiseGHead(whole.data(), whole.size()).NUMRECORDS, 14u);
+  const std::string source = SOURCEFILE;
+  struct Case {
+    uint16_t records;
+    int32_t result;
+  };
+  for (const Case& c : {Case{13, GFS_NOTREAD}, Case{12, GFS_NOTREAD}, Case{14, GFS_READ}}) {
+    std::vector<uint8_t> bad = whole;
+    bad[16] = uint8_t(c.records);
+    bad[17] = uint8_t(c.records >> 8);
+    ETRACK = 0;
+    EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), c.result) << c.records;
+    if (c.result == GFS_READ) continue;
+    EXPECT_EQ(ETRACK, GSTAGE_GLYPHS) << c.records;
+    EXPECT_EQ(NUMGLYPHS, 14) << c.records;
+    EXPECT_EQ(SOURCEFILE, source) << c.records;
+  }
+  EXPECT_EQ(NUMGLYPHS, 14);
+}
+
 TEST_F(GfsDamage, TruncatedFilesAreRefused) {
   for (const auto* file : {&whole_, &partial_}) {
     const bool partial = file == &partial_;

@@ -133,6 +133,39 @@ TEST_F(FeatureFixtures, ShapeLikeFeaLib) {
   }
 }
 
+// The DFLT script takes its default language system only: a line that gives it another one is
+// reported with its line and links nothing, and the saved GSUB passes ots-sanitize.
+TEST_F(FeatureFixtures, DefaultScriptWithAnotherLanguageIsReported) {
+  std::ofstream(dir->path() / "opentype" / "dflttrk.feax")
+      << "# DFLT with a language of its own\nlanguagesystem DFLT TRK;\nlanguagesystem latn TRK;\n"
+         "feature smcp {\nsub a by a.sc;\n} smcp;\n";
+  const fs::path out = dir->path() / "dflttrk-saved.ttf";
+  const std::string shown = save({"dflttrk"}, out);
+  EXPECT_NE(shown.find("dflttrk:\rInvalid languagesystem in line 2: languagesystem DFLT TRK; (the DFLT script "
+                       "takes only the language system dflt)\r"),
+            std::string::npos)
+      << shown;
+  std::string log;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                     zelktest::shellQuote((dir->path() / "dflttrk-ots.ttf").string()) + " 2>&1",
+                                 &log),
+            0)
+      << log;
+  std::string scripts;
+  ASSERT_EQ(zelktest::runCommand(
+                "/usr/bin/python3 -c " +
+                    zelktest::shellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                         "for r in TTFont(sys.argv[1])['GSUB'].table.ScriptList.ScriptRecord:\n"
+                                         "    s = r.Script\n"
+                                         "    print(r.ScriptTag, s.DefaultLangSys is not None,\n"
+                                         "          [l.LangSysTag for l in s.LangSysRecord])\n") +
+                    " " + zelktest::shellQuote(out.string()) + " 2>&1",
+                &scripts),
+            0)
+      << scripts;
+  EXPECT_EQ(scripts, "latn False ['TRK ']\n");
+}
+
 TEST_F(FeatureFixtures, CancelLeavesTheTargetUntouched) {
   const fs::path out = dir->path() / "cancel.ttf";
   fs::copy_file(base, out, fs::copy_options::overwrite_existing);

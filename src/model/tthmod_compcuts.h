@@ -1,0 +1,27 @@
+// TTHMOD: the components a save leaves out of composites, those that a font must not have: a
+// component naming a glyph the font does not have, and one that closes a loop of composites.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace TTHMOD {
+
+// A component a save leaves out of a composite: one that names a glyph the font does not have,
+// or one that closes a loop of composites (a glyph that would contain itself, directly or
+// through other composites).
+struct TCOMPONENTCUT {
+  uint16_t glyph = 0;      // the composite (0-based)
+  uint16_t component = 0;  // its component (1-based)
+  bool loop = false;       // true: closes a loop; false: names a glyph past the font's last
+  friend bool operator==(const TCOMPONENTCUT&, const TCOMPONENTCUT&) = default;
+};
+// The components of the font's composites, as the store holds them, that a font must not have,
+// by glyph and component. Composites are walked from glyph 0 on, each component in turn and into
+// the composites it names; the component that leads back to a composite being walked is the one
+// cut, so that a glyph containing itself loses that component and a loop of several composites
+// loses the one component that closes it. Deep nesting and components shared by several
+// composites are no loops and stay.
+std::vector<TCOMPONENTCUT> COMPONENTCUTS();
+
+}  // namespace TTHMOD
