@@ -248,7 +248,13 @@ bool STROKE_CONTOUR2TTF(TNODES& n, int c, int16_t x, int16_t y) {
     FPOINT Ao, Po, Pi, Bo;
     offsetLine(list[pe].at, list[e].at, right, x, y, Ao, Po);
     offsetLine(list[e].at, list[ne].at, right, x, y, Pi, Bo);
-    TPOINT X = INTERSECTLINESF(Ao, Po, Pi, Bo);
+    // A leg of no length (the turning points of a doubled open path, a point on its neighbour)
+    // has no side: the point takes the offset of its other leg alone. Crossing it with the
+    // unmoved point would put the point at half the offset, and the stroke at half its width.
+    const bool noIn = list[pe].at == list[e].at, noOut = list[e].at == list[ne].at;
+    TPOINT X = noIn && !noOut ? ROUNDFPOINT(Pi)
+               : noOut && !noIn ? ROUNDFPOINT(Po)
+                                : INTERSECTLINESF(Ao, Po, Pi, Bo);
     // a sharp corner on the outer side of a turn: the miter is clipped at the stroke width, as
     // on cubic outlines, instead of running out into a spike
     const TPOINT P = list[e].at;

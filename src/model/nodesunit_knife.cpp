@@ -183,7 +183,9 @@ int32_t knife(int16_t x1, int16_t y1, int16_t x2, int16_t y2, long double mag, b
       }
       const int32_t len = NBEZIER::MAXLEN(p0, h1, h2, p3);
       int64_t n = std::max<int64_t>(zelk::pround(len * mag) / 10, 4);
-      int64_t j = 1;
+      // the samples start at the segment's first node: a crossing in the first piece of a curve
+      // is a crossing like any other
+      int64_t j = 0;
       if (previousHit) {
         j = n / 3;
         previousHit = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "geometry/extrma.h"
 #include "geometry/j_bezier.h"
@@ -66,6 +67,76 @@ TEST_F(StrokeTest, OpenLineBecomesARectangleWithSquareEnds) {
   ASSERT_EQ(pts.size(), 5u);
   const std::vector<TPOINT> expect{{0, -10}, {100, -10}, {100, 10}, {0, 10}, {0, -10}};
   EXPECT_EQ(pts, expect);
+}
+
+// An open line stroked on a cubic or a quadratic outline: a bar as wide as asked, square at both
+// ends, whatever the line's direction and the sign of the width.
+struct LineCase {
+  const char* name;
+  bool cubic;
+  TPOINT a, b;
+  int width;
+};
+
+class LineStroke : public StrokeTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineStroke, BarIsAsWideAsAsked) {
+  const LineCase k = GetParam();
+  NODES.IsCubic = k.cubic ? 1 : 0;
+  addContour(NODES, {{k.a.x, k.a.y}, {k.b.x, k.b.y}}, false);
+  ASSERT_TRUE(STROKE::STROKE2(static_cast<int16_t>(k.width), static_cast<int16_t>(k.width), 0, true));
+  ASSERT_EQ(NODES.NumContours, 1);
+  const auto pts = contourPoints(1);
+  ASSERT_EQ(pts.size(), 5u);
+  EXPECT_EQ(pts.front(), pts.back());
+  // across the line (signed distance from it) and along it (from a toward b)
+  const double dx = k.b.x - k.a.x, dy = k.b.y - k.a.y, len = std::hypot(dx, dy);
+  double acrossLo = 1e9, acrossHi = -1e9, alongLo = 1e9, alongHi = -1e9;
+  for (const TPOINT& p : pts) {
+    const double px = p.x - k.a.x, py = p.y - k.a.y;
+    const double across = (px * dy - py * dx) / len, along = (px * dx + py * dy) / len;
+    EXPECT_NEAR(std::abs(across), std::abs(k.width) / 2.0, 1.0) << p.x << "," << p.y;
+    acrossLo = std::min(acrossLo, across);
+    acrossHi = std::max(acrossHi, across);
+    alongLo = std::min(alongLo, along);
+    alongHi = std::max(alongHi, along);
+  }
+  EXPECT_NEAR(acrossHi - acrossLo, std::abs(k.width), 1.5);
+  EXPECT_NEAR(alongLo, 0, 1.0);
+  EXPECT_NEAR(alongHi, len, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineStroke,
+    ::testing::Values(LineCase{"CubicPlain", true, {0, 0}, {100, 0}, 20},
+                      LineCase{"QuadraticPlain", false, {0, 0}, {100, 0}, 20},
+                      LineCase{"CubicBelowBaseline", true, {50, -185}, {650, -185}, 100},
+                      LineCase{"QuadraticBelowBaseline", false, {50, -185}, {650, -185}, 100},
+                      LineCase{"CubicDiagonal", true, {0, 0}, {300, 300}, 80},
+                      LineCase{"QuadraticDiagonal", false, {0, 0}, {300, 300}, 80},
+                      LineCase{"CubicLeftwardsNegative", true, {400, 100}, {-200, 100}, -60},
+                      LineCase{"QuadraticLeftwardsNegative", false, {400, 100}, {-200, 100}, -60},
+                      LineCase{"CubicDownwards", true, {0, 500}, {0, 0}, 50},
+                      LineCase{"QuadraticDownwards", false, {0, 500}, {0, 0}, 50},
+                      LineCase{"QuadraticSlantNegative", false, {300, 0}, {0, 120}, -44}),
+    [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+// An open quadratic curve: the stroke's ends cut straight across it, as wide as asked.
+TEST_F(StrokeTest, OpenQuadraticCurveHasEndsAsWideAsAsked) {
+  for (int width : {40, -40, 100}) {
+    SCOPED_TRACE(width);
+    NODES = TNODES{};
+    NODES.IsCubic = 0;
+    addContour(NODES, {{0, 0}, {400, 0}}, false);
+    NODES.PointFlags[1] |= PF_CURVE;  // a control at (200, 300) between the two ends
+    NODES.QControl[1] = {200, 300};
+    ASSERT_TRUE(STROKE::STROKE2(static_cast<int16_t>(width), static_cast<int16_t>(width), 0, true));
+    const auto pts = contourPoints(1);
+    ASSERT_EQ(pts.size(), 5u);
+    // points 1 and 4 lie across the start, points 2 and 3 across the end
+    EXPECT_NEAR(std::hypot(pts[0].x - pts[3].x, pts[0].y - pts[3].y), std::abs(width), 1.5);
+    EXPECT_NEAR(std::hypot(pts[1].x - pts[2].x, pts[1].y - pts[2].y), std::abs(width), 1.5);
+  }
 }
 
 TEST_F(StrokeTest, CubicStrokeIgnoresTheYWidth) {

@@ -9,6 +9,7 @@
 
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_knife.h"
 #include "model/zelk3h_records.h"
 #include "nodes_builder.h"
 
@@ -62,6 +63,15 @@ const std::vector<Case>& cases() {
       {"clean circle", [](TNODES& r) { geomtest::addCircle(r, 300, 300, 250); }, {}},
       {"self-intersecting", loopedSquare, {{2, 1}, {50, 0}}},
       {"open contour", [](TNODES& r) { addContour(r, {{0, 0}, {0, 500}, {500, 500}}, false); }, {{3, 1}, {50, 0}}},
+      {"an O cut across by the knife: four open contours",
+       [](TNODES& r) {
+         geomtest::addCircle(r, 0, 0, 300);
+         const int k = 110;  // the counter, counter-clockwise
+         addContour(r, {{200, 0, 0, -k, 0, k}, {0, 200, k, 0, -k, 0}, {-200, 0, 0, k, 0, -k}, {0, -200, -k, 0, k, 0}});
+         CUTCONTOURS(-500, -20, 500, -20, 0.3L, true);
+       },
+       {{3, 1}, {3, 2}, {3, 3}, {3, 4}},
+       {3}},
       {"intersecting contours",
        [](TNODES& r) {
          addSquare(r, 0, 0, 300);

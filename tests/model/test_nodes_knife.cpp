@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "test_nodes_support.h"
 
@@ -151,3 +153,106 @@ TEST_F(NodesKnife, QuadraticCurvesKeepTheirShape) {
   EXPECT_EQ(NODES.NumContours, 2);
   expectSameShape(*ref, 2.0);
 }
+
+// ---- every crossing of the knife with curves is cut ----------------------------------------------
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A TrueType-like ring: real nodes at the four extremes, implied nodes between them, a control
+// before each node; clockwise (an outer contour) or counter-clockwise (a counter).
+void quadRing(int32_t rad, bool clockwise) {
+  std::vector<QPt> pts;
+  const double sign = clockwise ? -1 : 1;
+  for (int i = 0; i < 8; ++i) {
+    const double a = sign * i * kPi / 4, ac = sign * (i + 0.5) * kPi / 4;
+    const double rc = rad / std::cos(kPi / 8);
+    pts.push_back({static_cast<int32_t>(std::lround(rad * std::cos(a))), static_cast<int32_t>(std::lround(rad * std::sin(a))),
+                   i % 2 == 0, true, static_cast<int32_t>(std::lround(rc * std::cos(ac))),
+                   static_cast<int32_t>(std::lround(rc * std::sin(ac)))});
+  }
+  addQuad(NODES, pts, true);
+}
+
+// A cubic ring of four smooth extreme nodes, in either direction.
+void cubicRing(int32_t rad, bool clockwise) {
+  const int32_t k = static_cast<int32_t>(std::lround(rad * 0.5523));
+  if (!clockwise) {
+    addCubicCircle(NODES, 0, 0, rad);
+    return;
+  }
+  addCubic(NODES,
+           {{rad, 0, 0, k, 0, -k}, {0, -rad, k, 0, -k, 0}, {-rad, 0, 0, -k, 0, k}, {0, rad, -k, 0, k, 0}}, true);
+}
+
+struct KnifeCase {
+  const char* name;
+  void (*build)();
+  int32_t y;          // the knife runs across at this height, from x = -500 to x = 500
+  long double mag;    // pixels per font unit
+  int crossings;      // nodes inserted without cutting
+  int above, below;   // contours left on either side when cutting
+};
+
+class KnifeCrossings : public NodesKnife, public ::testing::WithParamInterface<KnifeCase> {};
+
+// Where contour c lies: 1 above the knife, -1 below, 0 on both sides.
+int side(int c, int32_t y) {
+  bool up = false, down = false;
+  for (const auto& p : nodestest::sampleContour(NODES, c, 40)) {
+    up = up || p.y > y + 1.5;
+    down = down || p.y < y - 1.5;
+  }
+  return up == down ? 0 : (up ? 1 : -1);
+}
+
+}  // namespace
+
+TEST_P(KnifeCrossings, EveryCrossingIsCut) {
+  const KnifeCase k = GetParam();
+  k.build();
+  auto ref = newNodes();
+  *ref = NODES;
+  const bool quad = NODES.IsCubic == 0;
+  auto knife = [&](bool cut) {
+    if (quad) CUTCONTOURSQUAD(-500, static_cast<int16_t>(k.y), 500, static_cast<int16_t>(k.y), k.mag, cut);
+    else CUTCONTOURS(-500, static_cast<int16_t>(k.y), 500, static_cast<int16_t>(k.y), k.mag, cut);
+  };
+
+  knife(false);
+  EXPECT_EQ(NODES.NumContours, ref->NumContours);
+  EXPECT_EQ(NODES.NumPoints - ref->NumPoints, k.crossings);
+  expectSameShape(*ref, 2.0);
+
+  NODES = *ref;
+  knife(true);
+  ASSERT_EQ(NODES.NumContours, k.above + k.below);
+  int above = 0, below = 0;
+  for (int c = 1; c <= NODES.NumContours; ++c) {
+    EXPECT_FALSE(CONTOURCLOSED(c)) << c;
+    const int s = side(c, k.y);
+    EXPECT_NE(s, 0) << "contour " << c << " lies on both sides of the knife";
+    above += s > 0;
+    below += s < 0;
+  }
+  EXPECT_EQ(above, k.above);
+  EXPECT_EQ(below, k.below);
+  expectSameShape(*ref, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Knife, KnifeCrossings,
+    ::testing::Values(
+        // an O: an outer contour and its counter, cut a little below the middle
+        KnifeCase{"QuadraticO", [] { quadRing(300, true); quadRing(200, false); }, -20, 0.3L, 4, 2, 2},
+        KnifeCase{"CubicO", [] { cubicRing(300, true); cubicRing(200, false); }, -20, 0.3L, 4, 2, 2},
+        // an open curve crossed close to its first node
+        KnifeCase{"QuadraticArc",
+                  [] { addQuad(NODES, {{0, 0, true, true, 0, 300}, {300, 300}}, false); }, 30, 0.3L, 1, 1, 1},
+        KnifeCase{"CubicArc", [] { addCubic(NODES, {{0, 0, 0, 0, 0, 165}, {300, 300, -165, 0, 0, 0}}, false); },
+                  30, 0.3L, 1, 1, 1},
+        // a straight-sided I
+        KnifeCase{"StraightI", [] { addCubic(NODES, {{0, 0}, {0, 700}, {100, 700}, {100, 0}}, true); }, 300, 0.3L, 2,
+                  1, 1}),
+    [](const ::testing::TestParamInfo<KnifeCase>& i) { return std::string(i.param.name); });

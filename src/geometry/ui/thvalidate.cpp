@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -182,16 +183,22 @@ void Thvalidate::ErrorPaint(QPainter& p) {
   f.setPixelSize(11);
   p.setFont(f);
   const int pos = hcScrollBar->value();
+  QVariantList shown;  // the rows as drawn, for the window-state probe of the tests
   for (int i = 1; i <= rows; ++i) {
     const int top = (i - 1) * kRow - pos;
     if (top + kRow < 0 || top >= h + kRow) continue;
     const int kind = clean ? 0 : r.entries[i].kind;
+    const QString text = QString::fromStdString(VALIDATE::GETERRORNAME(static_cast<uint8_t>(kind)));
     if (!clean && i == ERRORSELECT) p.fillRect(0, top, w, kRow, QColor(0, 200, 255));
     p.fillRect(QRect(QPoint(11, top + 11), QPoint(19, top + 19)), swatchColour(kind, r.status));
     p.setPen(Qt::black);
-    p.drawText(25, top + 19, QString::fromStdString(VALIDATE::GETERRORNAME(static_cast<uint8_t>(kind))));
+    p.drawText(25, top + 19, text);
     p.drawLine(0, top + kRow - 1, w, top + kRow - 1);
+    shown.append(QVariantMap{{QStringLiteral("text"), text},
+                             {QStringLiteral("selected"), !clean && i == ERRORSELECT},
+                             {QStringLiteral("rect"), QRect(0, top, w, kRow)}});
   }
+  if (herrorlist->property("probeRows").toList() != shown) herrorlist->setProperty("probeRows", shown);
   SETREPAIR();
 }
 

@@ -344,3 +344,108 @@ def tool_option_dialogs(s):
     centre = canvas_point(s, 0.7, 0.3)
     draw(s, "ToolGlue", [centre, (centre[0] + 30, centre[1] - 30), (centre[0], centre[1] - 60)],
          "a pentagon", lambda st: contours(st) == 3 and len(contour_points(st, 3)) == 6)
+
+
+@scenario  # noqa: F821
+def stroke_width_and_knife_on_curves(s):
+    """On a TrueType font: a line stroked with 100 units in the stroke dialog becomes a bar 100
+    units high; the knife drawn across the whole of the round O, a little below its middle, cuts
+    all four crossings, so the O falls into top and bottom halves of both rings; the validator
+    lists the four open contours; the saved font (fontTools) holds the bar and the cut O."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("space"))
+    s.placed("htoolbox")
+
+    # a horizontal line with the Line tool (press and release on one screen row)
+    a, b = canvas_point(s, 0.2, 0.3), canvas_point(s, 0.6, 0.3)
+    st = draw(s, "ToolLine", [a, ((a[0] + b[0]) // 2, a[1]), b], "a horizontal line",
+              lambda st: contours(st) == 1 and len(st["editor"]["points"]) == 2, one_step=False)
+    line_y = st["editor"]["points"][0]["y"]
+    s.check(st["editor"]["points"][1]["y"] == line_y, "the line is horizontal")
+    # stroked with 100 units through the dialog of the stroke tool (right press on the canvas)
+    tool(s, "ToolStroke")
+    s.right_click(*canvas_point(s, 0.5, 0.7))
+    s.wait_dialog("the stroke dialog opens", name="Form_Stroke")
+    s.fill("d_x2", "100", "Form_Stroke")
+    s.fill("d_y2", "100", "Form_Stroke")
+    s.shot("stroke-dialog")
+    s.click_button("IDOk", "Form_Stroke")
+    s.wait_no_dialog("the stroke dialog closes")
+
+    def bar_height(st):
+        ys = [p["y"] for p in st["editor"]["points"]]
+        return max(ys) - min(ys) if contours(st) == 1 and len(ys) > 2 else None
+    st = s.wait(lambda st: st if bar_height(st) else None, "the stroke turns the line into a bar")
+    s.shot("stroked-bar")
+    ys = [p["y"] for p in st["editor"]["points"]]
+    s.check(bar_height(st) == 100 and min(ys) == line_y - 50,
+            f"the bar runs from y {min(ys)} to {max(ys)}: {bar_height(st)} units high, not 100 "
+            f"around the line at {line_y}")
+
+    # the knife across the whole O, 40 units below its middle
+    st = s.goto_glyph(glyph_index("O"))
+    pts = st["editor"]["points"]
+    s.check(contours(st) == 2, "the O has two contours")
+    xs, ys = [p["x"] for p in pts], [p["y"] for p in pts]
+    ax, ay, mag = screen_map(st)
+    y_cut = (min(ys) + max(ys)) // 2 - 40
+    sy = int(round(ay - y_cut * mag))
+    x0, x1 = int(round(ax + (min(xs) - 80) * mag)), int(round(ax + (max(xs) + 80) * mag))
+    y_cut = s.font_units(x0, sy, st)[1]  # where the press lands, as the program converts it
+    canvas = s.free_canvas(st)
+    s.check(canvas["x"] <= x0 and x1 < canvas["x"] + canvas["w"], "the O and the knife fit in the canvas")
+    tool(s, "ToolKnife")
+    n_before = len(pts)
+    press_drag(s, [(x0, sy), ((x0 + x1) // 2, sy), (x1, sy)])
+
+    def halves(pts, tol):
+        """How many contours lie wholly above and wholly below the cut, and how many on both sides."""
+        up = down = both = 0
+        for c in sorted({p[0] for p in pts}):
+            cy = [p[1] for p in pts if p[0] == c]
+            if min(cy) >= y_cut - tol:
+                up += 1
+            elif max(cy) <= y_cut + tol:
+                down += 1
+            else:
+                both += 1
+        return up, down, both
+    s.wait(lambda st: len(st["editor"]["points"]) > n_before, "the knife cuts the O")
+    st = s.wait_settled()
+    s.shot("knife-cut")
+    got = halves([(p["c"], p["y"]) for p in st["editor"]["points"]], 2)
+    s.check(got == (2, 2, 0), f"the cut O has {got[0]} contours above the knife, {got[1]} below and "
+                              f"{got[2]} across it, not 2, 2 and 0")
+
+    # the validator lists the four open contours
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+
+    def findings(st):
+        w = next((w for w in st["widgets"] if w["name"] == "herrorlist"), None)
+        return [r["text"] for r in (w or {}).get("rows", [])]
+    st = s.wait(lambda st: st if findings(st) and findings(st) != ["Glyph OK - no errors, no warnings"] else None,
+                "the validation lists its findings")
+    s.shot("validated")
+    rows = findings(st)
+    s.check(rows.count("Open contour") == 4, f"the validator lists {rows}, not four open contours")
+
+    out = os.path.join(s.tmp, "cut.ttf")
+    s.save_as(out)
+    bar = font_query("g = TTFont(sys.argv[1])['glyf']['space']; print((g.numberOfContours, g.yMin, g.yMax))", out)
+    s.check(bar == (1, line_y - 50, line_y + 50), f"the saved bar (contours, yMin, yMax) is {bar}, "
+                                                  f"not (1, {line_y - 50}, {line_y + 50})")
+    o = font_query("f = TTFont(sys.argv[1]); g = f['glyf']['O']; c, e, fl = g.getCoordinates(f['glyf']); s = 0\n"
+                   "out = []\n"
+                   "for k, end in enumerate(e):\n"
+                   "    out += [(k, y) for (x, y), fg in zip(c[s:end + 1], fl[s:end + 1]) if fg & 1]\n"
+                   "    s = end + 1\n"
+                   "print(out)", out)
+    got = halves(o, 2)
+    s.check(got == (2, 2, 0), f"the saved O has {got[0]} contours above the cut, {got[1]} below and "
+                              f"{got[2]} across it, not 2, 2 and 0")
+    sane(s, out)
