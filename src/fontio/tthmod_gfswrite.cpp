@@ -328,7 +328,9 @@ std::optional<uint16_t> writeNameRecords(zelk::ByteWriter& f, uint16_t instance)
   MAKENAMES(instance);
   const uint32_t count = std::min<uint32_t>(NAMECOUNT, MAXNAMERECORDS);
   bool unicodeNames = false;
-  for (uint32_t k = 1; k <= count; ++k) unicodeNames = unicodeNames || NAMESDATA.records[k].platformID() == 0;
+  // (only a name of ID 0 to 22 gives the flag back: the names from ID 256 on stay apart)
+  for (uint32_t k = 1; k <= count; ++k)
+    unicodeNames = unicodeNames || (NAMESDATA.records[k].platformID() == 0 && NAMESDATA.records[k].nameID() <= 22);
   const bool mark = ZELK3H::NTABLE.LANGFLAG[3] != 0 && !unicodeNames && count < MAXNAMERECORDS;
   if (mark) {
     uint8_t rec[GNAMERECORDSIZE] = {};

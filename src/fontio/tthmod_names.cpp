@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "model/pascal.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
+#include "model/zelk3h_stdtables.h"
 
 namespace TTHMOD {
 
@@ -54,16 +56,19 @@ std::string makePsName(const std::string& family, const std::string& style) {
   return s;
 }
 
-// A source name record with nameID 256 and up.
+// A record of the opened font's name table; `modelled` marks a record from ID 256 on whose text
+// the name reader handed the variation model.
 struct TSourceName {
   uint16_t platform, encoding, language, nameID;
   std::u16string text;
+  bool modelled = false;
 };
 
 // The records of the opened font's name table, read from its work copy; `keep` chooses them by
-// their platform, encoding, language and name ID.
+// their platform, encoding, language and name ID (it sees every record, in table order, and may
+// mark the ones it keeps).
 template <typename Keep>
-std::vector<TSourceName> sourceNames(const Keep& keep) {
+std::vector<TSourceName> sourceNames(Keep&& keep) {
   std::vector<TSourceName> out;
   const uint16_t n = std::min<uint16_t>(SOURCENUMTABLES(), MAXTABLES);
   int32_t idx = 0;
@@ -108,16 +113,82 @@ bool heldInStore(const TSourceName& s) {
   return false;
 }
 
+// True when a Windows language id reaches a language of the name store, as the name reader looks
+// it up (the language itself, else its primary language with the default sub-language), without
+// marking the language found.
+bool windowsLanguageHeld(uint16_t lcid) {
+  const int n = std::min<int>(ZELK3H::NUMLCID, ZELK3H::MAXLANG);
+  const uint16_t primary = uint16_t(0x0400 + (lcid & 0x03FF));
+  for (int L = 1; L <= n; ++L)
+    if (L != 2 && NTABLE.LCID[L] == lcid) return true;
+  for (int L = 1; L <= n; ++L)
+    if (L != 2 && !ZELK3H::HAVELANG[L] && NTABLE.LCID[L] == primary) return true;
+  return false;
+}
+
 // The opened font's records that are written as the font has them: below ID 256 those the name
 // store does not hold (languages outside the language table, other platforms and encodings, IDs
 // 23 to 255), unless renaming dropped the other languages; from ID 256 on (the names its layout
-// features, STAT and palettes refer to) every one when `highIDs`, only the English ones once
-// renaming dropped the other languages.
-std::vector<TSourceName> keptSourceNames(bool highIDs) {
-  return sourceNames([highIDs](const TSourceName& s) {
+// features, fvar, STAT and palettes refer to) every one, only the English ones once renaming
+// dropped the other languages. Records from ID 256 on are marked when the name reader took their
+// text into the variation model: among the first 1024 records it keeps (IDs up to 30, and from
+// 256 on those of languages 0 and 0x0409), the ones of IDs 256 to 32766 that it sorts into a
+// language of the store (Macintosh English, the Unicode platform, a Windows language it knows).
+std::vector<TSourceName> keptSourceNames() {
+  uint32_t read = 0;
+  return sourceNames([&read](TSourceName& s) {
+    const bool english = s.language == 0 || s.language == 0x0409;
+    if (s.nameID <= 30 || (s.nameID >= 256 && s.nameID <= 32767 && english)) ++read;
     if (s.nameID < 256) return OTHERNAMESKEPT && !heldInStore(s);
-    return highIDs && (OTHERNAMESKEPT || s.language == 0 || s.language == 0x0409);
+    const bool sorted = s.platform == 0 || (s.platform == 1 && s.encoding == 0 && s.language == 0) ||
+                        (s.platform == 3 && windowsLanguageHeld(s.language));
+    s.modelled = read <= MAXNAMERECORDS && english && s.nameID <= 32766 && sorted;
+    return OTHERNAMESKEPT || english;
   });
+}
+
+// The text in the Macintosh byte encoding, one byte per code unit as the Macintosh records hold
+// it; false when a character has no byte there.
+bool macBytes(const std::u16string& text, std::u16string& bytes) {
+  bytes.clear();
+  for (char16_t c : text) {
+    int b = c < 0x7F ? int(c) : 128;
+    if (c >= 0x7F)
+      while (b <= 255 && ZELK3H::APPLEMAP[size_t(b) + 1] != c) ++b;
+    if (b > 255) return false;
+    bytes.push_back(char16_t(b));
+  }
+  return true;
+}
+
+// The names from ID 256 on of a variable font against the opened font's records: the model holds
+// one 8-bit text per ID (the low byte of each character of the last record the reader took), so
+// an ID whose text is still the one the reader made is unedited, and all its records are written
+// as the font has them; an edited ID (a new one included) takes its new text.
+struct THighNames {
+  std::vector<TSourceName> source;            // the records kept (see keptSourceNames)
+  std::map<uint16_t, std::u16string> edited;  // edited IDs and their texts (empty: removed)
+};
+
+// The records kept, and for a variable font the edited names.
+THighNames highNames(bool variable) {
+  THighNames v;
+  v.source = keptSourceNames();
+  if (!variable) return v;
+  std::map<uint16_t, std::string> asRead;
+  for (const TSourceName& s : v.source) {
+    if (!s.modelled) continue;
+    std::string narrow;
+    for (char16_t c : s.text) narrow.push_back(char(c & 0xFF));
+    asRead[s.nameID] = std::move(narrow);
+  }
+  if (VARNAMESHOOK)
+    for (const auto& [id, text] : VARNAMESHOOK()) {
+      if (id < 256) continue;
+      const auto it = asRead.find(id);
+      if (text != (it == asRead.end() ? std::string() : it->second)) v.edited[id] = widen(text);
+    }
+  return v;
 }
 
 void setRecord(uint16_t k, uint16_t platform, uint16_t encoding, uint16_t language, uint16_t nameID,
@@ -174,15 +245,20 @@ uint16_t ADD_VARNAMES(uint16_t count) {
   if (count == 0) return count;
   const TNAMERECORD before = NAMESDATA.records[count];
   const uint16_t platform = before.platformID(), encoding = before.encodingID(), language = before.languageID();
-  std::vector<std::pair<uint16_t, std::u16string>> names;
-  if (VARNAMESHOOK)
-    for (const auto& [id, text] : VARNAMESHOOK())
-      if (id >= 256 && !text.empty()) names.push_back({id, widen(text)});
-  std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [id, text] : names) {
+  // The edited names that the font has no record of on this platform for: the records it has
+  // take the new text where they stand (see MAKENAMES).
+  const THighNames v = highNames(true);
+  for (const auto& [id, text] : v.edited) {
     if (count >= MAXNAMERECORDS) break;
-    ++count;
-    setRecord(count, platform, encoding, language, id, text);
+    if (text.empty()) continue;
+    const bool recorded = std::any_of(v.source.begin(), v.source.end(), [&](const TSourceName& s) {
+      return s.modelled && s.nameID == id && s.platform == platform;
+    });
+    if (recorded) continue;
+    std::u16string written = text;
+    // a Macintosh record holds Mac Roman bytes: a name with a character it lacks gets none
+    if (!NAMEISWIDE(platform, encoding) && !macBytes(text, written)) continue;
+    setRecord(++count, platform, encoding, language, id, written);
   }
   return count;
 }
@@ -234,8 +310,9 @@ bool MAKENAMES(uint16_t instance) {
   NTABLE.LANGFLAG[2] = 1;
 
   uint16_t count = 0;
-  // A variable font takes the names of IDs 256 and up from its axes and instances as edited;
-  // any other font keeps those its name table has.
+  // Every font keeps the names of IDs 256 and up that its name table has; a variable font's axis
+  // and instance names edited since take their new text, and a name the font has no Windows
+  // English or Macintosh record of gets one after those languages' records.
   const bool varNames = m.VARSTATE == 3 && VARNAMESHOOK;
   for (int k = 1; k <= ZELK3H::MAXLANG; ++k) {
     const int L = NTABLE.ORDER[k];
@@ -261,9 +338,25 @@ bool MAKENAMES(uint16_t instance) {
       if (last.platformID() == platform && last.languageID() == language) count = ADD_VARNAMES(count);
     }
   }
-  for (const TSourceName& s : keptSourceNames(!varNames)) {
+  // The opened font's records as it has them; in a variable font, those of an edited name that
+  // the model holds take its new text in their own encoding (UTF-16, or Mac Roman bytes where
+  // every character has one: else the Macintosh record stays as it was), and go with a name
+  // removed.
+  const THighNames kept = highNames(varNames);
+  for (const TSourceName& s : kept.source) {
     if (count >= MAXNAMERECORDS) break;
-    setRecord(++count, s.platform, s.encoding, s.language, s.nameID, s.text);
+    std::u16string text = s.text;
+    const auto edit = kept.edited.find(s.nameID);
+    if (s.modelled && edit != kept.edited.end()) {
+      if (edit->second.empty()) continue;
+      if (NAMEISWIDE(s.platform, s.encoding)) {
+        text = edit->second;
+      } else if (s.platform == 1 && s.encoding == 0) {
+        std::u16string bytes;
+        if (macBytes(edit->second, bytes)) text = std::move(bytes);
+      }
+    }
+    setRecord(++count, s.platform, s.encoding, s.language, s.nameID, text);
   }
   // The records in the order the name table wants: platform, encoding, language, name ID.
   {

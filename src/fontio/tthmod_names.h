@@ -15,10 +15,11 @@ namespace TTHMOD {
 // Longest PostScript font name a save writes.
 constexpr size_t MAXPSNAMELEN = 63;
 
-// Names with IDs 256 and up (axis and instance names): (nameID, text). The variation subsystem
-// installs its list here for a variable font; a font that is not variable, or any font while
-// none is installed, keeps the names of the opened font's name table, so that the tables copied
-// from it (layout feature names, STAT, palettes) keep finding their names.
+// Names with IDs 256 and up (axis and instance names): (nameID, 8-bit text). The variation
+// subsystem installs its list here. Every font keeps the records of these IDs that the opened
+// font's name table has, in every platform, encoding and language, so that the tables copied
+// from it (layout feature names, fvar, STAT, palettes) keep finding their names; in a variable
+// font a name whose text differs from the one read is written anew.
 using TVARNAMESHOOK = std::function<std::vector<std::pair<uint16_t, std::string>>()>;
 extern TVARNAMESHOOK VARNAMESHOOK;
 // True while the opened font's name records that the name store does not hold (languages outside
@@ -49,7 +50,8 @@ uint32_t WRITENAMES(zelk::ByteWriter& f);
 // language but the first three.
 void RENAMEFONT(const std::u16string& family, const std::u16string& style, const std::u16string& fullName,
                 int32_t keep);
-// Appends the variation name records after record count; returns the new count.
+// Appends after record count the records of edited variation names that the opened font has no
+// record of on that record's platform (Windows English or Macintosh); returns the new count.
 uint16_t ADD_VARNAMES(uint16_t count);
 
 // True when the first language's PostScript name is empty, too long, or holds a character a

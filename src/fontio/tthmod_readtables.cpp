@@ -98,7 +98,8 @@ bool GETNAMES() {
     if (id <= 22) {
       NTABLE.setName(slot, id, NAMESDATA.strings[k]);
       NTABLE.LANGFLAG[slot] = 1;
-    } else if (id >= 256 && id <= 32766) {
+    } else if (id >= 256 && id <= 32766 && (rec.languageID() == 0 || rec.languageID() == 0x0409)) {
+      // (the model holds the English names; a glyph data file keeps the other languages too)
       std::string narrow;
       for (char16_t c : NAMESDATA.strings[k]) narrow.push_back(char(c & 0xFF));
       COLOURVAR().SETVARNAME(id, narrow);

@@ -22,6 +22,7 @@
 #include "model/zelk3h_stdtables.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
+#include "variation/vardia.h"
 #include "variation/varimod_install.h"
 
 namespace {
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("cmap14.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf"),
                                            fixture("other-names.ttf"), fixture("ui-names.ttf"),
+                                           fixture("var-names.ttf"),
                                            fixture("variant-names.otf"),
                                            fixture("short-contours.ttf")),
                          testName);
@@ -237,5 +239,53 @@ print(sorted((n.platformID, n.platEncID, n.langID, n.nameID) for n in TTFont(sys
     EXPECT_EQ(records, c.records) << "keep " << c.keep;
   }
 }
+
+// A variable font's axis and instance names as the variation dialogs edit them (8-bit texts): an
+// edited name takes its new text in every record of it the font has in English, UTF-16 in the
+// Windows and Unicode records and Mac Roman bytes in the Macintosh one, where the Macintosh
+// record stays as it was when a character has no Mac Roman byte; its French record stays, and so
+// do the names nobody edited. A new name gets a Windows English record, and a Macintosh one
+// when Mac Roman holds it. Saved directly and through a glyph data file.
+class EditedVariationNames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EditedVariationNames, WrittenInEachPlatformsEncoding) {
+  open(zelktest::fontPath(fixture("var-names.ttf")));
+  ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+  EXPECT_EQ(VARDIA::SETNAMESTRING(256, "St\xE4rke \xDC"), 256);         // the axis: Mac Roman has both
+  EXPECT_EQ(VARDIA::SETNAMESTRING(258, "Fett \xBD"), 258);               // an instance: no Mac Roman byte for 1/2
+  EXPECT_EQ(VARDIA::SETNAMESTRING(0xFFFF, "Breit \xE9"), 260);           // new names
+  EXPECT_EQ(VARDIA::SETNAMESTRING(0xFFFF, "Schmal \xBE"), 261);
+  zelktest::TempDir dir;
+  if (GetParam()) throughGlyphData(dir / "font.gfs");
+  saveAs(dir / "edited.ttf");
+  bool ok = false;
+  const std::string records = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+for n in sorted(TTFont(sys.argv[1])['name'].names, key=lambda n: (n.nameID, n.platformID, n.platEncID, n.langID)):
+    if n.nameID >= 256:
+        print(n.platformID, n.platEncID, hex(n.langID), n.nameID, ascii(n.toUnicode()))
+)PY",
+                                                  {(dir / "edited.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << records;
+  EXPECT_EQ(records,
+            "0 3 0x0 256 'St\\xe4rke \\xdc'\n"
+            "1 0 0x0 256 'St\\xe4rke \\xdc'\n"
+            "3 1 0x409 256 'St\\xe4rke \\xdc'\n"
+            "3 1 0x40c 256 'Poids'\n"
+            "1 0 0x0 257 'Regular'\n"
+            "3 1 0x409 257 'Regular'\n"
+            "3 1 0x40c 257 'Normal'\n"
+            "1 0 0x0 258 'Halbfett \\u03a9'\n"
+            "3 1 0x409 258 'Fett \\xbd'\n"
+            "3 1 0x40c 258 'Demi-gras'\n"
+            "3 1 0x409 259 'FixtureVarNames-Halbfett'\n"
+            "1 0 0x0 260 'Breit \\xe9'\n"
+            "3 1 0x409 260 'Breit \\xe9'\n"
+            "3 1 0x409 261 'Schmal \\xbe'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, EditedVariationNames, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ThroughGlyphData" : "Direct"; });
 
 }  // namespace
