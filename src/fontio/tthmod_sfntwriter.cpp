@@ -129,7 +129,7 @@ bool perGlyphTable(const TTABLETYPE& t) {
 
 // Tables that refer to one another and only work together: when the glyph set leaves one out,
 // the others go with it (Graphite's glyph attributes, their index, the rules, features and
-// languages; the instruction sources of VTT and their index).
+// languages; VTT's glyph programs and glyph talks, each with its index).
 const char* const TABLESETS[][5] = {{"Feat", "Glat", "Gloc", "Silf", "Sill"}, {"TSI0", "TSI1"}, {"TSI2", "TSI3"}};
 
 bool inSet(const char* const (&set)[5], const TTABLETYPE& t) {
