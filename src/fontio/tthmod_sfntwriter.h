@@ -74,8 +74,10 @@ bool WRITETTF(const std::string& fileName);
 // fills OFFSETTABLE.
 void CHOOSETABLES();
 // The work copy's tables that the next save leaves out although the font came with them,
-// because glyphs were removed (or, for tables with an entry per glyph, added), or because gvar
-// is generated anew (HVAR, VVAR).
+// because glyphs were removed (or, for tables with an entry per glyph, added), because gvar
+// is generated anew (HVAR, VVAR), because the directory is full, or because a table they work
+// with goes (the Graphite tables Feat, Glat, Gloc, Silf and Sill go together, as do TSI0 and
+// TSI1, and TSI2 and TSI3).
 std::vector<TTABLETYPE> DROPPEDTABLES();
 // "\r\nNOTE: These tables will be lost: " with the tags of DROPPEDTABLES, or "" when none.
 std::string DROPPEDTABLESNOTICE();
@@ -98,8 +100,9 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
 
 // True for a tag of the opened font that the writer copies byte for byte as a table the program
 // does not model (the colour and variation tags too while no subsystem writes them, and the
-// variation tags of a font whose variation tables were refused on opening), as long as
-// every glyph keeps its index (see GLYPHINDEXESKEPT). Never the removed-table mark "XXXX", DSIG (always
+// variation tags of a font whose variation tables were refused on opening, and the STAT table of
+// a font without fvar), as long as every glyph keeps its index (see GLYPHINDEXESKEPT; such a STAT
+// stays whatever happens to the glyphs). Never the removed-table mark "XXXX", DSIG (always
 // written as a stub) or a private chunk of a glyph data file ("VYK?").
 bool UNMODELLEDTABLE(const TTABLETYPE& tag);
 // The opened font's table `tag` as its work copy holds it; empty when the font has none or its

@@ -113,6 +113,63 @@ INSTANTIATE_TEST_SUITE_P(Fonts, AddedGlyph,
                                            TAddCase{"LiberationSans-Regular.ttf", "added.ttf"},
                                            TAddCase{"LeagueSpartan-Regular.otf", "added.otf"}));
 
+// Graphite's tables work only together: Gloc has an entry for every glyph and indexes Glat, Silf
+// refers to both and to Feat, Sill to Feat. Unedited they all stay as they came; once a glyph is
+// added (Gloc no longer fits), all five go and the notice names each. Either way
+// ots-sanitize says nothing of the saved font that it does not say of the source, and shaping the
+// untouched text does not change.
+TEST(TableSets, GraphiteTablesStayOrGoTogether) {
+  const struct {
+    const char* edit;
+    const char* dropped;
+    const char* report;
+  } cases[] = {
+      {"none", "",
+       "graphite ['Feat', 'Glat', 'Gloc', 'Silf', 'Sill'] as they came; ots adds []; shaping same; graphite2 same\n"},
+      {"glyph added", "Feat|Glat|Gloc|Silf|Sill|", "graphite []; ots adds []; shaping same\n"},
+  };
+  const fs::path source = zelktest::fontPath("fixtures/graphite.ttf");
+  for (const auto& c : cases) {
+    open(source);
+    if (std::string(c.edit) == "glyph added") addGlyph();
+    EXPECT_EQ(tags(TTHMOD::DROPPEDTABLES()), c.dropped) << c.edit;
+    const std::string notice = *c.dropped ? "\r\nNOTE: These tables will be lost: Feat, Glat, Gloc, Silf, Sill\r\n" : "";
+    EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), notice) << c.edit;
+    zelktest::TempDir dir;
+    saveAs(dir / "saved.ttf");
+    EXPECT_EQ(python(R"PY(
+import os, re, struct, subprocess, sys, tempfile
+src, out = sys.argv[1], sys.argv[2]
+def tables(p):
+    b = open(p, 'rb').read(); n = struct.unpack('>H', b[4:6])[0]; t = {}
+    for i in range(n):
+        tag, cs, off, ln = struct.unpack('>4sLLL', b[12 + 16 * i: 28 + 16 * i]); t[tag.decode('latin1')] = b[off:off + ln]
+    return t
+s, o = tables(src), tables(out)
+kept = [t for t in ('Feat', 'Glat', 'Gloc', 'Silf', 'Sill') if t in o]
+def ots(p):
+    with tempfile.TemporaryDirectory() as d:
+        r = subprocess.run(['ots-sanitize', p, os.path.join(d, 'x')], capture_output=True, text=True)
+    return {re.sub(r'\d+', 'N', l) for l in (r.stdout + r.stderr).splitlines()} | ({'refused'} if r.returncode else set())
+def shape(p):
+    return subprocess.run(['hb-shape', '--no-clusters', p, 'a aa a a'], capture_output=True, text=True).stdout.strip()
+def graphite2(p):
+    r = subprocess.run(['hb-shape', '--shapers=graphite2', '--no-clusters', p, 'a aa'], capture_output=True, text=True)
+    return r.stdout.strip() if r.returncode == 0 else 'fails'
+same = kept and all(o[t] == s[t] for t in kept)
+parts = ['graphite %r%s' % (kept, ' as they came' if same else ' changed' if kept else ''),
+         'ots adds %r' % sorted(ots(out) - ots(src)),
+         'shaping ' + ('same' if shape(src) == shape(out) else shape(src) + ' / ' + shape(out))]
+if 'Silf' in o:
+    parts.append('graphite2 ' + ('same' if graphite2(out) == graphite2(src) != 'fails' else graphite2(out)))
+print('; '.join(parts))
+)PY",
+                     {source.string(), (dir / "saved.ttf").string()}),
+              c.report)
+        << c.edit;
+  }
+}
+
 // Removing glyphs moves or cuts glyph indexes: the tables that refer to them go, and the
 // question before the removal and the notice before the save name the same tables.
 TEST(RemovedGlyphs, TablesThatIndexGlyphsGoAndAreNamed) {

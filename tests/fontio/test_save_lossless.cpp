@@ -14,10 +14,12 @@
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/kernst.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "support/program_init.h"
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("other-names.ttf"), fixture("ui-names.ttf"),
                                            fixture("var-names.ttf"),
                                            fixture("variant-names.otf"),
-                                           fixture("short-contours.ttf")),
+                                           fixture("short-contours.ttf"), fixture("stat-static.ttf"),
+                                           fixture("graphite.ttf")),
                          testName);
 
 // The project's own test fonts through the glyph data file (the direct saves are checked by the
@@ -110,6 +113,32 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
 INSTANTIATE_TEST_SUITE_P(SharedFonts, LosslessSave,
                          ::testing::Values("NotoSansLycian-Regular.ttf", "DejaVuSans.ttf", "StandardSymbolsPS.otf"),
                          testName);
+
+// The STAT table of a static font (no fvar) names its styles by axis tags and name IDs alone: it
+// stays as it came, saved unedited, through a glyph data file, and after glyphs were added or
+// removed.
+TEST(LosslessStat, StaticFontKeepsItsSTAT) {
+  const fs::path source = zelktest::fontPath(fixture("stat-static.ttf"));
+  const auto sourceTables = zelktest::sfntTables(source);
+  ASSERT_TRUE(sourceTables.count("STAT") && !sourceTables.count("fvar"));
+  for (const std::string edit : {"none", "through glyph data", "glyph added", "glyph removed"}) {
+    zelktest::TempDir dir;
+    open(source);
+    if (edit == "through glyph data") throughGlyphData(dir / "font.gfs");
+    if (edit == "glyph added") {
+      TTHMOD::ADDNEWGLYPH();
+      TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+    }
+    if (edit == "glyph removed") {
+      TTHMOD::DELETEGLYPHS(uint16_t(TTHMOD::NUMGLYPHS - 1));
+      TTHMOD::REMOVETABLES(false);
+    }
+    EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE(), "") << edit;
+    saveAs(dir / "saved.ttf");
+    const auto saved = zelktest::sfntTables(dir / "saved.ttf");
+    EXPECT_TRUE(saved.count("STAT") && saved.at("STAT") == sourceTables.at("STAT")) << edit;
+  }
+}
 
 // CFF charstrings with fractional operands: every point and control point of the saved font lies
 // within half a unit of the exact position in the source, each absolute position rounded once
