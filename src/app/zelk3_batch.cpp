@@ -737,6 +737,7 @@ void INACTION(uint16_t key) {
     return;
   // 3.
   ACTION::ATHISPATH = ZELK3H::TRANSPATH;
+  const UNDOUNIT::TMARK undoBefore = UNDOUNIT::MARK();
   SAVEUNDO();
   DIABASE::ACTIONDATA.FIRST = DIABASE::ACTIONDATA.LAST = uint16_t(GGG - 1);
   NODES.Changed = 1;
@@ -748,7 +749,9 @@ void INACTION(uint16_t key) {
   const int32_t result = RUNACTIONSINGLE(NODES, action, 1, glyphName(g), g);
   if (result != 0) {
     WINDOWS2::MESSAGEBOX(ACTION::ACTIONERROR, "Error", WINDOWS2::MB_WARNING);
-    RESTOREUNDO();
+    // the glyph as it was, stored so again, with undo and redo as they were
+    TAKEBACKUNDO(undoBefore);
+    SAVEGLYPH(GGG);
   }
   // 5.
   SELPOINTS = NODESUNIT::COUNTSELECTPOINTS();

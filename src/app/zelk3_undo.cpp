@@ -112,6 +112,20 @@ int32_t UNDOINDEX() { return state().undo.index; }
 int32_t REDOINDEX() { return state().redo.index; }
 bool TEMPFLAG() { return state().tempFlag; }
 
+TMARK MARK() {
+  const TUNDOSTATE& s = state();
+  return {s.undo.index, s.undo.count, s.redo.index, s.redo.count, s.tempFlag};
+}
+
+void BACKTO(const TMARK& mark) {
+  TUNDOSTATE& s = state();
+  s.undo.index = mark.undoIndex;
+  s.undo.count = mark.undoCount;
+  s.redo.index = mark.redoIndex;
+  s.redo.count = mark.redoCount;
+  s.tempFlag = mark.tempFlag;
+}
+
 }  // namespace UNDOUNIT
 
 namespace ZELK3 {
@@ -169,6 +183,16 @@ void RESTOREUNDO() {
   UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
   SELCONTOUR = con;
   SELPOINT = poi;
+  afterRestore();
+}
+
+void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark) {
+  NODESUNIT::NODES = NODESUNDO;
+  uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
+  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
+  SELCONTOUR = con;
+  SELPOINT = poi;
+  UNDOUNIT::BACKTO(mark);
   afterRestore();
 }
 

@@ -33,6 +33,16 @@ int32_t UNDOINDEX();
 int32_t REDOINDEX();
 bool TEMPFLAG();
 
+// The positions of both rings and the temporary flag. Emptying a ring only resets its position,
+// so going back to a mark taken just before one STOREUNDO (and its EMPTYREDO) gives back every
+// undo and redo step there was, provided nothing else was stored in between.
+struct TMARK {
+  int32_t undoIndex = 0, undoCount = 0, redoIndex = 0, redoCount = 0;
+  bool tempFlag = false;
+};
+TMARK MARK();
+void BACKTO(const TMARK& mark);
+
 }  // namespace UNDOUNIT
 
 namespace ZELK3 {
@@ -46,5 +56,8 @@ void SAVEUNDOTEMPOK();   // at the first move that really changes the outline
 void CLEARUNDO();
 void RESTOREUNDO();
 void RESTOREREDO();
+// Takes back the snapshot SAVEUNDO took after mark, for an edit that failed: the outline and
+// selection as they were then, and undo and redo as they were before it (no redo step is made).
+void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark);
 
 }  // namespace ZELK3

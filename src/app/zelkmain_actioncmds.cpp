@@ -58,6 +58,7 @@ void runOnCurrent() {
                            "Warning", WINDOWS2::MB_YESNO_QUESTION) == WINDOWS2::IDNO)
     return;
   SAVEGLYPH(GGG);
+  const UNDOUNIT::TMARK undoBefore = UNDOUNIT::MARK();
   SAVEUNDO();
   ACTION::ATHISPATH = ZELK3H::TRANSPATH;
   a.FIRST = a.LAST = glyphIndex();
@@ -70,7 +71,10 @@ void runOnCurrent() {
       RUNACTIONSINGLE(NODES, a.LASTACTION, 1, TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)), g);
   if (result != 0) {
     WINDOWS2::MESSAGEBOX(ACTION::ACTIONERROR, "Error", WINDOWS2::MB_WARNING);
-    RESTOREUNDO();
+    // the glyph as it was, stored so again (the run stored what it had done), and undo and
+    // redo as they were: a failed action is no step to redo
+    TAKEBACKUNDO(undoBefore);
+    SAVEGLYPH(GGG);
   }
   if (VALIDATE::HASVALIDATED != 0) {
     NODES.Changed = 0;

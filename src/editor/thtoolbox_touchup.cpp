@@ -31,6 +31,9 @@ using NODESUNIT::NODES;
 
 bool TUP_SIMPLIFY(uint16_t selected) {
   NODESUNIT::NUMSEGMENTS = selected != 0 ? NODESUNIT::POPULATESELECTEDSEGMENTS() : NODESUNIT::POPULATEALLSEGMENTS();
+  // the outline as the touch-up found it: Cancel gives it back whole, a quadratic outline as such
+  auto untouched = NODESUNIT::newNodes();
+  *untouched = NODES;
   // the unsimplified outline is shown behind the glyph while the dialog is open
   auto keptBack = NODESUNIT::newNodes();
   *keptBack = BACKNODES;
@@ -57,9 +60,12 @@ bool TUP_SIMPLIFY(uint16_t selected) {
     ZELK3H::TTOOLBOX.DialogTop = at.y() + HTOOLBOX->button(9)->y() + 28;
   }
   PREDIALOG();
-  TTHDIA::TBSIMPLIFY_DLG(HTOOLBOX);
+  const bool kept = TTHDIA::TBSIMPLIFY_DLG(HTOOLBOX) == TTHDIA::MROK;
   POSTDIALOG();
-  NODESUNIT::SETLINKFLAGS(NODES);
+  if (kept)
+    NODESUNIT::SETLINKFLAGS(NODES);
+  else
+    NODES = *untouched;
   BACKNODES = *keptBack;
   ZELK3SEAMS::BACKLAYER = keptLayer;
   ZELK3SEAMS::BACKBMP = keptPicture;
