@@ -7,7 +7,7 @@ Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the sa
 every warning it gives that it does not give for the source (numbers aside); the glyph count;
 every cmap subtable of the source (glyph indices, variation sequences included; control codes
 below U+0020 are left out, the program maps them its own way); advance widths; outlines point
-for point; the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as
+for point (a CFF position within half a unit: the program rounds fractional ones); the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as
 the saved font's character map calls for it); vhea and vmtx; the maxp counts of a TrueType font
 against those fontTools makes; the Windows English family and style names; every name record
 with ID 256 and up (the names layout features, STAT and palettes refer to); hb-shape output of
@@ -127,11 +127,29 @@ def outline(f, name):
     return ("cff", contours)
 
 
+def same_outline(a, b):
+    """Equal, or CFF contours of the same segments whose every point lies within half a unit of the
+    source's (the program keeps whole units: a fractional charstring position is rounded)."""
+    if a == b:
+        return True
+    if a[0] != "cff" or b[0] != "cff" or len(a[1]) != len(b[1]):
+        return False
+    for ca, cb in zip(a[1], b[1]):
+        if len(ca) != len(cb):
+            return False
+        for (opa, pa), (opb, pb) in zip(ca, cb):
+            if opa != opb or len(pa) != len(pb):
+                return False
+            if any(abs(x - u) > 0.501 or abs(y - v) > 0.501 for (x, y), (u, v) in zip(pa, pb)):
+                return False
+    return True
+
+
 bad = []
 for i, n in enumerate(so):
     if i >= len(oo):
         break
-    if outline(s, n) != outline(o, oo[i]):
+    if not same_outline(outline(s, n), outline(o, oo[i])):
         bad.append(i)
 if bad:
     problem("outlines differ at %d glyphs, e.g. glyph %d (%s)" % (len(bad), bad[0], so[bad[0]]))
