@@ -64,6 +64,10 @@ class CubicRecorder(BasePen):
     def result(self):
         return [c for c in self.contours if c[1]]
 
+    def dots(self):
+        """The contours of a single point (drawn by nothing, but counted in some boxes)."""
+        return [c[0] for c in self.contours if not c[1]]
+
 
 def origin_x(font, name, depth=0):
     """Where a renderer puts the origin of TrueType glyph name: the x of its left phantom point."""
@@ -77,14 +81,15 @@ def origin_x(font, name, depth=0):
     return x_min - font["hmtx"][name][1]
 
 
-def drawn(font, name):
-    """The contours of glyph name, relative to its origin, as a renderer draws them."""
+def drawn(font, name, dots=None):
+    """The contours of glyph name, relative to its origin, as a renderer draws them; the points of
+    its contours of a single point go to dots."""
     pen = CubicRecorder(font.getGlyphSet())
     if "glyf" in font:
         glyf = font["glyf"]
         g = glyf[name]
         if g.numberOfContours == 0:
-            return []
+            return []  # no points at all
         coords, ends, flags = g.getCoordinates(glyf)
         flat = Glyph()
         flat.numberOfContours = len(ends)
@@ -96,6 +101,8 @@ def drawn(font, name):
         flat.draw(pen, glyf, dx)
     else:
         font.getGlyphSet()[name].draw(pen)
+    if dots is not None:
+        dots += pen.dots()
     return pen.result()
 
 
@@ -151,7 +158,8 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
     for gid, (na, nb) in enumerate(zip(names_a, names_b)):
         if na in skip:
             continue
-        ca, cb = drawn(a, na), drawn(b, nb)
+        dots = []
+        ca, cb = drawn(a, na), drawn(b, nb, dots)
         compared += 1
         ba, bb = bounds(ca), bounds(cb)
         if ba is None or bb is None:
@@ -177,9 +185,11 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
                 reshaped += 1
                 report("%d %s: reshaped: %s point (%g, %g) has no partner" % (
                     gid, na, "source" if p is not None else "saved", *(p if p is not None else q)))
-        if cff_saved and abs(hmtx_b[nb][1] - bb[0]) > eps:
+        # a contour of a single point counts in the box for some tools and not for others
+        lsb = hmtx_b[nb][1]
+        if cff_saved and abs(lsb - bb[0]) > eps and not (dots and abs(lsb - min(bb[0], *(p[0] for p in dots))) <= eps):
             lsb_off += 1
-            report("%d %s: lsb %d, outline from x = %g" % (gid, na, hmtx_b[nb][1], round(bb[0], 2)))
+            report("%d %s: lsb %d, outline from x = %g" % (gid, na, lsb, round(bb[0], 2)))
     return compared, moved, reshaped, lsb_off
 
 

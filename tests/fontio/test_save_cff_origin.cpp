@@ -24,6 +24,7 @@
 #include "fontio/tthmod_savefont.h"
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
 
@@ -203,6 +204,7 @@ struct THeldBoxSave {
   const char* what;
   const char* ext;  // the font saved
   bool throughGfs;  // saved as a glyph data file first, and that file opened
+  bool fixedPitch = false;  // the composites' bearings written after the long metrics
 };
 
 const THeldBoxSave kHeldBoxSaves[] = {
@@ -210,6 +212,7 @@ const THeldBoxSave kHeldBoxSaves[] = {
     {".ttf", ".ttf", false},
     {"glyph data file, then .otf", ".otf", true},
     {"glyph data file, then .ttf", ".ttf", true},
+    {"fixed pitch .ttf", ".ttf", false, true},
 };
 
 TEST(CompositeHeldBox, EverySaveDrawsEachGlyphWhereTheSourceDoes) {
@@ -226,9 +229,14 @@ TEST(CompositeHeldBox, EverySaveDrawsEachGlyphWhereTheSourceDoes) {
       ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
       ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
     }
+    if (k.fixedPitch) ZELK3H::METRICS.FIXEDPITCH = 1;
+    std::vector<int16_t> origins;
+    for (int32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) origins.push_back(TTHMOD::GETLEFTMETRIC(g));
     const fs::path out = dir / (std::string("out") + k.ext);
     TTHMOD::OUTPUTTYPE = std::string(k.ext) == ".otf" ? 1 : 0;
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    // the open font keeps its origins too: the glyphs stay where the program showed them
+    for (int32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) EXPECT_EQ(TTHMOD::GETLEFTMETRIC(g), origins[size_t(g)]) << "glyph " << g;
     const bool cff = TTHMOD::OUTPUTTYPE == 1;
     const uint16_t matchedPoints = 5;  // c_points
     const TFreeTypeFont saved(out);
