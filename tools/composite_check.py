@@ -15,11 +15,14 @@ side, and as reshaped when its bounds agree but some on-curve point has no partn
 limit. Of a saved font with CFF outlines, the hmtx lsb of every glyph with an outline must also be
 its xMin within the limit (OpenType asks lsb = xMin there).
 
---skip NAME,... leaves glyphs of the source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off),
+SOURCE may name a face of a collection as PATH#N (N from 0). --skip NAME,... leaves glyphs of the
+source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off),
 and exits 1 when any glyph is off, 2 when a font cannot be read.
 """
 
 import argparse
+import os
+import re
 import sys
 
 from fontTools.misc.bezierTools import calcCubicBounds
@@ -145,9 +148,17 @@ def unmatched(a, b, limit):
     return None
 
 
+def open_face(path):
+    """A font file, or face N of a collection named as PATH#N."""
+    m = re.fullmatch(r"(.*)#(\d+)", path)
+    if m and not os.path.exists(path):
+        return TTFont(m.group(1), lazy=True, fontNumber=int(m.group(2)))
+    return TTFont(path, lazy=True, fontNumber=0)
+
+
 def compare(source, saved, limit=1.0, report=print, skip=()):
     """Counts (glyphs compared, moved, reshaped, lsb off); report gets one line per glyph off."""
-    a, b = TTFont(source, lazy=True), TTFont(saved, lazy=True)
+    a, b = open_face(source), open_face(saved)
     names_a, names_b = a.getGlyphOrder(), b.getGlyphOrder()
     if len(names_a) != len(names_b):
         report("glyph count: %d in the source, %d saved" % (len(names_a), len(names_b)))
