@@ -543,8 +543,9 @@ int32_t CREATEHMTXMAXP() {
   std::vector<uint8_t> entry, part;
   NODESUNIT::TBOUND scaled;
   // Opening a glyph hands the metrics of a USE_MY_METRICS component to it (and composing opens
-  // every component); the save only measures outlines and keeps every glyph's own metrics.
-  const std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
+  // every component); the save only measures outlines and keeps every glyph's own metrics, but
+  // for the lsb of a composite measured again.
+  std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
   const TCuts cuts{OUTPUTTYPE == 0 ? COMPONENTCUTS() : std::vector<TCOMPONENTCUT>{}};
@@ -552,8 +553,11 @@ int32_t CREATEHMTXMAXP() {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
     const bool composite = nc < 0 || rec.components() > 0;
-    // A composite is measured again: its box gives it its origin (xMin - lsb), in a glyf header
-    // and for the flattened outline a charstring writes alike.
+    // A composite is measured again: the box it holds may not be the box of its points (a box
+    // of the curves' extremes, or one gone out of date). It keeps its origin (the xMin it held
+    // less its lsb), which places it in a renderer and in this program alike: its lsb moves with
+    // the xMin, in a glyf header and for the flattened outline a charstring writes alike.
+    const NODESUNIT::TBOUND held = rec.box();
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
     } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry, cuts)) {
@@ -568,6 +572,11 @@ int32_t CREATEHMTXMAXP() {
       OPENGLYPH(*nodes, *temp, int32_t(g - 1), false);
       COMPOSE(*temp, *nodes, int32_t(g), 0, 9999);
       rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
+    }
+    if (composite && rec.box() != held && rec.box() != NODESUNIT::TBOUND{}) {
+      const int16_t moved = zelk::wrap16(int32_t(metrics[g].lsb()) + rec.xMin() - held.xMin);
+      metrics[g].setLsb(moved);
+      if (g - 1 >= NUMHMETRICS && g - NUMHMETRICS <= MAXGLYPHS) LSBLIST[g - NUMHMETRICS] = moved;
     }
     const int32_t adv = metrics[g].advance(), lsb = metrics[g].lsb();
     if (adv != 0) {

@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "cff_testutil.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "model/bytes.h"
 #include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
 
@@ -104,8 +107,9 @@ const TOriginFont kFonts[] = {
          {"lsb lowered: origin 121", 'H', 80, 80},
          {"round letter", 'O', 60, 60},
          {"composite of three parts", 0xBD, 237, 237},
-         // the save measures a composite again: a box gone out of date does not move it
-         {"composite with an out-of-date box", 0xBC, 137, 137, 100},
+         // the save measures a composite again and keeps its origin (the xMin it holds less its
+         // lsb, -37 here): its outline, from x = 137, is drawn from 174 as a renderer draws it
+         {"composite with an out-of-date box", 0xBC, 137, 174, 100},
          // Aacute takes the metrics of its A (USE_MY_METRICS): A's origin moves it too
          {"composite lending A's metrics", 0xC1, 16, 116},
          {"empty glyph", ' ', 40, 0},
@@ -188,6 +192,75 @@ INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
                          [](const ::testing::TestParamInfo<TOriginFont>& info) {
                            return info.param.font[0] == 'D' ? std::string("QuadraticSource") : std::string("CubicSource");
                          });
+
+// Composites whose glyf header holds the box of their curves' extremes, a few units inside the
+// box of their points, and an lsb equal to that xMin: a renderer puts the origin at the xMin held
+// less the lsb, so a save that measures such a composite again must keep that origin (its lsb
+// moves with its xMin). Every glyph of each save is drawn by FreeType where it draws the source's
+// glyph, within a unit, and the fontTools check of tools/composite_check.py agrees. (A component
+// placed by matched points is flattened at its own coordinates, as assembly does not match points:
+// that glyph, c_points, is left out of the checks of CFF outlines; a .ttf keeps it a composite.)
+struct THeldBoxSave {
+  const char* what;
+  const char* ext;  // the font saved
+  bool throughGfs;  // saved as a glyph data file first, and that file opened
+  bool fixedPitch = false;  // the composites' bearings written after the long metrics
+};
+
+const THeldBoxSave kHeldBoxSaves[] = {
+    {".otf", ".otf", false},
+    {".ttf", ".ttf", false},
+    {"glyph data file, then .otf", ".otf", true},
+    {"glyph data file, then .ttf", ".ttf", true},
+    {"fixed pitch .ttf", ".ttf", false, true},
+};
+
+TEST(CompositeHeldBox, EverySaveDrawsEachGlyphWhereTheSourceDoes) {
+  const fs::path source = zelktest::fontPath("fixtures/composite-boxes.ttf");
+  const TFreeTypeFont src(source);
+  ASSERT_EQ(src.glyphs(), 10);
+  zelktest::TempDir dir;
+  for (const THeldBoxSave& k : kHeldBoxSaves) {
+    SCOPED_TRACE(k.what);
+    zelktest::initFontProgram();
+    ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+    if (k.throughGfs) {
+      const fs::path gfs = dir / "copy.gfs";
+      ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+      ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+    }
+    if (k.fixedPitch) ZELK3H::METRICS.FIXEDPITCH = 1;
+    std::vector<int16_t> origins;
+    for (int32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) origins.push_back(TTHMOD::GETLEFTMETRIC(g));
+    const fs::path out = dir / (std::string("out") + k.ext);
+    TTHMOD::OUTPUTTYPE = std::string(k.ext) == ".otf" ? 1 : 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    // the open font keeps its origins too: the glyphs stay where the program showed them
+    for (int32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) EXPECT_EQ(TTHMOD::GETLEFTMETRIC(g), origins[size_t(g)]) << "glyph " << g;
+    const bool cff = TTHMOD::OUTPUTTYPE == 1;
+    const uint16_t matchedPoints = 5;  // c_points
+    const TFreeTypeFont saved(out);
+    ASSERT_EQ(saved.glyphs(), src.glyphs());
+    for (uint16_t g = 0; g < src.glyphs(); ++g) {
+      if (cff && g == matchedPoints) continue;
+      const auto s = src.drawn(g), o = saved.drawn(g);
+      ASSERT_TRUE(s && o) << "glyph " << g;
+      EXPECT_EQ(o->points > 0, s->points > 0) << "glyph " << g;
+      EXPECT_EQ(o->advance, s->advance) << "glyph " << g;
+      const long want[4] = {s->box.xMin, s->box.yMin, s->box.xMax, s->box.yMax};
+      const long got[4] = {o->box.xMin, o->box.yMin, o->box.xMax, o->box.yMax};
+      for (int side = 0; side < 4; ++side)
+        EXPECT_LE(std::abs(got[side] - want[side]), 1) << "glyph " << g << " side " << side << ": drawn at "
+                                                       << got[side] << ", the source at " << want[side];
+    }
+    std::string report;
+    const int rc = zelktest::runCommand("/usr/bin/python3 " ZELK_SOURCE_DIR "/tools/composite_check.py " +
+                                            zelktest::shellQuote(source.string()) + " " + zelktest::shellQuote(out.string()) +
+                                            (cff ? " --skip c_points" : ""),
+                                        &report);
+    EXPECT_EQ(rc, 0) << report;
+  }
+}
 
 // The stems of the glyph that shows a character, as absolute edges and widths: "H" and the
 // horizontal stems, then "V" and the vertical ones. Arguments: font, code.
