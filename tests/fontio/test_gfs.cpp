@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -444,6 +446,46 @@ TEST_F(Gfs, PartialRangeOfAnotherEmIsScaledToTheOpenFont) {
         EXPECT_NEAR(pts[i].x, src.points[i].x * f, tolerance) << "point " << i;
         EXPECT_NEAR(pts[i].y, src.points[i].y * f, tolerance) << "point " << i;
       }
+    }
+
+    // The font saved with them: sanitary, and the added glyphs' advances and outline boxes, as
+    // fontTools reads them, at the open font's em.
+    const auto saved = dir_ / (NODESUNIT::FPOSTSCRIPT ? "added.otf" : "added.ttf");
+    TTHMOD::OUTPUTTYPE = NODESUNIT::FPOSTSCRIPT ? 1 : 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+    std::string log;
+    if (zelktest::runCommand("command -v ots-sanitize >/dev/null") == 0)
+      EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " " +
+                                         zelktest::shellQuote((dir_ / "o").string()) + " 2>&1",
+                                     &log),
+                0)
+          << log;
+    const char* script =
+        "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen\n"
+        "f = TTFont(sys.argv[1]); order = f.getGlyphOrder(); gs = f.getGlyphSet()\n"
+        "assert f['head'].unitsPerEm == int(sys.argv[4])\n"
+        "for i in range(int(sys.argv[2]), int(sys.argv[3])):\n"
+        "    p = (BoundsPen if 'CFF ' in f else ControlBoundsPen)(gs); gs[order[i]].draw(p)\n"
+        "    b = p.bounds or (0, 0, 0, 0)\n"
+        "    print(f['hmtx'][order[i]][0], *[round(v) for v in b])\n";
+    ASSERT_EQ(zelktest::runCommand("/usr/bin/python3 -c " + zelktest::shellQuote(script) + " " +
+                                       zelktest::shellQuote(saved.string()) + " " + std::to_string(base) + " " +
+                                       std::to_string(base + glyphs.size()) + " " + std::to_string(c.toEm) + " 2>&1",
+                                   &log),
+              0)
+        << log;
+    std::istringstream read(log);
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+      const Glyph& src = glyphs[k];
+      int advance = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+      ASSERT_TRUE(read >> advance >> xMin >> yMin >> xMax >> yMax) << log;
+      EXPECT_EQ(advance, scaled(src.metric.advance())) << "glyph " << k;
+      if (src.box.xMax <= src.box.xMin) continue;  // no outline
+      // a cubic outline's box is that of its curves, found anew from the scaled ones
+      EXPECT_NEAR(xMin, scaled(src.box.xMin), 1.01) << "glyph " << k;
+      EXPECT_NEAR(yMin, scaled(src.box.yMin), 1.01) << "glyph " << k;
+      EXPECT_NEAR(xMax, scaled(src.box.xMax), 1.01) << "glyph " << k;
+      EXPECT_NEAR(yMax, scaled(src.box.yMax), 1.01) << "glyph " << k;
     }
   }
 }
