@@ -152,14 +152,16 @@ TEST_F(TraceWizard, CancelledPictureDialogIsReported) {
   EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load graphic.");
 }
 
-// View > Background image > Insert image: a BMP with a V4 header loads as the template picture;
-// a file that cannot be read afterwards is reported and leaves that picture shown as it was.
+// View > Background image > Insert image: a picture loads as the template picture; a file that
+// cannot be read afterwards is reported and leaves that picture shown as it was; a BMP with a V5
+// header then loads in its place.
 TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
   zelktest::installQuietSeams();
   zelktest::clearMessages();
   zelktest::TempDir tmp;
   std::ofstream(tmp / "broken.bmp") << "BM not a picture";
-  std::string answer = (fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp" / "108-1.bmp").string();
+  const fs::path bmps = fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp";
+  std::string answer = (bmps / "40-1.bmp").string();
   ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG&) { return answer; };
   const bool fontOpen = ZELK3::FOPEN;
   ZELK3::FOPEN = true;
@@ -173,7 +175,7 @@ TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
   EXPECT_EQ(B.pixheight, 30);
   EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
   const std::string shown = answer;
-  B.threshold = 150;  // as after "." pressed a few times
+  B.threshold = 150;   // as after "." pressed a few times
   B.unitheight = 700;  // as after a resize
 
   answer = (tmp / "broken.bmp").string();
@@ -186,6 +188,16 @@ TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
   EXPECT_EQ(B.pixwidth, 40);
   EXPECT_EQ(B.threshold, 150);
   EXPECT_EQ(B.unitheight, 700);
+  EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
+
+  zelktest::clearMessages();
+  answer = (bmps / "124-32.bmp").string();
+  TRACEGUI::INSERT_IMAGE();
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+  EXPECT_TRUE(B.loaded);
+  EXPECT_EQ(B.filename, answer);
+  EXPECT_EQ(B.threshold, 128);
+  EXPECT_EQ(B.unitheight, 1000);
   EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
 
   BMPUNIT::CLEAR_IMAGE(B);
