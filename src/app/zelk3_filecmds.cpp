@@ -695,6 +695,7 @@ bool OPENGLYPHS() {
   DISPLAYSTATUS("Opening . . .");
   const bool fontOpen = FOPEN;
   int32_t result = 100;
+  TTHMOD::GFSADDED = TTHMOD::TGFSADDED{};
   try {
     RUNLONGJOB("Opening . . .", [&] {
       if (!fontOpen && FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
@@ -719,6 +720,15 @@ bool OPENGLYPHS() {
     }
     message(text, "Error");
     return false;
+  }
+  // glyphs of a font with another em were scaled to this one's: the user is told
+  if (const TTHMOD::TGFSADDED& a = TTHMOD::GFSADDED; fontOpen && a.fromEm != 0) {
+    std::string text = "The glyphs of this file were drawn on an em of " + std::to_string(a.fromEm) +
+                       " units; they were scaled to the " + std::to_string(a.toEm) + " units of this font.";
+    if (a.hintsDropped > 0)
+      text += " The hints of " + std::to_string(a.hintsDropped) + (a.hintsDropped == 1 ? " glyph were" : " glyphs were") +
+              " left out: they would not fit the scaled outlines.";
+    message(text, "Information", WINDOWS2::MB_INFORMATION);
   }
   // 4.
   OUTFILE = path;

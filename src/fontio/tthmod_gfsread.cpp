@@ -19,6 +19,7 @@
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
+#include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -31,7 +32,12 @@ namespace TTHMOD {
 
 using ZELK3H::METRICS;
 
+TGFSADDED GFSADDED;
+
 namespace {
+
+// The em sizes glyphs are scaled between (those a font header may hold).
+bool validEm(uint16_t em) { return em >= 16 && em <= 16384; }
 
 // A check that failed at a stage.
 struct TRefused {
@@ -48,6 +54,7 @@ struct TStagedGlyph {
   size_t entryAt = 0;
   uint32_t entryLen = 0;
   THMETRIC metric;
+  std::optional<std::vector<uint8_t>> own;  // the entry rescaled to the open font's em
 };
 
 struct TStagedPost {
@@ -78,6 +85,7 @@ struct TStage {
   TGHEAD head;
   bool partial = false;
   int32_t postscript = 0;
+  uint16_t em = 0;  // units per em of the font the glyphs come from; 0 when the file does not say
   std::vector<TStagedGlyph> glyphs;
   // whole-font files
   ZELK3H::TMETRICS metrics;
@@ -191,6 +199,84 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
     for (uint32_t k = 0; k < comps; ++k) need(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS);
   }
+}
+
+// ---- glyphs of another em ------------------------------------------------------------------------
+
+// v x to / from, rounded half to even.
+int64_t scaleUnits(int64_t v, uint16_t from, uint16_t to) { return zelk::pround(double(v) * to / double(from)); }
+
+void scaleXY(uint8_t* p, size_t points, uint16_t from, uint16_t to) {
+  for (size_t i = 0; i < 2 * points; ++i, p += 4) {
+    const int64_t v = scaleUnits(int32_t(zelk::getLE32(p)), from, to);
+    zelk::putLE32(p, uint32_t(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX))));
+  }
+}
+
+// A glyph drawn on an em of `from` units brought to one of `to` units: its outline points (and a
+// cubic outline's control offsets), component offsets, bounding box, left side bearing and
+// advance, each times to / from. Instructions and hint blocks were measured on the other em and
+// do not come along: true when the glyph had some. The entry was checked with entryFits.
+bool scaleGlyph(const TStage& s, TStagedGlyph& g, uint16_t from, uint16_t to) {
+  TGLYPHDATA& rec = g.rec;
+  const uint8_t* e = s.bytes->data() + g.entryAt;
+  std::vector<uint8_t> entry(e, e + g.entryLen);
+  bool dropped = false;
+  if (!entry.empty() && entry[0] == ENTRY_RAW) {
+    std::vector<uint8_t> decoded;
+    if (!RAWTODECODED(entry.data(), entry.size(), rec, decoded)) return false;  // kept as it came
+    entry = std::move(decoded);
+  }
+  if (!entry.empty()) {
+    const uint32_t L = rec.instructionLength();
+    dropped = L > 0;
+    entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
+    rec.setInstructionLength(0);
+    const uint16_t comps = rec.components();
+    const int n = rec.numberOfContours();
+    uint8_t* p = entry.data() + 1;
+    if (comps > 0) {
+      for (uint16_t k = 0; k < comps; ++k, p += 18) {
+        NODESUNIT::TCOMP c;
+        std::memcpy(c.raw.data(), p, 18);
+        if (c.flags() & NODESUNIT::ARGS_ARE_XY_VALUES) {
+          c.setArg1(zelk::clamp16(scaleUnits(c.arg1(), from, to)));
+          c.setArg2(zelk::clamp16(scaleUnits(c.arg2(), from, to)));
+        }
+        std::memcpy(p, c.raw.data(), 18);
+      }
+    } else if (entry[0] == ENTRY_TRUETYPE) {
+      size_t points = 0;
+      for (int k = 0; k < n; ++k) {
+        const uint16_t cnt = zelk::getLE16(p);
+        points += cnt;
+        p += 2 + cnt;
+      }
+      scaleXY(p, points, from, to);
+    } else if (entry[0] == ENTRY_CUBIC && n > 0) {
+      const uint32_t slots = uint32_t(zelk::getLE16(p + 2 * (n - 1))) + zelk::getLE16(p + 2 * n + 2 * (n - 1)) + 1;
+      scaleXY(p + 4 * size_t(n), 3 * size_t(slots), from, to);
+    }
+  }
+  rec.setStoreLength(uint32_t(entry.size()));
+  const NODESUNIT::TBOUND b = rec.box();
+  auto sc = [&](int16_t v) { return zelk::clamp16(scaleUnits(v, from, to)); };
+  rec.setBox({sc(b.yMax), sc(b.yMin), sc(b.xMax), sc(b.xMin)});
+  g.metric.setLsb(sc(g.metric.lsb()));
+  g.metric.setAdvance(uint16_t(std::clamp<int64_t>(scaleUnits(g.metric.advance(), from, to), 0, 0xFFFF)));
+  g.own = std::move(entry);
+  return dropped;
+}
+
+// A partial file says the em of its font in its metrics record (files of earlier versions do not).
+void readPartialEm(TStage& s) {
+  if (s.head.METRICSOFFSET == 0) return;
+  const uint32_t mlen = std::min<uint32_t>(s.head.METRICSLENGTH, ZELK3H::METRICS_SIZE);
+  zelk::ByteReader f(*s.bytes);
+  need(mlen == ZELK3H::METRICS_SIZE && f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
+  ZELK3H::TMETRICS m;
+  ZELK3H::deserialiseMetrics(m, s.bytes->data() + s.head.METRICSOFFSET, mlen);
+  s.em = m.unitsPerEm;
 }
 
 // ---- whole-font data ---------------------------------------------------------------------------
@@ -389,7 +475,11 @@ void addGlyphs(const TStage& s) {
     GLYPHDATA[glyph] = g.rec;
     GLYPHDATA[glyph].setDecodedMark(-1);
     UNISTORE::USSTARTNEW();
-    if (g.entryLen > 0) UNISTORE::USWRITE(s.bytes->data() + g.entryAt, g.entryLen);
+    if (g.own) {
+      if (!g.own->empty()) UNISTORE::USWRITE(g.own->data(), uint32_t(g.own->size()));
+    } else if (g.entryLen > 0) {
+      UNISTORE::USWRITE(s.bytes->data() + g.entryAt, g.entryLen);
+    }
     UNISTORE::USENDNEW();
     HMTX[glyph + 1] = g.metric;
     if (g.rec.instructionLength() != 0 && METRICS.HINTSTATE == 0) METRICS.HINTSTATE = ZELK3H::INC_BOTH;
@@ -565,6 +655,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   try {
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
+    else readPartialEm(s);
   } catch (const TRefused& r) {
     ETRACK = r.stage;
     return GFS_NOTREAD;
@@ -587,6 +678,15 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     SOURCEFILE = copy.string();
     clearFont();
     UNISTORE::USCLEAR(THISINSTR);
+  }
+  // Glyphs drawn on another em are brought to the open font's: added as they came they would
+  // show at the wrong size (twice as large from a 2000-unit font in a 1000-unit one).
+  GFSADDED = TGFSADDED{};
+  if (s.partial && validEm(s.em) && validEm(METRICS.unitsPerEm) && s.em != METRICS.unitsPerEm) {
+    GFSADDED.fromEm = s.em;
+    GFSADDED.toEm = METRICS.unitsPerEm;
+    for (TStagedGlyph& g : s.glyphs)
+      if (scaleGlyph(s, g, s.em, METRICS.unitsPerEm)) ++GFSADDED.hintsDropped;
   }
   addGlyphs(s);
   if (!s.partial) applyFont(s);

@@ -47,6 +47,16 @@ enum : int32_t {
   GSTAGE_DONE = 20,
 };
 
+// What the last partial file added: glyphs drawn on another em (fromEm, from the file's metrics
+// record) are scaled to the open font's (toEm): outlines, component offsets, bounding boxes, side
+// bearings and advances; their instructions or hint blocks are left out (hintsDropped glyphs had
+// some). Both 0 when the glyphs came as they were.
+struct TGFSADDED {
+  uint16_t fromEm = 0, toEm = 0;
+  uint32_t hintsDropped = 0;
+};
+extern TGFSADDED GFSADDED;
+
 // Reads the file: fontopen tells whether a font is open. See the results above.
 int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName);
 // The same on a file already in memory (the work copy is made from these bytes).

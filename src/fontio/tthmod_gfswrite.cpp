@@ -651,6 +651,14 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   w.head.NUMRECORDS = uint16_t(w.records);
 
   if (whole && !writeFontData(w)) return false;
+  // A partial file carries the font's metrics record too, so that its glyphs can be brought to
+  // the em of the font they are added to (readers of earlier versions pass it by).
+  if (!whole) {
+    w.head.METRICSOFFSET = uint32_t(w.f.size());
+    w.head.METRICSLENGTH = uint32_t(ZELK3H::METRICS_SIZE);
+    const auto mbytes = ZELK3H::serialiseMetrics(METRICS);
+    w.f.append(mbytes.data(), mbytes.size());
+  }
   if (!w.dir.toHeader(w.head)) return false;
   serialiseGHead(w.head, w.f.buffer().data());
   return zelk::writeFileAtomic(fileName, w.f.buffer().data(), w.f.size());

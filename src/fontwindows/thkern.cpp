@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/diabase.h"
@@ -641,19 +642,20 @@ int32_t KERNLOADPAIRS() {
   const std::string first = ZELK3::OPENDIALOG(d);
   if (first.empty()) return 1;
   if (d.files.empty()) d.files.push_back(first);
-  uint32_t skipped = 0;
   ZELK3::FONTEDITED = true;
+  std::string report;
   for (const std::string& file : d.files) {
-    if (TTHMOD::READKERNINGPAIRSFILE(file, &skipped) == 0) {
+    TTHMOD::TKERNREADREPORT left;
+    if (TTHMOD::READKERNINGPAIRSFILE(file, &left) == 0) {
       WINDOWS2::MESSAGEBOX("Cannot open file.", "Error", 0);
       break;
     }
+    // pair lines that were not added (no glyph of that name, a value out of range, a malformed
+    // line) are listed by line, and a file cut short is named
+    const std::string m = TTHMOD::KERNREADMESSAGE(std::filesystem::path(file).filename().string(), left);
+    if (!m.empty()) report += (report.empty() ? "" : "\n\n") + m;
   }
-  // pairs naming glyphs the font lacks are left out, and the user is told how many
-  if (skipped > 0)
-    WINDOWS2::MESSAGEBOX(std::to_string(skipped) + (skipped == 1 ? " pair was" : " pairs were") +
-                             " not added: the font has no glyph of that name.",
-                         "Warning", WINDOWS2::MB_WARNING);
+  if (!report.empty()) WINDOWS2::MESSAGEBOX(report, "Warning", WINDOWS2::MB_WARNING);
   return 0;
 }
 

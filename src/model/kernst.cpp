@@ -79,7 +79,9 @@ int32_t PARSEPS(const std::string& text, std::string& name) {
   return int32_t(len + 1);
 }
 
-int32_t PARSEKERN(const std::string& line, std::string& left, std::string& right, int16_t& value) {
+int32_t PARSEKERN(const std::string& line0, std::string& left, std::string& right, int16_t& value) {
+  // a comment runs from "#" to the end of the line
+  const std::string line = trim(line0.substr(0, line0.find('#')));
   std::string rest;
   if (line.size() > 4 && upper(line.substr(0, 4)) == "POS ")
     rest = trim(line.substr(4));
@@ -91,10 +93,20 @@ int32_t PARSEKERN(const std::string& line, std::string& left, std::string& right
   rest = trim(size_t(p) <= rest.size() ? rest.substr(p) : std::string());
   p = PARSEPS(rest, right);
   rest = trim(size_t(p) <= rest.size() ? rest.substr(p) : std::string());
-  if (!rest.empty() && rest.back() == ';') rest.back() = ' ';
+  // A pair line ends with ";": one without it is cut short or not a pair line.
+  if (right.empty() || rest.empty() || rest.back() != ';') return 2;
+  rest = trim(rest.substr(0, rest.size() - 1));
   int64_t v = 0;
-  if (!toInt(trim(rest), v)) v = 0;
-  value = zelk::wrap16(v);
+  if (!toInt(rest, v)) {
+    // digits beyond what a LONGINT holds are still a number, only far out of range
+    size_t i = (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
+    const bool digits = i < rest.size() && std::all_of(rest.begin() + long(i), rest.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    return digits ? 3 : 2;
+  }
+  if (v < -32768 || v > 32767) return 3;
+  value = int16_t(v);
   return 1;
 }
 
@@ -282,26 +294,68 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
   return 0;
 }
 
-int32_t READKERNINGPAIRS(std::istream& t, uint32_t* skipped) {
+int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report) {
   try {
     std::string line;
+    uint32_t number = 0;
+    bool inBlock = false;  // inside a "feature ... {" block that has not closed yet
+    auto leaveOut = [&](const std::string& text, TKERNREADREPORT::TREASON why) {
+      if (report) report->lines.push_back({number, text, why});
+    };
     while (std::getline(t, line)) {
+      ++number;
+      const std::string text = trim(line);
+      const std::string code = trim(text.substr(0, text.find('#')));
+      if (code.size() >= 8 && upper(code.substr(0, 8)) == "FEATURE " && code.back() == '{') inBlock = true;
+      else if (!code.empty() && code.front() == '}') inBlock = false;
       std::string left, right;
       int16_t value = 0;
-      if (KERNST::PARSEKERN(trim(line), left, right, value) == 0) continue;
+      switch (KERNST::PARSEKERN(text, left, right, value)) {
+        case 0: continue;
+        case 1: break;
+        case 3: leaveOut(text, TKERNREADREPORT::OUTOFRANGE); continue;
+        default: leaveOut(text, TKERNREADREPORT::MALFORMED); continue;
+      }
       const uint16_t l = GETGLYPHFROMPSNAME(left);
       const uint16_t r = GETGLYPHFROMPSNAME(right);
       if (l == 0 || r == 0) {
-        if (skipped) *skipped += 1;
+        leaveOut(text, TKERNREADREPORT::UNKNOWNNAME);
         continue;
       }
       TKERN pair{l, r, value};
       KERNINSERT(pair);
     }
+    if (report && inBlock) report->truncated = true;
     return t.bad() ? 0 : 1;
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+std::string KERNREADMESSAGE(const std::string& file, const TKERNREADREPORT& report, uint32_t maxlines) {
+  if (report.lines.empty() && !report.truncated) return {};
+  std::string m;
+  const size_t n = report.lines.size();
+  if (n > 0) {
+    m = std::to_string(n) + (n == 1 ? " line of " : " lines of ") + file + (n == 1 ? " was" : " were") +
+        " not added:\n";
+    for (size_t i = 0; i < n && i < maxlines; ++i) {
+      const auto& l = report.lines[i];
+      m += "line " + std::to_string(l.line) + ": " + l.text + "  (";
+      switch (l.reason) {
+        case TKERNREADREPORT::UNKNOWNNAME: m += "the font has no glyph of that name"; break;
+        case TKERNREADREPORT::OUTOFRANGE: m += "the value is outside -32768..32767"; break;
+        default: m += "not a pair line: pos left right value;"; break;
+      }
+      m += ")\n";
+    }
+    if (n > maxlines) m += "and " + std::to_string(n - maxlines) + " more.\n";
+  }
+  if (report.truncated)
+    m += file + " ends before the closing \"}\" of its feature: it may be cut short. The complete pair lines "
+         "before its end were added.\n";
+  if (!m.empty() && m.back() == '\n') m.pop_back();
+  return m;
 }
 
 bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
@@ -315,10 +369,10 @@ bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
   return zelk::writeFileAtomic(p, text.data(), text.size());
 }
 
-int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, uint32_t* skipped) {
+int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, TKERNREADREPORT* report) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return 0;
-  return READKERNINGPAIRS(in, skipped);
+  return READKERNINGPAIRS(in, report);
 }
 
 int32_t KERNLOAD(uint16_t left, const std::string& name) {

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
+#include <iterator>
+#include <fstream>
 
 #include "colour/monofilter.h"
 #include "colour/potrace.h"
@@ -193,6 +196,60 @@ TEST(PictureFiles, EveryPixelTypeLoadsWithItsGreyLevels) {
       EXPECT_NEAR(MONOFILTER::GREYLEVEL(pic->px(x, 0)), 85 * x, 1) << "pixel " << x;
       EXPECT_EQ(pic->px(x, 0)[3], 255);
     }
+  }
+}
+
+// BMP files with every info header and bit depth ImageMagick writes (made by
+// tests/colour/make_bmp_fixtures.py): 12-byte OS/2, 40-byte, V3 with an alpha mask (56), V4 (108)
+// and V5 (124) headers; 1, 4, 8 (run-length coded where ImageMagick codes it), 24 and 32 bits.
+// Each is a white 40 x 30 picture with a black square from (5, 5) to (20, 20).
+TEST(PictureFiles, EveryBmpHeaderAndDepthLoads) {
+  const fs::path dir = fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp";
+  const char* files[] = {"12-1.bmp",   "12-4.bmp",   "12-8.bmp",   "12-24.bmp",  "40-1.bmp",   "40-4.bmp",
+                         "40-4rle.bmp", "40-8.bmp",  "40-24.bmp",  "56-32.bmp",  "108-1.bmp",  "108-4.bmp",
+                         "108-8.bmp",  "108-24.bmp", "108-32.bmp", "124-4.bmp",  "124-8.bmp",  "124-24.bmp",
+                         "124-32.bmp"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(dir / name));
+    const auto pic = MONOFILTER::LOADPICTURE((dir / name).string());
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(pic->Width, 40);
+    ASSERT_EQ(pic->Height, 30);
+    for (auto [x, y] : {std::pair{5, 5}, {12, 12}, {20, 20}}) {
+      EXPECT_LT(MONOFILTER::GREYLEVEL(pic->px(x, y)), 10) << x << "," << y;
+      EXPECT_EQ(pic->px(x, y)[3], 255) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {4, 12}, {21, 12}, {39, 0}, {30, 20}})
+      EXPECT_GT(MONOFILTER::GREYLEVEL(pic->px(x, y)), 245) << x << "," << y;
+  }
+}
+
+// A BMP that is cut short or whose header lies about its sizes is refused, never read past.
+TEST(PictureFiles, DamagedBmpsAreRefused) {
+  zelktest::TempDir tmp;
+  const fs::path dir = fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp";
+  for (const char* name : {"124-32.bmp", "108-8.bmp", "40-4rle.bmp"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 200u);
+    auto write = [&](const std::vector<char>& b) {
+      std::ofstream(tmp / "x.bmp", std::ios::binary).write(b.data(), std::streamsize(b.size()));
+      return MONOFILTER::LOADPICTURE((tmp / "x.bmp").string());
+    };
+    for (size_t cut : {size_t(20), size_t(60), size_t(130)}) {
+      SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
+      EXPECT_EQ(write(std::vector<char>(whole.begin(), whole.begin() + long(cut))), nullptr);
+    }
+    // pixel offset beyond the end; a width of 2^31 - 1
+    std::vector<char> bad = whole;
+    bad[10] = bad[11] = bad[12] = char(0xFF);
+    bad[13] = 0x7F;
+    EXPECT_EQ(write(bad), nullptr) << name;
+    bad = whole;
+    bad[18] = bad[19] = bad[20] = char(0xFF);
+    bad[21] = 0x7F;
+    EXPECT_EQ(write(bad), nullptr) << name;
   }
 }
 

@@ -2,8 +2,10 @@
 // refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -294,8 +297,11 @@ TEST_F(Gfs, PartialRangeAddsGlyphsWithoutCodes) {
   EXPECT_EQ(h.PARTIAL, -1);
   EXPECT_EQ(h.NUMRECORDS, 5);
   EXPECT_EQ(h.NUMCHUNKS, 0);
+  // the font's metrics record rides along, for its em
+  EXPECT_EQ(h.METRICSLENGTH, 264u);
+  EXPECT_EQ(uint64_t(h.METRICSOFFSET) + h.METRICSLENGTH, b.size());
 
-  load("NotoSansLycian-Regular.ttf");
+  load("DejaVuSans.ttf");  // the same em (2048): the glyphs come as they are
   const uint16_t base = NUMGLYPHS;
   const auto cmapBefore = FontState::take().cmap;
   // A partial file needs an open font; a whole font needs none.
@@ -350,11 +356,138 @@ TEST_F(Gfs, GroupFileCarriesTheGroupsGlyphs) {
     e.erase(e.begin() + 1, e.begin() + 1 + GLYPHDATA[g].instructionLength());
     entries.push_back(e);
   }
-  load("NotoSansLycian-Regular.ttf");
+  load("DejaVuSans.ttf");  // the same em
   const uint16_t base = NUMGLYPHS;
   ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, file.string()), TTHMOD::GFS_READ);
   ASSERT_EQ(NUMGLYPHS, base + 3);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(entryOf(uint16_t(base + k)), entries[k]);
+}
+
+// A range of glyphs from a font of another em is brought to the em of the font it is added to:
+// outlines, bounding boxes, side bearings and advances; hint blocks (cubic glyphs) do not come
+// along, and the reader says what it did. A file of a font of the same em adds its glyphs as they
+// are.
+TEST_F(Gfs, PartialRangeOfAnotherEmIsScaledToTheOpenFont) {
+  const struct {
+    const char* from;
+    const char* to;
+    uint16_t fromEm, toEm;
+    char first, last;
+  } cases[] = {
+      {"LeagueSpartan-Regular.otf", "Cantarell-Regular.otf", 2000, 1000, 'A', 'Z'},  // cubic, hinted
+      {"LiberationSans-Regular.ttf", "NotoSansLycian-Regular.ttf", 2048, 1000, 'A', 'Z'},  // quadratic
+      {"NotoSansLycian-Regular.ttf", "LiberationSans-Regular.ttf", 1000, 2048, '\0', '\0'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " into " + c.to);
+    load(c.from);
+    ASSERT_EQ(ZELK3H::METRICS.unitsPerEm, c.fromEm);
+    uint16_t first = TTHMOD::GETCMAP(uint16_t(c.first)), last = TTHMOD::GETCMAP(uint16_t(c.last));
+    if (c.first == 0) {
+      first = 1;
+      last = uint16_t(NUMGLYPHS - 1);
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GE(last, first);
+    // the glyphs the file carries (composites stay behind), as the source font has them
+    struct Glyph {
+      std::vector<NODESUNIT::TPOINT> points;
+      NODESUNIT::TBOUND box;
+      TTHMOD::THMETRIC metric;
+    };
+    std::vector<Glyph> glyphs;
+    uint32_t hinted = 0;
+    auto outline = [](uint16_t g) {
+      auto nodes = NODESUNIT::newNodes();
+      TTHMOD::TEMPGLYPH temp;
+      TTHMOD::OPENGLYPH(*nodes, temp, g, false);
+      std::vector<NODESUNIT::TPOINT> pts;
+      for (int i = 1; i <= nodes->NumPoints; ++i) {
+        pts.push_back(nodes->Points[i]);
+        if (nodes->IsCubic) pts.insert(pts.end(), {nodes->Control1[i], nodes->Control2[i]});
+      }
+      return pts;
+    };
+    for (uint16_t g = first; g <= last; ++g) {
+      if (TTHMOD::GCOMPS(g) > 0) continue;
+      glyphs.push_back({outline(g), GLYPHDATA[g].box(), HMTX[g + 1]});
+      hinted += NODESUNIT::FPOSTSCRIPT && GLYPHDATA[g].instructionLength() > 0;
+    }
+    ASSERT_GT(glyphs.size(), 2u);
+    const auto file = dir_ / "range.gfs";
+    ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), first, last, false));
+
+    load(c.to);
+    ASSERT_EQ(ZELK3H::METRICS.unitsPerEm, c.toEm);
+    const uint16_t base = NUMGLYPHS;
+    ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, file.string()), TTHMOD::GFS_READ);
+    ASSERT_EQ(NUMGLYPHS, base + glyphs.size());
+    EXPECT_EQ(TTHMOD::GFSADDED.fromEm, c.fromEm);
+    EXPECT_EQ(TTHMOD::GFSADDED.toEm, c.toEm);
+    EXPECT_EQ(TTHMOD::GFSADDED.hintsDropped, hinted);
+    const double f = double(c.toEm) / c.fromEm;
+    auto scaled = [&](int32_t v) { return int32_t(std::nearbyint(double(v) * c.toEm / c.fromEm)); };
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+      const uint16_t g = uint16_t(base + k);
+      const Glyph& src = glyphs[k];
+      SCOPED_TRACE("glyph " + std::to_string(k));
+      EXPECT_EQ(HMTX[g + 1].advance(), scaled(src.metric.advance()));
+      EXPECT_EQ(HMTX[g + 1].lsb(), scaled(src.metric.lsb()));
+      const NODESUNIT::TBOUND b = GLYPHDATA[g].box();
+      EXPECT_EQ(std::vector<int>({b.xMin, b.yMin, b.xMax, b.yMax}),
+                std::vector<int>({scaled(src.box.xMin), scaled(src.box.yMin), scaled(src.box.xMax), scaled(src.box.yMax)}));
+      EXPECT_EQ(GLYPHDATA[g].instructionLength(), 0);
+      const auto pts = outline(g);
+      ASSERT_EQ(pts.size(), src.points.size());
+      // a point the decoder derives (a midpoint between two off-curve points) is rounded once in
+      // the source font, that half unit scaled, and once more here
+      const double tolerance = 1.01 + 0.5 * f;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_NEAR(pts[i].x, src.points[i].x * f, tolerance) << "point " << i;
+        EXPECT_NEAR(pts[i].y, src.points[i].y * f, tolerance) << "point " << i;
+      }
+    }
+
+    // The font saved with them: sanitary, and the added glyphs' advances and outline boxes, as
+    // fontTools reads them, at the open font's em.
+    const auto saved = dir_ / (NODESUNIT::FPOSTSCRIPT ? "added.otf" : "added.ttf");
+    TTHMOD::OUTPUTTYPE = NODESUNIT::FPOSTSCRIPT ? 1 : 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+    std::string log;
+    if (zelktest::runCommand("command -v ots-sanitize >/dev/null") == 0)
+      EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " " +
+                                         zelktest::shellQuote((dir_ / "o").string()) + " 2>&1",
+                                     &log),
+                0)
+          << log;
+    const char* script =
+        "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen\n"
+        "f = TTFont(sys.argv[1]); order = f.getGlyphOrder(); gs = f.getGlyphSet()\n"
+        "assert f['head'].unitsPerEm == int(sys.argv[4])\n"
+        "for i in range(int(sys.argv[2]), int(sys.argv[3])):\n"
+        "    p = (BoundsPen if 'CFF ' in f else ControlBoundsPen)(gs); gs[order[i]].draw(p)\n"
+        "    b = p.bounds or (0, 0, 0, 0)\n"
+        "    print(f['hmtx'][order[i]][0], *[round(v) for v in b])\n";
+    ASSERT_EQ(zelktest::runCommand("/usr/bin/python3 -c " + zelktest::shellQuote(script) + " " +
+                                       zelktest::shellQuote(saved.string()) + " " + std::to_string(base) + " " +
+                                       std::to_string(base + glyphs.size()) + " " + std::to_string(c.toEm) + " 2>&1",
+                                   &log),
+              0)
+        << log;
+    std::istringstream read(log);
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+      const Glyph& src = glyphs[k];
+      int advance = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+      ASSERT_TRUE(read >> advance >> xMin >> yMin >> xMax >> yMax) << log;
+      EXPECT_EQ(advance, scaled(src.metric.advance())) << "glyph " << k;
+      if (src.box.xMax <= src.box.xMin) continue;  // no outline
+      // a cubic outline's box is that of its curves, found anew from the scaled ones
+      EXPECT_NEAR(xMin, scaled(src.box.xMin), 1.01) << "glyph " << k;
+      EXPECT_NEAR(yMin, scaled(src.box.yMin), 1.01) << "glyph " << k;
+      EXPECT_NEAR(xMax, scaled(src.box.xMax), 1.01) << "glyph " << k;
+      EXPECT_NEAR(yMax, scaled(src.box.yMax), 1.01) << "glyph " << k;
+    }
+  }
 }
 
 TEST_F(Gfs, AddingStopsBelowTheGlyphLimit) {

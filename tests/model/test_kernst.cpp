@@ -1,6 +1,7 @@
 // Kerning-pair store, kerning-list text and the standard pair lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -117,7 +118,7 @@ TEST_F(Kerning, TruncationAfterGlyphRemoval) {
 
 TEST_F(Kerning, PairLineForms) {
   const char* accepted[] = {"pos A V -50;", "POS A V -50;", "position A V -50;", "Pos  A   V -50 ;",
-                            "pos A V -50"};
+                            "pos A V -50; # tight", "pos A V -50;\r"};
   for (const char* line : accepted) {
     std::string l, r;
     int16_t v = 0;
@@ -128,18 +129,38 @@ TEST_F(Kerning, PairLineForms) {
   }
   std::string l, r;
   int16_t v = 5;
-  EXPECT_EQ(KERNST::PARSEKERN("pos A V <-50>;", l, r, v), 1);
-  EXPECT_EQ(v, 0);
-  EXPECT_EQ(KERNST::PARSEKERN("pos A V;", l, r, v), 1);
-  EXPECT_EQ(r, "V;");
-  EXPECT_EQ(KERNST::PARSEKERN("pos A", l, r, v), 1);
-  EXPECT_EQ(r, "");
   EXPECT_EQ(KERNST::PARSEKERN("enum pos A V -50;", l, r, v), 0);
   EXPECT_EQ(KERNST::PARSEKERN("pos", l, r, v), 0);
-  EXPECT_EQ(KERNST::PARSEKERN("pos A V 70000;", l, r, v), 1);
-  EXPECT_EQ(v, 4464);  // kept to 16 bits
+  EXPECT_EQ(KERNST::PARSEKERN("# pos A V -50;", l, r, v), 0);
   EXPECT_EQ(KERNST::PARSEKERN("pos " + std::string(40, 'x') + " V 1;", l, r, v), 1);
   EXPECT_EQ(l.size(), 31u);
+  // the edges of a 16-bit value
+  EXPECT_EQ(KERNST::PARSEKERN("pos A V -32768;", l, r, v), 1);
+  EXPECT_EQ(v, -32768);
+  EXPECT_EQ(KERNST::PARSEKERN("pos A V +32767;", l, r, v), 1);
+  EXPECT_EQ(v, 32767);
+}
+
+// A value outside -32768..32767 (3) and a malformed pair line (2) are told apart from a pair
+// line (1); none of them gives a value.
+TEST_F(Kerning, PairLinesThatAreNotAdded) {
+  const struct {
+    const char* line;
+    int32_t result;
+  } cases[] = {
+      {"pos C T 99999999;", 3},  {"pos C Y -40000;", 3},   {"pos D K -32769;", 3},
+      {"pos A V 32768;", 3},     {"pos A V 70000;", 3},     {"pos A V 99999999999999999999;", 3},
+      {"pos C V -1x5;", 2},      {"pos C W ;", 2},          {"pos C X 12 34;", 2},
+      {"pos A V <-50>;", 2},     {"pos A V;", 2},           {"pos A", 2},
+      {"pos A V -50", 2},        {"pos A V -", 2},          {"pos A V 1.5;", 2},
+      {"position A V ;", 2},
+  };
+  for (const auto& c : cases) {
+    std::string l, r;
+    int16_t v = 77;
+    EXPECT_EQ(KERNST::PARSEKERN(c.line, l, r, v), c.result) << c.line;
+    EXPECT_EQ(v, 77) << c.line;
+  }
 }
 
 TEST_F(Kerning, ReadingAddsPairsWithResolvableNames) {
@@ -148,9 +169,78 @@ TEST_F(Kerning, ReadingAddsPairsWithResolvableNames) {
   insert({{36, 36, 11}});
   std::istringstream in(
       "# comment\r\nlanguagesystem DFLT dflt;\r\nfeature kern {\r\n"
-      "pos A V -50;\r\n  position V A <20>;\r\nPOS A A 99;\r\npos @caps V -30;\r\npos A\r\n}\r\n");
-  EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in), 1);
-  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 36, 11}, {36, 57, -50}, {57, 36, 0}}));
+      "pos A V -50;\r\n  position V A 20;\r\nPOS A A 99;\r\npos @caps V -30;\r\n}\r\n");
+  TTHMOD::TKERNREADREPORT report;
+  EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in, &report), 1);
+  EXPECT_EQ(pairs(), (std::vector<TKERN>{{36, 36, 11}, {36, 57, -50}, {57, 36, 20}}));
+  ASSERT_EQ(report.lines.size(), 1u);
+  EXPECT_EQ(report.lines[0].line, 7u);
+  EXPECT_EQ(report.lines[0].reason, TTHMOD::TKERNREADREPORT::UNKNOWNNAME);
+  EXPECT_FALSE(report.truncated);
+}
+
+// A kerning list with good lines, values out of range, malformed lines and a name the font lacks:
+// only the good lines are added, the others are reported by line; a list that stops inside its
+// feature block is reported as cut short.
+TEST_F(Kerning, ReadingReportsLinesItLeavesOut) {
+  for (auto [g, c] : {std::pair{36, 'A'}, {37, 'B'}, {38, 'C'}, {39, 'D'}, {46, 'K'}, {55, 'T'}, {57, 'V'},
+                      {58, 'W'}, {59, 'X'}, {60, 'Y'}})
+    TTHMOD::SETCMAP(uint16_t(g), uint16_t(c), 0);
+  using R = TTHMOD::TKERNREADREPORT;
+  const struct {
+    const char* line;
+    bool added;
+    int16_t value;
+    R::TREASON reason;
+  } cases[] = {
+      {"pos A V -50;", true, -50, R::MALFORMED},
+      {"pos C T 99999999;", false, 0, R::OUTOFRANGE},
+      {"pos C Y -40000;", false, 0, R::OUTOFRANGE},
+      {"pos D K -32769;", false, 0, R::OUTOFRANGE},
+      {"pos D V -32768;", true, -32768, R::MALFORMED},
+      {"pos C V -1x5;", false, 0, R::MALFORMED},
+      {"pos C W ;", false, 0, R::MALFORMED},
+      {"pos C X 12 34;", false, 0, R::MALFORMED},
+      {"pos B A 15;", true, 15, R::MALFORMED},
+      {"pos A Zeta -20;", false, 0, R::UNKNOWNNAME},
+  };
+  std::string text = "languagesystem DFLT dflt;\nfeature kern {\n";
+  for (const auto& c : cases) text += std::string(c.line) + "\n";
+
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut short" : "whole");
+    TTHMOD::KERNCLEAR();
+    // cut short: the list stops in the middle of its last pair line
+    std::istringstream in(cut ? text + "pos A B -4" : text + "}\n");
+    R report;
+    EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in, &report), 1);
+    std::vector<TKERN> expected;
+    std::vector<std::pair<uint32_t, R::TREASON>> left;
+    uint32_t number = 3;
+    for (const auto& c : cases) {
+      const std::string s = c.line;
+      std::string l, r;
+      int16_t v = 0;
+      KERNST::PARSEKERN(s, l, r, v);
+      if (c.added) expected.push_back({TTHMOD::GETGLYPHFROMPSNAME(l), TTHMOD::GETGLYPHFROMPSNAME(r), c.value});
+      else left.push_back({number, c.reason});
+      ++number;
+    }
+    if (cut) left.push_back({number, R::MALFORMED});
+    std::sort(expected.begin(), expected.end(),
+              [](const TKERN& a, const TKERN& b) { return std::pair(a.left, a.right) < std::pair(b.left, b.right); });
+    EXPECT_EQ(pairs(), expected);
+    std::vector<std::pair<uint32_t, R::TREASON>> got;
+    for (const auto& l : report.lines) got.push_back({l.line, l.reason});
+    EXPECT_EQ(got, left);
+    EXPECT_EQ(report.truncated, cut);
+
+    const std::string m = TTHMOD::KERNREADMESSAGE("pairs.feax", report, 3);
+    EXPECT_NE(m.find("line 4: pos C T 99999999;  (the value is outside -32768..32767)"), std::string::npos) << m;
+    EXPECT_NE(m.find("and " + std::to_string(left.size() - 3) + " more."), std::string::npos) << m;
+    EXPECT_EQ(m.find("cut short") != std::string::npos, cut) << m;
+  }
+  EXPECT_EQ(TTHMOD::KERNREADMESSAGE("pairs.feax", R{}), "");
 }
 
 TEST_F(Kerning, AWrittenListReadsBackToTheSamePairs) {

@@ -851,14 +851,15 @@ void EXPORTVECTORS() {
 void INSERT_IMAGE() {
   if (!FOPEN || KERNON) return;
   auto& B = BMPUNIT::BACKBMP;
-  B.threshold = 128;
-  B.unitheight = 1000;
   ZELK3::TFILEDIALOG d;
   d.title = "Insert image";
   d.filter = TRACER::PICTUREFILTER;
   const std::string chosen = ZELK3::RUNFILEDIALOG(d);
-  if (!BMPUNIT::IMPORT_IMAGE(chosen, B) || !BMPUNIT::LOAD_IMAGE(B)) {
-    // only the picture goes: a background outline keeps its place, and stays shown when it is
+  if (chosen.empty()) {
+    // cancelled: only the picture goes: a background outline keeps its place, and stays shown
+    // when it is
+    B.threshold = 128;
+    B.unitheight = 1000;
     BMPUNIT::CLEAR_IMAGE(B);
     if (BACKNODES.NumContours > 0) S::BACKBMP.LOADED = false;
     else BMPUNIT::SYNCSESSION();
@@ -871,6 +872,17 @@ void INSERT_IMAGE() {
     REPAINTEDIT();
     return;
   }
+  // The chosen picture is loaded into a record of its own: one that cannot be read leaves the
+  // background shown before (picture or outline) as it was.
+  BMPUNIT::tbmp picture;
+  picture.threshold = 128;
+  picture.unitheight = 1000;
+  if (!BMPUNIT::IMPORT_IMAGE(chosen, picture) || !BMPUNIT::LOAD_IMAGE(picture)) {
+    WINDOWS2::MESSAGEBOX("Unable to load image file.", "Error", 48);
+    REPAINTEDIT();
+    return;
+  }
+  B = std::move(picture);
   // The picture's top-left corner goes to the view's top-left corner (no offset from it).
   const auto left = static_cast<int16_t>(XEMU(0)), top = static_cast<int16_t>(YEMU(0));
   B.offsetx = 0;

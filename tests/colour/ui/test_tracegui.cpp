@@ -19,6 +19,9 @@
 
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "colour/bmpunit.h"
+#include "colour/ui/bmpunit_view.h"
+#include "app/zelk3_session_seams.h"
 #include "colour/monofilter.h"
 #include "colour/ui/tracegui.h"
 #include "geometry/action_run.h"
@@ -147,6 +150,61 @@ TEST_F(TraceWizard, CancelledPictureDialogIsReported) {
   EXPECT_EQ(NODES.NumContours, 0);
   ASSERT_FALSE(zelktest::quietMessages().empty());
   EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load graphic.");
+}
+
+// View > Background image > Insert image: a picture loads as the template picture; a file that
+// cannot be read afterwards is reported and leaves that picture shown as it was; a BMP with a V5
+// header then loads in its place.
+TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
+  zelktest::installQuietSeams();
+  zelktest::clearMessages();
+  zelktest::TempDir tmp;
+  std::ofstream(tmp / "broken.bmp") << "BM not a picture";
+  const fs::path bmps = fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp";
+  std::string answer = (bmps / "40-1.bmp").string();
+  ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG&) { return answer; };
+  const bool fontOpen = ZELK3::FOPEN;
+  ZELK3::FOPEN = true;
+  auto& B = BMPUNIT::BACKBMP;
+
+  TRACEGUI::INSERT_IMAGE();
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+  ASSERT_TRUE(B.loaded);
+  EXPECT_EQ(B.filename, answer);
+  EXPECT_EQ(B.pixwidth, 40);
+  EXPECT_EQ(B.pixheight, 30);
+  EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
+  const std::string shown = answer;
+  B.threshold = 150;   // as after "." pressed a few times
+  B.unitheight = 700;  // as after a resize
+
+  answer = (tmp / "broken.bmp").string();
+  TRACEGUI::INSERT_IMAGE();
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load image file.");
+  EXPECT_TRUE(B.loaded);
+  EXPECT_NE(B.bgrabitmap, nullptr);
+  EXPECT_EQ(B.filename, shown);
+  EXPECT_EQ(B.pixwidth, 40);
+  EXPECT_EQ(B.threshold, 150);
+  EXPECT_EQ(B.unitheight, 700);
+  EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
+
+  zelktest::clearMessages();
+  answer = (bmps / "124-32.bmp").string();
+  TRACEGUI::INSERT_IMAGE();
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+  EXPECT_TRUE(B.loaded);
+  EXPECT_EQ(B.filename, answer);
+  EXPECT_EQ(B.threshold, 128);
+  EXPECT_EQ(B.unitheight, 1000);
+  EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
+
+  BMPUNIT::CLEAR_IMAGE(B);
+  BMPUNIT::SYNCSESSION();
+  ZELK3SEAMS::BACKLAYER = 0;
+  ZELK3::FOPEN = fontOpen;
+  ZELK3::OPENDIALOG = nullptr;
 }
 
 // The action commands "savesvg" and "loadsvg" write and read the glyph through the SVG export

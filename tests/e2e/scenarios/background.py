@@ -184,3 +184,49 @@ def background_picture_grey16_and_threshold(s):
     s.key("comma")
     s.wait(lambda st: st["editor"]["background"]["threshold"] == 148 and status_says(st, 148),
            "\",\" lowers the threshold to 148, the status bar with it")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_bmp_headers_and_failed_insert(s):
+    """BMP pictures with V5 (32-bit) and V4 (1-bit) headers, as ImageMagick writes them, are
+    inserted behind the glyph; a file that is no picture afterwards is reported and the picture
+    shown before stays, at its place."""
+    data = os.path.normpath(os.path.join(FONTS, "..", "data", "bmp"))
+    broken = os.path.join(s.tmp, "broken.bmp")
+    with open(broken, "wb") as f:
+        f.write(b"BM this is not a picture")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    canvas = s.goto_glyph(index("space"))["editor"]["canvas"]
+
+    def template_grey():
+        # the picture's black square, drawn in the template's pale grey over the canvas
+        return sum(1 for row in s.grab(canvas) for p in row if all(200 < c < 245 for c in p))
+    for name in ("124-32.bmp", "108-1.bmp"):
+        background(s, "hmInsert_1700")
+        s.type_into_file_dialog(os.path.join(data, name), "the picture dialog")
+        st = s.wait(lambda st: st if (st["editor"]["backlayer"] == 1 and st["editor"]["background"]["loaded"] and
+                                      not s.dialogs(st)) or
+                    any(w["name"] == "messageBox" for w in s.dialogs(st)) else None,
+                    f"{name} is inserted (or a message comes)")
+        box = next((w for w in s.dialogs(st) if w["name"] == "messageBox"), None)
+        s.check(box is None, f"{name} is refused: {box and box.get('text')!r}")
+        s.wait_for(lambda: template_grey() > 100, f"the canvas shows the square of {name}", 10)
+        s.shot("inserted-" + name)
+    before = st["editor"]["background"]
+    grey = template_grey()
+
+    background(s, "hmInsert_1700")
+    s.type_into_file_dialog(broken, "the picture dialog")
+    box = s.wait_dialog("the message about the file that is no picture", name="messageBox")
+    s.check(box.get("text") == "Unable to load image file.", f"the message says {box.get('text')!r}")
+    s.answer_box("OK", "the message")
+    st = s.wait(lambda st: st if not s.dialogs(st) else None, "no dialog is left")
+    s.shot("after-failed-insert")
+    after = st["editor"]["background"]
+    s.check(st["editor"]["backlayer"] == 1 and after["loaded"], f"the picture is gone: {st['editor']}")
+    s.check((after["x"], after["y"], after["rect"], after["threshold"]) ==
+            (before["x"], before["y"], before["rect"], before["threshold"]),
+            f"the picture moved or changed: {before} then {after}")
+    s.wait_for(lambda: template_grey() > grey * 0.9, "the picture is still drawn", 10)

@@ -139,3 +139,47 @@ def glyph_groups(s):
     s.shot("group-loaded")
     s.click_button("OK", "form_groups")
     s.wait_no_dialog("the groups dialog closes")
+
+
+@scenario  # noqa: F821
+def kerning_list_left_out_lines(s):
+    """Add pairs from file with a kerning list holding good pairs, values outside -32768..32767,
+    malformed lines and a glyph name the font lacks, cut short before its closing brace: one
+    message lists the lines left out by number and says the list is cut short; the values out of
+    range are nowhere in the window."""
+    path = os.path.join(s.tmp, "mixed.feax")
+    lines = ["languagesystem DFLT dflt;", "feature kern {",
+             "pos C T 99999999;", "pos C Y -40000;", "pos D K -32769;",
+             "pos C V -1x5;", "pos C W ;", "pos C X 12 34;", "pos A nosuchglyph -20;",
+             "pos Q Z -37;"]
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.choose("hmView", "hmKern_1501")
+    s.placed("hkern", "the kerning window opens")
+    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+    s.click_button("kmenu", "hkern")
+    pop = s.wait(lambda st: next((p for p in st["popups"]
+                                  if any(i.get("text") == "Add pairs from file" for i in p["items"])), None),
+                 "the kerning menu opens")
+    s.shot("kerning-menu")
+    s.click_rect(next(i for i in pop["items"] if i.get("text") == "Add pairs from file")["rect"])
+    s.type_into_file_dialog(path, "the pair file dialog")
+    box = s.wait_dialog("the report of the lines left out", name="messageBox")
+    s.shot("left-out-report")
+    text = box.get("text", "")
+    for n, why in ((3, "outside -32768..32767"), (4, "outside -32768..32767"), (5, "outside -32768..32767"),
+                   (6, "not a pair line"), (7, "not a pair line"), (8, "not a pair line"),
+                   (9, "no glyph of that name")):
+        s.check(f"line {n}: {lines[n - 1]}  (" in text and why in text.split(f"line {n}:")[1].split("\n")[0],
+                f"line {n} ({why}) is not in the report: {text!r}")
+    s.check("line 10:" not in text, f"the good line 10 is reported: {text!r}")
+    s.check("cut short" in text, f"the report does not say the list is cut short: {text!r}")
+    s.answer_box("OK", "the report")
+    st = s.wait(lambda st: st if not s.dialogs(st) else None, "no dialog is left")
+    described = str(st)
+    for wrapped in ("-7937", "25536", "32767"):
+        s.check(wrapped not in described, f"a value out of range shows as {wrapped}")
+
