@@ -660,8 +660,9 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (!stage(8)) return false;
   {
-    // A format 12 map is recorded as (0, 4) and (3, 10); the basic plane alone as (0, 3).
-    const bool extended = CMAPEX::CMAP2EX.Count > 0;
+    // A format 12 map is recorded as (0, 4) and (3, 10); the basic plane alone as (0, 3). A font
+    // that had format 12 subtables keeps them though every code it maps lies in the basic plane.
+    const bool extended = CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4);
     std::vector<std::pair<uint16_t, uint16_t>> recs;
     if (ZELK3H::NTABLE.LANGFLAG[3]) {
       // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
