@@ -256,6 +256,20 @@ std::vector<uint8_t> rawFormat4(const std::vector<std::tuple<int, int, int>>& se
   return w.buffer();
 }
 
+// True when the segments of both tables ascend without overlapping (the code-0 segment aside).
+bool storeInOrder() {
+  for (const auto* m : {&CMAPEX::CMAP2, &CMAPEX::CMAP2EX}) {
+    const uint32_t from = m == &CMAPEX::CMAP2 ? 2 : 1;
+    int64_t lastEnd = -1;
+    for (uint32_t s = from; s <= m->Count; ++s) {
+      const int64_t high = int64_t(m->Plane[s]) << 16;
+      if (m->EndCode[s] < m->StartCode[s] || high + m->StartCode[s] <= lastEnd) return false;
+      lastEnd = high + m->EndCode[s];
+    }
+  }
+  return true;
+}
+
 // The groups of a format 12 subtable written by the store, as (start, end, glyph).
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> writtenGroups() {
   zelk::ByteWriter w;
@@ -311,6 +325,7 @@ TEST_F(CmapReader, DamagedSubtablesAreLeftOutOrCut) {
     TTHMOD::CLEARCMAP();
     TTHMOD::NUMGLYPHS = uint16_t(c.glyphs);
     ASSERT_TRUE(read(c.table, c.glyphs));
+    ASSERT_TRUE(storeInOrder());
     EXPECT_EQ(storeMap(), c.expected);
     EXPECT_EQ(TTHMOD::CMAPREPAIRS, c.repairs);
     EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE().empty(), c.repairs == 0);
