@@ -15,6 +15,7 @@
 #include <string>
 
 #include "colour/colourmod.h"
+#include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
   } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
     return 1;
+  } else if (const std::string repaired = TTHMOD::CMAPREPAIRNOTICE(); !repaired.empty()) {
+    std::fprintf(stderr, "%s\n", repaired.c_str());  // what the program tells after opening
   }
   if (endsWith(out, ".gfs")) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)

@@ -36,6 +36,7 @@
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
+#include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
@@ -494,6 +495,9 @@ bool OPENTTF() {
   updatePreviewVariation();
   repaintPanel();
   SETTITLE();
+  // what reading had to leave out of a damaged character map
+  const std::string repaired = TTHMOD::CMAPREPAIRNOTICE();
+  if (!repaired.empty()) message(repaired, "Attention", WINDOWS2::MB_INFORMATION);
   return true;
 }
 

@@ -10,6 +10,7 @@
 namespace TTHMOD {
 
 std::array<uint8_t, 4> CMAPHEADER{};
+uint32_t CMAPREPAIRS = 0;
 std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS{};
 int32_t CMAPSOURCE = 0;
 
@@ -18,6 +19,8 @@ namespace {
 using CMAPEX::CMAP2;
 using CMAPEX::CMAP2EX;
 using CMAPEX::MAXSEGMENTS;
+
+constexpr uint32_t MAXCODE = 0x10FFFF;  // the last Unicode code point
 
 void appendSegment(CMAPEX::TCMAP2& m, uint16_t start, uint16_t end, uint16_t glyph, uint16_t plane) {
   if (m.Count >= MAXSEGMENTS) return;  // the table is full: later groups are dropped
@@ -65,7 +68,10 @@ bool readFormat4(zelk::ByteReader& r, size_t at) {
   return true;
 }
 
-// Appends the groups of the format 12 subtable at `at`.
+// Appends the groups of the format 12 subtable at `at`. A group that cannot stand is dropped or
+// cut and counted in CMAPREPAIRS: one that ends before it starts, starts beyond U+10FFFF or at a
+// glyph beyond 65,535 is dropped; one that ends beyond U+10FFFF, or whose glyphs run beyond 65,535,
+// is cut there.
 void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
   if (!r.inRange(at, 16)) return;
   const uint32_t numGroups = r.peekU32be(at + 12);
@@ -74,8 +80,16 @@ void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
   r.seek(at + 16);
   for (size_t k = 0; k < n; ++k) {
     uint32_t start = r.u32be();
-    const uint32_t end = r.u32be();
+    uint32_t end = r.u32be();
     uint32_t glyph = r.u32be();
+    if (end < start || start > MAXCODE || glyph > 0xFFFF) {
+      ++CMAPREPAIRS;
+      continue;
+    }
+    if (end > MAXCODE || end - start > 0xFFFF - glyph) {
+      ++CMAPREPAIRS;
+      end = std::min({end, MAXCODE, start + (0xFFFF - glyph)});
+    }
     if (start <= 0xFFFF) {
       const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
       const bool covered = format4done && CMAP2.Count != 0 && start <= CMAP2.EndCode[CMAP2.Count];
@@ -83,10 +97,6 @@ void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
       if (end <= 0xFFFF) continue;
       glyph += 0x10000 - start;  // the rest of the group continues in plane 1
       start = 0x10000;
-    }
-    if (end < start) {
-      appendSegment(CMAP2EX, uint16_t(start), uint16_t(end), uint16_t(glyph), uint16_t(start >> 16));
-      continue;
     }
     // A group that runs into later planes becomes one segment per plane.
     while (start <= end) {
@@ -99,9 +109,54 @@ void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
   }
 }
 
+// The segments a damaged subtable left out of order or overlapping are put in order, each code
+// held by the segment read first; the code-0 segment stays first.
+void orderSegments() {
+  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2, CMAP2, 2, true);
+  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2EX, CMAP2EX, 1, false);
+}
+
+// Drops or cuts the segments of m from `from` on that show glyphs at or past count; a code-0
+// segment (from = 2) past it shows glyph 0. Returns the number of segments changed.
+uint32_t fitSegments(CMAPEX::TCMAP2& m, uint32_t from, uint32_t count) {
+  uint32_t changed = 0;
+  if (from == 2 && m.Count >= 1 && m.StartGlyph[1] >= count) {
+    m.StartGlyph[1] = 0;
+    ++changed;
+  }
+  uint32_t w = from - 1;
+  for (uint32_t s = from; s <= m.Count; ++s) {
+    const uint32_t g = m.StartGlyph[s];
+    if (g >= count) {
+      ++changed;
+      continue;
+    }
+    ++w;
+    if (w != s) {
+      m.StartCode[w] = m.StartCode[s];
+      m.EndCode[w] = m.EndCode[s];
+      m.StartGlyph[w] = m.StartGlyph[s];
+      m.Plane[w] = m.Plane[s];
+    }
+    if (m.EndCode[w] >= m.StartCode[w] && g + (m.EndCode[w] - m.StartCode[w]) >= count) {
+      m.EndCode[w] = uint16_t(m.StartCode[w] + (count - 1 - g));
+      ++changed;
+    }
+  }
+  if (m.Count >= from - 1) m.Count = uint16_t(w);
+  return changed;
+}
+
+// Drops or cuts the mappings to glyphs at or past count (0: the count is not known).
+void fitGlyphCount(uint32_t count) {
+  if (count == 0) return;
+  CMAPREPAIRS += fitSegments(CMAP2, 2, count);
+  CMAPREPAIRS += fitSegments(CMAP2EX, 1, count);
+}
+
 }  // namespace
 
-bool READCMAPTABLE(zelk::ByteReader& cmap) {
+bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAPHEADER.fill(0);
   for (auto& rec : CMAPRECORDS) rec = TCMAPRECORD{};
   if (!cmap.inRange(0, 4)) return false;
@@ -112,11 +167,11 @@ bool READCMAPTABLE(zelk::ByteReader& cmap) {
   const uint16_t n = uint16_t(std::min<size_t>({CMAPNUMTABLES(), size_t(MAXCMAPRECORDS), fit}));
   for (uint32_t i = 1; i <= n; ++i) cmap.bytes(CMAPRECORDS[i].raw.data(), 8);
   zelk::putBE16(CMAPHEADER.data() + 2, n);
-  READCMAPS(cmap);
+  READCMAPS(cmap, glyphs);
   return true;
 }
 
-void READCMAPS(zelk::ByteReader& cmap) {
+void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   BYTEENCODE.fill(0);
   BYTEENCODE6.fill(0);
   const uint16_t n = std::min<uint16_t>(CMAPNUMTABLES(), MAXCMAPRECORDS);
@@ -140,6 +195,7 @@ void READCMAPS(zelk::ByteReader& cmap) {
   CMAP2.StartGlyph[1] = 0;
   CMAP2.Plane[1] = 0;
   CMAPSOURCE = 0;
+  CMAPREPAIRS = 0;
   bool format4done = false, format12done = false;
 
   for (uint32_t i = 1; i <= n; ++i) {
@@ -162,6 +218,9 @@ void READCMAPS(zelk::ByteReader& cmap) {
       CMAPSOURCE = int32_t(i);
       format4done = true;
       CMAP2.Count = 1;
+      // segments that end before they start are left out by the conversion
+      for (uint32_t k = 1; k < CMAPDELTA.segCount(); ++k)
+        if (CMAPDELTA.endCode[k] < CMAPDELTA.startCode[k]) ++CMAPREPAIRS;
       CMAPTOCMAP2(CMAPDELTA);
     } else if (format == 12 && rec.platformID() == preferred && !format12done) {
       CMAPSOURCE = int32_t(i);
@@ -170,7 +229,19 @@ void READCMAPS(zelk::ByteReader& cmap) {
       format12done = true;
     }
   }
+  // mappings past the glyph count claim no codes: they go before the segments are put in order
+  fitGlyphCount(glyphs);
+  orderSegments();
   BYTEENCODETOCMAP(preferred == 1);
+  fitGlyphCount(glyphs);
+}
+
+std::string CMAPREPAIRNOTICE() {
+  if (CMAPREPAIRS == 0) return {};
+  return "The font's character map (cmap table) is damaged: " + std::to_string(CMAPREPAIRS) +
+         (CMAPREPAIRS == 1 ? " range of codes" : " ranges of codes") +
+         " out of order, overlapping, beyond the last character or the glyphs of the font were left out or "
+         "cut short.\n\nSaving writes the character map without them.";
 }
 
 void BYTEENCODETOCMAP(bool maconly) {

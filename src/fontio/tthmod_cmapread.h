@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "model/bytes.h"
 
@@ -26,14 +27,25 @@ extern std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS;  // 1..numTables
 // Number of the encoding record whose format 4 or 12 subtable was read last; 0 = none.
 extern int32_t CMAPSOURCE;
 
+// Number of ranges of codes that reading the character map dropped or cut because the font's
+// subtables could not hold them so: out of order or overlapping, beyond U+10FFFF or beyond the
+// glyphs of the font.
+extern uint32_t CMAPREPAIRS;
+
 inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 
 // Reads the header and encoding records of the cmap table `cmap` (the whole table), then the
 // subtables (READCMAPS). False when the table is too short to hold its header. A cmap with more
-// than 100 encoding records keeps the first 100.
-bool READCMAPTABLE(zelk::ByteReader& cmap);
-// Fills the character map from the kept encoding records.
-void READCMAPS(zelk::ByteReader& cmap);
+// than 100 encoding records keeps the first 100. glyphs is the font's glyph count (0: not known);
+// mappings to glyphs at or past it are dropped or cut.
+bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs = 0);
+// Fills the character map from the kept encoding records. What cannot stand is dropped or cut
+// and counted in CMAPREPAIRS; the segments are put in order of code, each code held by the
+// segment read first (the code-0 segment stays segment 1).
+void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);
+// What the user is told after opening a font whose character map was repaired; empty when
+// nothing was.
+std::string CMAPREPAIRNOTICE();
 // Adds the mappings of the Macintosh byte-encoding images.
 void BYTEENCODETOCMAP(bool maconly);
 

@@ -156,7 +156,11 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 
   ETRACK = 2;
   auto cmap = TABLEREADER(f, TAG("cmap"));
-  if (!cmap || !READCMAPTABLE(*cmap)) return false;
+  // the character map keeps only mappings to glyphs the font has (maxp, read next, counts them)
+  uint32_t glyphs = 0;
+  if (auto maxp = TABLEREADER(f, TAG("maxp")); maxp && maxp->inRange(4, 2))
+    glyphs = std::min<uint32_t>(maxp->peekU16be(4), 0xFFFE);
+  if (!cmap || !READCMAPTABLE(*cmap, glyphs)) return false;
 
   ETRACK = 3;
   const bool cff = has("CFF ");

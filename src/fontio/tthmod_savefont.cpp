@@ -405,7 +405,9 @@ void fillImages() {
     if (map.StartCode[s] < 0x20 && map.EndCode[s] >= 0x20) first = 0x20;
   }
   if (first < 0x20) first = 0;
-  const uint32_t last = (first != 0 && map.Count > 0) ? map.EndCode[map.Count] : 0;
+  uint32_t last = (first != 0 && map.Count > 0) ? map.EndCode[map.Count] : 0;
+  // a font that maps characters beyond the basic plane gives the largest value the field holds
+  if (CMAPEX::CMAP2EX.Count > 0) last = 0xFFFF;
   put16(os2, 64, int32_t(m.SYMBOL != 0 ? 0xF020 : first));
   put16(os2, 66, int32_t(last));
 

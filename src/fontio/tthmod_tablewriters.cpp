@@ -187,6 +187,14 @@ uint16_t format4Glyph(zelk::ByteReader& r, size_t at, uint16_t code) {
   return 0;
 }
 
+// True when a segment of m shows a glyph at or past count.
+bool reachesPast(const CMAPEX::TCMAP2& m, uint32_t count) {
+  for (uint32_t s = 1; s <= m.Count; ++s)
+    if (m.EndCode[s] >= m.StartCode[s] && uint32_t(m.StartGlyph[s]) + (m.EndCode[s] - m.StartCode[s]) >= count)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs) {
@@ -269,8 +277,10 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
     } else if ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)) {
       // Both records of the format 12 map get the same bytes: they are built once.
       if (format12.empty()) {
+        // Mappings to glyphs the font does not have are left out.
+        const bool past = reachesPast(CMAPEX::CMAP2, ng) || reachesPast(CMAPEX::CMAP2EX, ng);
         zelk::ByteWriter w;
-        CMAPEX::WRITECMAPEX(w, 0);
+        CMAPEX::WRITECMAPEX(w, past ? uint16_t(ng) : 0);
         format12 = std::move(w.buffer());
       }
       f.append(format12);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -275,8 +276,97 @@ void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
   CMAP2EX = *tmp;
 }
 
+namespace {
+
+int64_t codeOf(const TCMAP2& m, uint32_t s, uint16_t c, bool basic) {
+  return basic ? int64_t(c) : int64_t(m.Plane[s]) * 65536 + c;
+}
+
+}  // namespace
+
+bool CMAPORDERED(const TCMAP2& m, uint32_t from, bool basic) {
+  int64_t lastEnd = -1;
+  for (uint32_t s = std::max<uint32_t>(from, 1); s <= m.Count; ++s) {
+    const int64_t a = codeOf(m, s, m.StartCode[s], basic), b = codeOf(m, s, m.EndCode[s], basic);
+    if (b < a || a <= lastEnd) return false;
+    lastEnd = b;
+  }
+  return true;
+}
+
+uint32_t ORDERCMAP(TCMAP2& dest, const TCMAP2& src, uint32_t from, bool basic) {
+  from = std::max<uint32_t>(from, 1);
+  const uint32_t kept = std::min<uint32_t>(from - 1, src.Count);  // segments copied as they are
+  if (CMAPORDERED(src, from, basic)) {
+    if (&dest != &src) {
+      for (uint32_t s = 1; s <= src.Count; ++s) copySeg(dest, s, src, s);
+      dest.Count = src.Count;
+    }
+    return 0;
+  }
+  struct Piece {
+    int64_t start, end;
+    uint16_t glyph, plane;
+  };
+  std::vector<Piece> pieces;
+  std::map<int64_t, int64_t> claimed;  // codes already given, as disjoint ranges start -> end
+  uint32_t changed = 0;
+  for (uint32_t s = from; s <= src.Count; ++s) {
+    const int64_t a = codeOf(src, s, src.StartCode[s], basic), b = codeOf(src, s, src.EndCode[s], basic);
+    if (b < a) {
+      ++changed;
+      continue;
+    }
+    auto piece = [&](int64_t x, int64_t y) {
+      pieces.push_back({x, y, uint16_t(src.StartGlyph[s] + (x - a)), basic ? src.Plane[s] : uint16_t(x >> 16)});
+    };
+    // the parts of [a, b] that no earlier segment holds
+    auto it = claimed.upper_bound(a);
+    if (it != claimed.begin() && std::prev(it)->second >= a) --it;
+    int64_t cur = a;
+    bool whole = true;
+    for (; it != claimed.end() && it->first <= b && cur <= b; ++it) {
+      whole = false;
+      if (it->first > cur) piece(cur, it->first - 1);
+      cur = std::max(cur, it->second + 1);
+    }
+    if (cur <= b) piece(cur, b);
+    if (!whole) ++changed;
+    // [a, b] is given now: joined with the ranges it touches
+    int64_t lo = a, hi = b;
+    auto first = claimed.upper_bound(a);
+    if (first != claimed.begin() && std::prev(first)->second + 1 >= a) --first;
+    auto last = first;
+    for (; last != claimed.end() && last->first <= b + 1; ++last) {
+      lo = std::min(lo, last->first);
+      hi = std::max(hi, last->second);
+    }
+    claimed.erase(first, last);
+    claimed.emplace(lo, hi);
+  }
+  std::sort(pieces.begin(), pieces.end(), [](const Piece& x, const Piece& y) { return x.start < y.start; });
+  if (&dest != &src)
+    for (uint32_t s = 1; s <= kept; ++s) copySeg(dest, s, src, s);
+  uint32_t n = kept;
+  for (const Piece& p : pieces) {
+    if (n >= MAXSEGMENTS) {
+      ++changed;  // no room left
+      continue;
+    }
+    ++n;
+    dest.StartCode[n] = uint16_t(p.start & 0xFFFF);
+    dest.EndCode[n] = uint16_t(p.end & 0xFFFF);
+    dest.StartGlyph[n] = p.glyph;
+    dest.Plane[n] = p.plane;
+  }
+  dest.Count = uint16_t(n);
+  return changed;
+}
+
 uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
-  // Without a limit the tables are written as they stand, not copied first.
+  // Without a limit the tables are written as they stand, not copied first, as long as they are in
+  // order; otherwise the groups come from an ordered copy, so that every code is written once and
+  // the groups ascend.
   TCMAP2PTR limitedA, limitedB;
   if (limit != 0) {
     limitedA = newCmap();
@@ -286,14 +376,41 @@ uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
   }
   const TCMAP2* a = limitedA ? limitedA.get() : &CMAP2;
   const TCMAP2* b = limitedB ? limitedB.get() : &CMAP2EX;
-  const uint32_t n = uint32_t(a->Count) + b->Count;
+  TCMAP2PTR orderedA, orderedB;
+  if (!CMAPORDERED(*a, 2, true)) {
+    orderedA = newCmap();
+    ORDERCMAP(*orderedA, *a, 2, true);
+    a = orderedA.get();
+  }
+  if (!CMAPORDERED(*b, 1, false)) {
+    orderedB = newCmap();
+    ORDERCMAP(*orderedB, *b, 1, false);
+    b = orderedB.get();
+  }
+  // The code-0 segment goes first, as far as it lies below the other segments: a map that holds
+  // code 0 in a segment of its own (read from the font's Unicode subtable) writes that one.
+  uint32_t firstEnd = 0;
+  bool first = a->Count >= 1 && a->EndCode[1] >= a->StartCode[1];
+  if (first) {
+    firstEnd = a->EndCode[1];
+    if (a->Count >= 2) {
+      if (a->StartCode[2] <= a->StartCode[1]) first = false;
+      else firstEnd = std::min<uint32_t>(firstEnd, a->StartCode[2] - 1u);
+    }
+  }
+  const uint32_t n = uint32_t(a->Count) - (a->Count >= 1 && !first ? 1 : 0) + b->Count;
   const uint32_t len = 16 + 12 * n;
   f.u16be(12);
   f.u16be(0);
   f.u32be(len);
   f.u32be(0);
   f.u32be(n);
-  for (uint32_t s = 1; s <= a->Count; ++s) {
+  if (first) {
+    f.u32be(a->StartCode[1]);
+    f.u32be(firstEnd);
+    f.u32be(a->StartGlyph[1]);
+  }
+  for (uint32_t s = 2; s <= a->Count; ++s) {
     f.u32be(a->StartCode[s]);
     f.u32be(a->EndCode[s]);
     f.u32be(a->StartGlyph[s]);
@@ -708,19 +825,9 @@ bool CMAP2TOCMAP(TCMAP2& map, bool includeControls) {
   d.clear();
   d.format = 4;
   d.language = 0;
-  // Segments that end before they start are dropped from the table.
-  uint32_t w = 0;
-  for (uint32_t s = 1; s <= map.Count; ++s) {
-    if (map.EndCode[s] < map.StartCode[s]) continue;
-    ++w;
-    if (w != s) {
-      map.StartCode[w] = map.StartCode[s];
-      map.EndCode[w] = map.EndCode[s];
-      map.StartGlyph[w] = map.StartGlyph[s];
-      map.Plane[w] = map.Plane[s];
-    }
-  }
-  map.Count = uint16_t(w);
+  // The segments after the code-0 segment are put in order, each code held once; segments that
+  // end before they start are dropped from the table.
+  CMAPEX::ORDERCMAP(map, map, 2, true);
 
   const uint32_t ng = glyphCount();
   uint32_t s = 0, k = 0;

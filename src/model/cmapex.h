@@ -54,6 +54,15 @@ void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last);
 void TRUNCATECMAPEX(uint16_t limit);
 void TRUNCATECMAPEX2(uint16_t first, uint16_t last);
 
+// Copies segments 1..from-1 of src into dest as they are and segments from..Count in ascending
+// order of code point, each code held once: where segments overlap, the one earlier in the table
+// keeps the codes, the other is cut (or dropped when nothing of it is left); segments that end
+// before they start are dropped. With basic, the codes are those of the basic plane (Plane is not
+// read). dest may be src. Returns the number of segments cut or dropped (0: copied unchanged).
+uint32_t ORDERCMAP(TCMAP2& dest, const TCMAP2& src, uint32_t from, bool basic);
+// True when segments from..Count of m already are in that order.
+bool CMAPORDERED(const TCMAP2& m, uint32_t from, bool basic);
+
 // Appends a format 12 subtable holding both tables (limit 0: the whole map; otherwise only the
 // mappings to glyphs below limit); returns the number of bytes written.
 uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit);

@@ -132,8 +132,6 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
 }
 
 // What a save changes in a font opened and saved unedited (the "Unedited" rows), and why:
-//   OS/2.usLastCharIndex   written as the highest code of the basic plane (U+FFFD) where the
-//                          font says U+FFFF for a font with characters beyond it
 //   OS/2.usFirstCharIndex  control codes below U+0020 are not counted
 //   OS/2.xAvgCharWidth     computed again, as the average advance of all glyphs
 //   head.flags             bit 1 (left side bearing at xMin) is derived from the glyphs
@@ -154,14 +152,14 @@ void deleteGlyphs(uint16_t first, uint16_t last) {
 //                          clears a glyph's stored name) and are saved under made ones
 const TEdit kEdits[] = {
     {"Unedited", "DejaVuSans.ttf", [](const fs::path&) {},
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\ntable +DSIG"},
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\ntable +DSIG"},
     {"UneditedCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) {},
      "OS/2.usFirstCharIndex changed\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname 1,0,0,6\ntable "
      "+DSIG"},
     {"UneditedMarks", "marks-fixture.ttf", [](const fs::path&) {},
      "name 1,0,0,3\nname 1,0,0,6\nname 3,1,1033,3\nname 3,1,1033,6"},
     {"AddGlyph", "DejaVuSans.ttf", [](const fs::path&) { ASSERT_TRUE(ZELK3::MAKENEWGLYPH()); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nglyphs 6253 -> 6254\nhead.flags "
+     "OS/2.xAvgCharWidth changed\nglyphs 6253 -> 6254\nhead.flags "
      "changed\ntable +DSIG"},
     {"DeleteGlyph", "DejaVuSans.ttf",
      [](const fs::path&) {
@@ -169,12 +167,12 @@ const TEdit kEdits[] = {
        EXPECT_NE(asked.find("NOTE: These tables will be lost: FFTM, GDEF, GPOS, GSUB, MATH\r\n"), std::string::npos)
            << asked;
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\ncmap U+0411 uni0411 -> -\nglyphs 6253 -> 6252\nhead.flags changed\noutline uni0182\nshaping AV\nshaping Av\u00e9\nshaping "
+     "OS/2.xAvgCharWidth changed\ncmap U+0411 uni0411 -> -\nglyphs 6253 -> 6252\nhead.flags changed\noutline uni0182\nshaping AV\nshaping Av\u00e9\nshaping "
      "Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping fi\nshaping \u00c0\u00e7\u00eb\nshaping "
      "\u0410\u0411\ntable -FFTM\ntable -GDEF\ntable -GPOS\ntable -GSUB\ntable -MATH",
      "FFTM, GDEF, GPOS, GSUB, MATH", "934:934"},
     {"MovePoint", "DejaVuSans.ttf", [](const fs::path&) { movePoint("H"); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
      "H\ntable +DSIG"},
     {"MovePointCFF", "LeagueSpartan-Regular.otf", [](const fs::path&) { movePoint("H"); },
      "OS/2.usFirstCharIndex changed\nhead.lowestRecPPEM changed\nname 1,0,0,3\nname "
@@ -185,10 +183,10 @@ const TEdit kEdits[] = {
        ZELK3::GETGLYPH(ZELK3::GGG);
        ZELKMAIN::REMOVEOVERLAP();
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\noutline "
      "Oslash\ntable +DSIG"},
     {"ChangeName", "DejaVuSans.ttf", [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nname "
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\nname "
      "1,0,0,0\nname 3,1,1033,0\ntable +DSIG"},
     {"ChangeKerningPair", "DejaVuSans.ttf",
      [](const fs::path&) {
@@ -197,7 +195,7 @@ const TEdit kEdits[] = {
          if (KERNST::KERNDATA[k].key() == key)
            KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nkern A V "
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\nkern A V "
      "-131 -> -99\ntable +DSIG"},
     {"CompileFeatureFile", "DejaVuSans.ttf",
      [](const fs::path& dir) {
@@ -210,7 +208,7 @@ const TEdit kEdits[] = {
        ZELK3H::OTRECORD.setName(1, "liga");
        TTHMOD::FEATUREERRORDIALOG = [](const std::string&) { return true; };
      },
-     "OS/2.usLastCharIndex changed\nOS/2.xAvgCharWidth changed\nhead.flags changed\nshaping "
+     "OS/2.xAvgCharWidth changed\nhead.flags changed\nshaping "
      "AV\nshaping Av\u00e9\nshaping Hamburgefonstiv\nshaping To\nshaping Wa\nshaping ffi\nshaping "
      "\u00c0\u00e7\u00eb\ntable +DSIG\ntable -GDEF\ntable -GPOS\ntable GSUB changed"},
     {"BuildComposites", "marks-fixture.ttf", [](const fs::path&) { ZELK3::COMPWIZARD(1); },

@@ -277,6 +277,29 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
   }
 }
 
+// A font whose character map had to be repaired opens and says what was left out of it; a sound
+// one opens without a word.
+TEST_F(FileCommands, OpeningADamagedCharacterMapSaysWhatWasLeftOut) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  for (const char* font : {"fixtures/cmap-damaged.ttf", "fixtures/mac-null.ttf"}) {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);  // the font before is closed without saving
+    files.answer(zelktest::copyFont(font, tmp.path()).string());
+    window->DISPATCH("OpenClicked");
+    ASSERT_TRUE(ZELK3::FOPEN) << font;
+    const bool damaged = std::string(font) == "fixtures/cmap-damaged.ttf";
+    std::vector<ScriptedMessageBox::Call> told;
+    for (const auto& c : box.calls())
+      if (c.text.find("character map") != std::string::npos) told.push_back(c);
+    ASSERT_EQ(told.size(), damaged ? 1u : 0u) << font;
+    if (damaged) {
+      EXPECT_NE(told[0].text.find("cmap table"), std::string::npos) << told[0].text;
+      EXPECT_EQ(told[0].flags, WINDOWS2::MB_INFORMATION);
+    }
+  }
+}
+
 TEST_F(FileCommands, NewMakesNotdefRectanglesForBothOutlineKinds) {
   struct {
     bool ps;

@@ -7,8 +7,9 @@ Prints "OK" or one problem per line (at most 30). Checks: ots-sanitize on the sa
 every warning it gives that it does not give for the source (numbers aside); the glyph count;
 every cmap subtable of the source (glyph indices, variation sequences included; control codes
 below U+0020 are left out, the program maps them its own way); advance widths; outlines point
-for point (a CFF position within half a unit: the program rounds fractional ones); the kern pairs a renderer applies; the OS/2 fields (the supplementary-planes bit as
-the saved font's character map calls for it); vhea and vmtx; the maxp counts of a TrueType font
+for point (a CFF position within half a unit: the program rounds fractional ones); the kern pairs
+a renderer applies; the OS/2 fields (the supplementary-planes bit and usLastCharIndex as the saved
+font's character map calls for them); vhea and vmtx; the maxp counts of a TrueType font
 against those fontTools makes; the Windows English family and style names; every name record
 with ID 256 and up (the names layout features, STAT and palettes refer to); hb-shape output of
 TEXT (or a default sample).
@@ -243,6 +244,9 @@ if "OS/2" in s:
     if bool(b.ulUnicodeRange2 & 0x02000000) != beyond:
         problem("OS/2 ulUnicodeRange2 bit 57 %s for a font that %s codes beyond U+FFFF"
                 % ("set" if not beyond else "clear", "maps no" if not beyond else "maps"))
+    # usLastCharIndex: the largest value the field holds for a font that maps codes beyond U+FFFF
+    if beyond and b.usLastCharIndex != 0xFFFF:
+        problem("OS/2 usLastCharIndex 0x%04X for a font that maps codes beyond U+FFFF" % b.usLastCharIndex)
     for field in OS2_FIELDS:
         va, vb = getattr(a, field, None), getattr(b, field, None)
         if field == "ulUnicodeRange2" and va is not None:

@@ -101,9 +101,9 @@ class CmapReader : public ::testing::Test {
     TTHMOD::NUMGLYPHS = 0;
     ZELK3H::APPLEMAP = savedApple_;
   }
-  bool read(const std::vector<uint8_t>& table) {
+  bool read(const std::vector<uint8_t>& table, uint32_t glyphs = 0) {
     zelk::ByteReader r(table);
-    return TTHMOD::READCMAPTABLE(r);
+    return TTHMOD::READCMAPTABLE(r, glyphs);
   }
   std::array<uint16_t, 257> savedApple_{};
 };
@@ -235,6 +235,116 @@ TEST_F(CmapReader, DamagedTablesAreCutNotOverread) {
   ASSERT_TRUE(read(withBadOffset));
   EXPECT_EQ(CMAPEX::CMAP2.Count, 1);
   EXPECT_FALSE(read({0, 0}));
+}
+
+// A format 4 subtable written as given (start, end, idDelta; no glyph index array), however
+// disordered, with the 0xFFFF terminator after them.
+std::vector<uint8_t> rawFormat4(const std::vector<std::tuple<int, int, int>>& segs) {
+  const uint16_t n = uint16_t(segs.size() + 1);
+  zelk::ByteWriter w;
+  for (uint16_t v : {uint16_t(4), uint16_t(16 + 8 * n), uint16_t(0), uint16_t(2 * n), uint16_t(0), uint16_t(0),
+                     uint16_t(0)})
+    w.u16be(v);
+  for (auto [s, e, d] : segs) w.u16be(uint16_t(e));
+  w.u16be(0xFFFF);
+  w.u16be(0);
+  for (auto [s, e, d] : segs) w.u16be(uint16_t(s));
+  w.u16be(0xFFFF);
+  for (auto [s, e, d] : segs) w.u16be(uint16_t(d));
+  w.u16be(1);
+  for (size_t k = 0; k < n; ++k) w.u16be(0);
+  return w.buffer();
+}
+
+// True when the segments of both tables ascend without overlapping (the code-0 segment aside).
+bool storeInOrder() {
+  for (const auto* m : {&CMAPEX::CMAP2, &CMAPEX::CMAP2EX}) {
+    const uint32_t from = m == &CMAPEX::CMAP2 ? 2 : 1;
+    int64_t lastEnd = -1;
+    for (uint32_t s = from; s <= m->Count; ++s) {
+      const int64_t high = int64_t(m->Plane[s]) << 16;
+      if (m->EndCode[s] < m->StartCode[s] || high + m->StartCode[s] <= lastEnd) return false;
+      lastEnd = high + m->EndCode[s];
+    }
+  }
+  return true;
+}
+
+// The groups of a format 12 subtable written by the store, as (start, end, glyph).
+std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> writtenGroups() {
+  zelk::ByteWriter w;
+  CMAPEX::WRITECMAPEX(w, 0);
+  std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> out;
+  const auto& b = w.buffer();
+  for (size_t at = 16; at + 12 <= b.size(); at += 12)
+    out.emplace_back(zelk::getBE32(&b[at]), zelk::getBE32(&b[at + 4]), zelk::getBE32(&b[at + 8]));
+  return out;
+}
+
+// Damaged subtables: what cannot stand is dropped or cut on reading (and counted for the notice
+// after opening), so that the map and the subtables written from it hold every code once, in
+// ascending order, within the glyph count and the last code point.
+TEST_F(CmapReader, DamagedSubtablesAreLeftOutOrCut) {
+  using Groups = std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> table;
+    uint32_t glyphs;
+    std::map<uint32_t, uint32_t> expected;
+    uint32_t repairs;
+  };
+  const std::vector<Case> cases = {
+      {"a reversed group", cmapTable({{3, 10, format12({{0x41, 0x41, 2}, {0x10FFFF, 0, 3}})}}), 10, {{0x41, 2}}, 1},
+      {"a reversed basic-plane group", cmapTable({{3, 10, format12({{0x42, 0x41, 3}, {0x43, 0x43, 4}})}}), 10,
+       {{0x43, 4}}, 1},
+      {"a group that ends at 0xFFFFFFFF",
+       cmapTable({{3, 10, format12({{0x41, 0x41, 2}, {0x10FFFE, 0xFFFFFFFF, 3}})}}), 10,
+       {{0x41, 2}, {0x10FFFE, 3}, {0x10FFFF, 4}}, 1},
+      {"a group beyond the last code point", cmapTable({{3, 10, format12({{0x41, 0x41, 2}, {0x110000, 0x110001, 3}})}}),
+       10, {{0x41, 2}}, 1},
+      {"groups out of order", cmapTable({{3, 10, format12({{0x1F600, 0x1F601, 5}, {0x41, 0x42, 2}, {0x20, 0x20, 1}})}}),
+       10, {{0x20, 1}, {0x41, 2}, {0x42, 3}, {0x1F600, 5}, {0x1F601, 6}}, 0},
+      {"overlapping groups: the earlier keeps its codes",
+       cmapTable({{3, 10, format12({{0x41, 0x43, 2}, {0x42, 0x45, 7}, {0x1F600, 0x1F60F, 1}, {0x1F605, 0x1F605, 9}})}}),
+       30,
+       {{0x41, 2}, {0x42, 3}, {0x43, 4}, {0x44, 9}, {0x45, 10}, {0x1F600, 1}, {0x1F601, 2}, {0x1F602, 3},
+        {0x1F603, 4}, {0x1F604, 5}, {0x1F605, 6}, {0x1F606, 7}, {0x1F607, 8}, {0x1F608, 9}, {0x1F609, 10},
+        {0x1F60A, 11}, {0x1F60B, 12}, {0x1F60C, 13}, {0x1F60D, 14}, {0x1F60E, 15}, {0x1F60F, 16}},
+       2},
+      {"groups past the glyph count: their codes go to later groups",
+       cmapTable({{3, 10, format12({{0x41, 0x44, 7}, {0x50, 0x50, 12}, {0x1F600, 0x1F6FF, 9}, {0x1F601, 0x1F601, 3}})}}),
+       10, {{0x41, 7}, {0x42, 8}, {0x43, 9}, {0x1F600, 9}, {0x1F601, 3}}, 3},
+      {"glyphs beyond 65,535", cmapTable({{3, 10, format12({{0x41, 0x43, 0xFFFE}, {0x44, 0x44, 0x10000}})}}), 65535,
+       {{0x41, 0xFFFE}}, 3},
+      {"format 4 segments out of order and overlapping",
+       cmapTable({{3, 1, rawFormat4({{0x50, 0x52, 10}, {0x41, 0x43, 1}, {0x42, 0x44, 20}, {0x60, 0x5F, 0}})}}), 100,
+       {{0x41, 0x42}, {0x42, 0x43}, {0x43, 0x44}, {0x44, 0x58}, {0x50, 0x5A}, {0x51, 0x5B}, {0x52, 0x5C}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::CLEARCMAP();
+    TTHMOD::NUMGLYPHS = uint16_t(c.glyphs);
+    ASSERT_TRUE(read(c.table, c.glyphs));
+    ASSERT_TRUE(storeInOrder());
+    EXPECT_EQ(storeMap(), c.expected);
+    EXPECT_EQ(TTHMOD::CMAPREPAIRS, c.repairs);
+    EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE().empty(), c.repairs == 0);
+    // the format 12 subtable written from it
+    const Groups groups = writtenGroups();
+    std::map<uint32_t, uint32_t> written;
+    int64_t lastEnd = -1;
+    for (auto [start, end, glyph] : groups) {
+      EXPECT_LE(start, end);
+      EXPECT_GT(int64_t(start), lastEnd);
+      EXPECT_LE(end, 0x10FFFFu);
+      EXPECT_LT(glyph + (end - start), c.glyphs);
+      lastEnd = end;
+      for (uint32_t k = start; k <= end && k - start < 70000; ++k)
+        if (k != 0 && glyph + (k - start) != 0) written[k] = glyph + (k - start);
+    }
+    EXPECT_EQ(written, c.expected);
+  }
+  TTHMOD::NUMGLYPHS = 65535;
 }
 
 TEST_F(CmapReader, RandomDamageNeverReadsPastTheTable) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                          ::testing::Values(fixture("many-stems.otf"), fixture("symbol-bit.ttf"),
                                            fixture("mono-widths.ttf"), fixture("kern-subtables.ttf"),
                                            fixture("kern-other-subtables.ttf"), fixture("os2-style-bits.ttf"),
-                                           fixture("mac-roman.ttf"),
+                                           fixture("mac-roman.ttf"), fixture("mac-null.ttf"),
                                            fixture("cmap14.ttf"), fixture("cmap-bmp12.ttf"), fixture("os2-v5.ttf"), fixture("os2-v4.ttf"),
                                            fixture("vertical.ttf"), fixture("many-components.ttf"),
                                            fixture("other-names.ttf"), fixture("ui-names.ttf"),
@@ -199,6 +200,40 @@ TEST(LosslessKerning, PairsSavedInSeveralSubtablesReadBack) {
   open(dir / "many.ttf");
   ASSERT_EQ(KERNST::NUMKERNS, n);
   for (uint32_t k = 1; k <= n; ++k) ASSERT_EQ(KERNST::KERNDATA[k].raw, before[k - 1].raw) << k;
+}
+
+// A format 12 subtable whose groups are damaged (reversed, out of order and overlapping, running
+// to 0xFFFFFFFF or past the glyph count) opens with what can stand, tells so, and saves a map that
+// ots-sanitize takes, through a glyph data file too.
+TEST(LosslessCmap, DamagedGroupsAreLeftOutOrCut) {
+  for (const bool viaGlyphData : {false, true}) {
+    SCOPED_TRACE(viaGlyphData ? "through a glyph data file" : "direct");
+    open(zelktest::fontPath(fixture("cmap-damaged.ttf")));
+    EXPECT_GT(TTHMOD::CMAPREPAIRS, 0u);
+    EXPECT_NE(TTHMOD::CMAPREPAIRNOTICE(), "");
+    zelktest::TempDir dir;
+    if (viaGlyphData) throughGlyphData(dir / "font.gfs");
+    saveAs(dir / "out.ttf");
+    bool ok = false;
+    const std::string report = zelktest::runPython(R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+r = subprocess.run(["ots-sanitize", sys.argv[1], sys.argv[1] + ".ots"], capture_output=True, text=True)
+print(r.returncode, " | ".join((r.stdout + r.stderr).split("\n")) if r.returncode else "")
+f = TTFont(sys.argv[1])
+for t in f["cmap"].tables:
+    print(t.platformID, t.platEncID, t.format, sorted((hex(c), f.getGlyphID(g)) for c, g in t.cmap.items() if c >= 0x20))
+)PY",
+                                                   {(dir / "out.ttf").string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    // (the writer adds the Macintosh and the Windows basic-plane subtables)
+    EXPECT_EQ(report,
+              "0 \n"
+              "1 0 0 [('0x20', 1), ('0x41', 2), ('0x42', 3), ('0x43', 4), ('0x44', 5)]\n"
+              "3 1 4 [('0x20', 1), ('0x41', 2), ('0x42', 3), ('0x43', 4), ('0x44', 5)]\n"
+              "3 10 12 [('0x1f600', 6), ('0x1f601', 7), ('0x1f700', 6), ('0x1f701', 7), ('0x20', 1), ('0x41', 2), "
+              "('0x42', 3), ('0x43', 4), ('0x44', 5)]\n");
+  }
 }
 
 // The regular bit and the Latin 1 code page are the font's own while what they follow stands as

@@ -251,6 +251,44 @@ TEST_F(CmapStore, Format12Writer) {
   EXPECT_EQ(zelk::getBE32(w2.buffer().data() + 16 + 12 + 4), 0x26u);
 }
 
+// The subtables written hold every code once, in ascending order, whatever order the tables are
+// in (a glyph data file loads them as stored): where segments overlap, the one earlier in the
+// table keeps the codes. The code-0 segment gives way to a segment of its own for code 0 (the
+// font's Unicode subtable mapped U+0000 and its Macintosh subtable another glyph).
+TEST_F(CmapStore, WrittenSubtablesHoldEveryCodeOnceInOrder) {
+  using Groups = std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>;
+  const struct {
+    const char* what;
+    std::vector<Seg> basic, supplementary;
+    Groups groups;
+  } cases[] = {
+      {"code 0 mapped twice", {{0, 0, 128}, {0, 0, 1}, {0x20, 0x7E, 3}}, {{0xF600, 0xF601, 200}},
+       {{0, 0, 1}, {0x20, 0x7E, 3}, {0x1F600, 0x1F601, 200}}},
+      {"code 0 mapped once", {{0, 0, 128}, {0x20, 0x7E, 3}}, {}, {{0, 0, 128}, {0x20, 0x7E, 3}}},
+      {"out of order and overlapping", {{0, 0, 0}, {0x41, 0x43, 10}, {0x20, 0x20, 2}, {0x42, 0x45, 20}, {0x30, 0x2F, 5}},
+       {{0xF610, 0xF611, 7}, {0xF600, 0xF610, 30}},
+       {{0, 0, 0}, {0x20, 0x20, 2}, {0x41, 0x43, 10}, {0x44, 0x45, 22}, {0x1F600, 0x1F60F, 30}, {0x1F610, 0x1F611, 7}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setSegs(CMAPEX::CMAP2, c.basic);
+    setSegs(CMAPEX::CMAP2EX, c.supplementary, 1);
+    zelk::ByteWriter w;
+    const uint32_t len = CMAPEX::WRITECMAPEX(w, 0);
+    ASSERT_EQ(len, w.size());
+    ASSERT_EQ(zelk::getBE32(w.buffer().data() + 12), c.groups.size());
+    Groups groups;
+    for (size_t at = 16; at + 12 <= w.size(); at += 12)
+      groups.emplace_back(zelk::getBE32(w.buffer().data() + at), zelk::getBE32(w.buffer().data() + at + 4),
+                          zelk::getBE32(w.buffer().data() + at + 8));
+    EXPECT_EQ(groups, c.groups);
+    // the format 4 image of the basic plane: ascending segments, code 0 never twice
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, true));
+    const auto& d = TTHMOD::CMAPDELTA;
+    for (uint32_t k = 2; k <= d.segCount(); ++k) EXPECT_GT(d.startCode[k], d.endCode[k - 1]) << k;
+  }
+}
+
 // ---- format 4 image ------------------------------------------------------------------------------
 
 TEST_F(CmapStore, Format4GlyphArrayBecomesOneCodeSegments) {
