@@ -73,9 +73,11 @@ def check_otf(path, face, out):
     """The problems of a TrueType face saved as .otf: ots-sanitize and composites that moved."""
     problems = []
     passed, said, warnings = ots_warnings(out)
-    if not passed:
+    src_passed, src_said, src_warnings = ots_warnings(path, face)
+    # a refusal counts unless the source is refused for the same reasons
+    if not passed and (src_passed or re.sub(r"\d+", "N", said) != re.sub(r"\d+", "N", src_said)):
         problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
-    problems += ["ots-sanitize adds " + w for w in sorted(warnings - ots_warnings(path, face)[2])]
+    problems += ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
     c = subprocess.run([sys.executable, COMPOSITES, "%s#%d" % (path, face), out], capture_output=True, text=True)
     if c.returncode not in (0, 1):
         return problems + ["COMPARER FAILED: " + (c.stderr.strip().splitlines() or [""])[-1][:200]]

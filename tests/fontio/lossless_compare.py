@@ -50,9 +50,11 @@ def ots(path, index=0):
 
 if shutil.which("ots-sanitize"):
     passed, said, warnings = ots(out_path)
-    if not passed:
+    src_passed, src_said, src_warnings = ots(src_path, face)
+    # a refusal counts unless the source is refused for the same reasons
+    if not passed and (src_passed or re.sub(r"\d+", "N", said) != re.sub(r"\d+", "N", src_said)):
         problem("ots-sanitize: " + said.replace("\n", " | ")[:300])
-    for w in sorted(warnings - ots(src_path, face)[2]):
+    for w in sorted(warnings - src_warnings):
         problem("ots-sanitize adds " + w)
 s, o = TTFont(src_path, lazy=False, fontNumber=face), TTFont(out_path, lazy=False)
 so, oo = s.getGlyphOrder(), o.getGlyphOrder()
