@@ -364,6 +364,10 @@ struct TWriteState {
   uint16_t instanceNo = 0;
   TTUPLES tuple{};
   int32_t records = 0;
+  // Instance files: every glyph's own hmtx metrics as the export found them (opening a composite
+  // hands it those of a component that lends it its metrics), and whether the font has HVAR.
+  std::vector<THMETRIC> ownMetrics;
+  bool hvar = false;
 };
 
 // The bytes of glyph g's store entry.
@@ -420,7 +424,10 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   static std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
   TEMPGLYPH temp;
   OPENGLYPH(*nodes, temp, g, false);
-  if (nodes->NumComponents > 0) {
+  const bool composite = nodes->NumComponents > 0;
+  // The advance the glyph was opened with: a component's when it lends its metrics.
+  const int32_t opened = HMTX[g + 1].advance();
+  if (composite) {
     COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple);
   } else if (INTERPOLATESEAM) {
     INTERPOLATESEAM(*nodes, 0, g, w.tuple);
@@ -447,7 +454,12 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   w.f.u8(ENTRY_TRUETYPE);
   if (L > 0) w.f.append(entry.data() + 1, L);
   w.f.append(buf, size);
-  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(nodes->AdvanceX - nodes->OriginX));
+  int32_t advance = nodes->AdvanceX - nodes->OriginX;
+  // With HVAR a shaper gives a composite its own hmtx advance and its own delta, whatever
+  // component lends it its metrics: the advance it was opened with gives way to its own.
+  if (composite && w.hvar && size_t(g) + 1 < w.ownMetrics.size())
+    advance += int32_t(w.ownMetrics[g + 1].advance()) - opened;
+  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
   ++w.records;
   return true;
 }
@@ -636,6 +648,18 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   // The automatic values depend on the whole font only: computed once for all glyphs.
   if (whole) DOAUTOS(false, false);
   const bool decompose = w.instance && NODESUNIT::FPOSTSCRIPT == 0;
+  // The export leaves every glyph's metrics as it found them, whatever opening the composites
+  // handed them.
+  struct TMetricsBack {
+    std::vector<THMETRIC>& own;
+    ~TMetricsBack() { std::copy(own.begin(), own.end(), HMTX.begin()); }
+  };
+  std::optional<TMetricsBack> metricsBack;
+  if (decompose) {
+    w.ownMetrics.assign(HMTX.begin(), HMTX.begin() + std::min<size_t>(size_t(NUMGLYPHS) + 1, HMTX.size()));
+    w.hvar = w.dir.find(TAG("HVAR")) >= 0;
+    metricsBack.emplace(TMetricsBack{w.ownMetrics});
+  }
   PROG = 0;
   for (size_t k = 0; k < glyphs.size(); ++k) {
     try {
