@@ -125,6 +125,7 @@ void INSTALLVARIATIONHOOKS() {
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
   TTHMOD::ADVANCESVARYAPART = [](uint16_t composite, uint16_t component) { return ADVANCESVARYAPART(composite, component); };
   TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
+  TTHMOD::REBUILDVVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDVVAR(source, glyphs); };
 
   TTHMOD::INTERPOLATESEAM = [](NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTHMOD::TTUPLES& tuple) {
     INTERPOLATE::INTERPOLATE_TUPLE(nodes, skip, g, tuple);
