@@ -4,8 +4,9 @@ instance against fontTools' instancer making the same instance of the variable f
 
 LOCATION is the instance's location as hb-shape takes it ("wght=100,slnt=-10"). Prints "OK" or one
 problem per line (at most 30):
-- every glyph's advance width (hmtx) is the one fontTools' instancer gives it, and the one hb-shape
-  gives the variable font at LOCATION (with HVAR: the glyph's hmtx advance and its HVAR delta);
+- every glyph's advance width (hmtx) is the one fontTools' instancer gives it, and hb-shape gives
+  every mapped character of the instance the glyph and position it gives the variable font at
+  LOCATION (with HVAR: the glyph's hmtx advance and its HVAR delta);
 - the italic bits of OS/2.fsSelection (bit 0) and head.macStyle (bit 1) are those fontTools'
   instancer sets when it updates the names (the style it names from STAT), and an italic
   instance is not marked regular (fsSelection bit 6);
@@ -36,23 +37,22 @@ def main(source, instance, location):
         b = got["hmtx"].metrics[got_order[g]][0]
         if a != b:
             problems.append("glyph %d (%s): advance %d, fontTools' instancer %d" % (g, name, b, a))
-    # hb-shape on the variable font: the advance of every mapped glyph at the location.
-    cmap = TTFont(source).getBestCmap()
-    chars = sorted(cmap)
-    r = subprocess.run(["hb-shape", source, "--no-glyph-names", "--no-clusters", "--features=-kern",
-                        "--variations=" + location, "--unicodes=" + ",".join("U+%04X" % c for c in chars)],
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        problems.append("hb-shape failed: " + r.stderr.strip())
-    else:
-        for item in r.stdout.strip().strip("[]").split("|"):
-            gid, adv = item.split("+")
-            gid = int(gid.split("@")[0])
-            adv = int(adv.split("@")[0])
-            if gid < len(got_order):
-                b = got["hmtx"].metrics[got_order[gid]][0]
-                if b != adv:
-                    problems.append("glyph %d: advance %d, hb-shape on the variable font %d" % (gid, b, adv))
+    # hb-shape on the variable font at the location and on the instance: the same advance for
+    # every mapped character.
+    chars = sorted(TTFont(source).getBestCmap())
+    shaped = []
+    for font, options in ((source, ["--variations=" + location]), (instance, [])):
+        r = subprocess.run(["hb-shape", font, "--no-glyph-names", "--no-clusters", "--features=-kern",
+                            "--unicodes=" + ",".join("U+%04X" % c for c in chars)] + options,
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            problems.append("hb-shape failed: " + r.stderr.strip())
+            break
+        shaped.append(r.stdout.strip().strip("[]").split("|"))
+    if len(shaped) == 2:
+        for x, y in zip(*shaped):
+            if x != y:
+                problems.append("hb-shape gives the instance %s, the variable font %s" % (y, x))
     ref_sel, got_sel = ref["OS/2"].fsSelection, got["OS/2"].fsSelection
     if (ref_sel & 1) != (got_sel & 1):
         problems.append("fsSelection italic bit %d, fontTools' instancer %d" % (got_sel & 1, ref_sel & 1))
