@@ -419,6 +419,29 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   ++w.records;
 }
 
+// The origin and advance x of glyph g at the instance as gvar's phantom points give them to a
+// shaper: a composite whose component lends it its metrics (the last such component) takes the
+// component's at the instance, its own phantom points aside. False when the glyph cannot be
+// assembled.
+bool phantomMetrics(const TWriteState& w, uint16_t g, int16_t& origin, int16_t& advance, int depth = 0) {
+  std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
+  TEMPGLYPH temp;
+  OPENGLYPH(*nodes, temp, g, false);
+  if (nodes->NumComponents > 0) {
+    int32_t lender = -1;
+    for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
+      if (CFLAG(temp, k, NODESUNIT::USE_MY_METRICS)) lender = temp.COMPONENTS[k].glyph();
+    if (lender >= 0 && lender < int32_t(NUMGLYPHS) && depth < MAXCOMPOSEDEPTH)
+      return phantomMetrics(w, uint16_t(lender), origin, advance, depth + 1);
+    if (!COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple)) return false;
+  } else if (INTERPOLATESEAM) {
+    INTERPOLATESEAM(*nodes, 0, g, w.tuple);
+  }
+  origin = nodes->OriginX;
+  advance = nodes->AdvanceX;
+  return true;
+}
+
 // One glyph of an instance file: its outline decomposed and moved to the instance.
 bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   static std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
@@ -427,6 +450,9 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   const bool composite = nodes->NumComponents > 0;
   // The advance the glyph was opened with: a component's when it lends its metrics.
   const int32_t opened = HMTX[g + 1].advance();
+  bool lent = false;
+  for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
+    lent = lent || CFLAG(temp, k, NODESUNIT::USE_MY_METRICS);
   if (composite) {
     COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple);
   } else if (INTERPOLATESEAM) {
@@ -435,6 +461,15 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   NODESUNIT::ADDALLCONTROLSN(*nodes);
   nodes->NumComponents = 0;
   nodes->Bounds = NODESUNIT::BOUNDS_GLYPHN(*nodes);
+  // Without HVAR a shaper places and advances a composite whose component lends it its metrics
+  // by the component's phantom points at the instance.
+  if (composite && lent && !w.hvar) {
+    int16_t origin = 0, advance = 0;
+    if (phantomMetrics(w, g, origin, advance)) {
+      nodes->OriginX = origin;
+      nodes->AdvanceX = advance;
+    }
+  }
 
   const std::vector<uint8_t> entry = storeEntry(g);
   const uint32_t L = entry.empty() ? 0 : std::min<uint32_t>(GLYPHDATA[g].instructionLength(), uint32_t(entry.size() - 1));

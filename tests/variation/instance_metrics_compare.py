@@ -6,7 +6,8 @@ LOCATION is the instance's location as hb-shape takes it ("wght=100,slnt=-10"). 
 problem per line (at most 30):
 - every glyph's advance width (hmtx) is the one fontTools' instancer gives it, and hb-shape gives
   every mapped character of the instance the glyph and position it gives the variable font at
-  LOCATION (with HVAR: the glyph's hmtx advance and its HVAR delta);
+  LOCATION (with HVAR: the glyph's hmtx advance and its HVAR delta); without HVAR, hb-shape alone
+  judges the advances;
 - the italic bits of OS/2.fsSelection (bit 0) and head.macStyle (bit 1) are those fontTools'
   instancer sets when it updates the names (the style it names from STAT), and an italic
   instance is not marked regular (fsSelection bit 6);
@@ -32,7 +33,11 @@ def main(source, instance, location):
     got_order = got.getGlyphOrder()
     if len(order) != len(got_order):
         problems.append("%d glyphs against %d" % (len(got_order), len(order)))
-    for g, name in enumerate(order[:len(got_order)]):
+    # Without HVAR shapers read the advances from gvar's phantom points, where a component that
+    # lends a composite its metrics lends its own (fontTools' instancer keeps the composite's):
+    # hb-shape alone judges them.
+    hvar = "HVAR" in TTFont(source)
+    for g, name in enumerate(order[:len(got_order)] if hvar else []):
         a = ref["hmtx"].metrics[name][0]
         b = got["hmtx"].metrics[got_order[g]][0]
         if a != b:

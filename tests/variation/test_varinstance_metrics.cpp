@@ -49,12 +49,18 @@ void saveInstance(uint16_t k, const zelktest::TempDir& dir, const fs::path& ttf)
       << "stage " << TTHMOD::ETRACK;
 }
 
-class InstanceMetrics : public ::testing::TestWithParam<int> {};
+// The font (with or without HVAR) and its instance (1-based).
+struct TMetricsCase {
+  const char* font;
+  int instance;
+};
+
+class InstanceMetrics : public ::testing::TestWithParam<TMetricsCase> {};
 
 // Instances 1..6: Regular, Thin, Bold, Italic, Thin Italic, Bold Italic.
 TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
-  const uint16_t k = uint16_t(GetParam());
-  const fs::path source = zelktest::fontPath(FIXTURE);
+  const uint16_t k = uint16_t(GetParam().instance);
+  const fs::path source = zelktest::fontPath(GetParam().font);
   ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
   ASSERT_GE(VARIMOD::VAR_NUM_INSTANCES, k);
   const std::string location = locationOf(k);
@@ -68,8 +74,20 @@ TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
   EXPECT_EQ(report, "OK\n") << location;
 }
 
-INSTANTIATE_TEST_SUITE_P(NamedInstances, InstanceMetrics, ::testing::Range(1, 7),
-                         [](const testing::TestParamInfo<int>& info) { return "instance" + std::to_string(info.param); });
+std::vector<TMetricsCase> metricsCases() {
+  std::vector<TMetricsCase> cases;
+  for (const char* font : {FIXTURE, "fixtures/var-instances-nohvar.ttf"})
+    for (int k = 1; k <= 6; ++k) cases.push_back({font, k});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedInstances, InstanceMetrics, ::testing::ValuesIn(metricsCases()),
+                         [](const testing::TestParamInfo<TMetricsCase>& info) {
+                           return std::string(std::string(info.param.font).find("nohvar") != std::string::npos
+                                                  ? "NoHvar"
+                                                  : "Hvar") +
+                                  "_instance" + std::to_string(info.param.instance);
+                         });
 
 // Exporting an instance leaves the glyphs' metrics as it found them: a second export (another
 // instance, then the first again) gives the same file.
