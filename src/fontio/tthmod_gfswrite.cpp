@@ -364,6 +364,10 @@ struct TWriteState {
   uint16_t instanceNo = 0;
   TTUPLES tuple{};
   int32_t records = 0;
+  // Instance files: every glyph's own hmtx metrics as the export found them (opening a composite
+  // hands it those of a component that lends it its metrics), and whether the font has HVAR.
+  std::vector<THMETRIC> ownMetrics;
+  bool hvar = false;
 };
 
 // The bytes of glyph g's store entry.
@@ -415,12 +419,41 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   ++w.records;
 }
 
+// The origin and advance x of glyph g at the instance as gvar's phantom points give them to a
+// shaper: a composite whose component lends it its metrics (the last such component) takes the
+// component's at the instance, its own phantom points aside. False when the glyph cannot be
+// assembled.
+bool phantomMetrics(const TWriteState& w, uint16_t g, int16_t& origin, int16_t& advance, int depth = 0) {
+  std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
+  TEMPGLYPH temp;
+  OPENGLYPH(*nodes, temp, g, false);
+  if (nodes->NumComponents > 0) {
+    int32_t lender = -1;
+    for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
+      if (CFLAG(temp, k, NODESUNIT::USE_MY_METRICS)) lender = temp.COMPONENTS[k].glyph();
+    if (lender >= 0 && lender < int32_t(NUMGLYPHS) && depth < MAXCOMPOSEDEPTH)
+      return phantomMetrics(w, uint16_t(lender), origin, advance, depth + 1);
+    if (!COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple)) return false;
+  } else if (INTERPOLATESEAM) {
+    INTERPOLATESEAM(*nodes, 0, g, w.tuple);
+  }
+  origin = nodes->OriginX;
+  advance = nodes->AdvanceX;
+  return true;
+}
+
 // One glyph of an instance file: its outline decomposed and moved to the instance.
 bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   static std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
   TEMPGLYPH temp;
   OPENGLYPH(*nodes, temp, g, false);
-  if (nodes->NumComponents > 0) {
+  const bool composite = nodes->NumComponents > 0;
+  // The advance the glyph was opened with: a component's when it lends its metrics.
+  const int32_t opened = HMTX[g + 1].advance();
+  bool lent = false;
+  for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
+    lent = lent || CFLAG(temp, k, NODESUNIT::USE_MY_METRICS);
+  if (composite) {
     COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple);
   } else if (INTERPOLATESEAM) {
     INTERPOLATESEAM(*nodes, 0, g, w.tuple);
@@ -428,6 +461,15 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   NODESUNIT::ADDALLCONTROLSN(*nodes);
   nodes->NumComponents = 0;
   nodes->Bounds = NODESUNIT::BOUNDS_GLYPHN(*nodes);
+  // Without HVAR a shaper places and advances a composite whose component lends it its metrics
+  // by the component's phantom points at the instance.
+  if (composite && lent && !w.hvar) {
+    int16_t origin = 0, advance = 0;
+    if (phantomMetrics(w, g, origin, advance)) {
+      nodes->OriginX = origin;
+      nodes->AdvanceX = advance;
+    }
+  }
 
   const std::vector<uint8_t> entry = storeEntry(g);
   const uint32_t L = entry.empty() ? 0 : std::min<uint32_t>(GLYPHDATA[g].instructionLength(), uint32_t(entry.size() - 1));
@@ -447,7 +489,12 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   w.f.u8(ENTRY_TRUETYPE);
   if (L > 0) w.f.append(entry.data() + 1, L);
   w.f.append(buf, size);
-  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(nodes->AdvanceX - nodes->OriginX));
+  int32_t advance = nodes->AdvanceX - nodes->OriginX;
+  // With HVAR a shaper gives a composite its own hmtx advance and its own delta, whatever
+  // component lends it its metrics: the advance it was opened with gives way to its own.
+  if (composite && w.hvar && size_t(g) + 1 < w.ownMetrics.size())
+    advance += int32_t(w.ownMetrics[g + 1].advance()) - opened;
+  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
   ++w.records;
   return true;
 }
@@ -636,6 +683,18 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   // The automatic values depend on the whole font only: computed once for all glyphs.
   if (whole) DOAUTOS(false, false);
   const bool decompose = w.instance && NODESUNIT::FPOSTSCRIPT == 0;
+  // The export leaves every glyph's metrics as it found them, whatever opening the composites
+  // handed them.
+  struct TMetricsBack {
+    std::vector<THMETRIC>& own;
+    ~TMetricsBack() { std::copy(own.begin(), own.end(), HMTX.begin()); }
+  };
+  std::optional<TMetricsBack> metricsBack;
+  if (decompose) {
+    w.ownMetrics.assign(HMTX.begin(), HMTX.begin() + std::min<size_t>(size_t(NUMGLYPHS) + 1, HMTX.size()));
+    w.hvar = w.dir.find(TAG("HVAR")) >= 0;
+    metricsBack.emplace(TMetricsBack{w.ownMetrics});
+  }
   PROG = 0;
   for (size_t k = 0; k < glyphs.size(); ++k) {
     try {

@@ -41,6 +41,8 @@ std::function<bool(int32_t stage)> SAVEFAULTSEAM;
 std::function<bool()> METRICVARIATIONSKEPT = HOOKLIST::AWAITED(METRICVARIATIONSKEPT, "TTHMOD::METRICVARIATIONSKEPT");
 std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, uint16_t)> REBUILDHVAR =
     HOOKLIST::AWAITED(REBUILDHVAR, "TTHMOD::REBUILDHVAR");
+std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, uint16_t)> REBUILDVVAR =
+    HOOKLIST::AWAITED(REBUILDVVAR, "TTHMOD::REBUILDVVAR");
 
 namespace {
 
@@ -112,6 +114,7 @@ struct TChoice {
   std::vector<TTABLETYPE> others;  // copied as tables the program does not model
   std::vector<TTABLETYPE> dropped; // source tables left out because of the glyph count or gvar
   std::vector<uint8_t> hvar;       // HVAR made anew, written in place of the source's
+  std::vector<uint8_t> vvar;       // VVAR made anew, written in place of the source's
 };
 
 bool hookWanted(const char (&s)[5]) {
@@ -236,11 +239,15 @@ TChoice choose() {
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
     const bool staleVariations =
         gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
-    // HVAR no longer matching the glyphs' advance variations is made anew where it can be.
-    if (kept && same && staleVariations && t == T("HVAR") && REBUILDHVAR) {
+    // HVAR and VVAR no longer matching the glyphs' advance variations are made anew where they
+    // can be.
+    const bool horizontal = t == T("HVAR");
+    const auto& rebuild = horizontal ? REBUILDHVAR : REBUILDVVAR;
+    if (kept && same && staleVariations && rebuild) {
+      std::vector<uint8_t>& made = horizontal ? c.hvar : c.vvar;
       uint32_t len = 0;
-      if (const uint8_t* hvar = sourceTable(t, len)) c.hvar = REBUILDHVAR(std::vector<uint8_t>(hvar, hvar + len), uint16_t(N));
-      if (!c.hvar.empty()) {
+      if (const uint8_t* table = sourceTable(t, len)) made = rebuild(std::vector<uint8_t>(table, table + len), uint16_t(N));
+      if (!made.empty()) {
         c.others.push_back(t);
         continue;
       }
@@ -635,6 +642,10 @@ bool writeTables(zelk::ByteWriter& f) {
   for (const TTABLETYPE& t : lastChoice().others) {
     if (t == T("HVAR") && !lastChoice().hvar.empty()) {
       if (!writeImage(f, "HVAR", lastChoice().hvar.data(), uint32_t(lastChoice().hvar.size()))) return false;
+      continue;
+    }
+    if (t == T("VVAR") && !lastChoice().vvar.empty()) {
+      if (!writeImage(f, "VVAR", lastChoice().vvar.data(), uint32_t(lastChoice().vvar.size()))) return false;
       continue;
     }
     uint32_t len = 0;

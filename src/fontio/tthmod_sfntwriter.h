@@ -60,6 +60,8 @@ extern std::function<bool()> METRICVARIATIONSKEPT;
 // advance variations as they now are, for `glyphs` glyphs; empty when it cannot be, and HVAR is
 // then dropped.
 extern std::function<std::vector<uint8_t>(const std::vector<uint8_t>& source, uint16_t glyphs)> REBUILDHVAR;
+// The same for VVAR and the glyphs' advance height variations.
+extern std::function<std::vector<uint8_t>(const std::vector<uint8_t>& source, uint16_t glyphs)> REBUILDVVAR;
 
 // A fault injected by tests: called at the start of every stage with the stage code; true
 // makes the save fail there as a failing writer would.

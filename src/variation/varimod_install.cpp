@@ -49,13 +49,22 @@ void INSTANCESTYLE(const std::string& style, ZELK3H::TMETRICS& m,
       if (v > percent[k] && v <= percent[k + 1]) cls = k + 1 + (v - percent[k]) / (percent[k + 1] - percent[k]);
     m.usWidthClass = uint16_t(zelk::pround(cls));
   }
+  // The italic angle is the slant at the instance (within -90..90 degrees).
+  if (axis("slnt", v)) m.italicAngle = int32_t(zelk::pround(std::clamp(v, -90.0, 90.0) * 65536.0));
   // Bold, italic and regular follow a style of the four basic ones; another style (Thin, Black,
-  // Condensed...) is neither bold nor regular and keeps the font's italic.
+  // Condensed...) is neither bold nor regular, and italic when it names Italic ("Thin Italic"),
+  // else as the font is.
   std::string lower;
   for (char c : style) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
   const bool basic = lower == "regular" || lower == "bold" || lower == "italic" || lower == "bold italic";
   const bool bold = basic && lower.find("bold") != std::string::npos;
-  const bool italic = basic ? lower.find("italic") != std::string::npos : (m.fsSelection & 0x01) != 0;
+  bool namesItalic = false;
+  for (size_t at = 0; at < lower.size();) {
+    const size_t end = std::min(lower.find(' ', at), lower.size());
+    namesItalic = namesItalic || lower.compare(at, end - at, "italic") == 0;
+    at = end + 1;
+  }
+  const bool italic = basic || namesItalic ? namesItalic : (m.fsSelection & 0x01) != 0;
   m.fsSelection = uint16_t((m.fsSelection & ~0x0061) | (bold ? 0x20 : 0) | (italic ? 0x01 : 0) | (lower == "regular" ? 0x40 : 0));
   m.macStyle = uint16_t((m.macStyle & ~0x0003) | (bold ? 0x01 : 0) | (italic ? 0x02 : 0));
 }
@@ -116,6 +125,7 @@ void INSTALLVARIATIONHOOKS() {
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
   TTHMOD::ADVANCESVARYAPART = [](uint16_t composite, uint16_t component) { return ADVANCESVARYAPART(composite, component); };
   TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
+  TTHMOD::REBUILDVVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDVVAR(source, glyphs); };
 
   TTHMOD::INTERPOLATESEAM = [](NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, const TTHMOD::TTUPLES& tuple) {
     INTERPOLATE::INTERPOLATE_TUPLE(nodes, skip, g, tuple);

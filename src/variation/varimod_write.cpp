@@ -522,16 +522,25 @@ bool readHvar(const std::vector<uint8_t>& hvar, uint16_t glyphs, uint16_t axes, 
   return true;
 }
 
-// The advance deltas of glyph g's masters over `regions` (a region a master needs is added).
-std::vector<int32_t> masterAdvances(uint16_t g, uint16_t axes, std::vector<TRegion>& regions) {
+// The advance deltas of glyph g's masters over `regions` (a region a master needs is added):
+// horizontal ones from the left and right phantom points, vertical ones (the advance height)
+// from the top and bottom phantom points.
+std::vector<int32_t> masterAdvances(uint16_t g, uint16_t axes, std::vector<TRegion>& regions, bool vertical = false) {
   std::vector<int32_t> row(regions.size(), 0);
   const Tglyphcoordset& r = GLYPHVAR()[g];
   for (int32_t m = 0; m < int32_t(r.MasterDeltas.size()); ++m) {
     const auto& d = r.MasterDeltas[size_t(m)];
     if (d.size() < 4) continue;
-    const Tpointdelta& origin = d[d.size() - 4];
-    const Tpointdelta& advance = d[d.size() - 3];
-    const int32_t delta = (referenced(advance) ? advance.dx : 0) - (referenced(origin) ? origin.dx : 0);
+    int32_t delta = 0;
+    if (vertical) {
+      const Tpointdelta& top = d[d.size() - 2];
+      const Tpointdelta& bottom = d[d.size() - 1];
+      delta = (referenced(top) ? top.dy : 0) - (referenced(bottom) ? bottom.dy : 0);
+    } else {
+      const Tpointdelta& origin = d[d.size() - 4];
+      const Tpointdelta& advance = d[d.size() - 3];
+      delta = (referenced(advance) ? advance.dx : 0) - (referenced(origin) ? origin.dx : 0);
+    }
     if (delta == 0) continue;
     Ttuples peak{}, start{}, end{};
     if (GETTUPLEREGION(g, m, peak, start, end) == 0) continue;
@@ -550,7 +559,11 @@ std::vector<int32_t> masterAdvances(uint16_t g, uint16_t axes, std::vector<TRegi
 
 }  // namespace
 
-std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs) {
+namespace {
+
+// HVAR or VVAR made anew (see REBUILDHVAR): their headers differ only in VVAR's vertical origin
+// map, which a TrueType font does without.
+std::vector<uint8_t> rebuildMetricVariations(const std::vector<uint8_t>& source, uint16_t glyphs, bool vertical) {
   const TVarSource& s = varSource();
   const uint16_t axes = VAR_NUM_AXIS_RECORDS;
   std::vector<TRegion> regions;
@@ -560,7 +573,7 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
   // the others take their masters' advances, as gvar moves them.
   for (uint16_t g = 0; g < glyphs; ++g) {
     const bool same = g < s.advances.size() && advanceImage(g) == s.advances[g];
-    if (!same) rows[g] = masterAdvances(g, axes, regions);
+    if (!same) rows[g] = masterAdvances(g, axes, regions, vertical);
   }
   for (auto& row : rows) row.resize(regions.size(), 0);
   // One item per distinct row; glyphs with the same deltas share it.
@@ -585,12 +598,14 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
     for (uint16_t k : used) longWords = longWords || (*row)[k] < INT16_MIN || (*row)[k] > INT16_MAX;
 
   zelk::ByteWriter f;
+  const uint32_t header = vertical ? 24 : 20;
   f.u16be(1);
   f.u16be(0);
-  f.u32be(20);  // the item variation store follows the header
-  f.u32be(0);   // advance map, patched below
-  f.u32be(0);   // no side-bearing variations: they follow from gvar's phantom points
+  f.u32be(header);  // the item variation store follows the header
+  f.u32be(0);       // advance map, patched below
+  f.u32be(0);       // no side-bearing variations: they follow from gvar's phantom points
   f.u32be(0);
+  if (vertical) f.u32be(0);  // no vertical origin variations
   const size_t store = f.size();
   f.u16be(1);
   f.u32be(12);  // region list after the store's header
@@ -624,6 +639,16 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
     else f.u8(uint8_t(map[g]));
   }
   return std::move(f.buffer());
+}
+
+}  // namespace
+
+std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs) {
+  return rebuildMetricVariations(source, glyphs, false);
+}
+
+std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t glyphs) {
+  return rebuildMetricVariations(source, glyphs, true);
 }
 
 bool ADVANCESVARYAPART(uint16_t composite, uint16_t component) {

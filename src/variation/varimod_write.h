@@ -47,6 +47,9 @@ bool VARUNCHANGED(TVARTABLE t);
 // masters' advance deltas. Empty when source cannot be read (a damaged table, another axis count)
 // or nothing was noted of the opened font.
 std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
+// VVAR made anew in the same way, from the advance heights of the masters (top and bottom
+// phantom points); the vertical origin map is left out.
+std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
 
 // True when the advance of composite (0-based), whose masters changed since the font was opened,
 // varies other than that of its component at some master: the component can no longer lend it

@@ -229,6 +229,75 @@ print(flags, '%g' % (adv('Aacute') - adv('A')))
   }
 }
 
+// An advance edited in a master: HVAR and VVAR are made anew, not dropped. Every glyph's
+// advance width and height (hmtx or vmtx and the table's delta) at the masters and between them
+// against the source font's, by fontTools: only the edited glyph moves, by the edit in its own
+// direction.
+TEST(VariationTables, MetricsVariationsAreMadeAnewAfterAnAdvanceEdit) {
+  const fs::path source = zelktest::fontPath("fixtures/var-instances.ttf");
+  zelktest::TempDir dir;
+  const char* check = R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib.varStore import VarStoreInstancer
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+missing = [t for t in ('HVAR', 'VVAR') if t not in b]
+if missing:
+    print('lost', *missing)
+    sys.exit(0)
+r = subprocess.run(['ots-sanitize', sys.argv[2]], capture_output=True, text=True)
+if r.returncode != 0:
+    print('ots-sanitize:', (r.stdout + r.stderr).strip().splitlines()[:3])
+def advance(f, table, mtx, name, loc):
+    t = f[table].table
+    inst = VarStoreInstancer(t.VarStore, f['fvar'].axes, loc)
+    m = t.AdvWidthMap if table == 'HVAR' else t.AdvHeightMap
+    index = m.mapping[name] if m else f.getGlyphID(name)
+    return f[mtx][name][0] + inst[index]
+for loc in ({'wght': 1.0}, {'wght': 0.5}, {'wght': -1.0}, {'wght': 1.0, 'slnt': -1.0}, {'slnt': -0.5}):
+    for table, mtx in (('HVAR', 'hmtx'), ('VVAR', 'vmtx')):
+        for name in a.getGlyphOrder():
+            d = advance(b, table, mtx, name, loc) - advance(a, table, mtx, name, loc)
+            if d:
+                print(table, name, ','.join('%s=%g' % kv for kv in sorted(loc.items())), '%+g' % d)
+)PY";
+  const struct {
+    int width, height;  // added to the advances of I at the heaviest master
+    const char* expected;
+  } cases[] = {
+      {30, 0, "HVAR I wght=1 +30\nHVAR I wght=0.5 +15\nHVAR I slnt=-1,wght=1 +30\n"},
+      {0, 50, "VVAR I wght=1 +50\nVVAR I wght=0.5 +25\nVVAR I slnt=-1,wght=1 +50\n"},
+      {-20, 40, "HVAR I wght=1 -20\nVVAR I wght=1 +40\nHVAR I wght=0.5 -10\nVVAR I wght=0.5 +20\n"
+                "HVAR I slnt=-1,wght=1 -20\nVVAR I slnt=-1,wght=1 +40\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(openFont(source));
+    const uint16_t g = 5;  // I
+    auto& var = VARIMOD::GLYPHVAR()[g];
+    int32_t heavy = -1;
+    for (int32_t m = 0; m < int32_t(var.MasterDeltas.size()); ++m) {
+      VARIMOD::Ttuples peak{}, start{}, end{};
+      if (VARIMOD::GETTUPLEREGION(g, m, peak, start, end) != 0 && VARIMOD::SWAPWORDSN(peak[0]) == 16384 &&
+          VARIMOD::SWAPWORDSN(peak[1]) == 0)
+        heavy = m;
+    }
+    ASSERT_GE(heavy, 0);
+    auto& d = var.MasterDeltas[size_t(heavy)];
+    for (size_t k = d.size() - 4; k < d.size(); ++k)
+      if (d[k].dx == VARIMOD::NOTREFERENCED) d[k] = {0, 0};
+    d[d.size() - 3].dx = int16_t(d[d.size() - 3].dx + c.width);    // the right phantom point
+    d[d.size() - 1].dy = int16_t(d[d.size() - 1].dy - c.height);   // the bottom phantom point
+    EXPECT_TRUE(TTHMOD::DROPPEDTABLES().empty());
+    const fs::path out = dir / "edited.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string report = zelktest::runPython(check, {source.string(), out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, c.expected) << c.width << " " << c.height;
+  }
+}
+
 // A master that lists no point is left out of gvar (it would read back as listing them all);
 // CFF output carries no gvar.
 TEST(VariationTables, EmptyMastersAndCffOutput) {
