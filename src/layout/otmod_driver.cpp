@@ -60,8 +60,10 @@ int32_t CREATEOT_1(uint16_t glyphcount) {
     for (size_t t = 1; t <= 2; ++t) before[t] = OTDRES::TYPELOOKUP[t].lookups.size();
     const std::string r = READFEATURE(ZELK3H::TRANSPATH, name);
     // The later stages name the file in what they report about its lookups.
-    for (size_t t = 1; t <= 2; ++t)
-      for (size_t n = before[t]; n < OTDRES::TYPELOOKUP[t].lookups.size(); ++n) OTDRES::TYPELOOKUP[t].lookups[n].file = name;
+    for (size_t t = 1; t <= 2; ++t) {
+      auto& lookups = OTDRES::TYPELOOKUP[t].lookups;
+      for (size_t j = before[t]; j < lookups.size(); ++j) lookups[j].file = name;
+    }
     if (r.empty()) continue;
     addBlock(name, r);
     ++n;
