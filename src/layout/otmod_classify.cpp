@@ -1,6 +1,7 @@
 // Statement classification, value records, item codes and the contextual rewrite.
 #include "layout/otmod_classify.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
@@ -95,6 +96,23 @@ int16_t GETVALUE(const TITEM& item) {
   int64_t v = 0;
   if (!decimal(t, v)) return 0;
   return int16_t(uint16_t(uint64_t(v) & 0xFFFF));
+}
+
+bool VALUEINRANGE(const TITEM& item) {
+  std::string t = OTDRES::TRIM(item);
+  if (!t.empty() && t.back() == ';') t.pop_back();
+  if (!t.empty() && t.back() == '>') t.pop_back();
+  if (!t.empty() && t[0] == '<') t.erase(0, 1);
+  size_t k = 0;
+  const bool neg = k < t.size() && t[k] == '-';
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+  if (k >= t.size()) return true;
+  int64_t v = 0;
+  for (; k < t.size(); ++k) {
+    if (t[k] < '0' || t[k] > '9') return true;  // not a number: no range to check
+    v = std::min<int64_t>(v * 10 + (t[k] - '0'), 0x10000);
+  }
+  return neg ? v <= 0x8000 : v <= 0x7FFF;
 }
 
 uint16_t REFORMATVALUEITEMS(TITEMS& items, uint16_t& firstrecord) {

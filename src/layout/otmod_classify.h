@@ -41,6 +41,9 @@ uint16_t GETINFOCODE(TITEMS& items, TVALREC& first, TVALREC& second, uint16_t& v
 uint16_t REFORMATVALUEITEMS(TITEMS& items, uint16_t& firstrecord);
 // The number of a value token ("<" before, ">" or ";" after allowed), 16 bits; 0 when none.
 int16_t GETVALUE(const TITEM& item);
+// False when the value token is a decimal number outside -32768..32767, which a value record
+// cannot hold; any other token is true.
+bool VALUEINRANGE(const TITEM& item);
 
 // Why a glyph token's code names nothing in the font (the compiler reports it).
 enum class TCODEFAULT { NONE, UNKNOWN_GLYPH, UNKNOWN_GROUP };

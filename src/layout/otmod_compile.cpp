@@ -130,12 +130,14 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   uint16_t table = 0, kind = 0, opencode = 0, lookup = 0, chain = 0, guard = 0, pendingFlags = 0;
   bool blockChain = false;  // a chaining lookup serves the open lookup's block
   std::array<bool, 5> groupMsg{};
+  size_t blockLine = 0;  // the line that opened the block still open, 0 for none
   C_TYPELOOKUP[1].clear();
   C_TYPELOOKUP[2].clear();
   for (uint16_t t = 1; t <= 2; ++t) links.start[t] = TYPELOOKUP[t].count();
 
   OTDRES::TITEMS items, context;
-  for (const std::string& line : lines) {
+  for (size_t at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
     if (OTDRES::READITEMS(line, items) == 0) continue;
 
     // Bracketed glyph lists of rules become temporary groups (a group definition's list is the
@@ -198,6 +200,7 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
         links.feature = tag;
         c = ST_NONE;
       }
+      blockLine = at + 1;
     }
     if (!items[1].empty() && items[1][0] == '@') {
       // A group definition inside a block is skipped up to its closing bracket; the block goes on.
@@ -216,15 +219,27 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
       resume = 0;
       continue;
     }
-    if (ISITEM(items[1], "gdef") && (state == 0 || state == 10)) {
-      state = 1;
-      resume = 0;
+    if (ISITEM(items[1], "gdef")) {
+      if (state == 0 || state == 10) {
+        state = 1;
+        resume = 0;
+      }
+      blockLine = at + 1;
     }
     if (state != 10) {
       if (c == ST_INVALID) errors += "Invalid command: " + trimmed + CR;
       else if (c == ST_BAD_SUB) errors += "Invalid SUB command: " + trimmed + CR;
       else if (c == ST_BAD_POS) errors += "Invalid POS command: " + trimmed + CR;
       if (c == ST_INVALID || c == ST_BAD_SUB || c == ST_BAD_POS) c = ST_NONE;
+      // A value record holds 16-bit numbers: a larger one would be stored wrapped round.
+      if (c == ST_POS_SINGLE || c == ST_POS_PAIR)
+        for (int k = 1; k <= items.count; ++k)
+          if ((OTDRES::ISVALUE2(items[k]) & 1) && !VALUEINRANGE(items[k])) {
+            errors += "Invalid value in line " + std::to_string(at + 1) + ": " + trimmed +
+                      " (values lie between -32768 and 32767)" + CR;
+            c = ST_NONE;
+            break;
+          }
     }
     if (state == 10) continue;
 
@@ -319,6 +334,7 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
       else pendingFlags |= bit;  // a flag at the head of a block serves the block's lookup
     }
     if (ISITEM(items[1], "}") && (state == 1 || state == 2)) {
+      blockLine = 0;
       state = 1;
       pendingFlags = 0;
       c = ST_NONE;
@@ -356,6 +372,10 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
       }
     }
   }
+
+  if (blockLine != 0)
+    errors += "Missing } at the end of the file: the block of line " + std::to_string(blockLine) + " (" +
+              OTDRES::TRIM(lines[blockLine - 1]) + ") is not closed" + CR;
 
   // The file's chaining lookups follow its other lookups.
   for (uint16_t t = 1; t <= 2; ++t) {

@@ -2,6 +2,7 @@
 #include "layout/otmod_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 #include "fontio/groups_files.h"
@@ -55,7 +56,14 @@ int32_t CREATEOT_1(uint16_t glyphcount) {
   int32_t n = 0;
   for (int32_t k = 1; k <= selectedFiles(); ++k) {
     const std::string name = ZELK3H::OTRECORD.name(k);
+    std::array<size_t, 3> before{};
+    for (size_t t = 1; t <= 2; ++t) before[t] = OTDRES::TYPELOOKUP[t].lookups.size();
     const std::string r = READFEATURE(ZELK3H::TRANSPATH, name);
+    // The later stages name the file in what they report about its lookups.
+    for (size_t t = 1; t <= 2; ++t) {
+      auto& lookups = OTDRES::TYPELOOKUP[t].lookups;
+      for (size_t j = before[t]; j < lookups.size(); ++j) lookups[j].file = name;
+    }
     if (r.empty()) continue;
     addBlock(name, r);
     ++n;

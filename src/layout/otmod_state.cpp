@@ -28,6 +28,30 @@ std::array<uint8_t, 65536> GLYPHCLASS{};
 std::string OTERROR;
 TCOMPILESTATE COMPILESTATE;
 
+namespace {
+
+// The block that FILEMESSAGE wrote last: its file, where it starts and where the error text
+// ended after it.
+std::string lastFile;
+size_t lastStart = 0, lastEnd = std::string::npos;
+
+}  // namespace
+
+void FILEMESSAGE(const std::string& file, const std::string& message) {
+  const std::string head = file + ":\r";
+  if (file.empty()) {
+    OTERROR += message;
+  } else if (file == lastFile && OTERROR.size() == lastEnd && lastEnd > lastStart + head.size() &&
+             OTERROR.compare(lastStart, head.size(), head) == 0) {
+    OTERROR.insert(lastEnd - 1, message);  // before the block's closing carriage return
+  } else {
+    lastStart = OTERROR.size();
+    OTERROR += head + message + "\r";
+  }
+  lastFile = file;
+  lastEnd = OTERROR.size();
+}
+
 void CLEARSTATE() {
   for (int t = 1; t <= 2; ++t) {
     OTTABLE[size_t(t)].clear();

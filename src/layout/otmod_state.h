@@ -54,6 +54,7 @@ struct t3lookup {
   uint16_t type = 0;     // GSUB 1, 2, 3, 4, 6; GPOS 1, 2, 8; 0 = slot not in use
   uint16_t flag = 0;     // LookupFlag bits
   int32_t filepos = 0;   // where the writer put the Lookup table
+  std::string file;      // the feature file whose rules made it (set by the compile driver)
   std::vector<TENTRY> entries;
 
   uint16_t count() const { return uint16_t(entries.size()); }
@@ -127,6 +128,11 @@ extern std::array<uint8_t, 65536> GLYPHCLASS;
 
 // The error text of the group pass, the compile and the link step.
 extern std::string OTERROR;
+
+// Appends a message that belongs to a feature file to the error text, in the file's block:
+// the file's name, ":", the messages and an empty line, as the compile pass writes them. A message
+// that follows another of the same file joins its block; without a file name it stands alone.
+void FILEMESSAGE(const std::string& file, const std::string& message);
 
 // Clears the lookups, records, gdef entries, include counters and the table flags of the
 // save (the error text stays).

@@ -33,7 +33,8 @@ std::vector<TLOOKUPOUT> SUBTABLES;  // lookups 1..n at 0..n-1
 bool REPORTED = false;
 
 void report(int32_t table, uint16_t lookup, const std::string& what) {
-  OTERROR += std::string(tableName(table)) + " lookup " + std::to_string(lookup) + ": " + what + "\r";
+  const std::string& file = OTDRES::TYPELOOKUP[size_t(table)][lookup].file;
+  FILEMESSAGE(file, std::string(tableName(table)) + " lookup " + std::to_string(lookup) + ": " + what + "\r");
   REPORTED = true;
 }
 

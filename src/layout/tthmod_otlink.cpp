@@ -119,7 +119,7 @@ bool reportClassConflicts(const OTDRES::t3lookup& lk, std::vector<uint8_t>& repo
       reported[g] = 1;
       std::string name = GETPSNAMEEX(g, GETGUCODEEX(g));
       if (name.empty()) name = "glyph" + std::to_string(g);
-      OTMOD::OTERROR += "Glyph " + name + " already in another class\r";
+      OTMOD::FILEMESSAGE(lk.file, "Glyph " + name + " already in another class\r");
     }
   };
   for (const OTDRES::TENTRY& e : lk.entries) {

@@ -147,6 +147,74 @@ TEST_F(Compile, ContextualPositioning) {
   EXPECT_EQ(entries(2, 2), (V{"g0001g0001g0001g0001u0078u0061u0079"}));
 }
 
+// A value record holds 16-bit numbers: a number beyond them is reported with its line and the rule
+// is not stored (it would be stored wrapped round); the limits themselves compile.
+TEST_F(Compile, ValuesBeyondSixteenBitsAreReportedWithTheirLine) {
+  const struct {
+    const char* rule;      // line 3 of the file
+    const char* message;   // empty: accepted
+    const char* compiled;  // the entry stored, empty for none
+  } cases[] = {
+      {"pos A V 99999;", "Invalid value in line 3: pos A V 99999; (values lie between -32768 and 32767)\r", ""},
+      {"pos A V -32769;", "Invalid value in line 3: pos A V -32769; (values lie between -32768 and 32767)\r", ""},
+      {"pos A V 4294967296;",
+       "Invalid value in line 3: pos A V 4294967296; (values lie between -32768 and 32767)\r", ""},
+      {"pos A <0 0 70000 0>;",
+       "Invalid value in line 3: pos A <0 0 70000 0>; (values lie between -32768 and 32767)\r", ""},
+      {"pos A V <10 0 -50 0> 65536;",
+       "Invalid value in line 3: pos A V <10 0 -50 0> 65536; (values lie between -32768 and 32767)\r", ""},
+      {"pos x a' 40000 y;",
+       "Invalid value in line 3: pos x a' 40000 y; (values lie between -32768 and 32767)\r", ""},
+      {"pos A V 32767;", "", "u0041u0056v0000v0000v7FFFv0000v0000v0000v0000v0000"},
+      {"pos A V -32768;", "", "u0041u0056v0000v0000v8000v0000v0000v0000v0000v0000"},
+      {"pos A +20;", "", "u0041v0000v0000v0014v0000"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(block(c.rule), c.message) << c.rule;
+    if (*c.compiled == 0) EXPECT_EQ(TYPELOOKUP[2].count(), 0) << c.rule;
+    else if (TYPELOOKUP[2].count() == 0) ADD_FAILURE() << c.rule;
+    else EXPECT_EQ(entries(2, 1), (V{c.compiled})) << c.rule;
+    TearDown();
+  }
+  // The rules around a bad one still compile.
+  SetUp();
+  EXPECT_EQ(block("pos T o -80;\npos A V 99999;\npos A W -30;"),
+            "Invalid value in line 4: pos A V 99999; (values lie between -32768 and 32767)\r");
+  ASSERT_EQ(TYPELOOKUP[2].count(), 1);
+  EXPECT_EQ(TYPELOOKUP[2][1].count(), 2);
+}
+
+// A feature or gdef block that the file does not close is reported as an error of the file; its
+// rules compile as before.
+TEST_F(Compile, BlocksLeftOpenAtTheEndAreReported) {
+  const struct {
+    const char* text;
+    const char* message;
+    int gsubLookups;
+  } cases[] = {
+      {"languagesystem DFLT dflt;\nfeature test {\nsub a by b;\n",
+       "Missing } at the end of the file: the block of line 2 (feature test {) is not closed\r", 1},
+      {"feature test {\nsub a by b;\n} test;\nfeature test {\nsub c by d;\n# the end\n",
+       "Missing } at the end of the file: the block of line 4 (feature test {) is not closed\r", 2},
+      {"gdef {\nmarks acutecomb;\n",
+       "Missing } at the end of the file: the block of line 1 (gdef {) is not closed\r", 0},
+      {"feature test {\nsub a by b;\n}test;\n",
+       "Missing } at the end of the file: the block of line 1 (feature test {) is not closed\r", 1},
+      {"feature test {\n@low = [a b\nc];\nsub a by b;\n",
+       "Missing } at the end of the file: the block of line 1 (feature test {) is not closed\r", 1},
+      {"feature test {\nsub a by b;\n} test;\n", "", 1},
+      {"@low = [a b];\ngdef {\nmarks acutecomb;\n}\nfeature test {\nsub a by b;\n}\n", "", 1},
+      {"sub a by b;\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(compileOne(c.text), c.message) << c.text;
+    EXPECT_EQ(TYPELOOKUP[1].count(), c.gsubLookups) << c.text;
+    TearDown();
+  }
+}
+
 TEST_F(Compile, UnknownNamesAreReportedOncePerFile) {
   EXPECT_EQ(block("sub a by nosuch;\nsub b by nosuch;\nsub c by uni0416;\n}\nsub @none by a;"),
             "Unknown glyph: nosuch\rUnknown glyph: uni0416\rUnknown glyph group: @none\r");

@@ -166,6 +166,42 @@ TEST_F(FeatureFixtures, DefaultScriptWithAnotherLanguageIsReported) {
   EXPECT_EQ(scripts, "latn False ['TRK ']\n");
 }
 
+// A value beyond 16 bits and a block left open are reported under the file's name; Ignore saves
+// the rules that compiled, no value wrapped round, and the font passes ots-sanitize.
+TEST_F(FeatureFixtures, BadValuesAndOpenBlocksAreReportedAndLeftOut) {
+  std::ofstream(dir->path() / "opentype" / "bigval.feax")
+      << "# Values too large\nlanguagesystem DFLT dflt;\nfeature kern {\npos A V 99999;\npos T o -60;\n"
+         "pos A T <0 0 -70000 0>;\n";
+  const fs::path out = dir->path() / "bigval-saved.ttf";
+  const std::string shown = save({"liga", "bigval"}, out);
+  EXPECT_EQ(shown,
+            "bigval:\rInvalid value in line 4: pos A V 99999; (values lie between -32768 and 32767)\r"
+            "Invalid value in line 6: pos A T <0 0 -70000 0>; (values lie between -32768 and 32767)\r"
+            "Missing } at the end of the file: the block of line 3 (feature kern {) is not closed\r\r"
+            "\rIgnore and continue saving?");
+  std::string log;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                     zelktest::shellQuote((dir->path() / "bigval-ots.ttf").string()) + " 2>&1",
+                                 &log),
+            0)
+      << log;
+  std::string pairs;
+  ASSERT_EQ(zelktest::runCommand(
+                "/usr/bin/python3 -c " +
+                    zelktest::shellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                         "f = TTFont(sys.argv[1])\n"
+                                         "for l in f['GPOS'].table.LookupList.Lookup:\n"
+                                         "    for t in l.SubTable:\n"
+                                         "        for a, ps in zip(t.Coverage.glyphs, t.PairSet):\n"
+                                         "            for r in ps.PairValueRecord:\n"
+                                         "                print(a, r.SecondGlyph, r.Value1.XAdvance)\n") +
+                    " " + zelktest::shellQuote(out.string()) + " 2>&1",
+                &pairs),
+            0)
+      << pairs;
+  EXPECT_EQ(pairs, "T o -60\n");
+}
+
 TEST_F(FeatureFixtures, CancelLeavesTheTargetUntouched) {
   const fs::path out = dir->path() / "cancel.ttf";
   fs::copy_file(base, out, fs::copy_options::overwrite_existing);

@@ -45,6 +45,7 @@ TEST_F(Limits, ThreeThousandLinks) {
 TEST_F(Limits, EntriesPerLookup) {
   std::string text = "feature kern {\n";
   for (int k = 0; k < 5000; ++k) text += "pos a b -" + std::to_string(k % 100) + ";\n";
+  text += "} kern;\n";
   EXPECT_EQ(compileOne(text), "Feature block has too many entries (4094 max)\r\n");
   EXPECT_EQ(TYPELOOKUP[2][1].count(), OTDRES::RULEENTRYLIMIT);
 }

@@ -1,4 +1,5 @@
 // Language systems and feature links, the link step's kinds and class kerning.
+#include "layout/otmod_tables.h"
 #include "layout_fixture.h"
 
 namespace {
@@ -167,7 +168,32 @@ TEST_F(ClassPairs, AGlyphInTwoClassesOfOneSideIsReported) {
                     "pos @caps a -20;\npos A @low -10;\npos @caps @ab -5;\npos @low @ab -5;\n} kern;\n");
   select({"k"});
   EXPECT_EQ(compileAll(), 2);
-  EXPECT_EQ(OTMOD::OTERROR, "Glyph A already in another class\rGlyph a already in another class\r");
+  EXPECT_EQ(OTMOD::OTERROR, "k:\rGlyph A already in another class\rGlyph a already in another class\r\r");
+}
+
+// With several files selected, what the link step and the table writer report about a lookup
+// names the file the lookup came from, in a block as the compile pass writes them.
+TEST_F(ClassPairs, LaterMessagesNameTheirFile) {
+  writeFeature("liga", "languagesystem DFLT dflt;\nfeature liga {\nsub f i by fi;\nsub f i by fi;\n} liga;\n");
+  writeFeature("kern", "languagesystem DFLT dflt;\nfeature kern {\npos T o -60;\n} kern;\n");
+  writeFeature("dist", "@caps = [A B C];\n@low = [a b];\nlanguagesystem DFLT dflt;\nfeature dist {\n"
+                       "pos @caps a -20;\npos A @low -10;\npos A V -80;\npos A V -20;\n} dist;\n");
+  writeFeature("bad", "languagesystem DFLT dflt;\nfeature bad {\nfrobnicate;\n} bad;\n");
+  select({"liga", "kern", "bad", "dist"});
+  EXPECT_EQ(compileAll(), 3);
+  EXPECT_EQ(OTMOD::OTERROR, "bad:\rInvalid command: frobnicate;\r\r"
+            "dist:\rGlyph A already in another class\rGlyph a already in another class\r\r");
+  OTMOD::OTERROR.clear();
+  EXPECT_TRUE(OTMOD::BUILDOTTABLE(1));
+  EXPECT_TRUE(OTMOD::BUILDOTTABLE(2));
+  EXPECT_EQ(OTMOD::OTERROR,
+            "liga:\rGSUB lookup 1: Duplicate rule ignored\r\r"
+            "dist:\rGPOS lookup 2: Duplicate rule ignored\r\r");
+  // Lookups that no file made (compiled without the driver) are reported as before.
+  OTDRES::TYPELOOKUP[1][1].file.clear();
+  OTMOD::OTERROR.clear();
+  EXPECT_TRUE(OTMOD::BUILDOTTABLE(1));
+  EXPECT_EQ(OTMOD::OTERROR, "GSUB lookup 1: Duplicate rule ignored\r");
 }
 
 TEST_F(ClassPairs, ClassAssignment) {

@@ -198,6 +198,10 @@ void TForm_opentype::IDOkClick() {
   m.FEATUREFILES = D_otretain->isChecked() ? 0 : 1;
   if (rec.COUNT == 0 && m.FEATUREFILES != 0) m.LAYOUTSTATE &= uint8_t(~1);
   if (rec.COUNT > 0 && oldCount == 0 && m.FEATUREFILES != 0) m.LAYOUTSTATE |= 1;
+  // Files checked while OpenType is off in Font options would be passed over by every save
+  // without a word: the user hears it now.
+  if (rec.COUNT > 0 && m.FEATUREFILES != 0 && (m.LAYOUTSTATE & 1) == 0)
+    WINDOWS2::MESSAGEBOX(OPENTYPEOFFMESSAGE, "Attention", WINDOWS2::MB_INFORMATION);
   accept();
 }
 

@@ -46,6 +46,11 @@ class TForm_opentype : public QDialog {
   void LISTSETCHECKED(int32_t row, bool checked);
 };
 
+// What OK says when files are checked for insertion while OpenType is off in Font options.
+inline constexpr const char* OPENTYPEOFFMESSAGE =
+    "OpenType layout is switched off in 'Font options', so the selected feature files are not "
+    "compiled when the font is saved.\r\nSwitch on 'OpenType' in 'Font options' to compile them.";
+
 // The text of folder/opentype/name.feax, each line ended by CR LF; false when it cannot be read.
 bool READDETAILS(const std::string& name, std::string& details);
 

@@ -163,3 +163,56 @@ def opentype_replace_question(s):
             f"after Yes the layout is the one pair: {sorted(after)} {after.get('GPOS', [None, None])[1]}")
     kerned, plain = advance_of_a(replaced), advance_of_a(font, "-kern")
     s.check(kerned == plain - 80, f"'AV' is kerned by the pair: A advances {kerned}, unkerned {plain}")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def opentype_off_in_font_options(s):
+    """Feature files ticked while OpenType is switched off in Font options: OK of the OpenType
+    dialog says that they are not compiled, and a save indeed writes no layout from them. With
+    OpenType switched on again, the next save compiles them."""
+    s.start()
+    font = os.path.join(s.tmp, "fixture.ttf")
+    subprocess.run([PYTHON, os.path.join(FEATURES, "make_font.py"), font], check=True)
+    s.wait_for(lambda: feature_folder(s), "the data folder exists")
+    folder = feature_folder(s)
+    for name in ("liga", "pairs"):
+        shutil.copy(os.path.join(FEATURES, name + ".feax"), folder)
+    s.activate("hwindow")
+    s.open_font(font)
+    choose_files(s, [0])  # liga: the first selection switches OpenType on
+
+    def font_options_opentype(on):
+        s.activate("hwindow")
+        s.choose("hmFont", "hmOptions_2007")
+        s.wait_dialog("Font options opens", name="form_fontoptions")
+        box = s.widget("d_Ropen", "form_fontoptions")
+        if box["checked"] != on:
+            s.click_rect(box["rect"])
+            s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_Ropen")["checked"] == on,
+                   f"'OpenType' is {'on' if on else 'off'}")
+        s.shot("font-options-" + ("on" if on else "off"))
+        s.click_button("OK", "form_fontoptions")
+        s.wait_no_dialog("Font options closes")
+
+    font_options_opentype(False)
+    # pairs ticked as well: OK says that the files are not compiled
+    tick_files(s, [1])
+    s.click_button("OK", "Form_opentype")
+    box = s.wait_dialog("OK says that OpenType is off", name="messageBox")
+    text = box.get("text", "")
+    s.check("switched off in 'Font options'" in text, f"the message names Font options: {text!r}")
+    s.shot("opentype-off-message")
+    s.click_button("OK", "messageBox")
+    s.wait_no_dialog("the message and the OpenType dialog close")
+    plain = os.path.join(s.tmp, "plain.ttf")
+    s.save_as(plain)
+    s.check(not set(layout_tables(plain)) & {"GSUB", "GPOS"}, "with OpenType off the save compiles nothing")
+
+    font_options_opentype(True)
+    featured = os.path.join(s.tmp, "featured.ttf")
+    s.save_as(featured)
+    names, _ = shape(featured, "office")
+    s.check("f_f_i" in names, f"with OpenType on 'office' shapes with the ligature: {names}")
+    kerned, _ = shape(featured, "AV")
+    _, unkerned = shape(font, "AV")
+    s.check(kerned != unkerned, f"'AV' is kerned: {kerned} (unkerned {unkerned})")

@@ -109,6 +109,53 @@ TEST_F(OpenTypeDialog, OptionBitFollowsTheSelection) {
   EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 0);
 }
 
+// Files checked for insertion while OpenType is off in Font options are not compiled by a save:
+// OK says so. With OpenType on, when retaining, or with no file checked, it says nothing.
+TEST_F(OpenTypeDialog, OkSaysWhenOpenTypeIsOffInFontOptions) {
+  const struct {
+    bool selectedBefore;  // the smcp file was selected before the dialog opened
+    uint8_t layout;       // the OpenType option byte when the dialog opens
+    bool retain;
+    bool none;            // "Select none" before OK
+    bool told;
+    uint8_t layoutAfter;
+  } cases[] = {
+      {true, 0, false, false, true, 0},    // OpenType switched off after files were selected
+      {true, 2, false, false, true, 2},    // the same for a font with layout tables
+      {true, 1, false, false, false, 1},
+      {true, 3, true, false, false, 3},    // retained: nothing is compiled anyway
+      {true, 2, false, true, false, 2},    // nothing checked
+      {false, 0, false, false, false, 1},  // first selection switches OpenType on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selectedBefore << " " << int(c.layout) << " " << c.retain << " " << c.none);
+    SetUp();
+    if (!c.selectedBefore) ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
+    ZELK3H::METRICS.LAYOUTSTATE = c.layout;
+    ZELK3H::METRICS.FEATUREFILES = c.retain ? 0 : 1;
+    zelktest::clearMessages();
+    {
+      DLG_OPENTYPE::TForm_opentype form;
+      ASSERT_EQ(form.D_otretain->isChecked(), c.retain);
+      if (c.none) form.D_snoneClick();
+      if (!c.selectedBefore) form.LISTSETCHECKED(0, true);
+      form.IDOkClick();
+      EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ZELK3H::METRICS.LAYOUTSTATE, c.layoutAfter);
+    const auto& shown = zelktest::quietMessages();
+    if (c.told) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, DLG_OPENTYPE::OPENTYPEOFFMESSAGE);
+      EXPECT_EQ(shown[0].caption, "Attention");
+      EXPECT_EQ(shown[0].flags, uint32_t(WINDOWS2::MB_INFORMATION));
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown[0].text;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(OpenTypeDialog, InsertingAsksBeforeTheFontsOwnLayoutGoes) {
   zelktest::initFontProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("LiberationSans-Regular.ttf").string(), 0));
