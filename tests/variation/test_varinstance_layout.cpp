@@ -22,34 +22,6 @@ namespace {
 
 using namespace vartest;
 
-std::string readSource(const char* name) {
-  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Named instance k (1-based) of Inter as hb-shape's --variations option: "wght=900".
-std::string instanceVariations(uint16_t k) {
-  const auto& rec = VARIMOD::VAR_INSTANCE_RECORDS[k];
-  std::ostringstream s;
-  for (uint16_t a = 1; a <= VARIMOD::VAR_NUM_AXIS_RECORDS; ++a) {
-    if (a > 1) s << ",";
-    const auto tag = VARIMOD::VAR_AXIS_RECORDS[a].tag();
-    s << std::string(tag.begin(), tag.end()) << "=" << double(rec.coordinateHost(a)) / 65536.0;
-  }
-  return s.str();
-}
-
-// Named instance k of the open font exported as an instance glyph data file, opened and saved
-// as `ttf`.
-void saveInstance(uint16_t k, const zelktest::TempDir& dir, const fs::path& ttf) {
-  const fs::path gfs = dir / "instance.gfs";
-  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
-  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
-  TTHMOD::OUTPUTTYPE = 0;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
-      << "stage " << TTHMOD::ETRACK;
-}
-
 // A variable font and one of its named instances (1-based).
 struct TInstanceCase {
   const char* font;
@@ -69,7 +41,7 @@ TEST_P(NamedInstance, ShapesAsTheVariableFontAtItsLocation) {
   ASSERT_NO_FATAL_FAILURE(saveInstance(k, dir, ttf));
   bool ok = false;
   const std::string report =
-      zelktest::runPython(readSource("instance_compare.py"),
+      zelktest::runPython(testScript("instance_compare.py"),
                           {source.string(), ttf.string(), variations,
                            (fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / "instance_words.txt").string()},
                           &ok);

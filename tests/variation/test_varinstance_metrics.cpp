@@ -21,34 +21,6 @@ using namespace vartest;
 
 constexpr const char* FIXTURE = "fixtures/var-instances.ttf";
 
-std::string readScript(const char* name) {
-  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Named instance k (1-based) of the open font as hb-shape's --variations option.
-std::string locationOf(uint16_t k) {
-  const auto& rec = VARIMOD::VAR_INSTANCE_RECORDS[k];
-  std::ostringstream s;
-  for (uint16_t a = 1; a <= VARIMOD::VAR_NUM_AXIS_RECORDS; ++a) {
-    if (a > 1) s << ",";
-    const auto tag = VARIMOD::VAR_AXIS_RECORDS[a].tag();
-    s << std::string(tag.begin(), tag.end()) << "=" << double(rec.coordinateHost(a)) / 65536.0;
-  }
-  return s.str();
-}
-
-// Named instance k of the open font exported as an instance glyph data file, opened and saved
-// as `ttf`.
-void saveInstance(uint16_t k, const zelktest::TempDir& dir, const fs::path& ttf) {
-  const fs::path gfs = dir / "instance.gfs";
-  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
-  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
-  TTHMOD::OUTPUTTYPE = 0;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
-      << "stage " << TTHMOD::ETRACK;
-}
-
 // The font (with or without HVAR) and its instance (1-based).
 struct TMetricsCase {
   const char* font;
@@ -63,13 +35,13 @@ TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
   const fs::path source = zelktest::fontPath(GetParam().font);
   ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
   ASSERT_GE(VARIMOD::VAR_NUM_INSTANCES, k);
-  const std::string location = locationOf(k);
+  const std::string location = instanceVariations(k);
   zelktest::TempDir dir;
   const fs::path ttf = dir / "instance.ttf";
   ASSERT_NO_FATAL_FAILURE(saveInstance(k, dir, ttf));
   bool ok = false;
   const std::string report =
-      zelktest::runPython(readScript("instance_metrics_compare.py"), {source.string(), ttf.string(), location}, &ok);
+      zelktest::runPython(testScript("instance_metrics_compare.py"), {source.string(), ttf.string(), location}, &ok);
   ASSERT_TRUE(ok) << report;
   EXPECT_EQ(report, "OK\n") << location;
 }

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
 #include "model/nodesunit_curves.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
@@ -26,6 +29,7 @@
 #include "variation/interpolate_walk.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_install.h"
+#include "variation/varimod_model.h"
 
 namespace vartest {
 
@@ -41,6 +45,35 @@ inline bool openFont(const fs::path& path) {
 inline std::string oracleScript() {
   std::ifstream in(ZELK_SOURCE_DIR "/tests/variation/varoracle.py");
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text of a script beside these tests.
+inline std::string testScript(const char* name) {
+  std::ifstream in(fs::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Named instance k (1-based) of the open font as hb-shape's --variations option: "wght=900".
+inline std::string instanceVariations(uint16_t k) {
+  const auto& rec = VARIMOD::VAR_INSTANCE_RECORDS[k];
+  std::ostringstream s;
+  for (uint16_t a = 1; a <= VARIMOD::VAR_NUM_AXIS_RECORDS; ++a) {
+    if (a > 1) s << ",";
+    const auto tag = VARIMOD::VAR_AXIS_RECORDS[a].tag();
+    s << std::string(tag.begin(), tag.end()) << "=" << double(rec.coordinateHost(a)) / 65536.0;
+  }
+  return s.str();
+}
+
+// Named instance k of the open font exported as an instance glyph data file, opened and saved
+// as `ttf`.
+inline void saveInstance(uint16_t k, const zelktest::TempDir& dir, const fs::path& ttf) {
+  const fs::path gfs = dir / "instance.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), k, 0, true));
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, ttf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN)
+      << "stage " << TTHMOD::ETRACK;
 }
 
 // A location in file byte order from host F2Dot14 values.
