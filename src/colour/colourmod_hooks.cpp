@@ -59,6 +59,12 @@ bool picturesEdited(uint8_t kind) {
   return METRICS.COLOURKIND == kind && (METRICS.COLOURFLAGS & (ZELK3H::COLOURFLAG_RECOMPILE | 0x20)) != 0;
 }
 
+// A COLR table with version 1 data holds paints the model does not hold: once glyphs were
+// removed its glyph ids no longer fit, and the table is left out (the save names it).
+bool colrVersionOneLost() {
+  return SOURCE.colr && SOURCE.colrVersion >= 1 && sourceHas("COLR") && !noneRemoved();
+}
+
 bool keepCOLR() {
   if (!SOURCE.colr || !sourceHas("COLR") || !noneRemoved()) return false;
   if (SOURCE.colrVersion >= 1) return true;  // edits are refused; the paints stay as they came
@@ -78,6 +84,7 @@ bool keepSVG() {
 }
 
 bool wantCOLR() {
+  if (colrVersionOneLost()) return false;
   return keepCOLR() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
 }
 
@@ -119,9 +126,10 @@ void INSTALLCOLOURHOOKS() {
                                       TTHMOD::COLROVERFLAG = written == 0;
                                       return written;
                                     },
-                                    keepCOLR};
-  TTHMOD::TABLEHOOK(TAG("CPAL")) = {[] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); },
-                                    [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); }, keepCPAL};
+                                    keepCOLR, colrVersionOneLost};
+  const auto wantCPAL = [] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); };
+  TTHMOD::TABLEHOOK(TAG("CPAL")) = {wantCPAL, [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); },
+                                    keepCPAL, [wantCPAL] { return colrVersionOneLost() && !wantCPAL(); }};
   TTHMOD::TABLEHOOK(TAG("sbix")) = {
       [] { return keepSBIX() || (COLOURSBIX::NUMSTRIKES > 0 && (COLOURSBIX::HASDATA() || METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX)); },
       [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX};

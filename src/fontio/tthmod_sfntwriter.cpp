@@ -239,6 +239,12 @@ TChoice choose() {
   if (!kept)
     for (const auto* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "VORG", "EBDT", "EBLC", "EBSC", "VDMX", "vhea", "vmtx"})
       droppedIfMissing(s);
+  // Tables of the hooks whose data no longer fit the glyphs once some were removed.
+  for (const char* s : HOOKTAGS) {
+    const TTABLETYPE t{s[0], s[1], s[2], s[3]};
+    const TTABLEHOOK& h = TABLEHOOK(t);
+    if (h.installed() && h.LOST && h.LOST() && !listed(c.tags, t) && !listed(c.dropped, t)) droppedIfMissing(s);
+  }
   if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");
   if (!same) droppedIfMissing("hdmx");
   return c;

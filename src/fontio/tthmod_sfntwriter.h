@@ -46,6 +46,9 @@ struct TTABLEHOOK {
   std::function<bool()> WANTED;
   std::function<uint32_t(zelk::ByteWriter& f, uint16_t numGlyphs)> WRITE;
   std::function<bool()> KEEP;
+  // True when the opened font's table is left out because of the glyphs removed since it was
+  // opened (the save's notice then names it among the tables lost). Unset: never.
+  std::function<bool()> LOST;
   bool installed() const { return bool(WANTED) && bool(WRITE); }
 };
 // Hook for one of COLR, CPAL, sbix, "SVG ", avar, fvar, gvar, STAT, MVAR (other tags: an empty

@@ -9,6 +9,8 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_linked.h"
 
 namespace {
@@ -111,6 +113,34 @@ TEST(ColourTables, VersionOneColrIsCopiedAndItsLayersCannotBeEdited) {
   ASSERT_TRUE(saveFont(more));
   COLOURMOD::FORCEREWRITE = false;
   EXPECT_EQ(zelktest::sfntTables(more)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
+}
+
+// A removed glyph leaves the glyph ids of version 1 paints wrong: the table is left out and named
+// among the lost tables, before the removal and at the save, and the palettes stay.
+TEST(ColourTables, VersionOneColrIsNamedAsLostWhenAGlyphIsRemoved) {
+  zelktest::TempDir dir;
+  const fs::path src = zelktest::fontPath("colr-v1.ttf"), out = dir / "out.ttf";
+  ASSERT_TRUE(openFont(src));
+  auto named = [](const std::vector<TTHMOD::TTABLETYPE>& tags, const char (&tag)[5]) {
+    return std::count(tags.begin(), tags.end(), TTHMOD::TAG(tag)) == 1;
+  };
+  const auto before = TTHMOD::DROPPEDBYREMOVAL(2, 2, true);
+  EXPECT_TRUE(named(before, "COLR"));
+  EXPECT_FALSE(named(before, "CPAL"));
+  EXPECT_TRUE(TTHMOD::DROPPEDTABLES().empty());  // nothing removed yet
+  const uint16_t count = TTHMOD::NUMGLYPHS;
+  COLOURMOD::REMOVECOLORGLYPHS(2, 2, ZELK3H::METRICS.COLOURKIND, count);
+  TTHMOD::REMOVEGLYPHS(2, 2);
+  const auto atSave = TTHMOD::DROPPEDTABLES();
+  EXPECT_TRUE(named(atSave, "COLR"));
+  EXPECT_NE(TTHMOD::DROPPEDTABLESNOTICE().find("COLR"), std::string::npos);
+  ASSERT_TRUE(saveFont(out)) << "stage " << TTHMOD::ETRACK;
+  const auto tables = zelktest::sfntTables(out);
+  EXPECT_EQ(tables.count("COLR"), 0u);  // no empty version 0 table in its place
+  ASSERT_EQ(tables.count("CPAL"), 1u);
+  EXPECT_EQ(tables.at("CPAL"), zelktest::fontTable("colr-v1.ttf", "CPAL"));
+  std::string report;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()), &report), 0) << report;
 }
 
 TEST(ColourTables, AFontWithThreeColourKindsKeepsThemAll) {
