@@ -60,10 +60,19 @@ bool picturesEdited(uint8_t kind) {
 }
 
 // A COLR table with version 1 data holds paints the model does not hold: once glyphs were
-// removed its glyph ids no longer fit, and the table is left out (the save names it).
+// removed it is written from its renumbered bytes, or left out (and named by the save) when
+// glyphs that stay still draw removed ones.
+bool colrVersionOne() { return SOURCE.colr && SOURCE.colrVersion >= 1 && sourceHas("COLR"); }
 bool colrVersionOneLost() {
-  return SOURCE.colr && SOURCE.colrVersion >= 1 && sourceHas("COLR") && !noneRemoved();
+  if (!colrVersionOne() || noneRemoved()) return false;
+  if (SOURCE.colrLost) return true;
+  const TTHMOD::TREMOVALPREVIEW p = TTHMOD::REMOVALPREVIEW;
+  if (p.first > p.last) return COLRV1TABLE.empty();
+  // the question before a removal: would the table still be renumbered after it?
+  std::vector<uint8_t> t = COLRV1TABLE.empty() ? TTHMOD::SOURCETABLECOPY(TAG("COLR")) : COLRV1TABLE;
+  return t.empty() || !RENUMBERCOLRV1(t, p.first, p.last);
 }
+bool colrVersionOneRenumbered() { return colrVersionOne() && !noneRemoved() && !colrVersionOneLost(); }
 
 bool keepCOLR() {
   if (!SOURCE.colr || !sourceHas("COLR") || !noneRemoved()) return false;
@@ -85,7 +94,7 @@ bool keepSVG() {
 
 bool wantCOLR() {
   if (colrVersionOneLost()) return false;
-  return keepCOLR() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
+  return keepCOLR() || colrVersionOneRenumbered() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
 }
 
 }  // namespace
@@ -122,6 +131,11 @@ void INSTALLCOLOURHOOKS() {
 
   TTHMOD::TABLEHOOK(TAG("COLR")) = {wantCOLR,
                                     [](zelk::ByteWriter& f, uint16_t n) {
+                                      if (colrVersionOneRenumbered()) {
+                                        f.append(COLRV1TABLE.data(), COLRV1TABLE.size());
+                                        TTHMOD::COLROVERFLAG = false;
+                                        return uint32_t(COLRV1TABLE.size());
+                                      }
                                       const uint32_t written = WRITECOLRINFO(f, n);
                                       TTHMOD::COLROVERFLAG = written == 0;
                                       return written;
@@ -132,10 +146,10 @@ void INSTALLCOLOURHOOKS() {
                                     keepCPAL, [wantCPAL] { return colrVersionOneLost() && !wantCPAL(); }};
   TTHMOD::TABLEHOOK(TAG("sbix")) = {
       [] { return keepSBIX() || (COLOURSBIX::NUMSTRIKES > 0 && (COLOURSBIX::HASDATA() || METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX)); },
-      [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX};
+      [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX, nullptr};
   TTHMOD::TABLEHOOK(TAG("SVG ")) = {[] { return keepSVG() || COLOURSVG::HASDATA(); },
                                     [](zelk::ByteWriter& f, uint16_t n) { return COLOURSVG::WRITESVG(f, n, true); },
-                                    keepSVG};
+                                    keepSVG, nullptr};
 
   // The previews draw colour glyphs through these.
   FREETYPEMAN::TCOLOURRENDERHOOKS& r = FREETYPEMAN::COLOURHOOKS();

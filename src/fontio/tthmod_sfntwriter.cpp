@@ -716,6 +716,13 @@ bool GLYPHINDEXESKEPT() {
   return FIRSTMOVEDGLYPH >= O && SOURCEGLYPHCOUNT >= O && NUMGLYPHS >= O;
 }
 
+TREMOVALPREVIEW REMOVALPREVIEW;
+
+std::vector<uint8_t> SOURCETABLECOPY(const TTABLETYPE& tag) {
+  loadSource();
+  return SOURCETABLEBYTES(tag);
+}
+
 std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all) {
   if (first > last || last >= NUMGLYPHS) return {};
   // The save after the removal, as if it had happened: the glyph count and the first glyph moved
@@ -725,7 +732,19 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
   REMOVETABLES(all);
   NUMGLYPHS = SOURCEGLYPHCOUNT = uint16_t(n - (last - first + 1));
   FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
-  std::vector<TTABLETYPE> tags = DROPPEDTABLES();
+  REMOVALPREVIEW = {first, last};
+  std::vector<TTABLETYPE> tags;
+  try {
+    tags = DROPPEDTABLES();
+  } catch (...) {
+    REMOVALPREVIEW = {};
+    METRICS = metrics;
+    NUMGLYPHS = n;
+    SOURCEGLYPHCOUNT = s;
+    FIRSTMOVEDGLYPH = moved;
+    throw;
+  }
+  REMOVALPREVIEW = {};
   METRICS = metrics;
   NUMGLYPHS = n;
   SOURCEGLYPHCOUNT = s;
