@@ -125,6 +125,8 @@ struct VersionOneCase {
   bool kept;
 };
 
+void PrintTo(const VersionOneCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionOneRemoval : public ::testing::TestWithParam<VersionOneCase> {};
 
 // The COLR table of a font by glyph names, the glyphs of drop (names, comma-separated) left out.
