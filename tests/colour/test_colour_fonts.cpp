@@ -211,6 +211,34 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionOneCase{"AVersionZeroLayer", 7, 7, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The renumbering follows offsets read from the font: cut short, with bytes changed or with a paint
+// that reaches itself, the table is renumbered or refused, never read outside itself.
+TEST(ColourTables, RenumberingVersionOneDataStaysInsideTheTable) {
+  const std::vector<uint8_t> table = zelktest::fontTable("colr-v1.ttf", "COLR");
+  ASSERT_GT(table.size(), 34u);
+  std::vector<uint8_t> whole = table;
+  EXPECT_TRUE(COLOURMOD::RENUMBERCOLRV1(whole, 2, 2));
+  for (size_t n = 0; n < table.size(); ++n) {
+    std::vector<uint8_t> cut(table.begin(), table.begin() + std::ptrdiff_t(n));
+    const std::vector<uint8_t> before = cut;
+    if (!COLOURMOD::RENUMBERCOLRV1(cut, 2, 2)) EXPECT_EQ(cut, before) << n;  // refused: left as it was
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<uint8_t> bad = table;
+    for (int k = 0; k < 4; ++k) bad[(next() >> 8) % bad.size()] = uint8_t(next() >> 16);
+    COLOURMOD::RENUMBERCOLRV1(bad, uint16_t((next() >> 8) % 8), 7);
+  }
+  // The first paint of the layer list made a PaintColrLayers holding that layer itself.
+  std::vector<uint8_t> loop = table;
+  const uint32_t layers = zelk::getBE32(loop.data() + 18), paint = layers + zelk::getBE32(loop.data() + layers + 4);
+  ASSERT_EQ(loop[paint], 10);  // a PaintGlyph of 6 bytes
+  const uint8_t self[] = {1, 1, 0, 0, 0, 0};
+  std::copy(std::begin(self), std::end(self), loop.begin() + paint);
+  EXPECT_TRUE(COLOURMOD::RENUMBERCOLRV1(loop, 3, 3));
+}
+
 TEST(ColourTables, AFontWithThreeColourKindsKeepsThemAll) {
   zelktest::TempDir dir;
   const fs::path src = makeKindsFont(dir.path());
