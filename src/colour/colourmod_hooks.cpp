@@ -94,7 +94,8 @@ bool keepSVG() {
 
 bool wantCOLR() {
   if (colrVersionOneLost()) return false;
-  return keepCOLR() || colrVersionOneRenumbered() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
+  return keepCOLR() || colrVersionOneRenumbered() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) ||
+         METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ int32_t take(RsvgHandle* h, int32_t unitsperem, TPATHBOUNDS& bounds, const std::
   viewport = {0, 0, em, em};
   RsvgRectangle ink{}, logical{};
   const char* id = element.empty() ? nullptr : element.c_str();
-  const bool measured = ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, id, &viewport, &ink, &logical, nullptr);
+  const bool measured =
+      ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, id, &viewport, &ink, &logical, nullptr);
   if (id && !measured) {
     ZELKMEDIA::MEDIA().g_object_unref(h);  // the document has no such element
     return 1;
