@@ -98,6 +98,15 @@ bool RUNCOLOURCONVERSION() {
     METRICS.COLOURTARGET = kind;
     return false;
   }
+  // The paints of a COLR table with version 1 data are not held as layers: nothing of them would
+  // reach the documents or images, so the conversion is refused (removing the colour is not).
+  if (kind == ZELK3H::COLOUR_COLR && COLOURMOD::COLRLOCKED() &&
+      (target == ZELK3H::COLOUR_SVG || target == ZELK3H::COLOUR_SBIX)) {
+    WINDOWS2::MESSAGEBOX("The colour glyphs of this font use COLR version 1 paints, which cannot be converted here.",
+                         "Colour conversion", WINDOWS2::MB_OK);
+    METRICS.COLOURTARGET = kind;
+    return false;
+  }
   if (kind != ZELK3H::COLOUR_NONE) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(
         "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the font as a backup "

@@ -58,6 +58,9 @@ struct TCOLOURSOURCE {
   uint16_t colrVersion = 0, cpalVersion = 0;
   bool colrEdited = false, cpalEdited = false;  // the model was changed since reading
   bool sbixUnknown = false;  // the sbix table holds records the program does not model
+  // Glyphs were removed that the font's COLR version 1 data still draw (or the table could not be
+  // followed): the table is left out of saves.
+  bool colrLost = false;
 };
 extern TCOLOURSOURCE SOURCE;
 // Tests set this to make every save write the colour tables from the model (COLR version 1
@@ -100,6 +103,15 @@ void CLEARCOLOURDIRECTORY();
 // Renumbers the colour data after glyphs first..last (0-based, inclusive) of count glyphs are
 // deleted. Every kind the font holds data of is renumbered (a font may carry several).
 void REMOVECOLORGLYPHS(uint16_t first, uint16_t last, uint8_t kind, uint16_t count);
+
+// The font's COLR table with version 1 data, taken from the font on the first removal of glyphs
+// and renumbered by every removal since (empty before, and once colrLost is set).
+extern std::vector<uint8_t> COLRV1TABLE;
+// Renumbers the glyph ids of a whole COLR table with version 1 data (header included) after glyphs
+// first..last are removed: the records of those glyphs leave the base glyph and clip lists, the
+// ids above them move down. False, with table as it was, when a glyph that stays still draws one
+// that goes or the table cannot be followed.
+bool RENUMBERCOLRV1(std::vector<uint8_t>& table, uint16_t first, uint16_t last);
 
 // ---- byte order ---------------------------------------------------------------------------------------
 inline uint16_t SWAPWORD(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }

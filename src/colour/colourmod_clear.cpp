@@ -6,6 +6,8 @@
 #include "colour/colourmod.h"
 #include "colour/coloursbix.h"
 #include "colour/coloursvg.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/seams.h"
 #include "model/zerountouched.h"
 
@@ -49,6 +51,7 @@ void CLEARCOLOURINFO() {
   COLOURSBIX::CLEARSBIX(true);
   COLOURSVG::CLEARSVG();
   SOURCE = TCOLOURSOURCE{};
+  COLRV1TABLE.clear();
   // A new font: the images of the previous one go with their folder.
   DROPIMAGEFOLDER();
 }
@@ -60,6 +63,7 @@ void CLEARCOLOURINFO(uint8_t kind) {
       CLEARCOLORLIST();
       zelk::zeroFillUntouched(COLRGLYPHS);
       SOURCE.colr = SOURCE.cpal = false;
+      COLRV1TABLE.clear();
       break;
     case 2:
       COLOURSBIX::CLEARSBIX(false);
@@ -80,6 +84,15 @@ void REMOVECOLORGLYPHS(uint16_t first, uint16_t last, uint8_t /*kind*/, uint16_t
   if (first > last) return;
   const uint32_t n = uint32_t(last) - first + 1;
   auto moved = [&](uint16_t g) { return uint16_t(g > last ? g - n : g); };
+
+  // COLR version 1 data, which the model does not hold: renumbered as bytes.
+  if (SOURCE.colr && SOURCE.colrVersion >= 1 && !SOURCE.colrLost) {
+    if (COLRV1TABLE.empty()) COLRV1TABLE = TTHMOD::SOURCETABLECOPY(TTHMOD::TAG("COLR"));
+    if (COLRV1TABLE.empty() || !RENUMBERCOLRV1(COLRV1TABLE, first, last)) {
+      SOURCE.colrLost = true;
+      COLRV1TABLE.clear();
+    }
+  }
 
   // Layered colour glyphs.
   if (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) {

@@ -8,6 +8,8 @@
 
 namespace COLOURMOD {
 
+std::vector<uint8_t> COLRV1TABLE;
+
 namespace {
 
 // A table whose records would expand to more than this many layers or colours is refused: the
@@ -54,6 +56,8 @@ bool READCOLRINFO(const uint8_t* t, size_t length) {
   SOURCE.colr = true;
   SOURCE.colrVersion = version;
   SOURCE.colrEdited = false;
+  SOURCE.colrLost = false;
+  COLRV1TABLE.clear();
   UPDATECOLRLIST();
   return true;
 }
@@ -147,6 +151,187 @@ uint32_t WRITECPALINFO(zelk::ByteWriter& f) {
   }
   std::memcpy(CPALHEAD.data(), f.buffer().data() + start, 12);
   return uint32_t(f.size() - start);
+}
+
+}  // namespace COLOURMOD
+
+// ---- COLR version 1 renumbering ------------------------------------------------------------------
+namespace COLOURMOD {
+
+namespace {
+
+uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+
+// The glyph ids of a COLR table with version 1 data, renumbered in place after glyphs first..last
+// are removed. Records of glyphs that go leave their array (the bytes behind the shortened array
+// stay unused); paints only they reach stay unreached, with the ids of removed glyphs set to 0.
+// False when a glyph that goes is still drawn by one that stays, or the table cannot be followed.
+class TColrRenumber {
+ public:
+  TColrRenumber(std::vector<uint8_t>& t, uint16_t first, uint16_t last)
+      : t_(t), first_(first), last_(last), seen_(t.size(), 0) {}
+
+  bool run() {
+    const size_t L = t_.size();
+    if (L < 34 || be16(t_.data()) < 1) return false;
+    const uint32_t numBase = be16(at(2)), numLayers = be16(at(12));
+    const uint64_t baseOff = zelk::getBE32(at(4)), layerOff = zelk::getBE32(at(8));
+    const uint64_t baseList = zelk::getBE32(at(14)), layerList = zelk::getBE32(at(18));
+    const uint64_t clipList = zelk::getBE32(at(22));
+    if (numBase > 0 && baseOff + 6ull * numBase > L) return false;
+    if (numLayers > 0 && layerOff + 4ull * numLayers > L) return false;
+    // Version 0 layers: those of a glyph that stays must not name a glyph that goes.
+    std::vector<uint8_t> used(numLayers, 0);
+    for (uint32_t i = 0; i < numBase; ++i) {
+      const uint8_t* b = at(baseOff + 6ull * i);
+      if (gone(be16(b))) continue;
+      const uint64_t f = be16(b + 2), n = be16(b + 4);
+      if (f + n > numLayers) return false;
+      for (uint64_t k = f; k < f + n; ++k) used[k] = 1;
+    }
+    for (uint32_t k = 0; k < numLayers; ++k)
+      if (!glyph(layerOff + 4ull * k, used[k] != 0)) return false;
+    if (numBase > 0) zelk::putBE16(at(2), uint16_t(compact(baseOff, numBase, 6)));
+    // The layer list of the paints, read before the paints that refer to it.
+    if (layerList != 0) {
+      if (layerList + 4 > L) return false;
+      layerCount_ = zelk::getBE32(at(layerList));
+      if (layerList + 4 + 4ull * layerCount_ > L) return false;
+      layerList_ = layerList;
+    }
+    if (baseList != 0) {
+      if (baseList + 4 > L) return false;
+      const uint64_t n = zelk::getBE32(at(baseList));
+      if (baseList + 4 + 6 * n > L) return false;
+      // the paints of the glyphs that stay first, then those only the glyphs that go reach
+      for (const bool kept : {true, false})
+        for (uint64_t i = 0; i < n; ++i) {
+          const uint8_t* r = at(baseList + 4 + 6 * i);
+          if (gone(be16(r)) == kept) continue;
+          if (!paint(baseList + zelk::getBE32(r + 2), kept)) return false;
+        }
+      for (uint64_t k = 0; k < layerCount_; ++k)
+        if (!paint(layerList_ + zelk::getBE32(at(layerList_ + 4 + 4 * k)), false)) return false;
+      zelk::putBE32(at(baseList), compact(baseList + 4, uint32_t(n), 6));
+    } else {
+      for (uint64_t k = 0; k < layerCount_; ++k)
+        if (!paint(layerList_ + zelk::getBE32(at(layerList_ + 4 + 4 * k)), false)) return false;
+    }
+    return clipList == 0 || clips(clipList);
+  }
+
+ private:
+  std::vector<uint8_t>& t_;
+  const uint16_t first_, last_;
+  std::vector<uint8_t> seen_;  // 1 at the offset of every paint renumbered already
+  uint64_t layerList_ = 0, layerCount_ = 0;
+  static constexpr size_t MAXPENDING = size_t(1) << 22;
+
+  uint8_t* at(uint64_t off) { return t_.data() + off; }
+  bool gone(uint16_t g) const { return g >= first_ && g <= last_; }
+  uint16_t moved(uint16_t g) const { return g > last_ ? uint16_t(g - (last_ - first_ + 1)) : g; }
+
+  // Renumbers the glyph id at off; a glyph that goes is refused where it would still be drawn.
+  bool glyph(uint64_t off, bool reached) {
+    if (off + 2 > t_.size()) return false;
+    const uint16_t g = be16(at(off));
+    if (gone(g) && reached) return false;
+    zelk::putBE16(at(off), gone(g) ? uint16_t(0) : moved(g));
+    return true;
+  }
+
+  // The sorted records (size bytes, glyph id first) at off without those of glyphs that go, the
+  // others renumbered; the number kept.
+  uint32_t compact(uint64_t off, uint32_t n, uint32_t size) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint8_t* r = at(off + uint64_t(size) * i);
+      const uint16_t g = be16(r);
+      if (gone(g)) continue;
+      zelk::putBE16(r, moved(g));
+      if (kept != i) std::memmove(at(off + uint64_t(size) * kept), r, size);
+      ++kept;
+    }
+    return kept;
+  }
+
+  // Renumbers the glyph ids of the paint at root and of every paint below it.
+  bool paint(uint64_t root, bool reached) {
+    std::vector<uint64_t> todo{root};
+    while (!todo.empty()) {
+      if (todo.size() > MAXPENDING) return false;
+      const uint64_t off = todo.back();
+      todo.pop_back();
+      if (off >= t_.size()) return false;
+      if (seen_[off]) continue;
+      seen_[off] = 1;
+      auto child = [&](uint64_t field) {
+        if (off + field + 3 > t_.size()) return false;
+        const uint32_t o = be24(at(off + field));
+        if (o != 0) todo.push_back(off + o);
+        return true;
+      };
+      switch (*at(off)) {
+        case 1: {  // PaintColrLayers
+          if (off + 6 > t_.size()) return false;
+          const uint64_t n = *at(off + 1), f = zelk::getBE32(at(off + 2));
+          if (f + n > layerCount_) return false;
+          for (uint64_t k = f; k < f + n; ++k) todo.push_back(layerList_ + zelk::getBE32(at(layerList_ + 4 + 4 * k)));
+          break;
+        }
+        case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:  // solid colours, gradients
+          break;
+        case 10:  // PaintGlyph
+          if (!child(1) || !glyph(off + 4, reached)) return false;
+          break;
+        case 11:  // PaintColrGlyph
+          if (!glyph(off + 1, reached)) return false;
+          break;
+        case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21:
+        case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31:
+          if (!child(1)) return false;  // transforms: their matrices name no glyph
+          break;
+        case 32:  // PaintComposite
+          if (!child(1) || !child(5)) return false;
+          break;
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // The clip boxes follow their glyph ranges; a range wholly removed goes.
+  bool clips(uint64_t list) {
+    if (list + 5 > t_.size() || *at(list) != 1) return false;
+    const uint64_t n = zelk::getBE32(at(list + 1));
+    if (list + 5 + 7 * n > t_.size()) return false;
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+      uint8_t* r = at(list + 5 + 7 * i);
+      const uint16_t s = be16(r), e = be16(r + 2);
+      if (s > e) return false;
+      if (gone(s) && gone(e)) continue;
+      // the ids of the range that stay make one range again once renumbered
+      const uint16_t lo = gone(s) ? uint16_t(last_ + 1) : s, hi = gone(e) ? uint16_t(first_ - 1) : e;
+      zelk::putBE16(r, moved(lo));
+      zelk::putBE16(r + 2, moved(hi));
+      if (kept != i) std::memmove(at(list + 5 + 7 * kept), r, 7);
+      ++kept;
+    }
+    zelk::putBE32(at(list + 1), uint32_t(kept));
+    return true;
+  }
+};
+
+}  // namespace
+
+bool RENUMBERCOLRV1(std::vector<uint8_t>& table, uint16_t first, uint16_t last) {
+  if (first > last) return true;
+  std::vector<uint8_t> copy = table;
+  if (!TColrRenumber(copy, first, last).run()) return false;
+  table.swap(copy);
+  return true;
 }
 
 }  // namespace COLOURMOD

@@ -59,6 +59,21 @@ bool picturesEdited(uint8_t kind) {
   return METRICS.COLOURKIND == kind && (METRICS.COLOURFLAGS & (ZELK3H::COLOURFLAG_RECOMPILE | 0x20)) != 0;
 }
 
+// A COLR table with version 1 data holds paints the model does not hold: once glyphs were
+// removed it is written from its renumbered bytes, or left out (and named by the save) when
+// glyphs that stay still draw removed ones.
+bool colrVersionOne() { return SOURCE.colr && SOURCE.colrVersion >= 1 && sourceHas("COLR"); }
+bool colrVersionOneLost() {
+  if (!colrVersionOne() || noneRemoved()) return false;
+  if (SOURCE.colrLost) return true;
+  const TTHMOD::TREMOVALPREVIEW p = TTHMOD::REMOVALPREVIEW;
+  if (p.first > p.last) return COLRV1TABLE.empty();
+  // the question before a removal: would the table still be renumbered after it?
+  std::vector<uint8_t> t = COLRV1TABLE.empty() ? TTHMOD::SOURCETABLECOPY(TAG("COLR")) : COLRV1TABLE;
+  return t.empty() || !RENUMBERCOLRV1(t, p.first, p.last);
+}
+bool colrVersionOneRenumbered() { return colrVersionOne() && !noneRemoved() && !colrVersionOneLost(); }
+
 bool keepCOLR() {
   if (!SOURCE.colr || !sourceHas("COLR") || !noneRemoved()) return false;
   if (SOURCE.colrVersion >= 1) return true;  // edits are refused; the paints stay as they came
@@ -78,7 +93,9 @@ bool keepSVG() {
 }
 
 bool wantCOLR() {
-  return keepCOLR() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) || METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
+  if (colrVersionOneLost()) return false;
+  return keepCOLR() || colrVersionOneRenumbered() || (COLOURGLYPHLIST && !COLOURGLYPHLIST->empty()) ||
+         METRICS.COLOURKIND == ZELK3H::COLOUR_COLR;
 }
 
 }  // namespace
@@ -115,19 +132,25 @@ void INSTALLCOLOURHOOKS() {
 
   TTHMOD::TABLEHOOK(TAG("COLR")) = {wantCOLR,
                                     [](zelk::ByteWriter& f, uint16_t n) {
+                                      if (colrVersionOneRenumbered()) {
+                                        f.append(COLRV1TABLE.data(), COLRV1TABLE.size());
+                                        TTHMOD::COLROVERFLAG = false;
+                                        return uint32_t(COLRV1TABLE.size());
+                                      }
                                       const uint32_t written = WRITECOLRINFO(f, n);
                                       TTHMOD::COLROVERFLAG = written == 0;
                                       return written;
                                     },
-                                    keepCOLR};
-  TTHMOD::TABLEHOOK(TAG("CPAL")) = {[] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); },
-                                    [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); }, keepCPAL};
+                                    keepCOLR, colrVersionOneLost};
+  const auto wantCPAL = [] { return keepCPAL() || (wantCOLR() && GETNUMPALETTES() > 0); };
+  TTHMOD::TABLEHOOK(TAG("CPAL")) = {wantCPAL, [](zelk::ByteWriter& f, uint16_t) { return WRITECPALINFO(f); },
+                                    keepCPAL, [wantCPAL] { return colrVersionOneLost() && !wantCPAL(); }};
   TTHMOD::TABLEHOOK(TAG("sbix")) = {
       [] { return keepSBIX() || (COLOURSBIX::NUMSTRIKES > 0 && (COLOURSBIX::HASDATA() || METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX)); },
-      [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX};
+      [](zelk::ByteWriter& f, uint16_t n) { return COLOURSBIX::WRITESBIX(f, n, true); }, keepSBIX, nullptr};
   TTHMOD::TABLEHOOK(TAG("SVG ")) = {[] { return keepSVG() || COLOURSVG::HASDATA(); },
                                     [](zelk::ByteWriter& f, uint16_t n) { return COLOURSVG::WRITESVG(f, n, true); },
-                                    keepSVG};
+                                    keepSVG, nullptr};
 
   // The previews draw colour glyphs through these.
   FREETYPEMAN::TCOLOURRENDERHOOKS& r = FREETYPEMAN::COLOURHOOKS();

@@ -307,8 +307,19 @@ bool FILERENUMBERSVG(const std::string& source, const std::string& destination,
 }
 
 int32_t AGG_LOAD_SVG(uint16_t glyph, TPATHBOUNDS& bounds) {
-  const std::string name = GETSVGFILENAME(glyph);
-  if (!exists(name)) return 2;
+  std::string name = GETSVGFILENAME(glyph), element;
+  if (!exists(name)) {
+    // A document read for a range of glyphs draws this glyph with its element "glyph<id>".
+    name.clear();
+    for (const TSVGFILE& r : SVGFILES)
+      if (r.start < r.end && r.start <= glyph && glyph <= r.end && glyph < SVGGLYPHS().size() &&
+          SVGGLYPHS()[glyph] != 0 && exists(GETSVGRANGENAME(r.start, r.end))) {
+        name = GETSVGRANGENAME(r.start, r.end);
+        element = "#glyph" + std::to_string(glyph);
+        break;
+      }
+    if (name.empty()) return 2;
+  }
   const int32_t upm = ZELK3H::METRICS.unitsPerEm;
   bounds = {0, 0, upm, upm};
   const auto data = zelk::readWholeFile(name);
@@ -321,7 +332,7 @@ int32_t AGG_LOAD_SVG(uint16_t glyph, TPATHBOUNDS& bounds) {
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", fg.red, fg.green, fg.blue);
   for (const std::string key : {"context-fill", "context-stroke"})
     for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p)) text.replace(p, key.size(), colour);
-  const int32_t status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, bounds);
+  const int32_t status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, bounds, element);
   if (bounds.x1 == 0 && bounds.y1 == 0 && bounds.x2 == 0 && bounds.y2 == 0) bounds = {0, 0, upm, upm};
   return status;
 }

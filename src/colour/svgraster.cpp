@@ -17,23 +17,32 @@ namespace {
 RsvgHandle* current = nullptr;
 RsvgRectangle viewport{0, 0, 1000, 1000};
 int32_t mode = 1;
+std::string layer;  // the element rendered ("" the whole document)
 
 void drop() {
   if (current) ZELKMEDIA::MEDIA().g_object_unref(current);
   current = nullptr;
+  layer.clear();
 }
 
 // The document is laid out in a viewport of one em at the origin: without a viewBox its user
 // units are the document coordinates, with one the viewBox fills the em.
-int32_t take(RsvgHandle* h, int32_t unitsperem, TPATHBOUNDS& bounds) {
+int32_t take(RsvgHandle* h, int32_t unitsperem, TPATHBOUNDS& bounds, const std::string& element) {
   drop();
   if (!h) return 1;
-  current = h;
   const double em = unitsperem > 0 ? unitsperem : 1000;
   viewport = {0, 0, em, em};
   RsvgRectangle ink{}, logical{};
-  if (ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr) && ink.width > 0 &&
-      ink.height > 0) {
+  const char* id = element.empty() ? nullptr : element.c_str();
+  const bool measured =
+      ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, id, &viewport, &ink, &logical, nullptr);
+  if (id && !measured) {
+    ZELKMEDIA::MEDIA().g_object_unref(h);  // the document has no such element
+    return 1;
+  }
+  current = h;
+  layer = element;
+  if (measured && ink.width > 0 && ink.height > 0) {
     bounds.x1 = int32_t(std::floor(ink.x));
     bounds.y1 = int32_t(std::floor(ink.y));
     bounds.x2 = int32_t(std::ceil(ink.x + ink.width));
@@ -55,10 +64,11 @@ int32_t LoadSVG(const std::string& filename, int32_t unitsperem, TPATHBOUNDS& bo
   return LoadSVGData(*data, unitsperem, bounds);
 }
 
-int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds) {
+int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds,
+                    const std::string& element) {
   // Documents are read from memory: librsvg then resolves no references to other files.
   RsvgHandle* h = ZELKMEDIA::MEDIA().rsvg_handle_new_from_data(data.data(), data.size(), nullptr);
-  return take(h, unitsperem, bounds);
+  return take(h, unitsperem, bounds, element);
 }
 
 void SetMode(int32_t m) { mode = m; }
@@ -81,7 +91,9 @@ bool RenderSVG(uint8_t* target, int32_t width, int32_t height, int32_t dx, int32
   const double s = scale / 10000.0;
   ZELKMEDIA::MEDIA().cairo_translate(cr, dx, dy);
   ZELKMEDIA::MEDIA().cairo_scale(cr, s, s);
-  const bool ok = ZELKMEDIA::MEDIA().rsvg_handle_render_document(current, cr, &viewport, nullptr);
+  const bool ok = layer.empty()
+                      ? ZELKMEDIA::MEDIA().rsvg_handle_render_document(current, cr, &viewport, nullptr)
+                      : ZELKMEDIA::MEDIA().rsvg_handle_render_layer(current, cr, layer.c_str(), &viewport, nullptr);
   ZELKMEDIA::MEDIA().cairo_destroy(cr);
   ZELKMEDIA::MEDIA().cairo_surface_flush(surface);
   ZELKMEDIA::MEDIA().cairo_surface_destroy(surface);

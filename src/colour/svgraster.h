@@ -17,8 +17,11 @@ struct TPATHBOUNDS {
 // Loads the document file as the current document; 0 when loaded (bounds then hold its drawing
 // bounds), 1 when the file cannot be read or parsed (bounds unchanged).
 int32_t LoadSVG(const std::string& filename, int32_t unitsperem, TPATHBOUNDS& bounds);
-// As LoadSVG, from a document in memory.
-int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds);
+// As LoadSVG, from a document in memory. With an element id ("#glyph12"), only that element of
+// the document is measured and rendered, in the place it has in the whole document (a document
+// that covers several glyphs); an id the document lacks fails the load (1).
+int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds,
+                    const std::string& element = {});
 // Kept for the callers; both modes write premultiplied 32-bit pixels in FreeImage's byte order
 // (blue, green, red, alpha on little-endian machines).
 void SetMode(int32_t mode);

@@ -34,6 +34,7 @@
   X(cairo_create) X(cairo_destroy) X(cairo_image_surface_create_for_data) X(cairo_scale)             \
   X(cairo_surface_destroy) X(cairo_surface_flush) X(cairo_surface_status) X(cairo_translate)         \
   X(rsvg_handle_get_geometry_for_layer) X(rsvg_handle_new_from_data) X(rsvg_handle_render_document)  \
+  X(rsvg_handle_render_layer)                                                                        \
   X(g_object_unref)                                                                                  \
   X(potrace_trace) X(potrace_state_free) X(potrace_param_default) X(potrace_param_free)              \
   X(potrace_version)

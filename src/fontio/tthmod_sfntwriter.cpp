@@ -278,6 +278,12 @@ TChoice choose() {
   if (!kept)
     for (const auto* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "VORG", "EBDT", "EBLC", "EBSC", "VDMX", "vhea", "vmtx"})
       droppedIfMissing(s);
+  // Tables of the hooks whose data no longer fit the glyphs once some were removed.
+  for (const char* s : HOOKTAGS) {
+    const TTABLETYPE t{s[0], s[1], s[2], s[3]};
+    const TTABLEHOOK& h = TABLEHOOK(t);
+    if (h.installed() && h.LOST && h.LOST() && !listed(c.tags, t) && !listed(c.dropped, t)) droppedIfMissing(s);
+  }
   if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");
   if (!same) droppedIfMissing("hdmx");
   // The directory is full: the copied tables that do not fit are left out.
@@ -765,6 +771,13 @@ bool GLYPHINDEXESKEPT() {
   return FIRSTMOVEDGLYPH >= O && SOURCEGLYPHCOUNT >= O && NUMGLYPHS >= O;
 }
 
+TREMOVALPREVIEW REMOVALPREVIEW;
+
+std::vector<uint8_t> SOURCETABLECOPY(const TTABLETYPE& tag) {
+  loadSource();
+  return SOURCETABLEBYTES(tag);
+}
+
 std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all) {
   if (first > last || last >= NUMGLYPHS) return {};
   // The save after the removal, as if it had happened: the glyph count and the first glyph moved
@@ -774,7 +787,19 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
   REMOVETABLES(all);
   NUMGLYPHS = SOURCEGLYPHCOUNT = uint16_t(n - (last - first + 1));
   FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
-  std::vector<TTABLETYPE> tags = DROPPEDTABLES();
+  REMOVALPREVIEW = {first, last};
+  std::vector<TTABLETYPE> tags;
+  try {
+    tags = DROPPEDTABLES();
+  } catch (...) {
+    REMOVALPREVIEW = {};
+    METRICS = metrics;
+    NUMGLYPHS = n;
+    SOURCEGLYPHCOUNT = s;
+    FIRSTMOVEDGLYPH = moved;
+    throw;
+  }
+  REMOVALPREVIEW = {};
   METRICS = metrics;
   NUMGLYPHS = n;
   SOURCEGLYPHCOUNT = s;

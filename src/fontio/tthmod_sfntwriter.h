@@ -46,6 +46,9 @@ struct TTABLEHOOK {
   std::function<bool()> WANTED;
   std::function<uint32_t(zelk::ByteWriter& f, uint16_t numGlyphs)> WRITE;
   std::function<bool()> KEEP;
+  // True when the opened font's table is left out because of the glyphs removed since it was
+  // opened (the save's notice then names it among the tables lost). Unset: never.
+  std::function<bool()> LOST;
   bool installed() const { return bool(WANTED) && bool(WRITE); }
 };
 // Hook for one of COLR, CPAL, sbix, "SVG ", avar, fvar, gvar, STAT, MVAR (other tags: an empty
@@ -99,6 +102,14 @@ std::string REPLACELAYOUTQUESTION();
 // in the middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too),
 // false for glyphs cut from the end. Nothing is changed.
 std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all);
+// The glyphs DROPPEDBYREMOVAL treats as removed while it asks (first > last at other times): the
+// table hooks' LOST answers may depend on which glyphs go.
+struct TREMOVALPREVIEW {
+  uint16_t first = 1, last = 0;
+};
+extern TREMOVALPREVIEW REMOVALPREVIEW;
+// The opened font's table as it came, read from its file again; empty when the font has none.
+std::vector<uint8_t> SOURCETABLECOPY(const TTABLETYPE& tag);
 
 // True for a tag of the opened font that the writer copies byte for byte as a table the program
 // does not model (the colour and variation tags too while no subsystem writes them, and the

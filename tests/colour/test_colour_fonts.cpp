@@ -9,6 +9,8 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_linked.h"
 
 namespace {
@@ -111,6 +113,130 @@ TEST(ColourTables, VersionOneColrIsCopiedAndItsLayersCannotBeEdited) {
   ASSERT_TRUE(saveFont(more));
   COLOURMOD::FORCEREWRITE = false;
   EXPECT_EQ(zelktest::sfntTables(more)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
+}
+
+// Removing glyphs from a font with COLR version 1 data: the table keeps version 1 with its glyph
+// ids renumbered (base glyph, layer and clip records, the glyphs its paints draw), or, when a glyph
+// that stays still draws a removed one, it is left out and named among the lost tables before the
+// removal and at the save. The palettes stay. The source has clip boxes for A, B and C (one range).
+struct VersionOneCase {
+  const char* name;
+  uint16_t first, last;
+  bool kept;
+};
+
+void PrintTo(const VersionOneCase& c, std::ostream* os) { *os << c.name; }
+
+class VersionOneRemoval : public ::testing::TestWithParam<VersionOneCase> {};
+
+// The COLR table of a font by glyph names, the glyphs of drop (names, comma-separated) left out.
+const char* const COLRBYNAMES = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+def dump(path, drop):
+    f = TTFont(path)
+    if 'COLR' not in f: return 'no COLR'
+    c = f['COLR']; t = c.table
+    layers = t.LayerList.Paint if t.LayerList else []
+    def paint(p):
+        d = {k: v for k, v in vars(p).items() if isinstance(v, (int, float, str))}
+        if p.Format == 1:
+            d['layers'] = [paint(layers[i]) for i in range(p.FirstLayerIndex, p.FirstLayerIndex + p.NumLayers)]
+        for k in ('Paint', 'SourcePaint', 'BackdropPaint'):
+            if getattr(p, k, None) is not None: d[k] = paint(getattr(p, k))
+        return d
+    v0 = t.BaseGlyphRecordArray.BaseGlyphRecord if t.BaseGlyphRecordArray else []
+    lr = t.LayerRecordArray.LayerRecord if t.LayerRecordArray else []
+    clips = t.ClipList.clips if t.ClipList else {}
+    return repr((c.version,
+                 {r.BaseGlyph: paint(r.Paint) for r in t.BaseGlyphList.BaseGlyphPaintRecord if r.BaseGlyph not in drop},
+                 {r.BaseGlyph: [(l.LayerGlyph, l.PaletteIndex) for l in lr[r.FirstLayerIndex:r.FirstLayerIndex + r.NumLayers]]
+                  for r in v0 if r.BaseGlyph not in drop},
+                 {g: (b.xMin, b.yMin, b.xMax, b.yMax) for g, b in clips.items() if g not in drop}))
+src, out, drop = sys.argv[1], sys.argv[2], set(sys.argv[3].split(','))
+a, b = dump(src, drop), dump(out, set())
+print('same' if a == b else a + '\n' + b)
+)PY";
+
+TEST_P(VersionOneRemoval, RenumbersTheTableOrNamesItAsLost) {
+  const VersionOneCase& c = GetParam();
+  zelktest::TempDir dir;
+  const fs::path src = dir / "clips.ttf", out = dir / "out.ttf";
+  const std::string clips = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+clips = f['COLR'].table.ClipList.clips
+for g in ('B', 'C'): clips[g] = clips['A']
+f.save(sys.argv[2])
+)PY";
+  bool ok = false;
+  zelktest::runPython(clips, {zelktest::fontPath("colr-v1.ttf").string(), src.string()}, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(openFont(src));
+  const std::vector<std::string> names = {".notdef", "A", "B", "C", "l_left", "l_right", "l_disc", "l_bar"};
+  std::string drop;
+  for (uint16_t g = c.first; g <= c.last; ++g) drop += (drop.empty() ? "" : ",") + names[g];
+  auto named = [](const std::vector<TTHMOD::TTABLETYPE>& tags, const char (&tag)[5]) {
+    return std::count(tags.begin(), tags.end(), TTHMOD::TAG(tag)) == 1;
+  };
+  const auto before = TTHMOD::DROPPEDBYREMOVAL(c.first, c.last, true);
+  EXPECT_EQ(named(before, "COLR"), !c.kept);
+  EXPECT_FALSE(named(before, "CPAL"));
+  EXPECT_TRUE(TTHMOD::DROPPEDTABLES().empty());  // nothing removed yet
+  const uint16_t count = TTHMOD::NUMGLYPHS;
+  COLOURMOD::REMOVECOLORGLYPHS(c.first, c.last, ZELK3H::METRICS.COLOURKIND, count);
+  TTHMOD::REMOVEGLYPHS(c.first, c.last);
+  EXPECT_EQ(named(TTHMOD::DROPPEDTABLES(), "COLR"), !c.kept);
+  EXPECT_EQ(TTHMOD::DROPPEDTABLESNOTICE().find("COLR") != std::string::npos, !c.kept);
+  ASSERT_TRUE(saveFont(out)) << "stage " << TTHMOD::ETRACK;
+  const auto tables = zelktest::sfntTables(out);
+  ASSERT_EQ(tables.count("CPAL"), 1u);
+  EXPECT_EQ(tables.at("CPAL"), zelktest::fontTable("colr-v1.ttf", "CPAL"));
+  if (c.kept) {
+    EXPECT_EQ(zelktest::runPython(COLRBYNAMES, {src.string(), out.string(), drop}), "same\n");
+  } else {
+    EXPECT_EQ(tables.count("COLR"), 0u);  // no empty version 0 table in its place
+  }
+  std::string report;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()), &report), 0) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glyphs, VersionOneRemoval,
+    ::testing::Values(VersionOneCase{"APaintedGlyph", 2, 2, true},  // its clip range is split
+                      VersionOneCase{"TwoPaintedGlyphs", 1, 2, true},
+                      VersionOneCase{"AGlyphAPaintDraws", 6, 6, false},
+                      VersionOneCase{"AGlyphALayerListPaintDraws", 5, 5, false},
+                      VersionOneCase{"AVersionZeroLayer", 7, 7, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The renumbering follows offsets read from the font: cut short, with bytes changed or with a paint
+// that reaches itself, the table is renumbered or refused, never read outside itself.
+TEST(ColourTables, RenumberingVersionOneDataStaysInsideTheTable) {
+  const std::vector<uint8_t> table = zelktest::fontTable("colr-v1.ttf", "COLR");
+  ASSERT_GT(table.size(), 34u);
+  std::vector<uint8_t> whole = table;
+  EXPECT_TRUE(COLOURMOD::RENUMBERCOLRV1(whole, 2, 2));
+  for (size_t n = 0; n < table.size(); ++n) {
+    std::vector<uint8_t> cut(table.begin(), table.begin() + std::ptrdiff_t(n));
+    const std::vector<uint8_t> before = cut;
+    if (!COLOURMOD::RENUMBERCOLRV1(cut, 2, 2)) EXPECT_EQ(cut, before) << n;  // refused: left as it was
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<uint8_t> bad = table;
+    for (int k = 0; k < 4; ++k) bad[(next() >> 8) % bad.size()] = uint8_t(next() >> 16);
+    COLOURMOD::RENUMBERCOLRV1(bad, uint16_t((next() >> 8) % 8), 7);
+  }
+  // The first paint of the layer list made a PaintColrLayers holding that layer itself.
+  std::vector<uint8_t> loop = table;
+  const uint32_t layers = zelk::getBE32(loop.data() + 18), paint = layers + zelk::getBE32(loop.data() + layers + 4);
+  ASSERT_EQ(loop[paint], 10);  // a PaintGlyph of 6 bytes
+  const uint8_t self[] = {1, 1, 0, 0, 0, 0};
+  std::copy(std::begin(self), std::end(self), loop.begin() + paint);
+  EXPECT_TRUE(COLOURMOD::RENUMBERCOLRV1(loop, 3, 3));
 }
 
 TEST(ColourTables, AFontWithThreeColourKindsKeepsThemAll) {

@@ -129,8 +129,33 @@ TEST(ColourSvg, GlyphDocumentsLoadWithTheirBounds) {
   EXPECT_EQ(b.y2, 0);
   EXPECT_LT(b.y1, 0);
   EXPECT_EQ(AGG_LOAD_SVG(2, b), 0);  // stored compressed, unpacked on reading
-  EXPECT_EQ(AGG_LOAD_SVG(3, b), 2);  // covered by a document of two glyphs
   EXPECT_EQ(AGG_LOAD_SVG(0, b), 2);
+  SVGRASTER::UnloadSVG();
+}
+
+// Glyphs 3 and 4 share one document, each drawn by its element "glyph<id>": each glyph loads and
+// draws its own element only, where the document places it.
+TEST(ColourSvg, GlyphsSharingADocumentDrawTheirOwnElement) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  struct Case {
+    uint16_t glyph;
+    int32_t x1, x2;  // the glyph's rectangle: y from -800 to 0
+    int paintedX, emptyX;
+  };
+  for (const Case& c : {Case{3, 100, 500, 30, 70}, Case{4, 500, 900, 70, 30}}) {
+    SCOPED_TRACE(c.glyph);
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(AGG_LOAD_SVG(c.glyph, b), 0);
+    EXPECT_EQ(b.x1, c.x1);
+    EXPECT_EQ(b.x2, c.x2);
+    EXPECT_EQ(b.y1, -800);
+    EXPECT_EQ(b.y2, 0);
+    std::vector<uint8_t> px(100 * 100 * 4, 0);
+    ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 0));  // s = 0.1
+    auto alpha = [&](int x, int y) { return px[4 * (y * 100 + x) + 3]; };
+    EXPECT_EQ(alpha(c.paintedX, 50), 255);
+    EXPECT_EQ(alpha(c.emptyX, 50), 0);  // the other glyph's element
+  }
   SVGRASTER::UnloadSVG();
 }
 

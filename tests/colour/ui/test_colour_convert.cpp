@@ -3,6 +3,7 @@
 // saved fonts against FreeType's drawing of the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -204,6 +205,64 @@ TEST_F(ColourConversion, DocumentsBecomeNothing) {
   const auto tables = zelktest::sfntTables(none);
   for (const char* tag : {"COLR", "CPAL", "sbix", "SVG "}) EXPECT_EQ(tables.count(tag), 0u) << tag;
   EXPECT_EQ(colourtest::oracle({"ttx", source.string(), none.string(), "glyf", "hmtx"}), "OK");
+}
+
+// Glyphs 3 and 4 share one document: every glyph with a document gets its images, each drawn
+// from its own element.
+TEST_F(ColourConversion, DocumentsSharedByGlyphsBecomeStrikes) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("svg-docs.ttf", files));
+  const fs::path sbix = convert(ZELK3H::COLOUR_SBIX, "shared-to-sbix.ttf");
+  const std::string script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+for strike in f['sbix'].strikes.values():
+    print(strike.ppem, [g for g in range(len(order))
+                        if order[g] in strike.glyphs and strike.glyphs[order[g]].graphicType == 'png '
+                        and len(strike.glyphs[order[g]].imageData) > 0])
+print('SVG ' in f)
+)PY";
+  EXPECT_EQ(zelktest::runPython(script, {sbix.string()}), "100 [1, 2, 3, 4]\nFalse\n");
+  // FreeType draws each glyph in colour; those of the shared document in their own colours
+  FreeTypeFont out(sbix);
+  ASSERT_TRUE(out.ok());
+  struct Colour {
+    unsigned glyph;
+    int channel;  // the strongest of blue, green, red
+  };
+  for (const Colour& c : {Colour{3, 2}, Colour{4, 1}}) {
+    const Rendering r = out.render(c.glyph, PPEM);
+    ASSERT_EQ(r.mode, FT_PIXEL_MODE_BGRA) << c.glyph;
+    EXPECT_GT(colourtest::painted(r.pixels), 1000u) << c.glyph;
+    double sum[3] = {};
+    for (size_t i = 0; i + 3 < r.pixels.size(); i += 4)
+      for (int k = 0; k < 3; ++k) sum[k] += r.pixels[i + k];
+    EXPECT_EQ(std::max_element(sum, sum + 3) - sum, c.channel) << c.glyph;
+  }
+}
+
+// Version 1 paints are not held as layers: converting them to documents or images is refused
+// with a message before anything changes, and the font keeps its table.
+TEST_F(ColourConversion, VersionOnePaintsAreNotConverted) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("colr-v1.ttf", files));
+  for (const uint8_t target : {ZELK3H::COLOUR_SVG, ZELK3H::COLOUR_SBIX}) {
+    SCOPED_TRACE(int(target));
+    ZELK3H::METRICS.COLOURTARGET = target;
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    EXPECT_FALSE(ZELKMAIN::RUNCOLOURCONVERSION());
+    EXPECT_EQ(ZELK3H::METRICS.COLOURKIND, ZELK3H::COLOUR_COLR);
+    EXPECT_EQ(ZELK3H::METRICS.COLOURTARGET, ZELK3H::COLOUR_COLR);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].caption, "Colour conversion");
+  }
+  const fs::path out = tmp.path() / "kept.ttf";
+  ASSERT_TRUE(ZELK3::SAVEFONTHERE(out.string()));
+  EXPECT_EQ(zelktest::sfntTables(out)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
+  EXPECT_EQ(zelktest::sfntTables(out)["CPAL"], zelktest::fontTable("colr-v1.ttf", "CPAL"));
 }
 
 TEST_F(ColourConversion, AnsweringNoConvertsNothing) {
