@@ -201,7 +201,8 @@ TEST_F(KerningWindowTest, PairFilesAddWhatTheFontHasAndSayWhatWasLeftOut) {
   EXPECT_EQ(TTHMOD::KERNPAIR(1, 2), -40);  // a pair already present keeps its value
   ASSERT_EQ(box.calls().size(), 2u);
   EXPECT_EQ(box.calls()[0].text, "Cannot open file.");
-  EXPECT_EQ(box.calls()[1].text, "1 pair was not added: the font has no glyph of that name.");
+  EXPECT_EQ(box.calls()[1].text,
+            "1 line of good.feax was not added:\nline 3: pos A Zeta 20;  (the font has no glyph of that name)");
 }
 
 // The canvas's partner glyph, the value box and the list's highlight show the same pair (or none).
