@@ -321,10 +321,11 @@ void REMOVEOVERLAP() {
     // the outline is exactly as it was: nothing to mark or to rebuild
     WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
                          48);
-  } else {
+  } else if (merged != NODESUNIT::MERGE_UNCHANGED) {
     NODES.Changed = 1;
     NODESUNIT::ADDALLCONTROLS();
   }
+  // nothing to merge: the glyph keeps its points, instructions and hints, as if not edited
   clearSelection();
   CMENUPOINTS();
   PV_REFRESH(true);

@@ -225,7 +225,8 @@ int32_t cmdRemoveoverlap(TRUN& run) {
   swapIn(run);
   const int32_t merged =
       USEMODE == 1 ? NODESUNIT::BMERGEOVERLAPSELECTED(NODES, 1) : NODESUNIT::BMERGEOVERLAPALL(NODES, 1);
-  NODESUNIT::ADDALLCONTROLS();
+  // with nothing merged the outline stays exactly as the glyph holds it
+  if (merged != NODESUNIT::MERGE_UNCHANGED) NODESUNIT::ADDALLCONTROLS();
   swapOut(run);
   // the outline is as it was; the run stops here rather than go on as if the overlaps were gone
   if (merged == NODESUNIT::MERGE_FAILED)

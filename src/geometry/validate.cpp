@@ -361,7 +361,8 @@ bool mergeContours(int a, int b, int32_t mode) {
     NODESUNIT::ZEROFLAGS(NODES);
     NODESUNIT::SELECTCONTOUR(a);
     if (b > 0) NODESUNIT::SELECTCONTOUR(b);
-    ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode) == 1;
+    const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode);
+    ok = merged == 1 || merged == NODESUNIT::MERGE_UNCHANGED;
   } catch (const std::exception&) {
     ok = false;
   }
