@@ -688,12 +688,6 @@ ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours) {
   return out;
 }
 
-ArrayOfPolyBezier DRAWNCONTOURS(const ArrayOfPolyBezier& contours) {
-  ArrayOfPolyBezier out = contours;
-  dropWhatDrawsNothing(out);
-  return out;
-}
-
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours) {
   // Copies of a contour lying exactly on it (a glyph pasted onto itself) add nothing to the
   // merged outline; merging them curve by curve takes time that grows steeply with the copies

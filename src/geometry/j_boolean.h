@@ -52,9 +52,6 @@ int32_t JBOOLEAN_CLEANSINGLEOVERLAP(ArrayOfPolyBezier& shapes);
 // The contours without the later copies of any contour that has the same curves in the same
 // direction (from any starting curve).
 ArrayOfPolyBezier DROPDUPLICATECONTOURS(const ArrayOfPolyBezier& contours);
-// The contours as the merge takes them up: without those that enclose nothing, each with its
-// curves that lie on one straight line made lines and its spikes taken out (what they fill stays).
-ArrayOfPolyBezier DRAWNCONTOURS(const ArrayOfPolyBezier& contours);
 // One pass of the merge: the first contour merged with the first other it crosses. The contours
 // of list are moved into the result (list is left to be replaced by it).
 ArrayOfPolyBezier INTERATEOVERLAP(ArrayOfPolyBezier& list, int32_t& idle, int32_t pass);

@@ -374,19 +374,30 @@ bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& resul
 // Whether curve b is curve a (read backwards when `reversed`) moved by less than half a unit each
 // way: the engine moves every contour but the first by such a small shift to keep the contours
 // off each other's edges, and gives back a contour that nothing crossed still shifted. The curves
-// handed in lie on whole units, so such a curve is the same curve once rounded.
+// handed in lie on whole units, so such a curve is the same curve once rounded. The engine makes
+// a line of a curve whose controls lie on its chord; that is the same path, and the same curve.
 bool sameCurve(const Jbezier& a, const Jbezier& b, bool reversed) {
   constexpr double kHair = 0.46;
-  if (a.Degree != b.Degree) return false;
   auto near = [](const JPoint& p, const JPoint& q) { return std::fabs(p.X - q.X) <= kHair && std::fabs(p.Y - q.Y) <= kHair; };
-  if (!reversed) {
-    if (!near(a.P0, b.P0) || !near(a.P3, b.P3)) return false;
-    if (a.Degree >= 2 && !near(a.P1, b.P1)) return false;
-    return a.Degree != 3 || near(a.P2, b.P2);
+  const JPoint& b0 = reversed ? b.P3 : b.P0;
+  const JPoint& b3 = reversed ? b.P0 : b.P3;
+  if (!near(a.P0, b0) || !near(a.P3, b3)) return false;
+  if (a.Degree != b.Degree) {
+    if (a.Degree != 1 && b.Degree != 1) return false;
+    const Jbezier& curve = a.Degree == 1 ? b : a;
+    // the controls on the chord, between its ends
+    const double dx = curve.P3.X - curve.P0.X, dy = curve.P3.Y - curve.P0.Y, len2 = dx * dx + dy * dy;
+    auto onChord = [&](const JPoint& c) {
+      if (len2 == 0) return near(c, curve.P0);
+      const double t = ((c.X - curve.P0.X) * dx + (c.Y - curve.P0.Y) * dy) / len2;
+      const double ct = std::clamp(t, 0.0, 1.0);
+      return std::hypot(curve.P0.X + ct * dx - c.X, curve.P0.Y + ct * dy - c.Y) <= kHair;
+    };
+    return onChord(curve.P1) && (curve.Degree != 3 || onChord(curve.P2));
   }
-  if (!near(a.P0, b.P3) || !near(a.P3, b.P0)) return false;
+  if (a.Degree == 1) return true;
   if (a.Degree == 2) return near(a.P1, b.P1);
-  return a.Degree != 3 || (near(a.P1, b.P2) && near(a.P2, b.P1));
+  return reversed ? near(a.P1, b.P2) && near(a.P2, b.P1) : near(a.P1, b.P1) && near(a.P2, b.P2);
 }
 
 // Whether contour b is contour a begun at another node or run the other way.
@@ -407,9 +418,8 @@ bool sameLoop(const Jpolybezier& a, const Jpolybezier& b) {
   return false;
 }
 
-// Whether the engine gave back the contours handed in (as it takes them up: DRAWNCONTOURS) and
-// nothing else, each perhaps begun at another node or run the other way: the merge found nothing
-// to merge, and what the outline fills stays as it is.
+// Whether the engine gave back the contours handed in and nothing else, each perhaps begun at
+// another node or run the other way: the merge found nothing to merge.
 bool nothingMerged(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
   std::vector<const Jpolybezier*> left;
   for (const Jpolybezier& c : result)
@@ -591,7 +601,8 @@ int roundMerged(ArrayOfPolyBezier& result, bool keepArea) {
 }
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
-int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
+int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine,
+                  bool* unchanged = nullptr) {
   // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
   // merge that lost or added ink with one set of shifts is tried again with another, and so is one
   // whose contours, once rounded to whole units, still cross; if every run leaves crossings, the
@@ -617,13 +628,17 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     // contours that neither cross nor lie in one another come back as they went in: the outline
     // is left exactly as it was (its points, as the glyph holds them), unless the small shifts
     // hid a crossing of one contour with another
-    if (attempt == 1 && nothingMerged(J_BOOLEAN::DRAWNCONTOURS(taken), exact)) {
-      std::vector<const Jpolybezier*> list;
-      for (const Jpolybezier& c : taken)
-        if (c.Count > 0) list.push_back(&c);
-      if (crossingAmong(list, false) == 0) {
-        backup.restore(rec);
-        return MERGE_UNCHANGED;
+    // (a contour that encloses nothing, or a spike, is dropped by the merge: the outline changes)
+    if (attempt == 1 && unchanged != nullptr) {
+      if (nothingMerged(taken, exact)) {
+        std::vector<const Jpolybezier*> list;
+        for (const Jpolybezier& c : taken)
+          if (c.Count > 0) list.push_back(&c);
+        if (crossingAmong(list, false) == 0) {
+          backup.restore(rec);
+          *unchanged = true;
+          return 1;
+        }
       }
     }
     const bool unchanged = sameContours(taken, result, asTaken);
@@ -787,21 +802,29 @@ bool ADDJPOLYBEZIERS(TNODES& rec, const ArrayOfPolyBezier& contours) {
   return true;
 }
 
-int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t) {
+int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t, bool* unchanged) {
+  if (unchanged) *unchanged = false;
   if (rec.NumContours == 0) return 0;
   const OutlineBackup backup(rec);
   const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  bool same = false;
+  const int32_t result = runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL, &same);
+  if (unchanged) *unchanged = same;
+  return result;
 }
 
-int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode) {
+int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode, bool* unchanged) {
+  if (unchanged) *unchanged = false;
   if (rec.NumContours == 0) return 0;
   const OutlineBackup backup(rec);
   ArrayOfPolyBezier taken = SELECTEDCONTOURSTOJPOLYBEZIERS(rec, mode);
   if (taken.empty()) taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  bool same = false;
+  const int32_t result = runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL, &same);
+  if (unchanged) *unchanged = same;
+  return result;
 }
 
 int32_t BMERGETESTLEAK(TNODES& rec, int32_t) {

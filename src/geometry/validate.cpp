@@ -361,8 +361,7 @@ bool mergeContours(int a, int b, int32_t mode) {
     NODESUNIT::ZEROFLAGS(NODES);
     NODESUNIT::SELECTCONTOUR(a);
     if (b > 0) NODESUNIT::SELECTCONTOUR(b);
-    const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode);
-    ok = merged == 1 || merged == NODESUNIT::MERGE_UNCHANGED;
+    ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode) == 1;
   } catch (const std::exception&) {
     ok = false;
   }

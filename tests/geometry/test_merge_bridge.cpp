@@ -232,12 +232,13 @@ TEST_P(NothingToMerge, KeepsTheOutlineExactly) {
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "all contours" : "none selected");
     NODES = *before;
-    const int32_t result = all ? BMERGEOVERLAPALL(NODES, 0) : BMERGEOVERLAPSELECTED(NODES, 1);
+    bool unchanged = !q.merged;
+    const int32_t result = all ? BMERGEOVERLAPALL(NODES, 0, &unchanged) : BMERGEOVERLAPSELECTED(NODES, 1, &unchanged);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(unchanged, !q.merged);
     if (q.merged) {
-      EXPECT_EQ(result, 1);
       EXPECT_FALSE(NODES == *before);
     } else {
-      EXPECT_EQ(result, MERGE_UNCHANGED);
       EXPECT_TRUE(NODES == *before);
       EXPECT_EQ(NODES.NumPoints, before->NumPoints);
     }

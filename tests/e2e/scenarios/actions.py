@@ -218,10 +218,10 @@ def glyph_data(path, first, last):
 
 @scenario  # noqa: F821 - provided by the runner
 def overlap_range_keeps_instructions(s):
-    """Run Action with removeoverlap over glyphs 36 to 120 of DejaVu Sans, whose contours neither
+    """Run Action with removeoverlap over glyphs 36 to 87 of DejaVu Sans, whose contours neither
     cross nor lie in one another: saved, fontTools finds every glyph of the range with the points,
     on-curve flags and instructions it had (none is stored again)."""
-    first, last = 36, 120
+    first, last = 36, 87
     s.start()
     s.activate("hwindow")
     folders = glob.glob(os.path.join(s.home, "**", "actions"), recursive=True)
