@@ -494,6 +494,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // glyph on, opening clears only the part of the record the glyph before used
     const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
                             ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
+    // an action of overlap removals only: a glyph it leaves as it was is not stored again
+    const bool merges = op == 12 && ACTION::ONLYMERGES(a.LASTACTION);
     // such an action reads no naming state: the glyph names are found without loading each
     // glyph's Unicode block, and that state is left at the end as the names would have left it
     TTHMOD::TRUNNAMES names;
@@ -635,10 +637,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       // such moves need not be read again for each glyph; the glyph is stored with its bounds
       // worked out then, and the next glyph's run reads its variables afresh
       const int components = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
-      // a glyph the action leaves exactly as it was opened is not stored again: it keeps its
-      // instructions or hints (a run on a colour layer stores the layer it worked on)
+      // a glyph that an action of overlap removals leaves exactly as it was opened is not stored
+      // again: it keeps its instructions or hints (a run on a colour layer stores the layer)
       std::unique_ptr<TNODES> opened;
-      if (!cheap && !lr.applied && NODES.Changed == 0) {
+      if (merges && !lr.applied && NODES.Changed == 0) {
         opened = NODESUNIT::newNodes();
         NODESUNIT::COPYNODES(*opened, NODES);
       }
@@ -737,10 +739,10 @@ int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode,
     }
     if (&nodes != &NODES) nodes = NODES;
   }
-  // 4. (an outline the action leaves as it was is not stored again: the glyph keeps its
-  // instructions or hints)
+  // 4. (an outline that an action of overlap removals leaves as it was is not stored again: the
+  // glyph keeps its instructions or hints)
   std::unique_ptr<TNODES> opened;
-  if (stored && !lr.applied) {
+  if (stored && !lr.applied && ACTION::ONLYMERGES(action)) {
     opened = NODESUNIT::newNodes();
     NODESUNIT::COPYNODES(*opened, nodes);
   }
