@@ -65,7 +65,8 @@ bool shown(QWidget* w) { return w && w->isVisible(); }
 // bounds, which storing works out again, aside).
 bool sameOutline(const TNODES& a, const TNODES& b) {
   if (a.NumContours != b.NumContours || a.NumComponents != b.NumComponents || a.NumPoints != b.NumPoints ||
-      a.IsCubic != b.IsCubic || a.OriginX != b.OriginX || a.AdvanceX != b.AdvanceX || !(a.ColourLayers == b.ColourLayers))
+      a.IsCubic != b.IsCubic || a.OriginX != b.OriginX || a.AdvanceX != b.AdvanceX ||
+      !(a.ColourLayers == b.ColourLayers))
     return false;
   const int contours = std::min<int>(a.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
   for (int c = 0; c <= contours; ++c)

@@ -262,7 +262,8 @@ void roundKeepingArea(ArrayOfPolyBezier& contours) {
 }
 
 // What taking contours out of an outline and appending the merged ones can change: the counts,
-// the contour table and the point slots in use (with the hints linked to them). Much smaller to keep than the whole record.
+// the contour table and the point slots in use (with the hints linked to them). Much smaller to
+// keep than the whole record.
 class OutlineBackup {
  public:
   explicit OutlineBackup(const TNODES& r)
@@ -378,7 +379,9 @@ bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& resul
 // a line of a curve whose controls lie on its chord; that is the same path, and the same curve.
 bool sameCurve(const Jbezier& a, const Jbezier& b, bool reversed) {
   constexpr double kHair = 0.46;
-  auto near = [](const JPoint& p, const JPoint& q) { return std::fabs(p.X - q.X) <= kHair && std::fabs(p.Y - q.Y) <= kHair; };
+  auto near = [](const JPoint& p, const JPoint& q) {
+    return std::fabs(p.X - q.X) <= kHair && std::fabs(p.Y - q.Y) <= kHair;
+  };
   const JPoint& b0 = reversed ? b.P3 : b.P0;
   const JPoint& b3 = reversed ? b.P0 : b.P3;
   if (!near(a.P0, b0) || !near(a.P3, b3)) return false;
@@ -601,8 +604,10 @@ int roundMerged(ArrayOfPolyBezier& result, bool keepArea) {
 }
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
+// With nothingToMerge given, a merge that finds nothing to merge leaves rec exactly as it was and
+// sets it.
 int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine,
-                  bool* unchanged = nullptr) {
+                  bool* nothingToMerge = nullptr) {
   // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
   // merge that lost or added ink with one set of shifts is tried again with another, and so is one
   // whose contours, once rounded to whole units, still cross; if every run leaves crossings, the
@@ -629,16 +634,14 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     // is left exactly as it was (its points, as the glyph holds them), unless the small shifts
     // hid a crossing of one contour with another
     // (a contour that encloses nothing, or a spike, is dropped by the merge: the outline changes)
-    if (attempt == 1 && unchanged != nullptr) {
-      if (nothingMerged(taken, exact)) {
-        std::vector<const Jpolybezier*> list;
-        for (const Jpolybezier& c : taken)
-          if (c.Count > 0) list.push_back(&c);
-        if (crossingAmong(list, false) == 0) {
-          backup.restore(rec);
-          *unchanged = true;
-          return 1;
-        }
+    if (attempt == 1 && nothingToMerge != nullptr && nothingMerged(taken, exact)) {
+      std::vector<const Jpolybezier*> list;
+      for (const Jpolybezier& c : taken)
+        if (c.Count > 0) list.push_back(&c);
+      if (crossingAmong(list, false) == 0) {
+        backup.restore(rec);
+        *nothingToMerge = true;
+        return 1;
       }
     }
     const bool unchanged = sameContours(taken, result, asTaken);

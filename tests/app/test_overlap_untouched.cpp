@@ -89,7 +89,8 @@ TEST_P(OverlapOverARange, GlyphsWithNothingToMergeKeepPointsAndHints) {
   int changed = 0;
   for (int n = 0; n < TTHMOD::NUMGLYPHS; ++n) {
     if (n == overlapped) continue;
-    const bool same = after[size_t(n)] == before[size_t(n)] && TTHMOD::GLYPHDATA[n].instructionLength() == hints[size_t(n)];
+    const bool same =
+        after[size_t(n)] == before[size_t(n)] && TTHMOD::GLYPHDATA[n].instructionLength() == hints[size_t(n)];
     if (!same && ++changed <= 5) ADD_FAILURE() << "glyph " << n << " was stored again";
   }
   EXPECT_EQ(changed, 0);
