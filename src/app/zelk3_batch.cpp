@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -58,6 +59,30 @@ using NODESUNIT::TNODES;
 namespace {
 
 bool shown(QWidget* w) { return w && w->isVisible(); }
+
+// Whether two outlines hold the same glyph as it would be stored: contours, points, controls,
+// point flags and hints, components, origin, advance and colour layers (the changed mark and the
+// bounds, which storing works out again, aside).
+bool sameOutline(const TNODES& a, const TNODES& b) {
+  if (a.NumContours != b.NumContours || a.NumComponents != b.NumComponents || a.NumPoints != b.NumPoints ||
+      a.IsCubic != b.IsCubic || a.OriginX != b.OriginX || a.AdvanceX != b.AdvanceX ||
+      !(a.ColourLayers == b.ColourLayers))
+    return false;
+  const int contours = std::min<int>(a.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
+  for (int c = 0; c <= contours; ++c)
+    if (a.ContourStart[c] != b.ContourStart[c] || a.ContourCount[c] != b.ContourCount[c] ||
+        a.ContourTag[c] != b.ContourTag[c])
+      return false;
+  const int components = std::min<int>(a.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  for (int k = 0; k <= components; ++k)
+    if (!(a.Components[k] == b.Components[k]) || a.ComponentFlags[k] != b.ComponentFlags[k]) return false;
+  const int used = std::min(std::max(NODESUNIT::USEDSLOTS(a), NODESUNIT::USEDSLOTS(b)), NODESUNIT::MAXPOINTS + 1);
+  for (int i = 0; i < used; ++i)
+    if (a.Points[i] != b.Points[i] || a.QControl[i] != b.QControl[i] || a.Control1[i] != b.Control1[i] ||
+        a.Control2[i] != b.Control2[i] || a.PointFlags[i] != b.PointFlags[i] || a.PointHint[i] != b.PointHint[i])
+      return false;
+  return true;
+}
 
 // The glyph's PostScript name as the file commands of actions use it.
 std::string glyphName(uint16_t g) { return TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)); }
@@ -470,6 +495,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // glyph on, opening clears only the part of the record the glyph before used
     const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
                             ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
+    // an action of overlap removals only: a glyph it leaves as it was is not stored again
+    const bool merges = op == 12 && ACTION::ONLYMERGES(a.LASTACTION);
     // such an action reads no naming state: the glyph names are found without loading each
     // glyph's Unicode block, and that state is left at the end as the names would have left it
     TTHMOD::TRUNNAMES names;
@@ -611,6 +638,13 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       // such moves need not be read again for each glyph; the glyph is stored with its bounds
       // worked out then, and the next glyph's run reads its variables afresh
       const int components = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
+      // a glyph that an action of overlap removals leaves exactly as it was opened is not stored
+      // again: it keeps its instructions or hints (a run on a colour layer stores the layer)
+      std::unique_ptr<TNODES> opened;
+      if (merges && !lr.applied && NODES.Changed == 0) {
+        opened = NODESUNIT::newNodes();
+        NODESUNIT::COPYNODES(*opened, NODES);
+      }
       const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n, false)
                                             : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
@@ -631,7 +665,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         if (multiple) failure += stoppedAt(n, last - i);
         return;
       }
-      SAVEGLYPH(GGG);
+      if (opened && sameOutline(*opened, NODES))
+        NODES.Changed = 0;
+      else
+        SAVEGLYPH(GGG);
       leaveLayer(lr);
       if (lr.applied) GGG = lr.base;
       OPENTIDY = tidyAction;
@@ -673,7 +710,8 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   return done;
 }
 
-int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode, const std::string& name, uint16_t) {
+int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode, const std::string& name, uint16_t,
+                        bool stored) {
   // 1.
   const bool colourOn = COLOURON;
   if (shown(GLOBAL_HLAYERS) && (COLOURKIND() == ZELK3H::COLOUR_SBIX || COLOURKIND() == ZELK3H::COLOUR_SVG)) {
@@ -702,7 +740,13 @@ int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode,
     }
     if (&nodes != &NODES) nodes = NODES;
   }
-  // 4.
+  // 4. (an outline that an action of overlap removals leaves as it was is not stored again: the
+  // glyph keeps its instructions or hints)
+  std::unique_ptr<TNODES> opened;
+  if (stored && !lr.applied && ACTION::ONLYMERGES(action)) {
+    opened = NODESUNIT::newNodes();
+    NODESUNIT::COPYNODES(*opened, nodes);
+  }
   const int32_t result = ACTION::RUNACTION(nodes, action, mode, name, uint16_t(GGG - 1));
   // 5.
   if (shown(GLOBAL_HCMAPWND) && TTHMOD::NUMGLYPHS != glyphsBefore) GLOBAL_HCMAPWND->update();
@@ -710,7 +754,10 @@ int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode,
     SET_LAYER_SELECT(1);
   // 6.
   if (&nodes != &NODES) NODES = nodes;
-  SAVEGLYPH(GGG);
+  if (opened && sameOutline(*opened, NODES))
+    NODES.Changed = 0;
+  else
+    SAVEGLYPH(GGG);
   // 7.
   if (lr.applied) {
     leaveLayer(lr);
@@ -740,13 +787,14 @@ void INACTION(uint16_t key) {
   const UNDOUNIT::TMARK undoBefore = UNDOUNIT::MARK();
   SAVEUNDO();
   DIABASE::ACTIONDATA.FIRST = DIABASE::ACTIONDATA.LAST = uint16_t(GGG - 1);
+  const bool stored = NODES.Changed == 0;  // not edited since it was opened
   NODES.Changed = 1;
   prepareRun();
   VALIDATE::HASVALIDATED = 0;
   ACTION::VIEWMODE2 = VIEWMODE;
   // 4.
   const auto g = uint16_t(GGG - 1);
-  const int32_t result = RUNACTIONSINGLE(NODES, action, 1, glyphName(g), g);
+  const int32_t result = RUNACTIONSINGLE(NODES, action, 1, glyphName(g), g, stored);
   if (result != 0) {
     WINDOWS2::MESSAGEBOX(ACTION::ACTIONERROR, "Error", WINDOWS2::MB_WARNING);
     // the glyph as it was, stored so again, with undo and redo as they were

@@ -35,9 +35,11 @@ std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs);
 
 // Runs the action on nodes (NODESUNIT::NODES) for the current glyph, with the colour-layer rule
 // of an action that begins with "USELAYER n"; the interpreter's result, or 10 for a misplaced
-// "USELAYER" (the message in ACTION::ACTIONERROR).
+// "USELAYER" (the message in ACTION::ACTIONERROR). stored: the glyph as stored holds exactly what
+// nodes holds (just stored, or not edited since it was opened); an action of overlap removals
+// that then leaves the outline as it was leaves the glyph as stored, with its instructions or hints.
 int32_t RUNACTIONSINGLE(NODESUNIT::TNODES& nodes, const std::string& action, uint16_t mode, const std::string& name,
-                        uint16_t glyph);
+                        uint16_t glyph, bool stored = false);
 // Runs the action bound to number key 1..7 on the current glyph.
 void INACTION(uint16_t key);
 

@@ -68,7 +68,7 @@ void runOnCurrent() {
   VALIDATE::CLEARERROR(glyphIndex());
   const uint16_t g = glyphIndex();
   const int32_t result =
-      RUNACTIONSINGLE(NODES, a.LASTACTION, 1, TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)), g);
+      RUNACTIONSINGLE(NODES, a.LASTACTION, 1, TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)), g, true);
   if (result != 0) {
     WINDOWS2::MESSAGEBOX(ACTION::ACTIONERROR, "Error", WINDOWS2::MB_WARNING);
     // the glyph as it was, stored so again (the run stored what it had done), and undo and

@@ -316,15 +316,17 @@ void VFLIP() {
 void REMOVEOVERLAP() {
   if (!FOPEN) return;
   SAVEUNDO();
-  const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE);
+  bool unchanged = false;
+  const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE, &unchanged);
   if (merged == NODESUNIT::MERGE_FAILED) {
     // the outline is exactly as it was: nothing to mark or to rebuild
     WINDOWS2::MESSAGEBOX("The overlaps of these contours could not be removed. The outline is unchanged.", "Error",
                          48);
-  } else {
+  } else if (!unchanged) {
     NODES.Changed = 1;
     NODESUNIT::ADDALLCONTROLS();
   }
+  // nothing to merge: the glyph keeps its points, instructions and hints, as if not edited
   clearSelection();
   CMENUPOINTS();
   PV_REFRESH(true);

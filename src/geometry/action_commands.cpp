@@ -223,9 +223,11 @@ int32_t cmdStroke(TRUN& run) {
 int32_t cmdRemoveoverlap(TRUN& run) {
   if (count(run) != 1) return fail(run, 11, "Invalid REMOVEOVERLAP parameter: line #");
   swapIn(run);
-  const int32_t merged =
-      USEMODE == 1 ? NODESUNIT::BMERGEOVERLAPSELECTED(NODES, 1) : NODESUNIT::BMERGEOVERLAPALL(NODES, 1);
-  NODESUNIT::ADDALLCONTROLS();
+  bool unchanged = false;
+  const int32_t merged = USEMODE == 1 ? NODESUNIT::BMERGEOVERLAPSELECTED(NODES, 1, &unchanged)
+                                      : NODESUNIT::BMERGEOVERLAPALL(NODES, 1, &unchanged);
+  // with nothing merged the outline stays exactly as the glyph holds it
+  if (!unchanged) NODESUNIT::ADDALLCONTROLS();
   swapOut(run);
   // the outline is as it was; the run stops here rather than go on as if the overlaps were gone
   if (merged == NODESUNIT::MERGE_FAILED)

@@ -262,7 +262,8 @@ void roundKeepingArea(ArrayOfPolyBezier& contours) {
 }
 
 // What taking contours out of an outline and appending the merged ones can change: the counts,
-// the contour table and the point slots in use. Much smaller to keep than the whole record.
+// the contour table and the point slots in use (with the hints linked to them). Much smaller to
+// keep than the whole record.
 class OutlineBackup {
  public:
   explicit OutlineBackup(const TNODES& r)
@@ -276,6 +277,7 @@ class OutlineBackup {
     c1_.assign(r.Control1.begin(), r.Control1.begin() + slotCount_);
     c2_.assign(r.Control2.begin(), r.Control2.begin() + slotCount_);
     flags_.assign(r.PointFlags.begin(), r.PointFlags.begin() + slotCount_);
+    hints_.assign(r.PointHint.begin(), r.PointHint.begin() + slotCount_);
   }
   void restore(TNODES& r) const {
     r.NumContours = numContours_;
@@ -288,6 +290,7 @@ class OutlineBackup {
     std::copy(c1_.begin(), c1_.end(), r.Control1.begin());
     std::copy(c2_.begin(), c2_.end(), r.Control2.begin());
     std::copy(flags_.begin(), flags_.end(), r.PointFlags.begin());
+    std::copy(hints_.begin(), hints_.end(), r.PointHint.begin());
   }
 
  private:
@@ -296,6 +299,7 @@ class OutlineBackup {
   std::vector<uint16_t> starts_, counts_, tags_;
   std::vector<TPOINT> points_, q_, c1_, c2_;
   std::vector<uint8_t> flags_;
+  std::vector<uint16_t> hints_;  // the hint linked to each point (a cubic outline's stems)
 };
 
 // The merged contours cover the area the contours handed in filled (non-zero winding), as
@@ -366,6 +370,72 @@ bool sameContours(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& resul
   for (const Jpolybezier* p : partner)
     if (p) asTaken.push_back(p);
   return true;
+}
+
+// Whether curve b is curve a (read backwards when `reversed`) moved by less than half a unit each
+// way: the engine moves every contour but the first by such a small shift to keep the contours
+// off each other's edges, and gives back a contour that nothing crossed still shifted. The curves
+// handed in lie on whole units, so such a curve is the same curve once rounded. The engine makes
+// a line of a curve whose controls lie on its chord; that is the same path, and the same curve.
+bool sameCurve(const Jbezier& a, const Jbezier& b, bool reversed) {
+  constexpr double kHair = 0.46;
+  auto near = [](const JPoint& p, const JPoint& q) {
+    return std::fabs(p.X - q.X) <= kHair && std::fabs(p.Y - q.Y) <= kHair;
+  };
+  const JPoint& b0 = reversed ? b.P3 : b.P0;
+  const JPoint& b3 = reversed ? b.P0 : b.P3;
+  if (!near(a.P0, b0) || !near(a.P3, b3)) return false;
+  if (a.Degree != b.Degree) {
+    if (a.Degree != 1 && b.Degree != 1) return false;
+    const Jbezier& curve = a.Degree == 1 ? b : a;
+    // the controls on the chord, between its ends
+    const double dx = curve.P3.X - curve.P0.X, dy = curve.P3.Y - curve.P0.Y, len2 = dx * dx + dy * dy;
+    auto onChord = [&](const JPoint& c) {
+      if (len2 == 0) return near(c, curve.P0);
+      const double t = ((c.X - curve.P0.X) * dx + (c.Y - curve.P0.Y) * dy) / len2;
+      const double ct = std::clamp(t, 0.0, 1.0);
+      return std::hypot(curve.P0.X + ct * dx - c.X, curve.P0.Y + ct * dy - c.Y) <= kHair;
+    };
+    return onChord(curve.P1) && (curve.Degree != 3 || onChord(curve.P2));
+  }
+  if (a.Degree == 1) return true;
+  if (a.Degree == 2) return near(a.P1, b.P1);
+  return reversed ? near(a.P1, b.P2) && near(a.P2, b.P1) : near(a.P1, b.P1) && near(a.P2, b.P2);
+}
+
+// Whether contour b is contour a begun at another node or run the other way.
+bool sameLoop(const Jpolybezier& a, const Jpolybezier& b) {
+  const int32_t n = a.Count;
+  if (n != b.Count || n <= 0) return false;
+  auto curve = [](const Jpolybezier& c, int32_t k) -> const Jbezier& {
+    return c.Curves[static_cast<size_t>(((k % c.Count) + c.Count) % c.Count)];
+  };
+  for (int32_t shift = 0; shift < n; ++shift) {
+    bool forward = true, backward = true;
+    for (int32_t k = 0; k < n && (forward || backward); ++k) {
+      forward = forward && sameCurve(curve(a, k), curve(b, k + shift), false);
+      backward = backward && sameCurve(curve(a, k), curve(b, shift - k), true);
+    }
+    if (forward || backward) return true;
+  }
+  return false;
+}
+
+// Whether the engine gave back the contours handed in and nothing else, each perhaps begun at
+// another node or run the other way: the merge found nothing to merge.
+bool nothingMerged(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
+  std::vector<const Jpolybezier*> left;
+  for (const Jpolybezier& c : result)
+    if (c.Count > 0) left.push_back(&c);
+  size_t count = 0;
+  for (const Jpolybezier& c : taken) {
+    if (c.Count <= 0) continue;
+    ++count;
+    auto hit = std::find_if(left.begin(), left.end(), [&](const Jpolybezier* r) { return sameLoop(c, *r); });
+    if (hit == left.end()) return false;
+    left.erase(hit);
+  }
+  return count > 0 && left.empty();
 }
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
@@ -534,7 +604,10 @@ int roundMerged(ArrayOfPolyBezier& result, bool keepArea) {
 }
 
 // Runs the engine on contours already taken out of rec; restores rec from backup on failure.
-int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine) {
+// With nothingToMerge given, a merge that finds nothing to merge leaves rec exactly as it was and
+// sets it.
+int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBezier& taken, Engine engine,
+                  bool* nothingToMerge = nullptr) {
   // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
   // merge that lost or added ink with one set of shifts is tried again with another, and so is one
   // whose contours, once rounded to whole units, still cross; if every run leaves crossings, the
@@ -557,6 +630,20 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
       break;
     }
     if (!usableResult(taken, result)) break;
+    // contours that neither cross nor lie in one another come back as they went in: the outline
+    // is left exactly as it was (its points, as the glyph holds them), unless the small shifts
+    // hid a crossing of one contour with another
+    // (a contour that encloses nothing, or a spike, is dropped by the merge: the outline changes)
+    if (attempt == 1 && nothingToMerge != nullptr && nothingMerged(taken, exact)) {
+      std::vector<const Jpolybezier*> list;
+      for (const Jpolybezier& c : taken)
+        if (c.Count > 0) list.push_back(&c);
+      if (crossingAmong(list, false) == 0) {
+        backup.restore(rec);
+        *nothingToMerge = true;
+        return 1;
+      }
+    }
     const bool unchanged = sameContours(taken, result, asTaken);
     double moved = unchanged ? 0 : areaMoved(taken, result);
     if (moved > 0.5) {
@@ -718,21 +805,29 @@ bool ADDJPOLYBEZIERS(TNODES& rec, const ArrayOfPolyBezier& contours) {
   return true;
 }
 
-int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t) {
+int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t, bool* unchanged) {
+  if (unchanged) *unchanged = false;
   if (rec.NumContours == 0) return 0;
   const OutlineBackup backup(rec);
   const ArrayOfPolyBezier taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  bool same = false;
+  const int32_t result = runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL, &same);
+  if (unchanged) *unchanged = same;
+  return result;
 }
 
-int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode) {
+int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode, bool* unchanged) {
+  if (unchanged) *unchanged = false;
   if (rec.NumContours == 0) return 0;
   const OutlineBackup backup(rec);
   ArrayOfPolyBezier taken = SELECTEDCONTOURSTOJPOLYBEZIERS(rec, mode);
   if (taken.empty()) taken = CONTOURSTOJPOLYBEZIERS(rec);
   if (taken.empty()) return 0;
-  return runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL);
+  bool same = false;
+  const int32_t result = runEngine(rec, backup, taken, &J_BOOLEAN::JBOOLEAN_GETOVERLAPALL, &same);
+  if (unchanged) *unchanged = same;
+  return result;
 }
 
 int32_t BMERGETESTLEAK(TNODES& rec, int32_t) {

@@ -41,9 +41,12 @@ bool JPOLYBEZIERTOCONTOUR(TNODES& rec, const Jpolybezier& poly);
 bool ADDJPOLYBEZIERS(TNODES& rec, const ArrayOfPolyBezier& contours);
 
 // Overlap removal of the selected closed contours (all closed contours when none is selected):
-// 0 nothing to do, 1 done, MERGE_FAILED outline unchanged.
-int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode);
-int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t mode);
+// 0 nothing to do, 1 done, MERGE_FAILED outline unchanged. A merge that finds nothing to merge
+// (no contour crosses another or itself, none lies in another of its direction or encloses
+// nothing, so that the merge would drop it) leaves the outline exactly as it was and sets
+// *unchanged (when given).
+int32_t BMERGEOVERLAPSELECTED(TNODES& rec, int32_t mode, bool* unchanged = nullptr);
+int32_t BMERGEOVERLAPALL(TNODES& rec, int32_t mode, bool* unchanged = nullptr);
 // Removes each closed contour's overlap with itself only.
 int32_t BMERGETESTLEAK(TNODES& rec, int32_t mode);
 // Unites contour c1 with itself (c2 = 0) or with contour c2, starting them at points k1 and k2:

@@ -97,13 +97,22 @@ class ActionRunsOnRealFonts : public ::testing::Test {
     std::vector<int32_t> all;
     for (int32_t n = 1; n <= TTHMOD::NUMGLYPHS; ++n) all.push_back(n);
     ACTION::ATHISPATH = ZELK3H::TRANSPATH;
+    ZELK3::SAVEGLYPH(ZELK3::GGG);  // as a run stores the current glyph first
     int stale = 0;
     for (const int32_t n : ZELK3::ACTIONORDER(all)) {
       ZELK3::GGG = n;
       EXPECT_TRUE(ZELK3::GETGLYPH(n));
       const auto g = uint16_t(n - 1);
+      auto opened = NODESUNIT::newNodes();
+      *opened = NODES;
       EXPECT_EQ(ACTION::RUNACTION(NODES, action, 1, TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)), g), 0);
-      ZELK3::SAVEGLYPH(n);
+      // a glyph an action of overlap removals leaves as it was is not stored again
+      opened->Changed = NODES.Changed;
+      opened->Bounds = NODES.Bounds;
+      if (ACTION::ONLYMERGES(action) && NODES == *opened)
+        NODES.Changed = 0;
+      else
+        ZELK3::SAVEGLYPH(n);
       if (const int slot = firstStaleSlot(NODES); slot != 0 && ++stale <= 5)
         ADD_FAILURE() << action << ": glyph " << g << " leaves slot " << slot << " beyond the used ones";
     }

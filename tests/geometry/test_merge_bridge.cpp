@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "geometry/j_boolean.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
+#include "model/tthmod_codec.h"
 #include "nodes_builder.h"
 
 using namespace NODESUNIT;
@@ -197,5 +200,80 @@ INSTANTIATE_TEST_SUITE_P(MergeBridge, WrittenRounding,
                                            RoundingCase{9007199254740993.0, 2147483647},
                                            RoundingCase{-1e300, -2147483647},
                                            RoundingCase{std::nan(""), 0}));
+
+
+// Quadratic outlines as a TrueType glyph holds them (runs of off-curve points, whose implied
+// on-curve points fall on half units): a glyph with nothing to merge keeps every point as it
+// was; one whose contours cross, cross themselves or lie in one another of the same direction is
+// merged.
+struct QuadGlyph {
+  const char* name;
+  std::vector<std::vector<TPOINT>> contours;
+  std::vector<std::vector<uint8_t>> on;  // bit 0: on-curve
+  bool merged;
+};
+
+class NothingToMerge : public ::testing::TestWithParam<QuadGlyph> {};
+
+TEST_P(NothingToMerge, KeepsTheOutlineExactly) {
+  const QuadGlyph& q = GetParam();
+  NODES = TNODES{};
+  std::vector<std::vector<TPOINT>> pts{{}};
+  std::vector<std::vector<uint8_t>> on{{}};
+  for (size_t c = 0; c < q.contours.size(); ++c) {
+    pts.push_back(q.contours[c]);
+    on.push_back(q.on[c]);
+  }
+  TTHMOD::BUILDQUADCONTOURS(NODES, pts, on);
+  ASSERT_EQ(NODES.NumContours, q.contours.size());
+  J_BOOLEAN::JBOOLEAN_SEEDJITTER(7);
+  auto before = newNodes();
+  *before = NODES;
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "all contours" : "none selected");
+    NODES = *before;
+    bool unchanged = !q.merged;
+    const int32_t result = all ? BMERGEOVERLAPALL(NODES, 0, &unchanged) : BMERGEOVERLAPSELECTED(NODES, 1, &unchanged);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(unchanged, !q.merged);
+    if (q.merged) {
+      EXPECT_FALSE(NODES == *before);
+    } else {
+      EXPECT_TRUE(NODES == *before);
+      EXPECT_EQ(NODES.NumPoints, before->NumPoints);
+    }
+  }
+}
+
+// Off-curve corners of odd-sized boxes: the implied points between them lie on half units.
+std::vector<TPOINT> roundBox(int x0, int y0, int x1, int y1, bool clockwise) {
+  if (clockwise) return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+const std::vector<uint8_t> kOff4{0, 0, 0, 0};
+const std::vector<uint8_t> kOn4{1, 1, 1, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeBridge, NothingToMerge,
+    ::testing::Values(
+        QuadGlyph{"PlainO",
+                  {roundBox(0, 0, 601, 701, true), roundBox(151, 151, 451, 551, false)},
+                  {kOff4, kOff4},
+                  false},
+        QuadGlyph{"TwoApart",
+                  {roundBox(0, 0, 201, 501, true), {{0, 601}, {0, 801}, {101, 801}, {201, 701}, {201, 601}}},
+                  {kOff4, {1, 1, 0, 0, 1}},
+                  false},
+        QuadGlyph{"Overlapping",
+                  {roundBox(0, 0, 401, 401, true), roundBox(201, 201, 601, 601, true)},
+                  {kOff4, kOff4},
+                  true},
+        QuadGlyph{"SelfCrossing", {{{0, 0}, {0, 400}, {400, 0}, {400, 400}}}, {kOn4}, true},
+        QuadGlyph{"InsideSameDirection",
+                  {roundBox(0, 0, 601, 601, true), roundBox(201, 201, 401, 401, true)},
+                  {kOn4, kOn4},
+                  true}),
+    [](const ::testing::TestParamInfo<QuadGlyph>& i) { return std::string(i.param.name); });
 
 }  // namespace

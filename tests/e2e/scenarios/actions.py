@@ -199,3 +199,46 @@ def action_run_stops_at_failing_glyph(s):
     s.check(outline(s.goto_glyph(1)) != before[1], "glyph 1, before the one that failed, is merged")
     s.check(outline(s.goto_glyph(4)) == before[4], "glyph 4, after the one that failed, was not reached")
     s.shot("after")
+
+
+def glyph_data(path, first, last):
+    """Points, flags and instruction bytes of every simple glyph with contours among glyph indices
+    first..last, as fontTools reads them."""
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\n"
+            "f = TTFont(sys.argv[1]); order = f.getGlyphOrder(); glyf = f['glyf']; out = {}\n"
+            "for i in range(int(sys.argv[2]), int(sys.argv[3]) + 1):\n"
+            "    g = glyf[order[i]]\n"
+            "    if g.isComposite() or g.numberOfContours <= 0: continue\n"
+            "    prog = g.program.getBytecode() if hasattr(g, 'program') else b''\n"
+            "    out[i] = (list(g.coordinates), [b & 1 for b in g.flags], list(g.endPtsOfContours), prog.hex())\n"
+            "print(repr(out))\n")
+    r = subprocess.run([PYTHON, "-c", code, path, str(first), str(last)], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
+
+
+@scenario  # noqa: F821 - provided by the runner
+def overlap_range_keeps_instructions(s):
+    """Run Action with removeoverlap over glyphs 36 to 87 of DejaVu Sans, whose contours neither
+    cross nor lie in one another: saved, fontTools finds every glyph of the range with the points,
+    on-curve flags and instructions it had (none is stored again)."""
+    first, last = 36, 87
+    s.start()
+    s.activate("hwindow")
+    folders = glob.glob(os.path.join(s.home, "**", "actions"), recursive=True)
+    s.check(len(folders) == 1, f"one actions folder in the data folder: {folders}")
+    with open(os.path.join(folders[0], "ro.atn"), "w") as f:
+        f.write("removeoverlap\n")
+    s.open_font(DEJAVU)
+    run_over_range(s, "ro", first, last)
+    s.answer_box("Yes", "the question before a run that cannot be undone")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])
+           and st["editor"]["glyph"] == last + 1, "the run ends on the range's last glyph", timeout=120)
+    s.shot("after-run")
+    out = os.path.join(s.tmp, "merged.ttf")
+    s.save_as(out)
+    before, after = glyph_data(DEJAVU, first, last), glyph_data(out, first, last)
+    s.check(before.keys() == after.keys(), "the same glyphs have contours")
+    hinted = [i for i in before if before[i][3]]
+    s.check(len(hinted) > 40, f"the range holds glyphs with instructions: {len(hinted)}")
+    changed = sorted(i for i in before if after[i] != before[i])
+    s.check(not changed, f"every glyph keeps its points, flags and instructions: changed {changed[:10]}")
