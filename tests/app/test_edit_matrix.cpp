@@ -185,9 +185,7 @@ const TEdit kEdits[] = {
        ZELK3::GETGLYPH(ZELK3::GGG);
        ZELKMAIN::REMOVEOVERLAP();
      },
-      "OS/2.xAvgCharWidth changed
-head.flags changed
-table +DSIG"},
+      "OS/2.xAvgCharWidth changed\nhead.flags changed\ntable +DSIG"},
     {"ChangeName", "DejaVuSans.ttf", [](const fs::path&) { ZELK3H::NTABLE.setName(1, 0, u"Changed copyright"); },
      "OS/2.xAvgCharWidth changed\nhead.flags changed\nname "
      "1,0,0,0\nname 3,1,1033,0\ntable +DSIG"},
