@@ -251,8 +251,9 @@ uint16_t ADD_VARNAMES(uint16_t count) {
   for (const auto& [id, text] : v.edited) {
     if (count >= MAXNAMERECORDS) break;
     if (text.empty()) continue;
+    const uint16_t nameID = id;  // a lambda may not name a structured binding (older compilers)
     const bool recorded = std::any_of(v.source.begin(), v.source.end(), [&](const TSourceName& s) {
-      return s.modelled && s.nameID == id && s.platform == platform;
+      return s.modelled && s.nameID == nameID && s.platform == platform;
     });
     if (recorded) continue;
     std::u16string written = text;
