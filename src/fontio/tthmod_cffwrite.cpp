@@ -480,6 +480,13 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   bool hintsClear = false;
   // No glyph changes while the table is written: each component is opened once.
   const ComponentOutlines keepComponents;
+  // Opening a composite lends it the metrics of a component, and composing it opens its
+  // components, which lends theirs in turn: every glyph is written with its own metrics, and the
+  // open font keeps them.
+  struct OwnMetrics {
+    std::vector<THMETRIC> held;
+    ~OwnMetrics() { std::copy(held.begin(), held.end(), HMTX.begin()); }
+  } const own{std::vector<THMETRIC>(HMTX.begin(), HMTX.begin() + NUMGLYPHS + 1)};
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
     if (p - PROG > 2) {
@@ -489,7 +496,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     }
     CFF::WRITESTART(f);
     uint32_t glyphBytes = 0;
-    const THMETRIC metric = HMTX[g + 1];
+    const THMETRIC metric = own.held[g + 1];
     value16(f, glyphBytes, GSCALEU(static_cast<int16_t>(metric.advance())));
     if (g > 0) NODESUNIT::CLEARUSED(*nodes);
     assert(zelk::allZero(nodes.get(), sizeof(NODESUNIT::TNODES)));
@@ -497,7 +504,6 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});
     OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
     hintsClear = !cubic;
-    // Opening a composite lends it the metrics of a component; the glyph keeps its own.
     HMTX[g + 1] = metric;
     if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
     // A charstring's own coordinates place the glyph (the lsb places only TrueType outlines): the

@@ -647,10 +647,12 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
     const NODESUNIT::TCOMP& comp = temp.COMPONENTS[k];
     const uint16_t c = comp.glyph();
     if (c >= MAXGLYPHS) continue;
-    HMTX[g + 1] = HMTX[c + 1];
     // The glyph's origin is the component's own (its xMin less its lsb): the component's offset
-    // moves its outline, not the origin it lends, as FreeType and HarfBuzz place such a glyph.
-    f = GLYPHDATA[c].xMin();
+    // moves its outline, not the origin it lends, as FreeType and HarfBuzz place such a glyph. A
+    // component that takes its own metrics from one of its components lends those.
+    const int32_t from = METRICSLENDER(c);
+    HMTX[g + 1] = HMTX[from + 1];
+    f = GLYPHDATA[from].xMin();
   }
   nd.OriginX = zelk::wrap16(f - HMTX[g + 1].lsb());
   nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[g + 1].advance());
@@ -687,9 +689,32 @@ std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   for (const NODESUNIT::TCOMP& comp : comps) {
     if (!(comp.flags() & NODESUNIT::USE_MY_METRICS)) continue;
     const uint16_t c = comp.glyph();
-    if (c < MAXGLYPHS) HMTX[g + 1] = HMTX[c + 1];
+    if (c < MAXGLYPHS) HMTX[g + 1] = HMTX[METRICSLENDER(c) + 1];
   }
   return comps;
+}
+
+int32_t METRICSLENDER(int32_t c) {
+  thread_local std::string scratch;
+  // a chain longer than composing goes, or one that comes back to a glyph, ends where it is
+  for (int depth = 0; depth < MAXCOMPOSEDEPTH; ++depth) {
+    if (c < 0 || c >= MAXGLYPHS || c + 1 > NUMGLYPHS) return c;
+    const TGLYPHDATA& rec = GLYPHDATA[c];
+    const uint32_t n = rec.components();
+    if (n == 0 || n > uint32_t(MAXDECODECOMPONENTS)) return c;
+    const std::string_view b = UNISTORE::STORE().entryView(static_cast<uint16_t>(c + 1), scratch);
+    const size_t at = 1 + size_t(rec.instructionLength());
+    if (b.size() < at + 18 * size_t(n)) return c;
+    int32_t from = -1;
+    for (uint32_t k = 0; k < n; ++k) {
+      NODESUNIT::TCOMP comp;
+      std::memcpy(comp.raw.data(), b.data() + at + 18 * k, 18);
+      if ((comp.flags() & NODESUNIT::USE_MY_METRICS) && comp.glyph() < MAXGLYPHS) from = comp.glyph();
+    }
+    if (from < 0) return c;
+    c = from;
+  }
+  return c;
 }
 
 bool RAWTODECODED(const uint8_t* e, size_t size, const TGLYPHDATA& rec, std::vector<uint8_t>& out) {

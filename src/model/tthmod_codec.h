@@ -40,6 +40,11 @@ void CLEARDECODED(NODESUNIT::TNODES& nodes);
 // The component records of glyph g (0-based) as opening it gives them (none for a simple glyph),
 // read with the decoder's side effects on the glyph's records but without keeping an outline.
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g);
+// The glyph whose metrics a composite takes when its component c (0-based) is flagged
+// USE_MY_METRICS: c, or, while that glyph is itself a composite with such a component, the
+// component it takes them from in turn (the last one flagged, as renderers take it), to a glyph
+// with metrics of its own. Reads only the component blocks, with no side effects.
+int32_t METRICSLENDER(int32_t c);
 // The decoder proper for store entry number entry (glyph entry - 1). True for a cubic entry.
 bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints, bool nodesClear = false);
 // Builds the nodes of TrueType contours 1..n (pts[k] and onBits[k], bit 0 = on-curve; entry 0

@@ -189,13 +189,14 @@ struct TOpened {
   int32_t metricsFrom;
 };
 
-// The component that lends composite metrics, of those in parts[1..n]: the last one flagged.
+// The glyph that lends composite metrics, of the components in parts[1..n]: the last one flagged,
+// or the glyph it takes its own from in turn.
 int32_t metricsFrom(const TParts& parts, int n) {
   int32_t from = -1;
   for (int k = 1; k <= n; ++k)
     if ((parts[k].flags() & NODESUNIT::USE_MY_METRICS) == NODESUNIT::USE_MY_METRICS && parts[k].glyph() < MAXGLYPHS)
       from = parts[k].glyph();
-  return from;
+  return from < 0 ? from : METRICSLENDER(from);
 }
 
 // The component records of the composites being composed, one level each.

@@ -150,6 +150,7 @@ TEST_F(ActionRunsOnRealFonts, StoreWhatOpeningOnClearedRecordsStores) {
       if (!p.empty()) fonts.push_back(p);
   } else {
     fonts.push_back(zelktest::fontPath("quad-tricky.ttf").string());  // composites of composites
+    fonts.push_back(zelktest::fontPath("fixtures/composite-boxes.ttf").string());  // metrics lent down a chain
   }
   for (const std::string& f : fonts) checkFont(f);
 }

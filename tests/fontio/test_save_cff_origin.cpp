@@ -218,7 +218,7 @@ const THeldBoxSave kHeldBoxSaves[] = {
 TEST(CompositeHeldBox, EverySaveDrawsEachGlyphWhereTheSourceDoes) {
   const fs::path source = zelktest::fontPath("fixtures/composite-boxes.ttf");
   const TFreeTypeFont src(source);
-  ASSERT_EQ(src.glyphs(), 10);
+  ASSERT_EQ(src.glyphs(), 14);
   zelktest::TempDir dir;
   for (const THeldBoxSave& k : kHeldBoxSaves) {
     SCOPED_TRACE(k.what);
