@@ -1,6 +1,7 @@
 // The trace wizard and the picture and SVG commands of the main window, driven through their
 // controls: a picture loaded and traced at the cap height, a trace that does not fit, a cancelled
-// picture dialog, an SVG imported into and exported from the glyph.
+// picture dialog, Trace before any picture, pictures of several sizes shown whole in the picture
+// panel, an SVG imported into and exported from the glyph.
 #include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
 
 #include <gtest/gtest.h>
