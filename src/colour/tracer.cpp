@@ -46,10 +46,15 @@ int32_t Ttracer::LOADGRAPHIC(const std::function<std::string()>& choose) {
   filename = f;
   viewzoom = 1.0;
   viewx = viewy = 0;
-  return INITGRAPHIC();
+  return INITGRAPHIC(true);
 }
 
-int32_t Ttracer::INITGRAPHIC() {
+double Ttracer::FITZOOM() const {
+  const int32_t side = std::max(rawwidth, rawheight);
+  return side > 399 ? 400.0 / side : 1.0;
+}
+
+int32_t Ttracer::INITGRAPHIC(bool fit) {
   if (filename.empty()) return 1;
   CLEARRAW();
   CLEARBW();
@@ -62,6 +67,7 @@ int32_t Ttracer::INITGRAPHIC() {
   rawwidth = rawbitmap->Width;
   rawheight = rawbitmap->Height;
   hascrop = false;
+  if (fit) viewzoom = FITZOOM();
   if (viewzoom <= 0) viewzoom = 1.0;
   CREATEVIEW();
   return 0;
@@ -98,8 +104,7 @@ double Ttracer::PLUSVIEW() {
 
 double Ttracer::MINUSVIEW() {
   if (!HASLOADED()) return viewzoom = 1.0;
-  const int32_t side = std::max(rawwidth, rawheight);
-  const double smallest = side > 399 ? 400.0 / side : 1.0;
+  const double smallest = FITZOOM();
   if (viewzoom <= smallest) return viewzoom;
   rezoom(*this, std::max(viewzoom * 0.75, smallest));
   return viewzoom;

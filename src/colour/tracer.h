@@ -75,9 +75,13 @@ class Ttracer {
   void SETPARAMS(const potrace_param_t& p) { params = p; }
 
   // choose runs the open-picture dialog (filter PICTUREFILTER) and returns the path, "" when
-  // cancelled. 1 cancelled, 2 unreadable, 0 loaded.
+  // cancelled. 1 cancelled, 2 unreadable, 0 loaded. A newly chosen picture is shown whole.
   int32_t LOADGRAPHIC(const std::function<std::string()>& choose);
-  int32_t INITGRAPHIC();
+  // Reads `filename` again; with fit, the view zoom becomes FITZOOM, else it is kept.
+  int32_t INITGRAPHIC(bool fit = false);
+  // The zoom that shows the whole picture in the 400 x 400 panel: a larger picture scaled down
+  // with its proportions, a smaller one at 1.0. Also the smallest zoom the minus step reaches.
+  double FITZOOM() const;
   void CREATEVIEW();
   double PLUSVIEW();
   double MINUSVIEW();

@@ -262,9 +262,13 @@ TEST(Tracer, ViewZoomCropAndTraceJob) {
   EXPECT_EQ(t.GETSCALE(), 0);
   EXPECT_EQ(t.LOADGRAPHIC([] { return std::string(); }), 1);
   EXPECT_EQ(t.LOADGRAPHIC([&] { return (tmp / "missing.png").string(); }), 2);
+  // a picture larger than the panel is loaded scaled down to show whole, at the smallest zoom
   ASSERT_EQ(t.LOADGRAPHIC([&] { return (tmp / "big.png").string(); }), 0);
-  EXPECT_EQ(t.GETSCALE(), 1.0);
-  EXPECT_DOUBLE_EQ(t.MINUSVIEW(), 0.75);
+  EXPECT_NEAR(t.GETSCALE(), 400.0 / 3000, 1e-12);
+  EXPECT_EQ(t.viewwidth, 400);
+  EXPECT_EQ(t.viewheight, 200);
+  EXPECT_NEAR(t.MINUSVIEW(), 400.0 / 3000, 1e-12);
+  EXPECT_NEAR(t.PLUSVIEW(), 400.0 / 3000 * 1.25, 1e-12);
   for (int i = 0; i < 20; ++i) t.MINUSVIEW();
   EXPECT_NEAR(t.GETSCALE(), 400.0 / 3000, 1e-12);
   // a crop dragged from right to left equals one dragged left to right; one pixel wide stays off

@@ -695,9 +695,8 @@ void TForm_Tracer::traceClick() {
   }
   if (dt_scale->currentIndex() != 2 && height <= 0) height = HEIGHTS[2];
   if (!T.HASLOADED()) {
-    T.CLEAR();
-    savesettings();
-    accept();
+    // nothing to trace yet: the wizard stays open on its page so that a picture can be loaded
+    WINDOWS2::MESSAGEBOX("No graphic to trace - load a graphic first.", "Error", 48);
     return;
   }
   trace(height, scale);

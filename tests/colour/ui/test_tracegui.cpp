@@ -1,6 +1,7 @@
 // The trace wizard and the picture and SVG commands of the main window, driven through their
 // controls: a picture loaded and traced at the cap height, a trace that does not fit, a cancelled
-// picture dialog, an SVG imported into and exported from the glyph.
+// picture dialog, Trace before any picture, pictures of several sizes shown whole in the picture
+// panel, an SVG imported into and exported from the glyph.
 #include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -33,23 +36,37 @@ namespace {
 using NODESUNIT::NODES;
 namespace fs = std::filesystem;
 
+fs::path savePicture(MONOFILTER::TBGRABitmap& b, const fs::path& file) {
+  FIBITMAP* f = FreeImage_ConvertFromRawBits(b.Data.data(), b.Width, b.Height, b.Width * 4, 32, FI_RGBA_RED_MASK,
+                                             FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  FreeImage_Save(FIF_PNG, f, file.c_str(), 0);
+  FreeImage_Unload(f);
+  return file;
+}
+
+void blacken(MONOFILTER::TBGRABitmap& b, int x, int y) {
+  uint8_t* p = b.px(x, y);
+  p[0] = p[1] = p[2] = 0;
+}
+
 // A white picture with a black ring (a shape with a counter).
 fs::path ringPicture(const fs::path& dir) {
   MONOFILTER::TBGRABitmap b(200, 240, 255);
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 200; ++x) {
       const double dx = (x - 100) / 80.0, dy = (y - 120) / 100.0, r = dx * dx + dy * dy;
-      if (r <= 1 && r >= 0.36) {
-        uint8_t* p = b.px(x, y);
-        p[0] = p[1] = p[2] = 0;
-      }
+      if (r <= 1 && r >= 0.36) blacken(b, x, y);
     }
-  const fs::path file = dir / "ring.png";
-  FIBITMAP* f = FreeImage_ConvertFromRawBits(b.Data.data(), b.Width, b.Height, b.Width * 4, 32, FI_RGBA_RED_MASK,
-                                             FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
-  FreeImage_Save(FIF_PNG, f, file.c_str(), 0);
-  FreeImage_Unload(f);
-  return file;
+  return savePicture(b, dir / "ring.png");
+}
+
+// A white picture with a black band along its four edges, a tenth of its width (height) wide.
+fs::path framedPicture(const fs::path& dir, int w, int h) {
+  MONOFILTER::TBGRABitmap b(w, h, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x < w / 10 || x >= w - w / 10 || y < h / 10 || y >= h - h / 10) blacken(b, x, y);
+  return savePicture(b, dir / ("framed" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
 }
 
 // Runs the wizard; `drive` works its controls once it shows.
@@ -142,14 +159,85 @@ TEST_F(TraceWizard, TraceThatDoesNotFitLeavesTheGlyphAlone) {
 
 TEST_F(TraceWizard, CancelledPictureDialogIsReported) {
   answer = "";
-  const int32_t n = runWizard([&](QDialog& d) {
-    click(d, "dt_load");
-    click(d, "dt_trace");  // nothing loaded: Trace closes the wizard and adds nothing
-  });
+  const int32_t n = runWizard([&](QDialog& d) { click(d, "dt_load"); });
   EXPECT_EQ(n, 0);
   EXPECT_EQ(NODES.NumContours, 0);
   ASSERT_FALSE(zelktest::quietMessages().empty());
   EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load graphic.");
+}
+
+// Trace before any picture is loaded says so and leaves the wizard open, on its page, with
+// nothing added; a picture loaded afterwards still traces.
+TEST_F(TraceWizard, TraceWithoutAPictureSaysSoAndStaysOpen) {
+  zelktest::ScriptedMessageBox box;
+  ASSERT_TRUE(NODESUNIT::ADDPOINT(1, -500, -500, 0, 0, 0, 0));
+  ASSERT_TRUE(NODESUNIT::ADDPOINT(1, -400, -500, 0, 0, 0, 0));
+  auto before = NODESUNIT::newNodes();
+  *before = NODES;
+  bool open = false;
+  int page = -1;
+  const int32_t n = runWizard([&](QDialog& d) {
+    click(d, "dt_next");
+    click(d, "dt_trace");
+    open = IMPORTTRACE::CURRENTTRACER() == &d && d.isVisible();
+    page = d.findChild<QTabWidget*>("dt_tabs")->currentIndex();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, "No graphic to trace - load a graphic first.");
+    EXPECT_EQ(box.calls()[0].caption, "Error");
+    EXPECT_EQ(box.calls()[0].flags, 48u);
+    EXPECT_TRUE(NODES == *before);
+    answer = picture.string();
+    click(d, "dt_load");
+    click(d, "dt_trace");
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(page, 1);
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(NODES.NumContours, 3);
+  EXPECT_EQ(box.calls().size(), 1u);
+}
+
+// A newly loaded picture is shown whole in the 400 x 400 picture panel: a larger one is scaled
+// down to fit with its proportions, a smaller one stays at 100 %. The zoom buttons go on from
+// there.
+TEST_F(TraceWizard, LoadedPictureFitsThePanel) {
+  struct Case {
+    int w, h;
+    const char* zoom;
+    int shownW, shownH;
+  };
+  for (const Case& c : {Case{1200, 600, "33%", 400, 200}, Case{500, 2000, "20%", 100, 400},
+                        Case{1600, 1600, "25%", 400, 400}, Case{300, 200, "100%", 300, 200},
+                        Case{400, 250, "100%", 400, 250}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    answer = framedPicture(tmp.path(), c.w, c.h).string();
+    runWizard([&](QDialog& d) {
+      click(d, "dt_load");
+      EXPECT_EQ(d.findChild<QLineEdit*>("dt_zoom")->text().toStdString(), c.zoom);
+      const QImage shown = d.findChild<QWidget*>("PaintBox1")->grab().toImage();
+      ASSERT_EQ(shown.size(), QSize(400, 400));
+      auto dark = [&](int x, int y) { return qGray(shown.pixel(x, y)) < 64; };
+      // the black band at each corner of the picture, its middle white
+      for (auto [x, y] : {std::pair{5, 5}, {c.shownW - 5, 5}, {5, c.shownH - 5}, {c.shownW - 5, c.shownH - 5}})
+        EXPECT_TRUE(dark(x, y)) << x << ", " << y;
+      EXPECT_FALSE(dark(c.shownW / 2, c.shownH / 2));
+      // the panel beside and below the picture stays white
+      if (c.shownW < 396) EXPECT_FALSE(dark(c.shownW + 3, c.shownH / 2));
+      if (c.shownH < 396) EXPECT_FALSE(dark(c.shownW / 2, c.shownH + 3));
+    });
+  }
+  // zooming in and out again from the fitted view
+  answer = framedPicture(tmp.path(), 1200, 600).string();
+  runWizard([&](QDialog& d) {
+    click(d, "dt_load");
+    auto* zoom = d.findChild<QLineEdit*>("dt_zoom");
+    click(d, "dt_plus");
+    EXPECT_EQ(zoom->text().toStdString(), "42%");
+    click(d, "dt_minus");
+    EXPECT_EQ(zoom->text().toStdString(), "33%");
+    click(d, "dt_minus");  // already the whole picture
+    EXPECT_EQ(zoom->text().toStdString(), "33%");
+  });
 }
 
 // View > Background image > Insert image: a picture loads as the template picture; a file that
