@@ -241,19 +241,19 @@ QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, cons
   }
   const std::vector<int> xs = candidates(area.left(), area.right(), w, wanted.x(), xEdges);
   const std::vector<int> ys = candidates(area.top(), area.bottom(), h, wanted.y(), yEdges);
-  // ordered by: control pixels covered, canvas and floating-window pixels covered, over the main
-  // window at all, distance from the wanted place
-  using Key = std::tuple<long long, long long, bool, long long>;
-  Key best{std::numeric_limits<long long>::max(), 0, true, 0};
+  // ordered by: control pixels covered, floating-window pixels covered, canvas pixels covered,
+  // distance from the wanted place
+  using Key = std::tuple<long long, long long, long long, long long>;
+  Key best{std::numeric_limits<long long>::max(), 0, 0, 0};
   QPoint at = wanted;
   for (int y : ys) {
     for (int x : xs) {
       const QRect r(x, y, w, h);
       const long long controls = COVEREDCONTROLS(r, mainFrame, canvas);
-      long long covered = areaOf(r & canvas & mainFrame);
-      for (const QRect& o : others) covered += areaOf(r & o);
+      long long floating = 0;
+      for (const QRect& o : others) floating += areaOf(r & o);
       const long long dx = x - wanted.x(), dy = y - wanted.y();
-      const Key key{controls, covered, r.intersects(mainFrame), dx * dx + dy * dy};
+      const Key key{controls, floating, areaOf(r & canvas & mainFrame), dx * dx + dy * dy};
       if (key < best) {
         best = key;
         at = QPoint(x, y);

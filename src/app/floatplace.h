@@ -1,13 +1,14 @@
 // Where the floating windows (preview strip, validation, kerning, colour layers, variation window,
-// tool palette and map window) open: never over a control of the main window, and clear of its
-// canvas and of each other where the screen has room; and the main window itself kept on the
+// tool palette and map window) open: never over a control of the main window, and clear of each
+// other and of its canvas where the screen has room; and the main window itself kept on the
 // screen it opens on.
 //
-// A floating window goes beside the main window where the screen has room for it there. Where it
-// has none it lies where it covers the fewest pixels of the canvas and of the other floating
-// windows, but never over the main window's menu bar, toolbar, rulers, scroll bars or status bar:
-// those stay reachable whatever the screen's size, the desktop's font size or the window manager's
-// frames. Positions are frame positions (title bar included), in global screen coordinates.
+// A floating window goes beside the main window where the screen has room for it there, clear of
+// the other floating windows. Where it has none it lies over as little of the other floating
+// windows as it can, and then over as little of the canvas, but never over the main window's menu
+// bar, toolbar, rulers, scroll bars or status bar: those stay reachable whatever the screen's
+// size, the desktop's font size or the window manager's frames. Positions are frame positions
+// (title bar included), in global screen coordinates.
 #pragma once
 
 #include <QPoint>
@@ -22,9 +23,9 @@ namespace FLOATPLACE {
 
 // The frame position for a floating window whose frame measures `frame`: on `area` (the screen's
 // available geometry), covering nothing of `mainFrame` but `canvas`, and, as far as the screen
-// allows, covering neither `canvas` nor any rectangle of `others` (the other floating windows);
-// where every place covers some of them, the one covering the fewest of their pixels (a pixel
-// under two of them counted twice); of equal places the one nearest to `wanted`. When no position
+// allows, covering no rectangle of `others` (the other floating windows) and nothing of `canvas`:
+// where every place covers some of them, the one covering the fewest pixels of the others, and of
+// those the fewest of the canvas; of equal places the one nearest to `wanted`. When no position
 // keeps every control free, the one covering the fewest control pixels.
 QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, const QRect& canvas,
              const std::vector<QRect>& others, const QPoint& wanted);

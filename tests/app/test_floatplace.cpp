@@ -64,33 +64,35 @@ TEST(FloatingPlace, CoversNoControlOfTheMainWindowWhereverItCan) {
   }
 }
 
-// What a frame at `r` covers of the canvas and of the other floating windows.
-long long coveredPixels(const QRect& r, const QRect& canvas, const std::vector<QRect>& others) {
+// What a frame at `r` covers: pixels of the other floating windows, then of the canvas.
+using Covered = std::pair<long long, long long>;
+Covered coveredPixels(const QRect& r, const QRect& canvas, const std::vector<QRect>& others) {
   const auto area = [](const QRect& q) { return q.isEmpty() ? 0LL : static_cast<long long>(q.width()) * q.height(); };
-  long long n = area(r & canvas);
-  for (const QRect& o : others) n += area(r & o);
-  return n;
+  long long floating = 0;
+  for (const QRect& o : others) floating += area(r & o);
+  return {floating, area(r & canvas)};
 }
 
-// The least a frame of that size can cover of the canvas and the other floating windows, among the
-// places on the screen that cover no control and keep the small gap beside the main window.
-long long leastCovered(const QSize& frame, const QRect& area, const QRect& main, const QRect& canvas,
-                       const std::vector<QRect>& others) {
-  long long least = -1;
+// The least a frame of that size can cover of the other floating windows, and then of the canvas,
+// among the places on the screen that cover no control and keep the small gap beside the main
+// window.
+Covered leastCovered(const QSize& frame, const QRect& area, const QRect& main, const QRect& canvas,
+                     const std::vector<QRect>& others) {
+  Covered least{-1, -1};
   const QRect beside = main.adjusted(-4, -4, 4, 4);
   for (int y = area.top(); y + frame.height() <= area.bottom() + 1; ++y)
     for (int x = area.left(); x + frame.width() <= area.right() + 1; ++x) {
       const QRect r(QPoint(x, y), frame);
       if (r.intersects(beside) && !canvas.contains(r)) continue;
-      const long long n = coveredPixels(r, canvas, others);
-      if (least < 0 || n < least) least = n;
+      const Covered n = coveredPixels(r, canvas, others);
+      if (least.first < 0 || n < least) least = n;
     }
   return least;
 }
 
 // The canvas is the user's work: a floating window goes beside the main window where the screen
-// has room for it there, clear of the other floating windows; where it has none, it goes where it
-// covers the fewest pixels of the canvas and of the others.
+// has room for it there, clear of the other floating windows; where it has none, it covers as
+// little of the other floating windows as it can, and then as little of the canvas.
 TEST(FloatingPlace, KeepsOffTheCanvasWhereTheScreenHasRoomBesideIt) {
   // 1366x768 at a scale of 1.25: 1093x614 scaled pixels, the main window moved up to fit
   const QRect small(0, 0, 1093, 614), smallMain(39, 0, 837, 614), smallCanvas(60, 120, 796, 440);
@@ -104,8 +106,10 @@ TEST(FloatingPlace, KeepsOffTheCanvasWhereTheScreenHasRoomBesideIt) {
        {270, 420}, {300, 150}, false},
       {"the preview strip beside the palette and the kerning window", small, smallMain, smallCanvas,
        {{1028, 0, 62, 330}, {823, 120, 270, 420}}, {402, 146}, {86, 100}, false},
-      {"the kerning window half over the map window rather than over the canvas", {0, 0, 1280, 800}, main,
-       canvas, {{885, 40, 290, 700}}, {270, 420}, {300, 300}, false},
+      {"the kerning window on the canvas rather than over the map window", {0, 0, 1280, 800}, main, canvas,
+       {{885, 40, 290, 700}}, {270, 420}, {300, 300}, false},
+      {"a window larger than the canvas and the room beside", small, smallMain, smallCanvas,
+       {{880, 0, 210, 614}}, {820, 460}, {100, 100}, false},
       {"the preview strip over the canvas on a screen with room below", wide, main, canvas,
        {{885, 40, 290, 700}}, {402, 146}, {86, 300}, true},
       {"the validation window, room right of the map window", wide, main, canvas,
@@ -115,9 +119,11 @@ TEST(FloatingPlace, KeepsOffTheCanvasWhereTheScreenHasRoomBesideIt) {
     SCOPED_TRACE(l.what);
     const QRect r(PLACE(l.frame, l.area, l.main, l.canvas, l.others, l.wanted), l.frame);
     EXPECT_TRUE(l.area.contains(r)) << "on the screen";
-    EXPECT_EQ(COVEREDCONTROLS(r, l.main, l.canvas), 0) << r.x() << "," << r.y();
-    const long long least = leastCovered(l.frame, l.area, l.main, l.canvas, l.others);
-    EXPECT_EQ(least == 0, l.roomOutside) << "the case has room beside the main window";
+    const bool fits = l.canvas.width() >= l.frame.width() && l.canvas.height() >= l.frame.height();
+    if (fits || l.roomOutside) EXPECT_EQ(COVEREDCONTROLS(r, l.main, l.canvas), 0) << r.x() << "," << r.y();
+    if (!fits && !l.roomOutside) continue;
+    const Covered least = leastCovered(l.frame, l.area, l.main, l.canvas, l.others);
+    EXPECT_EQ(least == Covered(0, 0), l.roomOutside) << "the case has room beside the main window";
     EXPECT_EQ(coveredPixels(r, l.canvas, l.others), least) << r.x() << "," << r.y();
     if (l.roomOutside) EXPECT_FALSE(r.intersects(l.main)) << r.x() << "," << r.y();
   }
@@ -226,7 +232,7 @@ struct MainWindow {
   }
 };
 
-TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
+TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOffIt) {
   // a floating window whose own position lies over the main window's top band
   const MainWindow w;
   QWidget* main = w.main.get();
@@ -244,6 +250,34 @@ TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
   const QPoint kept = floating->pos();
   floating->show();
   EXPECT_EQ(floating->pos(), kept);
+}
+
+TEST(FloatingPlace, AWindowShownOverTheCanvasMovesBesideTheMainWindowWhereTheScreenHasRoom) {
+  // the palette, the preview strip and the validation window open at their own places, over the
+  // canvas; the screen has room below the main window
+  const MainWindow w;
+  const QRect screen = w.main->screen()->availableGeometry();
+  w.main->setGeometry(screen.left() + 40, screen.top() + 40, screen.width() - 80, screen.height() - 340);
+  w.canvas->setGeometry(20, 100, w.main->width() - 40, w.main->height() - 140);
+  const QSize sizes[] = {{60, 200}, {300, 100}, {200, 150}};
+  std::vector<QWidget*> floating;
+  for (const QSize& size : sizes) {
+    auto* f = new QWidget(w.main.get(), Qt::Tool);
+    f->setFixedSize(size);
+    floating.push_back(f);
+  }
+  FLOATPLACE::WATCH(w.main.get(), w.canvas, floating);
+  for (QWidget* f : floating) {
+    f->move(w.canvas->mapToGlobal(QPoint(30, 30)));
+    f->show();
+  }
+  const QRect mainFrame = w.main->frameGeometry();
+  for (size_t i = 0; i < floating.size(); ++i) {
+    const QRect a = floating[i]->frameGeometry();
+    EXPECT_TRUE(screen.contains(a)) << i;
+    EXPECT_FALSE(a.intersects(mainFrame)) << i << ": " << a.x() << "," << a.y();
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(a.intersects(floating[j]->frameGeometry())) << i << " and " << j;
+  }
 }
 
 TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
