@@ -57,9 +57,10 @@ long long COVEREDCONTROLS(const QRect& r, const QRect& mainFrame, const QRect& c
 
 // Watches the floating windows: each time one is shown (opened, or back after a mode that hid it)
 // while it would cover a control of the main window, its canvas or another floating window shown,
-// or reach past the screen's available area, it is moved by PLACE, made smaller by FITSIZE when it can be resized and is too large for any free place;
-// once more when it first appears on the screen with a frame larger than the one assumed. A window
-// that still lies over another one (the screen has no room) comes in front of it. `canvas` is the
+// or reach past the screen's available area, it is moved by PLACE, made smaller by FITSIZE when it
+// can be resized and is too large for any free place; once more when it first appears on the
+// screen with a frame larger than the one assumed. A window that still lies over another one (the
+// screen has no room) comes in front of it. `canvas` is the
 // main window's canvas widget. Called once the windows exist; the windows not given are left alone.
 // `canvasOnScreen`, when given, says where the canvas lies on the screen instead of the canvas
 // widget's own rectangle (the canvas the main window shows with a font open). Once the window

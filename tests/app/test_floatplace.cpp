@@ -254,23 +254,23 @@ TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOffIt) {
 
 TEST(FloatingPlace, AWindowShownOverTheCanvasMovesBesideTheMainWindowWhereTheScreenHasRoom) {
   // the palette, the preview strip and the validation window open at their own places, over the
-  // canvas; the screen has room below the main window
+  // canvas, and one more past the screen's edge; the screen has room below the main window
   const MainWindow w;
   const QRect screen = w.main->screen()->availableGeometry();
   w.main->setGeometry(screen.left() + 40, screen.top() + 40, screen.width() - 80, screen.height() - 340);
   w.canvas->setGeometry(20, 100, w.main->width() - 40, w.main->height() - 140);
-  const QSize sizes[] = {{60, 200}, {300, 100}, {200, 150}};
+  const QPoint overCanvas = w.canvas->mapToGlobal(QPoint(30, 30)), pastEdge = screen.bottomRight() - QPoint(50, 20);
+  const std::pair<QSize, QPoint> opened[] = {
+      {{60, 200}, overCanvas}, {{300, 100}, overCanvas}, {{200, 150}, overCanvas}, {{150, 80}, pastEdge}};
   std::vector<QWidget*> floating;
-  for (const QSize& size : sizes) {
+  for (const auto& [size, at] : opened) {
     auto* f = new QWidget(w.main.get(), Qt::Tool);
     f->setFixedSize(size);
+    f->move(at);
     floating.push_back(f);
   }
   FLOATPLACE::WATCH(w.main.get(), w.canvas, floating);
-  for (QWidget* f : floating) {
-    f->move(w.canvas->mapToGlobal(QPoint(30, 30)));
-    f->show();
-  }
+  for (QWidget* f : floating) f->show();
   const QRect mainFrame = w.main->frameGeometry();
   for (size_t i = 0; i < floating.size(); ++i) {
     const QRect a = floating[i]->frameGeometry();

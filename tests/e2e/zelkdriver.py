@@ -176,10 +176,11 @@ class Session:
 
     def start_zelk(self, args=()):
         env = dict(self.env)
-        if FONT_DPI:
-            env["QT_FONT_DPI"] = FONT_DPI
         if self.scale_factor:
+            # a scenario made for one scale runs at that scale alone
             env["QT_SCALE_FACTOR"] = str(self.scale_factor)
+        elif FONT_DPI:
+            env["QT_FONT_DPI"] = FONT_DPI
         env.update({"QT_QPA_PLATFORM": "xcb", "ZELK_UI_PROBE": self.probe_path,
                     # the file dialog paints under Xvfb without the XInput2 extension
                     "QT_XCB_NO_XI2": "1",
@@ -196,7 +197,8 @@ class Session:
     def start(self, args=(), screen=None, scale=None):
         """Starts the X server, the window manager and zelk. A scenario made for one screen names
         it: `screen` (width, height) instead of ZELK_E2E_SCREEN, `scale` the interface scale zelk
-        starts with (QT_SCALE_FACTOR, e.g. 1.25); the other scenarios keep the runner's settings."""
+        starts with (QT_SCALE_FACTOR, e.g. 1.25; ZELK_E2E_FONT_DPI is then not applied); the other
+        scenarios keep the runner's settings."""
         if screen:
             self.screen_w, self.screen_h = screen
         if scale:

@@ -107,7 +107,8 @@ TEST_F(PreviewPanel, WaterfallLabelsApartAtTheScreenRatio) {
       EXPECT_GT(a.value("w").toInt(), 0);
       for (qsizetype j = i + 1; j < labels.size(); ++j) {
         const QVariantMap b = labels[j].toMap();
-        const int ax = a.value("x").toInt(), aw = a.value("w").toInt(), bx = b.value("x").toInt(), bw = b.value("w").toInt();
+        const int ax = a.value("x").toInt(), aw = a.value("w").toInt();
+        const int bx = b.value("x").toInt(), bw = b.value("w").toInt();
         EXPECT_TRUE(ax + aw < bx || bx + bw < ax)
             << a.value("text").toString().toStdString() << " at " << ax << "+" << aw << " and "
             << b.value("text").toString().toStdString() << " at " << bx << "+" << bw;
