@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -22,12 +23,13 @@ constexpr int kGap = 4;   // room left between a floating window and the main wi
 constexpr const char* kOpened = "zelkFloatingOpened";
 constexpr const char* kFramed = "zelkFloatingFramed";    // the window manager's frame was checked
 constexpr const char* kWatched = "zelkFloatingWatched";  // on the native window: its Expose is watched
+constexpr const char* kFitted = "zelkFittedSize";        // on the main window: the size FITMAINWINDOW gave
 
 long long areaOf(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
 
 // Candidate coordinates along one axis for a window of length `len` within [lo, hi]: a grid, the
-// wanted coordinate and the edges of the main window and its canvas (beside and just inside).
-std::vector<int> candidates(int lo, int hi, int len, int wanted, std::initializer_list<int> edges) {
+// wanted coordinate and the given edges.
+std::vector<int> candidates(int lo, int hi, int len, int wanted, const std::vector<int>& edges) {
   std::vector<int> v;
   const int last = hi - len + 1;
   if (last <= lo) return {lo};
@@ -113,6 +115,14 @@ QRect screenArea(const QWidget* main) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+// The available geometry of the screen a frame lands on: the one under its middle, else the
+// window's own, else the primary one.
+QRect screenAreaAt(const QWidget* w, const QRect& frame) {
+  const QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 // The frames of the floating windows shown other than `w`.
 std::vector<QRect> othersThan(const QWidget* w) {
   const Watch& s = watch();
@@ -129,13 +139,13 @@ bool overlapsOthers(const QWidget* w) {
   return std::any_of(others.begin(), others.end(), [&](const QRect& o) { return r.intersects(o); });
 }
 
-// Whether a floating window lies over a control of the main window or over another floating
-// window.
+// Whether a floating window lies over the main window (a control or the canvas), over another
+// floating window or past the screen's available area.
 bool covers(const QWidget* w) {
   const Watch& s = watch();
   if (!s.main || !s.canvas || !s.main->isVisible()) return false;
   const QRect r = frameOf(w, s.main);
-  return COVEREDCONTROLS(r, frameOf(s.main, nullptr), canvasRect(s.canvas)) > 0 || overlapsOthers(w);
+  return r.intersects(frameOf(s.main, nullptr)) || overlapsOthers(w) || !screenArea(s.main).contains(r);
 }
 
 // Whether a window the window manager has framed is on the screen: its frame is known.
@@ -150,7 +160,7 @@ bool framedOnScreen(const QWidget* w) {
 void placeAgain(QWidget* w) {
   const Watch& s = watch();
   if (!s.main || !s.main->isVisible() || !w->isVisible() || !w->property(kOpened).toBool()) return;
-  if (covers(w) || !screenArea(s.main).contains(frameOf(w, s.main))) PLACEWINDOW(w);
+  if (covers(w)) PLACEWINDOW(w);
 }
 
 class Watcher : public QObject {
@@ -179,6 +189,8 @@ class Watcher : public QObject {
       if (w && !w->property(kFramed).toBool() && framedOnScreen(w)) {
         w->setProperty(kFramed, true);
         if (w == watch().main) {
+          // the main window's real frame is known: it is kept on the screen with it
+          FITMAINWINDOW(w);
           // the main window's final size (maximised, say) is known: the floating windows already
           // on the screen are checked again; the others are when they appear
           for (const auto& f : watch().floating)
@@ -218,16 +230,21 @@ long long COVEREDCONTROLS(const QRect& r, const QRect& mainFrame, const QRect& c
 QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, const QRect& canvas,
              const std::vector<QRect>& others, const QPoint& wanted) {
   const int w = frame.width(), h = frame.height();
-  const std::vector<int> xs =
-      candidates(area.left(), area.right(), w, wanted.x(),
-                 {mainFrame.right() + 1 + kGap, mainFrame.left() - w - kGap, canvas.left(), canvas.right() + 1 - w});
-  const std::vector<int> ys =
-      candidates(area.top(), area.bottom(), h, wanted.y(),
-                 {mainFrame.bottom() + 1 + kGap, mainFrame.top() - h - kGap, canvas.top(), canvas.bottom() + 1 - h});
-  // ordered by: control pixels covered, floating-window pixels covered, over the main window at
-  // all, distance from the wanted place
-  using Key = std::tuple<long long, long long, bool, long long>;
-  Key best{std::numeric_limits<long long>::max(), 0, true, 0};
+  // the edges of the main window, its canvas and the other floating windows, beside and just inside
+  std::vector<int> xEdges{mainFrame.right() + 1 + kGap, mainFrame.left() - w - kGap, canvas.left(),
+                          canvas.right() + 1 - w};
+  std::vector<int> yEdges{mainFrame.bottom() + 1 + kGap, mainFrame.top() - h - kGap, canvas.top(),
+                          canvas.bottom() + 1 - h};
+  for (const QRect& o : others) {
+    xEdges.insert(xEdges.end(), {o.left() - w, o.right() + 1});
+    yEdges.insert(yEdges.end(), {o.top() - h, o.bottom() + 1});
+  }
+  const std::vector<int> xs = candidates(area.left(), area.right(), w, wanted.x(), xEdges);
+  const std::vector<int> ys = candidates(area.top(), area.bottom(), h, wanted.y(), yEdges);
+  // ordered by: control pixels covered, floating-window pixels covered, canvas pixels covered,
+  // distance from the wanted place
+  using Key = std::tuple<long long, long long, long long, long long>;
+  Key best{std::numeric_limits<long long>::max(), 0, 0, 0};
   QPoint at = wanted;
   for (int y : ys) {
     for (int x : xs) {
@@ -236,7 +253,7 @@ QPoint PLACE(const QSize& frame, const QRect& area, const QRect& mainFrame, cons
       long long floating = 0;
       for (const QRect& o : others) floating += areaOf(r & o);
       const long long dx = x - wanted.x(), dy = y - wanted.y();
-      const Key key{controls, floating, r.intersects(mainFrame), dx * dx + dy * dy};
+      const Key key{controls, floating, areaOf(r & canvas & mainFrame), dx * dx + dy * dy};
       if (key < best) {
         best = key;
         at = QPoint(x, y);
@@ -284,6 +301,34 @@ QSize FITSIZE(const QSize& frame, const QSize& minimum, const QRect& area, const
     if (areaOf(QRect(QPoint(), with(lo))) > areaOf(QRect(QPoint(), fit))) fit = with(lo);
   }
   return fit.isEmpty() ? size : fit;
+}
+
+QRect FITONSCREEN(const QRect& frame, const QRect& area) {
+  if (area.isEmpty()) return frame;
+  const QSize size = frame.size().boundedTo(area.size());
+  const int x = std::clamp(frame.x(), area.left(), area.right() + 1 - size.width());
+  const int y = std::clamp(frame.y(), area.top(), area.bottom() + 1 - size.height());
+  return QRect(QPoint(x, y), size);
+}
+
+bool FITMAINWINDOW(QWidget* main) {
+  if (!main || !main->isWindow() || (main->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return false;
+  // before the window manager framed it, a common title bar
+  QMargins m = main->isVisible() ? marginsOf(main) : QMargins();
+  if (m.top() <= 0) m = QMargins(1, 30, 1, 1);
+  const QRect frame(main->geometry().topLeft() - QPoint(m.left(), m.top()), main->size().grownBy(m));
+  const QRect fitted = FITONSCREEN(frame, screenAreaAt(main, frame));
+  if (fitted == frame) return false;
+  const QSize client = fitted.size().shrunkBy(m).expandedTo(main->minimumSize());
+  main->setGeometry(QRect(fitted.topLeft() + QPoint(m.left(), m.top()), client));
+  main->setProperty(kFitted, client);
+  return true;
+}
+
+QSize FITTEDSIZE(const QWidget* main) {
+  const QVariant v = main ? main->property(kFitted) : QVariant();
+  return v.isValid() ? v.toSize() : QSize();
 }
 
 bool PLACEWINDOW(QWidget* w) {

@@ -292,6 +292,10 @@ void Thwindow::FormCreate() {
     setWindowState(windowState() | Qt::WindowMaximized);
   } else {
     resize(w, h);
+    // a size stored on a larger screen: the window is kept on this one, and the stored size
+    // stays unless the user resizes the window
+    storedSize_ = QSize(w, h);
+    FLOATPLACE::FITMAINWINDOW(this);
   }
   // 13. Tracing settings and the map window's size.
   ZELK3PREFS::READRANGE("T_autopreview", "T_threshold");
@@ -428,6 +432,10 @@ bool Thwindow::CloseForm() {
   facts.maximised = isMaximized();
   facts.width = width();
   facts.height = height();
+  if (!facts.maximised && storedSize_.isValid() && size() == FLOATPLACE::FITTEDSIZE(this)) {
+    facts.width = storedSize_.width();
+    facts.height = storedSize_.height();
+  }
   facts.mapShown = CMAPON && MAPWINDOW::HCMAPWND;
   if (facts.mapShown) {
     facts.mapWidth = MAPWINDOW::HCMAPWND->width();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -79,6 +80,8 @@ class Thwindow : public QMainWindow {
 
   std::map<std::string, std::function<void()>> handlers_;
   bool closing_ = false;
+  // the size the preferences gave the window (invalid when it opened maximised)
+  QSize storedSize_;
 };
 
 // The main window (ZELKMAIN.HWINDOW).

@@ -2,6 +2,7 @@
 // bars or status bar, on a small screen or a large one, with the desktop's fonts at any size.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -60,6 +61,95 @@ TEST(FloatingPlace, CoversNoControlOfTheMainWindowWhereverItCan) {
       EXPECT_FALSE(r.intersects(l.main)) << "beside the main window when the screen has room";
       for (const QRect& o : l.others) EXPECT_FALSE(r.intersects(o)) << "clear of the other floating windows";
     }
+  }
+}
+
+// What a frame at `r` covers: pixels of the other floating windows, then of the canvas.
+using Covered = std::pair<long long, long long>;
+Covered coveredPixels(const QRect& r, const QRect& canvas, const std::vector<QRect>& others) {
+  const auto area = [](const QRect& q) { return q.isEmpty() ? 0LL : static_cast<long long>(q.width()) * q.height(); };
+  long long floating = 0;
+  for (const QRect& o : others) floating += area(r & o);
+  return {floating, area(r & canvas)};
+}
+
+// The least a frame of that size can cover of the other floating windows, and then of the canvas,
+// among the places on the screen that cover no control and keep the small gap beside the main
+// window.
+Covered leastCovered(const QSize& frame, const QRect& area, const QRect& main, const QRect& canvas,
+                     const std::vector<QRect>& others) {
+  Covered least{-1, -1};
+  const QRect beside = main.adjusted(-4, -4, 4, 4);
+  for (int y = area.top(); y + frame.height() <= area.bottom() + 1; ++y)
+    for (int x = area.left(); x + frame.width() <= area.right() + 1; ++x) {
+      const QRect r(QPoint(x, y), frame);
+      if (r.intersects(beside) && !canvas.contains(r)) continue;
+      const Covered n = coveredPixels(r, canvas, others);
+      if (least.first < 0 || n < least) least = n;
+    }
+  return least;
+}
+
+// The canvas is the user's work: a floating window goes beside the main window where the screen
+// has room for it there, clear of the other floating windows; where it has none, it covers as
+// little of the other floating windows as it can, and then as little of the canvas.
+TEST(FloatingPlace, KeepsOffTheCanvasWhereTheScreenHasRoomBesideIt) {
+  // 1366x768 at a scale of 1.25: 1093x614 scaled pixels, the main window moved up to fit
+  const QRect small(0, 0, 1093, 614), smallMain(39, 0, 837, 614), smallCanvas(60, 120, 796, 440);
+  const QRect wide(0, 0, 1600, 1000), main(40, 40, 837, 652), canvas(61, 175, 802, 470);
+  const Layout layouts[] = {
+      {"the palette over the canvas, room right of the main window", small, smallMain, smallCanvas, {},
+       {62, 330}, {80, 200}, true},
+      {"the palette below the map window's place", small, smallMain, smallCanvas, {{880, 0, 150, 250}},
+       {62, 330}, {80, 200}, true},
+      {"the kerning window, too wide for the room beside", small, smallMain, smallCanvas, {{1028, 0, 62, 330}},
+       {270, 420}, {300, 150}, false},
+      {"the preview strip beside the palette and the kerning window", small, smallMain, smallCanvas,
+       {{1028, 0, 62, 330}, {823, 120, 270, 420}}, {402, 146}, {86, 100}, false},
+      {"the kerning window on the canvas rather than over the map window", {0, 0, 1280, 800}, main, canvas,
+       {{885, 40, 290, 700}}, {270, 420}, {300, 300}, false},
+      {"a window larger than the canvas and the room beside", small, smallMain, smallCanvas,
+       {{880, 0, 210, 614}}, {820, 460}, {100, 100}, false},
+      {"the preview strip over the canvas on a screen with room below", wide, main, canvas,
+       {{885, 40, 290, 700}}, {402, 146}, {86, 300}, true},
+      {"the validation window, room right of the map window", wide, main, canvas,
+       {{885, 40, 290, 700}, {40, 700, 402, 146}}, {265, 315}, {100, 300}, true},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    const QRect r(PLACE(l.frame, l.area, l.main, l.canvas, l.others, l.wanted), l.frame);
+    EXPECT_TRUE(l.area.contains(r)) << "on the screen";
+    const bool fits = l.canvas.width() >= l.frame.width() && l.canvas.height() >= l.frame.height();
+    if (fits || l.roomOutside) EXPECT_EQ(COVEREDCONTROLS(r, l.main, l.canvas), 0) << r.x() << "," << r.y();
+    if (!fits && !l.roomOutside) continue;
+    const Covered least = leastCovered(l.frame, l.area, l.main, l.canvas, l.others);
+    EXPECT_EQ(least == Covered(0, 0), l.roomOutside) << "the case has room beside the main window";
+    EXPECT_EQ(coveredPixels(r, l.canvas, l.others), least) << r.x() << "," << r.y();
+    if (l.roomOutside) EXPECT_FALSE(r.intersects(l.main)) << r.x() << "," << r.y();
+  }
+}
+
+// A main window size stored on a larger screen: moved onto the screen's available area, then made
+// smaller where it is still larger than the area.
+TEST(FloatingPlace, AMainWindowFromALargerScreenFitsThisOne) {
+  struct Case {
+    const char* what;
+    QRect frame, area, expected;
+  };
+  const QRect small(0, 0, 1093, 614);
+  const Case cases[] = {
+      {"fits as it is", {39, 10, 837, 651}, {0, 0, 1600, 1000}, {39, 10, 837, 651}},
+      {"too low: moved up", {39, 40, 837, 600}, small, {39, 14, 837, 600}},
+      {"taller than the screen: moved up, then lower", {39, 10, 837, 651}, small, {39, 0, 837, 614}},
+      {"too wide: moved left, then narrower", {39, 10, 1300, 500}, small, {0, 10, 1093, 500}},
+      {"past the right edge: moved left", {500, 10, 837, 500}, small, {256, 10, 837, 500}},
+      {"off the top and left", {-50, -20, 600, 400}, small, {0, 0, 600, 400}},
+      {"larger both ways", {39, 10, 2000, 1200}, small, small},
+      {"a panel at the top of the screen", {39, 10, 837, 651}, {0, 24, 1093, 590}, {39, 24, 837, 590}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FLOATPLACE::FITONSCREEN(c.frame, c.area), c.expected);
   }
 }
 
@@ -142,7 +232,7 @@ struct MainWindow {
   }
 };
 
-TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
+TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOffIt) {
   // a floating window whose own position lies over the main window's top band
   const MainWindow w;
   QWidget* main = w.main.get();
@@ -162,9 +252,41 @@ TEST(FloatingPlace, AWindowShownOverTheToolbarMovesOntoTheCanvas) {
   EXPECT_EQ(floating->pos(), kept);
 }
 
-TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
-  // the palette hidden (kerning mode), the preview opened where it was, the palette shown again
+TEST(FloatingPlace, AWindowShownOverTheCanvasMovesBesideTheMainWindowWhereTheScreenHasRoom) {
+  // the palette, the preview strip and the validation window open at their own places, over the
+  // canvas, and one more past the screen's edge; the screen has room below the main window
   const MainWindow w;
+  const QRect screen = w.main->screen()->availableGeometry();
+  w.main->setGeometry(screen.left() + 40, screen.top() + 40, screen.width() - 80, screen.height() - 340);
+  w.canvas->setGeometry(20, 100, w.main->width() - 40, w.main->height() - 140);
+  const QPoint overCanvas = w.canvas->mapToGlobal(QPoint(30, 30)), pastEdge = screen.bottomRight() - QPoint(50, 20);
+  const std::pair<QSize, QPoint> opened[] = {
+      {{60, 200}, overCanvas}, {{300, 100}, overCanvas}, {{200, 150}, overCanvas}, {{150, 80}, pastEdge}};
+  std::vector<QWidget*> floating;
+  for (const auto& [size, at] : opened) {
+    auto* f = new QWidget(w.main.get(), Qt::Tool);
+    f->setFixedSize(size);
+    f->move(at);
+    floating.push_back(f);
+  }
+  FLOATPLACE::WATCH(w.main.get(), w.canvas, floating);
+  for (QWidget* f : floating) f->show();
+  const QRect mainFrame = w.main->frameGeometry();
+  for (size_t i = 0; i < floating.size(); ++i) {
+    const QRect a = floating[i]->frameGeometry();
+    EXPECT_TRUE(screen.contains(a)) << i;
+    EXPECT_FALSE(a.intersects(mainFrame)) << i << ": " << a.x() << "," << a.y();
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(a.intersects(floating[j]->frameGeometry())) << i << " and " << j;
+  }
+}
+
+TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
+  // the palette hidden (kerning mode), the preview opened where it was, the palette shown again;
+  // the main window takes the whole screen, so that the canvas is the only place for them
+  const MainWindow w;
+  const QRect screen = w.main->screen()->availableGeometry();
+  w.main->setGeometry(screen.adjusted(1, 30, -1, -1));
+  w.canvas->setGeometry(20, 100, w.main->width() - 40, w.main->height() - 140);
   auto* palette = new QWidget(w.main.get(), Qt::Tool);
   auto* preview = new QWidget(w.main.get(), Qt::Tool);
   palette->setFixedSize(300, 100);
@@ -179,8 +301,8 @@ TEST(FloatingPlace, AWindowBackAfterAModeMovesOffTheWindowOpenedMeanwhile) {
   preview->show();
   EXPECT_EQ(preview->pos(), over) << "the hidden palette does not count";
   palette->show();
-  // the frames as placed: the offscreen screen draws none, a title bar is assumed
-  const QRect a = palette->geometry().adjusted(-1, -30, 1, 1), b = preview->geometry().adjusted(-1, -30, 1, 1);
+  // the frames as placed
+  const QRect a = palette->frameGeometry(), b = preview->frameGeometry();
   EXPECT_FALSE(a.intersects(b)) << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
   EXPECT_EQ(preview->pos(), over) << "the window shown first stays";
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QToolBar>
@@ -145,6 +147,48 @@ TEST_F(ShellPrefs, WindowSizesAndToolbarStyle) {
   EXPECT_EQ(stored("Winheight"), "0");
   ZELK3::Thwindow again;
   EXPECT_TRUE(again.isMaximized());
+}
+
+// A size stored on a larger screen: the window opens within this screen's available area (its
+// frame, with the title bar assumed before the window manager draws one), moved first and made
+// smaller only where it must; the stored size stays unless the user resizes the window.
+TEST_F(ShellPrefs, ASizeStoredOnALargerScreenFitsThisOne) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QMargins title(1, 30, 1, 1);
+  struct Case {
+    const char* what;
+    int width, height;  // stored
+    bool userResizes;
+  };
+  const Case cases[] = {
+      {"too tall", area.width() - 100, area.height() + 100, false},
+      {"too wide", area.width() + 200, area.height() - 100, false},
+      {"too large both ways", area.width() + 200, area.height() + 100, false},
+      {"the user makes it smaller", area.width() + 200, area.height() + 100, true},
+      {"fits as it is", area.width() - 100, area.height() - 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string w = std::to_string(c.width), h = std::to_string(c.height);
+    store({{"Winwidth", w.c_str()}, {"Winheight", h.c_str()}});
+    QSize kept;
+    {
+      ZELK3::Thwindow win;
+      EXPECT_FALSE(win.isMaximized());
+      const QRect frame = win.geometry().marginsAdded(title);
+      EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+      // as large as the screen allows, each way
+      EXPECT_EQ(win.width(), std::min(c.width, area.width() - title.left() - title.right()));
+      EXPECT_EQ(win.height(), std::min(c.height, area.height() - title.top() - title.bottom()));
+      if (c.width < area.width()) EXPECT_EQ(win.x(), 40) << "a window that fits wide is not moved sideways";
+      if (c.userResizes) win.resize(win.width() - 20, win.height() - 20);
+      kept = c.userResizes ? win.size() : QSize(c.width, c.height);
+      win.close();
+    }
+    EXPECT_EQ(stored("Winwidth"), std::to_string(kept.width()));
+    EXPECT_EQ(stored("Winheight"), std::to_string(kept.height()));
+  }
 }
 
 TEST_F(ShellPrefs, MapSizeAppliedOnlyAboveTen) {

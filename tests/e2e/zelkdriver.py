@@ -121,6 +121,9 @@ class Session:
         self.display = None
         self._state = None
         self.env = None
+        # the X screen and the interface scale of this session (start() may choose others)
+        self.screen_w, self.screen_h = SCREEN_W, SCREEN_H
+        self.scale_factor = None
 
     # ---- start and stop ------------------------------------------------------------------------
     def start_x(self):
@@ -128,7 +131,7 @@ class Session:
         # Xvfb chooses a free display number itself and writes it to a pipe once it accepts
         # connections: two sessions started at once never share a display
         r, w = os.pipe()
-        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{self.screen_w}x{self.screen_h}x24",
                               "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "xvfb.log"), "w"))
         os.close(w)
@@ -173,7 +176,10 @@ class Session:
 
     def start_zelk(self, args=()):
         env = dict(self.env)
-        if FONT_DPI:
+        if self.scale_factor:
+            # a scenario made for one scale runs at that scale alone
+            env["QT_SCALE_FACTOR"] = str(self.scale_factor)
+        elif FONT_DPI:
             env["QT_FONT_DPI"] = FONT_DPI
         env.update({"QT_QPA_PLATFORM": "xcb", "ZELK_UI_PROBE": self.probe_path,
                     # the file dialog paints under Xvfb without the XInput2 extension
@@ -181,13 +187,22 @@ class Session:
                     "ASAN_OPTIONS": "detect_leaks=0", "QT_ACCESSIBILITY": "0"})
         if os.path.exists(self.probe_path):
             os.remove(self.probe_path)
+        self._state = None  # a program started again describes itself anew
         self.zelk_log = os.path.join(self.out, "zelk.log")
         self.procs["zelk"] = subprocess.Popen([self.zelk, *args], env=env, stdout=open(self.zelk_log, "w"),
                                               stderr=subprocess.STDOUT, cwd=self.tmp)
         self.wait(lambda s: any(w["name"] == "hwindow" for w in s["windows"]), "the main window appears",
                   timeout=60)
 
-    def start(self, args=()):
+    def start(self, args=(), screen=None, scale=None):
+        """Starts the X server, the window manager and zelk. A scenario made for one screen names
+        it: `screen` (width, height) instead of ZELK_E2E_SCREEN, `scale` the interface scale zelk
+        starts with (QT_SCALE_FACTOR, e.g. 1.25; ZELK_E2E_FONT_DPI is then not applied); the other
+        scenarios keep the runner's settings."""
+        if screen:
+            self.screen_w, self.screen_h = screen
+        if scale:
+            self.scale_factor = scale
         self.start_x()
         self.start_zelk(args)
         return self
@@ -797,7 +812,7 @@ class Session:
 
     def on_screen(self, w):
         f = w["frame"]
-        return f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= SCREEN_W and f["y"] + f["h"] <= SCREEN_H
+        return f["x"] >= 0 and f["y"] >= 0 and f["x"] + f["w"] <= self.screen_w and f["y"] + f["h"] <= self.screen_h
 
     def stacking(self):
         """The program's windows by object name from bottom to top, as the window manager stacks

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_links.h"
@@ -122,15 +124,30 @@ void drawLabel(HDC dc, int32_t x, int32_t y, const std::string& s) {
   QT_DRAWTEXT(dc, zelk::wrap16(x), zelk::wrap16(y), s);
 }
 
-// The cells' lefts run in bitmap pixels from the strip's left; the labels stand in window pixels.
-void waterfallLabels(HDC dc, int32_t left0, int32_t height) {
+struct TSizeLabel {
+  std::string text;
+  int32_t x = 0, width = 0;  // window pixels
+};
+
+// The waterfall's size labels: each centred under its glyph's ink by the width its font gives it.
+// The chosen size is labelled first, then the larger sizes, then the smaller ones; a label that
+// would come nearer than a space's width to one already placed is left out, so that no two run
+// together however narrow the cells are in window pixels (on a scaled screen the cells are drawn
+// in device pixels and the labels' font in window pixels). The cells' lefts run in bitmap pixels
+// from the strip's left.
+std::vector<TSizeLabel> sizeLabels(int32_t left0, const std::function<int32_t(const std::string&)>& textWidth) {
   const auto& p = GPREVIEW;
+  const int32_t gap = std::max(textWidth(" "), 2);
+  std::vector<TSizeLabel> placed;
   auto label = [&](int i, int32_t left) {
     if (p.pixelSize[size_t(i)] == 0) return;
     std::string s = std::to_string(p.pixelSize[size_t(i)]);
     if (i == FREETYPEINT::LADDERSIZES) s += " ppem";
-    const int32_t ink = toWindow(p.inkWidth[size_t(i)]);
-    drawLabel(dc, left0 + toWindow(left) + (ink >= 9 ? ink / 2 - 4 : 0), height - 4, s);
+    const int32_t w = textWidth(s);
+    const int32_t x = left0 + toWindow(left + p.inkWidth[size_t(i)] / 2.0) - w / 2;
+    for (const TSizeLabel& o : placed)
+      if (x < o.x + o.width + gap && o.x < x + w + gap) return;
+    placed.push_back({s, x, w});
   };
   const int32_t centred = QZDRAW::QT_DEVICEPIXELS(p.width, ratio()) / 2 - p.cellWidth[size_t(p.sizeIndex)] / 2;
   int32_t left = centred;
@@ -143,6 +160,19 @@ void waterfallLabels(HDC dc, int32_t left0, int32_t height) {
     left -= p.cellWidth[size_t(i)];
     label(i, left);
   }
+  return placed;
+}
+
+void waterfallLabels(HDC dc, int32_t left0, int32_t height) {
+  const auto& p = GPREVIEW;
+  const std::vector<TSizeLabel> labels = sizeLabels(left0, [dc](const std::string& s) { return QT_TEXTEXTENT(dc, s); });
+  QVariantList shown;
+  for (const TSizeLabel& l : labels) {
+    drawLabel(dc, l.x, height - 4, l.text);
+    shown.push_back(QVariantMap{{"text", QString::fromStdString(l.text)}, {"x", l.x}, {"w", l.width}});
+  }
+  // what the strip shows, for those who look at it from outside (the tests' probe)
+  if (PREVIEWPANEL) PREVIEWPANEL->setProperty("probe", QVariantMap{{"labels", shown}});
   if (variationShown()) drawLabel(dc, 26, 12, p.locationLabel);
 }
 

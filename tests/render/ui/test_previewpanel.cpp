@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QVariant>
 
 #include <cmath>
 #include <memory>
@@ -86,6 +87,34 @@ TEST_F(PreviewPanel, WaterfallCentresTheChosenSize) {
       if (qGray(img.pixel(x, y)) < 128) (x < mid ? left : right) += 1;
   EXPECT_GT(left, 0);
   EXPECT_GT(right, 0);
+}
+
+// The waterfall's size labels at the screen's pixel ratio (run again on screens scaled by 1.25 and
+// 2, where the cells are drawn in device pixels and the labels' font in window pixels): no label
+// runs into another and the chosen size keeps its label.
+TEST_F(PreviewPanel, WaterfallLabelsApartAtTheScreenRatio) {
+  panel->resize(600, 115);
+  for (const int index : {1, 6, 12, 17, 26}) {
+    SCOPED_TRACE(index);
+    panel->sHoriz->setValue(index);
+    paint();
+    const QVariantList labels = panel->property("probe").toMap().value("labels").toList();
+    ASSERT_GE(labels.size(), 3);
+    const QVariantMap chosen = labels.front().toMap();
+    EXPECT_EQ(chosen.value("text").toString().section(' ', 0, 0).toInt(), FREETYPEINT::SIZELADDER[size_t(index)]);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      const QVariantMap a = labels[i].toMap();
+      EXPECT_GT(a.value("w").toInt(), 0);
+      for (qsizetype j = i + 1; j < labels.size(); ++j) {
+        const QVariantMap b = labels[j].toMap();
+        const int ax = a.value("x").toInt(), aw = a.value("w").toInt();
+        const int bx = b.value("x").toInt(), bw = b.value("w").toInt();
+        EXPECT_TRUE(ax + aw < bx || bx + bw < ax)
+            << a.value("text").toString().toStdString() << " at " << ax << "+" << aw << " and "
+            << b.value("text").toString().toStdString() << " at " << bx << "+" << bw;
+      }
+    }
+  }
 }
 
 TEST_F(PreviewPanel, TextModeScrollBarAndDoubleClick) {
