@@ -1,6 +1,6 @@
 // A named instance saved as a static font is measured and marked as the variable font is at the
 // instance: every glyph's advance (a composite whose component lends it its metrics included),
-// the italic bits of fsSelection and macStyle and post's italic angle, against fontTools'
+// the italic and bold bits of fsSelection and macStyle and post's italic angle, against fontTools'
 // instancer and hb-shape on the variable font.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct TMetricsCase {
 
 class InstanceMetrics : public ::testing::TestWithParam<TMetricsCase> {};
 
-// Instances 1..6: Regular, Thin, Bold, Italic, Thin Italic, Bold Italic.
+// Instances 1..8: Regular, Thin, Bold, Italic, Thin Italic, Bold Italic, Text Bold, Text Bold Italic.
 TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
   const uint16_t k = uint16_t(GetParam().instance);
   const fs::path source = zelktest::fontPath(GetParam().font);
@@ -49,7 +49,7 @@ TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
 std::vector<TMetricsCase> metricsCases() {
   std::vector<TMetricsCase> cases;
   for (const char* font : {FIXTURE, "fixtures/var-instances-nohvar.ttf"})
-    for (int k = 1; k <= 6; ++k) cases.push_back({font, k});
+    for (int k = 1; k <= 8; ++k) cases.push_back({font, k});
   return cases;
 }
 
@@ -80,7 +80,7 @@ TEST(InstanceMetricsExport, LeavesTheFontsMetricsAlone) {
 }
 
 // The style marks and italic angle of an instance's metrics from its style name and slnt.
-TEST(InstanceMetricsStyle, ItalicFollowsTheStyleNameAndTheAngleTheSlant) {
+TEST(InstanceMetricsStyle, ItalicAndBoldFollowTheStyleNameAndTheAngleTheSlant) {
   const struct {
     const char* style;
     uint16_t fsSelection;  // the font's
@@ -98,6 +98,12 @@ TEST(InstanceMetricsStyle, ItalicFollowsTheStyleNameAndTheAngleTheSlant) {
       {"Thin", 0x01, false, 0x01, 0x02, 0},              // an italic font's instance stays italic
       {"Italicised Thin", 0x40, false, 0x00, 0x00, 0},   // a word that only begins with Italic
       {"Regular", 0x01, true, 0x40, 0x00, -10 * 65536},
+      {"Condensed Bold", 0x40, false, 0x20, 0x01, 0},          // a style that names Bold is bold
+      {"Mono Casual Bold Italic", 0x40, true, 0x21, 0x03, -10 * 65536},
+      {"bold condensed", 0x01, false, 0x21, 0x03, 0},          // an italic font's instance stays italic
+      {"SemiBold", 0x40, false, 0x00, 0x00, 0},                // words that only end in Bold
+      {"ExtraBold Italic", 0x40, false, 0x01, 0x02, 0},
+      {"Boldface", 0x40, false, 0x00, 0x00, 0},                // a word that only begins with Bold
   };
   for (const auto& c : cases) {
     ZELK3H::TMETRICS m{};
