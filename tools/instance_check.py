@@ -12,7 +12,7 @@ N.ttf). The instance is then checked:
   control codes only in some fonts, in every save alike);
 - every glyph's advance (hmtx) is within 1 unit of the one fontTools' instancer gives it
   (fonts with HVAR; without HVAR shapers read the advances from gvar's phantom points, so
-  hb-shape alone judges them);
+  hb-shape alone judges them), or is the one hmtx and HVAR give where gvar disagrees (below);
 - OS/2.usWeightClass, usWidthClass, the style bits of OS/2.fsSelection (0 italic, 5 bold,
   6 regular), head.macStyle (bold, italic) and post.italicAngle are those fontTools' instancer
   gives when it updates the names from STAT. Instancers older than fontTools 4.41 leave the
@@ -25,8 +25,8 @@ the font's line instead of failing the check:
 - the program marks an instance Regular (fsSelection bit 6) only at weight 400 and width 5, as
   every font it saves; fontTools' instancer marks every style it names Regular (Thin, Condensed);
 - a glyph whose advance gvar's phantom points and HVAR give apart in the variable font: the
-  instance takes gvar's, as fontTools' instancer does, where hb-shape on the variable font takes
-  HVAR's (the instance's advance equal to the instancer's).
+  instance takes HVAR's (hmtx and the delta, within 1 unit for the rounding of the location and
+  the delta), as shapers do on the variable font, where fontTools' instancer takes gvar's.
 
 Environment: ZELK_ROUNDTRIP, the zelk_roundtrip tool (default build-test/bench/zelk_roundtrip);
 INSTANCE_CHECK_OUT, a folder that keeps the instances (default: a temporary one).
@@ -37,6 +37,7 @@ when there is a difference, 2 on a usage error.
 import inspect
 import json
 import logging
+import math
 import os
 import subprocess
 import sys
@@ -44,7 +45,10 @@ import tempfile
 
 from fontTools import varLib
 from fontTools.ttLib import TTFont
+from fontTools.misc.fixedTools import floatToFixedToFloat
 from fontTools.varLib import instancer
+from fontTools.varLib.models import normalizeLocation, piecewiseLinearMap
+from fontTools.varLib.varStore import VarStoreInstancer
 
 TEXT = "The quick brown fox jumps over the lazy dog. SPHINX OF BLACK QUARTZ, JUDGE MY VOW! 0123456789 AVAWAY fi ffl (x) [y] {z}"
 
@@ -57,6 +61,24 @@ def shape(font, args):
     if r.returncode != 0:
         return None, r.stderr.strip()
     return [(g["g"], g["ax"]) for g in json.loads(r.stdout)], ""
+
+
+def hvar_advance(font, glyph, loc):
+    """Glyph's advance in the variable font at loc by hmtx and HVAR (rounded as HarfBuzz does);
+    None without HVAR."""
+    if "HVAR" not in font:
+        return None
+    axes = {a.axisTag: (a.minValue, a.defaultValue, a.maxValue) for a in font["fvar"].axes}
+    norm = normalizeLocation(loc, axes)
+    if "avar" in font:
+        for tag, segments in font["avar"].segments.items():
+            if tag in norm:
+                norm[tag] = piecewiseLinearMap(norm[tag], segments)
+    norm = {tag: floatToFixedToFloat(v, 14) for tag, v in norm.items()}
+    table = font["HVAR"].table
+    index = table.AdvWidthMap.mapping[glyph] if table.AdvWidthMap else font.getGlyphID(glyph)
+    delta = VarStoreInstancer(table.VarStore, font["fvar"].axes, norm)[index]
+    return font["hmtx"][glyph][0] + int(math.copysign(math.floor(abs(delta) + 0.5), delta))
 
 
 def reference(source, loc):
@@ -104,13 +126,6 @@ def check_instance(source, src_font, n, inst, tool, out):
             problems.append("hb-shape failed on the %s: %s" % (what, err_a or err_b))
             continue
         bad = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
-        # The font's own disagreement: gvar's phantom points (which the instance follows, as
-        # fontTools' instancer does) advance the glyph other than hmtx and HVAR (which a shaper
-        # follows on the variable font).
-        for i, x, y in list(bad):
-            if x[0] == y[0] and y[0] < len(ref_order) and y[1] == ref["hmtx"][ref_order[y[0]]][0]:
-                bad.remove((i, x, y))
-                disagree.add("%s (glyph %d)" % (ref_order[y[0]], y[0]))
         if len(a) != len(b):
             problems.append("hb-shape %s: %d glyphs, the variable font %d" % (what, len(b), len(a)))
         for i, x, y in bad[:5]:
@@ -119,7 +134,6 @@ def check_instance(source, src_font, n, inst, tool, out):
         if len(bad) > 5:
             problems.append("hb-shape %s: %d more differences" % (what, len(bad) - 5))
 
-    seen["disagree"] = sorted(disagree)
     order, got_order = ref_order, got.getGlyphOrder()
     if len(order) != len(got_order):
         problems.append("%d glyphs, fontTools' instancer %d" % (len(got_order), len(order)))
@@ -127,9 +141,13 @@ def check_instance(source, src_font, n, inst, tool, out):
         far = []
         for g, name in enumerate(order[:len(got_order)]):
             a, b = ref["hmtx"].metrics[name][0], got["hmtx"].metrics[got_order[g]][0]
-            if abs(a - b) > 1:
+            hvar = hvar_advance(src_font, name, loc) if abs(a - b) > 1 else None
+            if hvar is not None and abs(b - hvar) <= 1:
+                disagree.add("%s (glyph %d)" % (name, g))
+            elif abs(a - b) > 1:
                 far.append("glyph %d (%s): advance %d, fontTools' instancer %d" % (g, name, b, a))
         problems += far[:5] + (["%d more advances differ" % (len(far) - 5)] if len(far) > 5 else [])
+    seen["disagree"] = sorted(disagree)
     fields = [("OS/2.usWeightClass", lambda f: f["OS/2"].usWeightClass),
               ("OS/2.usWidthClass", lambda f: f["OS/2"].usWidthClass),
               ("post.italicAngle", lambda f: f["post"].italicAngle)]
@@ -189,8 +207,8 @@ def main(fonts):
             notes.append("%d not marked Regular (weight other than 400 or width other than 5), "
                          "fontTools' instancer marks them Regular" % regular)
         if disagree:
-            notes.append("advances that gvar and HVAR give apart (the instance follows gvar as fontTools' "
-                         "instancer does; hb-shape on the variable font follows HVAR): %s" % ", ".join(
+            notes.append("advances that gvar and HVAR give apart (the instance follows HVAR as shapers do, "
+                         "fontTools' instancer gvar): %s" % ", ".join(
                              "%s in %d instances" % kv for kv in sorted(disagree.items())))
         print("%s: %d named instances, %d with differences%s" % (
             source, len(instances), bad, "".join("\n  note: " + n for n in notes)))

@@ -191,6 +191,10 @@ void INSTALLVARIATIONHOOKS() {
   gi.INSTANCEFEATURES = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& table) {
     return RESOLVEFEATUREVARIATIONS(table, coordinates(tuple));
   };
+  gi.INSTANCEADVANCES = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& hvar, uint16_t glyphs,
+                           std::vector<int32_t>& deltas) {
+    return HVARADVANCEDELTAS(hvar, glyphs, coordinates(tuple), deltas);
+  };
 }
 
 }  // namespace VARIMOD

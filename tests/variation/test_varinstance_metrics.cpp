@@ -79,6 +79,39 @@ TEST(InstanceMetricsExport, LeavesTheFontsMetricsAlone) {
   EXPECT_EQ(bytes(dir / "a.gfs"), bytes(dir / "c.gfs"));
 }
 
+// A font whose gvar leaves a glyph's advance where it is while HVAR moves it: the instance
+// advances every glyph as shapers advance it on the variable font (hmtx and HVAR), by
+// ots-sanitize and hb-shape.
+TEST(InstanceMetricsExport, AdvancesFollowHvarWhereGvarDisagrees) {
+  const fs::path source = zelktest::fontPath("fixtures/var-instances-hvar-apart.ttf");
+  const char* check = R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+source, instance, location = sys.argv[1:4]
+r = subprocess.run(['ots-sanitize', instance], capture_output=True, text=True)
+if r.returncode != 0:
+    print('ots-sanitize:', (r.stdout + r.stderr).strip().splitlines()[:3])
+codes = ','.join('U+%04X' % c for c in sorted(TTFont(source).getBestCmap()))
+def shape(font, *options):
+    r = subprocess.run(['hb-shape', font, '--no-clusters', '--features=-kern', '--unicodes=' + codes, *options],
+                       capture_output=True, text=True)
+    return r.stdout.strip() + r.stderr.strip()
+a, b = shape(source, '--variations=' + location), shape(instance)
+print('OK' if a == b else 'variable font %s, instance %s' % (a, b))
+)PY";
+  for (const uint16_t k : {1, 2, 3, 6}) {  // Regular, Thin, Bold, Bold Italic
+    ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
+    const std::string location = instanceVariations(k);
+    zelktest::TempDir dir;
+    const fs::path ttf = dir / "instance.ttf";
+    ASSERT_NO_FATAL_FAILURE(saveInstance(k, dir, ttf));
+    bool ok = false;
+    const std::string report = zelktest::runPython(check, {source.string(), ttf.string(), location}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "OK\n") << location;
+  }
+}
+
 // The style marks and italic angle of an instance's metrics from its style name and slnt.
 TEST(InstanceMetricsStyle, ItalicAndBoldFollowTheStyleNameAndTheAngleTheSlant) {
   const struct {
