@@ -368,6 +368,10 @@ struct TWriteState {
   // hands it those of a component that lends it its metrics), and whether the font has HVAR.
   std::vector<THMETRIC> ownMetrics;
   bool hvar = false;
+  // While the font's HVAR still holds: every glyph's advance delta at the instance, by which a
+  // shaper advances the glyph (its own hmtx advance plus the delta), whatever gvar's phantom
+  // points say.
+  std::vector<int32_t> hvarDeltas;
 };
 
 // The bytes of glyph g's store entry.
@@ -494,6 +498,8 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   // component lends it its metrics: the advance it was opened with gives way to its own.
   if (composite && w.hvar && size_t(g) + 1 < w.ownMetrics.size())
     advance += int32_t(w.ownMetrics[g + 1].advance()) - opened;
+  if (g < w.hvarDeltas.size() && size_t(g) + 1 < w.ownMetrics.size())
+    advance = std::clamp<int32_t>(int32_t(w.ownMetrics[g + 1].advance()) + w.hvarDeltas[g], 0, 0xFFFF);
   putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
   ++w.records;
   return true;
@@ -694,6 +700,15 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
     w.ownMetrics.assign(HMTX.begin(), HMTX.begin() + std::min<size_t>(size_t(NUMGLYPHS) + 1, HMTX.size()));
     w.hvar = w.dir.find(TAG("HVAR")) >= 0;
     metricsBack.emplace(TMetricsBack{w.ownMetrics});
+    const auto& advances = GINSTANCEHOOKS().INSTANCEADVANCES;
+    // HVAR holds while the masters' advances and the glyph set are as the font came.
+    if (w.hvar && w.instanceNo > 0 && advances && NUMGLYPHS == ORIGINALGLYPHCOUNT() &&
+        (!METRICVARIATIONSKEPT || METRICVARIATIONSKEPT())) {
+      const std::span<const uint8_t> src =
+          SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : std::span<const uint8_t>();
+      const std::vector<uint8_t> hvar = sourceTable(w.dir, TAG("HVAR"), src);
+      if (hvar.empty() || !advances(w.tuple, hvar, NUMGLYPHS, w.hvarDeltas)) w.hvarDeltas.clear();
+    }
   }
   PROG = 0;
   for (size_t k = 0; k < glyphs.size(); ++k) {

@@ -138,6 +138,11 @@ struct TGINSTANCEHOOKS {
   // A GSUB or GPOS table with its feature variations resolved at the location; false when it has
   // none and is copied as it is.
   std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& table)> INSTANCEFEATURES;
+  // The advance-width deltas that the opened font's HVAR gives the first `glyphs` glyphs at the
+  // location; false when the table cannot be read.
+  std::function<bool(const TTUPLES& tuple, const std::vector<uint8_t>& hvar, uint16_t glyphs,
+                     std::vector<int32_t>& deltas)>
+      INSTANCEADVANCES;
 };
 TGINSTANCEHOOKS& GINSTANCEHOOKS();
 

@@ -52,15 +52,15 @@ void INSTANCESTYLE(const std::string& style, ZELK3H::TMETRICS& m,
   // The italic angle is the slant at the instance (within -90..90 degrees).
   if (axis("slnt", v)) m.italicAngle = int32_t(zelk::pround(std::clamp(v, -90.0, 90.0) * 65536.0));
   // Bold, italic and regular follow a style of the four basic ones; another style (Thin, Black,
-  // Condensed...) is neither bold nor regular, and italic when it names Italic ("Thin Italic"),
-  // else as the font is.
+  // Condensed...) is not regular, bold when it names Bold ("Condensed Bold"; SemiBold is a word of
+  // its own), and italic when it names Italic ("Thin Italic"), else as the font is.
   std::string lower;
   for (char c : style) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
   const bool basic = lower == "regular" || lower == "bold" || lower == "italic" || lower == "bold italic";
-  const bool bold = basic && lower.find("bold") != std::string::npos;
-  bool namesItalic = false;
+  bool bold = false, namesItalic = false;
   for (size_t at = 0; at < lower.size();) {
     const size_t end = std::min(lower.find(' ', at), lower.size());
+    bold = bold || lower.compare(at, end - at, "bold") == 0;
     namesItalic = namesItalic || lower.compare(at, end - at, "italic") == 0;
     at = end + 1;
   }
@@ -190,6 +190,10 @@ void INSTALLVARIATIONHOOKS() {
   };
   gi.INSTANCEFEATURES = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& table) {
     return RESOLVEFEATUREVARIATIONS(table, coordinates(tuple));
+  };
+  gi.INSTANCEADVANCES = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& hvar, uint16_t glyphs,
+                           std::vector<int32_t>& deltas) {
+    return HVARADVANCEDELTAS(hvar, glyphs, coordinates(tuple), deltas);
   };
 }
 

@@ -25,7 +25,7 @@ bool TABLEBYTES(zelk::ByteReader& file, const char (&tag)[5], zelk::ByteReader& 
 // The style fields of an instance's metrics: usWeightClass from the wght coordinate (1..1000),
 // usWidthClass from the wdth percentage (the nearest class in proportion between two), and the
 // bold, italic and regular bits (fsSelection, macStyle) from its style name (a style that names
-// Italic is italic), post's italicAngle from the slnt coordinate. `axis` gives the
+// Bold is bold, one that names Italic italic), post's italicAngle from the slnt coordinate. `axis` gives the
 // instance's user coordinate of an axis by tag; false when the font has no such axis, whose field
 // then stays as it is.
 void INSTANCESTYLE(const std::string& style, ZELK3H::TMETRICS& m,

@@ -39,7 +39,7 @@ class TTable {
   std::vector<uint8_t>& b_;
 };
 
-// GDEF's item variation store, evaluated at one location.
+// GDEF's item variation store (or another table's), evaluated at one location.
 class TVarStore {
  public:
   TVarStore(const std::vector<uint8_t>& gdef, const std::vector<int16_t>& coords) : coords_(coords) {
@@ -49,8 +49,17 @@ class TVarStore {
     if (!t.ok() || (version >> 16) != 1 || (version & 0xFFFF) < 3) return;
     if (!t.seek(14)) return;
     const uint32_t storeOffset = t.u32be();
-    if (!t.ok() || storeOffset == 0 || storeOffset >= gdef.size()) return;
-    store_ = zelk::ByteReader(gdef.data() + storeOffset, gdef.size() - storeOffset);
+    open(gdef, storeOffset);
+  }
+  // The store at storeOffset of table.
+  TVarStore(const std::vector<uint8_t>& table, uint32_t storeOffset, const std::vector<int16_t>& coords)
+      : coords_(coords) {
+    open(table, storeOffset);
+  }
+
+  void open(const std::vector<uint8_t>& table, uint32_t storeOffset) {
+    if (storeOffset == 0 || storeOffset >= table.size()) return;
+    store_ = zelk::ByteReader(table.data() + storeOffset, table.size() - storeOffset);
     if (store_.u16be() != 1) return;
     const uint32_t regionsOffset = store_.u32be();
     dataCount_ = store_.u16be();
@@ -400,6 +409,44 @@ class TResolver {
 };
 
 }  // namespace
+
+bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const std::vector<int16_t>& coords,
+                       std::vector<int32_t>& deltas) {
+  deltas.clear();
+  zelk::ByteReader t(hvar);
+  const uint32_t version = t.u32be(), storeOffset = t.u32be(), mapOffset = t.u32be();
+  if (!t.ok() || (version >> 16) != 1) return false;
+  TVarStore store(hvar, storeOffset, coords);
+  if (!store.valid()) return false;
+  // The advance map (a delta-set index map, format 0 or 1): entry g, or the last entry for the
+  // glyphs past it; without one, glyph g is inner index g of the first item data.
+  uint32_t mapCount = 0;
+  size_t entriesAt = 0, entrySize = 0;
+  uint16_t innerBits = 0;
+  if (mapOffset != 0) {
+    zelk::ByteReader m(hvar);
+    if (!m.seek(mapOffset)) return false;
+    const uint8_t format = m.u8(), entryFormat = m.u8();
+    mapCount = format == 1 ? m.u32be() : format == 0 ? m.u16be() : 0;
+    entriesAt = m.pos();
+    entrySize = ((entryFormat >> 4) & 3) + 1;
+    innerBits = uint16_t((entryFormat & 0x0F) + 1);
+    if (!m.ok() || format > 1 || mapCount == 0 || !m.inRange(entriesAt, size_t(mapCount) * entrySize)) return false;
+  }
+  deltas.resize(glyphs);
+  for (uint32_t g = 0; g < glyphs; ++g) {
+    uint16_t outer = 0, inner = uint16_t(g);
+    if (mapCount > 0) {
+      const uint8_t* p = hvar.data() + entriesAt + size_t(std::min(g, mapCount - 1)) * entrySize;
+      uint32_t entry = 0;
+      for (size_t k = 0; k < entrySize; ++k) entry = (entry << 8) | p[k];
+      outer = uint16_t(entry >> innerBits);
+      inner = uint16_t(entry & ((1u << innerBits) - 1));
+    }
+    deltas[g] = store.rounded(outer, inner);
+  }
+  return true;
+}
 
 double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t inner, const std::vector<int16_t>& coords) {
   TVarStore store(gdef, coords);

@@ -21,6 +21,12 @@ bool INSTANCELAYOUT(std::vector<uint8_t>& gdef, std::vector<uint8_t>& gpos, cons
 // the table has no store or the index lies outside it.
 double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t inner, const std::vector<int16_t>& coords);
 
+// The advance-width deltas that HVAR (the whole table as stored in the font) gives glyphs
+// 0..glyphs-1 at coords, rounded as the font's values are (halves up). False, leaving deltas
+// empty, when the table or its store is damaged or of a version this program does not read.
+bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const std::vector<int16_t>& coords,
+                       std::vector<int32_t>& deltas);
+
 // Resolves the feature variations of a GSUB or GPOS table (version 1.1) at the normalised
 // location coords: the first record whose conditions all hold replaces the features it names by
 // their alternates, and the table becomes version 1.0 without feature variations. The table is

@@ -8,9 +8,9 @@ problem per line (at most 30):
   every mapped character of the instance the glyph and position it gives the variable font at
   LOCATION (with HVAR: the glyph's hmtx advance and its HVAR delta); without HVAR, hb-shape alone
   judges the advances;
-- the italic bits of OS/2.fsSelection (bit 0) and head.macStyle (bit 1) are those fontTools'
-  instancer sets when it updates the names (the style it names from STAT), and an italic
-  instance is not marked regular (fsSelection bit 6);
+- the italic and bold bits of OS/2.fsSelection (bits 0 and 5) and head.macStyle (bits 1 and 0)
+  are those fontTools' instancer sets when it updates the names (the style it names from STAT),
+  and an italic or bold instance is not marked regular (fsSelection bit 6);
 - post.italicAngle is the one fontTools' instancer sets (the slnt coordinate).
 """
 
@@ -59,13 +59,14 @@ def main(source, instance, location):
             if x != y:
                 problems.append("hb-shape gives the instance %s, the variable font %s" % (y, x))
     ref_sel, got_sel = ref["OS/2"].fsSelection, got["OS/2"].fsSelection
-    if (ref_sel & 1) != (got_sel & 1):
-        problems.append("fsSelection italic bit %d, fontTools' instancer %d" % (got_sel & 1, ref_sel & 1))
-    if (got_sel & 1) and (got_sel & 0x40):
-        problems.append("an italic instance is marked regular (fsSelection %#x)" % got_sel)
     ref_mac, got_mac = ref["head"].macStyle, got["head"].macStyle
-    if (ref_mac & 2) != (got_mac & 2):
-        problems.append("macStyle italic bit %d, fontTools' instancer %d" % ((got_mac >> 1) & 1, (ref_mac >> 1) & 1))
+    for style, sel_bit, mac_bit in (("italic", 0, 1), ("bold", 5, 0)):
+        if (ref_sel >> sel_bit) & 1 != (got_sel >> sel_bit) & 1:
+            problems.append("fsSelection %s bit %d, fontTools' instancer %d" % (style, (got_sel >> sel_bit) & 1, (ref_sel >> sel_bit) & 1))
+        if (got_sel >> sel_bit) & 1 and (got_sel & 0x40):
+            problems.append("an %s instance is marked regular (fsSelection %#x)" % (style, got_sel))
+        if (ref_mac >> mac_bit) & 1 != (got_mac >> mac_bit) & 1:
+            problems.append("macStyle %s bit %d, fontTools' instancer %d" % (style, (got_mac >> mac_bit) & 1, (ref_mac >> mac_bit) & 1))
     if ref["post"].italicAngle != got["post"].italicAngle:
         problems.append("post.italicAngle %r, fontTools' instancer %r" % (got["post"].italicAngle, ref["post"].italicAngle))
     print("\n".join(problems[:30]) if problems else "OK")

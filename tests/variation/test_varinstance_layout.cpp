@@ -96,6 +96,69 @@ for loc in (-16384, -5000, 0, 4321, 9000, 16384):
   EXPECT_GT(n, 30);
 }
 
+// HVAR's advance deltas of every glyph (through the advance map) against fontTools' reading of
+// Inter's HVAR, rounded halves up, at the ends of the axis and between them; a glyph count past
+// the map takes its last entry.
+TEST(InstanceAdvances, HvarDeltasMatchFontTools) {
+  const std::vector<uint8_t> hvar = zelktest::fontTable("Inter-roman.var.ttf", "HVAR");
+  ASSERT_FALSE(hvar.empty());
+  bool ok = false;
+  const std::string reference = zelktest::runPython(R"PY(
+import math, sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib.varStore import VarStoreInstancer
+f = TTFont(sys.argv[1])
+t = f['HVAR'].table
+order = f.getGlyphOrder()
+for loc in (-16384, -5000, 4321, 16384):
+    inst = VarStoreInstancer(t.VarStore, f['fvar'].axes, {'wght': loc / 16384})
+    print(loc, ' '.join(str(math.floor(inst[t.AdvWidthMap.mapping[g]] + 0.5)) for g in order))
+)PY",
+                                                     {zelktest::fontPath("Inter-roman.var.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << reference;
+  std::istringstream in(reference);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    int loc;
+    row >> loc;
+    std::vector<int32_t> expected;
+    for (int32_t d; row >> d;) expected.push_back(d);
+    std::vector<int32_t> deltas;
+    ASSERT_TRUE(VARIMOD::HVARADVANCEDELTAS(hvar, uint16_t(expected.size()), {int16_t(loc)}, deltas));
+    EXPECT_EQ(deltas, expected) << "at " << loc;
+    ASSERT_TRUE(VARIMOD::HVARADVANCEDELTAS(hvar, uint16_t(expected.size() + 3), {int16_t(loc)}, deltas));
+    ASSERT_EQ(deltas.size(), expected.size() + 3);
+    EXPECT_EQ(deltas.back(), expected.back());
+    ++n;
+  }
+  EXPECT_EQ(n, 4);
+}
+
+// A damaged HVAR, cut at every length and with a byte changed throughout, is read within its
+// bytes (the sanitizer build catches any stray read): either refused, with no deltas, or a delta
+// for every glyph.
+TEST(InstanceAdvances, DamagedHvarIsReadWithinItsBytes) {
+  const std::vector<uint8_t> hvar = zelktest::fontTable("Inter-roman.var.ttf", "HVAR");
+  ASSERT_FALSE(hvar.empty());
+  const std::vector<int16_t> black{16384};
+  auto check = [&](const std::vector<uint8_t>& t) {
+    std::vector<int32_t> deltas{1};
+    const bool read = VARIMOD::HVARADVANCEDELTAS(t, 2600, black, deltas);
+    EXPECT_EQ(deltas.size(), read ? 2600u : 0u);
+  };
+  for (size_t len = 0; len < hvar.size(); len += 1 + len / 16)
+    check(std::vector<uint8_t>(hvar.begin(), hvar.begin() + std::ptrdiff_t(len)));
+  for (size_t at = 0; at < hvar.size(); at += 3) {
+    std::vector<uint8_t> t = hvar;
+    t[at] ^= 0xA5;
+    check(t);
+  }
+  std::vector<int32_t> deltas;
+  EXPECT_FALSE(VARIMOD::HVARADVANCEDELTAS({}, 10, black, deltas));
+}
+
 // Damaged tables: cut at every length and with a byte changed throughout, resolving never reads
 // outside them (the sanitizer build catches any stray read); GPOS keeps its size, GDEF at most
 // loses its variation store.

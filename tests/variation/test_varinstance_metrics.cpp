@@ -1,6 +1,6 @@
 // A named instance saved as a static font is measured and marked as the variable font is at the
 // instance: every glyph's advance (a composite whose component lends it its metrics included),
-// the italic bits of fsSelection and macStyle and post's italic angle, against fontTools'
+// the italic and bold bits of fsSelection and macStyle and post's italic angle, against fontTools'
 // instancer and hb-shape on the variable font.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct TMetricsCase {
 
 class InstanceMetrics : public ::testing::TestWithParam<TMetricsCase> {};
 
-// Instances 1..6: Regular, Thin, Bold, Italic, Thin Italic, Bold Italic.
+// Instances 1..8: Regular, Thin, Bold, Italic, Thin Italic, Bold Italic, Text Bold, Text Bold Italic.
 TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
   const uint16_t k = uint16_t(GetParam().instance);
   const fs::path source = zelktest::fontPath(GetParam().font);
@@ -49,7 +49,7 @@ TEST_P(InstanceMetrics, MatchFontToolsInstancerAndHarfBuzz) {
 std::vector<TMetricsCase> metricsCases() {
   std::vector<TMetricsCase> cases;
   for (const char* font : {FIXTURE, "fixtures/var-instances-nohvar.ttf"})
-    for (int k = 1; k <= 6; ++k) cases.push_back({font, k});
+    for (int k = 1; k <= 8; ++k) cases.push_back({font, k});
   return cases;
 }
 
@@ -79,8 +79,41 @@ TEST(InstanceMetricsExport, LeavesTheFontsMetricsAlone) {
   EXPECT_EQ(bytes(dir / "a.gfs"), bytes(dir / "c.gfs"));
 }
 
+// A font whose gvar leaves a glyph's advance where it is while HVAR moves it: the instance
+// advances every glyph as shapers advance it on the variable font (hmtx and HVAR), by
+// ots-sanitize and hb-shape.
+TEST(InstanceMetricsExport, AdvancesFollowHvarWhereGvarDisagrees) {
+  const fs::path source = zelktest::fontPath("fixtures/var-instances-hvar-apart.ttf");
+  const char* check = R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+source, instance, location = sys.argv[1:4]
+r = subprocess.run(['ots-sanitize', instance], capture_output=True, text=True)
+if r.returncode != 0:
+    print('ots-sanitize:', (r.stdout + r.stderr).strip().splitlines()[:3])
+codes = ','.join('U+%04X' % c for c in sorted(TTFont(source).getBestCmap()))
+def shape(font, *options):
+    r = subprocess.run(['hb-shape', font, '--no-clusters', '--features=-kern', '--unicodes=' + codes, *options],
+                       capture_output=True, text=True)
+    return r.stdout.strip() + r.stderr.strip()
+a, b = shape(source, '--variations=' + location), shape(instance)
+print('OK' if a == b else 'variable font %s, instance %s' % (a, b))
+)PY";
+  for (const uint16_t k : {1, 2, 3, 6}) {  // Regular, Thin, Bold, Bold Italic
+    ASSERT_TRUE(openFont(source)) << "stage " << TTHMOD::ETRACK;
+    const std::string location = instanceVariations(k);
+    zelktest::TempDir dir;
+    const fs::path ttf = dir / "instance.ttf";
+    ASSERT_NO_FATAL_FAILURE(saveInstance(k, dir, ttf));
+    bool ok = false;
+    const std::string report = zelktest::runPython(check, {source.string(), ttf.string(), location}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "OK\n") << location;
+  }
+}
+
 // The style marks and italic angle of an instance's metrics from its style name and slnt.
-TEST(InstanceMetricsStyle, ItalicFollowsTheStyleNameAndTheAngleTheSlant) {
+TEST(InstanceMetricsStyle, ItalicAndBoldFollowTheStyleNameAndTheAngleTheSlant) {
   const struct {
     const char* style;
     uint16_t fsSelection;  // the font's
@@ -98,6 +131,12 @@ TEST(InstanceMetricsStyle, ItalicFollowsTheStyleNameAndTheAngleTheSlant) {
       {"Thin", 0x01, false, 0x01, 0x02, 0},              // an italic font's instance stays italic
       {"Italicised Thin", 0x40, false, 0x00, 0x00, 0},   // a word that only begins with Italic
       {"Regular", 0x01, true, 0x40, 0x00, -10 * 65536},
+      {"Condensed Bold", 0x40, false, 0x20, 0x01, 0},          // a style that names Bold is bold
+      {"Mono Casual Bold Italic", 0x40, true, 0x21, 0x03, -10 * 65536},
+      {"bold condensed", 0x01, false, 0x21, 0x03, 0},          // an italic font's instance stays italic
+      {"SemiBold", 0x40, false, 0x00, 0x00, 0},                // words that only end in Bold
+      {"ExtraBold Italic", 0x40, false, 0x01, 0x02, 0},
+      {"Boldface", 0x40, false, 0x00, 0x00, 0},                // a word that only begins with Bold
   };
   for (const auto& c : cases) {
     ZELK3H::TMETRICS m{};

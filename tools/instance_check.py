@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""instance_check.py FONT...: every named instance of each variable font, exported by the program
+as a static font, against fontTools' instancer making the same instance.
+
+For named instance N of FONT the program writes the instance's glyph data file
+(zelk_roundtrip FONT N.gfs --instance N) and opens that to save N.ttf (zelk_roundtrip N.gfs
+N.ttf). The instance is then checked:
+- ots-sanitize passes it;
+- hb-shape gives a test text and every mapped character of the instance the glyph ids and
+  advances it gives the variable font with --variations at the instance's coordinates (control
+  codes below U+0020 left out: the program's cmap writer maps code 0 to glyph 0 and keeps other
+  control codes only in some fonts, in every save alike);
+- every glyph's advance (hmtx) is within 1 unit of the one fontTools' instancer gives it
+  (fonts with HVAR; without HVAR shapers read the advances from gvar's phantom points, so
+  hb-shape alone judges them), or is the one hmtx and HVAR give where gvar disagrees (below);
+- OS/2.usWeightClass, usWidthClass, the style bits of OS/2.fsSelection (0 italic, 5 bold,
+  6 regular), head.macStyle (bold, italic) and post.italicAngle are those fontTools' instancer
+  gives when it updates the names from STAT. Instancers older than fontTools 4.41 leave the
+  weight and width classes and the italic angle as they were; the check then sets them as newer
+  ones do (fontTools.varLib.set_default_weight_width_slant at the instance's coordinates). When
+  the instancer cannot name the instance (no STAT value for a coordinate), the style bits are
+  not compared and the line says so.
+Two differences are the program's rule or the font's own, and are counted apart in a note under
+the font's line instead of failing the check:
+- the program marks an instance Regular (fsSelection bit 6) only at weight 400 and width 5, as
+  every font it saves; fontTools' instancer marks every style it names Regular (Thin, Condensed);
+- a glyph whose advance gvar's phantom points and HVAR give apart in the variable font: the
+  instance takes HVAR's (hmtx and the delta, within 1 unit for the rounding of the location and
+  the delta), as shapers do on the variable font, where fontTools' instancer takes gvar's.
+
+Environment: ZELK_ROUNDTRIP, the zelk_roundtrip tool (default build-test/bench/zelk_roundtrip);
+INSTANCE_CHECK_OUT, a folder that keeps the instances (default: a temporary one).
+Prints one line per font with its figures and one per difference (at most 20 a font); exits 1
+when there is a difference, 2 on a usage error.
+"""
+
+import inspect
+import json
+import logging
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+from fontTools import varLib
+from fontTools.ttLib import TTFont
+from fontTools.misc.fixedTools import floatToFixedToFloat
+from fontTools.varLib import instancer
+from fontTools.varLib.models import normalizeLocation, piecewiseLinearMap
+from fontTools.varLib.varStore import VarStoreInstancer
+
+TEXT = "The quick brown fox jumps over the lazy dog. SPHINX OF BLACK QUARTZ, JUDGE MY VOW! 0123456789 AVAWAY fi ffl (x) [y] {z}"
+
+INSTANCER_SETS_CLASSES = "set_default_weight_width_slant" in inspect.getsource(instancer.instantiateVariableFont)
+
+
+def shape(font, args):
+    r = subprocess.run(["hb-shape", font, "--output-format=json", "--no-glyph-names"] + args,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        return None, r.stderr.strip()
+    return [(g["g"], g["ax"]) for g in json.loads(r.stdout)], ""
+
+
+def hvar_advance(font, glyph, loc):
+    """Glyph's advance in the variable font at loc by hmtx and HVAR (rounded as HarfBuzz does);
+    None without HVAR."""
+    if "HVAR" not in font:
+        return None
+    axes = {a.axisTag: (a.minValue, a.defaultValue, a.maxValue) for a in font["fvar"].axes}
+    norm = normalizeLocation(loc, axes)
+    if "avar" in font:
+        for tag, segments in font["avar"].segments.items():
+            if tag in norm:
+                norm[tag] = piecewiseLinearMap(norm[tag], segments)
+    norm = {tag: floatToFixedToFloat(v, 14) for tag, v in norm.items()}
+    table = font["HVAR"].table
+    index = table.AdvWidthMap.mapping[glyph] if table.AdvWidthMap else font.getGlyphID(glyph)
+    delta = VarStoreInstancer(table.VarStore, font["fvar"].axes, norm)[index]
+    return font["hmtx"][glyph][0] + int(math.copysign(math.floor(abs(delta) + 0.5), delta))
+
+
+def reference(source, loc):
+    """fontTools' instancer's instance at loc, and whether it updated the names."""
+    logging.disable(logging.WARNING)
+    try:
+        try:
+            ref = instancer.instantiateVariableFont(TTFont(source), dict(loc), updateFontNames=True)
+            named = True
+        except Exception:  # no STAT value names a coordinate
+            ref = instancer.instantiateVariableFont(TTFont(source), dict(loc))
+            named = False
+    finally:
+        logging.disable(logging.NOTSET)
+    if not INSTANCER_SETS_CLASSES:
+        varLib.set_default_weight_width_slant(ref, loc)
+    return ref, named
+
+
+def check_instance(source, src_font, n, inst, tool, out):
+    """The differences of named instance n (1-based) and what was compared."""
+    loc = dict(inst.coordinates)
+    problems, seen = [], {"named": True, "regular": False, "disagree": []}
+    gfs, ttf = os.path.join(out, "%d.gfs" % n), os.path.join(out, "%d.ttf" % n)
+    for args in ([source, gfs, "--instance", str(n)], [gfs, ttf]):
+        r = subprocess.run([tool] + args, capture_output=True, text=True)
+        if r.returncode != 0:
+            return ["zelk_roundtrip %s failed: %s" % (" ".join(args[2:]) or "save", r.stderr.strip())], seen
+    r = subprocess.run(["ots-sanitize", ttf], capture_output=True, text=True)
+    if r.returncode != 0:
+        problems.append("ots-sanitize: " + (r.stderr.strip() or r.stdout.strip()).replace("\n", "; ")[:300])
+    got = TTFont(ttf)
+
+    ref, seen["named"] = reference(source, loc)
+    ref_order = ref.getGlyphOrder()
+    disagree = set()
+    variations = "--variations=" + ",".join("%s=%g" % (t, v) for t, v in loc.items())
+    chars = sorted(c for c in src_font.getBestCmap() if c >= 0x20)
+    runs = (("text", ["--text=" + TEXT]),
+            ("characters", ["--features=-kern", "--unicodes=" + ",".join("U+%04X" % c for c in chars)]))
+    for what, args in runs:
+        a, err_a = shape(source, args + [variations])
+        b, err_b = shape(ttf, args)
+        if a is None or b is None:
+            problems.append("hb-shape failed on the %s: %s" % (what, err_a or err_b))
+            continue
+        bad = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
+        if len(a) != len(b):
+            problems.append("hb-shape %s: %d glyphs, the variable font %d" % (what, len(b), len(a)))
+        for i, x, y in bad[:5]:
+            problems.append("hb-shape %s [%d]: glyph %d advance %d, the variable font glyph %d advance %d"
+                            % (what, i, y[0], y[1], x[0], x[1]))
+        if len(bad) > 5:
+            problems.append("hb-shape %s: %d more differences" % (what, len(bad) - 5))
+
+    order, got_order = ref_order, got.getGlyphOrder()
+    if len(order) != len(got_order):
+        problems.append("%d glyphs, fontTools' instancer %d" % (len(got_order), len(order)))
+    if "HVAR" in src_font:
+        far = []
+        for g, name in enumerate(order[:len(got_order)]):
+            a, b = ref["hmtx"].metrics[name][0], got["hmtx"].metrics[got_order[g]][0]
+            hvar = hvar_advance(src_font, name, loc) if abs(a - b) > 1 else None
+            if hvar is not None and abs(b - hvar) <= 1:
+                disagree.add("%s (glyph %d)" % (name, g))
+            elif abs(a - b) > 1:
+                far.append("glyph %d (%s): advance %d, fontTools' instancer %d" % (g, name, b, a))
+        problems += far[:5] + (["%d more advances differ" % (len(far) - 5)] if len(far) > 5 else [])
+    seen["disagree"] = sorted(disagree)
+    fields = [("OS/2.usWeightClass", lambda f: f["OS/2"].usWeightClass),
+              ("OS/2.usWidthClass", lambda f: f["OS/2"].usWidthClass),
+              ("post.italicAngle", lambda f: f["post"].italicAngle)]
+    if seen["named"]:
+        fields += [("OS/2.fsSelection bits 0/5/6", lambda f: "%#x" % (f["OS/2"].fsSelection & 0x61)),
+                   ("head.macStyle bits 0/1", lambda f: f["head"].macStyle & 3)]
+    seen["regular"] = False
+    for name, value in fields:
+        if value(got) != value(ref):
+            # The program marks an instance Regular only at weight 400 and width 5, as every
+            # saved font; fontTools' instancer marks every style it names Regular so.
+            sel, ref_sel = got["OS/2"].fsSelection, ref["OS/2"].fsSelection
+            if (name.startswith("OS/2.fsSelection") and (sel ^ ref_sel) & 0x61 == 0x40 and ref_sel & 0x40
+                    and (got["OS/2"].usWeightClass, got["OS/2"].usWidthClass) != (400, 5)):
+                seen["regular"] = True
+                continue
+            problems.append("%s %s, fontTools' instancer %s" % (name, value(got), value(ref)))
+    return problems, seen
+
+
+def instance_name(font, inst):
+    name = font["name"].getDebugName(inst.subfamilyNameID)
+    return name or "nameID %d" % inst.subfamilyNameID
+
+
+def main(fonts):
+    tool = os.environ.get("ZELK_ROUNDTRIP", "build-test/bench/zelk_roundtrip")
+    if not fonts or not os.access(tool, os.X_OK):
+        sys.stderr.write("usage: ZELK_ROUNDTRIP=path/zelk_roundtrip instance_check.py FONT...\n")
+        return 2
+    os.environ.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    keep = os.environ.get("INSTANCE_CHECK_OUT")
+    totals = [0, 0, 0]  # fonts, instances, instances with differences
+    for source in fonts:
+        src_font = TTFont(source)
+        instances = src_font["fvar"].instances if "fvar" in src_font else []
+        base = os.path.splitext(os.path.basename(source))[0]
+        bad, unnamed, regular = 0, 0, 0
+        lines, disagree = [], {}
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(keep, base) if keep else tmp
+            os.makedirs(out, exist_ok=True)
+            for n, inst in enumerate(instances, 1):
+                problems, seen = check_instance(source, src_font, n, inst, tool, out)
+                unnamed += not seen["named"]
+                regular += seen["regular"]
+                for glyph in seen["disagree"]:
+                    disagree[glyph] = disagree.get(glyph, 0) + 1
+                if problems:
+                    bad += 1
+                    where = ",".join("%s=%g" % (t, v) for t, v in inst.coordinates.items())
+                    lines += ["  %d %s (%s): %s" % (n, instance_name(src_font, inst), where, p) for p in problems]
+        notes = []
+        if unnamed:
+            notes.append("%d not named by fontTools' instancer (style bits not compared)" % unnamed)
+        if regular:
+            notes.append("%d not marked Regular (weight other than 400 or width other than 5), "
+                         "fontTools' instancer marks them Regular" % regular)
+        if disagree:
+            notes.append("advances that gvar and HVAR give apart (the instance follows HVAR as shapers do, "
+                         "fontTools' instancer gvar): %s" % ", ".join(
+                             "%s in %d instances" % kv for kv in sorted(disagree.items())))
+        print("%s: %d named instances, %d with differences%s" % (
+            source, len(instances), bad, "".join("\n  note: " + n for n in notes)))
+        for line in lines[:20]:
+            print(line)
+        if len(lines) > 20:
+            print("  ... %d more" % (len(lines) - 20))
+        totals[0] += 1
+        totals[1] += len(instances)
+        totals[2] += bad
+        sys.stdout.flush()
+    print("%d fonts, %d named instances, %d with differences" % tuple(totals))
+    return 1 if totals[2] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
