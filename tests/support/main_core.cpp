@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/sanitizer_defaults.h"
 #include "support/scripted.h"
 
 int main(int argc, char** argv) {

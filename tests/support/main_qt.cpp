@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "support/sanitizer_defaults.h"
 #include "support/scripted.h"
 
 int main(int argc, char** argv) {
