@@ -86,6 +86,48 @@ bool saveDocument(const pugi::xml_document& doc, const std::string& name) {
   return writeFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// The text with every CSS variable that names a fallback ("var(--color0, #C90900)") replaced by
+// that fallback, itself resolved the same way; a variable without one stays. Colour fonts name
+// their palette colours so, and the rasteriser knows no variables: it would paint them black.
+std::string resolveVariables(const std::string& text, int depth = 0) {
+  if (depth > 16) return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t p = text.find("var("); p != std::string::npos; p = text.find("var(", p)) {
+    // the closing parenthesis, and the first comma outside inner parentheses
+    size_t close = std::string::npos, comma = std::string::npos;
+    int level = 0;
+    for (size_t k = p + 4; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c == '(') {
+        ++level;
+      } else if (c == ')') {
+        if (level == 0) {
+          close = k;
+          break;
+        }
+        --level;
+      } else if (c == ',' && level == 0 && comma == std::string::npos) {
+        comma = k;
+      } else if (c == '"' || c == '<' || c == '>') {
+        break;  // the attribute or element ends first: not a variable to resolve
+      }
+    }
+    if (close == std::string::npos || comma == std::string::npos) {
+      p += 4;
+      continue;
+    }
+    const size_t a = text.find_first_not_of(" \t\r\n", comma + 1);
+    const size_t b = text.find_last_not_of(" \t\r\n", close - 1);
+    out.append(text, from, p - from);
+    if (a != std::string::npos && a <= b) out += resolveVariables(text.substr(a, b - a + 1), depth + 1);
+    from = p = close + 1;
+  }
+  if (from == 0) return text;
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 template <typename F>
 void eachElement(pugi::xml_node n, F&& f) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
@@ -325,13 +367,15 @@ int32_t AGG_LOAD_SVG(uint16_t glyph, TPATHBOUNDS& bounds) {
   const auto data = zelk::readWholeFile(name);
   if (!data) return SVGRASTER::LoadSVG(name, upm, bounds);
   // The rasteriser has no text colour: what a document paints in it ("context-fill",
-  // "context-stroke") is drawn in the font's foreground colour.
+  // "context-stroke") is drawn in the font's foreground colour. Nor does it know CSS variables:
+  // a palette colour named by one is drawn in the colour the variable falls back to.
   std::string text(data->begin(), data->end());
   const COLOURMOD::TCOLORRECORD fg = COLOURMOD::FOREGROUNDCOLOUR;
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", fg.red, fg.green, fg.blue);
   for (const std::string key : {"context-fill", "context-stroke"})
     for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p)) text.replace(p, key.size(), colour);
+  text = resolveVariables(text);
   const int32_t status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, bounds, element);
   if (bounds.x1 == 0 && bounds.y1 == 0 && bounds.x2 == 0 && bounds.y2 == 0) bounds = {0, 0, upm, upm};
   return status;

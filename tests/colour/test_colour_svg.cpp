@@ -159,4 +159,47 @@ TEST(ColourSvg, GlyphsSharingADocumentDrawTheirOwnElement) {
   SVGRASTER::UnloadSVG();
 }
 
+// Colour fonts name their palette colours as CSS variables with the colour to use when no palette
+// is chosen ("var(--color0, #C90900)"): a glyph's document is drawn in those colours, in fills and
+// in gradient stops, and a variable inside the fallback of another is followed too. A variable
+// without a fallback is left to the rasteriser.
+TEST(ColourSvg, DocumentsAreDrawnInTheirVariablesFallbackColours) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  const std::string rect = R"(<rect x="100" y="-800" width="400" height="200" )";
+  const struct {
+    const char* what;
+    std::string doc;
+    uint8_t blue, green, red;  // at the rectangle's middle
+  } cases[] = {
+      {"fill", "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var(--color0, #00FF00)\"/></svg>", 0, 255, 0},
+      {"spaces and a named colour",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var( --color2 ,  blue )\"/></svg>", 255, 0, 0},
+      {"gradient stops",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><linearGradient id=\"g\">"
+       "<stop offset=\"0\" stop-color=\"var(--color0, rgb(255, 0, 0))\"/>"
+       "<stop offset=\"1\" stop-color=\"var(--color1, #FF0000)\"/></linearGradient></defs>" +
+           rect + "fill=\"url(#g)\"/></svg>",
+       0, 0, 255},
+      {"a variable in the fallback",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "style=\"fill: var(--a, var(--b, #0000FF))\"/></svg>",
+       255, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(GETSVGFILENAME(5), c.doc);
+    SVGGLYPHS()[5] = 1;
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(AGG_LOAD_SVG(5, b), 0);
+    std::vector<uint8_t> px(100 * 100 * 4, 0);
+    ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 0));  // s = 0.1
+    const uint8_t* at = px.data() + 4 * (20 * 100 + 30);                     // inside (x 10..50, y 10..30)
+    EXPECT_EQ(at[3], 255);
+    EXPECT_EQ(at[0], c.blue);
+    EXPECT_EQ(at[1], c.green);
+    EXPECT_EQ(at[2], c.red);
+  }
+  SVGRASTER::UnloadSVG();
+}
+
 }  // namespace
+
