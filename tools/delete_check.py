@@ -16,9 +16,10 @@ range may name its ends from the end of the font: "-1" is the last glyph, "mid" 
 - every character code of a kept glyph maps to the same glyph, and no code to a deleted one;
 - every glyph kept keeps its advance height (vmtx), its colour layers (less those drawn by a
   deleted glyph) or COLR version 1 paint (the glyphs it names followed to their new numbers) and
-  its SVG document, whose element is named for its new number. The tables the deletion leaves out
-  by design are reported as left out (the vertical metrics after a deletion that does not reach the
-  end, COLR version 1 data when a kept glyph still draws a deleted one).
+  its SVG document, whose element is named for its new number. A table the saved font lacks is
+  a note, not a problem: the deletion's question names the tables it drops (the vertical metrics
+  after a deletion that does not reach the end, COLR version 1 data when a kept glyph still draws
+  a deleted one).
 What the font saved without a deletion changes as well is left out of the last three checks.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
 counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
@@ -197,10 +198,12 @@ def compare(source, saved, first, last, baseline):
     problems = []
     for kind, what in (("glyph", "glyphs differ"), ("code", "codes differ"), ("vmtx", "vertical metrics differ"),
                        ("COLR", "colour layers differ"), ("SVG", "SVG documents differ"), ("count", "")):
-        texts = [text for key, text in found.items() if key[0] == kind and key not in before]
+        # a whole table left out is a note: the deletion's question names the tables it drops
+        texts = [text for key, text in found.items() if key[0] == kind and key not in before and key[1] not in ("", "v1")]
         if texts:
             problems.append(texts[0] if kind == "count" else "%d %s, e.g. %s" % (len(texts), what, "; ".join(texts[:3])))
-    return problems
+    notes = sorted(text for key, text in found.items() if key[0] != "count" and key[1] in ("", "v1") and key not in before)
+    return problems, notes
 
 
 def output(path, outdir, tail):
@@ -227,20 +230,22 @@ def check(tool, path, spec, outdir, baseline):
         r = subprocess.run([tool, path, out, "--delete", "%d-%d" % (first, last)], capture_output=True, text=True,
                            env=env, timeout=1800)
     except subprocess.TimeoutExpired:
-        return (first, last, names), ["FAILED: no result after 30 minutes"]
+        return (first, last, names), ["FAILED: no result after 30 minutes"], []
     if r.returncode != 0:
-        return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]]
+        return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
     problems = []
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path)
     if not passed and src_passed:
         problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
     problems += ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
+    notes = []
     try:
-        problems += compare(path, out, first, last, baseline)
+        found, notes = compare(path, out, first, last, baseline)
+        problems += found
     except Exception as e:  # a font fontTools cannot read
         problems.append("cannot compare: %s: %s" % (type(e).__name__, e))
-    return (first, last, names), problems
+    return (first, last, names), problems, ["ots-sanitize accepts" if passed else "ots-sanitize refuses as the source"] + notes
 
 
 def main():
@@ -262,16 +267,16 @@ def main():
         for done in concurrent.futures.as_completed(jobs):
             results[jobs[done]] = done.result()
     for p, s in work:
-        (first, last, names), problems = results[(p, s)]
+        (first, last, names), problems, notes = results[(p, s)]
         shown = names[0] if len(names) == 1 else "%s..%s" % (names[0], names[-1])
         print("%s: %d-%d (%s): %s" % (os.path.basename(p), first, last, shown,
-                                      "; ".join(problems) if problems else "ots-sanitize accepts, glyphs and codes kept"),
+                                      "; ".join(notes + problems) if problems else "; ".join(notes + ["the rest kept"])),
               flush=True)
     if not a.keep:
         for n in os.listdir(outdir):
             os.remove(os.path.join(outdir, n))
         os.rmdir(outdir)
-    bad = sum(1 for _, problems in results.values() if problems)
+    bad = sum(1 for _, problems, _ in results.values() if problems)
     print()
     print("%d deletions in %d fonts: %d clean, %d with problems" % (len(results), len(a.fonts), len(results) - bad, bad))
     sys.exit(1 if bad else 0)
