@@ -81,7 +81,8 @@ def differences(source, saved, first, last, limit=1.0):
         elif ba is not None:
             if max(abs(q - p) for p, q in zip(ba, bb)) > eps:
                 what = "moved or reshaped"
-            elif unmatched(on_curve(ca), on_curve(cb), eps) is not None or unmatched(on_curve(cb), on_curve(ca), eps) is not None:
+            elif (unmatched(on_curve(ca), on_curve(cb), eps) is not None
+                  or unmatched(on_curve(cb), on_curve(ca), eps) is not None):
                 what = "reshaped"
         if what is None and abs(advance(a, na) - advance(b, nb)) > eps:
             what = "advance %d, source %d" % (advance(b, nb), advance(a, na))
@@ -133,7 +134,8 @@ def colour_differences(a, b, kept, names_b):
         else:
             for n in kept:
                 if n in new_name and a["vmtx"][n][0] != b["vmtx"][new_name[n]][0]:
-                    found[("vmtx", n)] = "%s: advance height %d, source %d" % (n, b["vmtx"][new_name[n]][0], a["vmtx"][n][0])
+                    found[("vmtx", n)] = "%s: advance height %d, source %d" % (
+                        n, b["vmtx"][new_name[n]][0], a["vmtx"][n][0])
     if "COLR" in a:
         if "COLR" not in b:
             found[("COLR", "")] = "COLR left out"
@@ -199,10 +201,13 @@ def compare(source, saved, first, last, baseline):
     for kind, what in (("glyph", "glyphs differ"), ("code", "codes differ"), ("vmtx", "vertical metrics differ"),
                        ("COLR", "colour layers differ"), ("SVG", "SVG documents differ"), ("count", "")):
         # a whole table left out is a note: the deletion's question names the tables it drops
-        texts = [text for key, text in found.items() if key[0] == kind and key not in before and key[1] not in ("", "v1")]
+        texts = [text for key, text in found.items()
+                 if key[0] == kind and key not in before and key[1] not in ("", "v1")]
         if texts:
-            problems.append(texts[0] if kind == "count" else "%d %s, e.g. %s" % (len(texts), what, "; ".join(texts[:3])))
-    notes = sorted(text for key, text in found.items() if key[0] != "count" and key[1] in ("", "v1") and key not in before)
+            problems.append(texts[0] if kind == "count" else
+                            "%d %s, e.g. %s" % (len(texts), what, "; ".join(texts[:3])))
+    notes = sorted(text for key, text in found.items()
+                   if key[0] != "count" and key[1] in ("", "v1") and key not in before)
     return problems, notes
 
 
@@ -245,7 +250,8 @@ def check(tool, path, spec, outdir, baseline):
         problems += found
     except Exception as e:  # a font fontTools cannot read
         problems.append("cannot compare: %s: %s" % (type(e).__name__, e))
-    return (first, last, names), problems, ["ots-sanitize accepts" if passed else "ots-sanitize refuses as the source"] + notes
+    told = "ots-sanitize accepts" if passed else "ots-sanitize refuses as the source"
+    return (first, last, names), problems, [told] + notes
 
 
 def main():
@@ -270,7 +276,7 @@ def main():
         (first, last, names), problems, notes = results[(p, s)]
         shown = names[0] if len(names) == 1 else "%s..%s" % (names[0], names[-1])
         print("%s: %d-%d (%s): %s" % (os.path.basename(p), first, last, shown,
-                                      "; ".join(notes + problems) if problems else "; ".join(notes + ["the rest kept"])),
+                                      "; ".join(notes + (problems or ["the rest kept"]))),
               flush=True)
     if not a.keep:
         for n in os.listdir(outdir):
@@ -278,7 +284,8 @@ def main():
         os.rmdir(outdir)
     bad = sum(1 for _, problems, _ in results.values() if problems)
     print()
-    print("%d deletions in %d fonts: %d clean, %d with problems" % (len(results), len(a.fonts), len(results) - bad, bad))
+    print("%d deletions in %d fonts: %d clean, %d with problems" % (
+        len(results), len(a.fonts), len(results) - bad, bad))
     sys.exit(1 if bad else 0)
 
 

@@ -82,8 +82,10 @@ def convert(zelk, font, out, strikes, artifacts):
         s.choose("hmGlobal", "hmConversion_4306")
         s.wait_dialog("the conversion dialog opens", name="form_colconvert")
         s.click_rect(s.widget("d_capple")["rect"])
-        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_capple").get("checked"), "bitmap strikes chosen")
-        s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_cstrikes")["enabled"], "the strike list is on")
+        def widget(st, name):
+            return next(w for w in st["widgets"] if w["name"] == name)
+        s.wait(lambda st: widget(st, "d_capple").get("checked"), "bitmap strikes chosen")
+        s.wait(lambda st: widget(st, "d_cstrikes")["enabled"], "the strike list is on")
         s.click_rect(s.widget("d_cstrikes")["rect"], double=True)
         s.key("ctrl+a")
         s.type(strikes)
@@ -145,7 +147,8 @@ def check(source, saved):
     if r.returncode != 0:
         problems.append("ots-sanitize " + ots)
     if "sbix" not in b:
-        return "glyphs with documents %d, no sbix table; ots-sanitize %s" % (len(with_docs), ots), problems + ["no sbix"]
+        figures = "glyphs with documents %d, no sbix table; ots-sanitize %s" % (len(with_docs), ots)
+        return figures, problems + ["no sbix"]
     names_b = b.getGlyphOrder()
     figures = ["glyphs with documents %d" % len(with_docs)]
     sample = "SVG " in a and len(order) == 11 and order[5] == "E" and order[7] == "G"

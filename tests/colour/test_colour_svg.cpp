@@ -240,7 +240,8 @@ TEST(ColourSvg, DocumentsAreDrawnInTheirVariablesFallbackColours) {
     std::string doc;
     uint8_t blue, green, red;  // at the rectangle's middle
   } cases[] = {
-      {"fill", "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var(--color0, #00FF00)\"/></svg>", 0, 255, 0},
+      {"fill", "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var(--color0, #00FF00)\"/></svg>", 0,
+       255, 0},
       {"spaces and a named colour",
        "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var( --color2 ,  blue )\"/></svg>", 255, 0, 0},
       {"gradient stops",
