@@ -8,6 +8,11 @@
 // there is one, goes to standard output and the save goes on as after Ignore.
 // zelk_roundtrip IN OUT.gfs --instance N: the glyph data file of named instance N (1-based) of a
 // variable font.
+// zelk_roundtrip IN OUT --delete FIRST-LAST: the same, with the glyphs FIRST to LAST (0-based, as
+// the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
+// command deletes them: their colour data, the composites that use them (made simple), their
+// kerning pairs, the glyphs, and the tables that no longer fit.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +24,16 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
+#include "model/kernst.h"
+#include "model/nodesunit_record.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_removal.h"
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
@@ -39,13 +50,73 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return true;
 }
 
+// "FIRST-LAST" as two glyph numbers; false when it is not that.
+bool parseRange(const char* text, uint32_t& first, uint32_t& last) {
+  char* end = nullptr;
+  first = uint32_t(std::strtoul(text, &end, 10));
+  if (end == text || *end != '-') return false;
+  const char* rest = end + 1;
+  last = uint32_t(std::strtoul(rest, &end, 10));
+  return end != rest && *end == 0 && first <= last && last <= 0xFFFF;
+}
+
+// What the Delete glyphs command does to the font once its range is chosen and answered Yes.
+bool deleteGlyphs(uint32_t first, uint32_t last) {
+  const uint32_t count = TTHMOD::NUMGLYPHS;
+  if (first <= 2 || last >= count || first > last) return false;
+  const bool toEnd = last == count - 1;
+  try {
+    COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), ZELK3H::METRICS.COLOURKIND, uint16_t(count));
+  } catch (...) {
+    // the colour data of the deleted glyphs stay; the deletion goes on
+  }
+  // composites that use a deleted glyph become simple; those that use a later glyph follow it
+  const uint16_t removed = uint16_t(last - first + 1);
+  auto nodes = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp{};
+  for (uint32_t i = 0; i < count; ++i) {
+    if ((i >= first && i <= last) || !TTHMOD::ISCOMPOSITE(uint16_t(i))) continue;
+    const std::vector<NODESUNIT::TCOMP> stored = TTHMOD::GLYPHCOMPONENTS(int32_t(i));
+    if (std::none_of(stored.begin(), stored.end(), [first](const NODESUNIT::TCOMP& c) { return c.glyph() >= first; }))
+      continue;
+    TTHMOD::OPENGLYPH(*nodes, temp, int32_t(i), true);
+    if (temp.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(temp, *nodes, int32_t(i + 1), 0, 9999);
+    bool decompose = false, changed = false;
+    const int comps = std::min<int>(nodes->NumComponents, NODESUNIT::MAXCOMPONENTS);
+    for (int k = 1; k <= comps; ++k) {
+      const uint16_t c = nodes->Components[k].glyph();
+      if (c >= first && c <= last) {
+        decompose = true;
+      } else if (c > last) {
+        nodes->Components[k].setGlyph(uint16_t(c - removed));
+        changed = true;
+      }
+    }
+    if (decompose) nodes->NumComponents = 0;
+    if (decompose || changed) TTHMOD::CLOSEGLYPH(*nodes, uint16_t(i), true);
+  }
+  if (toEnd) {
+    TTHMOD::KERNTRUNCATE(uint16_t(first));
+    TTHMOD::DELETEGLYPHS(uint16_t(first));
+    TTHMOD::NUMGLYPHS = uint16_t(first);
+  } else {
+    TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
+  }
+  TTHMOD::REMOVETABLES(!toEnd);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool features = argc >= 5 && std::strcmp(argv[3], "--features") == 0;
   const bool instance = argc == 5 && std::strcmp(argv[3], "--instance") == 0;
-  if (argc < 3 || (argc > 4 && !features && !instance)) {
+  const bool removal = argc == 5 && std::strcmp(argv[3], "--delete") == 0;
+  uint32_t removeFirst = 0, removeLast = 0;
+  if (argc < 3 || (argc > 4 && !features && !instance && !removal) ||
+      (removal && !parseRange(argv[4], removeFirst, removeLast))) {
     std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n"
+                         "       zelk_roundtrip IN OUT --delete FIRST-LAST\n"
                          "FACE: the face of a .ttc collection, counted from 0 (default 0)\n");
     return 2;
   }
@@ -101,6 +172,10 @@ int main(int argc, char** argv) {
     return 1;
   } else if (const std::string repaired = TTHMOD::CMAPREPAIRNOTICE(); !repaired.empty()) {
     std::fprintf(stderr, "%s\n", repaired.c_str());  // what the program tells after opening
+  }
+  if (removal && !deleteGlyphs(removeFirst, removeLast)) {
+    std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);
+    return 2;
   }
   if (endsWith(out, ".gfs")) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)

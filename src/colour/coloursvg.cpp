@@ -86,6 +86,63 @@ bool saveDocument(const pugi::xml_document& doc, const std::string& name) {
   return writeFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// The text with every CSS variable that names a fallback ("var(--color0, #C90900)") replaced by
+// that fallback, itself resolved the same way; a variable without one stays. Colour fonts name
+// their palette colours so, and the rasteriser knows no variables: it would paint them black.
+std::string resolveVariables(const std::string& text, int depth = 0) {
+  if (depth > 16) return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t p = text.find("var("); p != std::string::npos; p = text.find("var(", p)) {
+    // the closing parenthesis, and the first comma outside inner parentheses
+    size_t close = std::string::npos, comma = std::string::npos;
+    int level = 0;
+    for (size_t k = p + 4; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c == '(') {
+        ++level;
+      } else if (c == ')') {
+        if (level == 0) {
+          close = k;
+          break;
+        }
+        --level;
+      } else if (c == ',' && level == 0 && comma == std::string::npos) {
+        comma = k;
+      } else if (c == '"' || c == '<' || c == '>') {
+        break;  // the attribute or element ends first: not a variable to resolve
+      }
+    }
+    if (close == std::string::npos || comma == std::string::npos) {
+      p += 4;
+      continue;
+    }
+    const size_t a = text.find_first_not_of(" \t\r\n", comma + 1);
+    const size_t b = text.find_last_not_of(" \t\r\n", close - 1);
+    out.append(text, from, p - from);
+    if (a != std::string::npos && a <= b) out += resolveVariables(text.substr(a, b - a + 1), depth + 1);
+    from = p = close + 1;
+  }
+  if (from == 0) return text;
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+// "#glyph<id>" when the document holds the glyph's element below its root, else empty (the
+// document is the glyph's drawing as a whole).
+std::string ownElement(const std::string& text, uint16_t glyph) {
+  const std::string id = "glyph" + std::to_string(glyph);
+  if (text.find(id) == std::string::npos) return {};
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default) || !doc.document_element()) return {};
+  const pugi::xml_node root = doc.document_element();
+  if (id == root.attribute("id").value()) return {};
+  const pugi::xml_node own = root.find_node([&](pugi::xml_node n) {
+    return n.type() == pugi::node_element && id == n.attribute("id").value();
+  });
+  return own ? "#" + id : std::string();
+}
+
 template <typename F>
 void eachElement(pugi::xml_node n, F&& f) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
@@ -325,13 +382,18 @@ int32_t AGG_LOAD_SVG(uint16_t glyph, TPATHBOUNDS& bounds) {
   const auto data = zelk::readWholeFile(name);
   if (!data) return SVGRASTER::LoadSVG(name, upm, bounds);
   // The rasteriser has no text colour: what a document paints in it ("context-fill",
-  // "context-stroke") is drawn in the font's foreground colour.
+  // "context-stroke") is drawn in the font's foreground colour. Nor does it know CSS variables:
+  // a palette colour named by one is drawn in the colour the variable falls back to.
   std::string text(data->begin(), data->end());
   const COLOURMOD::TCOLORRECORD fg = COLOURMOD::FOREGROUNDCOLOUR;
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", fg.red, fg.green, fg.blue);
   for (const std::string key : {"context-fill", "context-stroke"})
     for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p)) text.replace(p, key.size(), colour);
+  text = resolveVariables(text);
+  // One glyph's document may draw other glyphs too, each in its element "glyph<id>" (a document
+  // that several records of the table share): the glyph draws its own element only.
+  if (element.empty()) element = ownElement(text, glyph);
   const int32_t status = SVGRASTER::LoadSVGData(std::vector<uint8_t>(text.begin(), text.end()), upm, bounds, element);
   if (bounds.x1 == 0 && bounds.y1 == 0 && bounds.x2 == 0 && bounds.y2 == 0) bounds = {0, 0, upm, upm};
   return status;
@@ -343,6 +405,8 @@ void REMOVESVGGLYPHS(uint16_t first, uint16_t last, uint16_t count) {
   if (first > last) return;
   const uint32_t n = uint32_t(last) - first + 1;
   for (uint32_t g = first; g <= last; ++g) removeFile(GETSVGFILENAME(uint16_t(g)));
+  // the new numbers of the glyphs that move, for documents that draw several glyphs
+  std::map<uint16_t, uint16_t> moves;
   for (uint32_t g = uint32_t(last) + 1; g < count && g < glyphs.size(); ++g) {
     if (glyphs[g] == 0) {
       glyphs[g - n] = 0;  // the glyph moving down has no document: none is left in its new place
@@ -350,7 +414,19 @@ void REMOVESVGGLYPHS(uint16_t first, uint16_t last, uint16_t count) {
     }
     const std::string to = GETSVGFILENAME(uint16_t(g - n)), from = GETSVGFILENAME(uint16_t(g));
     removeFile(to);
-    if (exists(from)) FILECOPYSVG(from, to, uint16_t(g - n));
+    if (exists(from)) {
+      // A document that draws the glyph in an element of its own below the root, beside the
+      // drawings of other glyphs, keeps them: the ids of every glyph that moves follow it.
+      // Any other becomes the glyph's element as a whole.
+      const auto data = zelk::readWholeFile(from);
+      if (data && !ownElement(std::string(data->begin(), data->end()), uint16_t(g)).empty()) {
+        if (moves.empty())
+          for (uint32_t k = uint32_t(last) + 1; k < count; ++k) moves[uint16_t(k)] = uint16_t(k - n);
+        FILERENUMBERSVG(from, to, moves);
+      } else {
+        FILECOPYSVG(from, to, uint16_t(g - n));
+      }
+    }
     removeFile(from);
     glyphs[g - n] = glyphs[g];
     glyphs[g] = 0;

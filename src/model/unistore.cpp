@@ -533,7 +533,9 @@ int32_t TStore::remove(uint16_t first, uint16_t last) {
   count_ = static_cast<uint16_t>(count_ - k);
   // the first removed place stays selected, the status values those of the last entry removed
   selected_ = first;
-  lastKnown_ = static_cast<uint16_t>(std::max(1, first - 1));
+  // the starts known before the run stay known, no more of them: an entry resized before the
+  // removal has left those after it to be counted again
+  lastKnown_ = static_cast<uint16_t>(std::min<int>(lastKnown_, std::max(1, first - 1)));
   topKnown_ = MAXENTRIES + 1;
   return 0;
 }

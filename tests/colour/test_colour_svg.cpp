@@ -159,4 +159,117 @@ TEST(ColourSvg, GlyphsSharingADocumentDrawTheirOwnElement) {
   SVGRASTER::UnloadSVG();
 }
 
+// A document of one glyph may hold the drawings of others too (one document for several records
+// of the SVG table): the glyph draws its own element "glyph<id>" only. A document whose root is
+// the glyph's element, or that has none, is drawn whole.
+TEST(ColourSvg, ADocumentOfOneGlyphDrawsOnlyItsElement) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  const std::string shared = R"(<svg xmlns="http://www.w3.org/2000/svg">)"
+                             R"(<g id="glyph5"><rect x="100" y="-800" width="200" height="800" fill="#ff0000"/></g>)"
+                             R"(<g id = 'glyph7'><rect x="600" y="-800" width="200" height="800" fill="#0000ff"/></g>)"
+                             "</svg>";
+  const std::string whole = R"(<svg xmlns="http://www.w3.org/2000/svg" id="glyph5">)"
+                            R"(<rect x="100" y="-800" width="200" height="800" fill="#ff0000"/>)"
+                            R"(<rect x="600" y="-800" width="200" height="800" fill="#0000ff"/></svg>)";
+  const struct {
+    const char* what;
+    const std::string& doc;
+    uint16_t glyph;
+    int32_t x1, x2;           // the bounds loaded
+    int paintedX, emptyX;     // pixel columns at scale 0.1 (-1: none)
+  } cases[] = {
+      {"first of two elements", shared, 5, 100, 300, 20, 70},
+      {"second of two elements", shared, 7, 600, 800, 70, 20},
+      {"the root is the glyph's element", whole, 5, 100, 800, 70, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(GETSVGFILENAME(c.glyph), c.doc);
+    SVGGLYPHS()[c.glyph] = 1;
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(AGG_LOAD_SVG(c.glyph, b), 0);
+    EXPECT_EQ(b.x1, c.x1);
+    EXPECT_EQ(b.x2, c.x2);
+    std::vector<uint8_t> px(100 * 100 * 4, 0);
+    ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 0));  // s = 0.1
+    auto alpha = [&](int x, int y) { return px[4 * (y * 100 + x) + 3]; };
+    EXPECT_EQ(alpha(c.paintedX, 50), 255);
+    if (c.emptyX >= 0) EXPECT_EQ(alpha(c.emptyX, 50), 0);
+  }
+  SVGRASTER::UnloadSVG();
+}
+
+// Glyphs 5 and 7 have one document between them, each its own record; glyph 3 is deleted: each
+// keeps drawing its own element under its new number.
+TEST(ColourSvg, GlyphsSharingADocumentKeepTheirOwnElementWhenRenumbered) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  COLOURMOD::CLEARCOLOURINFO();
+  const std::string shared = R"(<svg xmlns="http://www.w3.org/2000/svg">)"
+                             R"(<g id="glyph5"><rect x="100" y="-800" width="200" height="800" fill="#ff0000"/></g>)"
+                             R"(<g id="glyph7"><rect x="600" y="-800" width="200" height="800" fill="#0000ff"/></g>)"
+                             "</svg>";
+  for (uint16_t g : {5, 7}) {
+    put(GETSVGFILENAME(g), shared);
+    SVGGLYPHS()[g] = 1;
+  }
+  REMOVESVGGLYPHS(3, 3, 10);
+  const struct {
+    uint16_t glyph;
+    int32_t x1, x2;
+  } cases[] = {{4, 100, 300}, {6, 600, 800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.glyph);
+    EXPECT_NE(SVGGLYPHS()[c.glyph], 0);
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(AGG_LOAD_SVG(c.glyph, b), 0);
+    EXPECT_EQ(b.x1, c.x1);
+    EXPECT_EQ(b.x2, c.x2);
+  }
+  SVGRASTER::UnloadSVG();
+}
+
+// Colour fonts name their palette colours as CSS variables with the colour to use when no palette
+// is chosen ("var(--color0, #C90900)"): a glyph's document is drawn in those colours, in fills and
+// in gradient stops, and a variable inside the fallback of another is followed too. A variable
+// without a fallback is left to the rasteriser.
+TEST(ColourSvg, DocumentsAreDrawnInTheirVariablesFallbackColours) {
+  ASSERT_TRUE(colourtest::openFont(zelktest::fontPath("svg-docs.ttf")));
+  const std::string rect = R"(<rect x="100" y="-800" width="400" height="200" )";
+  const struct {
+    const char* what;
+    std::string doc;
+    uint8_t blue, green, red;  // at the rectangle's middle
+  } cases[] = {
+      {"fill", "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var(--color0, #00FF00)\"/></svg>", 0,
+       255, 0},
+      {"spaces and a named colour",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "fill=\"var( --color2 ,  blue )\"/></svg>", 255, 0, 0},
+      {"gradient stops",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><linearGradient id=\"g\">"
+       "<stop offset=\"0\" stop-color=\"var(--color0, rgb(255, 0, 0))\"/>"
+       "<stop offset=\"1\" stop-color=\"var(--color1, #FF0000)\"/></linearGradient></defs>" +
+           rect + "fill=\"url(#g)\"/></svg>",
+       0, 0, 255},
+      {"a variable in the fallback",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "style=\"fill: var(--a, var(--b, #0000FF))\"/></svg>",
+       255, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(GETSVGFILENAME(5), c.doc);
+    SVGGLYPHS()[5] = 1;
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(AGG_LOAD_SVG(5, b), 0);
+    std::vector<uint8_t> px(100 * 100 * 4, 0);
+    ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, 0));  // s = 0.1
+    const uint8_t* at = px.data() + 4 * (20 * 100 + 30);                     // inside (x 10..50, y 10..30)
+    EXPECT_EQ(at[3], 255);
+    EXPECT_EQ(at[0], c.blue);
+    EXPECT_EQ(at[1], c.green);
+    EXPECT_EQ(at[2], c.red);
+  }
+  SVGRASTER::UnloadSVG();
+}
+
 }  // namespace
+

@@ -243,6 +243,44 @@ TEST_F(StoreTest, ResizeCasesKeepHeadAndTail) {
   }
 }
 
+// An entry rewritten to a new length, then a later run removed with nothing read in between (a
+// glyph stored, then glyphs after it deleted): every entry left reads back as it was written,
+// those between the two as well as those after the run.
+TEST_F(StoreTest, RemovingARunAfterAnEntryChangedLengthKeepsTheEntriesBetween) {
+  const struct {
+    uint16_t resized;
+    uint32_t length;  // its new length
+    uint16_t first, last;
+    bool readFirst;  // every entry read once before the resize, as after opening a font
+  } cases[] = {
+      {1, 90, 4, 4, false},  {1, 90, 8, 8, true},  {1, 3, 8, 9, true},  {2, 200, 12, 12, true},
+      {3, 60, 5, 7, true},   {5, 0, 9, 11, true},  {1, 90, 2, 2, true}, {6, 15, 6, 6, true},
+      {7, 150, 3, 4, true},  {12, 5, 11, 11, true},
+  };
+  for (uint32_t boundary : {300u, 1u << 20}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("boundary " + std::to_string(boundary) + ", entry " + std::to_string(c.resized) + " to " +
+                   std::to_string(c.length) + " bytes, then " + std::to_string(c.first) + "-" + std::to_string(c.last));
+      useBoundary(boundary);
+      std::vector<Bytes> model;
+      for (uint32_t k = 0; k < 12; ++k) {
+        model.push_back(pattern(10 + 9 * k, k));
+        append(model.back());
+      }
+      if (c.readFirst)
+        for (uint16_t i = 1; i <= 12; ++i) entry(i);
+      UNISTORE::USSELECT(c.resized);
+      ASSERT_TRUE(UNISTORE::USRESIZEOVER(c.length));
+      model[c.resized - 1] = pattern(c.length, 99);
+      UNISTORE::USSELECT(c.resized);
+      UNISTORE::USWRITE(model[c.resized - 1].data(), c.length);
+      UNISTORE::USREMOVE(c.first, c.last);
+      model.erase(model.begin() + c.first - 1, model.begin() + c.last);
+      expectModel(model, "after the removal");
+    }
+  }
+}
+
 TEST_F(StoreTest, RemoveAndSetEnd) {
   useBoundary(300);
   std::vector<Bytes> model;

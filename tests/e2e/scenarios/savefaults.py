@@ -1,12 +1,27 @@
-"""Before data go: Delete glyphs names the glyphs it takes, and a save that may not replace its file
-(read-only, a loop of symbolic links) says so, names the file and leaves it as it was."""
+"""Before data go: Delete glyphs names the glyphs it takes, a font with a glyph deleted from its
+middle saves whole, and a save that may not replace its file (read-only, a loop of symbolic links)
+says so, names the file and leaves it as it was."""
 
 import hashlib
 import os
 import stat
+import subprocess
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
+
+
+def glyph_facts(path):
+    """(name, drawing with advance, sorted character codes) of every glyph of a font, in order."""
+    code = ("import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.recordingPen import RecordingPen\n"
+            "f = TTFont(sys.argv[1]); gs = f.getGlyphSet(); codes = {}\n"
+            "for c, n in f.getBestCmap().items(): codes.setdefault(n, []).append(c)\n"
+            "out = []\n"
+            "for n in f.getGlyphOrder():\n"
+            "    p = RecordingPen(); gs[n].draw(p); out.append((n, (gs[n].width, p.value), sorted(codes.get(n, []))))\n"
+            "print(repr(out))")
+    r = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True, check=True)
+    return eval(r.stdout)  # noqa: S307 - our own output
 
 
 def digest(path):
@@ -68,3 +83,52 @@ def save_refuses_readonly_and_looping_files(s):
     s.check(os.path.islink(loop_a) and os.path.islink(loop_b), "a link of the loop was replaced")
     s.check(not [n for n in os.listdir(work) if n.startswith(".")], f"files left: {os.listdir(work)}")
     s.save_as(os.path.join(work, "copy.ttf"))
+
+
+@scenario  # noqa: F821
+def delete_glyph_in_the_middle_then_save(s):
+    """In a small font whose first glyph has an outline (the glyph shown after opening, stored
+    again by the deletion), Delete glyphs takes one glyph from the middle; Save as then writes the
+    font after the notice about the tables that no longer fit: ots-sanitize accepts it, and every
+    other glyph keeps its outline, advance and characters."""
+    font = s.small_font(DEJAVU, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh0123456789.-")
+    before = glyph_facts(font)
+    order = [name for name, _, _ in before]
+    gone = order.index("O")
+    s.check(3 < gone < len(order) - 1, f"O is glyph {gone} of {len(order)}, not in the middle")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    s.choose("hmGlyph", "hmDelete_2505")
+    s.wait_dialog("the Delete glyphs dialog opens", name="form_delete")
+    s.fill("D_from", str(gone), "form_delete")
+    s.fill("D_to", str(gone), "form_delete")
+    s.shot("delete-dialog")
+    s.click_button("OK", "form_delete")
+    box = s.wait_dialog("the question before the deletion", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith(f"This deletes 1 glyph, {gone}."), f"the question says {text!r}")
+    s.answer_box("Yes", "the deletion question")
+    s.wait(lambda st: st["editor"]["glyph"] == gone and not s.dialogs(st), "the glyph before the deleted one shown")
+    s.shot("deleted")
+    out = os.path.join(s.tmp, "deleted.ttf")
+    s.start_save_as(out)
+    box = s.wait_dialog("the notice about the tables the save leaves out", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("Glyphs were added or removed since the font was opened"), f"the save says {text!r}")
+    s.answer_box("OK", "the notice")
+    st = s.wait(lambda st: st if os.path.exists(out) and not s.dialogs(st)
+                and not any(w["name"] == "progressWindow" for w in st["windows"])
+                or any(w["name"] == "messageBox" for w in st["windows"]) else None,
+                "the save ends", 90)
+    if any(w["name"] == "messageBox" for w in st["windows"]):
+        s.fail(f"the save says {s.wait_dialog('the message', name='messageBox').get('text', '')!r}")
+    s.shot("saved")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    after = glyph_facts(out)
+    kept = before[:gone] + before[gone + 1:]
+    s.check(len(after) == len(kept), f"{len(after)} glyphs saved, {len(kept)} expected")
+    for (name, drawing, codes), (name2, drawing2, codes2) in zip(kept, after):
+        s.check(drawing == drawing2, f"glyph {name} is saved as {name2} with another outline or advance")
+        s.check(codes == codes2, f"glyph {name} has the characters {codes2} instead of {codes}")

@@ -1,0 +1,293 @@
+#!/usr/bin/python3
+"""Deletes glyphs from fonts as Delete glyphs does, saves them, and checks each result against its source.
+
+    tools/delete_check.py [-j JOBS] [--keep DIR] [--ranges FIRST-LAST,...] FONT...
+
+For every font, and every range (by default: the first glyph the command may delete, 3; one glyph
+in the middle; five glyphs in the middle; the last glyph), zelk_roundtrip --delete FIRST-LAST opens
+the font, deletes the range and saves it (as .otf when the font has CFF outlines, else as .ttf). A
+range may name its ends from the end of the font: "-1" is the last glyph, "mid" the middle one
+("mid-mid+4" five glyphs from it). The result is then checked:
+- ots-sanitize: a refusal, or a warning the source does not give;
+- the glyph count: one less for each glyph deleted;
+- every glyph kept is drawn where the source draws it (tools/composite_check.py's drawing: a
+  composite that loses a component to the deletion is drawn from its outline, as the command makes
+  it simple) with the same advance width;
+- every character code of a kept glyph maps to the same glyph, and no code to a deleted one;
+- every glyph kept keeps its advance height (vmtx), its colour layers (less those drawn by a
+  deleted glyph) or COLR version 1 paint (the glyphs it names followed to their new numbers) and
+  its SVG document, whose element is named for its new number. A table the saved font lacks is
+  a note, not a problem: the deletion's question names the tables it drops (the vertical metrics
+  after a deletion that does not reach the end, COLR version 1 data when a kept glyph still draws
+  a deleted one).
+What the font saved without a deletion changes as well is left out of the last three checks.
+Prints one line per font and range, with the glyph names deleted and the problems found, then the
+counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
+checking by hand, not a test; exits 1 when some result has a problem.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from composite_check import bounds, drawn, on_curve, open_face, unmatched  # noqa: E402
+from corpus_check import ots_warnings, roundtrip_tool  # noqa: E402
+
+DEFAULT_RANGES = ["3-3", "mid-mid", "mid-mid+4", "-1--1"]
+
+
+def resolve(text, count):
+    """A range end: a number, a negative number counted from the end, or mid[+k]."""
+    if text.startswith("mid"):
+        return count // 2 + (int(text[4:]) if text[3:4] == "+" else 0)
+    n = int(text)
+    return count + n if n < 0 else n
+
+
+def parse_range(spec, count):
+    # "A-B", where B may itself be negative ("-1--1")
+    for k in range(1, len(spec)):
+        if spec[k] == "-" and spec[k - 1] not in "-+":
+            return resolve(spec[:k], count), resolve(spec[k + 1:], count)
+    raise ValueError("not a range: " + spec)
+
+
+def advance(font, name):
+    return font["hmtx"][name][0]
+
+
+def differences(source, saved, first, last, limit=1.0):
+    """What differs between a saved font and its source with glyphs first..last deleted (none when
+    first > last): {(kind, glyph name or code): text}."""
+    found = {}
+    a, b = open_face(source), open_face(saved)
+    names_a, names_b = a.getGlyphOrder(), b.getGlyphOrder()
+    kept = names_a[:first] + names_a[last + 1:] if first <= last else names_a
+    if len(names_b) != len(kept):
+        found[("count", "")] = "%d glyphs saved, %d expected" % (len(names_b), len(kept))
+    eps = limit + 1e-6
+    for gid, (na, nb) in enumerate(zip(kept, names_b)):
+        ca, cb = drawn(a, na), drawn(b, nb)
+        ba, bb = bounds(ca), bounds(cb)
+        what = None
+        if (ba is None) != (bb is None):
+            what = "empty" if bb is None else "an outline where the source has none"
+        elif ba is not None:
+            if max(abs(q - p) for p, q in zip(ba, bb)) > eps:
+                what = "moved or reshaped"
+            elif (unmatched(on_curve(ca), on_curve(cb), eps) is not None
+                  or unmatched(on_curve(cb), on_curve(ca), eps) is not None):
+                what = "reshaped"
+        if what is None and abs(advance(a, na) - advance(b, nb)) > eps:
+            what = "advance %d, source %d" % (advance(b, nb), advance(a, na))
+        if what:
+            found[("glyph", na)] = "%d %s: %s" % (gid, na, what)
+    position = {n: i for i, n in enumerate(kept)}
+    gone = set(names_a[first:last + 1]) if first <= last else set()
+    cmap_a, cmap_b = a.getBestCmap() or {}, b.getBestCmap() or {}
+    order_b = {n: i for i, n in enumerate(names_b)}
+    for c, n in cmap_a.items():
+        if n not in gone and order_b.get(cmap_b.get(c), -1) != position[n]:
+            found[("code", c)] = "U+%04X maps elsewhere" % c
+        elif n in gone and c in cmap_b:
+            found[("code", c)] = "U+%04X of a deleted glyph still mapped" % c
+    found.update(colour_differences(a, b, kept, names_b))
+    return found
+
+
+def paint_tree(paint, layers, rename, depth=0):
+    """A COLR version 1 paint as nested tuples, its glyphs named by rename and its layers expanded."""
+    if depth > 64:
+        return ("too deep",)
+    if isinstance(paint, (list, tuple)):
+        return tuple(paint_tree(p, layers, rename, depth + 1) for p in paint)
+    if not hasattr(paint, "__dict__"):
+        return paint
+    items = []
+    for k, v in sorted(vars(paint).items()):
+        if k == "Glyph":
+            v = rename(v)
+        elif k == "FirstLayerIndex" and getattr(paint, "Format", None) == 1:
+            v = tuple(paint_tree(layers[i], layers, rename, depth + 1)
+                      for i in range(v, v + paint.NumLayers) if 0 <= i < len(layers))
+        else:
+            v = paint_tree(v, layers, rename, depth + 1)
+        items.append((k, v))
+    return (type(paint).__name__,) + tuple(items)
+
+
+def colour_differences(a, b, kept, names_b):
+    """What differs in the vertical metrics, COLR and SVG tables: {(kind, glyph name): text}."""
+    found = {}
+    new_name = {n: names_b[i] for i, n in enumerate(kept) if i < len(names_b)}
+    old_of = {v: k for k, v in new_name.items()}
+    same = lambda n: n  # noqa: E731
+    if "vmtx" in a:
+        if "vmtx" not in b:
+            found[("vmtx", "")] = "vmtx left out"
+        else:
+            for n in kept:
+                if n in new_name and a["vmtx"][n][0] != b["vmtx"][new_name[n]][0]:
+                    found[("vmtx", n)] = "%s: advance height %d, source %d" % (
+                        n, b["vmtx"][new_name[n]][0], a["vmtx"][n][0])
+    if "COLR" in a:
+        if "COLR" not in b:
+            found[("COLR", "")] = "COLR left out"
+        else:
+            ca, cb = a["COLR"], b["COLR"]
+            layers_a = ca.ColorLayers if ca.version == 0 else getattr(ca, "ColorLayers", {}) or {}
+            layers_b = cb.ColorLayers if cb.version == 0 else getattr(cb, "ColorLayers", {}) or {}
+            for base, ls in layers_a.items():
+                if base not in new_name:
+                    continue
+                # a layer drawn by a deleted glyph goes with it
+                want = [(new_name[l.name], l.colorID) for l in ls if l.name in new_name]
+                got = [(l.name, l.colorID) for l in layers_b.get(new_name[base], [])]
+                if want != got:
+                    found[("COLR", base)] = "%s: layers differ" % base
+            for base in layers_b:
+                if base not in old_of:
+                    found[("COLR", base)] = "%s: layers of a glyph without a source" % base
+            if ca.version >= 1:
+                def records(t, rename):
+                    lst = t.table.LayerList.Paint if t.table.LayerList else []
+                    recs = t.table.BaseGlyphList.BaseGlyphPaintRecord if t.table.BaseGlyphList else []
+                    return {rename(r.BaseGlyph): paint_tree(r.Paint, lst, rename) for r in recs}
+                if cb.version < 1:
+                    found[("COLR", "v1")] = "COLR version 1 paints left out"
+                else:
+                    ra = records(ca, lambda n: new_name.get(n, "<deleted %s>" % n))
+                    rb = records(cb, same)
+                    ra = {k: v for k, v in ra.items() if not str(k).startswith("<deleted")}
+                    for base in set(ra) | set(rb):
+                        if ra.get(base) != rb.get(base):
+                            found[("COLR", base)] = "%s: paint differs" % old_of.get(base, base)
+    if "SVG " in a:
+        if "SVG " not in b:
+            found[("SVG", "")] = "SVG left out"
+        else:
+            def covered(f):
+                out = {}
+                order = f.getGlyphOrder()
+                for d in f["SVG "].docList:
+                    for g in range(d.startGlyphID, d.endGlyphID + 1):
+                        if g < len(order):
+                            out[order[g]] = (g, d.data)
+                return out
+            sa, sb = covered(a), covered(b)
+            order_b = {n: i for i, n in enumerate(names_b)}
+            order_a = {n: i for i, n in enumerate(a.getGlyphOrder())}
+            for n in kept:
+                m = new_name.get(n)
+                if (n in sa) != (m in sb):
+                    found[("SVG", n)] = "%s: %s" % (n, "document lost" if n in sa else "document gained")
+                elif n in sa and ('id="glyph%d"' % order_a[n] in sa[n][1]) != ('id="glyph%d"' % order_b[m] in sb[m][1]):
+                    found[("SVG", n)] = "%s: its element is not named for its new number" % n
+    return found
+
+
+def compare(source, saved, first, last, baseline):
+    """The problems of a saved font with glyphs first..last deleted, leaving out the differences
+    the font saved without a deletion (baseline) has too."""
+    before = differences(source, baseline, 0, -1) if baseline else {}
+    found = differences(source, saved, first, last)
+    problems = []
+    for kind, what in (("glyph", "glyphs differ"), ("code", "codes differ"), ("vmtx", "vertical metrics differ"),
+                       ("COLR", "colour layers differ"), ("SVG", "SVG documents differ"), ("count", "")):
+        # a whole table left out is a note: the deletion's question names the tables it drops
+        texts = [text for key, text in found.items()
+                 if key[0] == kind and key not in before and key[1] not in ("", "v1")]
+        if texts:
+            problems.append(texts[0] if kind == "count" else
+                            "%d %s, e.g. %s" % (len(texts), what, "; ".join(texts[:3])))
+    notes = sorted(text for key, text in found.items()
+                   if key[0] != "count" and key[1] in ("", "v1") and key not in before)
+    return problems, notes
+
+
+def output(path, outdir, tail):
+    base = os.path.basename(path).rsplit(".", 1)[0]
+    return os.path.join(outdir, base + tail + (".otf" if "CFF " in open_face(path) else ".ttf"))
+
+
+def save_baseline(tool, path, outdir):
+    """The font saved without a deletion; None when that fails."""
+    out = output(path, outdir, "-saved")
+    r = subprocess.run([tool, path, out], capture_output=True, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    return out if r.returncode == 0 else None
+
+
+def check(tool, path, spec, outdir, baseline):
+    """(glyph names deleted, problems) of one font and range."""
+    font = open_face(path)
+    count = len(font.getGlyphOrder())
+    first, last = parse_range(spec, count)
+    names = font.getGlyphOrder()[first:last + 1]
+    out = output(path, outdir, "-del%d-%d" % (first, last))
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    try:
+        r = subprocess.run([tool, path, out, "--delete", "%d-%d" % (first, last)], capture_output=True, text=True,
+                           env=env, timeout=1800)
+    except subprocess.TimeoutExpired:
+        return (first, last, names), ["FAILED: no result after 30 minutes"], []
+    if r.returncode != 0:
+        return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
+    problems = []
+    passed, said, warnings = ots_warnings(out)
+    src_passed, src_said, src_warnings = ots_warnings(path)
+    if not passed and src_passed:
+        problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
+    problems += ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
+    notes = []
+    try:
+        found, notes = compare(path, out, first, last, baseline)
+        problems += found
+    except Exception as e:  # a font fontTools cannot read
+        problems.append("cannot compare: %s: %s" % (type(e).__name__, e))
+    told = "ots-sanitize accepts" if passed else "ots-sanitize refuses as the source"
+    return (first, last, names), problems, [told] + notes
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("-j", "--jobs", type=int, default=3)
+    ap.add_argument("--keep", help="folder for the saved fonts")
+    ap.add_argument("--ranges", default=",".join(DEFAULT_RANGES), help="ranges, comma-separated")
+    ap.add_argument("fonts", nargs="+")
+    a = ap.parse_args()
+    tool = roundtrip_tool()
+    outdir = a.keep or tempfile.mkdtemp(prefix="delete-check-")
+    os.makedirs(outdir, exist_ok=True)
+    work = [(p, s) for p in a.fonts for s in a.ranges.split(",")]
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        # each font saved without a deletion first: what the save alone changes is not the deletion's
+        baselines = dict(zip(a.fonts, pool.map(lambda p: save_baseline(tool, p, outdir), a.fonts)))
+        jobs = {pool.submit(check, tool, p, s, outdir, baselines[p]): (p, s) for p, s in work}
+        for done in concurrent.futures.as_completed(jobs):
+            results[jobs[done]] = done.result()
+    for p, s in work:
+        (first, last, names), problems, notes = results[(p, s)]
+        shown = names[0] if len(names) == 1 else "%s..%s" % (names[0], names[-1])
+        print("%s: %d-%d (%s): %s" % (os.path.basename(p), first, last, shown,
+                                      "; ".join(notes + (problems or ["the rest kept"]))),
+              flush=True)
+    if not a.keep:
+        for n in os.listdir(outdir):
+            os.remove(os.path.join(outdir, n))
+        os.rmdir(outdir)
+    bad = sum(1 for _, problems, _ in results.values() if problems)
+    print()
+    print("%d deletions in %d fonts: %d clean, %d with problems" % (
+        len(results), len(a.fonts), len(results) - bad, bad))
+    sys.exit(1 if bad else 0)
+
+
+if __name__ == "__main__":
+    main()
