@@ -88,7 +88,10 @@ bool saveDocument(const pugi::xml_document& doc, const std::string& name) {
 
 // The text with every CSS variable that names a fallback ("var(--color0, #C90900)") replaced by
 // that fallback, itself resolved the same way; a variable without one stays. Colour fonts name
-// their palette colours so, and the rasteriser knows no variables: it would paint them black.
+// their palette colours so, and the rasteriser knows no variables: it would paint them black. A
+// variable is looked for within VARIABLEREACH characters of its "var(": a colour is far shorter,
+// and a document full of unclosed ones is read in time proportional to its length.
+constexpr size_t VARIABLEREACH = 256;
 std::string resolveVariables(const std::string& text, int depth = 0) {
   if (depth > 16) return text;
   std::string out;
@@ -97,7 +100,8 @@ std::string resolveVariables(const std::string& text, int depth = 0) {
     // the closing parenthesis, and the first comma outside inner parentheses
     size_t close = std::string::npos, comma = std::string::npos;
     int level = 0;
-    for (size_t k = p + 4; k < text.size(); ++k) {
+    const size_t end = std::min(text.size(), p + 4 + VARIABLEREACH);
+    for (size_t k = p + 4; k < end; ++k) {
       const char c = text[k];
       if (c == '(') {
         ++level;

@@ -17,6 +17,12 @@ std::string text(const fs::path& p) {
 }
 void put(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
 
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += s;
+  return out;
+}
+
 TEST(ColourSvg, CopiesGiveTheRootTheGlyphId) {
   zelktest::TempDir dir;
   const std::string pad(3000, ' ');  // the old id lies across any block boundary
@@ -253,6 +259,10 @@ TEST(ColourSvg, DocumentsAreDrawnInTheirVariablesFallbackColours) {
       {"a variable in the fallback",
        "<svg xmlns=\"http://www.w3.org/2000/svg\">" + rect + "style=\"fill: var(--a, var(--b, #0000FF))\"/></svg>",
        255, 0, 0},
+      {"after a text of unclosed variables",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc>" + repeated("var(--x, ", 20000) + "</desc>" + rect +
+           "fill=\"var(--color0, #00FF00)\"/></svg>",
+       0, 255, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
