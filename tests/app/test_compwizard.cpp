@@ -26,10 +26,7 @@ class CompositeWizard : public ::testing::Test {
  protected:
   void SetUp() override {
     resetSession();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::READSCRIPTS();
-    ZELK3H::READPAGES();
-    ZELK3H::SETPSNAMES();
+    sessiontest::readReferenceData();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "composites");
     ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("marks-fixture.ttf").string(), 0));

@@ -116,10 +116,7 @@ class FontDialogs : public ::testing::TestWithParam<TFontDialog> {
  protected:
   void SetUp() override {
     sessiontest::resetSession();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::READSCRIPTS();
-    ZELK3H::READPAGES();
-    ZELK3H::SETPSNAMES();
+    sessiontest::readReferenceData();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "opentype");
     fs::create_directories(dir / "actions");

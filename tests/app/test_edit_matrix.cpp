@@ -53,10 +53,7 @@ class EditMatrix : public ::testing::TestWithParam<TEdit> {
  protected:
   void SetUp() override {
     resetSession();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::READSCRIPTS();
-    ZELK3H::READPAGES();
-    ZELK3H::SETPSNAMES();
+    sessiontest::readReferenceData();
     ZELK3H::TRANSPATH = dir.path().string();
     OTMOD::INSTALLLAYOUTCOMPILER();
     fs::create_directories(dir / "composites");

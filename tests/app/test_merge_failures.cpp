@@ -110,10 +110,7 @@ class UnmergeableGlyph : public ::testing::Test {
   void SetUp() override {
     sessiontest::resetSession();
     // the glyph names the messages give come from the reference data
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::READSCRIPTS();
-    ZELK3H::READPAGES();
-    ZELK3H::SETPSNAMES();
+    sessiontest::readReferenceData();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "actions");
     DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};

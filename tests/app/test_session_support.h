@@ -25,6 +25,7 @@
 #include "model/unistore.h"
 #include "fontio/tthmod_loadfont.h"
 #include "model/zelk3h_records.h"
+#include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
 #include "support/glyph_entries.h"
 #include "support/scripted.h"
@@ -48,6 +49,15 @@ inline Store stored() {
 
 // Puts every global the session reads into the state of a program without a font.
 inline void resetSession();
+
+// The reference data the program reads at start (scripts, pages, PostScript names): glyph names
+// in messages and the character pages of the windows come from it.
+inline void readReferenceData() {
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::READSCRIPTS();
+  ZELK3H::READPAGES();
+  ZELK3H::SETPSNAMES();
+}
 
 // A real font opened as the program opens it, with glyph 1 current and progress shown.
 inline void openRealFont(const std::string& path) {

@@ -48,10 +48,7 @@ class TrueTypeGlyph : public ::testing::Test {
  protected:
   void SetUp() override {
     sessiontest::resetSession();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::READSCRIPTS();
-    ZELK3H::READPAGES();
-    ZELK3H::SETPSNAMES();
+    sessiontest::readReferenceData();
     ZELK3H::TRANSPATH = dir.path().string();
     fs::create_directories(dir / "actions");
     DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
