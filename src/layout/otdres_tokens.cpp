@@ -100,6 +100,25 @@ int32_t READITEMS(const std::string& line, TITEMS& items) {
   return n;
 }
 
+bool SEVERALSTATEMENTS(const std::string& line) {
+  bool ended = false, quoted = false;
+  for (const char c : line) {
+    if (quoted) {
+      quoted = c != '"';
+      continue;
+    }
+    if (c == '#') break;
+    if (c == ';' || c == '{') {
+      ended = true;
+      continue;
+    }
+    if (isBlank(c)) continue;
+    if (ended) return true;
+    quoted = c == '"';
+  }
+  return false;
+}
+
 bool ISITEM(const TITEM& item, const std::string& word) {
   const std::string a = TRIM(item), b = TRIM(word);
   if (a.size() != b.size()) return false;

@@ -68,6 +68,10 @@ TSCRIPTTAG MAKETAG(const std::string& text, uint8_t pad);
 // The tag as text: its characters up to the first zero byte.
 std::string TAGTEXT(const TSCRIPTTAG& tag);
 
+// The line holds more than one statement: after a ";" ending a statement or a "{" opening a
+// block comes further text (blanks, more ";" and a "#" comment aside; quoted text is skipped).
+bool SEVERALSTATEMENTS(const std::string& line);
+
 // The lines of a text file (LF, CR LF or CR end a line); false when it cannot be read.
 bool READLINES(const std::string& path, std::vector<std::string>& lines);
 

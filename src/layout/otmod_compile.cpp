@@ -131,6 +131,7 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   bool blockChain = false;  // a chaining lookup serves the open lookup's block
   std::array<bool, 5> groupMsg{};
   size_t blockLine = 0;  // the line that opened the block still open, 0 for none
+  size_t skippedClose = 0;  // the last line passed over for its several statements that holds a "}"
   C_TYPELOOKUP[1].clear();
   C_TYPELOOKUP[2].clear();
   for (uint16_t t = 1; t <= 2; ++t) links.start[t] = TYPELOOKUP[t].count();
@@ -139,6 +140,14 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   for (size_t at = 0; at < lines.size(); ++at) {
     const std::string& line = lines[at];
     if (OTDRES::READITEMS(line, items) == 0) continue;
+    // Statements are read one per line: a line holding more is not compiled (inside a group
+    // definition that goes on over several lines the lines are skipped all the same).
+    if (!(state == 10 && resume != 0) && OTDRES::SEVERALSTATEMENTS(line)) {
+      errors += "More than one statement in line " + std::to_string(at + 1) + ": " + OTDRES::TRIM(line) +
+                " (a feature file holds one statement per line: put each on a line of its own)" + CR;
+      if (line.find('}') != std::string::npos) skippedClose = at + 1;
+      continue;
+    }
 
     // Bracketed glyph lists of rules become temporary groups (a group definition's list is the
     // group pass's).
@@ -373,7 +382,8 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
     }
   }
 
-  if (blockLine != 0)
+  // (a block whose "}" stands on a line passed over is not reported again)
+  if (blockLine != 0 && skippedClose < blockLine)
     errors += "Missing } at the end of the file: the block of line " + std::to_string(blockLine) + " (" +
               OTDRES::TRIM(lines[blockLine - 1]) + ") is not closed" + CR;
 

@@ -52,6 +52,57 @@ bool toInt(const std::string& s, int64_t& v) {
   return true;
 }
 
+// Tabs as blanks.
+std::string blanks(std::string s) {
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  return s;
+}
+
+// The words that begin a statement of a feature file other than a pair line: a line beginning
+// with one of them is no pair line and is passed over without a word.
+bool statementWord(const std::string& word) {
+  static const char* const words[] = {
+      "LANGUAGESYSTEM", "FEATURE", "SCRIPT", "LANGUAGE", "LOOKUP", "LOOKUPFLAG", "SUBTABLE", "INCLUDE",
+      "ENUM", "ENUMERATE", "IGNORE", "SUB", "SUBSTITUTE", "RSUB", "REVERSESUB", "MARKCLASS", "ANCHORDEF",
+      "VALUERECORDDEF", "TABLE", "PARAMETERS", "FEATURENAMES", "CVPARAMETERS", "NAME", "NAMEID",
+      "SIZEMENUNAME", "USEEXTENSION", "EXCLUDE_DFLT", "INCLUDE_DFLT", "EXCLUDEDFLT", "INCLUDEDFLT",
+      "REQUIRED", "CONDITIONSET", "VARIATION", "GLYPHCLASSDEF", "ATTACH", "LIGATURECARETBYPOS",
+      "LIGATURECARETBYINDEX", "FONTREVISION", "ASCENDER", "DESCENDER", "LINEGAP", "CARETOFFSET", "PANOSE",
+      "TYPOASCENDER", "TYPODESCENDER", "TYPOLINEGAP", "WINASCENT", "WINDESCENT", "UNICODERANGE",
+      "CODEPAGERANGE", "XHEIGHT", "CAPHEIGHT", "VENDOR", "FSTYPE", "WEIGHTCLASS", "WIDTHCLASS",
+      "LOWEROPSIZE", "UPPEROPSIZE", "HORIZAXIS.BASETAGLIST", "HORIZAXIS.BASESCRIPTLIST", "HORIZAXIS.MINMAX",
+      "VERTAXIS.BASETAGLIST", "VERTAXIS.BASESCRIPTLIST", "VERTAXIS.MINMAX", "VERTTYPOASCENDER",
+      "VERTTYPODESCENDER", "VERTTYPOLINEGAP", "VERTORIGINY", "VERTADVANCEY", "DESIGNAXIS", "AXISVALUE",
+      "ELIDEDFALLBACKNAME", "ELIDEDFALLBACKNAMEID", "FEATUREUILABELNAMEID", "FEATUREUITOOLTIPTEXTNAMEID",
+      "SAMPLETEXTNAMEID", "PARAMUILABELNAMEID", "CHARACTER", "GDEF", "BASEGLYPHS",
+      "LIGATURES", "MARKS", "COMPONENTS"};
+  const std::string w = upper(word);
+  return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return w == k; });
+}
+
+// A statement ends at ";" and a block begins at "{": text after either (other than blanks or more
+// ";") is a further statement on the same line. code holds no comment.
+bool severalStatements(const std::string& code) {
+  bool ended = false;
+  for (const char c : code) {
+    if (c == ';' || c == '{') ended = true;
+    else if (ended && static_cast<unsigned char>(c) > ' ') return true;
+  }
+  return false;
+}
+
+// One of the statements of the line is a pair line.
+bool pairInside(const std::string& code) {
+  size_t from = 0;
+  while (from < code.size()) {
+    const size_t to = std::min(code.find_first_of(";{}", from), code.size());
+    const std::string part = upper(trim(code.substr(from, to - from)));
+    if (part.rfind("POS ", 0) == 0 || part.rfind("POSITION ", 0) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace KERNST {
@@ -80,8 +131,8 @@ int32_t PARSEPS(const std::string& text, std::string& name) {
 }
 
 int32_t PARSEKERN(const std::string& line0, std::string& left, std::string& right, int16_t& value) {
-  // a comment runs from "#" to the end of the line
-  const std::string line = trim(line0.substr(0, line0.find('#')));
+  // a comment runs from "#" to the end of the line; a tab is a blank as in any feature file
+  const std::string line = trim(blanks(line0.substr(0, line0.find('#'))));
   std::string rest;
   if (line.size() > 4 && upper(line.substr(0, 4)) == "POS ")
     rest = trim(line.substr(4));
@@ -297,24 +348,39 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
 int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report) {
   try {
     std::string line;
-    uint32_t number = 0;
+    uint32_t number = 0, found = 0;
     bool inBlock = false;  // inside a "feature ... {" block that has not closed yet
+    int brackets = 0;      // "[" not closed yet: a glyph list going on over several lines
     auto leaveOut = [&](const std::string& text, TKERNREADREPORT::TREASON why) {
       if (report) report->lines.push_back({number, text, why});
     };
     while (std::getline(t, line)) {
       ++number;
       const std::string text = trim(line);
-      const std::string code = trim(text.substr(0, text.find('#')));
+      const std::string code = trim(blanks(text.substr(0, text.find('#'))));
+      const bool inList = brackets > 0;
+      for (const char c : code) brackets = std::max(0, brackets + (c == '[') - (c == ']'));
       if (code.size() >= 8 && upper(code.substr(0, 8)) == "FEATURE " && code.back() == '{') inBlock = true;
       else if (!code.empty() && code.front() == '}') inBlock = false;
       std::string left, right;
       int16_t value = 0;
       switch (KERNST::PARSEKERN(text, left, right, value)) {
-        case 0: continue;
+        case 0: {
+          // a line that reads as a statement of its own but is no pair line is told about
+          if (code.empty() || inList) continue;
+          if (severalStatements(code) && pairInside(code)) {
+            leaveOut(text, TKERNREADREPORT::SEVERAL);
+          } else if (code.back() == ';' && code.front() != '}' && code.front() != '@') {
+            const std::string word = code.substr(0, code.find_first_of(" ({[<;\""));
+            if (!statementWord(word)) leaveOut(text, TKERNREADREPORT::MALFORMED);
+          }
+          continue;
+        }
         case 1: break;
         case 3: leaveOut(text, TKERNREADREPORT::OUTOFRANGE); continue;
-        default: leaveOut(text, TKERNREADREPORT::MALFORMED); continue;
+        default:
+          leaveOut(text, severalStatements(code) ? TKERNREADREPORT::SEVERAL : TKERNREADREPORT::MALFORMED);
+          continue;
       }
       const uint16_t l = GETGLYPHFROMPSNAME(left);
       const uint16_t r = GETGLYPHFROMPSNAME(right);
@@ -322,10 +388,12 @@ int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report) {
         leaveOut(text, TKERNREADREPORT::UNKNOWNNAME);
         continue;
       }
+      ++found;
       TKERN pair{l, r, value};
       KERNINSERT(pair);
     }
     if (report && inBlock) report->truncated = true;
+    if (report && found == 0) report->nopair = true;
     return t.bad() ? 0 : 1;
   } catch (const std::exception&) {
     return 0;
@@ -333,18 +401,24 @@ int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report) {
 }
 
 std::string KERNREADMESSAGE(const std::string& file, const TKERNREADREPORT& report, uint32_t maxlines) {
-  if (report.lines.empty() && !report.truncated) return {};
+  if (report.lines.empty() && !report.truncated && !report.nopair) return {};
   std::string m;
+  if (report.nopair) m = "No kerning pair for this font was found in " + file + ".\n";
   const size_t n = report.lines.size();
   if (n > 0) {
-    m = std::to_string(n) + (n == 1 ? " line of " : " lines of ") + file + (n == 1 ? " was" : " were") +
-        " not added:\n";
+    m += std::to_string(n) + (n == 1 ? " line of " : " lines of ") + file + (n == 1 ? " was" : " were") +
+         " not added:\n";
     for (size_t i = 0; i < n && i < maxlines; ++i) {
       const auto& l = report.lines[i];
-      m += "line " + std::to_string(l.line) + ": " + l.text + "  (";
+      // control characters of a line (a file that is not text) show as blanks
+      std::string text = l.text;
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+      m += "line " + std::to_string(l.line) + ": " + text + "  (";
       switch (l.reason) {
         case TKERNREADREPORT::UNKNOWNNAME: m += "the font has no glyph of that name"; break;
         case TKERNREADREPORT::OUTOFRANGE: m += "the value is outside -32768..32767"; break;
+        case TKERNREADREPORT::SEVERAL: m += "more than one statement: one pair line per line"; break;
         default: m += "not a pair line: pos left right value;"; break;
       }
       m += ")\n";

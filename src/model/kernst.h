@@ -53,7 +53,8 @@ extern std::array<TKERNCLASS, MAXKERNS + 1> KERNCLASSDATA;  // records 1..NUMCLA
 // Returns 0 when the line is not a pair line; 1 for a pair line "pos left right value;" (value
 // set); 2 for a malformed pair line (a name or the value missing, a value that is not a whole
 // number, more than three words, no closing ";"); 3 for a value outside -32768..32767. A comment
-// ("#" to the end of the line) is not part of the line. Names keep at most 31 characters.
+// ("#" to the end of the line) is not part of the line; a tab is a blank. Names keep at most 31
+// characters.
 int32_t PARSEKERN(const std::string& line, std::string& left, std::string& right, int16_t& value);
 // The first word of text (up to a blank), cut to 31 characters; returns the 1-based position of
 // the blank that ends it (length + 1 when there is none).
@@ -80,10 +81,11 @@ void KERNTRUNCATE2(uint16_t first, uint16_t last);
 // Writes every pair as a kerning list in feature-file syntax; 0. A failed write throws
 // std::ios_base::failure.
 int32_t WRITEKERNINGPAIRS(std::ostream& t);
-// What reading a kerning list left out: the pair lines not added, by line number, and whether
-// the file ends inside its feature block (cut short).
+// What reading a kerning list left out: the pair lines not added and the lines that read as
+// statements but are no pair lines, by line number; whether the file ends inside its feature
+// block (cut short); whether it gave no pair of the font at all.
 struct TKERNREADREPORT {
-  enum TREASON : uint8_t { UNKNOWNNAME, OUTOFRANGE, MALFORMED };
+  enum TREASON : uint8_t { UNKNOWNNAME, OUTOFRANGE, MALFORMED, SEVERAL };
   struct TLINE {
     uint32_t line = 0;  // 1-based
     std::string text;   // the line, trimmed
@@ -91,19 +93,23 @@ struct TKERNREADREPORT {
   };
   std::vector<TLINE> lines;
   bool truncated = false;
+  bool nopair = false;  // no line named a pair of glyphs of the font
   uint32_t skipped() const { return uint32_t(lines.size()); }
 };
 
 // Adds the pairs of a kerning list; 1 when read to its end, 0 when reading failed. Pair lines
-// naming a glyph the font lacks, with a value outside -32768..32767 or malformed are not added;
-// report (when given) lists them and says whether the file was cut short.
+// naming a glyph the font lacks, with a value outside -32768..32767, malformed or sharing their
+// line with another statement are not added; report (when given) lists them with the lines that
+// end like a statement (";") but begin with no word of the feature-file syntax, and says whether
+// the file was cut short and whether it gave no pair at all.
 int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report = nullptr);
 // Writes the kerning list to a file (the old file stays when writing fails); true on success.
 bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p);
 // Adds the pairs of a kerning-list file; 0 when it cannot be opened or read.
 int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, TKERNREADREPORT* report = nullptr);
-// The message that tells the user what a kerning list left out ("" when nothing): the lines by
-// number (at most maxlines of them, then how many more), and a word when the file was cut short.
+// The message that tells the user what a kerning list left out ("" when nothing): that it gave
+// no pair, the lines by number (at most maxlines of them, then how many more), and a word when
+// the file was cut short.
 std::string KERNREADMESSAGE(const std::string& file, const TKERNREADREPORT& report, uint32_t maxlines = 20);
 
 // Adds the pairs of a standard list in the installation's "kerning" folder with the value 0;

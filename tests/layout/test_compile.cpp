@@ -215,6 +215,41 @@ TEST_F(Compile, BlocksLeftOpenAtTheEndAreReported) {
   }
 }
 
+// Statements are read one per line: a line holding more, in a block or outside one, is reported
+// with its number and not compiled; a block whose "}" stands on such a line is not reported as
+// left open.
+TEST_F(Compile, SeveralStatementsOnOneLineAreReportedWithTheirLine) {
+  auto several = [](int line, const std::string& text) {
+    return "More than one statement in line " + std::to_string(line) + ": " + text +
+           " (a feature file holds one statement per line: put each on a line of its own)\r";
+  };
+  const struct {
+    std::string text;
+    std::string message;
+    int entries;  // pair entries compiled into the one GPOS lookup, -1 for no lookup
+  } cases[] = {
+      {"languagesystem DFLT dflt;\nfeature kern { pos A V -80; pos T o -40; } kern;\n",
+       several(2, "feature kern { pos A V -80; pos T o -40; } kern;"), -1},
+      {"feature kern {pos A V -80;} kern;", several(1, "feature kern {pos A V -80;} kern;"), -1},
+      {"feature kern {\r\npos A V -80;\r\npos T o -40; pos A W -30;\r\npos T a -20;\r\n} kern;\r\n",
+       several(3, "pos T o -40; pos A W -30;"), 2},
+      {"feature kern {\n\tpos A V -80;\tpos T o -40;\n} kern;\n", several(2, "pos A V -80;\tpos T o -40;"), -1},
+      {"pos A V -80; pos T o -40;\nfeature kern {\npos T a -20;\n} kern;\n",
+       several(1, "pos A V -80; pos T o -40;"), 1},
+      {"feature kern {\npos A V -80;\npos T o -40; }\n", several(3, "pos T o -40; }"), 1},
+      {"feature kern {\npos A V -80;\n} kern; feature kern {\n", several(3, "} kern; feature kern {"), 1},
+      {"feature kern {\npos A V -80; # tight; or looser\npos T o -40 ;;\n} kern;\n", "", 2},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(compileOne(c.text), c.message) << c.text;
+    if (c.entries < 0) EXPECT_EQ(TYPELOOKUP[2].count(), 0) << c.text;
+    else if (TYPELOOKUP[2].count() != 1) ADD_FAILURE() << c.text;
+    else EXPECT_EQ(TYPELOOKUP[2][1].count(), c.entries) << c.text;
+    TearDown();
+  }
+}
+
 TEST_F(Compile, UnknownNamesAreReportedOncePerFile) {
   EXPECT_EQ(block("sub a by nosuch;\nsub b by nosuch;\nsub c by uni0416;\n}\nsub @none by a;"),
             "Unknown glyph: nosuch\rUnknown glyph: uni0416\rUnknown glyph group: @none\r");

@@ -243,6 +243,66 @@ TEST_F(Kerning, ReadingReportsLinesItLeavesOut) {
   EXPECT_EQ(TTHMOD::KERNREADMESSAGE("pairs.feax", R{}), "");
 }
 
+// Kerning lists written by other programs: a tab is a blank, lines end in LF or CR LF; a line that
+// ends like a statement but is no statement of the feature-file syntax, and a line holding more
+// than one statement, are listed with the other lines left out; a file that gives no pair at all
+// (empty, not text, only statements of other kinds) says so with its name.
+TEST_F(Kerning, ListsFromOtherPrograms) {
+  for (auto [g, c] : {std::pair{43, 'H'}, {50, 'O'}, {59, 'X'}, {61, 'Z'}})
+    TTHMOD::SETCMAP(uint16_t(g), uint16_t(c), 0);
+  using R = TTHMOD::TKERNREADREPORT;
+  std::string noise(4096, ' ');
+  uint32_t seed = 12345;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<TKERN> added;
+    std::vector<std::pair<uint32_t, R::TREASON>> left;  // by line; empty for the random bytes
+    bool nopair;
+  } cases[] = {
+      {"tab-separated", "pos\tH\tO\t9;\n", {{43, 50, 9}}, {}, false},
+      {"tabs and CR LF", "feature\tkern\t{\r\n\tpos\tH\tO\t9;\r\n\tPOSITION\tO  H\t-4\t;\r\n}\tkern;\r\n",
+       {{43, 50, 9}, {50, 43, -4}}, {}, false},
+      {"posx", "posx X Z 5;\npos X Z 5;\nposition;\n", {{59, 61, 5}}, {{1, R::MALFORMED}, {3, R::MALFORMED}}, false},
+      {"several statements", "feature kern { pos X Z -80; pos H O -40; } kern;\npos X Z -80; pos H O -40;\n", {},
+       {{1, R::SEVERAL}, {2, R::SEVERAL}}, true},
+      {"other statements",
+       "languagesystem DFLT dflt;\nlookupflag IgnoreMarks;\n@caps = [H\n  O X];\nenum pos @caps Z -5;\n"
+       "include(other.fea);\nsubtable;\nlookup K { } K;\nlookup L { pos H O 5; } L;\n",
+       {}, {{9, R::SEVERAL}}, true},
+      {"empty", "", {}, {}, true},
+      {"NUL bytes", std::string(300, '\0'), {}, {}, true},
+      {"NUL bytes around a pair line", std::string("\0\0pos H O 9;\0\n", 15), {{43, 50, 9}}, {}, false},
+      {"random bytes", noise, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::KERNCLEAR();
+    std::istringstream in(c.text);
+    R report;
+    EXPECT_EQ(TTHMOD::READKERNINGPAIRS(in, &report), 1);
+    EXPECT_EQ(pairs(), c.added);
+    std::vector<std::pair<uint32_t, R::TREASON>> got;
+    for (const auto& l : report.lines) got.push_back({l.line, l.reason});
+    if (c.text != noise) {
+      EXPECT_EQ(got, c.left);
+    }
+    EXPECT_EQ(report.nopair, c.nopair);
+    const std::string m = TTHMOD::KERNREADMESSAGE("other.fea", report);
+    EXPECT_EQ(m.rfind("No kerning pair for this font was found in other.fea.", 0) == 0, c.nopair) << m;
+    EXPECT_EQ(m.empty(), !c.nopair && c.left.empty()) << m;
+    EXPECT_TRUE(std::none_of(m.begin(), m.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < ' '; })) << m;
+  }
+  TTHMOD::KERNCLEAR();
+  std::istringstream in("posx X Z 5;\n");
+  R report;
+  TTHMOD::READKERNINGPAIRS(in, &report);
+  EXPECT_EQ(TTHMOD::KERNREADMESSAGE("other.fea", report),
+            "No kerning pair for this font was found in other.fea.\n1 line of other.fea was not added:\n"
+            "line 1: posx X Z 5;  (not a pair line: pos left right value;)");
+}
+
 TEST_F(Kerning, AWrittenListReadsBackToTheSamePairs) {
   setenv("TZ", "UTC", 1);
   tzset();

@@ -35,6 +35,16 @@ def add_pair(s, left, right):
     s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["enabled"], f"the pair {left} {right} is selected")
 
 
+def add_pairs_from_file(s, path):
+    """The kerning window's menu > Add pairs from file, path typed into the file dialog."""
+    s.click_button("kmenu", "hkern")
+    pop = s.wait(lambda st: next((p for p in st["popups"]
+                                  if any(i.get("text") == "Add pairs from file" for i in p["items"])), None),
+                 "the kerning menu opens")
+    s.click_rect(next(i for i in pop["items"] if i.get("text") == "Add pairs from file")["rect"])
+    s.type_into_file_dialog(path, "the pair file dialog")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def kerning_window(s):
     """View > Kerning mode shows the pairs; Add of an existing pair 'A V' selects it, '-' three
@@ -160,13 +170,7 @@ def kerning_list_left_out_lines(s):
     s.choose("hmView", "hmKern_1501")
     s.placed("hkern", "the kerning window opens")
     s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
-    s.click_button("kmenu", "hkern")
-    pop = s.wait(lambda st: next((p for p in st["popups"]
-                                  if any(i.get("text") == "Add pairs from file" for i in p["items"])), None),
-                 "the kerning menu opens")
-    s.shot("kerning-menu")
-    s.click_rect(next(i for i in pop["items"] if i.get("text") == "Add pairs from file")["rect"])
-    s.type_into_file_dialog(path, "the pair file dialog")
+    add_pairs_from_file(s, path)
     box = s.wait_dialog("the report of the lines left out", name="messageBox")
     s.shot("left-out-report")
     text = box.get("text", "")
@@ -183,3 +187,50 @@ def kerning_list_left_out_lines(s):
     for wrapped in ("-7937", "25536", "32767"):
         s.check(wrapped not in described, f"a value out of range shows as {wrapped}")
 
+
+
+@scenario  # noqa: F821
+def kerning_list_from_other_programs(s):
+    """Add pairs from file with a list whose pair line is separated by tabs and with a misspelt
+    'posx' line: the pair is added and the 'posx' line is listed as left out; then with a file of
+    random bytes: a message naming the file says that it holds no pair; the window takes input
+    after each message."""
+    import random
+    tabbed = os.path.join(s.tmp, "tabbed.feax")
+    with open(tabbed, "wb") as f:
+        f.write(b"feature kern {\r\npos\tH\tO\t9;\r\nposx X Z 5;\r\n} kern;\r\n")
+    noise = os.path.join(s.tmp, "noise.feax")
+    with open(noise, "wb") as f:
+        f.write(random.Random(7).randbytes(4096))
+    font = s.small_font(DEJAVU, "HOXZ")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    s.choose("hmView", "hmKern_1501")
+    s.placed("hkern", "the kerning window opens")
+    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+
+    add_pairs_from_file(s, tabbed)
+    box = s.wait_dialog("the report of the line left out", name="messageBox")
+    s.shot("posx-reported")
+    text = box.get("text", "")
+    s.check("line 3: posx X Z 5;  (not a pair line" in text, f"the posx line is not reported: {text!r}")
+    s.check("line 2:" not in text and "No kerning pair" not in text, f"the tabbed pair is reported: {text!r}")
+    s.answer_box("OK", "the report")
+    s.wait(lambda st: not s.dialogs(st), "no dialog is left")
+    # Add of an existing pair selects it and shows its value: the tabbed line's 9
+    add_pair(s, "H", "O")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["text"] == "9",
+           "the pair H O read from the tabbed line has the value 9")
+
+    add_pairs_from_file(s, noise)
+    box = s.wait_dialog("the message that the file holds no pair", name="messageBox")
+    s.shot("noise-reported")
+    text = box.get("text", "")
+    s.check(text.startswith("No kerning pair for this font was found in noise.feax."),
+            f"the message about the random bytes: {text!r}")
+    s.answer_box("OK", "the message")
+    s.wait(lambda st: not s.dialogs(st), "no dialog is left")
+    # the window still takes input: a new pair is added and selected
+    add_pair(s, "X", "Z")
+    s.shot("input-after-messages")
