@@ -34,8 +34,10 @@ const std::vector<THEADERLAYOUT>& layouts() {
         {10, 2, 0, "mark attachment class definition"},
         {12, 2, 2, "mark glyph sets"},
         {14, 4, 3, "item variation store"}}},
-      {"GPOS", {{4, 2, 0, "script list"}, {6, 2, 0, "feature list"}, {8, 2, 0, "lookup list"}, {10, 4, 1, "feature variations"}}},
-      {"GSUB", {{4, 2, 0, "script list"}, {6, 2, 0, "feature list"}, {8, 2, 0, "lookup list"}, {10, 4, 1, "feature variations"}}},
+      {"GPOS",
+       {{4, 2, 0, "script list"}, {6, 2, 0, "feature list"}, {8, 2, 0, "lookup list"}, {10, 4, 1, "feature variations"}}},
+      {"GSUB",
+       {{4, 2, 0, "script list"}, {6, 2, 0, "feature list"}, {8, 2, 0, "lookup list"}, {10, 4, 1, "feature variations"}}},
       {"JSTF", {}},
       {"MATH", {{4, 2, 0, "constants"}, {6, 2, 0, "glyph information"}, {8, 2, 0, "variants"}}},
   };
@@ -76,7 +78,8 @@ std::string COPIEDHEADERDAMAGE(const TTABLETYPE& tag, const uint8_t* data, size_
     // the script records follow their count: tag and offset each
     if (length < 6) return "it is shorter than its header";
     const uint16_t count = zelk::getBE16(data + 4);
-    if (6 + 6 * size_t(count) > length) return "its " + std::to_string(count) + " script records run past the end of the table";
+    if (6 + 6 * size_t(count) > length)
+      return "its " + std::to_string(count) + " script records run past the end of the table";
     for (uint16_t k = 0; k < count; ++k) {
       const uint16_t offset = zelk::getBE16(data + 6 + 6 * size_t(k) + 4);
       if (pastEnd(offset, length)) return pastEndText("script", offset, length);
@@ -108,7 +111,7 @@ std::string DAMAGEDCOPIESNOTICE() {
   if (DAMAGEDCOPIES.empty()) return {};
   std::string s = DAMAGEDCOPIES.size() == 1 ? "A table of the font is damaged:\n" : "Tables of the font are damaged:\n";
   for (const std::string& d : DAMAGEDCOPIES) s += d + ".\n";
-  return s + "\nThe program does not read " + (DAMAGEDCOPIES.size() == 1 ? "it" : "them") +
+  return s + "\nThe program does not edit " + (DAMAGEDCOPIES.size() == 1 ? "it" : "them") +
          "; saving copies " + (DAMAGEDCOPIES.size() == 1 ? "it as it came." : "them as they came.");
 }
 
@@ -121,8 +124,9 @@ std::string COPIEDDAMAGEDNOTICE() {
   if (LASTDAMAGEDCOPIES.empty()) return {};
   std::string tags;
   for (size_t i = 0; i < LASTDAMAGEDCOPIES.size(); ++i) tags += (i ? ", " : "") + tagText(LASTDAMAGEDCOPIES[i]);
-  return (LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: " : "These damaged tables were copied as they came: ") +
-         tags + ".\nOther programs may refuse the saved font as they refuse the one opened.";
+  const std::string start = LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: "
+                                                          : "These damaged tables were copied as they came: ";
+  return start + tags + ".\nOther programs may refuse the saved font as they refuse the one opened.";
 }
 
 }  // namespace TTHMOD
