@@ -1,8 +1,9 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
-// ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code and exits
-// non-zero when opening or saving fails. Of a collection (".ttc") it opens face FACE, counted
-// from 0 as the program's face list counts its rows (default 0, the first face).
+// ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code (and why
+// opening stopped) and exits non-zero when opening or saving fails; the notices the program shows
+// after opening and after saving go to standard error. Of a collection (".ttc") it opens face
+// FACE, counted from 0 as the program's face list counts its rows (default 0, the first face).
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
@@ -21,6 +22,7 @@
 
 #include "colour/colourmod.h"
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -168,10 +170,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (!TTHMOD::LOADFONT(in, face)) {
-    std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
+    std::fprintf(stderr, "open failed at stage %d: %s\n", TTHMOD::ETRACK, TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK).c_str());
     return 1;
-  } else if (const std::string repaired = TTHMOD::CMAPREPAIRNOTICE(); !repaired.empty()) {
-    std::fprintf(stderr, "%s\n", repaired.c_str());  // what the program tells after opening
+  } else {
+    // what the program tells after opening
+    for (const std::string& notice : {TTHMOD::CMAPREPAIRNOTICE(), TTHMOD::DAMAGEDCOPIESNOTICE()})
+      if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   }
   if (removal && !deleteGlyphs(removeFirst, removeLast)) {
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);
@@ -208,5 +212,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "save failed at stage %d\n", TTHMOD::ETRACK);
     return 1;
   }
+  // and after saving
+  if (const std::string copied = TTHMOD::COPIEDDAMAGEDNOTICE(); !copied.empty()) std::fprintf(stderr, "%s\n", copied.c_str());
   return 0;
 }

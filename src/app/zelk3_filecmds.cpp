@@ -37,6 +37,7 @@
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
@@ -309,6 +310,12 @@ void tellComponentCuts() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
+// After a save that copied damaged tables as they came: which.
+void tellDamagedCopies() {
+  const std::string notice = TTHMOD::COPIEDDAMAGEDNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Attention", WINDOWS2::MB_INFORMATION);
+}
+
 TSAVED saveFontHere(const std::string& path) {
   FFTIME = GETMACTIME();
   ZELK3H::METRICS.modified = FFTIME;
@@ -495,9 +502,10 @@ bool OPENTTF() {
   updatePreviewVariation();
   repaintPanel();
   SETTITLE();
-  // what reading had to leave out of a damaged character map
-  const std::string repaired = TTHMOD::CMAPREPAIRNOTICE();
-  if (!repaired.empty()) message(repaired, "Attention", WINDOWS2::MB_INFORMATION);
+  // what reading had to leave out of a damaged character map, and the damaged tables a save copies
+  // as they came
+  for (const std::string& notice : {TTHMOD::CMAPREPAIRNOTICE(), TTHMOD::DAMAGEDCOPIESNOTICE()})
+    if (!notice.empty()) message(notice, "Attention", WINDOWS2::MB_INFORMATION);
   return true;
 }
 
@@ -611,6 +619,7 @@ bool SAVETTF() {
     OUTFILE = name;
     tellGposKerning();
     tellComponentCuts();
+    tellDamagedCopies();
     return true;
   } catch (...) {
     // 12.

@@ -12,6 +12,7 @@
 #include "model/ohint.h"
 #include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
@@ -111,6 +112,8 @@ void clearFontState() {
   NUMTABLES = 0;
   zelk::zeroFill(TABLEDIR);
   ZELK3H::ZERONAMES();
+  READDAMAGE = {};
+  DAMAGEDCOPIES.clear();
 }
 
 // The face's full name (name ID 4, Windows English or Macintosh); empty when none is readable.
@@ -216,6 +219,8 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
     if (TABLEINDEX({t[0], t[1], t[2], t[3]})) METRICS.LAYOUTSTATE = 3;
   for (const char* t : {"EBDT", "EBLC", "EBSC"})
     if (TABLEINDEX({t[0], t[1], t[2], t[3]})) METRICS.BITMAPSTATE = 3;
+  // the copied tables whose headers other programs refuse are named to the user
+  NOTEDAMAGEDCOPIES(f);
 
   GPOSKERNFEATURE = false;
   if (auto gpos = TABLEREADER(f, TAG("GPOS"))) GPOSKERNFEATURE = GPOSHASKERNFEATURE(gpos->data(), gpos->size());
@@ -378,6 +383,7 @@ std::string OPENFAILUREREASON(int32_t stage) {
     prefix = "Reading stopped with an internal error (possibly not enough memory). ";
   }
   std::string what;
+  if (READDAMAGE.stage == stage && !READDAMAGE.text.empty()) return prefix + READDAMAGE.text;
   switch (stage) {
     case 0: what = "The file cannot be read, or it is not a TrueType or OpenType font: its table directory is missing or damaged."; break;
     case 1: what = "Its name table is missing or damaged."; break;

@@ -29,7 +29,8 @@ constexpr int32_t STAGE_NOCOPY = 9999;
 constexpr int32_t STAGE_NOTEMPFOLDER = 9998;
 constexpr int32_t STAGE_EXCEPTION = 1000;
 
-// Why opening stopped at the stage code left in ETRACK, in words for the user.
+// Why opening stopped at the stage code left in ETRACK, in words for the user: the reader's own
+// words (READDAMAGE) when it left some for that stage.
 std::string OPENFAILUREREASON(int32_t stage);
 
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every

@@ -13,6 +13,10 @@
 
 namespace TTHMOD {
 
+// The units per em a font may have (head.unitsPerEm); the head reader refuses others.
+constexpr uint16_t MINUNITSPEREM = 16;
+constexpr uint16_t MAXUNITSPEREM = 16384;
+
 // Stage 1: the name header and the kept name records with their strings.
 bool READNAMETABLE(zelk::ByteReader& f);
 // Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
@@ -21,7 +25,9 @@ bool GETNAMES();
 bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
 // Stage 6: hmtx, expanded to one full pair per glyph.
 bool READHMTX(zelk::ByteReader& f);
-// Stage 6: head and the loca format.
+// Stage 6: head and the loca format. False (with READDAMAGE) for a unitsPerEm outside
+// MINUNITSPEREM..MAXUNITSPEREM, and for an indexToLocFormat other than 0 or 1 in a font with
+// TrueType outlines.
 bool READHEAD(zelk::ByteReader& f);
 // Stages 70, 71: OS/2, or its values derived from hhea when the table is missing.
 bool READOS2(zelk::ByteReader& f);

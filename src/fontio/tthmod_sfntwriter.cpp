@@ -19,6 +19,7 @@
 #include "fontio/layout_seam.h"
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -537,6 +538,8 @@ bool writeTables(zelk::ByteWriter& f) {
   }
 
   if (!stage(3)) return false;
+  // CFF outlines have no loca: the format the font came with stays when it is one there is
+  if (LOCAFORMAT > 1) LOCAFORMAT = 0;
   zelk::putBE16(HEADTABLE.data() + 50, LOCAFORMAT);
   if (inDir("loca")) {
     zelk::ByteWriter lw;
@@ -938,6 +941,7 @@ bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
   TABLEDIR[i].setLength(len);
   f.append(data, len);
   length = len;
+  NOTECOPIED(tag, data, len);
   return true;
 }
 
@@ -972,6 +976,7 @@ bool WRITECHECKS(const std::string& fileName) {
 // ---- the writer ------------------------------------------------------------------------------------------
 bool WRITETTF(const std::string& fileName) {
   ETRACK = 1;
+  LASTDAMAGEDCOPIES.clear();
   loadSource();
   CHOOSETABLES();
   // the font reaches the disk through a partial file beside the target

@@ -18,6 +18,7 @@ uint16_t TEMPCOUNT = 0;
 uint32_t TABLEPOS = 0;
 int32_t ETRACK = 0;
 int32_t ERRORL = 0;
+TREADDAMAGE READDAMAGE;
 std::string THISINSTR;
 
 std::array<uint8_t, 54> HEADTABLE{};

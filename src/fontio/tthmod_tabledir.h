@@ -50,6 +50,14 @@ extern uint32_t TABLEPOS;                  // offset of the table READTABLE foun
 extern int32_t ETRACK;                     // stage code of the running step
 extern int32_t ERRORL;                     // 1: a count of 0xFFFF was cut; bit 0x80: allocation failed
 extern std::string THISINSTR;              // instance tag of the store and work copies (empty)
+// A reader's own words for the damaged field that stopped the read (the field and its value), with
+// the stage it stopped at; the loader clears it before a font is read. OPENFAILUREREASON gives
+// these words for that stage.
+struct TREADDAMAGE {
+  int32_t stage = -1;
+  std::string text;
+};
+extern TREADDAMAGE READDAMAGE;
 
 inline uint16_t SOURCENUMTABLES() { return zelk::getBE16(SOURCEHEADER.data() + 4); }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "fontwindows/thcmapwnd.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
+#include "model/seams.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_removal.h"
@@ -46,6 +48,18 @@ std::unique_ptr<NODESUNIT::TNODES> glyph(uint16_t g) {
   TTHMOD::TEMPGLYPH temp;
   TTHMOD::OPENGLYPH(*nodes, temp, g, false);
   return nodes;
+}
+
+// A copy in dir of a shared font with one 16-bit field of table `tag` set to value.
+fs::path patchedCopy(const std::string& font, const fs::path& dir, const char* tag, uint32_t at, uint16_t value) {
+  std::vector<uint8_t> b = *zelk::readWholeFile(zelktest::fontPath(font));
+  for (uint32_t i = 0; i < zelk::getBE16(b.data() + 4); ++i) {
+    const uint8_t* rec = b.data() + 12 + 16 * i;
+    if (std::memcmp(rec, tag, 4) == 0) zelk::putBE16(b.data() + zelk::getBE32(rec + 8) + at, value);
+  }
+  const fs::path out = dir / ("patched" + fs::path(font).extension().string());
+  EXPECT_TRUE(zelk::writeFileAtomic(out, b.data(), b.size()));
+  return out;
 }
 
 }  // namespace
@@ -256,6 +270,8 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
        "Error #"},
       {zelktest::copyFont("cid-keyed.otf", tmp.path()), "This version does not support editing of CID fonts.", "",
        "Could not open file"},
+      {patchedCopy("Cantarell-Regular.otf", tmp.path(), "head", 18, 32768), "Could not open file\n",
+       "Its head table is damaged: unitsPerEm is 32768, outside the range 16 to 16384.", "Error #6"},
   };
   for (const auto& c : cases) {
     ScriptedMessageBox box;
@@ -298,6 +314,30 @@ TEST_F(FileCommands, OpeningADamagedCharacterMapSaysWhatWasLeftOut) {
       EXPECT_EQ(told[0].flags, WINDOWS2::MB_INFORMATION);
     }
   }
+}
+
+// A font whose GPOS header is damaged opens and says so; the save copies the table as it came and
+// says that it did.
+TEST_F(FileCommands, ADamagedCopiedTableIsNamedAfterOpeningAndAfterSaving) {
+  ScriptedFiles files;
+  {
+    ScriptedMessageBox box;
+    files.answer(patchedCopy("LiberationSans-Regular.ttf", tmp.path(), "GPOS", 0, 0x0100).string());
+    window->DISPATCH("OpenClicked");
+    ASSERT_TRUE(ZELK3::FOPEN);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].caption, "Attention");
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_INFORMATION);
+    EXPECT_NE(box.calls()[0].text.find("GPOS: its version (256.0) is not one the program knows."), std::string::npos)
+        << box.calls()[0].text;
+  }
+  ScriptedMessageBox box;
+  files.answer((tmp / "saved.ttf").string());
+  window->DISPATCH("SaveasClicked");
+  ASSERT_TRUE(fs::exists(tmp / "saved.ttf"));
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(box.calls()[0].text.rfind("This damaged table was copied as it came: GPOS.", 0), 0u) << box.calls()[0].text;
 }
 
 TEST_F(FileCommands, NewMakesNotdefRectanglesForBothOutlineKinds) {
