@@ -154,6 +154,14 @@ def unmatched(a, b, limit):
     return None
 
 
+def transformed(glyf, name, depth=0):
+    """Whether composite name places some component, at any depth, with a scale or a matrix."""
+    g = glyf[name]
+    if not g.isComposite() or depth > 16:
+        return False
+    return any(hasattr(c, "transform") or transformed(glyf, c.glyphName, depth + 1) for c in g.components)
+
+
 def box_off(font, name):
     """The box in the glyf header of glyph name and the box of its points, when they differ."""
     glyf = font["glyf"]
@@ -163,8 +171,9 @@ def box_off(font, name):
     coords, _, _ = g.getCoordinates(glyf)
     points = tuple(calcIntBounds(coords)) if len(coords) else (0, 0, 0, 0)
     stored = (g.xMin, g.yMin, g.xMax, g.yMax)
-    # a scaled or rotated component has fractional points, which tools round either way
-    slack = 1 if g.isComposite() and any(hasattr(c, "transform") for c in g.components) else 0
+    # a scaled or rotated component (at any depth) has fractional points, which tools round
+    # either way
+    slack = 1 if transformed(glyf, name) else 0
     return (stored, points) if max(abs(p - q) for p, q in zip(stored, points)) > slack else None
 
 
