@@ -13,10 +13,15 @@ Quadratic curves are compared in their cubic form. A glyph is reported as moved 
 bounds (curve extremes, not control points) differ by more than the limit (default 1 unit) on some
 side, and as reshaped when its bounds agree but some on-curve point has no partner within the
 limit. Of a saved font with CFF outlines, the hmtx lsb of every glyph with an outline must also be
-its xMin within the limit (OpenType asks lsb = xMin there).
+its xMin within the limit (OpenType asks lsb = xMin there). Of a saved font with TrueType outlines,
+the box in every glyph's glyf header must be the box of its points (components placed; within a
+unit where a scaled or rotated component makes them fractional), unless the source's glyph holds
+the same wrong box. --converted leaves out the check of the shape (the
+outline changed kind: its on-curve points need not match).
 
 SOURCE may name a face of a collection as PATH#N (N from 0). --skip NAME,... leaves glyphs of the
-source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off),
+source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off,
+box off),
 and exits 1 when any glyph is off, 2 when a font cannot be read.
 """
 
@@ -25,6 +30,7 @@ import os
 import re
 import sys
 
+from fontTools.misc.arrayTools import calcIntBounds
 from fontTools.misc.bezierTools import calcCubicBounds
 from fontTools.pens.basePen import BasePen
 from fontTools.ttLib import TTFont
@@ -148,6 +154,29 @@ def unmatched(a, b, limit):
     return None
 
 
+def transformed(glyf, name, depth=0):
+    """Whether composite name places some component, at any depth, with a scale or a matrix."""
+    g = glyf[name]
+    if not g.isComposite() or depth > 16:
+        return False
+    return any(hasattr(c, "transform") or transformed(glyf, c.glyphName, depth + 1) for c in g.components)
+
+
+def box_off(font, name):
+    """The box in the glyf header of glyph name and the box of its points, when they differ."""
+    glyf = font["glyf"]
+    g = glyf[name]
+    if g.numberOfContours == 0:
+        return None
+    coords, _, _ = g.getCoordinates(glyf)
+    points = tuple(calcIntBounds(coords)) if len(coords) else (0, 0, 0, 0)
+    stored = (g.xMin, g.yMin, g.xMax, g.yMax)
+    # a scaled or rotated component (at any depth) has fractional points, which tools round
+    # either way
+    slack = 1 if transformed(glyf, name) else 0
+    return (stored, points) if max(abs(p - q) for p, q in zip(stored, points)) > slack else None
+
+
 def open_face(path):
     """A font file, or face N of a collection named as PATH#N."""
     m = re.fullmatch(r"(.*)#(\d+)", path)
@@ -156,19 +185,25 @@ def open_face(path):
     return TTFont(path, lazy=True, fontNumber=0)
 
 
-def compare(source, saved, limit=1.0, report=print, skip=()):
-    """Counts (glyphs compared, moved, reshaped, lsb off); report gets one line per glyph off."""
+def compare(source, saved, limit=1.0, report=print, skip=(), converted=False):
+    """Counts (glyphs compared, moved, reshaped, lsb off, box off); report gets one line per glyph off."""
     a, b = open_face(source), open_face(saved)
     names_a, names_b = a.getGlyphOrder(), b.getGlyphOrder()
     if len(names_a) != len(names_b):
         report("glyph count: %d in the source, %d saved" % (len(names_a), len(names_b)))
     cff_saved = "glyf" not in b
     hmtx_b = b["hmtx"]
-    compared = moved = reshaped = lsb_off = 0
+    compared = moved = reshaped = lsb_off = box = 0
     eps = limit + 1e-6
     for gid, (na, nb) in enumerate(zip(names_a, names_b)):
         if na in skip:
             continue
+        if not cff_saved:
+            off = box_off(b, nb)
+            if off and not ("glyf" in a and box_off(a, na) == off):
+                box += 1
+                report("%d %s: box (%s) stored, points (%s)" % (gid, na, ", ".join(map(str, off[0])),
+                                                                 ", ".join(map(str, off[1]))))
         dots = []
         ca, cb = drawn(a, na), drawn(b, nb, dots)
         compared += 1
@@ -188,7 +223,7 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
                 what = "bounds changed"
             report("%d %s: %s: source (%s), saved (%s)" % (gid, na, what, ", ".join("%g" % round(v, 2) for v in ba),
                                                             ", ".join("%g" % round(v, 2) for v in bb)))
-        else:
+        elif not converted:
             pa, pb = on_curve(ca), on_curve(cb)
             p = unmatched(pa, pb, eps)
             q = unmatched(pb, pa, eps) if p is None else None
@@ -201,7 +236,7 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
         if cff_saved and abs(lsb - bb[0]) > eps and not (dots and abs(lsb - min(bb[0], *(p[0] for p in dots))) <= eps):
             lsb_off += 1
             report("%d %s: lsb %d, outline from x = %g" % (gid, na, lsb, round(bb[0], 2)))
-    return compared, moved, reshaped, lsb_off
+    return compared, moved, reshaped, lsb_off, box
 
 
 def main(argv=None):
@@ -211,19 +246,21 @@ def main(argv=None):
     ap.add_argument("--limit", type=float, default=1.0, help="units a coordinate may differ (default 1)")
     ap.add_argument("--skip", default="", help="glyphs of the source to leave out, by name, comma-separated")
     ap.add_argument("--quiet", action="store_true", help="print the counts only")
+    ap.add_argument("--converted", action="store_true", help="the outlines changed kind: leave out the shape check")
     args = ap.parse_args(argv)
     lines = []
     try:
-        counts = compare(args.source, args.saved, args.limit, lines.append, set(filter(None, args.skip.split(","))))
+        counts = compare(args.source, args.saved, args.limit, lines.append, set(filter(None, args.skip.split(","))),
+                         args.converted)
     except Exception as e:  # a font fontTools cannot read
         print("cannot compare: %s: %s" % (type(e).__name__, e))
         return 2
     if not args.quiet:
         for line in lines:
             print(line)
-    compared, moved, reshaped, lsb_off = counts
-    print("%d glyphs compared, %d moved, %d reshaped, %d lsb off" % counts)
-    return 1 if moved or reshaped or lsb_off or len(lines) > moved + reshaped + lsb_off else 0
+    compared, moved, reshaped, lsb_off, box = counts
+    print("%d glyphs compared, %d moved, %d reshaped, %d lsb off, %d box off" % counts)
+    return 1 if moved or reshaped or lsb_off or box or len(lines) > moved + reshaped + lsb_off + box else 0
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fontio/layout_seam.h"
@@ -115,7 +117,92 @@ struct TBoxCache {
   std::vector<int8_t> state;  // 0 unknown, 1 known, -1 not by offsets alone
   std::vector<NODESUNIT::TBOUND> box;
   std::vector<uint8_t> empty;  // 1: the glyph has no points at all
+  // the same union of the boxes its simple components hold, which may be off their points: a
+  // composite that holds this box came so from a font and keeps it
+  std::vector<NODESUNIT::TBOUND> held;
 };
+
+// A box being joined from moved boxes.
+struct TBoxUnion {
+  bool any = false;
+  int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  void add(const NODESUNIT::TBOUND& b, int32_t dx, int32_t dy) {
+    const int32_t x0 = b.xMin + dx, x1 = b.xMax + dx, y0 = b.yMin + dy, y1 = b.yMax + dy;
+    if (!any) {
+      xMin = x0; xMax = x1; yMin = y0; yMax = y1;
+      any = true;
+    } else {
+      xMin = std::min(xMin, x0); xMax = std::max(xMax, x1);
+      yMin = std::min(yMin, y0); yMax = std::max(yMax, y1);
+    }
+  }
+  NODESUNIT::TBOUND box() const {
+    return any ? NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)}
+               : NODESUNIT::TBOUND{};
+  }
+};
+
+// The box of the points of simple glyph g (0-based) as its entry holds them: the box its glyf
+// header came with may be off them (a glyph data file keeps that box too), and a composite takes
+// the box of the points. The box the glyph holds where its entry is of another kind.
+NODESUNIT::TBOUND simpleBox(uint16_t g) {
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  const int n = rec.numberOfContours();
+  if (n <= 0) return rec.box();
+  thread_local std::string scratch;
+  thread_local std::vector<uint8_t> flags;
+  thread_local std::vector<NODESUNIT::TPOINT> points;
+  const std::string_view whole = UNISTORE::STORE().entryView(static_cast<uint16_t>(g + 1), scratch);
+  const uint32_t L = rec.instructionLength();
+  if (whole.size() < 1u + L) return rec.box();
+  const auto* part = reinterpret_cast<const uint8_t*>(whole.data()) + (1u + L);
+  const size_t size = whole.size() - (1u + L);
+  points.clear();
+  if (static_cast<uint8_t>(whole[0]) == ENTRY_RAW) {
+    if (!RAWPOINTS(part, size, n, rec.points(), flags, points)) return rec.box();
+  } else if (static_cast<uint8_t>(whole[0]) == ENTRY_TRUETYPE) {
+    // per contour its point count (16 bits) and a flag byte per point, then x and y (32 bits
+    // each) per point
+    size_t at = 0, count = 0;
+    for (int k = 0; k < n; ++k) {
+      if (at + 2 > size) return rec.box();
+      const uint16_t c = zelk::getLE16(part + at);
+      at += 2 + size_t(c);
+      count += c;
+    }
+    if (at + 8 * count != size) return rec.box();
+    for (size_t i = 0; i < count; ++i, at += 8)
+      points.push_back({static_cast<int32_t>(zelk::getLE32(part + at)), static_cast<int32_t>(zelk::getLE32(part + at + 4))});
+  }
+  if (points.empty()) return rec.box();
+  int32_t xMin = points[0].x, xMax = xMin, yMin = points[0].y, yMax = yMin;
+  for (const NODESUNIT::TPOINT& q : points) {
+    xMin = std::min(xMin, q.x);
+    xMax = std::max(xMax, q.x);
+    yMin = std::min(yMin, q.y);
+    yMax = std::max(yMax, q.y);
+  }
+  return NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)};
+}
+
+// True when composite g (0-based), at any depth, places a component by matching two points.
+// Assembly puts such a component at its own position, which is not where renderers draw it.
+bool placedByPoints(uint16_t g, int depth = 0) {
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  if (rec.components() == 0 || depth > MAXCOMPOSEDEPTH) return false;
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  std::vector<uint8_t> e(UNISTORE::USLENGTH());
+  if (e.empty() || !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) return false;
+  const size_t at = 1 + size_t(rec.instructionLength());
+  if (at + 18 * size_t(rec.components()) > e.size()) return false;
+  for (uint32_t k = 0; k < rec.components(); ++k) {
+    NODESUNIT::TCOMP comp;
+    std::copy_n(e.data() + at + 18 * k, 18, comp.raw.begin());
+    if (!(comp.flags() & NODESUNIT::ARGS_ARE_XY_VALUES)) return true;
+    if (comp.glyph() < NUMGLYPHS && comp.glyph() != g && placedByPoints(comp.glyph(), depth + 1)) return true;
+  }
+  return false;
+}
 
 bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry, const TCuts& cuts) {
   if (c.state[g] != 0) return c.state[g] > 0;
@@ -123,7 +210,8 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
   const bool composite = rec.numberOfContours() < 0 || rec.components() > 0;
   if (!composite) {
     c.state[g] = 1;
-    c.box[g] = rec.box();
+    c.box[g] = simpleBox(g);
+    c.held[g] = rec.box();
     c.empty[g] = rec.numberOfContours() == 0;
     return true;
   }
@@ -134,8 +222,7 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
   if (e.empty() || !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) return false;
   const size_t at = 1 + size_t(rec.instructionLength());
   if (at + 18 * size_t(rec.components()) > e.size()) return false;
-  int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  bool any = false;
+  TBoxUnion points, held;
   for (uint32_t k = 0; k < rec.components(); ++k) {
     if (cuts.has(g, k + 1)) continue;  // not written
     NODESUNIT::TCOMP comp;
@@ -147,21 +234,13 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
     const uint16_t cg = comp.glyph();
     if (cg >= NUMGLYPHS || !offsetBox(cg, c, depth + 1, entry, cuts)) return false;
     if (c.empty[cg]) continue;
-    const NODESUNIT::TBOUND& b = c.box[cg];
-    const int32_t x0 = b.xMin + comp.arg1(), x1 = b.xMax + comp.arg1();
-    const int32_t y0 = b.yMin + comp.arg2(), y1 = b.yMax + comp.arg2();
-    if (!any) {
-      xMin = x0; xMax = x1; yMin = y0; yMax = y1;
-      any = true;
-    } else {
-      xMin = std::min(xMin, x0); xMax = std::max(xMax, x1);
-      yMin = std::min(yMin, y0); yMax = std::max(yMax, y1);
-    }
+    points.add(c.box[cg], comp.arg1(), comp.arg2());
+    held.add(c.held[cg], comp.arg1(), comp.arg2());
   }
   c.state[g] = 1;
-  c.empty[g] = !any;
-  c.box[g] = any ? NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)}
-                 : NODESUNIT::TBOUND{};
+  c.empty[g] = !points.any;
+  c.box[g] = points.box();
+  c.held[g] = held.box();
   return true;
 }
 
@@ -548,7 +627,8 @@ int32_t CREATEHMTXMAXP() {
   // every component); the save only measures outlines and keeps every glyph's own metrics, but
   // for the lsb of a composite measured again.
   std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
-  TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
+  TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0),
+                  std::vector<NODESUNIT::TBOUND>(N)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
   const TCuts cuts{OUTPUTTYPE == 0 ? COMPONENTCUTS() : std::vector<TCOMPONENTCUT>{}};
   for (uint32_t g = 1; g <= N; ++g) {
@@ -562,8 +642,12 @@ int32_t CREATEHMTXMAXP() {
     const NODESUNIT::TBOUND held = rec.box();
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
+    } else if (composite && OUTPUTTYPE != 1 && placedByPoints(uint16_t(g - 1))) {
+      // a glyf entry keeps the composite as it came, and the box it came with: assembly would
+      // measure a component placed by matched points at its own position
     } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry, cuts)) {
-      rec.setBox(boxes.box[g - 1]);
+      // the box of the points, unless the composite holds the box its components hold
+      if (held != boxes.held[g - 1]) rec.setBox(boxes.box[g - 1]);
     } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled, cuts)) {
       rec.setBox(scaled);
     } else if (composite) {

@@ -200,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Saves, CffOrigin, ::testing::ValuesIn(kFonts),
 // glyph, within a unit, and the fontTools check of tools/composite_check.py agrees. (A component
 // placed by matched points is flattened at its own coordinates, as assembly does not match points:
 // that glyph, c_points, is left out of the checks of CFF outlines; a .ttf keeps it a composite.)
+// A composite measured again takes the box of its components' points, also where a simple
+// component holds the box of its curves (c_boxed keeps the box it came with): the check finds
+// every glyf box that is not the box of its points.
 struct THeldBoxSave {
   const char* what;
   const char* ext;  // the font saved
@@ -218,7 +221,7 @@ const THeldBoxSave kHeldBoxSaves[] = {
 TEST(CompositeHeldBox, EverySaveDrawsEachGlyphWhereTheSourceDoes) {
   const fs::path source = zelktest::fontPath("fixtures/composite-boxes.ttf");
   const TFreeTypeFont src(source);
-  ASSERT_EQ(src.glyphs(), 14);
+  ASSERT_EQ(src.glyphs(), 16);
   zelktest::TempDir dir;
   for (const THeldBoxSave& k : kHeldBoxSaves) {
     SCOPED_TRACE(k.what);

@@ -1,7 +1,9 @@
 // The composite boxes the save measures (head, hhea and each composite's glyf header) must be the
 // boxes of the assembled outlines: every composite of a font is assembled point by point here and
 // its box compared with what the save's measuring gives, for scaled, mirrored, stretched and
-// rotated components, contours at the origin, coordinates that wrap and nested composites.
+// rotated components, contours at the origin, coordinates that wrap and nested composites. A
+// composite placing a component by matched points is written to glyf as it came, with the box it
+// came with: assembly puts that component at its own position, where renderers do not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,13 +127,15 @@ std::map<int, NODESUNIT::TBOUND> assembledBoxes() {
 }
 
 // Opens the font twice: once to assemble every composite, once to let the save measure them.
-void expectSaveBoxesMatchAssembly(const fs::path& font, size_t minComposites) {
+// matched: the composites that place a component by matched points.
+void expectSaveBoxesMatchAssembly(const fs::path& font, size_t minComposites, const std::vector<int>& matched = {}) {
   initProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0)) << font << " stage " << TTHMOD::ETRACK;
-  const auto expected = assembledBoxes();
+  auto expected = assembledBoxes();
   ASSERT_GE(expected.size(), minComposites) << font;
 
   ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0));
+  for (int g : matched) expected[g] = TTHMOD::GLYPHDATA[g].box();
   TTHMOD::OUTPUTTYPE = 0;
   TTHMOD::CREATEHMTXMAXP();
   int differences = 0;
@@ -152,7 +156,7 @@ TEST(SaveCompositeBoxes, EveryPlacementKindMatchesTheAssembledOutline) {
   bool ok = false;
   const std::string out = zelktest::runPython(kCompositeFont, {font.string()}, &ok);
   ASSERT_TRUE(ok) << out;
-  expectSaveBoxesMatchAssembly(font, 13);
+  expectSaveBoxesMatchAssembly(font, 13, {18});  // c_points
 }
 
 TEST(SaveCompositeBoxes, ManyScaledCompositesOfTheBenchmarkFontMatch) {
@@ -168,8 +172,8 @@ TEST(SaveCompositeBoxes, ManyScaledCompositesOfTheBenchmarkFontMatch) {
 
 TEST(SaveCompositeBoxes, SharedFontsWithScaledComponentsMatch) {
   zelktest::TempDir dir;
-  for (const char* name : {"quad-tricky.ttf", "Inter-roman.var.ttf"})
-    expectSaveBoxesMatchAssembly(zelktest::copyFont(name, dir.path()), 1);
+  expectSaveBoxesMatchAssembly(zelktest::copyFont("quad-tricky.ttf", dir.path()), 1, {17});  // comp_pointmatch
+  expectSaveBoxesMatchAssembly(zelktest::copyFont("Inter-roman.var.ttf", dir.path()), 1);
 }
 
 }  // namespace
