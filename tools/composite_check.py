@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""composite_check.py SOURCE SAVED [--limit UNITS] [--skip NAME,...] [--quiet]: is every glyph of a saved font drawn
-where the source draws it?
+"""composite_check.py SOURCE SAVED [--limit UNITS] [--skip NAME,...] [--converted] [--boxes] [--quiet]: is every
+glyph of a saved font drawn where the source draws it?
 
 Both fonts are read with fontTools and every glyph (matched by glyph index, as the saved font may
 name glyphs otherwise) is drawn as a renderer draws it, relative to its origin:
@@ -16,8 +16,13 @@ limit. Of a saved font with CFF outlines, the hmtx lsb of every glyph with an ou
 its xMin within the limit (OpenType asks lsb = xMin there).
 
 SOURCE may name a face of a collection as PATH#N (N from 0). --skip NAME,... leaves glyphs of the
-source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off),
-and exits 1 when any glyph is off, 2 when a font cannot be read.
+source out (by name). --converted: the saved font's curves were converted from cubic to quadratic ones
+(Convert to TT curves), which adds on-curve points (between two quadratic controls): a saved point
+needs no partner in the source then, while every on-curve point of the source still needs one.
+--boxes: of a saved font with TrueType outlines, the box stored in the glyf header of every simple
+glyph must also be the box of its points (as fontTools' recalcBounds works it out), within the
+limit. Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb
+off, box off), and exits 1 when any glyph is off, 2 when a font cannot be read.
 """
 
 import argparse
@@ -156,15 +161,31 @@ def open_face(path):
     return TTFont(path, lazy=True, fontNumber=0)
 
 
-def compare(source, saved, limit=1.0, report=print, skip=()):
-    """Counts (glyphs compared, moved, reshaped, lsb off); report gets one line per glyph off."""
+def box_off(font, name, limit):
+    """The stored box and the box of the points of a simple TrueType glyph when they differ by more
+    than limit on some side, else None."""
+    glyf = font["glyf"]
+    g = glyf[name]
+    if g.isComposite() or g.numberOfContours <= 0:
+        return None
+    stored = (g.xMin, g.yMin, g.xMax, g.yMax)
+    coords, _, _ = g.getCoordinates(glyf)
+    if not len(coords):
+        return None
+    xs, ys = [p[0] for p in coords], [p[1] for p in coords]
+    points = (min(xs), min(ys), max(xs), max(ys))
+    return (stored, points) if max(abs(a - b) for a, b in zip(stored, points)) > limit else None
+
+
+def compare(source, saved, limit=1.0, report=print, skip=(), converted=False, boxes=False):
+    """Counts (glyphs compared, moved, reshaped, lsb off, box off); report gets one line per glyph off."""
     a, b = open_face(source), open_face(saved)
     names_a, names_b = a.getGlyphOrder(), b.getGlyphOrder()
     if len(names_a) != len(names_b):
         report("glyph count: %d in the source, %d saved" % (len(names_a), len(names_b)))
     cff_saved = "glyf" not in b
     hmtx_b = b["hmtx"]
-    compared = moved = reshaped = lsb_off = 0
+    compared = moved = reshaped = lsb_off = boxes_off = 0
     eps = limit + 1e-6
     for gid, (na, nb) in enumerate(zip(names_a, names_b)):
         if na in skip:
@@ -172,6 +193,11 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
         dots = []
         ca, cb = drawn(a, na), drawn(b, nb, dots)
         compared += 1
+        off = box_off(b, nb, eps) if boxes and not cff_saved else None
+        if off is not None:
+            boxes_off += 1
+            report("%d %s: box stored (%s), of the points (%s)" % (gid, na, ", ".join("%g" % v for v in off[0]),
+                                                                  ", ".join("%g" % v for v in off[1])))
         ba, bb = bounds(ca), bounds(cb)
         if ba is None or bb is None:
             if (ba is None) != (bb is None):
@@ -191,7 +217,7 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
         else:
             pa, pb = on_curve(ca), on_curve(cb)
             p = unmatched(pa, pb, eps)
-            q = unmatched(pb, pa, eps) if p is None else None
+            q = unmatched(pb, pa, eps) if p is None and not converted else None
             if p is not None or q is not None:
                 reshaped += 1
                 report("%d %s: reshaped: %s point (%g, %g) has no partner" % (
@@ -201,7 +227,7 @@ def compare(source, saved, limit=1.0, report=print, skip=()):
         if cff_saved and abs(lsb - bb[0]) > eps and not (dots and abs(lsb - min(bb[0], *(p[0] for p in dots))) <= eps):
             lsb_off += 1
             report("%d %s: lsb %d, outline from x = %g" % (gid, na, lsb, round(bb[0], 2)))
-    return compared, moved, reshaped, lsb_off
+    return compared, moved, reshaped, lsb_off, boxes_off
 
 
 def main(argv=None):
@@ -210,20 +236,24 @@ def main(argv=None):
     ap.add_argument("saved")
     ap.add_argument("--limit", type=float, default=1.0, help="units a coordinate may differ (default 1)")
     ap.add_argument("--skip", default="", help="glyphs of the source to leave out, by name, comma-separated")
+    ap.add_argument("--converted", action="store_true",
+                    help="the saved font's curves were converted to quadratic ones: its added on-curve points need no partner")
+    ap.add_argument("--boxes", action="store_true", help="the glyf box of every simple glyph saved must be its points' box")
     ap.add_argument("--quiet", action="store_true", help="print the counts only")
     args = ap.parse_args(argv)
     lines = []
     try:
-        counts = compare(args.source, args.saved, args.limit, lines.append, set(filter(None, args.skip.split(","))))
+        counts = compare(args.source, args.saved, args.limit, lines.append, set(filter(None, args.skip.split(","))),
+                         args.converted, args.boxes)
     except Exception as e:  # a font fontTools cannot read
         print("cannot compare: %s: %s" % (type(e).__name__, e))
         return 2
     if not args.quiet:
         for line in lines:
             print(line)
-    compared, moved, reshaped, lsb_off = counts
-    print("%d glyphs compared, %d moved, %d reshaped, %d lsb off" % counts)
-    return 1 if moved or reshaped or lsb_off or len(lines) > moved + reshaped + lsb_off else 0
+    compared, moved, reshaped, lsb_off, boxes_off = counts
+    print("%d glyphs compared, %d moved, %d reshaped, %d lsb off, %d box off" % counts)
+    return 1 if moved or reshaped or lsb_off or boxes_off or len(lines) > moved + reshaped + lsb_off + boxes_off else 0
 
 
 if __name__ == "__main__":
