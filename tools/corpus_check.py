@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Opens and saves unedited every font face under a folder and checks each result against its source.
 
-    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf] [FOLDER...]      (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt] [FOLDER...]      (default FOLDER: /usr/share/fonts)
 
 Every face of every .ttf, .otf, .ttc and .otc file (each face of a collection on its own) is
 opened and saved with zelk_roundtrip (as .otf when the face has CFF outlines, else as .ttf), and
@@ -14,6 +14,11 @@ by ots-sanitize, with added warnings (by warning), differing (by kind of differe
 out): their outlines change kind, so the result is checked only for ots-sanitize warnings its
 source lacks and for composites that no longer land where the source draws them
 (tools/composite_check.py).
+
+--to-tt converts every face with CFF outlines to TrueType curves (zelk_roundtrip --to-tt) and saves
+it as ".ttf" (faces with TrueType outlines are left out); the result is checked for ots-sanitize
+warnings its source lacks, for glyphs no longer drawn where the source draws them, and for glyf
+boxes that are not the box of their points (tools/composite_check.py --converted --boxes).
 
 ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). --keep DIR keeps
 the saved fonts there. Exits 1 when some face is not clean. A tool for checking by hand, not a test.
@@ -69,8 +74,9 @@ def ots_warnings(path, face=0):
     return r.returncode == 0, (r.stdout + r.stderr).strip(), warnings
 
 
-def check_otf(path, face, out):
-    """The problems of a TrueType face saved as .otf: ots-sanitize and composites that moved."""
+def check_otf(path, face, out, checks=()):
+    """The problems of a face saved with its outlines of the other kind: ots-sanitize and glyphs
+    that moved (checks: further options of the composite check)."""
     problems = []
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path, face)
@@ -78,17 +84,18 @@ def check_otf(path, face, out):
     if not passed and (src_passed or re.sub(r"\d+", "N", said) != re.sub(r"\d+", "N", src_said)):
         problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
     problems += ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
-    c = subprocess.run([sys.executable, COMPOSITES, "%s#%d" % (path, face), out], capture_output=True, text=True)
+    c = subprocess.run([sys.executable, COMPOSITES, *checks, "%s#%d" % (path, face), out], capture_output=True,
+                       text=True)
     if c.returncode not in (0, 1):
         return problems + ["COMPARER FAILED: " + (c.stderr.strip().splitlines() or [""])[-1][:200]]
     return problems + [l for l in c.stdout.splitlines() if l.strip() and c.returncode == 1]
 
 
-def check(tool, path, face, collection, cff, outdir, otf=False):
+def check(tool, path, face, collection, cff, outdir, otf=False, to_tt=False):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
-    out = os.path.join(outdir, base + (".otf" if cff or otf else ".ttf"))
-    args = [tool, path, out] + ([str(face)] if collection else [])
+    out = os.path.join(outdir, base + (".otf" if (cff or otf) and not to_tt else ".ttf"))
+    args = [tool, path, out] + ([str(face)] if collection else []) + (["--to-tt"] if to_tt else [])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     try:
         r = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1800)
@@ -98,6 +105,8 @@ def check(tool, path, face, collection, cff, outdir, otf=False):
         return ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]]
     if otf:
         return check_otf(path, face, out)
+    if to_tt:
+        return check_otf(path, face, out, ("--converted", "--boxes"))
     source = path + ("#%d" % face if collection else "")
     c = subprocess.run([sys.executable, COMPARE, source, out], capture_output=True, text=True)
     lines = [l for l in c.stdout.splitlines() if l.strip()]
@@ -117,7 +126,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("-j", "--jobs", type=int, default=3)
     ap.add_argument("--keep", help="folder for the saved fonts")
-    ap.add_argument("--otf", action="store_true", help="save TrueType faces as .otf (CFF faces are left out)")
+    mode = ap.add_mutually_exclusive_group()
+    mode.add_argument("--otf", action="store_true", help="save TrueType faces as .otf (CFF faces are left out)")
+    mode.add_argument("--to-tt", action="store_true",
+                      help="convert CFF faces to TrueType curves, saved as .ttf (TrueType faces are left out)")
     ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
     a = ap.parse_args()
     tool = roundtrip_tool()
@@ -126,11 +138,15 @@ def main():
     work = [(p,) + f for p in paths for f in faces(p)]
     if a.otf:
         work = [w for w in work if not w[3]]
+    if a.to_tt:
+        # the round trip converts the first face of a collection only
+        work = [w for w in work if w[3] and not w[2]]
     outdir = a.keep or tempfile.mkdtemp(prefix="corpus-")
     os.makedirs(outdir, exist_ok=True)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        jobs = {pool.submit(check, tool, p, k, coll, cff, outdir, a.otf): (p, k, coll) for p, k, coll, cff in work}
+        jobs = {pool.submit(check, tool, p, k, coll, cff, outdir, a.otf, a.to_tt): (p, k, coll)
+                for p, k, coll, cff in work}
         for done in concurrent.futures.as_completed(jobs):
             p, k, coll = jobs[done]
             name = p + ("#%d" % k if coll else "")
@@ -161,7 +177,8 @@ def main():
     print()
     print("%d faces in %d files%s: %d clean, %d failed to open or save, %d refused by ots-sanitize, "
           "%d with warnings their source lacks, %d differing" %
-          (len(results), len(paths), " (TrueType faces saved as .otf)" if a.otf else "", clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
+          (len(results), len(paths), " (TrueType faces saved as .otf)" if a.otf else
+           " (CFF faces converted to TrueType curves)" if a.to_tt else "", clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
     for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
         if counts:
             print("%s (faces):" % title)
