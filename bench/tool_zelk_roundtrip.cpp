@@ -13,6 +13,8 @@
 // the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
 // kerning pairs, the glyphs, and the tables that no longer fit.
+// zelk_roundtrip IN OUT --to-tt: the same, with every glyph converted to TrueType curves first as
+// Global > Convert to TT curves converts them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,10 @@
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
 #include "model/kernst.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
 #include "model/nodesunit_record.h"
+#include "model/nodesunit_transform.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
@@ -108,17 +113,38 @@ bool deleteGlyphs(uint32_t first, uint32_t last) {
   return true;
 }
 
+// What Convert to TT curves does to the font: every cubic glyph without components is converted
+// to quadratic curves and stored with the bounds of its new points.
+void convertToTT() {
+  NODESUNIT::FPOSTSCRIPT = 0;
+  // the conversion works on the current outline record, as the editor's does
+  NODESUNIT::TNODES& nodes = NODESUNIT::NODES;
+  TTHMOD::TEMPGLYPH temp{};
+  for (uint32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+    TTHMOD::OPENGLYPH(nodes, temp, int32_t(g), false);
+    if (!nodes.IsCubic || nodes.NumComponents != 0) continue;
+    NODESUNIT::PSTOTT(nodes);
+    NODESUNIT::ADDALLCONTROLS();
+    nodes.Changed = 1;
+    nodes.Bounds = NODESUNIT::BOUNDS_GLYPHN(nodes);
+    TTHMOD::CLOSEGLYPH(nodes, uint16_t(g), true);
+  }
+  ZELK3H::METRICS.HINTSTATE = 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool features = argc >= 5 && std::strcmp(argv[3], "--features") == 0;
   const bool instance = argc == 5 && std::strcmp(argv[3], "--instance") == 0;
   const bool removal = argc == 5 && std::strcmp(argv[3], "--delete") == 0;
+  const bool toTT = argc == 4 && std::strcmp(argv[3], "--to-tt") == 0;
   uint32_t removeFirst = 0, removeLast = 0;
   if (argc < 3 || (argc > 4 && !features && !instance && !removal) ||
       (removal && !parseRange(argv[4], removeFirst, removeLast))) {
     std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n"
                          "       zelk_roundtrip IN OUT --delete FIRST-LAST\n"
+                         "       zelk_roundtrip IN OUT --to-tt (every glyph converted to TrueType curves first)\n"
                          "FACE: the face of a .ttc collection, counted from 0 (default 0)\n");
     return 2;
   }
@@ -144,7 +170,7 @@ int main(int argc, char** argv) {
   // the face: 0 for a single font; for a collection the reader counts its faces from 1
   uint16_t face = 0;
   const bool collection = endsWith(in, ".ttc");
-  if (argc == 4 && !collection) {
+  if (argc == 4 && !collection && !toTT) {
     std::fprintf(stderr, "FACE is for a .ttc collection only\n");
     return 2;
   }
@@ -154,10 +180,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     char* end = nullptr;
-    const unsigned long k = argc == 4 ? std::strtoul(argv[3], &end, 10) : 0;
+    const unsigned long k = argc == 4 && !toTT ? std::strtoul(argv[3], &end, 10) : 0;
     const uint16_t count = ZELK3H::TTCDATA.COUNT;
-    if ((argc == 4 && (end == argv[3] || *end != 0)) || k >= count) {
-      std::fprintf(stderr, "FACE %s: the collection has %d faces, counted from 0\n", argc == 4 ? argv[3] : "0", int(count));
+    if ((argc == 4 && !toTT && (end == argv[3] || *end != 0)) || k >= count) {
+      std::fprintf(stderr, "FACE %s: the collection has %d faces, counted from 0\n", argc == 4 && !toTT ? argv[3] : "0", int(count));
       return 2;
     }
     face = uint16_t(k + 1);
@@ -181,6 +207,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);
     return 2;
   }
+  if (toTT) convertToTT();
   if (endsWith(out, ".gfs")) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""composite_check.py SOURCE SAVED [--limit UNITS] [--skip NAME,...] [--quiet]: is every glyph of a saved font drawn
-where the source draws it?
+"""composite_check.py SOURCE SAVED [--limit UNITS] [--skip NAME,...] [--converted] [--quiet]: is every glyph of a
+saved font drawn where the source draws it?
 
 Both fonts are read with fontTools and every glyph (matched by glyph index, as the saved font may
 name glyphs otherwise) is drawn as a renderer draws it, relative to its origin:
@@ -16,8 +16,9 @@ limit. Of a saved font with CFF outlines, the hmtx lsb of every glyph with an ou
 its xMin within the limit (OpenType asks lsb = xMin there). Of a saved font with TrueType outlines,
 the box in every glyph's glyf header must be the box of its points (components placed; within a
 unit where a scaled or rotated component makes them fractional), unless the source's glyph holds
-the same wrong box. --converted leaves out the check of the shape (the
-outline changed kind: its on-curve points need not match).
+the same wrong box. --converted: the saved font's curves were converted from cubic to quadratic ones
+(Convert to TT curves), which adds on-curve points (between two quadratic controls): a saved point
+needs no partner in the source then, while every on-curve point of the source still needs one.
 
 SOURCE may name a face of a collection as PATH#N (N from 0). --skip NAME,... leaves glyphs of the
 source out (by name). Prints one line per glyph that is off, then the counts (glyphs compared, moved, reshaped, lsb off,
@@ -223,10 +224,10 @@ def compare(source, saved, limit=1.0, report=print, skip=(), converted=False):
                 what = "bounds changed"
             report("%d %s: %s: source (%s), saved (%s)" % (gid, na, what, ", ".join("%g" % round(v, 2) for v in ba),
                                                             ", ".join("%g" % round(v, 2) for v in bb)))
-        elif not converted:
+        else:
             pa, pb = on_curve(ca), on_curve(cb)
             p = unmatched(pa, pb, eps)
-            q = unmatched(pb, pa, eps) if p is None else None
+            q = unmatched(pb, pa, eps) if p is None and not converted else None
             if p is not None or q is not None:
                 reshaped += 1
                 report("%d %s: reshaped: %s point (%g, %g) has no partner" % (
@@ -246,7 +247,8 @@ def main(argv=None):
     ap.add_argument("--limit", type=float, default=1.0, help="units a coordinate may differ (default 1)")
     ap.add_argument("--skip", default="", help="glyphs of the source to leave out, by name, comma-separated")
     ap.add_argument("--quiet", action="store_true", help="print the counts only")
-    ap.add_argument("--converted", action="store_true", help="the outlines changed kind: leave out the shape check")
+    ap.add_argument("--converted", action="store_true",
+                    help="the saved font's curves were converted to quadratic ones: its added on-curve points need no partner")
     args = ap.parse_args(argv)
     lines = []
     try:

@@ -16,7 +16,7 @@ source lacks and for composites that no longer land where the source draws them
 (tools/composite_check.py).
 
 --to-tt converts every face with CFF outlines to TrueType curves, as Convert to TT curves does, and
-saves it as ".ttf" (faces with TrueType outlines are left out); the result is checked for
+saves it as ".ttf" (faces with TrueType outlines and faces of collections are left out); the result is checked for
 ots-sanitize warnings its source lacks, for glyphs that no longer land where the source draws them
 and for glyph boxes that are not the box of their points.
 
@@ -144,7 +144,7 @@ def main():
     work = [(p,) + f for p in paths for f in faces(p)]
     mode = "otf" if a.otf else "tt" if a.to_tt else "same"
     if mode != "same":
-        work = [w for w in work if w[3] == (mode == "tt")]
+        work = [w for w in work if w[3] == (mode == "tt") and not (mode == "tt" and w[2])]
     outdir = a.keep or tempfile.mkdtemp(prefix="corpus-")
     os.makedirs(outdir, exist_ok=True)
     results = {}

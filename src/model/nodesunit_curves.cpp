@@ -238,6 +238,11 @@ bool PSTOTT(TNODES& r, bool tidy) {
       if (!ADDPOINT(nc, w(p[k].x), w(p[k].y), w(c1[k].x), w(c1[k].y), w(c2[k].x), w(c2[k].y))) break;
       MAKEQUAD(nc, r.ContourCount[nc]);
     }
+    // Nothing follows the contour's last node (the closing copy of its first, or the end of an
+    // open contour): it carries no quadratic control. ADDPOINT marks it as curved when its
+    // cubic handle goes on, and a straight last segment leaves that mark in place.
+    const int last = r.ContourStart[nc] + r.ContourCount[nc] - 1;
+    r.PointFlags[last] &= static_cast<uint8_t>(~PF_CURVE);
   }
   r.IsCubic = 0;
   return true;

@@ -26,7 +26,8 @@ using nodestest::addQuad;
 namespace {
 
 // PSTOTT as the whole record: a copy of it, the record cleared whole, the components and colour
-// layers put back, then every contour added again point by point and made quadratic.
+// layers put back, then every contour added again point by point and made quadratic, its last
+// node without a control.
 void wholeRecordPSTOTT(TNODES& r) {
   auto copy = newNodes();
   *copy = r;
@@ -53,6 +54,8 @@ void wholeRecordPSTOTT(TNODES& r) {
         break;
       MAKEQUAD(nc, r.ContourCount[nc]);
     }
+    // the last node carries no control: nothing follows it
+    r.PointFlags[r.ContourStart[nc] + r.ContourCount[nc] - 1] &= static_cast<uint8_t>(~PF_CURVE);
   }
   r.IsCubic = 0;
 }
