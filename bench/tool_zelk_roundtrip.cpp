@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
   } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
     return 1;
-  } else if (const std::string repaired = TTHMOD::CMAPREPAIRNOTICE(); !repaired.empty()) {
-    std::fprintf(stderr, "%s\n", repaired.c_str());  // what the program tells after opening
+  } else if (const std::string notice = TTHMOD::OPENNOTICE(); !notice.empty()) {
+    std::fprintf(stderr, "%s\n", notice.c_str());  // what the program tells after opening
   }
   if (removal && !deleteGlyphs(removeFirst, removeLast)) {
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);

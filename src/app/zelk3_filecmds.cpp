@@ -495,9 +495,9 @@ bool OPENTTF() {
   updatePreviewVariation();
   repaintPanel();
   SETTITLE();
-  // what reading had to leave out of a damaged character map
-  const std::string repaired = TTHMOD::CMAPREPAIRNOTICE();
-  if (!repaired.empty()) message(repaired, "Attention", WINDOWS2::MB_INFORMATION);
+  // what reading had to leave out of a damaged character map, the glyphs read only in part
+  const std::string notice = TTHMOD::OPENNOTICE();
+  if (!notice.empty()) message(notice, "Attention", WINDOWS2::MB_INFORMATION);
   return true;
 }
 
