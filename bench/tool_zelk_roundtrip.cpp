@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (!TTHMOD::LOADFONT(in, face)) {
-    std::fprintf(stderr, "open failed at stage %d\n", TTHMOD::ETRACK);
+    std::fprintf(stderr, "open failed at stage %d: %s\n", TTHMOD::ETRACK, TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK).c_str());
     return 1;
   } else if (const std::string notice = TTHMOD::OPENNOTICE(); !notice.empty()) {
     std::fprintf(stderr, "%s\n", notice.c_str());  // what the program tells after opening
