@@ -198,10 +198,8 @@ int main(int argc, char** argv) {
   } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d: %s\n", TTHMOD::ETRACK, TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK).c_str());
     return 1;
-  } else {
-    // what the program tells after opening
-    for (const std::string& notice : {TTHMOD::CMAPREPAIRNOTICE(), TTHMOD::DAMAGEDCOPIESNOTICE()})
-      if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+  } else if (const std::string notice = TTHMOD::OPENNOTICE(); !notice.empty()) {
+    std::fprintf(stderr, "%s\n", notice.c_str());  // what the program tells after opening
   }
   if (removal && !deleteGlyphs(removeFirst, removeLast)) {
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);

@@ -109,7 +109,7 @@ bool RUNCOLOURCONVERSION() {
   }
   if (kind != ZELK3H::COLOUR_NONE) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(
-        "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the font as a backup "
+        "This operation cannot be reversed or undone.\r\nIt is recommended that you save the font as a backup "
         "first.\r\nDo you want to continue?",
         "Attention", 36);
     if (r != WINDOWS2::IDYES) {

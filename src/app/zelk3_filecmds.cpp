@@ -502,10 +502,10 @@ bool OPENTTF() {
   updatePreviewVariation();
   repaintPanel();
   SETTITLE();
-  // what reading had to leave out of a damaged character map, and the damaged tables a save copies
-  // as they came
-  for (const std::string& notice : {TTHMOD::CMAPREPAIRNOTICE(), TTHMOD::DAMAGEDCOPIESNOTICE()})
-    if (!notice.empty()) message(notice, "Attention", WINDOWS2::MB_INFORMATION);
+  // what reading had to leave out of a damaged character map, the glyphs read only in part, the
+  // damaged tables a save copies as they came
+  const std::string notice = TTHMOD::OPENNOTICE();
+  if (!notice.empty()) message(notice, "Attention", WINDOWS2::MB_INFORMATION);
   return true;
 }
 

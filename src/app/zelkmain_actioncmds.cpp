@@ -104,7 +104,7 @@ void runOverGlyphs() {
     const std::string question =
         variable ? "If the Default Outlines of a variable font are altered\n\rthen associated Master Outlines will "
                    "also be affected.\n\rThis operation cannot be reversed or undone.\r\nDo you want to continue?"
-                 : "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font "
+                 : "This operation cannot be reversed or undone.\r\nIt is recommended that you save the entire font "
                    "as a .gfs file first.\r\nDo you want to continue?";
     if (WINDOWS2::MESSAGEBOX(question, "Attention", WINDOWS2::MB_YESNO_QUESTION) == WINDOWS2::IDNO) return;
   }

@@ -62,7 +62,7 @@ void hmRename_2009Click() {
   TTHDIA::RUNWRAPPED([] { return TTHDIA::RENAME_DLG(ZELK3::GLOBAL_HWINDOW); });
   if (DIABASE::RENAMEFLAG >= 0) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(
-        "This operation cannot be reversed or undone.\nIt is recommmended that you save the font as a backup "
+        "This operation cannot be reversed or undone.\nIt is recommended that you save the font as a backup "
         "first.\nDo you want to continue?",
         "Attention", 36);
     if (r == WINDOWS2::IDYES || r == 1) {

@@ -498,7 +498,7 @@ void DELETEGLYPHS() {
   // 4. the question, naming the glyphs that go and the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This deletes " + rangeText(first, last) +
-          ".\r\nThis operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as\r\n"
+          ".\r\nThis operation cannot be reversed or undone.\r\nIt is recommended that you save the entire font as\r\n"
       "a .gfs file first.\r\n" +
           removalNotice(first, last, toEnd) + "\r\nDo you want to continue?",
       "Attention", 36);
@@ -553,7 +553,7 @@ namespace ZELKMAIN {
 namespace {
 
 const char* const CANNOTUNDO =
-    "This operation cannot be reversed or undone.\r\nIt is recommmended that you save the entire font as a .gfs file "
+    "This operation cannot be reversed or undone.\r\nIt is recommended that you save the entire font as a .gfs file "
     "first. Do you want to continue?";
 
 bool yes(uint32_t a) { return a == 6 || a == 1; }

@@ -80,7 +80,7 @@ void hmGroups_4305Click() {
   TTHDIA::RUNWRAPPED([] { return TTHDIA::GROUPS_DLG(ZELK3::GLOBAL_HWINDOW); });
   if (!wasOn && (linked & 1)) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(
-        "Glyph metrics will be linked. This cannot be undone.\nIt is recommmended that you save the font as a backup "
+        "Glyph metrics will be linked. This cannot be undone.\nIt is recommended that you save the font as a backup "
         "first.\nDo you want to continue?",
         "Attention", 36);
     if ((r == WINDOWS2::IDYES || r == 1) && ZELK3::FOPEN) {

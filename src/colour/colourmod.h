@@ -122,6 +122,8 @@ inline uint32_t SWAPLONG(uint32_t v) { return zelk::swap32(v); }
 // offsets and counts point outside it (the model is then left empty).
 bool READCOLRINFO(const uint8_t* table, size_t length);
 bool READCPALINFO(const uint8_t* table, size_t length);
+// Why the last READCPALINFO refused its table, in words for the user; empty after a success.
+extern std::string CPALDAMAGE;
 // Writers append the whole table (header included) and return its length; 0 when the data do
 // not fit the table's 16-bit fields (a message says so).
 uint32_t WRITECOLRINFO(zelk::ByteWriter& f, uint16_t glyphcount);

@@ -103,20 +103,37 @@ uint32_t WRITECOLRINFO(zelk::ByteWriter& f, uint16_t glyphcount) {
   return uint32_t(f.size() - start);
 }
 
+std::string CPALDAMAGE;
+
 bool READCPALINFO(const uint8_t* t, size_t length) {
   FOREGROUNDCOLOUR = {0, 0, 0, 255};
   CLEARPALETTELIST();
+  CPALDAMAGE.clear();
   if (!PALETTELIST) PALETTELIST = std::make_unique<std::vector<std::unique_ptr<TPALETTE>>>();
-  if (!t || length < 12) return false;
+  const std::string size = " (" + std::to_string(t ? length : 0) + " bytes)";
+  if (!t || length < 12) {
+    CPALDAMAGE = "the table is shorter than its header" + size;
+    return false;
+  }
   std::memcpy(CPALHEAD.data(), t, 12);
   const uint16_t version = be16(t);
   const uint32_t entries = be16(t + 2), palettes = be16(t + 4);
   const uint64_t recordsOff = zelk::getBE32(t + 8);
-  if (12ull + 2ull * palettes > length || uint64_t(entries) * palettes > MAXEXPANDED) return false;
+  if (12ull + 2ull * palettes > length) {
+    CPALDAMAGE = "the colour record indices of its " + std::to_string(palettes) + " palettes run past the end of the table" + size;
+    return false;
+  }
+  if (uint64_t(entries) * palettes > MAXEXPANDED) {
+    CPALDAMAGE = std::to_string(palettes) + " palettes of " + std::to_string(entries) + " colours are more than can be kept";
+    return false;
+  }
   for (uint32_t i = 0; i < palettes; ++i) {
     const uint64_t index = be16(t + 12 + 2 * i);
     if (entries > 0 && recordsOff + 4 * (index + entries) > length) {
       PALETTELIST->clear();
+      CPALDAMAGE = "the " + std::to_string(entries) + " colours of palette " + std::to_string(i) + " (colour records " +
+                   std::to_string(index) + " to " + std::to_string(index + entries - 1) + " from offset " +
+                   std::to_string(recordsOff) + ") run past the end of the table" + size;
       return false;
     }
     auto p = std::make_unique<TPALETTE>(entries);

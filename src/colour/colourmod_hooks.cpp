@@ -118,7 +118,9 @@ void INSTALLCOLOURHOOKS() {
   };
   h.READCPALINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&) {
     const TSpan t = tableSpan(f, "CPAL", 12);
-    return READCPALINFO(t.data, t.length);
+    const bool read = READCPALINFO(t.data, t.length);
+    TTHMOD::TABLEREFUSAL = CPALDAMAGE;
+    return read;
   };
   h.READSBIXINFO = [](zelk::ByteReader& f, const std::vector<uint8_t>&, uint16_t glyphs) {
     const TSpan t = tableSpan(f, "sbix", 8);

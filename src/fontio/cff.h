@@ -325,5 +325,7 @@ uint32_t WRITEPSOP(zelk::ByteWriter& f, uint32_t& count, const std::string& name
 // Operator bytes of a name: 1 or 2 (op = 12 * 256 + e), 0 for an unknown name after "error".
 uint8_t GETDICTOP(const std::string& name, uint16_t& op);
 uint8_t GETPSOP(const std::string& name, uint16_t& op);
+// The Type 2 charstring operator name of op (12 * 256 + e for an escaped one); "" when none.
+std::string PSOPNAME(uint16_t op);
 
 }  // namespace CFF

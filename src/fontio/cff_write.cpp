@@ -218,6 +218,12 @@ uint8_t GETPSOP(const std::string& name, uint16_t& op) {
   return n;
 }
 
+std::string PSOPNAME(uint16_t op) {
+  for (const TOPNAME& t : kPsOps)
+    if (t.op == op) return std::string(t.name);
+  return {};
+}
+
 uint32_t WRITEDICTOP(zelk::ByteWriter& f, uint32_t& count, const std::string& name) {
   uint16_t op;
   const uint8_t n = GETDICTOP(name, op);

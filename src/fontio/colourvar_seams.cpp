@@ -5,6 +5,8 @@
 
 namespace TTHMOD {
 
+std::string TABLEREFUSAL;
+
 TCOLOURVARHOOKS& COLOURVARHOOKS() {
   static TCOLOURVARHOOKS hooks;
   // every member stays empty until its subsystem installs it

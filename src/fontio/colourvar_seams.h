@@ -20,6 +20,10 @@ using TTABLEREADERHOOK = std::function<bool(zelk::ByteReader& file, const std::v
 using TGLYPHREADERHOOK =
     std::function<bool(zelk::ByteReader& file, const std::vector<uint8_t>& header, uint16_t numGlyphs)>;
 
+// Why the last table reader called through a hook refused its table, in words for the user;
+// empty when it gave no reason.
+extern std::string TABLEREFUSAL;
+
 struct TCOLOURVARHOOKS {
   // Clearing before a font is read.
   std::function<void()> CLEAR_VARS;         // variation data

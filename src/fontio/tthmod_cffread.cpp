@@ -10,6 +10,7 @@
 
 #include "fontio/cff.h"
 #include "fontio/cff_stdstrings.h"
+#include "model/cmapex.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/nodesunit_core.h"
@@ -26,7 +27,7 @@
 
 namespace PSINT {
 
-bool NOTIMPLEMENTEDSHOWN = false;
+std::string DAMAGE;
 CFF::TINDEX CHARSTRINGS;
 std::vector<uint16_t> CHARSETSIDS;
 
@@ -39,6 +40,10 @@ using NODESUNIT::TPOINT;
 // subroutines call each other over and over is refused rather than run for ever.
 constexpr int64_t MAXWORK = 2000000;
 
+const char* const TOOMANYOPERANDS = "more than 250 operands on the charstring's stack";
+const char* const TOOMUCHWORK = "subroutines called over and over (more than 2,000,000 steps)";
+const char* const CUTOFF = "charstring cut off inside an operand";
+
 struct TSTATE {
   TNODES* nodes = nullptr;
   double x = 0, y = 0;
@@ -46,8 +51,64 @@ struct TSTATE {
   uint32_t stems = 0;  // stem pairs declared so far
   uint32_t pos = 0, endpos = 0;
   bool failed = false;  // a subroutine that does not exist, a mask cut off by the end
+  std::vector<std::pair<bool, uint16_t>> subrs;  // the subroutines being run: global?, index
 };
 TSTATE S;
+
+// Notes what stops the reading of the glyph (the first thing only, with the subroutine it lies
+// in) and fails the step.
+bool damaged(const std::string& what) {
+  if (DAMAGE.empty()) {
+    DAMAGE = what;
+    if (!S.subrs.empty())
+      DAMAGE += std::string(S.subrs.back().first ? " in global subroutine " : " in local subroutine ") +
+                std::to_string(S.subrs.back().second);
+  }
+  S.failed = true;
+  return false;
+}
+
+// An operator as the messages name it: "rrcurveto (8)", "add (12 10)", "12 38".
+std::string operatorText(int32_t op) {
+  const bool escaped = op >= 100;
+  const std::string number = escaped ? "12 " + std::to_string(op - 100) : std::to_string(op);
+  const std::string name = CFF::PSOPNAME(static_cast<uint16_t>(escaped ? 12 * 256 + (op - 100) : op));
+  return name.empty() ? number : name + " (" + number + ")";
+}
+
+// What an operator that is not read stops the glyph with: a reserved one, or one of the
+// arithmetic and storage operators.
+bool unknownOperator(int32_t op) {
+  const bool named = !CFF::PSOPNAME(static_cast<uint16_t>(op >= 100 ? 12 * 256 + (op - 100) : op)).empty();
+  return damaged(named ? "charstring operator " + operatorText(op) + ", which this program does not read"
+                       : "reserved charstring operator " + operatorText(op));
+}
+
+// Whether n operands are what a drawing, moving or calling operator takes: whole segments, and
+// for a moveto an optional width before its own.
+bool operandsFit(int32_t op, int32_t n) {
+  switch (op) {
+    case 4: case 22: return n == 1 || n == 2;
+    case 21: return n == 2 || n == 3;
+    case 5: return n >= 2 && n % 2 == 0;
+    case 6: case 7: return n >= 1;
+    case 8: return n >= 6 && n % 6 == 0;
+    case 24: return n >= 8 && (n - 2) % 6 == 0;
+    case 25: return n >= 8 && n % 2 == 0;
+    case 26: case 27: case 30: case 31: return n >= 4 && n % 4 <= 1;
+    case 10: case 29: return n >= 1;
+    case 134: return n == 7;
+    case 135: return n == 13;
+    case 136: return n == 9;
+    case 137: return n == 11;
+    default: return true;
+  }
+}
+
+bool wrongOperands(int32_t op, int32_t n) {
+  return damaged("charstring operator " + operatorText(op) + " with " + std::to_string(n) +
+                 (n == 1 ? " operand" : " operands") + ", which it cannot take");
+}
 
 // A coordinate rounded halves to even and kept to 16 bits.
 int16_t r16(double v) {
@@ -166,7 +227,7 @@ void hintMask(zelk::ByteReader& f, uint16_t kind) {
   addStems(false);
   const uint32_t n = (S.stems + 7) / 8;
   if (!f.inRange(f.pos(), n) || f.pos() + n > S.endpos) {
-    S.failed = true;
+    damaged("hint mask cut off by the end of the charstring");
     return;
   }
   // the mask's bytes where the table holds them (checked above)
@@ -260,12 +321,12 @@ bool callSubr(zelk::ByteReader& f, bool global) {
   int16_t n;
   CFF::GPOP(n);
   const CFF::TINDEX& index = global ? CFF::GSUBINDEX : CFF::LSUBINDEX;
-  if (!CFF::SUBEXISTS(index, n)) {
-    S.failed = true;
-    return false;
-  }
+  if (!CFF::SUBEXISTS(index, n))
+    return damaged(std::string("call of ") + (global ? "global" : "local") + " subroutine " + std::to_string(n) +
+                   ", which the font does not have");
   uint32_t pos = static_cast<uint32_t>(f.pos()), endpos = S.endpos;
   if (!CFF::GETSUB(index, pos, endpos, n)) return true;  // beyond 255 levels: ignored
+  S.subrs.emplace_back(global, zelk::wrapu16(static_cast<int64_t>(n) + CFF::SUBRBIAS(index.count)));
   S.pos = pos;
   S.endpos = endpos;
   f.seek(pos);
@@ -353,6 +414,7 @@ bool SETCHST(zelk::ByteReader& f, int32_t op) {
     case 11: {
       uint32_t pos, endpos;
       if (CFF::RETURNSUB(pos, endpos)) {
+        if (!S.subrs.empty()) S.subrs.pop_back();
         S.pos = pos;
         S.endpos = endpos;
         f.seek(pos);
@@ -363,13 +425,10 @@ bool SETCHST(zelk::ByteReader& f, int32_t op) {
     case 135: C_FLEX(); return true;
     case 136: C_FLEXH1(); return true;
     case 137: C_FLEX1(); return true;
+    case 100: CFF::CCLEAR(); return true;  // dotsection, obsolete: nothing to do
     default:
       CFF::CCLEAR();
-      if (!NOTIMPLEMENTEDSHOWN) {
-        NOTIMPLEMENTEDSHOWN = true;
-        WINDOWS2::MESSAGEBOX(WINDOWS2::INTTOSTR(op), "Not implemented", 0);
-      }
-      return true;
+      return unknownOperator(op);
   }
 }
 
@@ -433,6 +492,7 @@ bool accented(zelk::ByteReader& f, TNODES& nodes) {
 
 bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& nodes, uint32_t len) {
   gSeacDepth = 0;
+  DAMAGE.clear();
   return interpret(f, width, haswidth, nodes, len, 0, 0);
 }
 
@@ -446,7 +506,7 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
   haswidth = false;
   width = 0;
   S.pos = static_cast<uint32_t>(f.pos());
-  if (!f.inRange(S.pos, len)) return false;
+  if (!f.inRange(S.pos, len)) return damaged("charstring outside the CFF table");
   S.endpos = S.pos + len;
   CFF::CCLEAR();
   CFF::CLEARRSTACK();
@@ -457,6 +517,7 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
       // The end of a subroutine without "return" goes back to its caller, as "return" would.
       uint32_t pos, endpos;
       if (!CFF::RETURNSUB(pos, endpos)) break;
+      if (!S.subrs.empty()) S.subrs.pop_back();
       S.pos = pos;
       S.endpos = endpos;
       f.seek(pos);
@@ -472,7 +533,8 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
         int32_t v;
         const uint8_t length = CFF::INTOPERAND(data + at, end - at, v);
         if (length == 0) break;  // an operator, a fixed-point number or the end
-        if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
+        if (CFF::GSTACKNUM() > 250) return damaged(TOOMANYOPERANDS);
+        if (++work > MAXWORK) return damaged(TOOMUCHWORK);
         CFF::CPUSHINT(v);
         at += length;
       }
@@ -482,11 +544,12 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
         continue;
       }
     }
-    if (CFF::GSTACKNUM() > 250 || ++work > MAXWORK) return false;
+    if (CFF::GSTACKNUM() > 250) return damaged(TOOMANYOPERANDS);
+    if (++work > MAXWORK) return damaged(TOOMUCHWORK);
     int32_t i;
     double d;
     const int32_t kind = CFF::READDICTVALUE(f, i, d, true);
-    if (!f.ok() || f.pos() > S.endpos) return false;
+    if (!f.ok() || f.pos() > S.endpos) return damaged(CUTOFF);
     if (kind < CFF::TK_OPERATOR) {
       if (d != 0) CFF::CPUSHFLOAT(d);
       else CFF::CPUSHINT(i);
@@ -494,12 +557,13 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
       int32_t op = kind - CFF::TK_OPERATOR;
       if (op == 12) {
         const uint8_t e = f.u8();
-        if (!f.ok() || f.pos() > S.endpos) return false;
+        if (!f.ok() || f.pos() > S.endpos) return damaged(CUTOFF);
         op = 100 + e;
       }
       switch (op) {
         case 1: case 3: case 4: case 10: case 11: case 18: case 19: case 20: case 21: case 22:
         case 23: case 29:
+          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
           if (!SETCHST(f, op)) return false;
           if (op == 4 || op == 21 || op == 22) {
             if (CFF::GSTACKNUM() > 0) {
@@ -515,7 +579,8 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           return true;
         case 5: case 8:
           // rlineto and rrcurveto, the commonest operators: what SETCHST does for them, one pair
-          // or six operands (the last ones perhaps cut short) a segment
+          // or six operands a segment
+          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
           S.segment = 1;
           CFF::GRESETN();
           while (CFF::GMULTI() > 0) {
@@ -527,23 +592,28 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
               for (double& e : v) e = bottom();
               curveTo(v[0], v[1], v[2], v[3], v[4], v[5]);
             }
-            if (++work > MAXWORK) return false;
+            if (++work > MAXWORK) return damaged(TOOMUCHWORK);
             ++S.segment;
           }
           CFF::CCLEAR();
           break;
-        default: {
+        case 6: case 7: case 24: case 25: case 26: case 27: case 30: case 31: case 134: case 135: case 136: case 137: {
+          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
           S.segment = 1;
           CFF::GRESETN();
           while (CFF::GMULTI() > 0) {
             const int32_t before = CFF::GMULTI();
             if (!SETCHST(f, op)) return false;
-            if (++work > MAXWORK) return false;
+            if (++work > MAXWORK) return damaged(TOOMUCHWORK);
             ++S.segment;
             if (CFF::GMULTI() >= before) break;  // the operator took nothing
           }
           CFF::CCLEAR();
+          break;
         }
+        default:
+          // dotsection does nothing; any other operator is not read
+          if (!SETCHST(f, op)) return false;
       }
     }
     if (S.failed) return false;
@@ -565,6 +635,7 @@ namespace {
 // What the last READCFF did, for the loader: its stage code and whether it stored hints.
 int32_t gStage = 0;
 bool gHasHint = false;
+std::vector<TCFFDAMAGE> gDamaged;
 
 
 // The glyph store's entry for glyph entry v written from NODES and the OHINT records.
@@ -713,11 +784,17 @@ bool readTable(zelk::ByteReader& f) {
     }
     GLYPHDATA[v - 1] = TGLYPHDATA{};
     const uint32_t length = CFF::SEEKINDEX(f, charStrings, v);
-    if (!f.ok()) return false;
+    // a charstring outside the table is a damaged CharStrings INDEX: the font is refused
+    if (!f.ok() || !f.inRange(f.pos(), length)) return false;
     CFF::NTRACKER = static_cast<int32_t>(v - 1);
     int16_t width;
     bool haswidth;
-    if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) return false;
+    if (!PSINT::READPSGLYPH(f, width, haswidth, NODESUNIT::NODES, length)) {
+      // a damaged charstring: the glyph keeps what was read before the damage, its last contour
+      // closed as endchar would
+      PSINT::CLOSECURVE();
+      gDamaged.push_back({static_cast<uint16_t>(v - 1), PSINT::DAMAGE.empty() ? "damaged charstring" : PSINT::DAMAGE});
+    }
     contoursRead = NODESUNIT::NODES.NumContours;
     storeGlyph(static_cast<uint16_t>(v));
   }
@@ -729,10 +806,30 @@ bool readTable(zelk::ByteReader& f) {
 
 int32_t CFFSTAGE() { return gStage; }
 bool CFFHASHINT() { return gHasHint; }
+const std::vector<TCFFDAMAGE>& CFFDAMAGED() { return gDamaged; }
+void CLEARCFFDAMAGE() { gDamaged.clear(); }
+
+std::string CFFDAMAGENOTICE() {
+  if (gDamaged.empty()) return {};
+  // the list names the first glyphs; a font damaged throughout is not listed glyph by glyph
+  constexpr size_t SHOWN = 20;
+  std::string text = "The font's CFF outlines are damaged: " +
+                     (gDamaged.size() == 1 ? std::string("one glyph was") : std::to_string(gDamaged.size()) + " glyphs were") +
+                     " read only in part.\n\n";
+  for (size_t k = 0; k < gDamaged.size() && k < SHOWN; ++k) {
+    const uint16_t g = gDamaged[k].glyph;
+    text += "Glyph '" + GETPSNAMEEX(g, GETGUCODEEX(g)) + "' (" + std::to_string(g) + "): " + gDamaged[k].what +
+            "; read only up to it\n";
+  }
+  if (gDamaged.size() > SHOWN) text += "and " + std::to_string(gDamaged.size() - SHOWN) + " more glyphs\n";
+  text += "\nEach keeps the outline read before its damage, and saving writes it so.";
+  return text;
+}
 
 bool READCFF(zelk::ByteReader& file, uint32_t offset, uint32_t length) {
   gStage = 0;
   gHasHint = false;
+  gDamaged.clear();
   PSINT::CHARSTRINGS = CFF::TINDEX{};
   PSINT::CHARSETSIDS.clear();
   if (!file.inRange(offset, length)) return false;

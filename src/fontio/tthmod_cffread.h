@@ -35,6 +35,17 @@ bool READCFF(const std::vector<uint8_t>& table);
 int32_t CFFSTAGE();
 bool CFFHASHINT();
 
+// A glyph (0-based) whose charstring the last READCFF read only up to a damage, and the damage.
+struct TCFFDAMAGE {
+  uint16_t glyph = 0;
+  std::string what;
+};
+const std::vector<TCFFDAMAGE>& CFFDAMAGED();
+void CLEARCFFDAMAGE();
+// What the user is told after opening a font with damaged charstrings (the glyphs read only in
+// part and their damage); empty when there were none.
+std::string CFFDAMAGENOTICE();
+
 // Reads the String INDEX just read (CFF::CURINDEX) into names; count + 1, or 65535 when empty.
 uint32_t READCCFPOST(zelk::ByteReader& f, TPOSTNAMES& names);
 // Reads the charset at the position and stores custom glyph names in ZELK3H::OTPS: 1 on
@@ -47,8 +58,10 @@ namespace PSINT {
 
 // Interprets the charstring of len bytes at the position, appending its contours to nodes, and
 // fills the OHINT records. width receives the width operand found before the first moveto.
-// False when the operand stack overflows, a subroutine does not exist, the charstring runs past
-// the table or the work per glyph exceeds its limit.
+// False when the charstring is damaged: a reserved or unsupported operator, an operator with
+// operands it cannot take, more than 250 operands, a subroutine that does not exist, the
+// charstring running past the table or the work per glyph exceeding its limit. DAMAGE then says
+// which; nodes keep what was read before it.
 bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, NODESUNIT::TNODES& nodes, uint32_t len);
 // Executes one operator (the Type 2 number; escaped operators as 100 + e).
 bool SETCHST(zelk::ByteReader& f, int32_t op);
@@ -56,8 +69,9 @@ bool SETCHST(zelk::ByteReader& f, int32_t op);
 bool COMPOINT(const NODESUNIT::TPOINT& a, const NODESUNIT::TPOINT& b);
 // Closes the current contour (before every moveto and at endchar).
 void CLOSECURVE();
-// Whether the "Not implemented" message has been shown in this run (tests reset it).
-extern bool NOTIMPLEMENTEDSHOWN;
+// What stopped the last READPSGLYPH ("reserved charstring operator 2", with " in local
+// subroutine 3" when it lies in one); empty when it read the whole charstring.
+extern std::string DAMAGE;
 // The CharStrings INDEX and each glyph's string id (from the charset) of the font being read: the
 // accented-character form of endchar finds its base and accent glyphs through them. Empty, the
 // form's operands are ignored.

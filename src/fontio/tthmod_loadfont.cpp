@@ -193,12 +193,16 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
       ok = false;  // an exception in the COLR reader fails the read like a false result
     }
     if (!ok) return false;
+    ETRACK = 8;
     METRICS.COLOURKIND = ZELK3H::COLOUR_COLR;
     METRICS.COLOURFLAGS = ZELK3H::COLOURFLAG_FONT;
     METRICS.COLRSTATE = 3;
   }
   if (has("CPAL") && hooks.READCPALINFO) {
+    ETRACK = STAGE_CPAL;
+    TABLEREFUSAL.clear();
     if (!callTableHook(f, "CPAL", 12, hooks.READCPALINFO)) return false;
+    ETRACK = 8;
     METRICS.COLRSTATE = METRICS.COLRSTATE == 3 ? 3 : 0;
   } else {
     METRICS.COLRSTATE = 0;
@@ -268,6 +272,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 // What READTTF clears before it reads.
 void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
+  CLEARCFFDAMAGE();
   ERRORL = 0;
   NAMECOUNT = 0;
   KERNST::NUMKERNS = 0;
@@ -397,6 +402,9 @@ std::string OPENFAILUREREASON(int32_t stage) {
     case 73: what = "Its hdmx table is damaged."; break;
     case 8: what = "One of its gasp, loca, colour, kern or vertical metrics tables is damaged."; break;
     case 777: what = "Its colour table (COLR) is damaged."; break;
+    case STAGE_CPAL:
+      what = "Its colour palette table (CPAL) is damaged" + (TABLEREFUSAL.empty() ? std::string() : ": " + TABLEREFUSAL) + ".";
+      break;
     case 9: what = "Its glyph outlines (glyf table) or its variation tables are damaged."; break;
     case 10: what = "It has no outlines that can be edited here (neither a glyf nor a CFF table)."; break;
     case 11:
@@ -406,6 +414,13 @@ std::string OPENFAILUREREASON(int32_t stage) {
     default: what = "Its data is damaged."; break;
   }
   return prefix + what;
+}
+
+std::string OPENNOTICE() {
+  std::string text;
+  for (const std::string& part : {CMAPREPAIRNOTICE(), CFFDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
+    if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
+  return text;
 }
 
 bool LOADFONT(const std::string& fileName, uint16_t face) {

@@ -6,7 +6,7 @@
 //   0 start, directory    1 name        2 cmap          3 hhea, maxp     4 instruction tables
 //   6 hmtx, head          70 locating OS/2              71 OS/2          72 post
 //   73 hdmx               8 gasp, loca, colour, layout, kern, PCLT, VDMX, vhea, vmtx, avar
-//   777 COLR              9 glyf, MVAR, fvar, gvar      10 CFF (also: a font with neither
+//   777 COLR  778 CPAL    9 glyf, MVAR, fvar, gvar      10 CFF (also: a font with neither
 //   glyf nor CFF outlines)  11 the CFF reader refused the font    199 a CID-keyed font
 //   14 an exception in the CFF reader                   12 the whole font was read
 //   9999 the file could not be read for the work copy   stage + 1000 an exception escaped
@@ -28,10 +28,16 @@ constexpr int32_t STAGE_NOCOPY = 9999;
 // open font (if any) stays as it was.
 constexpr int32_t STAGE_NOTEMPFOLDER = 9998;
 constexpr int32_t STAGE_EXCEPTION = 1000;
+// Reading the colour palette table (CPAL): TABLEREFUSAL says what is wrong with it.
+constexpr int32_t STAGE_CPAL = 778;
 
 // Why opening stopped at the stage code left in ETRACK, in words for the user: the reader's own
 // words (READDAMAGE) when it left some for that stage.
 std::string OPENFAILUREREASON(int32_t stage);
+// What the user is told after a font opened although some of its data is damaged (a character
+// map that had to be repaired, glyphs read only in part, damaged tables copied as they came): one
+// text, empty when nothing was.
+std::string OPENNOTICE();
 
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every
 // table was read; METRICS is filled in either case.

@@ -120,6 +120,8 @@ TEST_F(ActionCommands, AMoveOverAllGlyphsShiftsEveryOutlineInOneProgressRun) {
   watch.stop();
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_NE(box.calls()[0].text.find("It is recommended that you save the entire font"), std::string::npos)
+      << box.calls()[0].text;
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_FALSE(ZELK3::DOPROGRESS);
   EXPECT_FALSE(COCOAPROGRESS::SESSIONRUNNING());

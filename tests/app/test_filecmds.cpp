@@ -140,6 +140,22 @@ TEST_F(FileCommands, OpenSaveAsTtfAndOtfAndOpenTheOtfAgain) {
   EXPECT_EQ(ZELK3H::METRICS.SAVEEXT, 1);  // the next save proposes ".otf"
 }
 
+// Converting to TrueType curves cannot be undone: the question says so and advises a backup first;
+// No leaves the cubic outlines as they are.
+TEST_F(FileCommands, ConvertToTrueTypeAsksFirstAndNoKeepsTheCubicOutlines) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("Cantarell-Regular.otf", files));
+  box.answer(WINDOWS2::IDNO);
+  window->DISPATCH("hmConverttt_4300Click");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(box.calls()[0].text,
+            "This operation cannot be reversed or undone.\r\nIt is recommended that you save the entire font as a .gfs "
+            "file first. Do you want to continue?");
+  EXPECT_TRUE(TTHMOD::CONTAINSPS());
+}
+
 // A variable font converted to cubic curves loses its variations (the user is asked first) and
 // saves as an .otf that the sanitizer takes: nothing left behind refers to the axes.
 TEST_F(FileCommands, VariableFontConvertedToCubicSavesAsValidOtf) {
@@ -338,6 +354,43 @@ TEST_F(FileCommands, ADamagedCopiedTableIsNamedAfterOpeningAndAfterSaving) {
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].caption, "Attention");
   EXPECT_EQ(box.calls()[0].text.rfind("This damaged table was copied as it came: GPOS.", 0), 0u) << box.calls()[0].text;
+}
+
+// A font with damaged charstrings opens: one notice names every glyph read only in part and its
+// damage; a damaged palette table refuses the font and names that table and what is wrong.
+TEST_F(FileCommands, OpeningDamagedColourOrOutlineDataNamesTheTableAndTheGlyphs) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  {
+    ScriptedMessageBox box;
+    files.answer(zelktest::copyFont("fixtures/cff-damaged.otf", tmp.path()).string());
+    window->DISPATCH("OpenClicked");
+    ASSERT_TRUE(ZELK3::FOPEN);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].caption, "Attention");
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_INFORMATION);
+    const std::string& text = box.calls()[0].text;
+    EXPECT_EQ(text.rfind("The font's CFF outlines are damaged: 8 glyphs were read only in part.\n\n", 0), 0u) << text;
+    for (const char* line : {"Glyph 'B' (2): reserved charstring operator 2; read only up to it\n",
+                             "Glyph 'E' (5): call of local subroutine 500, which the font does not have; read only up to it\n",
+                             "Glyph 'F' (6): reserved charstring operator 2 in local subroutine 0; read only up to it\n",
+                             "Glyph 'I' (9): charstring operator add (12 10), which this program does not read; read only up to it\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);  // the font before is closed without saving
+    files.answer(zelktest::copyFont("fixtures/cpal-damaged.ttf", tmp.path()).string());
+    window->DISPATCH("OpenClicked");
+    EXPECT_FALSE(ZELK3::FOPEN);
+    ASSERT_FALSE(box.calls().empty());
+    const auto& told = box.calls().back();
+    EXPECT_EQ(told.caption, "Error #778");
+    EXPECT_NE(told.text.find("Its colour palette table (CPAL) is damaged: the 259 colours of palette 0 (colour records 0 "
+                             "to 258 from offset 16) run past the end of the table (40 bytes)."),
+              std::string::npos)
+        << told.text;
+  }
 }
 
 TEST_F(FileCommands, NewMakesNotdefRectanglesForBothOutlineKinds) {

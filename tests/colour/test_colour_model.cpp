@@ -145,4 +145,40 @@ TEST(ColourTables, TablesPointingOutsideThemselvesAreRefused) {
   EXPECT_FALSE(READCPALINFO(cpal.data(), cpal.size()));
 }
 
+// A CPAL table is refused only when the colours of its palettes do not lie in it, and the reason
+// says where it goes wrong; a header whose other fields disagree with its data is still read.
+TEST(ColourTables, DamagedPalettesAreRefusedWithTheirReason) {
+  freshModel();
+  // 3 entries, 2 palettes (records 0 and 3), 6 colour records from offset 16: 40 bytes
+  std::vector<uint8_t> good = {0, 0, 0, 3, 0, 2, 0, 6, 0, 0, 0, 16, 0, 0, 0, 3};
+  for (uint8_t k = 0; k < 24; ++k) good.push_back(k);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<size_t, uint16_t>> words;  // 16-bit fields changed: offset, value
+    size_t length;
+    const char* reason;  // "" when the table is read
+  } cases[] = {
+      {"as made", {}, 40, ""},
+      {"numColorRecords too small", {{6, 1}}, 40, ""},
+      {"version 1", {{0, 1}}, 40, ""},
+      {"numPaletteEntries, numPalettes and numColorRecords changed", {{2, 259}, {4, 4}, {6, 1036}}, 40,
+       "the 259 colours of palette 0 (colour records 0 to 258 from offset 16) run past the end of the table (40 bytes)"},
+      {"cut short", {}, 8, "the table is shorter than its header (8 bytes)"},
+      {"too many palettes", {{4, 100}}, 40,
+       "the colour record indices of its 100 palettes run past the end of the table (40 bytes)"},
+      {"a palette past the records", {{14, 5}}, 40,
+       "the 3 colours of palette 1 (colour records 5 to 7 from offset 16) run past the end of the table (40 bytes)"},
+      {"records offset past the end", {{8, 0}, {10, 1000}}, 40,
+       "the 3 colours of palette 0 (colour records 0 to 2 from offset 1000) run past the end of the table (40 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> t = good;
+    for (const auto& [at, value] : c.words) zelk::putBE16(t.data() + at, value);
+    t.resize(c.length);
+    EXPECT_EQ(READCPALINFO(t.data(), t.size()), c.reason[0] == 0) << c.what;
+    EXPECT_EQ(CPALDAMAGE, c.reason) << c.what;
+    EXPECT_EQ(GETNUMPALETTES(), c.reason[0] == 0 ? 2 : 0) << c.what;
+  }
+}
+
 }  // namespace

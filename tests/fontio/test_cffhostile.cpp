@@ -76,8 +76,14 @@ TEST_F(CffHostile, OffsetsOutsideTheTableAreRefused) {
   for (const auto& d : dicts) EXPECT_FALSE(TTHMOD::READCFF(tableWithTopDict(d))) << ::testing::PrintToString(d);
 }
 
+struct GlyphRun {
+  bool ok = false;
+  std::string damage;
+  int points = 0;
+};
+
 // Runs a charstring whose Local Subr INDEX holds the given subroutines (number -107 + k is k).
-bool runWithSubrs(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
+GlyphRun runGlyph(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
   std::vector<uint8_t> data = cs;
   CFF::LSUBINDEX = CFF::TINDEX{};
   CFF::GSUBINDEX = CFF::TINDEX{};
@@ -92,7 +98,15 @@ bool runWithSubrs(const std::vector<uint8_t>& cs, const std::vector<std::vector<
   int16_t width;
   bool haswidth;
   auto nodes = NODESUNIT::newNodes();
-  return PSINT::READPSGLYPH(r, width, haswidth, *nodes, static_cast<uint32_t>(cs.size()));
+  GlyphRun run;
+  run.ok = PSINT::READPSGLYPH(r, width, haswidth, *nodes, static_cast<uint32_t>(cs.size()));
+  run.damage = PSINT::DAMAGE;
+  run.points = nodes->NumPoints;
+  return run;
+}
+
+bool runWithSubrs(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
+  return runGlyph(cs, subrs).ok;
 }
 
 TEST(CffHostileCharstrings, SubroutinesThatCallThemselvesForEverAreRefused) {
@@ -107,6 +121,55 @@ TEST(CffHostileCharstrings, SubroutineNumbersOutsideTheIndexAreRefused) {
   EXPECT_FALSE(runWithSubrs({33, 10, 14}, {ok}));        // -106: beyond the one subroutine
   EXPECT_FALSE(runWithSubrs({31 + 1, 29, 14}, {ok}));    // a global one with no Global INDEX
   EXPECT_FALSE(runWithSubrs({28, 0x80, 0x00, 10, 14}, {ok}));  // -32768
+}
+
+// A damaged charstring stops where the damage lies: the points drawn before it stay, and the
+// damage is named (with the subroutine it lies in). Small operands n are the bytes 139 + n.
+TEST(CffHostileCharstrings, DamageStopsTheGlyphAndIsNamed) {
+  const std::vector<uint8_t> start = {139, 139, 21, 239, 139, 5};  // 0 0 rmoveto 100 0 rlineto: 2 points
+  auto after = [&](std::vector<uint8_t> rest) {
+    std::vector<uint8_t> cs = start;
+    cs.insert(cs.end(), rest.begin(), rest.end());
+    return cs;
+  };
+  auto times = [](int n, uint8_t b) { return std::vector<uint8_t>(static_cast<size_t>(n), b); };
+  const std::vector<uint8_t> line = {139, 239, 5};  // 0 100 rlineto
+  std::vector<uint8_t> flex12 = times(12, 140), many = times(260, 139);
+  flex12.insert(flex12.end(), {12, 35, 14});
+  many.push_back(14);
+  struct Case {
+    std::vector<uint8_t> cs;
+    std::vector<std::vector<uint8_t>> subrs;
+    std::string damage;
+    int points;
+  } cases[] = {
+      {after({139, 2, 139, 239, 5, 14}), {}, "reserved charstring operator 2", 2},
+      {after({0, 14}), {}, "reserved charstring operator 0", 2},
+      {after({12, 38, 14}), {}, "reserved charstring operator 12 38", 2},
+      {after({140, 140, 12, 10, 14}), {}, "charstring operator add (12 10), which this program does not read", 2},
+      {after({140, 140, 140, 140, 8, 14}), {}, "charstring operator rrcurveto (8) with 4 operands, which it cannot take", 2},
+      {after({140, 5, 14}), {}, "charstring operator rlineto (5) with 1 operand, which it cannot take", 2},
+      {after({140, 140, 140, 26, 14}), {}, "charstring operator vvcurveto (26) with 3 operands, which it cannot take", 2},
+      {after({22, 14}), {}, "charstring operator hmoveto (22) with 0 operands, which it cannot take", 2},
+      {after(flex12), {}, "charstring operator flex (12 35) with 12 operands, which it cannot take", 2},
+      {after({10, 14}), {}, "charstring operator callsubr (10) with 0 operands, which it cannot take", 2},
+      {after(many), {}, "more than 250 operands on the charstring's stack", 2},
+      {after({33, 10, 14}), {{11}}, "call of local subroutine -106, which the font does not have", 2},
+      {after({32, 29, 14}), {{11}}, "call of global subroutine -107, which the font does not have", 2},
+      {after({32, 10, 14}), {{139, 239, 5, 2, 11}}, "reserved charstring operator 2 in local subroutine 0", 3},
+      {after({32, 10, 2, 14}), {{139, 239, 5, 11}}, "reserved charstring operator 2", 3},
+      {after({32, 10, 2, 14}), {{139, 239, 5}}, "reserved charstring operator 2", 3},  // ended without return
+      {after({28, 1}), {}, "charstring cut off inside an operand", 2},
+      {after({139, 159, 18, 19}), {}, "hint mask cut off by the end of the charstring", 2},
+      {after({12, 0, 14}), {}, "", 3},  // dotsection does nothing; endchar closes the contour
+      {after(line), {}, "", 3},
+  };
+  for (const Case& c : cases) {
+    const GlyphRun run = runGlyph(c.cs, c.subrs);
+    EXPECT_EQ(run.ok, c.damage.empty()) << c.damage;
+    EXPECT_EQ(run.damage, c.damage);
+    EXPECT_EQ(run.points, c.points) << c.damage;
+  }
 }
 
 TEST(CffHostileCharstrings, HugeCoordinatesStayWithinSixteenBits) {

@@ -344,16 +344,16 @@ TEST(CffCharstrings, StackLimitIsTwoHundredFifty) {
   EXPECT_FALSE(interpret(cs251).ok);
 }
 
-TEST(CffCharstrings, UnsupportedOperatorIsReportedOncePerRun) {
+// An operator the reader does not take stops the glyph with or without operands; no message box
+// shows while the font is read (the loader tells about every such glyph once it is open).
+TEST(CffCharstrings, UnsupportedOperatorStopsTheGlyphWithoutAMessageBox) {
   zelktest::ScriptedMessageBox box;
-  PSINT::NOTIMPLEMENTEDSHOWN = false;
-  EXPECT_TRUE(interpret(charstring({"add", 0, 0, "rmoveto", "endchar"})).ok);  // no operands
+  for (const std::vector<uint8_t>& cs : {charstring({"add", 0, 0, "rmoveto", "endchar"}),
+                                         charstring({1, 2, "add", "endchar"}), charstring({1, 2, "mul", "endchar"})}) {
+    EXPECT_FALSE(interpret(cs).ok);
+    EXPECT_NE(PSINT::DAMAGE.find("which this program does not read"), std::string::npos) << PSINT::DAMAGE;
+  }
   EXPECT_TRUE(box.calls().empty());
-  EXPECT_TRUE(interpret(charstring({1, 2, "add", "endchar"})).ok);
-  EXPECT_TRUE(interpret(charstring({1, 2, "mul", "endchar"})).ok);
-  ASSERT_EQ(box.calls().size(), 1u);
-  EXPECT_EQ(box.calls()[0].caption, "Not implemented");
-  EXPECT_EQ(box.calls()[0].text, "110");
 }
 
 TEST(CffCharstrings, HintmaskReadsItsBytesAndNamesThePointAfterIt) {

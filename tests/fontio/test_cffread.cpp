@@ -209,6 +209,49 @@ TEST(CffRead, StemsAndMasksAreStoredWithTheGlyph) {
   EXPECT_EQ(OHINT::OHINTHEAD.HSTEMS + OHINT::OHINTHEAD.VSTEMS, 0);
 }
 
+// A damaged charstring does not refuse the font: its glyph keeps what was read before the damage
+// (the open contour closed as endchar would close it) and is listed with the damage.
+TEST(CffRead, DamagedGlyphsKeepWhatPrecedesTheirDamageAndAreListed) {
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(loadCff("fixtures/cff-damaged.otf", file));
+  const std::string reserved = "reserved charstring operator 2";
+  const std::vector<std::pair<uint16_t, std::string>> expected = {
+      {2, reserved},
+      {3, "charstring operator rrcurveto (8) with 4 operands, which it cannot take"},
+      {4, "more than 250 operands on the charstring's stack"},
+      {5, "call of local subroutine 500, which the font does not have"},
+      {6, reserved + " in local subroutine 0"},
+      {7, reserved + " in local subroutine 0"},
+      {8, "hint mask cut off by the end of the charstring"},
+      {9, "charstring operator add (12 10), which this program does not read"},
+  };
+  std::vector<std::pair<uint16_t, std::string>> listed;
+  for (const auto& d : TTHMOD::CFFDAMAGED()) listed.emplace_back(d.glyph, d.what);
+  EXPECT_EQ(listed, expected);
+
+  using Points = std::vector<std::vector<std::pair<int32_t, int32_t>>>;
+  auto points = [](int g) {
+    Points p;
+    for (const Contour& c : storedOutline(g)) {
+      p.emplace_back();
+      for (const Node& n : c) p.back().emplace_back(n.x, n.y);
+    }
+    return p;
+  };
+  const std::vector<std::pair<int32_t, int32_t>> square = {{100, 0}, {500, 0}, {500, 400}, {100, 400}, {100, 0}};
+  const Points begun = {square, {{250, 450}, {350, 450}, {250, 450}}};
+  for (int g : {0, 1, 10, 11}) EXPECT_EQ(points(g), Points{square}) << "glyph " << g;
+  for (int g : {2, 3, 4, 5, 8, 9}) EXPECT_EQ(points(g), begun) << "glyph " << g;
+  // the subroutine's line before its damage is kept
+  EXPECT_EQ(points(6), (Points{square, {{250, 450}, {350, 450}, {350, 550}, {250, 450}}}));
+  EXPECT_EQ(points(7), (Points{{{100, 0}, {500, 0}, {500, 400}, {100, 400}, {100, 500}, {100, 0}}}));
+
+  // a whole font lists nothing
+  ASSERT_TRUE(loadCff("cubic-tricky.otf", file));
+  EXPECT_TRUE(TTHMOD::CFFDAMAGED().empty());
+  EXPECT_EQ(TTHMOD::CFFDAMAGENOTICE(), "");
+}
+
 TEST(CffRead, CidKeyedFontIsRefused) {
   std::vector<uint8_t> file;
   EXPECT_FALSE(loadCff("cid-keyed.otf", file));
