@@ -25,12 +25,11 @@ QString openerArgument(const std::string& target) {
 }
 
 void runXdgOpen(const std::string& target, OpenerDone done) {
-  // done is called once, always from the event loop (the process may fail inside start())
   auto answered = std::make_shared<bool>(false);
   auto answer = [answered, done = std::move(done)](bool ok) {
     if (*answered) return;
     *answered = true;
-    if (done) QMetaObject::invokeMethod(qApp, [done, ok] { done(ok); }, Qt::QueuedConnection);
+    if (done) done(ok);
   };
   // Owned by the application until it ends: an opener still running when the program quits is
   // ended then (a viewer it started keeps running).
@@ -39,14 +38,22 @@ void runXdgOpen(const std::string& target, OpenerDone done) {
   p->setArguments({openerArgument(target)});
   p->setProcessChannelMode(QProcess::ForwardedChannels);
   p->setStandardInputFile(QProcess::nullDevice());
-  QObject::connect(p, &QProcess::finished, p, [p, answer](int code, QProcess::ExitStatus status) {
-    answer(status == QProcess::NormalExit && code == 0);
-    p->deleteLater();
+  // the end is answered from a pass of the event loop of its own: not from inside start(), where a
+  // program that is not there fails, nor from inside the process's signal
+  auto ended = [p, answer](bool ok) {
+    QMetaObject::invokeMethod(
+        p,
+        [p, answer, ok] {
+          p->deleteLater();
+          answer(ok);
+        },
+        Qt::QueuedConnection);
+  };
+  QObject::connect(p, &QProcess::finished, p, [ended](int code, QProcess::ExitStatus status) {
+    ended(status == QProcess::NormalExit && code == 0);
   });
-  QObject::connect(p, &QProcess::errorOccurred, p, [p, answer](QProcess::ProcessError e) {
-    if (e != QProcess::FailedToStart) return;
-    answer(false);
-    p->deleteLater();
+  QObject::connect(p, &QProcess::errorOccurred, p, [ended](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) ended(false);
   });
   QTimer::singleShot(OPENERPATIENCE_MS, p, [answer] { answer(true); });
   p->start();
