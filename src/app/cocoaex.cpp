@@ -4,13 +4,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -19,7 +17,6 @@
 #include <QScrollBar>
 #include <QSysInfo>
 #include <QTableView>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +34,6 @@ QPointer<QWidget> HANDLE_HVAREX;
 namespace {
 
 int32_t counter = 0;
-OpenFolderFn openFolderHook;
 TCURSOR currentCursor = TCURSOR::ARROW;
 
 constexpr const char* kLevel = "zelkWindowLevel";
@@ -215,17 +211,6 @@ void NS_SETMINCOLUMNWIDTH(QTableView* list, int32_t column, int32_t width) {
 std::string MACVERSION() {
   return QSysInfo::prettyProductName().toStdString();
 }
-
-bool OPENFINDER(const std::string& path) {
-  // Only folders are shown: handing a file to the desktop would open or run it.
-  const QFileInfo info(QString::fromStdString(path));
-  if (path.empty() || !info.isDir()) return false;
-  const std::string folder = info.absoluteFilePath().toStdString();
-  if (openFolderHook) return openFolderHook(folder);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
-}
-
-void SETOPENFOLDERHOOK(OpenFolderFn fn) { openFolderHook = std::move(fn); }
 
 QPixmap MAKELINECURSORIMAGE() {
   // The arrow: 16 x 24 pixels, black with a white rim, hot spot at (1, 1).

@@ -1,5 +1,5 @@
-// COCOAEX: the floating windows around modal boxes, table-column helpers, revealing a folder,
-// cursors and the system version.
+// COCOAEX: the floating windows around modal boxes, table-column helpers, the desktop's opener
+// (documents, web addresses and folders), cursors and the system version.
 //
 // The floating windows are Qt::Tool windows parented to the main window, so they already move and
 // minimise with it. Attaching and detaching them around modal boxes records which ones are
@@ -71,12 +71,24 @@ void NS_SETMINCOLUMNWIDTH(QTableView* list, int32_t column, int32_t width);
 // The operating system's name and version; empty when unknown.
 std::string MACVERSION();
 
-// Shows a folder in the desktop's file browser; false when path is not an existing folder or
-// the browser cannot be started.
+// The desktop's opener (xdg-open) started on target, a local path or a web address, as a child
+// process the event loop does not wait for. done comes later, from the event loop: false when the
+// opener cannot be started or ends with a status other than 0 (xdg-open's "no method available"),
+// true when it ends with 0 or is still running after OPENERPATIENCE_MS (a viewer or browser it
+// started and waits for). A local path is handed over as a file: URL.
+using OpenerDone = std::function<void(bool ok)>;
+void OPENEXTERNAL(const std::string& target, OpenerDone done);
+// Milliseconds after which a still-running opener counts as having opened its target.
+extern int32_t OPENERPATIENCE_MS;
+// OPENEXTERNAL, and the message "Unable to open " + target (caption "Error") when it fails.
+void OPENEXTERNAL_OR_SAY(const std::string& target);
+// The opener (tests replace it; empty = xdg-open).
+using OpenerFn = std::function<void(const std::string& target, OpenerDone done)>;
+void SETOPENERHOOK(OpenerFn fn);
+
+// Shows a folder in the desktop's file browser; false, with the message "Unable to open " + path,
+// when path is not an existing folder; the browser's failure is reported by OPENEXTERNAL_OR_SAY.
 bool OPENFINDER(const std::string& path);
-// The call that opens a local folder (tests replace it; empty = QDesktopServices::openUrl).
-using OpenFolderFn = std::function<bool(const std::string& folder)>;
-void SETOPENFOLDERHOOK(OpenFolderFn fn);
 
 // The arrow image with a small square at its bottom-right corner, and its cursor.
 QPixmap MAKELINECURSORIMAGE();

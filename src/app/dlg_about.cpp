@@ -1,6 +1,5 @@
 #include "app/dlg_about.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,10 +7,10 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "app/cocoaex.h"
 #include "app/diabase.h"
 
 namespace DLG_ABOUT {
@@ -96,6 +95,6 @@ void Tform_about::Timer1Timer() {
   update();
 }
 
-void Tform_about::WebClicked() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(WEBADDRESS))); }
+void Tform_about::WebClicked() { COCOAEX::OPENEXTERNAL_OR_SAY(WEBADDRESS); }
 
 }  // namespace DLG_ABOUT

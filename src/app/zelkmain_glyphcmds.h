@@ -95,8 +95,6 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers modifiers);
 // ---- Help ----------------------------------------------------------------------------------------------------
 void MANUAL();
 void FORUM();
-// Opens a document or web address with the system's opener (tests script it).
-extern std::function<bool(const std::string& target)> OPENEXTERNAL;
 // The move of the selection by the arrow keys (the edit window installs it); empty: no move.
 extern std::function<void(int32_t dx, int32_t dy)> MOVESELECTED;
 // The deletion of the selection by Backspace and Delete (the edit window's); empty: nothing.

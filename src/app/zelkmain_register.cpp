@@ -4,15 +4,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QUrl>
 
+#include "app/cocoaex.h"
 #include "app/dlg_about.h"
 #include "app/thwindow.h"
 #include "app/zelk3_filecmds.h"
@@ -23,24 +22,18 @@
 
 namespace ZELKMAIN {
 
-std::function<bool(const std::string&)> OPENEXTERNAL = [](const std::string& target) {
-  const QString t = QString::fromStdString(target);
-  const QUrl url = t.contains(QStringLiteral("://")) ? QUrl(t) : QUrl::fromLocalFile(t);
-  return QDesktopServices::openUrl(url);
-};
-
+// The opener's failure is reported once it is known (COCOAEX::OPENEXTERNAL_OR_SAY).
 void MANUAL() {
   const std::string path =
       QDir::cleanPath(QString::fromStdString(ZELK3H::THISPATH + "/Zelk3help.pdf")).toStdString();
-  if (!QFileInfo(QString::fromStdString(path)).isFile() || !OPENEXTERNAL(path))
+  if (QFileInfo(QString::fromStdString(path)).isFile())
+    COCOAEX::OPENEXTERNAL_OR_SAY(path);
+  else
     WINDOWS2::MESSAGEBOX("Unable to open " + path, "Error", 48);
 }
 
 // The program's discussion forum, on the web site the About box names.
-void FORUM() {
-  const std::string address = std::string(DLG_ABOUT::WEBADDRESS) + "forum/";
-  if (!OPENEXTERNAL(address)) WINDOWS2::MESSAGEBOX("Unable to open " + address, "Error", 48);
-}
+void FORUM() { COCOAEX::OPENEXTERNAL_OR_SAY(std::string(DLG_ABOUT::WEBADDRESS) + "forum/"); }
 
 namespace {
 

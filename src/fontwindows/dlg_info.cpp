@@ -1,14 +1,13 @@
 #include "fontwindows/dlg_info.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/osspec.h"
 #include "model/diabase_parse.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
@@ -74,7 +73,7 @@ void Tform_info::Timer1Timer() {
 }
 
 void Tform_info::hviewClick() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(ZELK3H::TRANSPATH + "/composites")));
+  OSSPEC::VIEWFOLDER(ZELK3H::TRANSPATH + "/composites");
 }
 
 void Tform_info::IDOkClick() { accept(); }

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/cocoaex.h"
 #include "app/diabase.h"
 #include "app/dlg_about.h"
 #include "app/dlg_error.h"
@@ -157,6 +158,28 @@ TEST(AboutDialog, ShowsTheCreditsAndClosesWithOk) {
   form.OKClicked();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   DIABASE::LEGAL.clear();
+}
+
+// The web site button hands the address to the desktop's opener and says so when that fails.
+TEST(AboutDialog, WebSiteButtonOpensTheAddressOrSaysWhyNot) {
+  DLG_ABOUT::Tform_about form;
+  std::vector<std::string> opened;
+  for (const bool works : {true, false}) {
+    SCOPED_TRACE(works ? "the opener works" : "the opener fails");
+    opened.clear();
+    COCOAEX::SETOPENERHOOK([&](const std::string& t, COCOAEX::OpenerDone done) {
+      opened.push_back(t);
+      done(works);
+    });
+    zelktest::ScriptedMessageBox box;
+    form.d_web->click();
+    EXPECT_EQ(opened, std::vector<std::string>{DLG_ABOUT::WEBADDRESS});
+    ASSERT_EQ(box.calls().size(), works ? 0u : 1u);
+    if (works) continue;
+    EXPECT_EQ(box.calls()[0].text, std::string("Unable to open ") + DLG_ABOUT::WEBADDRESS);
+    EXPECT_EQ(box.calls()[0].caption, "Error");
+  }
+  COCOAEX::SETOPENERHOOK({});
 }
 
 // ---- alignment zone ------------------------------------------------------------------------------

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <QDialog>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
 #include <QTimer>
 
+#include "app/standin_opener.h"
 #include "app/zelk3_batch.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "model/cmapex.h"
@@ -447,57 +451,60 @@ TEST_F(GlyphCommandsTest, DeleteContourOfAVariableGlyphTakesTheMastersAlong) {
   ZELK3H::METRICS.VARSTATE = 0;
 }
 
-// The Help items open their target with the system's opener and report a failure; both work
-// without a font.
+// The Help items hand their target to the desktop's opener and say so when the opener cannot be
+// started or ends with an error; both work without a font.
 TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
   ZELK3::FOPEN = false;
   zelktest::TempDir dir;
   const std::string savedPath = ZELK3H::THISPATH;
-  const auto savedOpener = ZELKMAIN::OPENEXTERNAL;
   ZELK3H::THISPATH = dir.path().string() + "//";
-  std::vector<std::string> opened;
-  bool openerWorks = true;
-  ZELKMAIN::OPENEXTERNAL = [&](const std::string& t) {
-    opened.push_back(t);
-    return openerWorks;
-  };
   const std::string manual = dir.path().string() + "/Zelk3help.pdf";
+  const std::string manualUrl = QUrl::fromLocalFile(QString::fromStdString(manual)).toString().toStdString();
+  const std::string forum = "https://www.example.org/zelk/forum/";
+  const char* noMethod = zelktest::StandInOpener::kNoMethod;
   struct Case {
     const char* what;
     void (*command)();
-    bool manualExists, openerWorks;
-    int opens;          // calls of the opener
-    const char* error;  // "" when no message
+    bool manualExists;
+    bool openerPresent;
+    const char* openerEnds;  // shell lines: how it ends ("": with status 0)
+    bool opens;    // the opener is asked
+    bool message;  // "Unable to open ..." shown
   };
-  const std::string forum = "https://www.example.org/zelk/forum/";
   const Case cases[] = {
-      {"manual missing", ZELKMAIN::MANUAL, false, true, 0, "manual"},
-      {"manual opens", ZELKMAIN::MANUAL, true, true, 1, ""},
-      {"manual opener fails", ZELKMAIN::MANUAL, true, false, 1, "manual"},
-      {"forum opens", ZELKMAIN::FORUM, false, true, 1, ""},
-      {"forum opener fails", ZELKMAIN::FORUM, false, false, 1, "forum"},
+      {"manual missing", ZELKMAIN::MANUAL, false, true, "", false, true},
+      {"manual opens", ZELKMAIN::MANUAL, true, true, "", true, false},
+      {"manual: the opener has no method", ZELKMAIN::MANUAL, true, true, noMethod, true, true},
+      {"manual: no opener", ZELKMAIN::MANUAL, true, false, "", false, true},
+      {"forum opens", ZELKMAIN::FORUM, false, true, "", true, false},
+      {"forum: the opener has no method", ZELKMAIN::FORUM, false, true, noMethod, true, true},
+      {"forum: no opener", ZELKMAIN::FORUM, false, false, "", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(manual);
     if (c.manualExists) std::ofstream(manual) << "%PDF-1.4\n";
-    openerWorks = c.openerWorks;
-    opened.clear();
+    zelktest::StandInOpener opener(c.openerPresent, c.openerEnds);
     zelktest::ScriptedMessageBox box;
     c.command();
-    ASSERT_EQ(opened.size(), size_t(c.opens));
-    if (c.opens) EXPECT_EQ(opened[0], c.command == ZELKMAIN::FORUM ? forum : manual);
-    if (std::string(c.error).empty()) {
+    // until the program says something, or the opener has run and the program has its result
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return !box.calls().empty() ||
+                 (std::filesystem::exists(opener.log()) && qApp->findChildren<QProcess*>().isEmpty());
+        },
+        30000));
+    const bool isForum = c.command == ZELKMAIN::FORUM;
+    EXPECT_EQ(opener.opened(), c.opens ? (isForum ? forum : manualUrl) + "\n" : "");
+    if (!c.message) {
       EXPECT_TRUE(box.calls().empty());
     } else {
       ASSERT_EQ(box.calls().size(), 1u);
-      EXPECT_EQ(box.calls()[0].text,
-                "Unable to open " + (std::string(c.error) == "forum" ? forum : manual));
+      EXPECT_EQ(box.calls()[0].text, "Unable to open " + (isForum ? forum : manual));
       EXPECT_EQ(box.calls()[0].caption, "Error");
       EXPECT_EQ(box.calls()[0].flags, 48u);
     }
   }
-  ZELKMAIN::OPENEXTERNAL = savedOpener;
   ZELK3H::THISPATH = savedPath;
 }
 

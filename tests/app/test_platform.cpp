@@ -8,14 +8,17 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QSysInfo>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/cocoaex.h"
 #include "app/cocoaprogress.h"
@@ -24,6 +27,7 @@
 #include "model/seams.h"
 #include "model/windows2.h"
 #include "support/scripted.h"
+#include "app/standin_opener.h"
 
 namespace {
 
@@ -254,19 +258,82 @@ TEST(PlatformOsspec, SystemVersion) {
   EXPECT_EQ(v, os.empty() ? " " : os.substr(0, 255));
 }
 
-TEST(PlatformOsspec, ViewFolderShowsOnlyFolders) {
+// The folder buttons show folders only; anything else, or a file browser that fails, is reported.
+TEST(PlatformOsspec, ViewFolderShowsOnlyFoldersAndReportsFailures) {
   zelktest::TempDir dir;
   std::vector<std::string> opened;
-  COCOAEX::SETOPENFOLDERHOOK([&](const std::string& f) { opened.push_back(f); return true; });
+  bool works = true;
+  COCOAEX::SETOPENERHOOK([&](const std::string& f, COCOAEX::OpenerDone done) {
+    opened.push_back(f);
+    done(works);
+  });
   const auto file = dir / "notes.txt";
   ASSERT_TRUE(zelk::writeFileAtomic(file, "x", 1));
-  EXPECT_TRUE(OSSPEC::VIEWFOLDER(dir.path().string()));
-  EXPECT_FALSE(OSSPEC::VIEWFOLDER(file.string()));
-  EXPECT_FALSE(OSSPEC::VIEWFOLDER((dir / "missing").string()));
-  EXPECT_FALSE(OSSPEC::VIEWFOLDER(""));
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], std::filesystem::absolute(dir.path()).string());
-  COCOAEX::SETOPENFOLDERHOOK({});
+  const std::string folder = std::filesystem::absolute(dir.path()).string();
+  struct Case {
+    std::string path;
+    bool browserWorks, result, opens;
+    std::string message;  // "" when none
+  };
+  const Case cases[] = {
+      {dir.path().string(), true, true, true, ""},
+      {dir.path().string(), false, true, true, "Unable to open " + folder},
+      {file.string(), true, false, false, "Unable to open " + file.string()},
+      {(dir / "missing").string(), true, false, false, "Unable to open " + (dir / "missing").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.browserWorks ? "" : ", the browser fails"));
+    opened.clear();
+    works = c.browserWorks;
+    zelktest::ScriptedMessageBox box;
+    EXPECT_EQ(OSSPEC::VIEWFOLDER(c.path), c.result);
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{folder} : std::vector<std::string>{});
+    ASSERT_EQ(box.calls().size(), c.message.empty() ? 0u : 1u);
+    if (c.message.empty()) continue;
+    EXPECT_EQ(box.calls()[0].text, c.message);
+    EXPECT_EQ(box.calls()[0].caption, "Error");
+    EXPECT_EQ(box.calls()[0].flags, 48u);
+  }
+  COCOAEX::SETOPENERHOOK({});
+}
+
+// The desktop's opener runs as a child process; its result arrives later from the event loop: it
+// worked when it ends with 0 or is still running after the patience, it failed when it ends with
+// another status, by a signal, or cannot be started. A local path goes as a file: URL.
+TEST(PlatformOpener, ResultOfTheDesktopsOpener) {
+  const int32_t savedPatience = COCOAEX::OPENERPATIENCE_MS;
+  COCOAEX::OPENERPATIENCE_MS = 300;
+  const std::string web = "https://www.example.org/zelk/forum/";
+  struct Case {
+    const char* what;
+    std::string target;
+    bool present;
+    std::string then;  // how the opener ends
+    bool ok;
+  };
+  const Case cases[] = {
+      {"opens a file", "/tmp/a b/\u00fc.pdf", true, "", true},
+      {"opens a web address", web, true, "", true},
+      {"has no method", web, true, zelktest::StandInOpener::kNoMethod, false},
+      {"is killed", web, true, "kill -9 $$\n", false},
+      {"is not there", web, false, "", false},
+      // until its folder goes at the end of the case
+      {"keeps running (a browser it waits for)", web, true,
+       ": > \"${0%/*}/running\"\nwhile [ -e \"${0%/*}/running\" ]; do /bin/sleep 0.05; done\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zelktest::StandInOpener opener(c.present, c.then);
+    std::optional<bool> result;
+    COCOAEX::OPENEXTERNAL(c.target, [&](bool ok) { result = ok; });
+    EXPECT_FALSE(result.has_value());  // never from inside the call
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ(*result, c.ok);
+    const std::string asked = c.target == web ? web : "file:///tmp/a%20b/%C3%BC.pdf";
+    EXPECT_EQ(opener.opened(), c.present ? asked + "\n" : "");
+  }
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 30000));
+  COCOAEX::OPENERPATIENCE_MS = savedPatience;
 }
 
 TEST(PlatformCursors, LineCursorImage) {

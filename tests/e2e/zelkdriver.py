@@ -163,6 +163,7 @@ class Session:
                          "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
                          "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
                          "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        self._install_opener()
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=open(os.path.join(self.out, "openbox.log"), "w"))
         self.procs["wm"] = wm
@@ -173,6 +174,73 @@ class Session:
             return "window id" in r.stdout
         if not self._until(wm_ready, limit()):
             raise ScenarioFailure("openbox did not start")
+
+    OPENER = """#!/bin/sh
+# stands in for the desktop's opener: notes what it was asked to open and ends as the scenario says
+printf '%s\\n' "$@" >> "{log}"
+read -r mode < "{mode}"
+status=0
+case "$mode" in
+  fails) echo "xdg-open: no method available for opening '$1'" >&2; status=3 ;;
+  stays) : > "{running}"; while [ -e "{hold}" ]; do sleep 0.05; done; rm -f "{running}" ;;
+esac
+echo $$ >> "{ended}"
+exit $status
+"""
+
+    def _install_opener(self):
+        """Puts a stand-in for the desktop's opener (xdg-open) first on the program's PATH: no
+        scenario starts a real viewer or browser, and each sees what the program asked to open."""
+        bin_dir = os.path.join(self.tmp, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        self._opener = {k: os.path.join(self.tmp, f"opener-{k}") for k in ("log", "mode", "running", "hold", "ended")}
+        path = os.path.join(bin_dir, "xdg-open")
+        with open(path, "w") as f:
+            f.write(self.OPENER.format(**self._opener))
+        os.chmod(path, 0o755)
+        self.env["PATH"] = bin_dir + os.pathsep + self.env.get("PATH", "")
+        self.set_opener("works")
+
+    def set_opener(self, mode):
+        """How the stand-in opener ends from now on: "works" (status 0), "fails" (status 3 with
+        xdg-open's "no method available", as on a machine without a viewer) or "stays" (keeps
+        running, as an opener that waits for the viewer it started, until release_opener())."""
+        assert mode in ("works", "fails", "stays")
+        with open(self._opener["mode"], "w") as f:
+            f.write(mode + "\n")
+        if mode == "stays":
+            open(self._opener["hold"], "w").close()
+
+    def release_opener(self):
+        """Ends a stand-in opener that stays."""
+        if os.path.exists(self._opener["hold"]):
+            os.remove(self._opener["hold"])
+
+    def opener_running(self):
+        return os.path.exists(self._opener["running"])
+
+    def wait_opener_done(self, runs, what):
+        """Waits until the stand-in opener has run `runs` times in all, every run has ended and the
+        program has collected it (a process that ended stays until its parent does), and then until
+        the program has handled what it learnt: it has by the time it takes a key sent after that."""
+        def collected():
+            if not os.path.exists(self._opener["ended"]):
+                return False
+            with open(self._opener["ended"]) as f:
+                pids = [int(p) for p in f.read().split()]
+            return len(pids) >= runs and not any(os.path.exists(f"/proc/{p}") for p in pids)
+        self.wait_for(collected, f"{what}: the opener ends and the program collects it")
+        before = self.inputs()
+        self.key("shift")
+        self.wait_input(before, 2, f"{what}: a key sent after the opener's end")
+        return self.wait_settled()
+
+    def opened(self):
+        """What the program asked the opener to open, in order."""
+        if not os.path.exists(self._opener["log"]):
+            return []
+        with open(self._opener["log"]) as f:
+            return f.read().splitlines()
 
     def start_zelk(self, args=()):
         env = dict(self.env)

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,12 +11,12 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "app/osspec.h"
 #include "app/zelk3_links.h"
 #include "model/groups.h"
 #include "model/groups_linked.h"
@@ -261,9 +260,7 @@ Tdlg_ffpreview::Tdlg_ffpreview(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     D_GMps->setEnabled(on);
   });
   connect(D_PMkerning, &QCheckBox::toggled, this, [this](bool on) { D_PMClassKerning->setEnabled(on); });
-  connect(D_PMfiles, &QPushButton::clicked, this, [] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(TFFPARAMS.sampleFolder)));
-  });
+  connect(D_PMfiles, &QPushButton::clicked, this, [] { OSSPEC::VIEWFOLDER(TFFPARAMS.sampleFolder); });
   connect(D_TTcolouron, &QCheckBox::toggled, this, [this](bool on) {
     TFFPARAMS.colourOn = on;
     D_FFPal->setEnabled(on && FREETYPEMAN::COLOURKIND() == 1);

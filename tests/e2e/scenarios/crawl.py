@@ -120,6 +120,9 @@ def edit_once(s):
 @scenario  # noqa: F821 - provided by the runner
 def dead_command_crawl(s):
     s.start()
+    # the desktop's opener fails, as on a machine without a viewer: the Help items show that they
+    # could not open their target (help_opener_works checks them with one that works)
+    s.set_opener("fails")
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
     st = s.wait_settled()

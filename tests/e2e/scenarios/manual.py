@@ -2,13 +2,7 @@
 
 import os
 import shutil
-import stat
 import subprocess
-
-VIEWER = """#!/bin/sh
-# stands in for the desktop's opener: notes what it was asked to open
-printf '%s\\n' "$@" >> "{log}"
-"""
 
 
 def pdf_text(path):
@@ -27,24 +21,14 @@ def user_manual(s):
     pages with the manual's chapters and pictures."""
     s.check(shutil.which("pdfinfo") and shutil.which("pdftotext"),
             "pdfinfo and pdftotext are missing (Debian package poppler-utils; tools/install-deps.sh)")
-    bin_dir = os.path.join(s.tmp, "bin")
-    os.makedirs(bin_dir)
-    log = os.path.join(s.tmp, "opened.txt")
-    opener = os.path.join(bin_dir, "xdg-open")
-    with open(opener, "w") as f:
-        f.write(VIEWER.format(log=log))
-    os.chmod(opener, os.stat(opener).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
-    s.start_x()
-    s.env["PATH"] = bin_dir + os.pathsep + s.env.get("PATH", "")
-    s.start_zelk()
+    s.start()
     s.activate("hwindow")
     s.choose("hmHelp", "hmManual")
-    s.wait_for(lambda: os.path.exists(log) and open(log).read().strip(), "the opener is asked to open the manual")
-    s.wait_settled()
+    s.wait_opener_done(1, "the manual")
     s.shot("manual-opened")
     s.check(not any(w["name"] == "messageBox" for w in s.read_state()["windows"]),
             "an error box appeared although the manual was handed over")
-    url = open(log).read().strip().splitlines()[-1]
+    url = s.opened()[-1]
     s.check(url.startswith("file://") and url.endswith("/resources/Zelk3help.pdf"), f"the opener got {url!r}")
     path = url[len("file://"):]
     expected = os.path.join(os.path.dirname(s.zelk), "resources", "Zelk3help.pdf")
