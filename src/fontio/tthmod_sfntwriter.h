@@ -88,6 +88,16 @@ std::vector<TTABLETYPE> DROPPEDTABLES();
 std::string DROPPEDTABLESNOTICE();
 // The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
+// The tables that make a font variable (fvar, avar, gvar, cvar, HVAR, VVAR, MVAR, and a STAT
+// naming its axes) that a save with TrueType outlines would write and the next save, with CFF
+// outlines (OUTPUTTYPE 1), leaves out: CFF outlines carry no variations, so such a save writes
+// the default instance as a static font (its GDEF and GPOS resolved there). Sorted by tag; empty
+// for a save with TrueType outlines or a font without variations.
+std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT();
+// What the user is told before such a save: "Variable fonts must be .ttf\n No Variable glyphs
+// will be saved to the .otf font." and TABLESNOTICE of VARIATIONTABLESLEFTOUT; "" when it is
+// empty.
+std::string OTFVARIATIONNOTICE();
 // The font's own layout tables that the next save copies as they came, named in the order GSUB,
 // GPOS, GDEF, BASE, JSTF and joined by "; ", GSUB and GPOS each with the feature tags of its
 // FeatureList: "GSUB: ccmp, locl, liga; GPOS: kern, mark, mkmk; GDEF". A table whose list cannot
