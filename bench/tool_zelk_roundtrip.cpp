@@ -1,8 +1,11 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
-// ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code and exits
-// non-zero when opening or saving fails. Of a collection (".ttc") it opens face FACE, counted
-// from 0 as the program's face list counts its rows (default 0, the first face).
+// ".gfs", otherwise as ".ttf"; an ".otf" of a variable font is its default instance, and the
+// variation tables it leaves out are named on standard error as the program names them. IN may
+// be a glyph data file too. Prints the stage code and exits non-zero when opening or saving fails,
+// and refuses an ".otf" of a font with more glyph names than CFF outlines hold (exit 1).
+// Of a collection (".ttc") it opens face FACE, counted from 0 as the program's face list counts
+// its rows (default 0, the first face).
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
@@ -20,12 +23,14 @@
 #include <string>
 
 #include "colour/colourmod.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
 #include "model/kernst.h"
@@ -104,6 +109,15 @@ bool deleteGlyphs(uint32_t first, uint32_t last) {
   }
   TTHMOD::REMOVETABLES(!toEnd);
   return true;
+}
+
+// A message of the program on standard error, its line ends as one new line each.
+void printNotice(const std::string& text) {
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  std::fprintf(stderr, "%s\n", lines.c_str());
 }
 
 }  // namespace
@@ -203,6 +217,14 @@ int main(int argc, char** argv) {
     };
   }
   TTHMOD::OUTPUTTYPE = endsWith(out, ".otf") ? 1 : 0;
+  // what the program tells before the save: a font whose glyph names do not fit CFF outlines is
+  // refused, the file left as it was; the variation tables an .otf leaves out are named
+  if (TTHMOD::OUTPUTTYPE == 1)
+    if (const std::string refusal = TTHMOD::CFFNAMESREFUSAL(); !refusal.empty()) {
+      printNotice(refusal);
+      return 1;
+    }
+  if (const std::string notice = TTHMOD::OTFVARIATIONNOTICE(); !notice.empty()) printNotice(notice);
   const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);
   if (result != TTHMOD::TSAVERESULT::WRITTEN) {
     std::fprintf(stderr, "save failed at stage %d\n", TTHMOD::ETRACK);
