@@ -248,7 +248,10 @@ TChoice choose() {
     if (!UNMODELLEDTABLE(t)) continue;
     if (std::find(c.tags.begin(), c.tags.end(), t) != c.tags.end()) continue;
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
-    if (staticOutlines && variationOnly(t)) continue;
+    if (staticOutlines && variationOnly(t)) {
+      c.dropped.push_back(t);
+      continue;
+    }
     const bool staleVariations =
         gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
     // HVAR and VVAR no longer matching the glyphs' advance variations are made anew where they
@@ -294,7 +297,6 @@ TChoice choose() {
   for (const char* s : HOOKTAGS) {
     const TTABLETYPE t{s[0], s[1], s[2], s[3]};
     const TTABLEHOOK& h = TABLEHOOK(t);
-    if (staticOutlines && variationOnly(t)) continue;
     if (h.installed() && h.LOST && h.LOST() && !listed(c.tags, t) && !listed(c.dropped, t)) droppedIfMissing(s);
   }
   if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");

@@ -80,7 +80,8 @@ bool WRITETTF(const std::string& fileName);
 void CHOOSETABLES();
 // The work copy's tables that the next save leaves out although the font came with them,
 // because glyphs were removed (or, for tables with an entry per glyph, added), because gvar
-// is generated anew (HVAR, VVAR), because the directory is full, or because a table they work
+// is generated anew (HVAR, VVAR), because the save writes CFF outlines (the variation tables the
+// program does not model), because the directory is full, or because a table they work
 // with goes (the Graphite tables Feat, Glat, Gloc, Silf and Sill go together, as do TSI0 and
 // TSI1, and TSI2 and TSI3).
 std::vector<TTABLETYPE> DROPPEDTABLES();
