@@ -1,9 +1,12 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
-// ".gfs", otherwise as ".ttf". IN may be a glyph data file too. Prints the stage code (and why
-// opening stopped) and exits non-zero when opening or saving fails; the notices the program shows
-// after opening and after saving go to standard error. Of a collection (".ttc") it opens face
-// FACE, counted from 0 as the program's face list counts its rows (default 0, the first face).
+// ".gfs", otherwise as ".ttf"; an ".otf" of a variable font is its default instance. IN may be a
+// glyph data file too. Prints the stage code (and why opening stopped) and exits non-zero when
+// opening or saving fails, and refuses an ".otf" of a font with more glyph names than CFF outlines
+// hold (exit 1); the notices the program shows after opening and before and after saving (such
+// as the variation tables an ".otf" leaves out) go to standard error. Of a collection (".ttc") it
+// opens face FACE, counted from 0 as the program's face list counts its rows (default 0, the
+// first face).
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
@@ -19,10 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <string>
 
 #include "colour/colourmod.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gfsread.h"
@@ -30,6 +35,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
 #include "model/kernst.h"
@@ -119,9 +125,9 @@ void convertToTT() {
   NODESUNIT::FPOSTSCRIPT = 0;
   // the conversion works on the current outline record, as the editor's does
   NODESUNIT::TNODES& nodes = NODESUNIT::NODES;
-  TTHMOD::TEMPGLYPH temp{};
+  auto temp = std::make_unique<TTHMOD::TEMPGLYPH>();
   for (uint32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
-    TTHMOD::OPENGLYPH(nodes, temp, int32_t(g), false);
+    TTHMOD::OPENGLYPH(nodes, *temp, int32_t(g), false);
     if (!nodes.IsCubic || nodes.NumComponents != 0) continue;
     NODESUNIT::PSTOTT(nodes);
     NODESUNIT::ADDALLCONTROLS();
@@ -130,6 +136,15 @@ void convertToTT() {
     TTHMOD::CLOSEGLYPH(nodes, uint16_t(g), true);
   }
   ZELK3H::METRICS.HINTSTATE = 0;
+}
+
+// A message of the program on standard error, its line ends as one new line each.
+void printNotice(const std::string& text) {
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  std::fprintf(stderr, "%s\n", lines.c_str());
 }
 
 }  // namespace
@@ -232,6 +247,14 @@ int main(int argc, char** argv) {
     };
   }
   TTHMOD::OUTPUTTYPE = endsWith(out, ".otf") ? 1 : 0;
+  // what the program tells before the save: a font whose glyph names do not fit CFF outlines is
+  // refused, the file left as it was; the variation tables an .otf leaves out are named
+  if (TTHMOD::OUTPUTTYPE == 1)
+    if (const std::string refusal = TTHMOD::CFFNAMESREFUSAL(); !refusal.empty()) {
+      printNotice(refusal);
+      return 1;
+    }
+  if (const std::string notice = TTHMOD::OTFVARIATIONNOTICE(); !notice.empty()) printNotice(notice);
   const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);
   if (result != TTHMOD::TSAVERESULT::WRITTEN) {
     std::fprintf(stderr, "save failed at stage %d\n", TTHMOD::ETRACK);

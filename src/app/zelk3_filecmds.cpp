@@ -36,6 +36,7 @@
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gposkern.h"
@@ -574,9 +575,20 @@ bool SAVETTF() {
               "Attention");
       return false;
     }
-    // 6. variations are written into ".ttf" fonts only
+    // string ids past 64999 make a CFF table no reader takes: such a font cannot go into an ".otf"
+    if (TTHMOD::OUTPUTTYPE == 1) {
+      const std::string refusal = TTHMOD::CFFNAMESREFUSAL();
+      if (!refusal.empty()) {
+        message(refusal, "Attention");
+        return false;
+      }
+    }
+    // 6. variations are written into ".ttf" fonts only: the ".otf" is the default instance, and
+    // the user hears which tables it leaves out
     if (TTHMOD::OUTPUTTYPE == 1 && ZELK3H::METRICS.VARSTATE == 3) {
-      message("Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font.", "Attention");
+      const std::string notice = TTHMOD::OTFVARIATIONNOTICE();
+      message(notice.empty() ? "Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font." : notice,
+              "Attention");
       ZELK3H::METRICS.VARSTATE = 0;
     }
     // tables that no longer fit the glyph set go: the user hears which before anything is written

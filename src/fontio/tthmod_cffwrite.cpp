@@ -237,6 +237,25 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   return n;
 }
 
+uint32_t CFFSTRINGCOUNT() {
+  TPOSTNAMES names;
+  TPSARRAY sids;
+  const int32_t bytes = CFF::CCD.StringBytes;  // only WRITECFF counts the names it writes
+  const uint32_t n = WRITECCFPOST(395, names, sids);
+  CFF::CCD.StringBytes = bytes;
+  return n + 4;
+}
+
+std::string CFFNAMESREFUSAL() {
+  // every glyph but .notdef has at most one string of its own
+  if (NUMGLYPHS + 3u <= CFFMAXSTRINGS) return {};
+  const uint32_t strings = CFFSTRINGCOUNT();
+  if (strings <= CFFMAXSTRINGS) return {};
+  return "This font has too many glyph names for CFF outlines: they need " + std::to_string(strings) +
+         " strings where an .otf font holds at most " + std::to_string(CFFMAXSTRINGS) +
+         ".\n Save it as a .ttf font.";
+}
+
 uint32_t WRITESTEMS(TCHARSTRING& f, uint32_t& count, uint16_t first, uint16_t last) {
   const uint32_t before = count;
   for (uint32_t i = first; i <= last && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i) {
@@ -447,6 +466,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   TPOSTNAMES names;
   TPSARRAY sids;
   const uint32_t n = WRITECCFPOST(395, names, sids);
+  if (n + 4 > CFFMAXSTRINGS) return 0;  // string ids past 64999: no reader takes the table
   std::vector<std::string> strings = {ccd.FullName, ccd.FamilyName, ccd.Weight, ccd.Version};
   strings.insert(strings.end(), names.begin() + 1, names.end());
   uint32_t total = 0;

@@ -22,7 +22,8 @@ using TPOSTNAMES = std::vector<std::string>;  // custom strings, slot 0 unused
 using TPSARRAY = std::vector<uint16_t>;       // string id per glyph index
 
 // Appends the table to f (the font file being written) and records its offset in the 'CFF '
-// record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record. Each glyph
+// record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record or the glyph
+// names need more strings than CFFMAXSTRINGS. Each glyph
 // is written moved by its origin; bearings (glyph g at g), when given, gets the left side bearing
 // of every glyph with contours as written: the xMin of its charstring.
 uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings = nullptr);
@@ -31,6 +32,16 @@ uint32_t MAKECCD();
 // Chooses every glyph's string id (standard ids for characters that have one, first + n for the
 // n-th custom name) and collects the custom names; returns their number.
 uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids);
+// A CFF table's string ids run to 64999, the 391 standard strings first: its String INDEX holds
+// at most 64609 strings (readers such as ots-sanitize refuse the table beyond).
+constexpr uint32_t CFFMAXSTRINGS = 65000 - 391;
+// The number of strings the String INDEX of the font's CFF table holds: its full name, family
+// name, weight and version, and the custom glyph names of WRITECCFPOST.
+uint32_t CFFSTRINGCOUNT();
+// Empty when the glyph names fit a CFF table (CFFSTRINGCOUNT at most CFFMAXSTRINGS); otherwise
+// what the user is told when a save with CFF outlines is refused before anything is written.
+// (WRITECFF writes no table for such a font: the save fails and the old file stays.)
+std::string CFFNAMESREFUSAL();
 // The bytes of one charstring while it is written: written through a pointer into a buffer kept
 // from glyph to glyph, and appended to the font file at once.
 class TCHARSTRING {

@@ -163,6 +163,14 @@ void dropWholeSets(TChoice& c) {
 // tags only, so it is copied as it came, whatever happens to the glyphs.
 bool staticSTAT(const TTABLETYPE& t) { return t == T("STAT") && !sourceHas("fvar") && METRICS.VARSTATE != 3; }
 
+// Tables that only make sense in a font with axes: the axes, their mapping, the glyph, metric,
+// control value and font-wide variations, and a STAT that names axes the font has.
+bool variationOnly(const TTABLETYPE& t) {
+  for (const char* s : {"HVAR", "MVAR", "VVAR", "avar", "cvar", "fvar", "gvar"})
+    if (std::memcmp(s, t.data(), 4) == 0) return true;
+  return t == T("STAT") && !staticSTAT(t);
+}
+
 TChoice choose() {
   TChoice c;
   const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, O = ORIGINALGLYPHCOUNT();
@@ -173,7 +181,10 @@ TChoice choose() {
   const bool featureFiles = OTMOD::FEATUREFILESACTIVE();
   const uint8_t layout = METRICS.LAYOUTSTATE, hint = METRICS.HINTSTATE;
   const bool colourFont = (METRICS.COLOURFLAGS & ZELK3H::COLOURFLAG_FONT) != 0;
-  const bool var3 = METRICS.VARSTATE == 3;
+  // CFF outlines carry no variations: a font saved with them is its default instance, without
+  // the tables that only make sense with axes.
+  const bool staticOutlines = OUTPUTTYPE == 1;
+  const bool var3 = METRICS.VARSTATE == 3 && !staticOutlines;
   auto add = [&](const char (&s)[5], bool cond) {
     if (cond) c.tags.push_back(T(s));
   };
@@ -238,6 +249,10 @@ TChoice choose() {
     if (!UNMODELLEDTABLE(t)) continue;
     if (std::find(c.tags.begin(), c.tags.end(), t) != c.tags.end()) continue;
     if (std::find(c.others.begin(), c.others.end(), t) != c.others.end()) continue;
+    if (staticOutlines && variationOnly(t)) {
+      c.dropped.push_back(t);
+      continue;
+    }
     const bool staleVariations =
         gvarWritten && (t == T("HVAR") || t == T("VVAR")) && !(METRICVARIATIONSKEPT && METRICVARIATIONSKEPT());
     // HVAR and VVAR no longer matching the glyphs' advance variations are made anew where they
@@ -855,6 +870,29 @@ std::vector<TTABLETYPE> DROPPEDTABLES() {
 }
 
 std::string DROPPEDTABLESNOTICE() { return TABLESNOTICE(DROPPEDTABLES()); }
+
+std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT() {
+  if (OUTPUTTYPE != 1) return {};
+  loadSource();
+  // the tables a save with TrueType outlines would write
+  struct TBACK {
+    ~TBACK() { OUTPUTTYPE = 1; }
+  } back;
+  OUTPUTTYPE = 0;
+  const TChoice c = choose();
+  std::vector<TTABLETYPE> tags;
+  for (const std::vector<TTABLETYPE>* v : {&c.tags, &c.others})
+    for (const TTABLETYPE& t : *v)
+      if (variationOnly(t)) tags.push_back(t);
+  std::sort(tags.begin(), tags.end(), tagLess);
+  return tags;
+}
+
+std::string OTFVARIATIONNOTICE() {
+  const std::vector<TTABLETYPE> tags = VARIATIONTABLESLEFTOUT();
+  if (tags.empty()) return {};
+  return "Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font." + TABLESNOTICE(tags);
+}
 
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags) {
   if (tags.empty()) return {};

@@ -80,7 +80,8 @@ bool WRITETTF(const std::string& fileName);
 void CHOOSETABLES();
 // The work copy's tables that the next save leaves out although the font came with them,
 // because glyphs were removed (or, for tables with an entry per glyph, added), because gvar
-// is generated anew (HVAR, VVAR), because the directory is full, or because a table they work
+// is generated anew (HVAR, VVAR), because the save writes CFF outlines (the variation tables the
+// program does not model), because the directory is full, or because a table they work
 // with goes (the Graphite tables Feat, Glat, Gloc, Silf and Sill go together, as do TSI0 and
 // TSI1, and TSI2 and TSI3).
 std::vector<TTABLETYPE> DROPPEDTABLES();
@@ -88,6 +89,16 @@ std::vector<TTABLETYPE> DROPPEDTABLES();
 std::string DROPPEDTABLESNOTICE();
 // The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
+// The tables that make a font variable (fvar, avar, gvar, cvar, HVAR, VVAR, MVAR, and a STAT
+// naming its axes) that a save with TrueType outlines would write and the next save, with CFF
+// outlines (OUTPUTTYPE 1), leaves out: CFF outlines carry no variations, so such a save writes
+// the default instance as a static font (its GDEF and GPOS resolved there). Sorted by tag; empty
+// for a save with TrueType outlines or a font without variations.
+std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT();
+// What the user is told before such a save: "Variable fonts must be .ttf\n No Variable glyphs
+// will be saved to the .otf font." and TABLESNOTICE of VARIATIONTABLESLEFTOUT; "" when it is
+// empty.
+std::string OTFVARIATIONNOTICE();
 // The font's own layout tables that the next save copies as they came, named in the order GSUB,
 // GPOS, GDEF, BASE, JSTF and joined by "; ", GSUB and GPOS each with the feature tags of its
 // FeatureList: "GSUB: ccmp, locl, liga; GPOS: kern, mark, mkmk; GDEF". A table whose list cannot

@@ -16,7 +16,9 @@
 #include "editor/thtoolbox.h"
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
+#include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_newfont.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "model/bytes.h"
 #include "fontwindows/thcmapwnd.h"
 #include "model/nodesunit_core.h"
@@ -175,6 +177,52 @@ TEST_F(FileCommands, VariableFontConvertedToCubicSavesAsValidOtf) {
   ASSERT_TRUE(fs::exists(otf)) << (box.calls().empty() ? "" : box.calls().back().text);
   std::string ots;
   EXPECT_TRUE(otsPasses(otf.string(), &ots)) << ots;
+}
+
+// A variable font saved as .otf: the user is told that the variations stay out and which tables
+// go; the file is the static default instance, and the open font stays variable.
+TEST_F(FileCommands, VariableFontSavedAsOtfNamesTheTablesLeftOut) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("var-2axes.ttf", files));
+  ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+  const fs::path otf = tmp / "static.otf";
+  files.answer(otf.string());
+  EXPECT_TRUE(ZELKMAIN::SAVEFONT());
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text,
+            "Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font.\r\n"
+            "NOTE: These tables will be lost: MVAR, STAT, avar, fvar, gvar\r\n");
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+  for (const TTHMOD::TTABLETYPE& t :
+       {TTHMOD::TAG("MVAR"), TTHMOD::TAG("STAT"), TTHMOD::TAG("avar"), TTHMOD::TAG("fvar"), TTHMOD::TAG("gvar")})
+    EXPECT_EQ(TTHMOD::WRITEINDEX(t), 0) << std::string(t.data(), 4);
+  std::string ots;
+  EXPECT_TRUE(otsPasses(otf.string(), &ots)) << ots;
+}
+
+// A font whose glyph names need more strings than a CFF table can hold is not saved as .otf:
+// the user is told why before anything is written, and the file chosen stays as it was.
+TEST_F(FileCommands, OtfRefusedForMoreGlyphNamesThanCffHolds) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  ASSERT_TRUE(openCopy("quad-tricky.ttf", files));
+  while (TTHMOD::NUMGLYPHS < TTHMOD::CFFMAXSTRINGS) {
+    TTHMOD::ADDNEWGLYPH();
+    TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+  }
+  ASSERT_GT(TTHMOD::CFFSTRINGCOUNT(), TTHMOD::CFFMAXSTRINGS);
+  const fs::path otf = tmp / "big.otf";
+  { std::ofstream(otf) << "the old file"; }
+  files.answer(otf.string());
+  EXPECT_FALSE(ZELKMAIN::SAVEFONT());
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, TTHMOD::CFFNAMESREFUSAL());
+  EXPECT_NE(box.calls()[0].text.find("too many glyph names for CFF outlines"), std::string::npos);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  std::ifstream in(otf);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old file");
 }
 
 TEST_F(FileCommands, SaveAsExtensionDecidesTheFlavourAndOtherwiseTheFilter) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
@@ -119,5 +120,38 @@ TEST_P(SaveNameCases, OwnNamesStandAndMadeNamesGiveWay) {
 // which codes mapped one by one here leave out of code order.
 INSTANTIATE_TEST_SUITE_P(Outlines, SaveNameCases, ::testing::Values("n.ttf"),
                          [](const auto&) { return std::string("TrueType"); });
+
+// A CFF table names glyphs through string ids up to 64999: a font whose names need more strings
+// than its String INDEX can hold is refused before anything is written, and a save that goes on
+// anyway fails and leaves the file as it was. A font at the limit is written and ots-sanitize
+// takes it. (A new font with added glyphs without names: each needs a string of its own.)
+TEST(SaveGlyphNames, CffStringsStayWithinTheStringIds) {
+  initProgram();
+  ASSERT_TRUE(TTHMOD::NEWFONT(1000, false));
+  EXPECT_EQ(TTHMOD::CFFNAMESREFUSAL(), "");
+  const uint32_t small = TTHMOD::CFFSTRINGCOUNT();
+  ASSERT_LT(small, 10u);
+  for (uint32_t k = small; k < TTHMOD::CFFMAXSTRINGS; ++k) {
+    TTHMOD::ADDNEWGLYPH();
+    TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+  }
+  ASSERT_EQ(TTHMOD::CFFSTRINGCOUNT(), TTHMOD::CFFMAXSTRINGS);
+  EXPECT_EQ(TTHMOD::CFFNAMESREFUSAL(), "");
+  zelktest::TempDir dir;
+  const fs::path out = save(dir, "limit.otf");
+  std::string ots;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " 2>&1", &ots), 0) << ots;
+
+  TTHMOD::ADDNEWGLYPH();
+  TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
+  EXPECT_EQ(TTHMOD::CFFNAMESREFUSAL(),
+            "This font has too many glyph names for CFF outlines: they need 64610 strings where an .otf font "
+            "holds at most 64609.\n Save it as a .ttf font.");
+  const auto size = fs::file_size(out);
+  TTHMOD::OUTPUTTYPE = 1;
+  EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::FAILED);
+  EXPECT_EQ(fs::file_size(out), size);
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " 2>&1", &ots), 0) << ots;
+}
 
 }  // namespace

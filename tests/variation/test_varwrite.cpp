@@ -298,9 +298,8 @@ for loc in ({'wght': 1.0}, {'wght': 0.5}, {'wght': -1.0}, {'wght': 1.0, 'slnt': 
   }
 }
 
-// A master that lists no point is left out of gvar (it would read back as listing them all);
-// CFF output carries no gvar.
-TEST(VariationTables, EmptyMastersAndCffOutput) {
+// A master that lists no point is left out of gvar (it would read back as listing them all).
+TEST(VariationTables, EmptyMasters) {
   ASSERT_TRUE(openFont(zelktest::fontPath("var-2axes.ttf")));
   uint16_t g = 0;
   while (g < TTHMOD::NUMGLYPHS && VARIMOD::GLYPHVAR()[g].MasterCount < 2) ++g;
@@ -311,14 +310,59 @@ TEST(VariationTables, EmptyMastersAndCffOutput) {
   zelk::ByteWriter f;
   ASSERT_GT(VARIMOD::GVAR_WRITE_GLYPH(f, g), 0u);
   EXPECT_EQ(zelk::getBE16(f.buffer().data()), r.MasterCount - 1);
+}
 
-  zelktest::TempDir dir;
-  TTHMOD::OUTPUTTYPE = 1;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "cff.otf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-  TTHMOD::OUTPUTTYPE = 0;
-  const auto written = zelktest::sfntTables(dir / "cff.otf");
-  EXPECT_EQ(written.count("gvar"), 0u);
-  EXPECT_EQ(written.count("fvar"), 1u);
+// CFF outlines carry no variations: a variable font saved with them is its default instance, a
+// static font without the tables that only make sense with axes (named before the save), whose
+// GDEF and GPOS are resolved at the default location. fontTools finds no axes, ots-sanitize takes
+// it and hb-shape gives what it gives for the default instance fontTools makes of the source. The
+// open font stays variable.
+TEST(VariationTables, CffOutputIsTheDefaultInstance) {
+  const struct {
+    const char* font;
+    const char* left;  // the tables named as left out
+    const char* text;
+  } cases[] = {
+      {"var-2axes.ttf", "MVAR|STAT|avar|fvar|gvar|", "ABC"},
+      {"Inter-roman.var.ttf", "HVAR|STAT|fvar|gvar|", "Wave To fi 1/2"},  // GDEF with a variation store
+  };
+  const char* script =
+      "import subprocess, sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "from fontTools.varLib.instancer import instantiateVariableFont\n"
+      "src, otf, ref, text = sys.argv[1:5]\n"
+      "f = TTFont(src)\n"
+      "instantiateVariableFont(f, {a.axisTag: a.defaultValue for a in f['fvar'].axes}, inplace=True)\n"
+      "f.save(ref)\n"
+      "o = TTFont(otf)\n"
+      "left = [t for t in ('fvar', 'avar', 'gvar', 'HVAR', 'MVAR', 'STAT', 'cvar') if t in o]\n"
+      "store = 'GDEF' in o and getattr(o['GDEF'].table, 'VarStore', None) is not None\n"
+      "print('variation tables', left, 'GDEF store', store)\n"
+      "shape = lambda p: subprocess.run(['hb-shape', '--no-glyph-names', p, text], capture_output=True,\n"
+      "                                 text=True, check=True).stdout.strip()\n"
+      "print('shaped as the default instance' if shape(otf) == shape(ref) else shape(otf) + ' != ' + shape(ref))\n";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(openFont(zelktest::fontPath(c.font))) << c.font;
+    ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+    zelktest::TempDir dir;
+    TTHMOD::OUTPUTTYPE = 1;
+    std::string left;
+    for (const auto& t : TTHMOD::VARIATIONTABLESLEFTOUT()) left += std::string(t.data(), 4) + "|";
+    EXPECT_EQ(left, c.left) << c.font;
+    EXPECT_NE(TTHMOD::OTFVARIATIONNOTICE().find("Variable fonts must be .ttf\n"), std::string::npos);
+    const fs::path otf = dir / "cff.otf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, otf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << c.font;
+    TTHMOD::OUTPUTTYPE = 0;
+    EXPECT_TRUE(TTHMOD::VARIATIONTABLESLEFTOUT().empty());  // TrueType outlines keep them
+    EXPECT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+    std::string ots;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(otf.string()) + " 2>&1", &ots), 0) << ots;
+    bool ok = false;
+    const std::string report = zelktest::runPython(
+        script, {zelktest::fontPath(c.font).string(), otf.string(), (dir / "default.ttf").string(), c.text}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "variation tables [] GDEF store False\nshaped as the default instance\n") << c.font;
+  }
 }
 
 // New axes get the STAT of design axes only; fvar, avar and MVAR written from the model read
