@@ -410,14 +410,16 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
 }
 
 // Runs CLEANGLYPH, which works on the global outline, on any record.
-void cleanRecord(TNODES& r) {
-  if (&r == &NODESUNIT::NODES) { NODESUNIT::CLEANGLYPH(); return; }
+// True when it removed a contour.
+bool cleanRecord(TNODES& r) {
+  if (&r == &NODESUNIT::NODES) return NODESUNIT::CLEANGLYPH();
   auto saved = NODESUNIT::newNodes();
   *saved = NODESUNIT::NODES;
   NODESUNIT::NODES = r;
-  NODESUNIT::CLEANGLYPH();
+  const bool any = NODESUNIT::CLEANGLYPH();
   r = NODESUNIT::NODES;
   NODESUNIT::NODES = *saved;
+  return any;
 }
 
 // Appends a contour of one point and its closing copy; false when the record is full.
@@ -761,22 +763,92 @@ bool CUBICSLOTSFIT(const TNODES& nd) {
   return static_cast<uint32_t>(nd.ContourStart[n]) + nd.ContourCount[n] + 1 <= static_cast<uint32_t>(MAXPOINTS);
 }
 
+namespace {
+
+// The cubic part of a type 7 entry for nd (the starts, the counts, then the positions and both
+// controls of slots 1..e) into bytes; returns e.
+uint32_t cubicBytes(const TNODES& nd, std::vector<uint8_t>& bytes) {
+  const int n = nd.NumContours;
+  uint32_t e = static_cast<uint32_t>(nd.ContourStart[n]) + nd.ContourCount[n] + 1;
+  if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;  // callers check CUBICSLOTSFIT first
+  bytes.resize(4u * n + 24u * e);
+  uint8_t* p = bytes.data();
+  for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
+  for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
+  for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
+    putPoints(p, arr->data() + 1, e);
+    p += 8 * size_t(e);
+  }
+  return e;
+}
+
+// Whether the type 1 contour part `part` holds the TrueType form f: the same point counts, the
+// same on-curve bits (a raw entry's other flag bits aside) and the same points.
+bool holdsForm(std::span<const uint8_t> part, const TTForm& f) {
+  if (part.size() != 2 * f.counts.size() + f.flags.size() + 8 * f.points.size()) return false;
+  const uint8_t* p = part.data();
+  size_t flag = 0;
+  for (const uint32_t n : f.counts) {
+    if (zelk::getLE16(p) != n || flag + n > f.flags.size()) return false;
+    for (uint32_t i = 0; i < n; ++i)
+      if ((p[2 + i] & 1) != f.flags[flag + i]) return false;
+    p += 2 + n;
+    flag += n;
+  }
+  for (const TPOINT& q : f.points) {
+    if (static_cast<int32_t>(zelk::getLE32(p)) != q.x || static_cast<int32_t>(zelk::getLE32(p + 4)) != q.y) return false;
+    p += 8;
+  }
+  return true;
+}
+
+// Whether the entry of glyph g already holds, after its instructions or hint block, the outline
+// that storing nd writes: the same component records, the same TrueType form (encoded: nd's, for
+// a simple quadratic outline) or the same cubic slots. Storing such an outline again changes at
+// most its metrics.
+bool storedOutlineIs(const TNODES& nd, uint16_t g, const TTForm* encoded) {
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  thread_local std::string scratch;
+  const std::string_view b = UNISTORE::STORE().entryView(static_cast<uint16_t>(g + 1), scratch);
+  const size_t head = 1 + size_t(rec.instructionLength());
+  if (b.size() < head) return false;
+  const auto type = static_cast<uint8_t>(b[0]);
+  std::span<const uint8_t> part(reinterpret_cast<const uint8_t*>(b.data()) + head, b.size() - head);
+  const uint32_t c = nd.NumComponents;
+  if (c > 0) {
+    if (type == ENTRY_CUBIC || rec.components() != c || part.size() != 18 * size_t(c)) return false;
+    for (uint32_t k = 1; k <= c; ++k)
+      if (std::memcmp(nd.Components[k].raw.data(), part.data() + 18 * size_t(k - 1), 18) != 0) return false;
+    return true;
+  }
+  if (rec.components() != 0 || rec.numberOfContours() != nd.NumContours) return false;
+  if (nd.IsCubic) {
+    if (type != ENTRY_CUBIC || !CUBICSLOTSFIT(nd)) return false;
+    thread_local std::vector<uint8_t> bytes;
+    cubicBytes(nd, bytes);
+    return part.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), part.begin());
+  }
+  if (type == ENTRY_CUBIC || encoded == nullptr) return false;
+  thread_local std::vector<uint8_t> decoded;
+  if (type == ENTRY_RAW && nd.NumContours > 0) {
+    decoded.clear();
+    if (!rawConverts(rec) || !rawToDecoded(part.data(), part.size(), rec.numberOfContours(), rec.points(), decoded))
+      return false;
+    part = decoded;
+  }
+  return holdsForm(part, *encoded);
+}
+
+}  // namespace
+
 uint32_t WRITEPSTOMEM(const TNODES& nd, TGLYPHDATA& data, bool write) {
   const int n = nd.NumContours;
   uint32_t e = static_cast<uint32_t>(nd.ContourStart[n]) + nd.ContourCount[n] + 1;
   if (e > static_cast<uint32_t>(MAXPOINTS)) e = MAXPOINTS;  // callers check CUBICSLOTSFIT first
   const uint32_t length = 1u + 4u * n + 24u * e;
   if (write) {
-    // the starts, the counts, then the positions and both controls of slots 1..e
     thread_local std::vector<uint8_t> bytes;
-    bytes.resize(length - 1);
-    uint8_t* p = bytes.data();
-    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourStart[k]);
-    for (int k = 1; k <= n; ++k, p += 2) zelk::putLE16(p, nd.ContourCount[k]);
-    for (const auto* arr : {&nd.Points, &nd.Control1, &nd.Control2}) {
-      putPoints(p, arr->data() + 1, e);
-      p += 8 * size_t(e);
-    }
+    cubicBytes(nd, bytes);
     UNISTORE::USWRITE(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
   data.setStoreLength(length);
@@ -834,7 +906,15 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   // composites assembled from here on read the glyph as it is stored now
   FORGETKEPTOUTLINE(g);
 
+  // a simple quadratic outline is encoded once, for its length and its bytes (again when the
+  // clean-up changes it)
+  const bool quadratic = nd.NumComponents == 0 && !nd.IsCubic;
+  if (quadratic) encodeTrueType(nd, false, storeForm());
+  // An outline stored again as the entry holds it is no outline change, whatever else changed
+  // (an advance, a side bearing): it is neither cleaned nor stripped of its instructions or hints.
+  const bool outlineKept = storedOutlineIs(nd, g, quadratic ? &storeForm() : nullptr);
   // 1. clean-up of a simple outline
+  bool cleaned = false;
   if (nd.NumComponents == 0) {
     const bool sbixFont = m.COLOURKIND == ZELK3H::COLOUR_SBIX || m.COLOURTARGET == ZELK3H::COLOUR_SBIX;
     NODESUNIT::TRECT img;
@@ -843,8 +923,9 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
       addDot(nd, img.Left, img.Bottom);
       addDot(nd, img.Right, img.Top);
       nd.Bounds = nd.IsCubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(nd) : NODESUNIT::BOUNDS_GLYPHN(nd);
-    } else if (!(HASMASTERSEAM && HASMASTERSEAM(g))) {
-      cleanRecord(nd);
+      cleaned = true;
+    } else if (!outlineKept && !(HASMASTERSEAM && HASMASTERSEAM(g))) {
+      cleaned = cleanRecord(nd);
     }
   }
   // A composite with more components than the outline record holds opens without them: it is
@@ -862,18 +943,17 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
                          WINDOWS2::MB_OK);
     return;
   }
-  // 2. an edited glyph loses its instructions or its old hint block
+  // 2. a glyph whose outline was edited loses its instructions or its old hint block
   uint8_t storedType = 0;
   UNISTORE::USSELECT(entry);
   if (UNISTORE::USLENGTH() > 0) UNISTORE::USREAD(&storedType, 1);
-  if (nd.Changed || (nd.IsCubic && storedType != ENTRY_CUBIC)) rec.setInstructionLength(0);
+  if ((nd.Changed && !outlineKept) || (nd.IsCubic && storedType != ENTRY_CUBIC)) rec.setInstructionLength(0);
   const uint32_t L = rec.instructionLength();
   // 3. - 4. the new entry length, and the entry resized to it
   const uint32_t c = std::min<uint32_t>(nd.NumComponents, NODESUNIT::MAXCOMPONENTS);
-  // a simple quadratic outline is encoded once, for its length and its bytes
   const TTForm* encoded = nullptr;
-  if (!c && !nd.IsCubic) {
-    encodeTrueType(nd, false, storeForm());
+  if (quadratic) {
+    if (cleaned) encodeTrueType(nd, false, storeForm());
     encoded = &storeForm();
   }
   const uint32_t length = c ? 1 + L + 18 * c : L + writeNodes2(nd, rec, false, encoded);

@@ -267,6 +267,9 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   const std::vector<uint8_t>* head = &out.head;
   const std::vector<TPOINT>* points = &out.points;
   if (comps == 0) {
+    // a simple glyph that stays where it is stores back unchanged, with its instructions and its
+    // short contours: that is for the way through the outline record
+    if (dx == 0 && dy == 0 && rec.numberOfContours() != 0) return false;
     readRaw(g, own);
     if (!account(own, dx, dy, out)) return false;
     for (TPOINT& q : own.points) q = {q.x + dx, q.y + dy};

@@ -90,15 +90,18 @@ TEST(SessionRoundTrip, EveryGlyphOfAFontIsStoredBackUnchanged) {
   for (int g = 0; g < n; ++g) {
     const Glyph& b = before[size_t(g)];
     if (b.record.numberOfContours() < 0) ++composites;
-    // storing drops degenerate contours (a lone point, or two points that close on themselves)
+    // an outline stored back unchanged keeps even its contours of one or two points
+    ASSERT_EQ(meaningful(entryBytes(g), b.record), meaningful(b.entry, b.record)) << "glyph " << g;
+    EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), b.record.numberOfContours()) << "glyph " << g;
+    EXPECT_EQ(TTHMOD::GLYPHDATA[g].instructionLength(), b.record.instructionLength()) << "glyph " << g;
+    // (the bounds storing works out leave out a contour of a point and a control, which the box
+    // the reader works out from all points takes in: LiberationSans' uni25D5 has one at (0, 0),
+    // which the font's own glyf header and lsb leave out as storing does)
     if (hasDegenerateContour(b.entry, b.record)) {
       ++degenerate;
       continue;
     }
-    ASSERT_EQ(meaningful(entryBytes(g), b.record), meaningful(b.entry, b.record)) << "glyph " << g;
     EXPECT_EQ(TTHMOD::GLYPHDATA[g].box(), b.record.box()) << "glyph " << g;
-    EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), b.record.numberOfContours()) << "glyph " << g;
-    EXPECT_EQ(TTHMOD::GLYPHDATA[g].instructionLength(), b.record.instructionLength()) << "glyph " << g;
     // a component with USE_MY_METRICS lends the glyph its metrics when the glyph is opened
     if (usesComponentMetrics(b.entry, b.record))
       EXPECT_EQ(TTHMOD::HMTX[g + 1].advance(), b.metric.advance()) << "glyph " << g;
@@ -106,7 +109,7 @@ TEST(SessionRoundTrip, EveryGlyphOfAFontIsStoredBackUnchanged) {
       EXPECT_EQ(TTHMOD::HMTX[g + 1], b.metric) << "glyph " << g;
   }
   EXPECT_GT(composites, 10);  // the font's accented letters took the composite road
-  EXPECT_LT(degenerate, 10);
+  EXPECT_GT(degenerate, 0);
   // a second pass changes no byte of a simple glyph (the metrics a composite borrows through
   // USE_MY_METRICS are worked out again at every open)
   std::vector<std::vector<uint8_t>> first(static_cast<size_t>(n));

@@ -6,6 +6,7 @@
 #include "model/ohint.h"
 #include "glyphstore_fixture.h"
 #include "model/nodesunit_curves.h"
+#include "model/nodesunit_edit.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
 #include "support/scripted.h"
@@ -221,21 +222,70 @@ TEST_F(Codec, RawEntryDigestIsThatOfItsDecodedForm) {
   EXPECT_EQ(digests[0], digests[2]);
 }
 
-TEST_F(Codec, EditedGlyphLosesItsInstructions) {
-  putSimple(1, {{{0, 0, true}, {10, 0, true}, {10, 10, true}}}, {7, 7, 7});
+// Storing a glyph back: an edited outline that differs from the stored one loses the glyph's
+// instructions, and any outline that differs loses its contours too short to stay; an outline
+// stored again as its entry holds it keeps both, whatever happened to its metrics, whether the
+// entry is held raw (as the font reader leaves it) or decoded.
+TEST_F(Codec, OnlyAChangedOutlineLosesInstructionsAndShortContours) {
+  const std::vector<uint8_t> instr = {0xB0, 0x00, 0x2F};
+  const std::vector<Contour> glyph = {{{102, 262, true}},
+                                      {{0, 0, true}, {100, 0, true}, {100, 100, false}, {0, 100, true}}};
+  // the same glyph as raw glyf data: end points 0 and 4, five flags, then x and y as 16-bit changes
+  const std::vector<uint8_t> raw = {0x80, 0xB0, 0x00, 0x2F, 0, 0, 0, 4, 1, 1, 1, 0, 1,
+                                    0, 102, 0xFF, 0x9A, 0, 100, 0, 0, 0xFF, 0x9C,
+                                    1, 6, 0xFE, 0xFA, 0, 0, 0, 100, 0, 0};
+  enum Edit { NONE, ADVANCE, ORIGIN, MOVED, CONTOURGONE };
+  struct Case { const char* name; bool raw; Edit edit; uint8_t changed; bool instructionsKept, contoursKept; };
+  const Case cases[] = {
+      {"stored again as opened", false, NONE, 0, true, true},
+      {"held raw, stored again as opened", true, NONE, 0, true, true},
+      {"marked changed, nothing changed", true, NONE, 1, true, true},
+      {"only the advance changed", false, ADVANCE, 1, true, true},
+      {"held raw, only the advance changed", true, ADVANCE, 1, true, true},
+      {"only the left side bearing changed", true, ORIGIN, 1, true, true},
+      {"a point moved", false, MOVED, 1, false, false},
+      {"held raw, a point moved", true, MOVED, 1, false, false},
+      {"a point moved, not marked changed (a repair)", true, MOVED, 0, true, false},
+      {"the contour of one point deleted", true, CONTOURGONE, 1, false, false},
+  };
   auto n = NODESUNIT::newNodes();
   TTHMOD::TEMPGLYPH temp;
-  TTHMOD::OPENGLYPH(*n, temp, 1, false);
-  EXPECT_EQ(temp.INSTLENGTH, 3);
-  TTHMOD::CLOSEGLYPH(*n, 1);
-  EXPECT_EQ(TTHMOD::GLYPHDATA[1].instructionLength(), 3);
-  EXPECT_EQ(entryBytes(1)[3], 7);
-  TTHMOD::OPENGLYPH(*n, temp, 1, false);
-  n->Changed = 1;
-  TTHMOD::CLOSEGLYPH(*n, 1);
-  EXPECT_EQ(TTHMOD::GLYPHDATA[1].instructionLength(), 0);
-  EXPECT_EQ(entryBytes(1).size(), 1u + 2 + 9 * 3);
-  EXPECT_EQ(TTHMOD::GLYPHDATA[1].storeLength(), 1u + 2 + 9 * 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.raw) {
+      putEntry(2, raw);
+      auto& r = TTHMOD::GLYPHDATA[2];
+      r.setNumberOfContours(2);
+      r.setInstructionLength(3);
+      r.setPoints(5);
+      r.setComponents(0);
+      setBox(2, glyph);
+    } else {
+      putSimple(2, glyph, instr);
+    }
+    TTHMOD::HMTX[3].setAdvance(600);
+    TTHMOD::HMTX[3].setLsb(0);
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    ASSERT_EQ(n->NumContours, 2);
+    ASSERT_EQ(n->Points[5], (TPOINT{0, 100}));  // nodes 1, 2: the lone point and its closing copy
+    switch (c.edit) {
+      case ADVANCE: n->AdvanceX = static_cast<int16_t>(n->AdvanceX + 100); break;
+      case ORIGIN: n->OriginX = static_cast<int16_t>(n->OriginX - 30); break;  // the advance line stays
+      case MOVED: n->Points[5].x += 10; n->QControl[5].x += 10; break;
+      case CONTOURGONE: NODESUNIT::NODES = *n; NODESUNIT::DELETECONTOUR(1); *n = NODESUNIT::NODES; break;
+      case NONE: break;
+    }
+    n->Changed = c.changed;
+    TTHMOD::CLOSEGLYPH(*n, 2);
+    const auto stored = entryBytes(2);
+    EXPECT_EQ(TTHMOD::GLYPHDATA[2].instructionLength(), c.instructionsKept ? 3 : 0);
+    if (c.instructionsKept) EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 1, stored.begin() + 4), instr);
+    const auto contours = storedContours(2);
+    if (c.contoursKept) EXPECT_EQ(contours, glyph);
+    else EXPECT_EQ(contours.size(), 1u);
+    EXPECT_EQ(TTHMOD::HMTX[3].advance(), c.edit == ADVANCE ? 700 : c.edit == ORIGIN ? 630 : 600);
+    EXPECT_EQ(TTHMOD::HMTX[3].lsb(), c.edit == ORIGIN ? 30 : 0);
+  }
 }
 
 TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
@@ -354,7 +404,12 @@ TEST_F(Codec, CubicOutlineAndHintsRoundTrip) {
 
   TTHMOD::CLOSEGLYPH(o, 4);  // unedited: the hint block stays
   EXPECT_EQ(entryBytes(4), entry);
+  o.AdvanceX = 520;  // a new advance alone does not change the outline
   o.Changed = 1;
+  TTHMOD::CLOSEGLYPH(o, 4);
+  EXPECT_EQ(entryBytes(4), entry);
+  EXPECT_EQ(TTHMOD::HMTX[5].advance(), 530);
+  o.Points[7].x += 5;
   TTHMOD::CLOSEGLYPH(o, 4);
   EXPECT_EQ(rec.instructionLength(), 0);
   EXPECT_EQ(entryBytes(4).size(), 1u + 4 * 2 + 24 * 11);
@@ -491,6 +546,8 @@ TEST_F(Codec, CleaningFollowsMastersAndSbixImages) {
     ZELK3H::METRICS.COLOURKIND = c.colourKind;
     putSimple(2, glyph);
     TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    n->Points[2].x += 1;  // an edited outline (one stored again unchanged is not cleaned)
+    n->Changed = 1;
     TTHMOD::CLOSEGLYPH(*n, 2);
     EXPECT_EQ(storedContours(2).size(), c.contoursKept) << c.name;
     if (c.colourKind == ZELK3H::COLOUR_SBIX) {
