@@ -62,20 +62,22 @@ bool shown(QWidget* w) { return w && w->isVisible(); }
 
 // Whether two outlines hold the same glyph as it would be stored: contours, points, controls,
 // point flags and hints, components, origin, advance and colour layers (the changed mark and the
-// bounds, which storing works out again, aside).
+// bounds, which storing works out again, aside). A composite is stored as its components: the
+// contours composed from them, which an action may have merged, are not stored.
 bool sameOutline(const TNODES& a, const TNODES& b) {
-  if (a.NumContours != b.NumContours || a.NumComponents != b.NumComponents || a.NumPoints != b.NumPoints ||
-      a.IsCubic != b.IsCubic || a.OriginX != b.OriginX || a.AdvanceX != b.AdvanceX ||
-      !(a.ColourLayers == b.ColourLayers))
+  if (a.NumComponents != b.NumComponents || a.IsCubic != b.IsCubic || a.OriginX != b.OriginX ||
+      a.AdvanceX != b.AdvanceX || !(a.ColourLayers == b.ColourLayers))
     return false;
+  const int components = std::min<int>(a.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  for (int k = 0; k <= components; ++k)
+    if (!(a.Components[k] == b.Components[k]) || a.ComponentFlags[k] != b.ComponentFlags[k]) return false;
+  if (a.NumComponents > 0) return true;
+  if (a.NumContours != b.NumContours || a.NumPoints != b.NumPoints) return false;
   const int contours = std::min<int>(a.NumContours + 1, NODESUNIT::MAXCONTOURS + 1);
   for (int c = 0; c <= contours; ++c)
     if (a.ContourStart[c] != b.ContourStart[c] || a.ContourCount[c] != b.ContourCount[c] ||
         a.ContourTag[c] != b.ContourTag[c])
       return false;
-  const int components = std::min<int>(a.NumComponents, NODESUNIT::MAXCOMPONENTS);
-  for (int k = 0; k <= components; ++k)
-    if (!(a.Components[k] == b.Components[k]) || a.ComponentFlags[k] != b.ComponentFlags[k]) return false;
   const int used = std::min(std::max(NODESUNIT::USEDSLOTS(a), NODESUNIT::USEDSLOTS(b)), NODESUNIT::MAXPOINTS + 1);
   for (int i = 0; i < used; ++i)
     if (a.Points[i] != b.Points[i] || a.QControl[i] != b.QControl[i] || a.Control1[i] != b.Control1[i] ||

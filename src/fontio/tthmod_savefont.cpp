@@ -625,8 +625,11 @@ int32_t CREATEHMTXMAXP() {
   NODESUNIT::TBOUND scaled;
   // Opening a glyph hands the metrics of a USE_MY_METRICS component to it (and composing opens
   // every component); the save only measures outlines and keeps every glyph's own metrics, but
-  // for the lsb of a composite measured again.
+  // for the lsb of a composite measured again and the metrics a composite takes from a component.
   std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
+  // Where a renderer puts the origin of glyph c (0-based): its xMin less its lsb. Measuring a
+  // composite again moves its lsb with its xMin, so the origin stays where it was.
+  const auto originOf = [&metrics](int32_t c) { return int32_t(GLYPHDATA[c].xMin()) - metrics[c + 1].lsb(); };
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0),
                   std::vector<NODESUNIT::TBOUND>(N)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
@@ -659,7 +662,21 @@ int32_t CREATEHMTXMAXP() {
       COMPOSE(*temp, *nodes, int32_t(g), 0, 9999);
       rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
     }
-    if (composite && rec.box() != held && rec.box() != NODESUNIT::TBOUND{}) {
+    // A composite whose component lends it its metrics (through a chain of them, maybe) is placed
+    // and advanced by a renderer as that glyph is: its hmtx follows, its advance that glyph's and
+    // its lsb its own xMin less that glyph's origin, wherever the component's advance has gone
+    // since the composite was last opened. In a variable font whose composite advances apart
+    // from that glyph, the glyf writer drops the flag and the composite keeps its own.
+    const int32_t lender = composite && rec.components() <= NODESUNIT::MAXCOMPONENTS ? METRICSLENDER(int32_t(g - 1))
+                                                                                      : int32_t(g - 1);
+    const bool lent = lender != int32_t(g - 1) && lender >= 0 && uint32_t(lender) < N &&
+                      !(ADVANCESVARYAPART && ADVANCESVARYAPART(uint16_t(g - 1), uint16_t(lender)));
+    if (lent) {
+      metrics[g].setAdvance(metrics[lender + 1].advance());
+      const int16_t placed = zelk::wrap16(int32_t(rec.xMin()) - originOf(lender));
+      metrics[g].setLsb(placed);
+      if (g - 1 >= NUMHMETRICS && g - NUMHMETRICS <= MAXGLYPHS) LSBLIST[g - NUMHMETRICS] = placed;
+    } else if (composite && rec.box() != held && rec.box() != NODESUNIT::TBOUND{}) {
       const int16_t moved = zelk::wrap16(int32_t(metrics[g].lsb()) + rec.xMin() - held.xMin);
       metrics[g].setLsb(moved);
       if (g - 1 >= NUMHMETRICS && g - NUMHMETRICS <= MAXGLYPHS) LSBLIST[g - NUMHMETRICS] = moved;

@@ -1,6 +1,8 @@
 // Remove overlap over a range of glyphs of a hinted font, and on the current glyph: a glyph whose
 // contours neither cross nor lie in one another is not stored again and keeps its points and its
-// instructions (TrueType) or hints (CFF); a glyph given an overlapping contour is merged.
+// instructions (TrueType) or hints (CFF); a glyph given an overlapping contour is merged. A
+// composite is stored as its components, which the merge leaves as they are: it keeps its
+// instructions, also when a component it uses was given the overlapping contour.
 #include "test_session_support.h"
 
 #include <filesystem>
@@ -25,6 +27,7 @@ struct HintedFont {
   const char* name;
   const char* file;
   int first, last;  // glyph numbers (0-based) of the range
+  int hinted;        // glyphs of the range with instructions or hints, at least
 };
 
 class OverlapOverARange : public ::testing::TestWithParam<HintedFont> {
@@ -76,7 +79,7 @@ TEST_P(OverlapOverARange, GlyphsWithNothingToMergeKeepPointsAndHints) {
     hints.push_back(TTHMOD::GLYPHDATA[n].instructionLength());
     hinted += n >= f.first && n <= f.last && n != overlapped && hints.back() > 0;
   }
-  ASSERT_GT(hinted, 10) << "the range holds glyphs with instructions or hints";
+  ASSERT_GE(hinted, f.hinted) << "the range holds glyphs with instructions or hints";
 
   DIABASE::ACTIONDATA.LASTACTION = "ro";
   DIABASE::ACTIONDATA.MODE = 0;
@@ -124,10 +127,12 @@ TEST_P(OverlapOverARange, CurrentGlyphWithNothingToMergeStaysUnedited) {
   EXPECT_GT(checked, 0);
 }
 
-// (DejaVu's glyph 88 has a contour of one point, which encloses nothing: the merge drops it.)
+// (DejaVu's glyph 88 has a contour of one point, which encloses nothing: the merge drops it.
+// composite-hinted.ttf: the square goes on glyph 2, which two composites use.)
 INSTANTIATE_TEST_SUITE_P(Fonts, OverlapOverARange,
-                         ::testing::Values(HintedFont{"TrueType", "DejaVuSans.ttf", 36, 87},
-                                           HintedFont{"Cff", "Cantarell-Regular.otf", 1, 90}),
+                         ::testing::Values(HintedFont{"TrueType", "DejaVuSans.ttf", 36, 87, 11},
+                                           HintedFont{"Cff", "Cantarell-Regular.otf", 1, 90, 11},
+                                           HintedFont{"Composites", "fixtures/composite-hinted.ttf", 2, 8, 6}),
                          [](const ::testing::TestParamInfo<HintedFont>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -361,6 +361,30 @@ TEST_F(SessionRemoval, RangeRemovalRenumbersOrFlattensComposites) {
   EXPECT_EQ(n.Components[2].glyph(), 13);
 }
 
+// A composite that only follows its components to their new numbers keeps its component flags:
+// which component lends it its metrics is not worked out again against the glyph that held the
+// new number before the removal.
+TEST_F(SessionRemoval, RenumberedCompositesKeepTheComponentThatLendsTheirMetrics) {
+  // glyph 19 takes its metrics from glyph 16 (to be 13); glyph 17, which uses glyph 15 (to be
+  // 12), has the metrics of the glyph numbered 12 now
+  putComposite(19, {component(3, 0, 0), zelktest::component(16, 0, 9, NODESUNIT::ARGS_ARE_XY_VALUES |
+                                                                         NODESUNIT::ARG_1_AND_2_ARE_WORDS |
+                                                                         NODESUNIT::USE_MY_METRICS)});
+  TTHMOD::HMTX[17 + 1] = TTHMOD::HMTX[12 + 1];
+  TTHMOD::HMTX[16 + 1].setAdvance(777);
+  ZELK3::REMOVECOMPS2(10, 12);
+  const auto lends = [](const NODESUNIT::TCOMP& c) { return (c.flags() & NODESUNIT::USE_MY_METRICS) != 0; };
+  const std::vector<NODESUNIT::TCOMP> seventeen = TTHMOD::GLYPHCOMPONENTS(17);
+  ASSERT_EQ(seventeen.size(), 1u);
+  EXPECT_EQ(seventeen[0].glyph(), 12);
+  EXPECT_FALSE(lends(seventeen[0]));
+  const std::vector<NODESUNIT::TCOMP> nineteen = TTHMOD::GLYPHCOMPONENTS(19);
+  ASSERT_EQ(nineteen.size(), 2u);
+  EXPECT_EQ(nineteen[1].glyph(), 13);
+  EXPECT_FALSE(lends(nineteen[0]));
+  EXPECT_TRUE(lends(nineteen[1]));
+}
+
 TEST_F(SessionRemoval, TruncationFlattensCompositesThatReachBeyondTheCut) {
   ZELK3::REMOVECOMPS(16);
   EXPECT_FALSE(TTHMOD::ISCOMPOSITE(4));  // used glyph 16: now a simple glyph of the same shape
