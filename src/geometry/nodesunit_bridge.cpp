@@ -421,21 +421,48 @@ bool sameLoop(const Jpolybezier& a, const Jpolybezier& b) {
   return false;
 }
 
+// True when every end point and control of contour c lies on one line (or on one point): the
+// contour encloses nothing, as a contour of one point, and the merge drops it.
+bool enclosesNothing(const Jpolybezier& c) {
+  if (c.Count <= 0) return true;
+  const JPoint a = c.Curves[0].P0;
+  JPoint far = a;
+  double farthest = 0;
+  auto each = [&](auto&& f) {
+    for (int32_t i = 0; i < c.Count; ++i)
+      for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) f(*p);
+  };
+  each([&](const JPoint& p) {
+    const double d = (p.X - a.X) * (p.X - a.X) + (p.Y - a.Y) * (p.Y - a.Y);
+    if (d > farthest) {
+      farthest = d;
+      far = p;
+    }
+  });
+  if (farthest == 0) return true;
+  bool line = true;
+  each([&](const JPoint& p) {
+    const double cross = (far.X - a.X) * (p.Y - a.Y) - (far.Y - a.Y) * (p.X - a.X);
+    if (std::abs(cross) > 1e-9 * farthest) line = false;
+  });
+  return line;
+}
+
 // Whether the engine gave back the contours handed in and nothing else, each perhaps begun at
-// another node or run the other way: the merge found nothing to merge.
+// another node or run the other way: the merge found nothing to merge. Contours that enclose
+// nothing, which the engine drops, are not asked for: an outline whose other contours neither
+// cross nor lie in one another is left as it was, with them.
 bool nothingMerged(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
   std::vector<const Jpolybezier*> left;
   for (const Jpolybezier& c : result)
     if (c.Count > 0) left.push_back(&c);
-  size_t count = 0;
   for (const Jpolybezier& c : taken) {
-    if (c.Count <= 0) continue;
-    ++count;
+    if (enclosesNothing(c)) continue;
     auto hit = std::find_if(left.begin(), left.end(), [&](const Jpolybezier* r) { return sameLoop(c, *r); });
     if (hit == left.end()) return false;
     left.erase(hit);
   }
-  return count > 0 && left.empty();
+  return left.empty();
 }
 
 using Engine = ArrayOfPolyBezier (*)(ArrayOfPolyBezier);
@@ -637,7 +664,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     if (attempt == 1 && nothingToMerge != nullptr && nothingMerged(taken, exact)) {
       std::vector<const Jpolybezier*> list;
       for (const Jpolybezier& c : taken)
-        if (c.Count > 0) list.push_back(&c);
+        if (!enclosesNothing(c)) list.push_back(&c);
       if (crossingAmong(list, false) == 0) {
         backup.restore(rec);
         *nothingToMerge = true;

@@ -127,10 +127,11 @@ TEST_P(OverlapOverARange, CurrentGlyphWithNothingToMergeStaysUnedited) {
   EXPECT_GT(checked, 0);
 }
 
-// (DejaVu's glyph 88 has a contour of one point, which encloses nothing: the merge drops it.
-// composite-hinted.ttf: the square goes on glyph 2, which two composites use.)
+// (DejaVu's glyph 88 has a contour of one point, which encloses nothing: the merge would drop it,
+// but nothing else of the glyph merges. composite-hinted.ttf: the square goes on glyph 2, which two
+// composites use.)
 INSTANTIATE_TEST_SUITE_P(Fonts, OverlapOverARange,
-                         ::testing::Values(HintedFont{"TrueType", "DejaVuSans.ttf", 36, 87, 11},
+                         ::testing::Values(HintedFont{"TrueType", "DejaVuSans.ttf", 36, 88, 11},
                                            HintedFont{"Cff", "Cantarell-Regular.otf", 1, 90, 11},
                                            HintedFont{"Composites", "fixtures/composite-hinted.ttf", 2, 8, 6}),
                          [](const ::testing::TestParamInfo<HintedFont>& i) { return std::string(i.param.name); });

@@ -99,15 +99,16 @@ TEST_F(UntouchedGlyphs, AreStoredBackWithTheirContoursAndInstructions) {
          ASSERT_EQ(TTHMOD::NUMGLYPHS, STRAY);
        },
        0},
-      // (the merge itself drops contours of one or two points: a glyph with one is changed by it)
+      // (contours of one or two points enclose nothing: the merge would drop them, but a glyph
+      // whose other contours neither cross nor lie in one another is left as it was)
       {"the glyphs a run of Remove overlap passes over with nothing to merge, then another looked at",
        [] {
          DIABASE::ACTIONDATA.LASTACTION = "ro";
          DIABASE::ACTIONDATA.MODE = 0;
          DIABASE::ACTIONDATA.FIRST = uint16_t(DOT);
-         DIABASE::ACTIONDATA.LAST = uint16_t(O);
+         DIABASE::ACTIONDATA.LAST = uint16_t(STRAY);
          ASSERT_TRUE(ZELK3::DOGLOBAL(12, "Running ro..."));
-         ASSERT_EQ(ZELK3::GGG, O + 1);
+         ASSERT_EQ(ZELK3::GGG, STRAY + 1);
          lookAt(DOTTED);
        },
        0},

@@ -1,7 +1,7 @@
 """A glyph given a new advance in Glyph > Glyph metrics, and another only looked at, reach the saved
 .ttf with nothing else changed: fontTools finds the re-spaced glyph with its outline and
-instructions and the new advance, the glyph looked at with its contour of one point, and every
-other glyph of the font as it was."""
+instructions and the new advance, the composite that takes its metrics from it with that advance,
+the glyph looked at with its contour of one point, and every other glyph of the font as it was."""
 
 import json
 import os
@@ -13,10 +13,6 @@ RESPACE = os.path.join(FIXTURES, "respace.ttf")
 PYTHON = "/usr/bin/python3"
 H, HDOT, DOTTED = 2, 3, 6  # glyph indices: H, the composite that takes H's metrics, a glyph with a lone point
 NEW_ADVANCE = 763
-
-# Composites whose component lends them its metrics (USE_MY_METRICS) follow that component's new
-# advance in .ttf saves: switch on once the saves do so.
-COMPOSITE_FOLLOWS_ADVANCE = False
 
 # Every glyph of a font by index: its contours (end points, points, on-curve bits), its components
 # (glyph index, offset, the flags a font tool keeps), its instructions and its hmtx entry.
@@ -87,13 +83,9 @@ def respace_and_look(s):
     s.check(len(saved) == len(source), f"the saved font has {len(saved)} glyphs, expected {len(source)}")
     for i, (was, now) in enumerate(zip(source, saved)):
         want = dict(was)
-        if i == H:
+        # H, and the composite that takes its metrics from H (USE_MY_METRICS), advance by the new width
+        if i in (H, HDOT):
             want["hmtx"] = [NEW_ADVANCE, was["hmtx"][1]]
-        if i == HDOT:
-            if COMPOSITE_FOLLOWS_ADVANCE:
-                want["hmtx"] = [NEW_ADVANCE, was["hmtx"][1]]
-            else:
-                now = dict(now, hmtx=was["hmtx"])  # left to the metrics of composites
         diff = {k: (want.get(k), now.get(k)) for k in set(want) | set(now) if want.get(k) != now.get(k)}
         s.check(not diff, f"glyph {i} ({was['name']}) in the saved font differs (expected, saved): {diff}")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots.ttf")], capture_output=True, text=True)
