@@ -23,6 +23,8 @@ namespace TTHMOD {
 
 std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART =
     HOOKLIST::AWAITED(ADVANCESVARYAPART, "TTHMOD::ADVANCESVARYAPART");
+std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART =
+    HOOKLIST::AWAITED(MASTERADVANCESAPART, "TTHMOD::MASTERADVANCESAPART");
 
 namespace {
 

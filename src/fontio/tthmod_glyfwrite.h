@@ -36,5 +36,8 @@ std::string COMPONENTCUTSNOTICE();
 // Answered by the variation subsystem: true when a composite's advance now varies other than its
 // component's (0-based glyphs); the component then loses USE_MY_METRICS. Unset: flags stay.
 extern std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART;
+// Answered by the variation subsystem: true when a composite's advance varies other than its
+// component's at some master, also as the font came (0-based glyphs). Unset: never.
+extern std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART;
 
 }  // namespace TTHMOD

@@ -666,11 +666,12 @@ int32_t CREATEHMTXMAXP() {
     // and advanced by a renderer as that glyph is: its hmtx follows, its advance that glyph's and
     // its lsb its own xMin less that glyph's origin, wherever the component's advance has gone
     // since the composite was last opened. In a variable font whose composite advances apart
-    // from that glyph, the glyf writer drops the flag and the composite keeps its own.
+    // from that glyph at some master, the composite has metrics of its own and keeps them (the
+    // glyf writer drops the flag where they came apart in the program).
     const int32_t lender = composite && rec.components() <= NODESUNIT::MAXCOMPONENTS ? METRICSLENDER(int32_t(g - 1))
                                                                                       : int32_t(g - 1);
     const bool lent = lender != int32_t(g - 1) && lender >= 0 && uint32_t(lender) < N &&
-                      !(ADVANCESVARYAPART && ADVANCESVARYAPART(uint16_t(g - 1), uint16_t(lender)));
+                      !(MASTERADVANCESAPART && MASTERADVANCESAPART(uint16_t(g - 1), uint16_t(lender)));
     if (lent) {
       metrics[g].setAdvance(metrics[lender + 1].advance());
       const int16_t placed = zelk::wrap16(int32_t(rec.xMin()) - originOf(lender));

@@ -421,43 +421,28 @@ bool sameLoop(const Jpolybezier& a, const Jpolybezier& b) {
   return false;
 }
 
-// True when every end point and control of contour c lies on one line (or on one point): the
-// contour encloses nothing, as a contour of one point, and the merge drops it.
-bool enclosesNothing(const Jpolybezier& c) {
+// True when every end point and control of contour c lies on one point, as in a contour of a
+// single point (an anchor a hinted glyph may hold): it encloses nothing, and the merge drops it.
+bool onePoint(const Jpolybezier& c) {
   if (c.Count <= 0) return true;
   const JPoint a = c.Curves[0].P0;
-  JPoint far = a;
-  double farthest = 0;
-  auto each = [&](auto&& f) {
-    for (int32_t i = 0; i < c.Count; ++i)
-      for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3}) f(*p);
-  };
-  each([&](const JPoint& p) {
-    const double d = (p.X - a.X) * (p.X - a.X) + (p.Y - a.Y) * (p.Y - a.Y);
-    if (d > farthest) {
-      farthest = d;
-      far = p;
-    }
-  });
-  if (farthest == 0) return true;
-  bool line = true;
-  each([&](const JPoint& p) {
-    const double cross = (far.X - a.X) * (p.Y - a.Y) - (far.Y - a.Y) * (p.X - a.X);
-    if (std::abs(cross) > 1e-9 * farthest) line = false;
-  });
-  return line;
+  for (int32_t i = 0; i < c.Count; ++i)
+    for (const JPoint* p : {&c.Curves[i].P0, &c.Curves[i].P1, &c.Curves[i].P2, &c.Curves[i].P3})
+      if (p->X != a.X || p->Y != a.Y) return false;
+  return true;
 }
 
 // Whether the engine gave back the contours handed in and nothing else, each perhaps begun at
-// another node or run the other way: the merge found nothing to merge. Contours that enclose
-// nothing, which the engine drops, are not asked for: an outline whose other contours neither
-// cross nor lie in one another is left as it was, with them.
+// another node or run the other way: the merge found nothing to merge. Contours of a single
+// point, which the engine drops, are not asked for: an outline whose other contours neither
+// cross nor lie in one another is left as it was, with them (a flat contour, which encloses
+// nothing either, is still the merge's to drop).
 bool nothingMerged(const ArrayOfPolyBezier& taken, const ArrayOfPolyBezier& result) {
   std::vector<const Jpolybezier*> left;
   for (const Jpolybezier& c : result)
     if (c.Count > 0) left.push_back(&c);
   for (const Jpolybezier& c : taken) {
-    if (enclosesNothing(c)) continue;
+    if (onePoint(c)) continue;
     auto hit = std::find_if(left.begin(), left.end(), [&](const Jpolybezier* r) { return sameLoop(c, *r); });
     if (hit == left.end()) return false;
     left.erase(hit);
@@ -664,7 +649,7 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
     if (attempt == 1 && nothingToMerge != nullptr && nothingMerged(taken, exact)) {
       std::vector<const Jpolybezier*> list;
       for (const Jpolybezier& c : taken)
-        if (!enclosesNothing(c)) list.push_back(&c);
+        if (!onePoint(c)) list.push_back(&c);
       if (crossingAmong(list, false) == 0) {
         backup.restore(rec);
         *nothingToMerge = true;

@@ -124,6 +124,9 @@ void INSTALLVARIATIONHOOKS() {
               [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
   TTHMOD::ADVANCESVARYAPART = [](uint16_t composite, uint16_t component) { return ADVANCESVARYAPART(composite, component); };
+  TTHMOD::MASTERADVANCESAPART = [](uint16_t composite, uint16_t component) {
+    return MASTERADVANCESAPART(composite, component);
+  };
   TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
   TTHMOD::REBUILDVVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDVVAR(source, glyphs); };
 

@@ -653,9 +653,15 @@ std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t gl
 
 bool ADVANCESVARYAPART(uint16_t composite, uint16_t component) {
   const TVarSource& s = varSource();
+  if (!s.noted || composite >= GLYPHVAR().size()) return false;
+  if (composite < s.advances.size() && advanceImage(composite) == s.advances[composite]) return false;
+  return MASTERADVANCESAPART(composite, component);
+}
+
+bool MASTERADVANCESAPART(uint16_t composite, uint16_t component) {
+  const TVarSource& s = varSource();
   const uint16_t axes = VAR_NUM_AXIS_RECORDS;
   if (!s.noted || axes == 0 || composite >= GLYPHVAR().size() || component >= GLYPHVAR().size()) return false;
-  if (composite < s.advances.size() && advanceImage(composite) == s.advances[composite]) return false;
   std::vector<TRegion> regions;
   std::vector<int32_t> a = masterAdvances(composite, axes, regions);
   std::vector<int32_t> b = masterAdvances(component, axes, regions);

@@ -55,6 +55,9 @@ std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t gl
 // varies other than that of its component at some master: the component can no longer lend it
 // its metrics.
 bool ADVANCESVARYAPART(uint16_t composite, uint16_t component);
+// True when the advances of a composite and of its component (0-based glyphs) vary apart at
+// some master, however they came: the composite has advances of its own.
+bool MASTERADVANCESAPART(uint16_t composite, uint16_t component);
 // Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
 // (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).
 extern bool FORCEVARREWRITE;

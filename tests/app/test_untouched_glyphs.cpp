@@ -99,8 +99,9 @@ TEST_F(UntouchedGlyphs, AreStoredBackWithTheirContoursAndInstructions) {
          ASSERT_EQ(TTHMOD::NUMGLYPHS, STRAY);
        },
        0},
-      // (contours of one or two points enclose nothing: the merge would drop them, but a glyph
-      // whose other contours neither cross nor lie in one another is left as it was)
+      // (contours of a single point, or of two points on one spot, enclose nothing: the merge
+      // would drop them, but a glyph whose other contours neither cross nor lie in one another is
+      // left as it was)
       {"the glyphs a run of Remove overlap passes over with nothing to merge, then another looked at",
        [] {
          DIABASE::ACTIONDATA.LASTACTION = "ro";

@@ -105,7 +105,7 @@ TEST(LentMetrics, CompositesFollowTheGlyphThatLendsThem) {
     TTHMOD::OUTPUTTYPE = std::string(k.ext) == ".otf" ? 1 : 0;
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
     std::map<int, TSaved> m = savedMetrics(out, dir.path());
-    ASSERT_EQ(m.size(), 14u);
+    ASSERT_EQ(m.size(), 16u);
     EXPECT_EQ(m[kLens].advance, 700);
     EXPECT_EQ(m[kMetrics].advance, 700);
     for (const int g : {kLensOff, kMid, kChain}) EXPECT_EQ(m[g].advance, 520) << "glyph " << g;
