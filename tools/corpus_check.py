@@ -16,8 +16,9 @@ source lacks and for composites that no longer land where the source draws them
 (tools/composite_check.py).
 
 --to-tt converts every face with CFF outlines to TrueType curves, as Convert to TT curves does, and
-saves it as ".ttf" (faces with TrueType outlines and faces of collections are left out); the result is checked for
-ots-sanitize warnings its source lacks, for glyphs that no longer land where the source draws them
+saves it as ".ttf" (faces with TrueType outlines and faces of collections are left out); the
+result is checked for ots-sanitize warnings its source lacks, for glyphs that no longer land where
+the source draws them (within 2 units: the quadratic curves stand that close to the cubic ones)
 and for glyph boxes that are not the box of their points.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
@@ -91,7 +92,7 @@ def check_converted(path, face, out, converted):
 
 def drawn_apart(path, face, out, converted=False):
     """What tools/composite_check.py finds: glyphs that moved or changed shape, lsb and boxes off."""
-    c = subprocess.run([sys.executable, COMPOSITES, "%s#%d" % (path, face), out] + (["--converted"] if converted else []),
+    c = subprocess.run([sys.executable, COMPOSITES, "%s#%d" % (path, face), out] + (["--converted", "--limit", "2"] if converted else []),
                        capture_output=True, text=True)
     if c.returncode not in (0, 1):
         return ["COMPARER FAILED: " + (c.stderr.strip().splitlines() or [""])[-1][:200]]
