@@ -48,7 +48,6 @@
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_removal.h"
 #include "model/tthmod_linked.h"
-#include "model/unistore.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "variation/varimod_install.h"
@@ -95,22 +94,7 @@ bool deleteGlyphs(uint32_t first, uint32_t last) {
       continue;
     // one that uses none of the glyphs that go has its components renumbered where it is stored,
     // with its flags and instructions
-    if (std::none_of(stored.begin(), stored.end(),
-                     [first, last](const NODESUNIT::TCOMP& c) { return c.glyph() >= first && c.glyph() <= last; })) {
-      const uint32_t at = 1 + uint32_t(TTHMOD::GLYPHDATA[i].instructionLength());
-      UNISTORE::USSELECT(uint16_t(i + 1));
-      if (UNISTORE::USLENGTH() < at + 18 * uint32_t(stored.size())) continue;
-      TTHMOD::FORGETKEPTOUTLINE(uint16_t(i));
-      for (size_t k = 0; k < stored.size(); ++k) {
-        if (stored[k].glyph() <= last) continue;
-        uint8_t number[2];
-        zelk::putBE16(number, uint16_t(stored[k].glyph() - removed));
-        UNISTORE::USSELECT(uint16_t(i + 1));
-        UNISTORE::USFORWARD(at + 18 * uint32_t(k) + 2);
-        UNISTORE::USWRITE(number, 2);
-      }
-      continue;
-    }
+    if (TTHMOD::RENUMBERSTOREDCOMPONENTS(uint16_t(i), stored, uint16_t(first), uint16_t(last))) continue;
     TTHMOD::OPENGLYPH(*nodes, temp, int32_t(i), true);
     if (temp.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(temp, *nodes, int32_t(i + 1), 0, 9999);
     bool decompose = false, changed = false;

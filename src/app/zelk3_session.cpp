@@ -19,7 +19,6 @@
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
-#include "model/unistore.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
@@ -341,28 +340,6 @@ void REMOVECOMPS(uint16_t n) {
   }
 }
 
-namespace {
-
-// Gives the stored components of composite g (0-based) new glyph numbers in place, component k
-// glyphs[k]; their flags and offsets stay as stored.
-void renumberStored(uint16_t g, const std::vector<uint16_t>& glyphs) {
-  const uint16_t entry = static_cast<uint16_t>(g + 1);
-  const uint32_t at = 1 + uint32_t(TTHMOD::GLYPHDATA[g].instructionLength());
-  UNISTORE::USSELECT(entry);
-  if (glyphs.empty() || UNISTORE::USLENGTH() < at + 18 * uint32_t(glyphs.size() - 1)) return;
-  TTHMOD::FORGETKEPTOUTLINE(g);
-  for (size_t k = 1; k < glyphs.size(); ++k) {
-    uint8_t number[2];
-    zelk::putBE16(number, glyphs[k]);
-    UNISTORE::USSELECT(entry);
-    UNISTORE::USFORWARD(at + 18 * uint32_t(k - 1) + 2);  // past the flags, at the glyph number
-    UNISTORE::USWRITE(number, 2);
-  }
-  UNISTORE::USSELECT(entry);
-}
-
-}  // namespace
-
 void REMOVECOMPS2(uint16_t first, uint16_t last) {
   if (last < first) return;
   const uint16_t removed = static_cast<uint16_t>(last - first + 1);
@@ -375,14 +352,7 @@ void REMOVECOMPS2(uint16_t first, uint16_t last) {
       continue;
     // one that uses none of the glyphs that go has its components renumbered where it is stored:
     // it keeps its flags (the component that lends it its metrics among them) and instructions
-    if (std::none_of(stored.begin(), stored.end(),
-                     [first, last](const NODESUNIT::TCOMP& c) { return c.glyph() >= first && c.glyph() <= last; })) {
-      std::vector<uint16_t> renumbered(stored.size() + 1, 0);
-      for (size_t k = 0; k < stored.size(); ++k)
-        renumbered[k + 1] = stored[k].glyph() > last ? uint16_t(stored[k].glyph() - removed) : stored[k].glyph();
-      renumberStored(static_cast<uint16_t>(i), renumbered);
-      continue;
-    }
+    if (TTHMOD::RENUMBERSTOREDCOMPONENTS(static_cast<uint16_t>(i), stored, first, last)) continue;
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, i, true);
     if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, i + 1, 0, 9999);
     bool decompose = false, changed = false;

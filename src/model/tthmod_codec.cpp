@@ -696,6 +696,30 @@ std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   return comps;
 }
 
+bool RENUMBERSTOREDCOMPONENTS(uint16_t g, const std::vector<NODESUNIT::TCOMP>& stored, uint16_t first,
+                              uint16_t last) {
+  if (g >= MAXGLYPHS || last < first ||
+      std::any_of(stored.begin(), stored.end(),
+                  [first, last](const NODESUNIT::TCOMP& c) { return c.glyph() >= first && c.glyph() <= last; }))
+    return false;
+  const uint16_t entry = static_cast<uint16_t>(g + 1);
+  const uint32_t at = 1 + uint32_t(GLYPHDATA[g].instructionLength());
+  UNISTORE::USSELECT(entry);
+  if (UNISTORE::USLENGTH() < at + 18 * uint32_t(stored.size())) return false;
+  FORGETKEPTOUTLINE(g);
+  const uint16_t removed = static_cast<uint16_t>(last - first + 1);
+  for (size_t k = 0; k < stored.size(); ++k) {
+    if (stored[k].glyph() <= last) continue;
+    uint8_t number[2];
+    zelk::putBE16(number, static_cast<uint16_t>(stored[k].glyph() - removed));
+    UNISTORE::USSELECT(entry);
+    UNISTORE::USFORWARD(at + 18 * uint32_t(k) + 2);  // past the flags, at the glyph number
+    UNISTORE::USWRITE(number, 2);
+  }
+  UNISTORE::USSELECT(entry);
+  return true;
+}
+
 int32_t METRICSLENDER(int32_t c) {
   thread_local std::string scratch;
   // a chain longer than composing goes, or one that comes back to a glyph, ends where it is

@@ -40,6 +40,13 @@ void CLEARDECODED(NODESUNIT::TNODES& nodes);
 // The component records of glyph g (0-based) as opening it gives them (none for a simple glyph),
 // read with the decoder's side effects on the glyph's records but without keeping an outline.
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g);
+// Glyphs first..last (0-based) are deleted: composite g, whose stored components are stored and
+// which uses none of them, has the numbers of its components past last lowered by their count
+// where it is stored, keeping its flags (the component that lends it its metrics among them),
+// offsets and instructions. False, with nothing changed, when it uses one of them or its entry is
+// too short to hold its components.
+bool RENUMBERSTOREDCOMPONENTS(uint16_t g, const std::vector<NODESUNIT::TCOMP>& stored, uint16_t first,
+                              uint16_t last);
 // The glyph whose metrics a composite takes when its component c (0-based) is flagged
 // USE_MY_METRICS: c, or, while that glyph is itself a composite with such a component, the
 // component it takes them from in turn (the last one flagged, as renderers take it), to a glyph

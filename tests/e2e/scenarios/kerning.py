@@ -35,6 +35,16 @@ def add_pair(s, left, right):
     s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "heditk")["enabled"], f"the pair {left} {right} is selected")
 
 
+def open_kerning_window(s, font):
+    """Starts the program, opens font and shows the kerning window with its pair list."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    s.choose("hmView", "hmKern_1501")
+    s.placed("hkern", "the kerning window opens")
+    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+
+
 def add_pairs_from_file(s, path):
     """The kerning window's menu > Add pairs from file, path typed into the file dialog."""
     s.click_button("kmenu", "hkern")
@@ -50,13 +60,8 @@ def kerning_window(s):
     """View > Kerning mode shows the pairs; Add of an existing pair 'A V' selects it, '-' three
     times lowers its value and a drag of the partner in the edit panel changes it; Escape in the window keeps every pair; 'T o' is added (or selected) and
     deleted; the saved font's kern table has 'A V' 3 units tighter, no 'T o', and every other pair."""
-    s.start()
-    s.activate("hwindow")
-    s.open_font(DEJAVU)
     v0, to0, n0 = kern_summary(DEJAVU)
-    s.choose("hmView", "hmKern_1501")
-    s.placed("hkern", "the kerning window opens")
-    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+    open_kerning_window(s, DEJAVU)
     s.shot("kerning-window")
     add_pair(s, "A", "V")
     value = int(s.widget("heditk")["text"])
@@ -164,12 +169,7 @@ def kerning_list_left_out_lines(s):
              "pos Q Z -37;"]
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(DEJAVU)
-    s.choose("hmView", "hmKern_1501")
-    s.placed("hkern", "the kerning window opens")
-    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+    open_kerning_window(s, DEJAVU)
     add_pairs_from_file(s, path)
     box = s.wait_dialog("the report of the lines left out", name="messageBox")
     s.shot("left-out-report")
@@ -203,12 +203,7 @@ def kerning_list_from_other_programs(s):
     with open(noise, "wb") as f:
         f.write(random.Random(7).randbytes(4096))
     font = s.small_font(DEJAVU, "HOXZ")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(font)
-    s.choose("hmView", "hmKern_1501")
-    s.placed("hkern", "the kerning window opens")
-    s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclistK"), None), "the pair list")
+    open_kerning_window(s, font)
 
     add_pairs_from_file(s, tabbed)
     box = s.wait_dialog("the report of the line left out", name="messageBox")
