@@ -276,8 +276,13 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     if (!ok) return 0;  // a cubic entry or one that does not hold what its record says
     f.pad(4);
   }
-  const size_t length = handed + f.size() - start;
+  size_t length = handed + f.size() - start;
   LOCALONG[N] = uint32_t(length);
+  // no glyph has data: one zero byte, behind the end every loca offset points at
+  if (length == 0) {
+    f.u8(0);
+    length = 1;
+  }
   if (sink && !handOn()) return 0;
   return uint32_t(length);
 }

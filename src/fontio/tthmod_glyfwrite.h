@@ -12,13 +12,15 @@
 
 namespace TTHMOD {
 
-// Takes the glyf bytes written so far (a multiple of 4 bytes, glyphs whole); false stops the
-// write.
+// Takes the glyf bytes written so far (a multiple of 4 bytes, glyphs whole; the one byte of a
+// table without glyph data); false stops the write.
 using TGLYFSINK = std::function<bool(const uint8_t* data, size_t size)>;
 
 // Writes glyf at the end of f and returns its length; 0 when glyf is not in the directory, when
-// every glyph is empty, when a store entry cannot be encoded (a cubic entry, or one whose data
-// is shorter than its record says) or when the sink refuses bytes. LOCALONG[0..NUMGLYPHS] := the
+// a store entry cannot be encoded (a cubic entry, or one whose data is shorter than its record
+// says) or when the sink refuses bytes. A font whose glyphs are all empty gets a table of one zero
+// byte, every loca offset 0 (a table of no bytes is taken for a missing one by readers and
+// sanitizers, as fontTools writes it too). LOCALONG[0..NUMGLYPHS] := the
 // offsets (host order), LOCAFORMAT := 1. With a sink, the table's bytes go to it in runs of
 // about GLYFRUN bytes as they are written and f keeps none of them: f ends where the table
 // starts, and the table's offset is f's size at the start.
