@@ -1,10 +1,12 @@
 // zelk_roundtrip IN OUT [FACE]: opens a font without a window and saves it again, as ".otf"
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
 // ".gfs", otherwise as ".ttf"; an ".otf" of a variable font is its default instance. IN may be a
-// glyph data file too. Prints the stage code (and why opening stopped) and exits non-zero when
-// opening or saving fails, and refuses an ".otf" of a font with more glyph names than CFF outlines
-// hold (exit 1); the notices the program shows after opening and before and after saving (such
-// as the variation tables an ".otf" leaves out) go to standard error. Of a collection (".ttc") it
+// glyph data file too. Prints the stage code and why opening or saving stopped (in the words of
+// the program's message) and exits non-zero when opening or saving fails, and refuses an ".otf"
+// of a font with more glyph names than CFF outlines hold (exit 1); the notices the program shows
+// after opening and before and after saving (such as the variation tables an ".otf" leaves out,
+// and the tables the font holds that the save leaves out, which the save goes on without) go to
+// standard error. Of a collection (".ttc") it
 // opens face FACE, counted from 0 as the program's face list counts its rows (default 0, the
 // first face).
 // zelk_roundtrip IN OUT --features DIR NAME...: the same, with the layout tables compiled from
@@ -35,6 +37,7 @@
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
@@ -228,7 +231,9 @@ int main(int argc, char** argv) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);
     if (!saved) {
+      const zelk::TWriteFault& fault = zelk::lastWriteFault();
       std::fprintf(stderr, "saving the glyph data file failed\n");
+      if (fault.step != zelk::TWriteFault::NONE) printNotice(TTHMOD::WRITEFAILURETEXT(fault, out));
       return 1;
     }
     return 0;
@@ -258,9 +263,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   if (const std::string notice = TTHMOD::OTFVARIATIONNOTICE(); !notice.empty()) printNotice(notice);
+  if (const std::string lost = TTHMOD::LOSTTABLESNOTICE(); !lost.empty()) printNotice(lost);
   const auto result = TTHMOD::SAVEFONT(0, 0, out, false, false);
   if (result != TTHMOD::TSAVERESULT::WRITTEN) {
-    std::fprintf(stderr, "save failed at stage %d\n", TTHMOD::ETRACK);
+    std::fprintf(stderr, "save failed at stage %d: ", TTHMOD::ETRACK);
+    printNotice(TTHMOD::SAVEFAILURETEXT(out));
     return 1;
   }
   // and after saving

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +45,7 @@
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/ui/dlg_save.h"
@@ -268,27 +267,6 @@ std::string noTempFolderText() {
   if (ec) base = "/tmp";
   return "Zelk could not create its temporary folder in " + base.string() +
          ".\nCheck that this folder exists and can be written, then try again.";
-}
-
-// The message of a save that could not write its file: what went wrong, then the file on a line of
-// its own. `name` is the file chosen; the fault names the file it concerns (a link's target).
-std::string saveFailureText(const zelk::TWriteFault& f, const std::string& name) {
-  const std::string file = f.file.empty() ? name : f.file.string();
-  switch (f.step) {
-    case zelk::TWriteFault::TARGET:
-      if (f.err == EACCES) return "Could not save file: it is read-only.\n" + file;
-      if (f.err == ELOOP) return "Could not save file: its name is a loop of symbolic links.\n" + file;
-      break;
-    case zelk::TWriteFault::FOLDER:
-      return "Could not save file here. Try a different directory.\n" + name;
-    case zelk::TWriteFault::WRITING:
-      if (f.err == ENOSPC || f.err == EDQUOT) return "Could not save file: the disk is full.\n" + file;
-      break;
-    default:
-      break;
-  }
-  if (f.err != 0) return "Could not save file.\n" + file + "\n" + std::strerror(f.err);
-  return "Could not save file.\n" + name;
 }
 
 // The results of a save of a font file.
@@ -554,7 +532,7 @@ bool SAVETTF() {
   // a file that may not be replaced (read-only, a loop of links) is refused before anything is done
   const zelk::TWriteFault refused = zelk::replaceRefusal(name);
   if (refused.step != zelk::TWriteFault::NONE) {
-    message(saveFailureText(refused, name), "Error 0");
+    message(TTHMOD::WRITEFAILURETEXT(refused, name), "Error 0");
     return false;
   }
   // no private temporary folder: the glyph store's work files would land in the current folder
@@ -591,15 +569,11 @@ bool SAVETTF() {
               "Attention");
       ZELK3H::METRICS.VARSTATE = 0;
     }
-    // tables that no longer fit the glyph set go: the user hears which before anything is written
-    if (TTHMOD::NUMGLYPHS != TTHMOD::ORIGINALGLYPHCOUNT() || !TTHMOD::GLYPHINDEXESKEPT()) {
-      const std::string lost = TTHMOD::DROPPEDTABLESNOTICE();
-      if (!lost.empty() &&
-          message("Glyphs were added or removed since the font was opened: some of its tables no longer fit." + lost +
-                      "\r\nDo you want to continue?",
-                  "Attention", WINDOWS2::MB_OKCANCEL_QUESTION) != WINDOWS2::IDOK)
-        return false;
-    }
+    // tables the font holds that this save leaves out: the user hears which before anything is written
+    if (const std::string lost = TTHMOD::LOSTTABLESNOTICE();
+        !lost.empty() && message(lost + "\r\nDo you want to continue?", "Attention", WINDOWS2::MB_OKCANCEL_QUESTION) !=
+                             WINDOWS2::IDOK)
+      return false;
     // 7.-8.
     MODDIA2::GLOBAL2_HWINDOW = GLOBAL_HWINDOW;
     MODDIA2::GLOBAL2_HCMAPWND = MAPWINDOW::HCMAPWND;
@@ -623,7 +597,7 @@ bool SAVETTF() {
     // 10.
     if (saved == TSAVED::FAILED) {
       reported = true;
-      message(saveFailureText(zelk::lastWriteFault(), name), "Error " + num(TTHMOD::ETRACK));
+      message(TTHMOD::SAVEFAILURETEXT(name), "Error " + num(TTHMOD::ETRACK));
       return false;
     }
     // 11.
@@ -696,7 +670,7 @@ bool SAVEGLYPHS() {
   // 7.
   if (!ok) {
     const zelk::TWriteFault& fault = zelk::lastWriteFault();
-    message(fault.step == zelk::TWriteFault::NONE ? std::string("Could not save file") : saveFailureText(fault, name),
+    message(fault.step == zelk::TWriteFault::NONE ? std::string("Could not save file") : TTHMOD::WRITEFAILURETEXT(fault, name),
             "Error");
     return false;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "fontio/layout_seam.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
@@ -59,6 +61,8 @@ std::string LASTSAVEDFILE;
 namespace {
 
 using ZELK3H::METRICS;
+
+const char* const OUTOFMEMORY = "there was not enough memory for the font being assembled";
 
 // The points and contours of a glyph with its components flattened to any depth, as a renderer
 // counts them against maxCompositePoints and maxCompositeContours. A component that refers back
@@ -771,6 +775,8 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     m.CFFREVERSE = 0;
     m.CFFSCALE = 0;
     ETRACK = 0;
+    SAVESTOP = {};
+    zelk::clearWriteFault();
     LASTCOMPONENTCUTS.clear();
     for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
     KERNST::KERNCLASSFLAG.fill(0);
@@ -798,11 +804,17 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     bool ok = false;
     try {
       ok = WRITETTF(fileName);
+    } catch (const std::bad_alloc&) {
+      SAVESTOP = {ETRACK, OUTOFMEMORY};
     } catch (...) {
       ok = false;
     }
     GROUPS::GROUP_CLEAREXTERNALGROUPS();
     return ok ? TSAVERESULT::WRITTEN : TSAVERESULT::FAILED;
+  } catch (const std::bad_alloc&) {
+    SAVESTOP = {ETRACK, OUTOFMEMORY};
+    GROUPS::GROUP_CLEAREXTERNALGROUPS();
+    return TSAVERESULT::FAILED;
   } catch (...) {
     GROUPS::GROUP_CLEAREXTERNALGROUPS();
     return TSAVERESULT::FAILED;

@@ -24,6 +24,7 @@
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_names.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
@@ -96,6 +97,21 @@ const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
   if (off > b.size() || len > b.size() - off) return nullptr;
   length = uint32_t(len);
   return b.data() + off;
+}
+
+// A table of the work copy that could not be copied: the save stops, saying which and why.
+// `needed`: the bytes a copy of part of the table wanted from it.
+bool copyFailed(const TTABLETYPE& tag, uint32_t needed = 0) {
+  const std::string name = "the opened font's " + std::string(tag.data(), 4) + " table";
+  std::string why;
+  if (WORKBYTES().empty())
+    why = "the opened font's tables could not be read again";
+  else if (needed > 0)
+    why = name + " is shorter than the " + std::to_string(needed) + " bytes the save takes from it";
+  else
+    why = name + " lies outside its file and could not be copied";
+  SAVESTOP = {ETRACK, why};
+  return false;
 }
 
 // True when the work copy's character map has an encoding record (platform, encoding).
@@ -171,6 +187,23 @@ bool variationOnly(const TTABLETYPE& t) {
   return t == T("STAT") && !staticSTAT(t);
 }
 
+// True while every glyph has the advance the opened font gave it, at the units per em it came
+// with: hdmx holds these advances as they come out at given pixel sizes, and no longer fits once
+// one of them changed.
+bool advancesAsOpened() {
+  uint32_t headLength = 0, hheaLength = 0, hmtxLength = 0;
+  const uint8_t* head = sourceTable(T("head"), headLength);
+  const uint8_t* hhea = sourceTable(T("hhea"), hheaLength);
+  const uint8_t* hmtx = sourceTable(T("hmtx"), hmtxLength);
+  if (!head || headLength < 20 || !hhea || hheaLength < 36 || !hmtx) return false;
+  if (zelk::getBE16(head + 18) != METRICS.unitsPerEm) return false;
+  const uint32_t longs = zelk::getBE16(hhea + 34);
+  if (longs == 0 || 4 * size_t(longs) > hmtxLength) return false;
+  for (uint32_t g = 0; g < NUMGLYPHS; ++g)
+    if (HMTX[g + 1].advance() != zelk::getBE16(hmtx + 4 * std::min(g, longs - 1))) return false;
+  return true;
+}
+
 TChoice choose() {
   TChoice c;
   const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, O = ORIGINALGLYPHCOUNT();
@@ -225,7 +258,7 @@ TChoice choose() {
   // gvar varies TrueType outlines only.
   const bool gvarWritten = var3 && OUTPUTTYPE == 0 && hookWanted("gvar");
   add("gvar", gvarWritten);
-  add("hdmx", sourceHas("hdmx") && same && METRICS.HDMXSTATE == 3);
+  add("hdmx", sourceHas("hdmx") && same && METRICS.HDMXSTATE == 3 && advancesAsOpened());
   add("head", true);
   add("hhea", true);
   add("hmtx", true);
@@ -301,7 +334,8 @@ TChoice choose() {
     if (h.installed() && h.LOST && h.LOST() && !listed(c.tags, t) && !listed(c.dropped, t)) droppedIfMissing(s);
   }
   if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");
-  if (!same) droppedIfMissing("hdmx");
+  // hdmx goes unless the font options include it and it still fits: it is named whenever it goes
+  droppedIfMissing("hdmx");
   // The directory is full: the copied tables that do not fit are left out.
   if (c.tags.size() + c.others.size() > size_t(MAXTABLES)) {
     const size_t room = MAXTABLES - std::min(c.tags.size(), size_t(MAXTABLES));
@@ -871,6 +905,12 @@ std::vector<TTABLETYPE> DROPPEDTABLES() {
 
 std::string DROPPEDTABLESNOTICE() { return TABLESNOTICE(DROPPEDTABLES()); }
 
+std::vector<TTABLETYPE> LOSTTABLES() {
+  std::vector<TTABLETYPE> tags = DROPPEDTABLES();
+  if (OUTPUTTYPE == 1) std::erase_if(tags, variationOnly);
+  return tags;
+}
+
 std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT() {
   if (OUTPUTTYPE != 1) return {};
   loadSource();
@@ -970,7 +1010,7 @@ bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
   loadSource();
   uint32_t len = 0;
   const uint8_t* data = sourceTable(tag, len);
-  if (!data) return false;
+  if (!data) return copyFailed(tag);
   const int32_t i = WRITEINDEX(tag);
   if (i == 0) return false;
   TABLEPOS = uint32_t(filePos(f));
@@ -987,8 +1027,8 @@ bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint3
   loadSource();
   uint32_t len = 0;
   const uint8_t* data = sourceTable(tag, len);
-  if (!data || WRITEINDEX(tag) == 0) return false;
-  if (offset > len || count > len - offset) return false;  // past the end of the source table
+  if (!data || WRITEINDEX(tag) == 0) return copyFailed(tag);
+  if (offset > len || count > len - offset) return copyFailed(tag, count);  // past the end of the source table
   f.append(data + offset, count);
   length += count;
   return true;
@@ -1012,6 +1052,21 @@ bool WRITECHECKS(const std::string& fileName) {
 }
 
 // ---- the writer ------------------------------------------------------------------------------------------
+namespace {
+
+// After a save that was written: the tables it left out are no longer the font's, so that later
+// saves neither write nor name them again. The variation tables stay, which a later save may
+// write (with TrueType outlines, or once the variations are switched on again).
+void forgetDroppedTables() {
+  for (const TTABLETYPE& t : lastChoice().dropped) {
+    if (variationOnly(t)) continue;
+    if (const int32_t i = sourceIndex(t)) SOURCEDIR[i].setTag(T("XXXX"));
+    if (t == T("hdmx")) METRICS.HDMXSTATE = 0;
+  }
+}
+
+}  // namespace
+
 bool WRITETTF(const std::string& fileName) {
   ETRACK = 1;
   LASTDAMAGEDCOPIES.clear();
@@ -1060,6 +1115,7 @@ bool WRITETTF(const std::string& fileName) {
   }
   if (!out.commit()) return false;
   ETRACK = 10;
+  forgetDroppedTables();
   return true;
 }
 

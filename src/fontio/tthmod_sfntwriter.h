@@ -83,10 +83,16 @@ void CHOOSETABLES();
 // is generated anew (HVAR, VVAR), because the save writes CFF outlines (the variation tables the
 // program does not model), because the directory is full, or because a table they work
 // with goes (the Graphite tables Feat, Glat, Gloc, Silf and Sill go together, as do TSI0 and
-// TSI1, and TSI2 and TSI3).
+// TSI1, and TSI2 and TSI3). hdmx goes unless the font options include it ("Horizontal metrics")
+// and every glyph keeps the advance the font came with.
 std::vector<TTABLETYPE> DROPPEDTABLES();
 // "\r\nNOTE: These tables will be lost: " with the tags of DROPPEDTABLES, or "" when none.
 std::string DROPPEDTABLESNOTICE();
+// DROPPEDTABLES without the variation tables a save with CFF outlines (OUTPUTTYPE 1) leaves out
+// for its outlines: what the question before a save names. A save that was written leaves the
+// font without the tables it dropped (but for those variation tables): later saves name them no
+// more.
+std::vector<TTABLETYPE> LOSTTABLES();
 // The same notice for any list of tags (sorted as given, trailing spaces of a tag left out).
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
 // The tables that make a font variable (fvar, avar, gvar, cvar, HVAR, VVAR, MVAR, and a STAT

@@ -529,6 +529,41 @@ TEST_F(FileCommands, NewAfterAnOpenedFontSavesAsAValidFont) {
   }
 }
 
+// A font whose glyphs all have no outline (each with its advance) is a valid font: Save as writes
+// it as .ttf and as .otf, without a word, and ots-sanitize and fontTools take what it wrote.
+TEST_F(FileCommands, FontWhoseGlyphsAreAllEmptySaves) {
+  fs::create_directories(tmp / "fixtures");
+  for (const char* name : {"empty.ttf", "empty.otf"}) {
+    ScriptedFiles files;
+    ASSERT_TRUE(openCopy("fixtures/empty-glyphs.ttf", files));
+    ScriptedMessageBox box;
+    files.answer((tmp / name).string());
+    EXPECT_TRUE(ZELKMAIN::SAVEFONT()) << name << " stage " << TTHMOD::ETRACK;
+    std::string told;
+    for (const auto& call : box.calls()) told += call.caption + ": " + call.text + "\n";
+    EXPECT_EQ(told, "") << name;
+    std::string ots;
+    EXPECT_TRUE(otsPasses((tmp / name).string(), &ots)) << name << ": " << ots;
+    bool ok = false;
+    const std::string read = zelktest::runPython(R"PY(
+import sys
+from fontTools.pens.recordingPen import RecordingPen
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+glyphs = f.getGlyphSet()
+drawn = []
+for g in f.getGlyphOrder():
+    pen = RecordingPen()
+    glyphs[g].draw(pen)
+    drawn += [g] if pen.value else []
+print([f['hmtx'][g][0] for g in f.getGlyphOrder()], drawn)
+)PY",
+                                                 {(tmp / name).string()}, &ok);
+    EXPECT_TRUE(ok) << read;
+    EXPECT_EQ(read, "[500, 250, 600, 620] []\n") << name;
+  }
+}
+
 TEST_F(FileCommands, QuitAsksToSaveAndCancelOrACancelledSaveKeepsRunning) {
   ScriptedFiles files;
   {
@@ -716,8 +751,8 @@ TEST_F(FileCommands, SaveNamesTheCompositesThatLostTheComponentClosingALoop) {
 }
 
 // Before a save that must leave tables out (glyphs removed), the user is told which; Cancel
-// writes nothing, OK saves without them. A folder that takes no file says to try another one.
-TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
+// writes nothing, OK saves without them.
+TEST_F(FileCommands, SaveNamesTheTablesThatGoAndCancelWritesNothing) {
   ScriptedFiles files;
   ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
   TTHMOD::REMOVEGLYPHS(100, 101);
@@ -738,14 +773,68 @@ TEST_F(FileCommands, SaveNamesTheTablesThatGoAndAFolderThatTakesNoFile) {
       EXPECT_EQ(box.calls()[1].caption, "Composites");
     }
   }
-  ScriptedMessageBox box;
-  box.answer(WINDOWS2::IDOK);
-  const std::string missing = (tmp / "missing" / "font.ttf").string();
-  files.answer(missing);
-  EXPECT_FALSE(ZELKMAIN::SAVEFONT());
-  ASSERT_EQ(box.calls().size(), 2u);
-  EXPECT_EQ(box.calls()[1].text, "Could not save file here. Try a different directory.\n" + missing);
-  EXPECT_EQ(box.calls()[1].caption, "Error 0");
+}
+
+// Before a save the user hears which tables the font holds that the save leaves out, and why;
+// once a save has left them out (the user went on), the font holds them no more and later saves
+// say nothing of them. hdmx, the advances at given pixel sizes, is kept while the font options
+// include it ("Horizontal metrics") and every glyph keeps the advance the font came with; it is
+// named whenever it goes, on a plain save as after a glyph was added.
+TEST_F(FileCommands, SaveAsksOnlyAboutTablesTheFontStillHolds) {
+  const std::string notIncluded =
+      "The font's device widths (hdmx) are saved only when \"Horizontal metrics\" is ticked in Font Options.";
+  const std::string glyphs = "Glyphs were added or removed since the font was opened: some of its tables no longer fit.";
+  const struct {
+    const char* name;
+    const char* font;
+    std::function<void()> edit;
+    std::string why;   // the question's first line; empty: no question
+    const char* lost;  // the tables it names
+  } cases[] = {
+      {"GlyphsRemoved", "LiberationSans-Regular.ttf",
+       [] {
+         TTHMOD::REMOVEGLYPHS(100, 101);
+         TTHMOD::REMOVETABLES(true);
+       },
+       glyphs, "FFTM, GDEF, GPOS, GSUB"},
+      {"DeviceWidthsLeftOut", "fixtures/device-widths.ttf", [] {}, notIncluded, "hdmx"},
+      {"GlyphAdded", "fixtures/device-widths.ttf", [] { ASSERT_TRUE(ZELK3::MAKENEWGLYPH()); }, glyphs, "hdmx"},
+      {"DeviceWidthsIncluded", "fixtures/device-widths.ttf", [] { ZELK3H::METRICS.HDMXSTATE = 3; }, "", ""},
+      {"AdvanceChanged", "fixtures/device-widths.ttf",
+       [] {
+         ZELK3H::METRICS.HDMXSTATE = 3;
+         TTHMOD::HMTX[3].setAdvance(700);  // glyph 2, H
+       },
+       "Advance widths changed since the font was opened: its device widths (hdmx) no longer fit them.", "hdmx"},
+  };
+  fs::create_directories(tmp / "fixtures");
+  for (const auto& c : cases) {
+    ScriptedFiles files;
+    ASSERT_TRUE(openCopy(c.font, files)) << c.name;
+    const auto source = zelktest::sfntTables(zelktest::fontPath(c.font));
+    c.edit();
+    for (int save = 1; save <= 2; ++save) {
+      ScriptedMessageBox box;
+      box.answer(WINDOWS2::IDOK);
+      const fs::path out = tmp / ("saved" + std::to_string(save) + ".ttf");
+      files.answer(out.string());
+      EXPECT_TRUE(ZELKMAIN::SAVEFONT()) << c.name;
+      std::string asked;
+      for (const auto& call : box.calls())
+        if (call.flags == WINDOWS2::MB_OKCANCEL_QUESTION) asked += call.text;
+      const std::string question =
+          save == 1 && !c.why.empty()
+              ? c.why + "\r\nNOTE: These tables will be lost: " + c.lost + "\r\n\r\nDo you want to continue?"
+              : "";
+      EXPECT_EQ(asked, question) << c.name << " save " << save;
+      const auto saved = zelktest::sfntTables(out);
+      for (const char* tag : {"FFTM", "GDEF", "GPOS", "GSUB", "hdmx"})
+        EXPECT_EQ(saved.count(tag) != 0, source.count(tag) != 0 && !std::strstr(c.lost, tag)) << c.name << " " << tag;
+      if (saved.count("hdmx")) EXPECT_EQ(saved.at("hdmx"), source.at("hdmx")) << c.name;
+      std::string ots;
+      EXPECT_TRUE(otsPasses(out.string(), &ots)) << c.name << ": " << ots;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
+#include "fontio/tthmod_sfntwriter.h"
 #include "model/seams.h"
 #include "test_filecmds_support.h"
 
@@ -74,18 +75,24 @@ TEST_F(FileCommands, DeleteGlyphsNamesTheCountAndTheRange) {
   }
 }
 
-// A save that may not or cannot replace its file says why and names the file on a line of its
-// own; the file and its folder stay as they were.
+// A save that may not or cannot replace its file, or whose writer fails at some step, says why
+// and names the file on a line of its own; the file and its folder stay as they were. (The tests
+// run as root, whom a read-only folder does not stop: a path under a regular file stands for a
+// folder that takes no file.)
 TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
   ScriptedFiles files;
   ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
   const fs::path dir = tmp / "out";
   fs::create_directories(dir);
+  struct TRestore {
+    ~TRestore() { TTHMOD::SAVEFAULTSEAM = nullptr; }
+  } restore;
   const struct {
     const char* name;
     std::function<fs::path()> make;  // the path chosen in the save dialog
     std::function<std::string(const fs::path&)> told;
     const char* caption;
+    int32_t failingStage = -1;  // a step of the writer made to fail
   } cases[] = {
       {"ReadOnlyFile",
        [&] {
@@ -110,11 +117,36 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
        [](const fs::path& p) { return "Could not save file: its name is a loop of symbolic links.\n" + p.string(); },
        "Error 0"},
       {"FolderMissing", [&] { return dir / "missing" / "font.ttf"; },
-       [](const fs::path& p) { return "Could not save file here. Try a different directory.\n" + p.string(); },
+       [](const fs::path& p) {
+         return "Could not save file here: its folder does not exist. Try a different directory.\n" + p.string();
+       },
        "Error 0"},
+      {"PathUnderAFile",
+       [&] {
+         std::ofstream(dir / "plain") << "a file";
+         return dir / "plain" / "font.ttf";
+       },
+       [](const fs::path& p) {
+         return "Could not save file here: a part of its path is a file, not a folder. Try a different directory.\n" +
+                p.string();
+       },
+       "Error 0"},
+      {"FolderAsTarget",
+       [&] {
+         fs::create_directories(dir / "folder.ttf");
+         return dir / "folder.ttf";
+       },
+       [](const fs::path& p) { return "Could not save file: a folder has that name.\n" + p.string(); }, "Error 0"},
+      {"LayoutTableFails", [&] { return dir / "gdef.ttf"; },
+       [](const fs::path& p) { return "Could not save file: the GDEF table could not be written.\n" + p.string(); },
+       "Error 57", 57},
+      {"NameTableFails", [&] { return dir / "name.ttf"; },
+       [](const fs::path& p) { return "Could not save file: the name table could not be written.\n" + p.string(); },
+       "Error 7", 7},
   };
   for (const auto& c : cases) {
     const fs::path chosen = c.make();
+    TTHMOD::SAVEFAULTSEAM = [&c](int32_t stage) { return stage == c.failingStage; };
     ScriptedMessageBox box;
     files.answer(chosen.string());
     EXPECT_FALSE(ZELKMAIN::SAVEFONT()) << c.name;
@@ -122,6 +154,7 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
     EXPECT_EQ(box.calls()[0].text, c.told(chosen)) << c.name;
     EXPECT_EQ(box.calls()[0].caption, c.caption) << c.name;
     EXPECT_TRUE(hiddenFiles(dir).empty()) << c.name << ": " << hiddenFiles(dir).front();
+    EXPECT_FALSE(c.failingStage > 0 && fs::exists(chosen)) << c.name;
   }
   // nothing was replaced
   EXPECT_EQ(contents(dir / "readonly.ttf"), "old");
