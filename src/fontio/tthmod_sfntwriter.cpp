@@ -189,12 +189,14 @@ bool variationOnly(const TTABLETYPE& t) {
 
 // True while every glyph has the advance the opened font gave it, at the units per em it came
 // with: hdmx holds these advances as they come out at given pixel sizes, and no longer fits once
-// one of them changed.
+// one of them changed. A glyph data file holds no hmtx to compare with: its hdmx is taken as it
+// came.
 bool advancesAsOpened() {
   uint32_t headLength = 0, hheaLength = 0, hmtxLength = 0;
   const uint8_t* head = sourceTable(T("head"), headLength);
   const uint8_t* hhea = sourceTable(T("hhea"), hheaLength);
   const uint8_t* hmtx = sourceTable(T("hmtx"), hmtxLength);
+  if (!head && !hhea && !hmtx) return true;
   if (!head || headLength < 20 || !hhea || hheaLength < 36 || !hmtx) return false;
   if (zelk::getBE16(head + 18) != METRICS.unitsPerEm) return false;
   const uint32_t longs = zelk::getBE16(hhea + 34);

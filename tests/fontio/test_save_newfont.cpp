@@ -1,6 +1,5 @@
 // A new font made after another font was opened keeps nothing of it: its save gives the same
-// bytes as a new font made with nothing opened before, and an empty one is refused at the same
-// glyph.
+// bytes as a new font made with nothing opened before, with or without an outline drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,10 +58,12 @@ TEST(SaveNewFont, AfterAnOpenedFontSavesAsAFreshOne) {
   ASSERT_EQ(newAfter("", true, dir / "fresh.ttf"), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
   const std::vector<char> fresh = bytes(dir / "fresh.ttf");
   ASSERT_FALSE(fresh.empty());
+  ASSERT_EQ(newAfter("", false, dir / "fresh-empty.ttf"), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  const std::vector<char> freshEmpty = bytes(dir / "fresh-empty.ttf");
   for (const char* font : {"DejaVuSans.ttf", "marks-fixture.ttf", "NotoSansLycian-Regular.ttf", "quad-tricky.ttf"}) {
-    // no outline drawn: the glyf table would be empty, refused while the last glyph is written
-    EXPECT_EQ(newAfter(font, false, dir / "empty.ttf"), TTHMOD::TSAVERESULT::FAILED) << font;
-    EXPECT_EQ(TTHMOD::ETRACK, 2000 + 98) << font;
+    // no outline drawn: a font without glyph data
+    EXPECT_EQ(newAfter(font, false, dir / "empty.ttf"), TTHMOD::TSAVERESULT::WRITTEN) << font << " " << TTHMOD::ETRACK;
+    EXPECT_EQ(bytes(dir / "empty.ttf"), freshEmpty) << font;
     const fs::path out = dir / (std::string("new-") + font);
     ASSERT_EQ(newAfter(font, true, out), TTHMOD::TSAVERESULT::WRITTEN) << font << " " << TTHMOD::ETRACK;
     EXPECT_EQ(bytes(out), fresh) << font;

@@ -1,6 +1,7 @@
 // The save driver's automatic values, the name builder, the table writers and new fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -207,14 +208,26 @@ TEST(SaveNewFont, DefaultsFollowTheEm) {
   EXPECT_EQ(TTHMOD::GETCMAP(0x41), 36);
 }
 
-TEST(SaveNewFont, AnEmptyTrueTypeFontFailsAtTheGlyphTable) {
+// A new font with no outline drawn is a font without glyph data: its glyf table is one zero byte
+// behind loca offsets that are all 0, which ots-sanitize takes (a table of no bytes it refuses).
+TEST(SaveNewFont, AnEmptyTrueTypeFontSavesWithAGlyphTableOfOneByte) {
   initProgram();
   TTHMOD::NEWFONT(1000, true);
   zelktest::TempDir dir;
   TTHMOD::OUTPUTTYPE = 0;
-  EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "empty.ttf").string(), false, false), TTHMOD::TSAVERESULT::FAILED);
-  EXPECT_EQ(TTHMOD::ETRACK, 2000 + 98);
-  EXPECT_FALSE(fs::exists(dir / "empty.ttf"));
+  const fs::path out = dir / "empty.ttf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  const auto tables = zelktest::sfntTables(out);
+  EXPECT_EQ(tables.at("glyf"), std::vector<uint8_t>{0});
+  const std::vector<uint8_t>& loca = tables.at("loca");
+  EXPECT_EQ(loca.size(), 4u * 99);
+  EXPECT_TRUE(std::all_of(loca.begin(), loca.end(), [](uint8_t b) { return b == 0; }));
+  std::string log;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                     zelktest::shellQuote((dir / "o").string()) + " 2>&1",
+                                 &log),
+            0)
+      << log;
 }
 
 class SaveNewFontKinds : public ::testing::TestWithParam<const char*> {};

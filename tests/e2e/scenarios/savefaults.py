@@ -1,6 +1,7 @@
 """Before data go: Delete glyphs names the glyphs it takes, a font with a glyph deleted from its
-middle saves whole, and a save that may not replace its file (read-only, a loop of symbolic links)
-says so, names the file and leaves it as it was."""
+middle saves whole, a save that may not replace its file (read-only, a loop of symbolic links) or
+cannot write it says so and why, names the file and leaves it as it was, and the tables a save
+leaves out are named before the first save that leaves them out only."""
 
 import hashlib
 import os
@@ -132,3 +133,51 @@ def delete_glyph_in_the_middle_then_save(s):
     for (name, drawing, codes), (name2, drawing2, codes2) in zip(kept, after):
         s.check(drawing == drawing2, f"glyph {name} is saved as {name2} with another outline or advance")
         s.check(codes == codes2, f"glyph {name} has the characters {codes2} instead of {codes}")
+
+
+def table_tags(path):
+    with open(path, "rb") as f:
+        b = f.read()
+    n = int.from_bytes(b[4:6], "big")
+    return {b[12 + 16 * i: 16 + 16 * i].decode("latin1") for i in range(n)}
+
+
+@scenario  # noqa: F821
+def save_names_device_widths_once_and_says_why_it_fails(s):
+    """A hinted font with device widths (hdmx), which the font options leave out as opened: the
+    first Save as names hdmx among the tables it leaves out and says why; OK saves without it, and
+    the next Save as asks nothing. Then a Save as to a name under a regular file says that a part
+    of the path is a file, names the file, and writes nothing."""
+    font = os.path.join(FONTS, "fixtures", "device-widths.ttf")
+    work = os.path.join(s.tmp, "work")
+    os.mkdir(work)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    first, second = os.path.join(work, "first.ttf"), os.path.join(work, "second.ttf")
+    s.start_save_as(first)
+    box = s.wait_dialog("the question before the save", name="messageBox")
+    text = box.get("text", "")
+    s.check("\"Horizontal metrics\"" in text and "These tables will be lost: hdmx" in text, f"the question says {text!r}")
+    s.answer_box("OK", "the question before the save")
+    s.wait_for(lambda: os.path.exists(first), f"{first} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    s.save_as(second)
+    for path in (first, second):
+        s.check("hdmx" not in table_tags(path), f"{path} keeps hdmx")
+        r = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
+        s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
+    plain = os.path.join(work, "plain")
+    with open(plain, "w") as f:
+        f.write("a file")
+    under = os.path.join(plain, "font.ttf")
+    s.start_save_as(under)
+    box = s.wait_dialog("the save's message", name="messageBox")
+    text = box.get("text", "")
+    s.check("a part of its path is a file, not a folder" in text and text.endswith("\n" + under),
+            f"the message says {text!r}")
+    s.answer_box("OK", "the save's message")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the failed save ends")
+    s.check(sorted(os.listdir(work)) == ["first.ttf", "plain", "second.ttf"], f"the folder holds {os.listdir(work)}")
