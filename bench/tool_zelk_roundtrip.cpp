@@ -32,6 +32,7 @@
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // and after saving
-  if (const std::string copied = TTHMOD::COPIEDDAMAGEDNOTICE(); !copied.empty()) std::fprintf(stderr, "%s\n", copied.c_str());
+  for (const std::string& notice : {TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE()})
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return 0;
 }

@@ -37,6 +37,7 @@
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_gposkern.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
@@ -289,10 +290,16 @@ void tellComponentCuts() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
-// After a save that copied damaged tables as they came: which.
+// After a save that copied damaged tables as they came or left them out: which.
 void tellDamagedCopies() {
-  const std::string notice = TTHMOD::COPIEDDAMAGEDNOTICE();
+  const std::string notice = TTHMOD::DAMAGEDSAVENOTICE();
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Attention", WINDOWS2::MB_INFORMATION);
+}
+
+// After a save of a font whose kern table held subtables the save does not keep: which.
+void tellKernLeftOut() {
+  const std::string notice = TTHMOD::KERNLEFTOUTNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Kerning", WINDOWS2::MB_INFORMATION);
 }
 
 TSAVED saveFontHere(const std::string& path) {
@@ -606,6 +613,7 @@ bool SAVETTF() {
     tellGposKerning();
     tellComponentCuts();
     tellDamagedCopies();
+    tellKernLeftOut();
     return true;
   } catch (...) {
     // 12.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace TTHMOD {
 
 std::vector<std::string> DAMAGEDCOPIES;
+std::vector<std::string> DAMAGEDLEFTOUT;
 std::vector<TTABLETYPE> LASTDAMAGEDCOPIES;
 
 namespace {
@@ -95,24 +97,64 @@ std::string COPIEDHEADERDAMAGE(const TTABLETYPE& tag, const uint8_t* data, size_
   return {};
 }
 
+std::string LTSHDAMAGE(const uint8_t* data, size_t length, uint32_t glyphs) {
+  if (length < 4) return "it is shorter than its header";
+  const uint16_t version = zelk::getBE16(data), count = zelk::getBE16(data + 2);
+  if (version != 0) return "its version (" + std::to_string(version) + ") is not one the program knows";
+  if (count != glyphs)
+    return "it lists " + std::to_string(count) + " glyphs where the font has " + std::to_string(glyphs);
+  if (4 + size_t(count) > length)
+    return "its " + std::to_string(count) + " entries run past the end of the table (" + std::to_string(length) + " bytes)";
+  return {};
+}
+
 void NOTEDAMAGEDCOPIES(zelk::ByteReader& f) {
   DAMAGEDCOPIES.clear();
+  DAMAGEDLEFTOUT.clear();
   for (uint16_t i = 1; i <= std::min<uint16_t>(NUMTABLES, MAXTABLES); ++i) {
     const TTABLETYPE tag = TABLEDIR[i].tag();
-    if (!layoutOf(tag)) continue;
+    const bool ltsh = tag == TTABLETYPE{'L', 'T', 'S', 'H'};
+    if (!layoutOf(tag) && !ltsh) continue;
     const auto t = TABLEREADER(f, tag);
     if (!t) continue;
-    const std::string damage = COPIEDHEADERDAMAGE(tag, t->data(), t->size());
-    if (!damage.empty()) DAMAGEDCOPIES.push_back(tagText(tag) + ": " + damage);
+    const std::string damage =
+        ltsh ? LTSHDAMAGE(t->data(), t->size(), SOURCEGLYPHCOUNT) : COPIEDHEADERDAMAGE(tag, t->data(), t->size());
+    if (!damage.empty()) (ltsh ? DAMAGEDLEFTOUT : DAMAGEDCOPIES).push_back(tagText(tag) + ": " + damage);
   }
 }
 
+namespace {
+
+// "A table of the font is damaged:" and the list, a line each.
+std::string damagedList(const std::vector<std::string>& list) {
+  std::string s = list.size() == 1 ? "A table of the font is damaged:\n" : "Tables of the font are damaged:\n";
+  for (const std::string& d : list) s += d + ".\n";
+  return s;
+}
+
+// The tags as "A, B".
+std::string tagList(const std::vector<TTABLETYPE>& tags) {
+  std::string s;
+  for (size_t i = 0; i < tags.size(); ++i) s += (i ? ", " : "") + tagText(tags[i]);
+  return s;
+}
+
+}  // namespace
+
 std::string DAMAGEDCOPIESNOTICE() {
-  if (DAMAGEDCOPIES.empty()) return {};
-  std::string s = DAMAGEDCOPIES.size() == 1 ? "A table of the font is damaged:\n" : "Tables of the font are damaged:\n";
-  for (const std::string& d : DAMAGEDCOPIES) s += d + ".\n";
-  return s + "\nThe program does not edit " + (DAMAGEDCOPIES.size() == 1 ? "it" : "them") +
-         "; saving copies " + (DAMAGEDCOPIES.size() == 1 ? "it as it came." : "them as they came.");
+  std::string s;
+  if (!DAMAGEDCOPIES.empty()) {
+    const bool one = DAMAGEDCOPIES.size() == 1;
+    s = damagedList(DAMAGEDCOPIES) + "\nThe program does not edit " + (one ? "it" : "them") + "; saving copies " +
+        (one ? "it as it came." : "them as they came.");
+  }
+  if (!DAMAGEDLEFTOUT.empty()) {
+    const bool one = DAMAGEDLEFTOUT.size() == 1;
+    s += (s.empty() ? "" : "\n\n") + damagedList(DAMAGEDLEFTOUT) + "\nThe font works without " + (one ? "it" : "them") +
+         " (" + (one ? "it only spares" : "they only spare") + " old rasterizers some work): saving leaves " +
+         (one ? "it" : "them") + " out.";
+  }
+  return s;
 }
 
 void NOTECOPIED(const TTABLETYPE& tag, const uint8_t* data, size_t length) {
@@ -120,13 +162,13 @@ void NOTECOPIED(const TTABLETYPE& tag, const uint8_t* data, size_t length) {
   if (!COPIEDHEADERDAMAGE(tag, data, length).empty()) LASTDAMAGEDCOPIES.push_back(tag);
 }
 
-std::string COPIEDDAMAGEDNOTICE() {
-  if (LASTDAMAGEDCOPIES.empty()) return {};
-  std::string tags;
-  for (size_t i = 0; i < LASTDAMAGEDCOPIES.size(); ++i) tags += (i ? ", " : "") + tagText(LASTDAMAGEDCOPIES[i]);
-  const std::string start = LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: "
-                                                          : "These damaged tables were copied as they came: ";
-  return start + tags + ".\nOther programs may refuse the saved font as they refuse the one opened.";
+std::string DAMAGEDSAVENOTICE() {
+  std::string s;
+  if (!LASTDAMAGEDCOPIES.empty())
+    s = (LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: "
+                                       : "These damaged tables were copied as they came: ") +
+        tagList(LASTDAMAGEDCOPIES) + ".\nOther programs may refuse the saved font as they refuse the one opened.";
+  return s;
 }
 
 }  // namespace TTHMOD

@@ -14,6 +14,7 @@
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_glyfread.h"
+#include "fontio/tthmod_post.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/tthmod_workbytes.h"
@@ -273,6 +274,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   CLEARCFFDAMAGE();
+  POSTNAMESLOST = 0;
   ERRORL = 0;
   NAMECOUNT = 0;
   KERNST::NUMKERNS = 0;
@@ -418,7 +420,7 @@ std::string OPENFAILUREREASON(int32_t stage) {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {CMAPREPAIRNOTICE(), CFFDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
+  for (const std::string& part : {CMAPREPAIRNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;
 }

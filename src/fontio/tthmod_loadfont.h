@@ -35,8 +35,8 @@ constexpr int32_t STAGE_CPAL = 778;
 // words (READDAMAGE) when it left some for that stage.
 std::string OPENFAILUREREASON(int32_t stage);
 // What the user is told after a font opened although some of its data is damaged (a character
-// map that had to be repaired, glyphs read only in part, damaged tables copied as they came): one
-// text, empty when nothing was.
+// map that had to be repaired, glyphs read only in part, glyph names the post table ends before,
+// damaged tables copied as they came or left out): one text, empty when nothing was.
 std::string OPENNOTICE();
 
 // Opens a font: face 0 for a single font, 1..n for face n of a collection. True when every

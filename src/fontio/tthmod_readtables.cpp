@@ -292,6 +292,7 @@ bool READKERN(zelk::ByteReader& f) {
       t->u16be();  // tupleIndex
       // not vertical, not cross-stream, not variation, format 0
       pairTable = (coverage & 0xE0FF) == 0;
+      if (!pairTable && t->ok()) KERNHEADER.leftOut.push_back(coverage);
     }
     if (!t->ok()) break;
     if (pairTable) {
@@ -336,6 +337,7 @@ bool READKERN(zelk::ByteReader& f) {
     else merged.back() = r.pair;
   }
   if (merged.size() > KERNST::MAXKERNS) {
+    KERNHEADER.leftOut.clear();  // the table is copied as it came
     METRICS.KERNSTATE = 7;
     return true;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -75,6 +76,14 @@ std::string LOSTTABLESNOTICE() {
   if (lost.empty()) return {};
   const bool glyphsChanged = NUMGLYPHS != ORIGINALGLYPHCOUNT() || !GLYPHINDEXESKEPT();
   const bool hdmx = std::find(lost.begin(), lost.end(), TAG("hdmx")) != lost.end();
+  // damaged tables the save leaves out (named after opening), such as an LTSH that lists too few glyphs
+  size_t damaged = 0;
+  for (const TTABLETYPE& t : lost) {
+    std::string tag(t.data(), 4);
+    while (!tag.empty() && tag.back() == ' ') tag.pop_back();
+    damaged += std::any_of(DAMAGEDLEFTOUT.begin(), DAMAGEDLEFTOUT.end(),
+                           [&](const std::string& d) { return d.rfind(tag + ":", 0) == 0; });
+  }
   std::string why;
   if (glyphsChanged) {
     why = "Glyphs were added or removed since the font was opened: some of its tables no longer fit.";
@@ -84,7 +93,11 @@ std::string LOSTTABLESNOTICE() {
                 ? "Advance widths changed since the font was opened: its device widths (hdmx) no longer fit them."
                 : "The font's device widths (hdmx) are saved only when \"Horizontal metrics\" is ticked in Font "
                   "Options.";
-    if (lost.size() > (hdmx ? 1u : 0u))
+    if (damaged)
+      why += std::string(why.empty() ? "" : "\r\n") +
+             (damaged == 1 ? "A damaged table named after opening is left out: the font works without it."
+                           : "Damaged tables named after opening are left out: the font works without them.");
+    if (lost.size() > (hdmx ? 1u : 0u) + damaged)
       why += std::string(why.empty() ? "" : "\r\n") + "Some of the font's tables cannot be kept as it is now.";
   }
   return why + TABLESNOTICE(lost);

@@ -129,7 +129,7 @@ bool sourceCmapHas(uint16_t platform, uint16_t encoding) {
 struct TChoice {
   std::vector<TTABLETYPE> tags;    // chosen, unsorted
   std::vector<TTABLETYPE> others;  // copied as tables the program does not model
-  std::vector<TTABLETYPE> dropped; // source tables left out because of the glyph count or gvar
+  std::vector<TTABLETYPE> dropped; // source tables left out: the glyph count, gvar, damage
   std::vector<uint8_t> hvar;       // HVAR made anew, written in place of the source's
   std::vector<uint8_t> vvar;       // VVAR made anew, written in place of the source's
 };
@@ -238,7 +238,15 @@ TChoice choose() {
   add("GPOS", layoutTable("GPOS", ZELK3H::NUMGPOS));
   add("GSUB", layoutTable("GSUB", ZELK3H::NUMGSUB));
   add("JSTF", sourceHas("JSTF") && kept && !featureFiles && layout == 3);
-  add("LTSH", sourceHas("LTSH") && hint == 3);
+  // a damaged LTSH is left out: it only spares old rasterizers some work
+  if (sourceHas("LTSH") && hint == 3) {
+    uint32_t len = 0;
+    const uint8_t* ltsh = sourceTable(T("LTSH"), len);
+    if (ltsh && LTSHDAMAGE(ltsh, len, SOURCEGLYPHCOUNT).empty())
+      add("LTSH", true);
+    else
+      c.dropped.push_back(T("LTSH"));
+  }
   add("MVAR", var3 && hookWanted("MVAR"));
   add("OS/2", true);
   add("PCLT", sourceHas("PCLT") && METRICS.PCLTSTATE == 3);

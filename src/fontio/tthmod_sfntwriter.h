@@ -83,8 +83,9 @@ void CHOOSETABLES();
 // is generated anew (HVAR, VVAR), because the save writes CFF outlines (the variation tables the
 // program does not model), because the directory is full, or because a table they work
 // with goes (the Graphite tables Feat, Glat, Gloc, Silf and Sill go together, as do TSI0 and
-// TSI1, and TSI2 and TSI3). hdmx goes unless the font options include it ("Horizontal metrics")
-// and every glyph keeps the advance the font came with.
+// TSI1, and TSI2 and TSI3), or because it is damaged (an LTSH that does not list every glyph).
+// hdmx goes unless the font options include it ("Horizontal metrics") and every glyph keeps the
+// advance the font came with.
 std::vector<TTABLETYPE> DROPPEDTABLES();
 // "\r\nNOTE: These tables will be lost: " with the tags of DROPPEDTABLES, or "" when none.
 std::string DROPPEDTABLESNOTICE();

@@ -107,6 +107,9 @@ struct TKERNHEADER {
   // subtable: they are written again after the pairs while the glyph set is the one they index.
   std::vector<uint8_t> kept;
   uint16_t keptCount = 0;
+  // The subtables of an Apple-form table (version 1) other than horizontal pairs, which no save
+  // keeps: their coverage words, in table order.
+  std::vector<uint16_t> leftOut;
 };
 extern TKERNHEADER KERNHEADER;
 

@@ -315,6 +315,29 @@ bool KERNKEPTWRITTEN() {
   return KERNHEADER.keptCount > 0 && NUMGLYPHS == SOURCEGLYPHCOUNT && NUMGLYPHS == ORIGINALGLYPHCOUNT();
 }
 
+std::string KERNLEFTOUTNOTICE() {
+  const std::vector<uint16_t>& left = KERNHEADER.leftOut;
+  if (left.empty()) return {};
+  std::string list;
+  for (size_t k = 0; k < left.size(); ++k) {
+    const uint16_t coverage = left[k], format = coverage & 0xFF;
+    std::string what = "format " + std::to_string(format);
+    if (format == 0) {
+      what += (coverage & 0x8000) ? " (vertical pairs)" : (coverage & 0x4000) ? " (cross-stream pairs)" : " (pairs of a variation)";
+    } else if (format == 1) {
+      what += " (contextual kerning by a state table)";
+    } else if (format == 2) {
+      what += " (class kerning)";
+    } else if (format == 3) {
+      what += " (compact class kerning)";
+    }
+    list += (k ? ", " : "") + what;
+  }
+  return (left.size() == 1 ? "This kern subtable was left out: " : "These kern subtables were left out: ") + list +
+         ".\nOf a kern table in the Apple form (version 1) the program keeps the horizontal pairs (format 0) only; "
+         "the kerning the other subtables held is lost.";
+}
+
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
   if (WRITETABLESTART(f, TAG("kern")) == 0) return false;
   const uint32_t N = NUMGLYPHS;

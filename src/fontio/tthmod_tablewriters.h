@@ -41,6 +41,10 @@ std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, u
 // True when the kern subtables kept from the opened font are written: the font still has the
 // glyphs they index.
 bool KERNKEPTWRITTEN();
+// What the user is told after a save of a font whose kern table came in the Apple form with
+// subtables other than horizontal pairs (KERNHEADER.leftOut): which of them the save left out;
+// empty when there were none.
+std::string KERNLEFTOUTNOTICE();
 // The whole kern table: the pairs, then the kept subtables; adds its size to length. False when
 // kern is not in the directory.
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length);

@@ -404,6 +404,64 @@ TEST_F(FileCommands, ADamagedCopiedTableIsNamedAfterOpeningAndAfterSaving) {
   EXPECT_EQ(box.calls()[0].text.rfind("This damaged table was copied as it came: GPOS.", 0), 0u) << box.calls()[0].text;
 }
 
+// What a save cannot keep whole is named after opening and when saving, and never stops a save:
+// glyph names past the end of a post table, a damaged LTSH (named before .ttf and .otf saves alike,
+// among the tables lost), the class subtable of a kern table in the Apple form (after the save).
+TEST_F(FileCommands, DataASaveCannotKeepWholeIsNamedAfterOpeningAndAfterSaving) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  const char* const ltshOpening = "A table of the font is damaged:\nLTSH: it lists 20 glyphs where the font has 34.";
+  const char* const ltshSaving = "A damaged table named after opening is left out: the font works without it.\r\n"
+                                  "NOTE: These tables will be lost: LTSH";
+  const struct {
+    const char* font;
+    const char* opening;  // the start of the notice after opening, "" for none
+    const char* saveAs;
+    const char* caption;  // of the one message of the save, "" for none
+    uint32_t flags;       // its buttons and icon
+    const char* saving;   // its start
+  } cases[] = {
+      {"fixtures/post-short.ttf",
+       "The font's glyph names (post table) are damaged: the table ends before the name of one glyph.", "post.ttf", "", 0,
+       ""},
+      {"fixtures/ltsh-damaged.ttf", ltshOpening, "ltsh.ttf", "Attention", WINDOWS2::MB_OKCANCEL_QUESTION, ltshSaving},
+      {"fixtures/ltsh-damaged.ttf", ltshOpening, "ltsh.otf", "Attention", WINDOWS2::MB_OKCANCEL_QUESTION, ltshSaving},
+      {"fixtures/kern-apple-classes.ttf", "", "kern.ttf", "Kerning", WINDOWS2::MB_INFORMATION,
+       "This kern subtable was left out: format 2 (class kerning)."},
+  };
+  for (const auto& c : cases) {
+    {
+      ScriptedMessageBox box;
+      files.answer(zelktest::copyFont(c.font, tmp.path()).string());
+      window->DISPATCH("OpenClicked");
+      ASSERT_TRUE(ZELK3::FOPEN) << c.font;
+      if (*c.opening == 0) {
+        EXPECT_TRUE(box.calls().empty()) << c.font << ": " << box.calls()[0].text;
+      } else {
+        ASSERT_EQ(box.calls().size(), 1u) << c.font;
+        EXPECT_EQ(box.calls()[0].caption, "Attention");
+        EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_INFORMATION);
+        EXPECT_EQ(box.calls()[0].text.rfind(c.opening, 0), 0u) << box.calls()[0].text;
+      }
+    }
+    ScriptedMessageBox box;
+    const fs::path saved = tmp / c.saveAs;
+    files.answer(saved.string());
+    window->DISPATCH("SaveasClicked");
+    ASSERT_TRUE(fs::exists(saved)) << c.saveAs << ": " << (box.calls().empty() ? "" : box.calls().back().text);
+    std::string ots;
+    EXPECT_TRUE(otsPasses(saved.string(), &ots)) << c.saveAs << ": " << ots;
+    if (*c.caption == 0) {
+      EXPECT_TRUE(box.calls().empty()) << c.saveAs << ": " << box.calls()[0].text;
+    } else {
+      ASSERT_EQ(box.calls().size(), 1u) << c.saveAs;
+      EXPECT_EQ(box.calls()[0].caption, c.caption);
+      EXPECT_EQ(box.calls()[0].flags, c.flags);
+      EXPECT_EQ(box.calls()[0].text.rfind(c.saving, 0), 0u) << box.calls()[0].text;
+    }
+  }
+}
+
 // A font with damaged charstrings opens: one notice names every glyph read only in part and its
 // damage; a damaged palette table refuses the font and names that table and what is wrong.
 TEST_F(FileCommands, OpeningDamagedColourOrOutlineDataNamesTheTableAndTheGlyphs) {
@@ -830,7 +888,9 @@ TEST_F(FileCommands, SaveAsksOnlyAboutTablesTheFontStillHolds) {
       const auto saved = zelktest::sfntTables(out);
       for (const char* tag : {"FFTM", "GDEF", "GPOS", "GSUB", "hdmx"})
         EXPECT_EQ(saved.count(tag) != 0, source.count(tag) != 0 && !std::strstr(c.lost, tag)) << c.name << " " << tag;
-      if (saved.count("hdmx")) EXPECT_EQ(saved.at("hdmx"), source.at("hdmx")) << c.name;
+      if (saved.count("hdmx")) {
+        EXPECT_EQ(saved.at("hdmx"), source.at("hdmx")) << c.name;
+      }
       std::string ots;
       EXPECT_TRUE(otsPasses(out.string(), &ots)) << c.name << ": " << ots;
     }

@@ -1,6 +1,7 @@
 // Fonts with one damaged field: head fields the save writes are refused on opening with the reason
 // or written valid; copied tables with a damaged header are named after opening and after saving,
-// and copied as they came. Sound fonts open and save without a word.
+// and copied as they came; a damaged LTSH is named and left out. Sound fonts open and save without
+// a word.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,10 +9,12 @@
 #include <string>
 
 #include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
 #include "support/program_init.h"
+#include "support/scripted.h"
 #include "test_load_util.h"
 
 namespace {
@@ -95,7 +98,7 @@ TEST_F(DamagedFields, RefusedWithTheReasonOrNamedAfterOpeningAndSaving) {
     TTHMOD::OUTPUTTYPE = cff ? 1 : 0;
     const fs::path out = dir_ / (cff ? "out.otf" : "out.ttf");
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << d.what;
-    const std::string saving = TTHMOD::COPIEDDAMAGEDNOTICE();
+    const std::string saving = TTHMOD::DAMAGEDSAVENOTICE();
     if (tag.empty()) {
       EXPECT_EQ(saving, "") << d.what;
     } else {
@@ -141,8 +144,52 @@ TEST_F(DamagedFields, SoundFontsSayNothing) {
     TTHMOD::OUTPUTTYPE = cff ? 1 : 0;
     const fs::path out = dir_ / (cff ? "out.otf" : "out.ttf");
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << font;
-    EXPECT_EQ(TTHMOD::COPIEDDAMAGEDNOTICE(), "") << font;
+    EXPECT_EQ(TTHMOD::DAMAGEDSAVENOTICE(), "") << font;
   }
+}
+
+// A damaged LTSH never stops a save: it is named after opening, named among the tables lost before
+// either save, left out of it, and the saved fonts are sound.
+TEST_F(DamagedFields, ADamagedLtshIsNamedAndLeftOut) {
+  const std::string opening =
+      "A table of the font is damaged:\nLTSH: it lists 20 glyphs where the font has 34.\n\nThe font works without it (it "
+      "only spares old rasterizers some work): saving leaves it out.";
+  for (const char* name : {"out.ttf", "out.otf"}) {
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/ltsh-damaged.ttf").string(), 0)) << TTHMOD::ETRACK;
+    EXPECT_EQ(TTHMOD::DAMAGEDCOPIESNOTICE(), opening);
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), opening);
+    TTHMOD::OUTPUTTYPE = fs::path(name).extension() == ".otf" ? 1 : 0;
+    EXPECT_EQ(TTHMOD::LOSTTABLESNOTICE(),
+              "A damaged table named after opening is left out: the font works without it.\r\nNOTE: These tables "
+              "will be lost: LTSH\r\n")
+        << name;
+    const fs::path out = dir_ / name;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << name << " " << TTHMOD::ETRACK;
+    EXPECT_EQ(TTHMOD::DAMAGEDSAVENOTICE(), "") << name;
+    // the font no longer holds it: a later save asks nothing
+    EXPECT_EQ(TTHMOD::LOSTTABLESNOTICE(), "") << name;
+    const auto tables = zelktest::sfntTables(out);
+    EXPECT_EQ(tables.count("LTSH"), 0u) << name;
+    EXPECT_EQ(tables.count(TTHMOD::OUTPUTTYPE == 1 ? "CFF " : "prep"), 1u) << name;
+    std::string ots;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " 2>&1", &ots), 0) << name << ots;
+  }
+}
+
+// What is wrong with an LTSH table of a font of 3 glyphs.
+TEST(CopiedHeaders, LtshDamage) {
+  struct {
+    std::vector<uint8_t> bytes;
+    const char* damage;  // "" for a sound table
+  } cases[] = {
+      {{0, 0, 0, 3, 1, 1, 1}, ""},
+      {{0, 0, 0, 3, 1, 1, 1, 0}, ""},  // padded
+      {{0, 0, 0}, "it is shorter than its header"},
+      {{0, 1, 0, 3, 1, 1, 1}, "its version (1) is not one the program knows"},
+      {{0, 0, 0, 2, 1, 1}, "it lists 2 glyphs where the font has 3"},
+      {{0, 0, 0, 3, 1, 1}, "its 3 entries run past the end of the table (6 bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TTHMOD::LTSHDAMAGE(c.bytes.data(), c.bytes.size(), 3), c.damage) << c.damage;
 }
 
 // The header look itself, on headers of every table kind looked at.

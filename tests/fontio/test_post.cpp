@@ -92,24 +92,43 @@ TEST_F(PostNames, EveryGlyphButTheFirstKeepsItsName) {
   for (int g = 0; g < 7; ++g) EXPECT_EQ(ZELK3H::OTPS().name(g), want[g]) << g;
 }
 
-TEST_F(PostNames, DamagedOrOtherTablesStoreNoNames) {
-  auto post = post2({0, 258, 259}, {"alpha", "beta"});
-  std::vector<std::vector<uint8_t>> tables = {
-      std::vector<uint8_t>(post.begin(), post.end() - 3),  // the last string is cut short
-      std::vector<uint8_t>(post.begin(), post.begin() + 36),  // the index list is cut short
-      std::vector<uint8_t>(post.begin(), post.begin() + 10),
-      {},
-  };
+// A table cut short keeps every name read before its end: the glyphs whose index or string lies
+// past it have none (and are named by default), and they are counted for the notice after opening.
+TEST_F(PostNames, ATableCutShortKeepsTheNamesReadBeforeItsEnd) {
+  const auto post = post2({0, 258, 36, 259, 37}, {"alpha", "beta"});
   auto v3 = post;
   v3[1] = 3;  // version 3.0
-  tables.push_back(v3);
-  for (const auto& t : tables) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> table;
+    std::vector<std::string> names;  // of glyphs 1 to 4
+    uint32_t lost;
+  } cases[] = {
+      {"whole", post, {"alpha", "A", "beta", "B"}, 0},
+      {"the last string cut short", {post.begin(), post.end() - 3}, {"alpha", "A", "", "B"}, 1},
+      {"both strings cut off", {post.begin(), post.end() - 11}, {"", "A", "", "B"}, 2},
+      {"the index list cut short", {post.begin(), post.begin() + 40}, {"", "A", "", ""}, 3},
+      {"the header cut short", {post.begin(), post.begin() + 10}, {"", "", "", ""}, 999},
+      {"empty", {}, {"", "", "", ""}, 0},
+      {"version 3.0", v3, {"", "", "", ""}, 0},
+  };
+  for (const auto& c : cases) {
     clearNames();
-    zelk::ByteReader r(t);
-    EXPECT_TRUE(TTHMOD::READPOSTTABLE(r));
-    EXPECT_EQ(ZELK3H::OTPS().name(1), "");
-    EXPECT_EQ(ZELK3H::OTPS().name(2), "");
+    zelk::ByteReader r(c.table);
+    EXPECT_TRUE(TTHMOD::READPOSTTABLE(r)) << c.what;
+    for (int g = 1; g <= 4; ++g) EXPECT_EQ(ZELK3H::OTPS().name(g), c.names[size_t(g - 1)]) << c.what << ", glyph " << g;
+    EXPECT_EQ(TTHMOD::POSTNAMESLOST, c.lost) << c.what;
+    const std::string notice = TTHMOD::POSTDAMAGENOTICE();
+    EXPECT_EQ(notice.empty(), c.lost == 0) << c.what;
   }
+  EXPECT_EQ(TTHMOD::POSTDAMAGENOTICE(), "");
+  clearNames();
+  zelk::ByteReader r(cases[1].table);
+  TTHMOD::READPOSTTABLE(r);
+  EXPECT_EQ(TTHMOD::POSTDAMAGENOTICE(),
+            "The font's glyph names (post table) are damaged: the table ends before the name of one glyph.\n\nThe names "
+            "read before the damage are kept; that glyph is named after its character or number (such as uni0122 or "
+            "glyph12), and saving writes these names.");
 }
 
 TEST_F(PostNames, DefaultNames) {

@@ -82,6 +82,26 @@ INSTANTIATE_TEST_SUITE_P(SharedFonts, SaveKeepsNames,
                            return s;
                          });
 
+// A post table one string short keeps every name before its end: only the glyph whose string is
+// missing gets a made name, the notice after opening says so, and the saved font is sound.
+TEST(SaveGlyphNames, APostTableCutShortLosesOnlyTheNamesPastItsEnd) {
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/post-short.ttf").string(), 0)) << TTHMOD::ETRACK;
+  const std::string notice = TTHMOD::OPENNOTICE();
+  EXPECT_EQ(notice.rfind("The font's glyph names (post table) are damaged: the table ends before the name of one glyph.", 0),
+            0u)
+      << notice;
+  zelktest::TempDir dir;
+  const fs::path out = save(dir, "out.ttf");
+  const auto before = lines(glyphOrder(zelktest::fontPath("NotoSansLycian-Regular.ttf"))), after = lines(glyphOrder(out));
+  ASSERT_EQ(before.size(), 34u);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t g = 0; g + 1 < before.size(); ++g) EXPECT_EQ(after[g], before[g]) << "glyph " << g;
+  EXPECT_EQ(after[33], "nonbreakingspace");  // made from its character, U+00A0
+  std::string ots;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " 2>&1", &ots), 0) << ots;
+}
+
 // The marks fixture with glyphs 10 and 11 showing U+03A9 and U+2126 alone, glyph 12 no code,
 // glyphs 2 (U+0041), 10, 11 and 12 without names of their own but those of `own`.
 struct NameCase {

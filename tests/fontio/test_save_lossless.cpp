@@ -17,6 +17,7 @@
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "model/kernst.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -275,6 +276,43 @@ print([len(TTFont(p)['kern'].kernTables) for p in sys.argv[1:]])
                                                  {(dir / "same.ttf").string(), (dir / "more.ttf").string()}, &ok);
   ASSERT_TRUE(ok) << counts;
   EXPECT_EQ(counts, "[5, 1]\n");
+}
+
+// Of a kern table in the Apple form only the horizontal pairs are kept: the save names the
+// subtables it leaves out. A table in the Windows form keeps its other subtables: not a word.
+TEST(LosslessKerning, AppleFormSubtablesLeftOutAreNamed) {
+  const struct {
+    const char* font;
+    const char* notice;
+  } cases[] = {
+      {"kern-apple-classes.ttf",
+       "This kern subtable was left out: format 2 (class kerning).\nOf a kern table in the Apple form (version 1) the "
+       "program keeps the horizontal pairs (format 0) only; the kerning the other subtables held is lost."},
+      {"kern-other-subtables.ttf", ""},
+      {"kern-subtables.ttf", ""},
+  };
+  for (const auto& c : cases) {
+    open(zelktest::fontPath(fixture(c.font)));
+    zelktest::TempDir dir;
+    saveAs(dir / "out.ttf");
+    EXPECT_EQ(TTHMOD::KERNLEFTOUTNOTICE(), c.notice) << c.font;
+  }
+  // the pairs of the Apple-form table, in a sound font
+  open(zelktest::fontPath(fixture("kern-apple-classes.ttf")));
+  zelktest::TempDir dir;
+  saveAs(dir / "out.ttf");
+  bool ok = false;
+  const std::string kern = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+print([(t.format, sorted(t.kernTable.items())) for t in TTFont(sys.argv[1])['kern'].kernTables])
+)PY",
+                                               {(dir / "out.ttf").string()}, &ok);
+  ASSERT_TRUE(ok) << kern;
+  EXPECT_EQ(kern, "[(0, [(('g000', 'g001'), -40), (('g002', 'g003'), -20)])]\n");
+  std::string ots;
+  EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote((dir / "out.ttf").string()) + " 2>&1", &ots), 0)
+      << ots;
 }
 
 // The names from ID 256 on that a font's layout features refer to stay with a renamed font: in
