@@ -1,15 +1,17 @@
 """Checks zelk_roundtrip --delete as the Delete glyphs command deletes. A font with variations is
 refused as the command is not offered for it: exit 1, the reason on standard error, the file
-chosen left as it was.
+chosen left as it was. Deleting glyph 20 of CMAP_FONT (tests/fonts/fixtures/cmap-kept.ttf) keeps
+every cmap subtable's entries of the glyphs that stay (tests/fontio/cmap_compare.py).
 
-    roundtrip_delete_check.py TOOL VARIABLE_FONT"""
+    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT"""
 
 import os
 import subprocess
 import sys
 import tempfile
 
-tool, variable = sys.argv[1], sys.argv[2]
+tool, variable, cmap_font = sys.argv[1], sys.argv[2], sys.argv[3]
+compare = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fontio", "cmap_compare.py")
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 failures = []
 
@@ -31,6 +33,14 @@ with tempfile.TemporaryDirectory() as tmp:
     if r.returncode != 1 or r.stderr != VARIABLE_REFUSAL or kept != b"the old file":
         failures.append(f"variable font: exit {r.returncode}, told {r.stderr!r}, file {kept[:20]!r}")
 
+    out = os.path.join(tmp, "deleted.ttf")
+    r = run(cmap_font, out, "--delete", "20-20")
+    if r.returncode != 0:
+        failures.append(f"cmap font: exit {r.returncode}, told {r.stderr!r}")
+    else:
+        report = subprocess.run([sys.executable, compare, cmap_font, out, "20", "20"], capture_output=True, text=True)
+        if report.stdout != "OK\n":
+            failures.append(f"cmap font: {report.stdout}{report.stderr}")
 
 for f in failures:
     print(f)
