@@ -17,7 +17,9 @@
 // zelk_roundtrip IN OUT --delete FIRST-LAST: the same, with the glyphs FIRST to LAST (0-based, as
 // the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
-// kerning pairs, the glyphs, and the tables that no longer fit.
+// kerning pairs, the glyphs, and the tables that no longer fit. A font the command is not offered
+// for (one with variations) is refused as it refuses it: the reason on standard error, exit 1,
+// nothing written.
 // zelk_roundtrip IN OUT --to-tt: the same, with every glyph converted to TrueType curves first as
 // Global > Convert to TT curves converts them.
 #include <algorithm>
@@ -222,6 +224,11 @@ int main(int argc, char** argv) {
     return 1;
   } else if (const std::string notice = TTHMOD::OPENNOTICE(); !notice.empty()) {
     std::fprintf(stderr, "%s\n", notice.c_str());  // what the program tells after opening
+  }
+  // a font the command is not offered for is refused with the reason, nothing written
+  if (const std::string refusal = removal ? TTHMOD::DELETEGLYPHSREFUSAL() : std::string(); !refusal.empty()) {
+    std::fprintf(stderr, "--delete %s: %s\n", argv[4], refusal.c_str());
+    return 1;
   }
   if (removal && !deleteGlyphs(removeFirst, removeLast)) {
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);

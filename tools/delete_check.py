@@ -20,7 +20,8 @@ range may name its ends from the end of the font: "-1" is the last glyph, "mid" 
   a note, not a problem: the deletion's question names the tables it drops (the vertical metrics
   after a deletion that does not reach the end, COLR version 1 data when a kept glyph still draws
   a deleted one).
-What the font saved without a deletion changes as well is left out of the last three checks.
+What the font saved without a deletion changes as well is left out of the last three checks. A font
+with variations is refused, as the command is not offered for it: a note, not a problem.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
 counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
 checking by hand, not a test; exits 1 when some result has a problem.
@@ -223,6 +224,10 @@ def save_baseline(tool, path, outdir):
     return out if r.returncode == 0 else None
 
 
+def refused(notes):
+    return any(n.startswith("refused: ") for n in notes)
+
+
 def check(tool, path, spec, outdir, baseline):
     """(glyph names deleted, problems) of one font and range."""
     font = open_face(path)
@@ -236,6 +241,9 @@ def check(tool, path, spec, outdir, baseline):
                            env=env, timeout=1800)
     except subprocess.TimeoutExpired:
         return (first, last, names), ["FAILED: no result after 30 minutes"], []
+    if r.returncode == 1 and "Glyphs cannot be deleted" in r.stderr and "fvar" in font:
+        # the command is not offered for a font with variations: refused as it is, no problem
+        return (first, last, names), [], ["refused: " + r.stderr.strip().split(": ", 1)[-1]]
     if r.returncode != 0:
         return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
     problems = []
@@ -276,7 +284,7 @@ def main():
         (first, last, names), problems, notes = results[(p, s)]
         shown = names[0] if len(names) == 1 else "%s..%s" % (names[0], names[-1])
         print("%s: %d-%d (%s): %s" % (os.path.basename(p), first, last, shown,
-                                      "; ".join(notes + (problems or ["the rest kept"]))),
+                                      "; ".join(notes + (problems or ([] if refused(notes) else ["the rest kept"])))),
               flush=True)
     if not a.keep:
         for n in os.listdir(outdir):

@@ -25,6 +25,7 @@
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
 #include "editor/thtoolbox.h"
+#include "model/tthmod_removal.h"
 #include "model/zelk3h_records.h"
 
 namespace ZELK3 {
@@ -448,7 +449,7 @@ void CMENUFONT() {
   }
   // 9.-10. variations
   en(MI::PVVARIATION, ZELK3H::VARON && FONTHASVARIATIONS());
-  if (FONTHASVARIATIONS()) en(2505, false);
+  if (!TTHMOD::DELETEGLYPHSREFUSAL().empty()) en(2505, false);
   APPLYMENUSTATE();
 }
 

@@ -108,7 +108,6 @@ void setVariationBackground() {
 }  // namespace
 
 uint8_t COLOURKIND() { return ZELK3H::METRICS.COLOURKIND; }
-bool FONTHASVARIATIONS() { return ZELK3H::METRICS.VARSTATE != 0; }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "app/zelk3_globals.h"
 #include "model/nodesunit_record.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_removal.h"
 
 namespace ZELK3 {
 
@@ -88,6 +89,6 @@ bool COMPOSECOLOURCOMPOSITE();
 // The colour kind of the open font (0 none, 1 layers, 2 sbix, 3 SVG).
 uint8_t COLOURKIND();
 // The font has variations.
-bool FONTHASVARIATIONS();
+using TTHMOD::FONTHASVARIATIONS;
 
 }  // namespace ZELK3

@@ -474,7 +474,7 @@ std::string rangeText(int32_t first, int32_t last) {
 }  // namespace
 
 void DELETEGLYPHS() {
-  if (!FOPEN || FONTHASVARIATIONS()) return;
+  if (!FOPEN || !TTHMOD::DELETEGLYPHSREFUSAL().empty()) return;
   const TGLYPHCHANGECHECK check;  // a deletion answered No deletes nothing
   const int32_t count = TTHMOD::NUMGLYPHS;
   // 1. the offered range

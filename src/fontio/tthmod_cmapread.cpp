@@ -116,6 +116,20 @@ void orderSegments() {
   CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2EX, CMAP2EX, 1, false);
 }
 
+// Code 0 of the font's Unicode subtable goes into the code-0 segment, which the walks over the
+// map pass by: the segment that held it keeps the codes after it, or goes.
+void codeZeroToItsSegment() {
+  CMAPEX::TCMAP2& m = CMAP2;
+  if (m.Count < 2 || m.StartCode[2] != 0) return;
+  m.StartGlyph[1] = m.StartGlyph[2];
+  if (m.EndCode[2] == 0) {
+    CM_DELENTRY(2);
+  } else {
+    ++m.StartCode[2];
+    ++m.StartGlyph[2];
+  }
+}
+
 // Drops or cuts the segments of m from `from` on that show glyphs at or past count; a code-0
 // segment (from = 2) past it shows glyph 0. Returns the number of segments changed.
 uint32_t fitSegments(CMAPEX::TCMAP2& m, uint32_t from, uint32_t count) {
@@ -232,6 +246,7 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   // mappings past the glyph count claim no codes: they go before the segments are put in order
   fitGlyphCount(glyphs);
   orderSegments();
+  codeZeroToItsSegment();
   BYTEENCODETOCMAP(preferred == 1);
   fitGlyphCount(glyphs);
 }
@@ -245,23 +260,24 @@ std::string CMAPREPAIRNOTICE() {
 }
 
 void BYTEENCODETOCMAP(bool maconly) {
+  // A font with a Unicode subtable keeps the map it gives, control codes included: its Macintosh
+  // subtable keeps its own bytes when the font is saved.
+  if (!maconly) return;
+  // A byte the encoding gives no Unicode value (127 among them) maps no code: U+0000 is byte 0's.
+  auto take = [](uint32_t code, uint16_t g) {
+    const uint16_t u = ZELK3H::APPLEMAP[code + 1];
+    if (u != 0 || code == 0) SETCMAP(g, u, 0);
+  };
   const uint16_t entryCount = zelk::getBE16(&BYTEENCODE6[8]);
   if (entryCount > 0) {
     const uint16_t firstCode = zelk::getBE16(&BYTEENCODE6[6]);
     for (uint32_t k = 1; k <= std::min<uint32_t>(entryCount, 256); ++k) {
       const uint32_t code = firstCode + k - 1;
-      if (code > 255) continue;
-      const uint16_t u = ZELK3H::APPLEMAP[code + 1];
-      const uint16_t g = zelk::getBE16(&BYTEENCODE6[10 + 2 * (k - 1)]);
-      if (maconly || u < 32) SETCMAP(g, u, 0);
+      if (code <= 255) take(code, zelk::getBE16(&BYTEENCODE6[10 + 2 * (k - 1)]));
     }
     return;
   }
-  for (uint32_t code = 0; code <= 255; ++code) {
-    const uint16_t u = ZELK3H::APPLEMAP[code + 1];
-    const uint16_t g = BYTEENCODE[6 + code];
-    if (maconly || (u < 32 && GETCMAP(u) == 0)) SETCMAP(g, u, 0);
-  }
+  for (uint32_t code = 0; code <= 255; ++code) take(code, BYTEENCODE[6 + code]);
 }
 
 }  // namespace TTHMOD

@@ -46,7 +46,9 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);
 // What the user is told after opening a font whose character map was repaired; empty when
 // nothing was.
 std::string CMAPREPAIRNOTICE();
-// Adds the mappings of the Macintosh byte-encoding images.
+// Adds the mappings of the Macintosh byte-encoding images to the map of a font without a Unicode
+// subtable (maconly); bytes the encoding gives no Unicode value map nothing. A font with one
+// keeps the map that subtable gives.
 void BYTEENCODETOCMAP(bool maconly);
 
 }  // namespace TTHMOD

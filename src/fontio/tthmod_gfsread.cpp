@@ -543,7 +543,7 @@ void callColour(const TStage& s, const char (&tag)[5], size_t headSize, bool gly
 void applyFont(TStage& s) {
   NODESUNIT::FPOSTSCRIPT = s.postscript;
   SOURCEGLYPHCOUNT = s.head.SOURCEGLYPHS;
-  FIRSTMOVEDGLYPH = 0xFFFF;
+  FORGETREMOVEDGLYPHS();
   METRICS = s.metrics;
 
   CMAPEX::CMAP2.clear();

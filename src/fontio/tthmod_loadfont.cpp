@@ -100,7 +100,7 @@ void clearFontState() {
   // font go too, so that nothing of it is left when this one fails half way.
   NUMGLYPHS = 0;
   SOURCEGLYPHCOUNT = 0;
-  FIRSTMOVEDGLYPH = 0xFFFF;
+  FORGETREMOVEDGLYPHS();
   zelk::zeroFirst(HMTX, slots);
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   MONOSPACE = 0;

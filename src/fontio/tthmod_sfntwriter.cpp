@@ -752,20 +752,22 @@ bool writeTables(zelk::ByteWriter& f) {
       recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
     }
     // Variation sequences (format 14) index glyphs: kept byte for byte while every glyph keeps
-    // its index.
+    // its index, and with their glyphs renumbered as the Unicode map's once glyphs were removed.
     CMAPVARIATIONS.clear();
-    if (GLYPHINDEXESKEPT()) {
-      uint32_t len = 0;
-      if (const uint8_t* cmap = sourceTable(T("cmap"), len)) CMAPVARIATIONS = FORMAT14SUBTABLE(cmap, len);
+    const bool indexesKept = GLYPHINDEXESKEPT();
+    const uint32_t sourceGlyphs = ORIGINALGLYPHCOUNT();
+    uint32_t cmapLength = 0;
+    const uint8_t* sourceCmap = sourceTable(T("cmap"), cmapLength);
+    if (sourceCmap) {
+      CMAPVARIATIONS = FORMAT14SUBTABLE(sourceCmap, cmapLength);
+      if (!indexesKept) CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
     }
     if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
-    // The Macintosh subtable keeps the opened font's glyphs for bytes whose mapping has not
-    // changed, while the glyphs are the ones it indexes.
+    // The Macintosh subtable keeps the opened font's glyphs, renumbered alike, for bytes whose
+    // mapping has not changed.
     MACSOURCEGLYPHS.fill(-1);
-    if (GLYPHINDEXESKEPT() && METRICS.SYMBOL == 0) {
-      uint32_t len = 0;
-      if (const uint8_t* cmap = sourceTable(T("cmap"), len)) MACSOURCEGLYPHS = MACSUBTABLEKEPT(cmap, len, N);
-    }
+    if (sourceCmap && METRICS.SYMBOL == 0) MACSOURCEGLYPHS = MACSUBTABLEKEPT(sourceCmap, cmapLength, sourceGlyphs);
+    CMAPSOURCECONTROLS = sourceCmap && SOURCEMAPSCONTROLS(sourceCmap, cmapLength);
     recs.push_back({1, 0});
     if (METRICS.SYMBOL != 0) {
       recs.push_back({3, 0});

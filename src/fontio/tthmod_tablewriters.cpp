@@ -14,6 +14,7 @@
 #include "model/kernst.h"
 #include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
 #include "model/zelk3h_stdtables.h"
@@ -158,6 +159,92 @@ std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length) {
   return {};
 }
 
+namespace {
+
+// The glyph that glyph g of the opened font is now; 0 once it is deleted.
+uint16_t glyphNow(uint32_t g) { return g > 0xFFFF ? 0 : uint16_t(std::max<int32_t>(GLYPHINDEXNOW(uint16_t(g)), 0)); }
+
+// The default sequences of a selector, as ranges of at most 256 codes.
+void writeDefaultRanges(zelk::ByteWriter& w, const std::vector<uint32_t>& codes) {
+  std::vector<std::pair<uint32_t, uint8_t>> ranges;
+  for (uint32_t c : codes) {
+    if (!ranges.empty() && c == ranges.back().first + ranges.back().second + 1u && ranges.back().second < 255)
+      ++ranges.back().second;
+    else
+      ranges.emplace_back(c, 0);
+  }
+  w.u32be(uint32_t(ranges.size()));
+  for (const auto& [start, more] : ranges) {
+    w.u8(uint8_t(start >> 16));
+    w.u16be(uint16_t(start));
+    w.u8(more);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub) {
+  zelk::ByteReader r(sub);
+  if (!r.inRange(0, 10)) return {};
+  struct TSelector {
+    uint32_t selector = 0;
+    std::vector<uint32_t> defaults;
+    std::vector<std::pair<uint32_t, uint16_t>> glyphs;
+  };
+  std::vector<TSelector> kept;
+  const uint32_t records = std::min<uint32_t>(r.peekU32be(6), uint32_t((sub.size() - 10) / 11));
+  for (uint32_t i = 0; i < records; ++i) {
+    const size_t at = 10 + 11 * size_t(i);
+    TSelector s;
+    s.selector = (uint32_t(r.peekU8(at)) << 16) | r.peekU16be(at + 1);
+    const uint32_t defaults = r.peekU32be(at + 3), others = r.peekU32be(at + 7);
+    // a sequence shown by the glyph its character maps to stays while the character is mapped
+    if (defaults != 0 && r.inRange(defaults, 4)) {
+      const uint32_t n = std::min<uint32_t>(r.peekU32be(defaults), uint32_t((sub.size() - defaults - 4) / 4));
+      for (uint32_t k = 0; k < n; ++k) {
+        const size_t e = defaults + 4 + 4 * size_t(k);
+        const uint32_t start = (uint32_t(r.peekU8(e)) << 16) | r.peekU16be(e + 1);
+        for (uint32_t c = start; c <= start + r.peekU8(e + 3); ++c)
+          if (GETCMAPEX(c) != 0 && (s.defaults.empty() || c > s.defaults.back())) s.defaults.push_back(c);
+      }
+    }
+    // one shown by a glyph of its own follows that glyph, and goes with it
+    if (others != 0 && r.inRange(others, 4)) {
+      const uint32_t n = std::min<uint32_t>(r.peekU32be(others), uint32_t((sub.size() - others - 4) / 5));
+      for (uint32_t k = 0; k < n; ++k) {
+        const size_t e = others + 4 + 5 * size_t(k);
+        const uint32_t code = (uint32_t(r.peekU8(e)) << 16) | r.peekU16be(e + 1);
+        const int32_t g = GLYPHINDEXNOW(r.peekU16be(e + 3));
+        if (g >= 0 && g < NUMGLYPHS && (s.glyphs.empty() || code > s.glyphs.back().first)) s.glyphs.emplace_back(code, uint16_t(g));
+      }
+    }
+    if (!s.defaults.empty() || !s.glyphs.empty()) kept.push_back(std::move(s));
+  }
+  if (kept.empty()) return {};
+  zelk::ByteWriter body, w;
+  const size_t head = 10 + 11 * kept.size();
+  w.u16be(14);
+  w.u32be(0);  // the length, once known
+  w.u32be(uint32_t(kept.size()));
+  for (const TSelector& s : kept) {
+    w.u8(uint8_t(s.selector >> 16));
+    w.u16be(uint16_t(s.selector));
+    w.u32be(s.defaults.empty() ? 0 : uint32_t(head + body.size()));
+    if (!s.defaults.empty()) writeDefaultRanges(body, s.defaults);
+    w.u32be(s.glyphs.empty() ? 0 : uint32_t(head + body.size()));
+    if (s.glyphs.empty()) continue;
+    body.u32be(uint32_t(s.glyphs.size()));
+    for (const auto& [code, g] : s.glyphs) {
+      body.u8(uint8_t(code >> 16));
+      body.u16be(uint16_t(code));
+      body.u16be(g);
+    }
+  }
+  w.append(body.buffer());
+  zelk::putBE32(w.buffer().data() + 2, uint32_t(w.size()));
+  return std::move(w.buffer());
+}
+
 std::array<int32_t, 256> MACSOURCEGLYPHS = [] {
   std::array<int32_t, 256> a{};
   a.fill(-1);
@@ -195,26 +282,46 @@ bool reachesPast(const CMAPEX::TCMAP2& m, uint32_t count) {
   return false;
 }
 
-}  // namespace
-
-std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs) {
-  std::array<int32_t, 256> kept{};
-  kept.fill(-1);
-  zelk::ByteReader r(cmap, length);
-  if (!r.inRange(0, 4)) return kept;
-  const uint32_t n = std::min<uint32_t>(r.peekU16be(2), (length - 4) / 8);
+// The offsets of the (1, 0) subtable (formats 0 and 6) and of the format 4 Unicode subtable the
+// reader takes (Windows before the Unicode platform) in the whole cmap table; 0 where it has none.
+struct TSUBTABLES {
   size_t mac = 0, unicode = 0;
+};
+TSUBTABLES findSubtables(zelk::ByteReader& r) {
+  TSUBTABLES found;
+  if (!r.inRange(0, 4)) return found;
+  const uint32_t n = std::min<uint32_t>(r.peekU16be(2), uint32_t((r.size() - 4) / 8));
   int unicodeRank = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint16_t platform = r.peekU16be(4 + 8 * i), encoding = r.peekU16be(6 + 8 * i);
     const uint32_t at = r.peekU32be(8 + 8 * i);
     if (!r.inRange(at, 2)) continue;
     const uint16_t format = r.peekU16be(at);
-    if (platform == 1 && encoding == 0 && (format == 0 || format == 6) && mac == 0) mac = at;
-    // the Unicode subtable the reader takes: Windows before the Unicode platform
+    if (platform == 1 && encoding == 0 && (format == 0 || format == 6) && found.mac == 0) found.mac = at;
     const int rank = format != 4 ? 0 : platform == 3 && encoding == 1 ? 2 : platform == 0 ? 1 : 0;
-    if (rank > unicodeRank) unicodeRank = rank, unicode = at;
+    if (rank > unicodeRank) unicodeRank = rank, found.unicode = at;
   }
+  return found;
+}
+
+}  // namespace
+
+bool CMAPSOURCECONTROLS = false;
+
+bool SOURCEMAPSCONTROLS(const uint8_t* cmap, uint32_t length) {
+  zelk::ByteReader r(cmap, length);
+  const size_t unicode = findSubtables(r).unicode;
+  if (unicode == 0) return false;
+  for (uint16_t code = 0; code < 32; ++code)
+    if (format4Glyph(r, unicode, code) != 0) return true;
+  return false;
+}
+
+std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs) {
+  std::array<int32_t, 256> kept{};
+  kept.fill(-1);
+  zelk::ByteReader r(cmap, length);
+  const auto [mac, unicode] = findSubtables(r);
   if (mac == 0 || unicode == 0) return kept;
   std::array<int32_t, 256> source{};
   if (r.peekU16be(mac) == 0) {
@@ -225,28 +332,31 @@ std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, u
     if (!r.inRange(mac + 10, 2 * size_t(count))) return kept;
     for (uint32_t k = 0; k < count && first + k < 256; ++k) source[first + k] = r.peekU16be(mac + 10 + 2 * k);
   }
-  for (int c = 1; c < 256; ++c) {
-    const int32_t old = source[size_t(c)];
-    if (uint32_t(old) >= glyphs) continue;
+  for (int c = 0; c < 256; ++c) {
+    if (uint32_t(source[size_t(c)]) >= glyphs) continue;
+    // the glyph the byte gave, where it is now (none once it is deleted)
+    const uint16_t old = glyphNow(uint32_t(source[size_t(c)]));
+    if (old >= NUMGLYPHS) continue;
     const uint16_t u = ZELK3H::APPLEMAP[size_t(c) + 1];
-    // A byte the encoding gives no Unicode value (127 among them) would take the glyph of U+0000:
-    // it keeps its own.
+    // Byte 0, and a byte the encoding gives no Unicode value (127 among them), keep their own.
     if (u == 0) {
       kept[size_t(c)] = old;
       continue;
     }
     const uint16_t now = GETCMAP(u);
-    if (old != now && now == format4Glyph(r, unicode, u)) kept[size_t(c)] = old;
+    if (old != now && now == glyphNow(format4Glyph(r, unicode, u))) kept[size_t(c)] = old;
   }
   return kept;
 }
 
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
-  const bool b = CHECKCONTROLS();
+  // Control codes go into the Unicode subtables when the map holds more of them than a new font's,
+  // or the opened font's own Unicode subtable mapped some.
+  const bool b = CHECKCONTROLS() || CMAPSOURCECONTROLS;
   CMAP2TOBENCODE();
   // The opened font's own (1, 0) glyphs stand where nothing they follow has changed.
   const uint32_t ng = NUMGLYPHS;
-  for (uint32_t c = 1; c <= 255; ++c) {
+  for (uint32_t c = 0; c <= 255; ++c) {
     const int32_t g = MACSOURCEGLYPHS[c];
     if (g < 0) continue;
     zelk::putBE16(&BYTEENCODE6[10 + 2 * c], uint16_t(g));
@@ -280,7 +390,7 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
         // Mappings to glyphs the font does not have are left out.
         const bool past = reachesPast(CMAPEX::CMAP2, ng) || reachesPast(CMAPEX::CMAP2EX, ng);
         zelk::ByteWriter w;
-        CMAPEX::WRITECMAPEX(w, past ? uint16_t(ng) : 0);
+        CMAPEX::WRITECMAPEX(w, past ? uint16_t(ng) : 0, b);
         format12 = std::move(w.buffer());
       }
       f.append(format12);

@@ -30,14 +30,26 @@ extern std::vector<uint8_t> CMAPVARIATIONS;
 // The format 14 subtable of the (0, 5) record of a whole cmap table; empty when it has none or
 // it does not fit in the table.
 std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length);
+// The format 14 subtable `sub` of the opened font with its glyphs where they are now
+// (GLYPHINDEXNOW): a sequence shown by a glyph of its own follows it and goes once it is deleted, a
+// default one goes once its character is mapped no more. Empty when no sequence is left.
+std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub);
 // The glyph the (1, 0) subtable gives each Macintosh byte where the opened font's own subtable
 // stands (-1: derived from the Unicode map).
 extern std::array<int32_t, 256> MACSOURCEGLYPHS;
 // The bytes of the opened font's (1, 0) subtable that stand: those whose Unicode value (in the
 // Macintosh encoding) maps to the glyph it mapped to in the opened font's Unicode subtable, while
 // the (1, 0) subtable gave another glyph (an older Unicode value of the byte, such as U+2126 for
-// 0xBD), and the bytes the encoding gives no Unicode value.
+// 0xBD), and the bytes the encoding gives no Unicode value. Both subtables are read with their
+// glyphs where they are now (GLYPHINDEXNOW): a byte whose glyph was deleted gives none. glyphs is
+// the glyph count of the opened font.
 std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs);
+// True when the opened font's Unicode subtable (the format 4 one its (1, 0) bytes are kept
+// against) maps a code below U+0020; the whole cmap table is given.
+bool SOURCEMAPSCONTROLS(const uint8_t* cmap, uint32_t length);
+// Its answer for the font being written: the Unicode subtables then hold the control codes of
+// the map, as that font's did.
+extern bool CMAPSOURCECONTROLS;
 // True when the kern subtables kept from the opened font are written: the font still has the
 // glyphs they index.
 bool KERNKEPTWRITTEN();

@@ -276,6 +276,15 @@ void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
   CMAP2EX = *tmp;
 }
 
+bool UNICODECODES(const TCMAP2& m, uint32_t s, bool includeControls, uint32_t& start) {
+  if (s < 1 || s > m.Count || m.StartGlyph[s] == 0 || m.Plane[s] != 0) return false;
+  // the code-0 segment holds code 0 alone, unless a segment of its own maps it
+  if (s == 1 && (m.StartCode[1] != 0 || m.EndCode[1] != 0 || (m.Count >= 2 && m.StartCode[2] == 0))) return false;
+  start = m.StartCode[s];
+  if (!includeControls && start < 32) start = 32;
+  return m.EndCode[s] >= start;
+}
+
 namespace {
 
 int64_t codeOf(const TCMAP2& m, uint32_t s, uint16_t c, bool basic) {
@@ -363,7 +372,7 @@ uint32_t ORDERCMAP(TCMAP2& dest, const TCMAP2& src, uint32_t from, bool basic) {
   return changed;
 }
 
-uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
+uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit, bool includeControls) {
   // Without a limit the tables are written as they stand, not copied first, as long as they are in
   // order; otherwise the groups come from an ordered copy, so that every code is written once and
   // the groups ascend.
@@ -387,34 +396,20 @@ uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit) {
     ORDERCMAP(*orderedB, *b, 1, false);
     b = orderedB.get();
   }
-  // The code-0 segment goes first, as far as it lies below the other segments: a map that holds
-  // code 0 in a segment of its own (read from the font's Unicode subtable) writes that one.
-  uint32_t firstEnd = 0;
-  bool first = a->Count >= 1 && a->EndCode[1] >= a->StartCode[1];
-  if (first) {
-    firstEnd = a->EndCode[1];
-    if (a->Count >= 2) {
-      if (a->StartCode[2] <= a->StartCode[1]) first = false;
-      else firstEnd = std::min<uint32_t>(firstEnd, a->StartCode[2] - 1u);
-    }
-  }
-  const uint32_t n = uint32_t(a->Count) - (a->Count >= 1 && !first ? 1 : 0) + b->Count;
+  // The basic plane holds the codes the format 4 subtable holds.
+  std::vector<std::array<uint32_t, 3>> basic;
+  for (uint32_t s = 1; s <= a->Count; ++s)
+    if (uint32_t start = 0; UNICODECODES(*a, s, includeControls, start))
+      basic.push_back({start, a->EndCode[s], uint32_t(a->StartGlyph[s]) + (start - a->StartCode[s])});
+  const uint32_t n = uint32_t(basic.size()) + b->Count;
   const uint32_t len = 16 + 12 * n;
   f.u16be(12);
   f.u16be(0);
   f.u32be(len);
   f.u32be(0);
   f.u32be(n);
-  if (first) {
-    f.u32be(a->StartCode[1]);
-    f.u32be(firstEnd);
-    f.u32be(a->StartGlyph[1]);
-  }
-  for (uint32_t s = 2; s <= a->Count; ++s) {
-    f.u32be(a->StartCode[s]);
-    f.u32be(a->EndCode[s]);
-    f.u32be(a->StartGlyph[s]);
-  }
+  for (const auto& group : basic)
+    for (uint32_t v : group) f.u32be(v);
   for (uint32_t s = 1; s <= b->Count; ++s) {
     f.u32be(uint32_t(b->Plane[s]) * 65536u + b->StartCode[s]);
     f.u32be(uint32_t(b->Plane[s]) * 65536u + b->EndCode[s]);
@@ -835,11 +830,12 @@ bool CMAP2TOCMAP(TCMAP2& map, bool includeControls) {
     uint32_t seg, entry;
   };
   std::vector<Run> runs;
-  uint32_t b = 2;
+  uint32_t b = 1;  // the code-0 segment as UNICODECODES takes it
   while (b <= map.Count) {
     if (8 * s + 2 * k > 65464) break;
     const uint16_t g = map.StartGlyph[b];
-    if (g == 0 || g >= ng || map.Plane[b] != 0 || (map.EndCode[b] <= 31 && !includeControls)) {
+    uint32_t start = 0;
+    if (g >= ng || !CMAPEX::UNICODECODES(map, b, includeControls, start)) {
       ++b;
       continue;
     }
@@ -861,9 +857,8 @@ bool CMAP2TOCMAP(TCMAP2& map, bool includeControls) {
       d.idDelta[s] = 0;
       continue;
     }
-    uint32_t start = map.StartCode[b], end = map.EndCode[b];
-    if (uint32_t(g) + (end - start) >= ng) end = start + ng - g - 1;
-    if (start < 32 && !includeControls) start = 32;
+    uint32_t end = map.EndCode[b];
+    if (uint32_t(g) + (end - map.StartCode[b]) >= ng) end = map.StartCode[b] + ng - g - 1;
     if (end >= start) {  // a range clipped below its raised start is left out
       ++s;
       d.startCode[s] = uint16_t(start);

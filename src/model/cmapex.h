@@ -63,9 +63,17 @@ uint32_t ORDERCMAP(TCMAP2& dest, const TCMAP2& src, uint32_t from, bool basic);
 // True when segments from..Count of m already are in that order.
 bool CMAPORDERED(const TCMAP2& m, uint32_t from, bool basic);
 
+// The codes of segment s of a basic-plane table that the Unicode subtables hold, from `start` to
+// its end code: none of a segment that starts at glyph 0 or lies beyond the basic plane, control
+// codes (below U+0020) only with includeControls; of the code-0 segment (segment 1) code 0 alone,
+// while no segment of its own maps code 0. False when none.
+// The format 4 and format 12 subtables both keep to it, so that they map every code alike.
+bool UNICODECODES(const TCMAP2& m, uint32_t s, bool includeControls, uint32_t& start);
+
 // Appends a format 12 subtable holding both tables (limit 0: the whole map; otherwise only the
-// mappings to glyphs below limit); returns the number of bytes written.
-uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit);
+// mappings to glyphs below limit), the basic plane as UNICODECODES gives it; returns the number of
+// bytes written.
+uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit, bool includeControls);
 
 bool CM_DELENTRYEX(uint16_t i);
 bool CM_ADDENTRYEX(uint16_t i);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -22,6 +24,9 @@ uint16_t SOURCEGLYPHCOUNT = 0;
 uint16_t FIRSTMOVEDGLYPH = 0xFFFF;
 
 namespace {
+
+// The removals since the font was opened, in their order: first and last glyph of each.
+std::vector<std::pair<uint16_t, uint16_t>> REMOVEDRANGES;
 
 using ZELK3H::METRICS;
 
@@ -155,6 +160,26 @@ int32_t GETMAXGLYPHWIDTH() {
   return best;
 }
 
+void NOTEREMOVEDGLYPHS(uint16_t first, uint16_t last) {
+  REMOVEDRANGES.emplace_back(first, last);
+  FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
+}
+
+void FORGETREMOVEDGLYPHS() {
+  REMOVEDRANGES.clear();
+  FIRSTMOVEDGLYPH = 0xFFFF;
+}
+
+int32_t GLYPHINDEXNOW(uint16_t g) {
+  int32_t now = g;
+  for (const auto& [first, last] : REMOVEDRANGES) {
+    if (now < first) continue;
+    if (now <= last) return -1;
+    now -= last - first + 1;
+  }
+  return now;
+}
+
 int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   if (first > last || last >= NUMGLYPHS) return 0;
   const uint32_t k = uint32_t(last) - first + 1;
@@ -168,7 +193,7 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   CMAPEX::TRUNCATECMAPEX2(first, last);
   UNISTORE::USREMOVE(uint16_t(first + 1), uint16_t(last + 1));
   NOTEGLYPHSLOTS();
-  FIRSTMOVEDGLYPH = std::min(FIRSTMOVEDGLYPH, first);
+  NOTEREMOVEDGLYPHS(first, last);
   NUMGLYPHS = uint16_t(NUMGLYPHS - k);
   auto& ps = ZELK3H::OTPS();
   for (uint32_t g = uint32_t(last) + 1; g < uint32_t(MAXGLYPHS); ++g) {

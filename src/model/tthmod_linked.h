@@ -19,6 +19,14 @@ extern uint16_t SOURCEGLYPHCOUNT;
 // first glyph of the earliest range removed since (0xFFFF while none was). Glyphs appended and
 // removed again move nothing of the font's own.
 extern uint16_t FIRSTMOVEDGLYPH;
+// Records that glyphs first..last were removed (numbered as they were at that moment; last 0xFFFF:
+// every glyph from first on) and sets FIRSTMOVEDGLYPH: every removal of glyphs goes through here.
+void NOTEREMOVEDGLYPHS(uint16_t first, uint16_t last);
+// A font was opened: none of its glyphs has moved.
+void FORGETREMOVEDGLYPHS();
+// The index that glyph g of the font as it was opened has now, after the removals recorded since;
+// -1 once it is removed itself. The subtables kept from the opened font follow their glyphs so.
+int32_t GLYPHINDEXNOW(uint16_t g);
 
 // flags bit 0: lsb := lsb; bit 1: rsb := rsb (else each keeps its value). The advance follows:
 // (xMax - xMin) + lsb + rsb. Glyph g is 0-based; the outline is not moved.

@@ -38,4 +38,13 @@ void REMOVETABLES(bool all) {
   }
 }
 
+bool FONTHASVARIATIONS() { return ZELK3H::METRICS.VARSTATE != 0; }
+
+std::string DELETEGLYPHSREFUSAL() {
+  if (FONTHASVARIATIONS())
+    return "Glyphs cannot be deleted from a font with variations: its glyph variations refer to the glyphs by "
+           "their numbers.";
+  return {};
+}
+
 }  // namespace TTHMOD

@@ -1,4 +1,5 @@
-// TTHMOD: the notice about tables a save cannot keep, and dropping them from the include states.
+// TTHMOD: the notice about tables a save cannot keep, dropping them from the include states, and
+// whether glyphs can be deleted from the open font at all.
 #pragma once
 
 #include <string>
@@ -10,5 +11,12 @@ namespace TTHMOD {
 std::string GETREMOVESTRING(bool bitmapsonly);
 // Clears the bitmaps include state and, with all, the layout, vertical, hdmx and VDMX states.
 void REMOVETABLES(bool all);
+
+// The open font has variations (axes with glyph, metric or font-wide variations).
+bool FONTHASVARIATIONS();
+// Why no glyph can be deleted from the open font, as the user is told; empty when glyphs can be.
+// Deleting glyphs is not offered for a font with variations: its glyph variations follow the
+// glyphs by their numbers, which a deletion changes.
+std::string DELETEGLYPHSREFUSAL();
 
 }  // namespace TTHMOD

@@ -125,9 +125,8 @@ TEST_F(CmapReader, SharedFontsMatchFontTools) {
     std::map<uint32_t, uint32_t> expected;
     std::istringstream in(out);
     for (uint32_t c, g; in >> c >> g;)
-      if (c >= 32 && g != 0) expected[c] = g;
+      if (c != 0 && g != 0) expected[c] = g;
     auto mine = storeMap();
-    std::erase_if(mine, [](const auto& kv) { return kv.first < 32; });  // control codes may come from the byte encoding
     EXPECT_GT(expected.size(), 0u);
     EXPECT_EQ(mine, expected);
     EXPECT_GT(TTHMOD::CMAPSOURCE, 0);
@@ -153,15 +152,20 @@ TEST_F(CmapReader, MacintoshOnlyFontTakesItsWholeMapFromTheByteEncoding) {
   EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 3);
   EXPECT_EQ(TTHMOD::GETCMAP(0xA0), 0xCA);  // byte 0xCA is U+00A0 in the Macintosh encoding
   EXPECT_EQ(TTHMOD::CMAPSOURCE, 0);
+  // code 0 is byte 0's: byte 0x7F, which the encoding gives no Unicode value, maps no code
+  EXPECT_EQ(CMAPEX::CMAP2.StartGlyph[1], 3);
 }
 
-TEST_F(CmapReader, WindowsFontTakesOnlyMissingControlCodesFromTheByteEncoding) {
+// The Macintosh subtable keeps its own bytes when the font is saved: the map is the one the
+// Windows subtable gives, control codes too.
+TEST_F(CmapReader, WindowsFontKeepsTheMapOfItsUnicodeSubtable) {
   const auto win = format4({{0x09, 0x09, 7}, {0x41, 0x42, 20}});
   ASSERT_TRUE(read(cmapTable({{1, 0, format0(3)}, {3, 1, win}})));
-  EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 3);  // gained
-  EXPECT_EQ(TTHMOD::GETCMAP(0x09), 7);  // kept
+  EXPECT_EQ(TTHMOD::GETCMAP(0x0D), 0);
+  EXPECT_EQ(TTHMOD::GETCMAP(0x09), 7);
   EXPECT_EQ(TTHMOD::GETCMAP(0x41), 20);
-  EXPECT_EQ(TTHMOD::GETCMAP(0x43), 0);  // not taken from the byte encoding
+  EXPECT_EQ(TTHMOD::GETCMAP(0x43), 0);
+  EXPECT_EQ(CMAPEX::CMAP2.StartGlyph[1], 0);
 }
 
 TEST_F(CmapReader, Format6TakesAtMost256Entries) {
@@ -273,7 +277,7 @@ bool storeInOrder() {
 // The groups of a format 12 subtable written by the store, as (start, end, glyph).
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> writtenGroups() {
   zelk::ByteWriter w;
-  CMAPEX::WRITECMAPEX(w, 0);
+  CMAPEX::WRITECMAPEX(w, 0, true);
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> out;
   const auto& b = w.buffer();
   for (size_t at = 16; at + 12 <= b.size(); at += 12)

@@ -237,6 +237,27 @@ for t in f["cmap"].tables:
   }
 }
 
+// Every subtable of the character map, control codes included, as the font had it, and every
+// Unicode subtable mapping each code alike (cmap_compare.py): Unicode subtables that map U+0000 or
+// leave it unmapped, U+000D and U+007F, beside a Macintosh subtable that gives byte 0, control
+// bytes and byte 0x7F (which the encoding gives no Unicode value) glyphs of their own.
+TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
+  for (const std::string font : {fixture("mac-controls.ttf"), fixture("mac-null.ttf"), fixture("mac-roman.ttf"),
+                                 fixture("cmap-kept.ttf"), std::string("NotoSansLycian-Regular.ttf")}) {
+    SCOPED_TRACE(font);
+    const fs::path source = zelktest::fontPath(font);
+    zelktest::TempDir dir;
+    open(source);
+    saveAs(dir / "out.ttf");
+    std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "cmap_compare.py", std::ios::binary);
+    bool ok = false;
+    const std::string report = zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
+                                                   {source.string(), (dir / "out.ttf").string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "OK\n");
+  }
+}
+
 // The regular bit and the Latin 1 code page are the font's own while what they follow stands as
 // the font had it; once the user changes the weight or the Basic Latin range, the next save
 // derives them again.

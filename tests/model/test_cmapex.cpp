@@ -240,41 +240,48 @@ TEST_F(CmapStore, Format12Writer) {
   setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}});
   setSegs(CMAPEX::CMAP2EX, {{0xF600, 0xF64F, 200}}, 1);
   zelk::ByteWriter w;
-  EXPECT_EQ(CMAPEX::WRITECMAPEX(w, 0), 52u);
-  const std::vector<uint32_t> words = {0x000C0000, 52, 0, 3, 0, 0, 0, 0x20, 0x7E, 3, 0x1F600, 0x1F64F, 200};
-  ASSERT_EQ(w.size(), 52u);
+  EXPECT_EQ(CMAPEX::WRITECMAPEX(w, 0, false), 40u);
+  const std::vector<uint32_t> words = {0x000C0000, 40, 0, 2, 0x20, 0x7E, 3, 0x1F600, 0x1F64F, 200};
+  ASSERT_EQ(w.size(), 40u);
   for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(zelk::getBE32(w.buffer().data() + 4 * i), words[i]) << i;
 
   zelk::ByteWriter w2;
-  EXPECT_EQ(CMAPEX::WRITECMAPEX(w2, 10), 40u);  // only glyphs below 10: the range is cut, plane 1 dropped
-  EXPECT_EQ(zelk::getBE32(w2.buffer().data() + 12), 2u);
-  EXPECT_EQ(zelk::getBE32(w2.buffer().data() + 16 + 12 + 4), 0x26u);
+  EXPECT_EQ(CMAPEX::WRITECMAPEX(w2, 10, false), 28u);  // only glyphs below 10: the range is cut, plane 1 dropped
+  EXPECT_EQ(zelk::getBE32(w2.buffer().data() + 12), 1u);
+  EXPECT_EQ(zelk::getBE32(w2.buffer().data() + 16 + 4), 0x26u);
 }
 
 // The subtables written hold every code once, in ascending order, whatever order the tables are
 // in (a glyph data file loads them as stored): where segments overlap, the one earlier in the
-// table keeps the codes. The code-0 segment gives way to a segment of its own for code 0 (the
-// font's Unicode subtable mapped U+0000 and its Macintosh subtable another glyph).
+// table keeps the codes. The format 12 subtable holds the basic-plane codes the format 4 one
+// holds: control codes only when they are written, code 0 from its own segment unless another
+// segment maps it too.
 TEST_F(CmapStore, WrittenSubtablesHoldEveryCodeOnceInOrder) {
   using Groups = std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>;
   const struct {
     const char* what;
     std::vector<Seg> basic, supplementary;
+    bool controls;
     Groups groups;
   } cases[] = {
-      {"code 0 mapped twice", {{0, 0, 128}, {0, 0, 1}, {0x20, 0x7E, 3}}, {{0xF600, 0xF601, 200}},
+      {"code 0 mapped twice", {{0, 0, 128}, {0, 0, 1}, {0x20, 0x7E, 3}}, {{0xF600, 0xF601, 200}}, true,
        {{0, 0, 1}, {0x20, 0x7E, 3}, {0x1F600, 0x1F601, 200}}},
-      {"code 0 mapped once", {{0, 0, 128}, {0x20, 0x7E, 3}}, {}, {{0, 0, 128}, {0x20, 0x7E, 3}}},
+      {"code 0 mapped by its segment alone", {{0, 0, 128}, {0x20, 0x7E, 3}}, {}, true, {{0, 0, 128}, {0x20, 0x7E, 3}}},
+      {"code 0 left out with the control codes", {{0, 0, 128}, {0x20, 0x7E, 3}}, {}, false, {{0x20, 0x7E, 3}}},
+      {"control codes left out", {{0, 0, 1}, {0, 0, 5}, {9, 9, 2}, {0x1E, 0x22, 4}, {0x41, 0x41, 9}}, {}, false,
+       {{0x20, 0x22, 6}, {0x41, 0x41, 9}}},
+      {"control codes kept", {{0, 0, 1}, {0, 0, 5}, {9, 9, 2}, {0x1E, 0x22, 4}, {0x41, 0x41, 9}}, {}, true,
+       {{0, 0, 5}, {9, 9, 2}, {0x1E, 0x22, 4}, {0x41, 0x41, 9}}},
       {"out of order and overlapping", {{0, 0, 0}, {0x41, 0x43, 10}, {0x20, 0x20, 2}, {0x42, 0x45, 20}, {0x30, 0x2F, 5}},
-       {{0xF610, 0xF611, 7}, {0xF600, 0xF610, 30}},
-       {{0, 0, 0}, {0x20, 0x20, 2}, {0x41, 0x43, 10}, {0x44, 0x45, 22}, {0x1F600, 0x1F60F, 30}, {0x1F610, 0x1F611, 7}}},
+       {{0xF610, 0xF611, 7}, {0xF600, 0xF610, 30}}, true,
+       {{0x20, 0x20, 2}, {0x41, 0x43, 10}, {0x44, 0x45, 22}, {0x1F600, 0x1F60F, 30}, {0x1F610, 0x1F611, 7}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setSegs(CMAPEX::CMAP2, c.basic);
     setSegs(CMAPEX::CMAP2EX, c.supplementary, 1);
     zelk::ByteWriter w;
-    const uint32_t len = CMAPEX::WRITECMAPEX(w, 0);
+    const uint32_t len = CMAPEX::WRITECMAPEX(w, 0, c.controls);
     ASSERT_EQ(len, w.size());
     ASSERT_EQ(zelk::getBE32(w.buffer().data() + 12), c.groups.size());
     Groups groups;
@@ -282,10 +289,20 @@ TEST_F(CmapStore, WrittenSubtablesHoldEveryCodeOnceInOrder) {
       groups.emplace_back(zelk::getBE32(w.buffer().data() + at), zelk::getBE32(w.buffer().data() + at + 4),
                           zelk::getBE32(w.buffer().data() + at + 8));
     EXPECT_EQ(groups, c.groups);
-    // the format 4 image of the basic plane: ascending segments, code 0 never twice
-    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, true));
+    // the format 4 image of the basic plane: ascending segments, code 0 never twice, each code on
+    // the glyph the format 12 subtable gives it
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, c.controls));
     const auto& d = TTHMOD::CMAPDELTA;
     for (uint32_t k = 2; k <= d.segCount(); ++k) EXPECT_GT(d.startCode[k], d.endCode[k - 1]) << k;
+    std::map<uint32_t, uint32_t> format4, format12;
+    for (uint32_t k = 1; k < d.segCount(); ++k)
+      for (uint32_t code = d.startCode[k]; code <= d.endCode[k]; ++code)
+        format4[code] = d.idRangeOffset[k] == 0
+                            ? uint16_t(code + d.idDelta[k])
+                            : d.glyphIdArray[d.idRangeOffset[k] / 2 - (d.segCount() - k + 1) + (code - d.startCode[k])];
+    for (const auto& [start, end, glyph] : groups)
+      for (uint32_t code = start; code <= end && code <= 0xFFFF; ++code) format12[code] = glyph + (code - start);
+    EXPECT_EQ(format4, format12);
   }
 }
 

@@ -1,0 +1,47 @@
+"""Checks zelk_roundtrip --delete as the Delete glyphs command deletes. A font with variations is
+refused as the command is not offered for it: exit 1, the reason on standard error, the file
+chosen left as it was. Deleting glyph 20 of CMAP_FONT (tests/fonts/fixtures/cmap-kept.ttf) keeps
+every cmap subtable's entries of the glyphs that stay (tests/fontio/cmap_compare.py).
+
+    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+tool, variable, cmap_font = sys.argv[1], sys.argv[2], sys.argv[3]
+compare = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fontio", "cmap_compare.py")
+env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+failures = []
+
+VARIABLE_REFUSAL = ("--delete 3-4: Glyphs cannot be deleted from a font with variations: its glyph variations "
+                    "refer to the glyphs by their numbers.\n")
+
+
+def run(*args):
+    return subprocess.run([tool, *args], env=env, capture_output=True, text=True)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    old = os.path.join(tmp, "old.ttf")
+    with open(old, "w") as f:
+        f.write("the old file")
+    r = run(variable, old, "--delete", "3-4")
+    with open(old, "rb") as f:
+        kept = f.read()
+    if r.returncode != 1 or r.stderr != VARIABLE_REFUSAL or kept != b"the old file":
+        failures.append(f"variable font: exit {r.returncode}, told {r.stderr!r}, file {kept[:20]!r}")
+
+    out = os.path.join(tmp, "deleted.ttf")
+    r = run(cmap_font, out, "--delete", "20-20")
+    if r.returncode != 0:
+        failures.append(f"cmap font: exit {r.returncode}, told {r.stderr!r}")
+    else:
+        report = subprocess.run([sys.executable, compare, cmap_font, out, "20", "20"], capture_output=True, text=True)
+        if report.stdout != "OK\n":
+            failures.append(f"cmap font: {report.stdout}{report.stderr}")
+
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
