@@ -5,7 +5,9 @@ saved font drawn where the source draws it?
 Both fonts are read with fontTools and every glyph (matched by glyph index, as the saved font may
 name glyphs otherwise) is drawn as a renderer draws it, relative to its origin:
 - a TrueType glyph is flattened to its points (components placed by their offsets, matrices and
-  matched points) and moved by its origin, which is the glyf header's xMin less the hmtx lsb (or,
+  matched points; an offset flagged SCALED_COMPONENT_OFFSET scaled by the lengths of the rows of
+  the component's matrix, as FreeType scales it, where fontTools would map it by the matrix) and
+  moved by its origin, which is the glyf header's xMin less the hmtx lsb (or,
   when a component lends its metrics with USE_MY_METRICS, that component's origin), as FreeType
   and HarfBuzz place it; fontTools' own drawing of a composite leaves that origin out;
 - a CFF glyph is drawn by its charstring, whose coordinates place it.
@@ -27,6 +29,7 @@ and exits 1 when any glyph is off, 2 when a font cannot be read.
 """
 
 import argparse
+import math
 import os
 import re
 import sys
@@ -38,6 +41,7 @@ from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
 
 USE_MY_METRICS = 0x0200
+SCALED_COMPONENT_OFFSET = 0x0800
 
 
 class CubicRecorder(BasePen):
@@ -178,12 +182,35 @@ def box_off(font, name):
     return (stored, points) if max(abs(p - q) for p, q in zip(stored, points)) > slack else None
 
 
+def freetype_offsets(font):
+    """Component offsets flagged SCALED_COMPONENT_OFFSET placed as FreeType places them: each
+    coordinate times the length of its row of the matrix (16.16, rounded halves away from zero),
+    so a mirror keeps its offset; the flag is cleared (in memory) so that fontTools adds them as
+    they are."""
+    def scaled(v, a, b):
+        m = (abs(v) * round(math.hypot(a, b) * 65536) + 0x8000) >> 16
+        return -m if v < 0 else m
+
+    glyf = font["glyf"]
+    for name in font.getGlyphOrder():
+        g = glyf[name]
+        for c in (g.components if g.isComposite() else ()):
+            if c.flags & SCALED_COMPONENT_OFFSET and hasattr(c, "transform") and hasattr(c, "x"):
+                (xx, yx), (xy, yy) = c.transform  # x' = xx x + xy y, y' = yx x + yy y
+                c.x, c.y = scaled(c.x, xx, xy), scaled(c.y, yy, yx)
+                c.flags &= ~SCALED_COMPONENT_OFFSET
+
+
 def open_face(path):
     """A font file, or face N of a collection named as PATH#N."""
     m = re.fullmatch(r"(.*)#(\d+)", path)
     if m and not os.path.exists(path):
-        return TTFont(m.group(1), lazy=True, fontNumber=int(m.group(2)))
-    return TTFont(path, lazy=True, fontNumber=0)
+        font = TTFont(m.group(1), lazy=True, fontNumber=int(m.group(2)))
+    else:
+        font = TTFont(path, lazy=True, fontNumber=0)
+    if "glyf" in font:
+        freetype_offsets(font)
+    return font
 
 
 def compare(source, saved, limit=1.0, report=print, skip=(), converted=False):

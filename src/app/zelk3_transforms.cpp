@@ -116,7 +116,8 @@ void CHECKSELECTS() {
 bool ADDTRANSCOMP(int32_t comp, const TTRANS& given, const TPOINT& c) {
   if (comp < 1 || comp > NODES.NumComponents) return false;
   NODESUNIT::TCOMP& rec = NODES.Components[comp];
-  const int32_t dx = rec.arg1() - c.x, dy = rec.arg2() - c.y;
+  const TPOINT placed = TTHMOD::COMPONENTOFFSET(rec);
+  const int32_t dx = placed.x - c.x, dy = placed.y - c.y;
   // the component's matrix in the order the composition applies it
   TTRANS b;
   b.m11 = FDOTTOFLOAT(rec.m11());
@@ -138,9 +139,11 @@ bool ADDTRANSCOMP(int32_t comp, const TTRANS& given, const TPOINT& c) {
   rec.setM12(FLOATTOFDOT(static_cast<double>(p.m12)));
   rec.setM21(FLOATTOFDOT(static_cast<double>(p.m21)));
   rec.setM22(FLOATTOFDOT(static_cast<double>(p.m22)));
-  uint16_t flags = rec.flags() & 0x00FD;
+  uint16_t flags = rec.flags() & (0x00FD | NODESUNIT::OVERLAP_COMPOUND | NODESUNIT::UNSCALED_COMPONENT_OFFSET);
   flags &= static_cast<uint16_t>(~(NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE));
   flags |= NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  // the offset now places the component as it is, unscaled, and says so to every rasterizer
+  if (rec.flags() & NODESUNIT::SCALED_COMPONENT_OFFSET) flags |= NODESUNIT::UNSCALED_COMPONENT_OFFSET;
   if (x != 0 || y != 0) flags |= NODESUNIT::ARGS_ARE_XY_VALUES;
   rec.setFlags(flags);
   return true;

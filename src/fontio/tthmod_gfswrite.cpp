@@ -313,6 +313,25 @@ TGINSTANCEHOOKS& GINSTANCEHOOKS() {
   return hooks;
 }
 
+TINSTANCELAYOUT INSTANCELAYOUTTABLES(const TTUPLES& tuple, std::vector<uint8_t> gdef, std::vector<uint8_t> gpos,
+                                     std::vector<uint8_t> gsub) {
+  const auto& hooks = GINSTANCEHOOKS();
+  TINSTANCELAYOUT l;
+  if (hooks.INSTANCELAYOUT && !gdef.empty()) {
+    std::vector<uint8_t> resolvedGpos = gpos;
+    if (hooks.INSTANCELAYOUT(tuple, gdef, resolvedGpos)) {
+      l.gdef = std::move(gdef);
+      l.gpos = std::move(resolvedGpos);
+    }
+  }
+  if (hooks.INSTANCEFEATURES) {
+    std::vector<uint8_t> features = l.gpos.empty() ? std::move(gpos) : l.gpos;
+    if (!features.empty() && hooks.INSTANCEFEATURES(tuple, features)) l.gpos = std::move(features);
+    if (!gsub.empty() && hooks.INSTANCEFEATURES(tuple, gsub)) l.gsub = std::move(gsub);
+  }
+  return l;
+}
+
 // ---- the writer ----------------------------------------------------------------------------------
 
 namespace {
@@ -548,31 +567,11 @@ std::vector<uint8_t> sourceTable(const TGCHUNKS& dir, const TTABLETYPE& tag, std
   return std::vector<uint8_t>(src.begin() + std::ptrdiff_t(off), src.begin() + std::ptrdiff_t(off + len));
 }
 
-// An instance file holds the layout tables at the instance: values that vary get their deltas at
-// the location, GDEF loses its variation store, and GSUB and GPOS take the features that their
-// feature variations choose at the location. A table left empty is copied as it came.
-struct TINSTANCELAYOUT {
-  std::vector<uint8_t> gdef, gpos, gsub;
-};
-
+// An instance file holds the layout tables at the instance (see INSTANCELAYOUTTABLES).
 TINSTANCELAYOUT instanceLayout(const TWriteState& w, std::span<const uint8_t> src) {
-  const auto& hooks = GINSTANCEHOOKS();
-  TINSTANCELAYOUT l;
-  if (!w.instance || w.instanceNo == 0) return l;
-  if (hooks.INSTANCELAYOUT) {
-    std::vector<uint8_t> gdef = sourceTable(w.dir, TAG("GDEF"), src), gpos = sourceTable(w.dir, TAG("GPOS"), src);
-    if (!gdef.empty() && hooks.INSTANCELAYOUT(w.tuple, gdef, gpos)) {
-      l.gdef = std::move(gdef);
-      l.gpos = std::move(gpos);
-    }
-  }
-  if (hooks.INSTANCEFEATURES) {
-    std::vector<uint8_t> gpos = l.gpos.empty() ? sourceTable(w.dir, TAG("GPOS"), src) : l.gpos;
-    if (hooks.INSTANCEFEATURES(w.tuple, gpos)) l.gpos = std::move(gpos);
-    std::vector<uint8_t> gsub = sourceTable(w.dir, TAG("GSUB"), src);
-    if (hooks.INSTANCEFEATURES(w.tuple, gsub)) l.gsub = std::move(gsub);
-  }
-  return l;
+  if (!w.instance || w.instanceNo == 0) return {};
+  return INSTANCELAYOUTTABLES(w.tuple, sourceTable(w.dir, TAG("GDEF"), src), sourceTable(w.dir, TAG("GPOS"), src),
+                              sourceTable(w.dir, TAG("GSUB"), src));
 }
 
 // The whole-font part after the glyph records.

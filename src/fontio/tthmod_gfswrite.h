@@ -146,4 +146,15 @@ struct TGINSTANCEHOOKS {
 };
 TGINSTANCEHOOKS& GINSTANCEHOOKS();
 
+// The layout tables of the opened font at a location, as an instance holds them: values that vary
+// get their deltas at the location and GDEF loses its variation store (INSTANCELAYOUT), and GSUB
+// and GPOS take the features that their feature variations choose there (INSTANCEFEATURES). Each
+// argument is the table as the font stores it, empty when it has none; a table left empty in the
+// result holds nothing that varies there (or could not be resolved) and is copied as it came.
+struct TINSTANCELAYOUT {
+  std::vector<uint8_t> gdef, gpos, gsub;
+};
+TINSTANCELAYOUT INSTANCELAYOUTTABLES(const TTUPLES& tuple, std::vector<uint8_t> gdef, std::vector<uint8_t> gpos,
+                                     std::vector<uint8_t> gsub);
+
 }  // namespace TTHMOD

@@ -29,7 +29,8 @@ std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART 
 namespace {
 
 constexpr uint16_t WE_HAVE_INSTRUCTIONS = 0x0100;
-constexpr uint16_t KEPTFLAGS = 0x02FF;
+// The flags a component is written with as it is stored; instructions are announced anew.
+constexpr uint16_t KEPTFLAGS = 0x02FF | NODESUNIT::GIVENCOMPONENTFLAGS;
 
 // The glyf header of the record with numberOfContours = c.
 void writeHeader(zelk::ByteWriter& f, const TGLYPHDATA& rec, int16_t c) {

@@ -253,9 +253,9 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
 // it, without assembling it. A scale along one axis maps each coordinate on its own and keeps
 // their order (or reverses it), so each contour's box maps corner to corner; the contour boxes
 // are then joined in outline order exactly as the outline's box is. False (the composite is then
-// assembled) when a component is nested, rotated, placed by point numbers, not a TrueType
-// entry (decoded or raw), when a mapped coordinate would wrap around, or when the assembled outline
-// would not fit one outline record.
+// assembled) when a component is nested, rotated, placed by point numbers or by an offset scaled
+// with it, not a TrueType entry (decoded or raw), when a mapped coordinate would wrap around, or
+// when the assembled outline would not fit one outline record.
 bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out,
                const TCuts& cuts) {
   using NODESUNIT::TRECT;
@@ -288,7 +288,7 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
     if (!(f & NODESUNIT::ARGS_ARE_XY_VALUES)) return false;
     const bool scaled =
         (f & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)) != 0;
-    if (scaled && (comp.m12() != 0 || comp.m21() != 0)) return false;
+    if (scaled && (comp.m12() != 0 || comp.m21() != 0 || (f & NODESUNIT::SCALED_COMPONENT_OFFSET))) return false;
     const uint16_t cg = comp.glyph();
     if (cg >= NUMGLYPHS) return false;
     const TGLYPHDATA& part_rec = GLYPHDATA[cg];

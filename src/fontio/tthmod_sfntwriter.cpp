@@ -501,26 +501,18 @@ bool writeImage(zelk::ByteWriter& f, const char (&s)[5], const uint8_t* data, ui
   return true;
 }
 
-// The source's GDEF and GPOS when a font that had axes is written without fvar: the values their
-// variation store moves are written at the default location and GDEF loses the store, which
-// refers to axes the font no longer has. Empty when the tables are copied as they came.
-struct TSTATICLAYOUT {
-  std::vector<uint8_t> gdef, gpos;
-};
-
-TSTATICLAYOUT staticLayout() {
-  TSTATICLAYOUT s;
-  const auto& hook = GINSTANCEHOOKS().INSTANCELAYOUT;
-  if (!hook || OTMOD::FEATUREFILESACTIVE() || inDir("fvar") || !sourceHas("fvar") || !inDir("GDEF")) return s;
-  uint32_t len = 0;
-  const uint8_t* gdef = sourceTable(T("GDEF"), len);
-  if (!gdef) return s;
-  s.gdef.assign(gdef, gdef + len);
-  if (inDir("GPOS"))
-    if (const uint8_t* gpos = sourceTable(T("GPOS"), len)) s.gpos.assign(gpos, gpos + len);
-  TTUPLES defaultLocation{};
-  if (!hook(defaultLocation, s.gdef, s.gpos)) return {};
-  return s;
+// The source's layout tables when a font that had axes is written without fvar: they are written
+// as the default instance holds them (the values their variation store moves at the default
+// location, the features their feature variations choose there), as GDEF's store and the feature
+// variations refer to axes the font no longer has. Empty when a table is copied as it came.
+TINSTANCELAYOUT staticLayout() {
+  if (OTMOD::FEATUREFILESACTIVE() || inDir("fvar") || !sourceHas("fvar")) return {};
+  auto source = [](const char (&s)[5]) {
+    uint32_t len = 0;
+    const uint8_t* data = inDir(s) ? sourceTable(T(s), len) : nullptr;
+    return data ? std::vector<uint8_t>(data, data + len) : std::vector<uint8_t>();
+  };
+  return INSTANCELAYOUTTABLES(TTUPLES{}, source("GDEF"), source("GPOS"), source("GSUB"));
 }
 
 // A layout table: compiled from the feature files, resolved at the default location (resolved
@@ -687,10 +679,10 @@ bool writeTables(zelk::ByteWriter& f) {
     if (!writeImage(f, "DSIG", dsig, 8)) return false;
   }
 
-  const TSTATICLAYOUT fixed = staticLayout();
+  const TINSTANCELAYOUT fixed = staticLayout();
   if (!stage(57) || !writeLayout(f, "GDEF", 0, fixed.gdef)) return false;
   if (!stage(58) || !writeLayout(f, "GPOS", 2, fixed.gpos)) return false;
-  if (!stage(59) || !writeLayout(f, "GSUB", 1, {})) return false;
+  if (!stage(59) || !writeLayout(f, "GSUB", 1, fixed.gsub)) return false;
 
   if (!stage(60)) return false;
   if (!copyIfListed(f, "JSTF") || !copyIfListed(f, "VORG")) return false;
@@ -923,6 +915,18 @@ std::vector<TTABLETYPE> LOSTTABLES() {
   return tags;
 }
 
+// The tags joined by ", ", trailing spaces of a tag left out.
+static std::string tagList(const std::vector<TTABLETYPE>& tags) {
+  std::string s;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (i) s += ", ";
+    std::string t(tags[i].data(), 4);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    s += t;
+  }
+  return s;
+}
+
 std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT() {
   if (OUTPUTTYPE != 1) return {};
   loadSource();
@@ -940,22 +944,35 @@ std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT() {
   return tags;
 }
 
+std::vector<TTABLETYPE> FEATUREVARIATIONSLEFTOUT() {
+  if (VARIATIONTABLESLEFTOUT().empty() || OTMOD::FEATUREFILESACTIVE()) return {};
+  const TChoice c = choose();
+  std::vector<TTABLETYPE> tags;
+  for (const TTABLETYPE& t : {T("GPOS"), T("GSUB")}) {
+    if (std::find(c.tags.begin(), c.tags.end(), t) == c.tags.end()) continue;
+    // version 1.1 with an offset to its feature variations
+    uint32_t len = 0;
+    const uint8_t* data = sourceTable(t, len);
+    if (data && len >= 14 && zelk::getBE16(data) == 1 && zelk::getBE16(data + 2) >= 1 && zelk::getBE32(data + 10) != 0)
+      tags.push_back(t);
+  }
+  return tags;
+}
+
 std::string OTFVARIATIONNOTICE() {
   const std::vector<TTABLETYPE> tags = VARIATIONTABLESLEFTOUT();
   if (tags.empty()) return {};
-  return "Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font." + TABLESNOTICE(tags);
+  std::string notice = "Variable fonts must be .ttf\n No Variable glyphs will be saved to the .otf font." + TABLESNOTICE(tags);
+  const std::vector<TTABLETYPE> resolved = FEATUREVARIATIONSLEFTOUT();
+  if (!resolved.empty())
+    notice += "NOTE: The feature variations of these tables will be lost (the default instance's features stay): " +
+              tagList(resolved) + "\r\n";
+  return notice;
 }
 
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags) {
   if (tags.empty()) return {};
-  std::string s = "\r\nNOTE: These tables will be lost: ";
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (i) s += ", ";
-    std::string t(tags[i].data(), 4);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    s += t;
-  }
-  return s + "\r\n";
+  return "\r\nNOTE: These tables will be lost: " + tagList(tags) + "\r\n";
 }
 
 std::string KEPTLAYOUTTABLES() {

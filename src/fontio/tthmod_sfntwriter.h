@@ -99,12 +99,17 @@ std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags);
 // The tables that make a font variable (fvar, avar, gvar, cvar, HVAR, VVAR, MVAR, and a STAT
 // naming its axes) that a save with TrueType outlines would write and the next save, with CFF
 // outlines (OUTPUTTYPE 1), leaves out: CFF outlines carry no variations, so such a save writes
-// the default instance as a static font (its GDEF and GPOS resolved there). Sorted by tag; empty
-// for a save with TrueType outlines or a font without variations.
+// the default instance as a static font (its GDEF, GPOS and GSUB resolved there). Sorted by tag;
+// empty for a save with TrueType outlines or a font without variations.
 std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT();
+// The layout tables (GPOS, GSUB) that such a save writes without the feature variations they
+// came with, holding the features the default instance takes. Empty when VARIATIONTABLESLEFTOUT
+// is.
+std::vector<TTABLETYPE> FEATUREVARIATIONSLEFTOUT();
 // What the user is told before such a save: "Variable fonts must be .ttf\n No Variable glyphs
-// will be saved to the .otf font." and TABLESNOTICE of VARIATIONTABLESLEFTOUT; "" when it is
-// empty.
+// will be saved to the .otf font.", TABLESNOTICE of VARIATIONTABLESLEFTOUT and, when
+// FEATUREVARIATIONSLEFTOUT names tables, "NOTE: The feature variations of these tables will be
+// lost (the default instance's features stay): GSUB\r\n"; "" when no table is left out.
 std::string OTFVARIATIONNOTICE();
 // The font's own layout tables that the next save copies as they came, named in the order GSUB,
 // GPOS, GDEF, BASE, JSTF and joined by "; ", GSUB and GPOS each with the feature tags of its

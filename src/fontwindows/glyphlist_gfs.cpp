@@ -10,6 +10,7 @@
 #include "model/nodesunit_select.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
+#include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 
 namespace GLYPHLIST {
@@ -328,7 +329,8 @@ bool TRANSDIRECT(TNODES& nodes, int16_t dx, int16_t dy) {
 }
 
 bool TRANSFORMCOMP(TNODES& nodes, const TCOMP& comp) {
-  const int16_t dx = comp.arg1(), dy = comp.arg2();
+  const TPOINT offset = TTHMOD::COMPONENTOFFSET(comp);
+  const int16_t dx = zelk::clamp16(offset.x), dy = zelk::clamp16(offset.y);
   TRANSDIRECT(nodes, dx, dy);
   NODESUNIT::TTRANS m;
   m.m11 = FDOTTOFLOAT(comp.m11());

@@ -36,7 +36,8 @@ int32_t LOADGFSGLYPH(const std::vector<uint8_t>& file, NODESUNIT::TNODES& nodes,
 // Rotates contour data so that it starts at its first on-curve point (points and flags are
 // 1..count followed by a copy of the first); false when positions 2..count hold no on-curve point.
 bool CORRECTPOINT1(std::vector<NODESUNIT::TPOINT>& points, std::vector<uint8_t>& flags);
-// Places a component outline: moved by its offsets, then mapped about them by its matrix.
+// Places a component outline: moved by its offset (TTHMOD::COMPONENTOFFSET), then mapped about it
+// by its matrix.
 bool TRANSFORMCOMP(NODESUNIT::TNODES& nodes, const NODESUNIT::TCOMP& comp);
 // Adds (dx, dy) to every point and quadratic control.
 bool TRANSDIRECT(NODESUNIT::TNODES& nodes, int16_t dx, int16_t dy);

@@ -88,7 +88,14 @@ enum : uint16_t {
   WE_HAVE_AN_X_AND_Y_SCALE = 0x0040,
   WE_HAVE_A_TWO_BY_TWO = 0x0080,
   USE_MY_METRICS = 0x0200,
+  OVERLAP_COMPOUND = 0x0400,
+  SCALED_COMPONENT_OFFSET = 0x0800,
+  UNSCALED_COMPONENT_OFFSET = 0x1000,
 };
+// The flags a component keeps as the font gave them whatever rewrites its others: its outline
+// overlaps others, and whether its offset is scaled with it (rasterizers differ in what they do
+// when neither is set).
+constexpr uint16_t GIVENCOMPONENTFLAGS = OVERLAP_COMPOUND | SCALED_COMPONENT_OFFSET | UNSCALED_COMPONENT_OFFSET;
 
 struct TLAYER {
   uint16_t glyph = 0;

@@ -999,12 +999,12 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   bool metricsTaken = false;
   for (uint32_t k = 1; k <= c; ++k) {
     NODESUNIT::TCOMP& comp = nd.Components[k];
-    uint16_t flags = comp.flags() & 0x01FF;
+    uint16_t flags = comp.flags() & (0x01FF | NODESUNIT::GIVENCOMPONENTFLAGS);
     if (k < c) flags |= NODESUNIT::MORE_COMPONENTS;
     else flags &= static_cast<uint16_t>(~NODESUNIT::MORE_COMPONENTS);
     const uint16_t cg = comp.glyph();
     if (!metricsTaken && cg < MAXGLYPHS) {
-      const int32_t xoff = (flags & NODESUNIT::ARGS_ARE_XY_VALUES) ? comp.arg1() : 0;
+      const int32_t xoff = COMPONENTOFFSET(comp).x;
       if (HMTX[entry].lsb() == xoff + HMTX[cg + 1].lsb() && HMTX[entry].advance() == HMTX[cg + 1].advance()) {
         flags |= NODESUNIT::USE_MY_METRICS;
         metricsTaken = true;

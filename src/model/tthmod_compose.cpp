@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <bitset>
 #include <cassert>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
+#include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/unistore.h"
 
@@ -462,6 +464,22 @@ std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
   return cuts;
 }
 
+NODESUNIT::TPOINT COMPONENTOFFSET(const NODESUNIT::TCOMP& comp) {
+  const uint16_t flags = comp.flags();
+  if (!(flags & NODESUNIT::ARGS_ARE_XY_VALUES)) return {0, 0};
+  const int32_t x = comp.arg1(), y = comp.arg2();
+  constexpr uint16_t SCALES =
+      NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  if (!(flags & NODESUNIT::SCALED_COMPONENT_OFFSET) || !(flags & SCALES)) return {x, y};
+  // The row lengths in 16.16 (F2Dot14 values are a quarter of that), then the 16.16 product.
+  auto scaled = [](int32_t v, int16_t a, int16_t b) {
+    const int64_t length = std::llround(std::hypot(double(a), double(b)) * 4.0);
+    const int64_t magnitude = (std::abs(int64_t(v)) * length + 0x8000) >> 16;
+    return int32_t(v < 0 ? -magnitude : magnitude);
+  };
+  return {scaled(x, comp.m11(), comp.m12()), scaled(y, comp.m21(), comp.m22())};
+}
+
 bool TRANSFORM(const TEMPGLYPH&, TNODES& nodes, int32_t, int32_t contour) {
   if (contour < 1 || contour > NODESUNIT::MAXCONTOURS) return true;
   const int i = nodes.ContourTag[contour];
@@ -469,7 +487,8 @@ bool TRANSFORM(const TEMPGLYPH&, TNODES& nodes, int32_t, int32_t contour) {
   const NODESUNIT::TCOMP& comp = nodes.Components[i];
   const uint16_t flags = comp.flags();
   const bool xy = (flags & NODESUNIT::ARGS_ARE_XY_VALUES) != 0;
-  const int16_t x = comp.arg1(), y = comp.arg2();
+  const NODESUNIT::TPOINT offset = COMPONENTOFFSET(comp);
+  const int16_t x = zelk::clamp16(offset.x), y = zelk::clamp16(offset.y);
   if (xy) TRANSDIRECT(nodes, contour, x, y);
   if (!(flags & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
     return true;

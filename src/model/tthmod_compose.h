@@ -72,6 +72,12 @@ struct TRawOutline {
 // lives (dropped with the glyph's kept outline); without a scope, read again on each call.
 const TRawOutline& KEPTRAWOUTLINE(uint16_t g, void (*read)(uint16_t g, TRawOutline& out));
 
+// Where a component placed by x/y values puts the origin of its glyph: its arguments or, for a
+// scaled component flagged SCALED_COMPONENT_OFFSET, each scaled by the length of its row of the
+// matrix (x by that of (m11, m12), y by that of (m21, m22)), rounded halves away from zero, as
+// FreeType places it. A mirrored component's offset keeps its sign. (0, 0) for a component placed
+// by point numbers.
+NODESUNIT::TPOINT COMPONENTOFFSET(const NODESUNIT::TCOMP& comp);
 // Places one appended contour by its component's record. The glyph argument is not used.
 bool TRANSFORM(const TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t contour);
 // Adds (dx, dy) to the positions and quadratic controls of the contour's slots.

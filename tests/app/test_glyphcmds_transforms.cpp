@@ -21,9 +21,10 @@ class TransformTest : public SessionTest {
     makeFont(4);
   }
   // Glyph 1 (index 1): a square; glyph 3 (index 2): a composite of glyph index 1.
-  void composite(int16_t m11 = 0x4000, int16_t m22 = 0x4000, bool scaled = false) {
+  void composite(int16_t m11 = 0x4000, int16_t m22 = 0x4000, bool scaled = false, uint16_t flags = 0) {
     putSimple(1, {square(0, 0, 100)});
     NODESUNIT::TCOMP c = component(1, 50, 0);
+    c.setFlags(c.flags() | flags);
     if (scaled) {
       c.setFlags(c.flags() | NODESUNIT::WE_HAVE_A_TWO_BY_TWO);
       c.setM11(m11);
@@ -118,6 +119,27 @@ TEST_F(TransformTest, StretchingACompositeKeepsItsComponentWhereTheOutlineWent) 
   for (int k = 1; k <= NODES.ContourCount[1]; ++k) {
     const int s = NODESUNIT::NODEREF(1, k);
     EXPECT_EQ(NODES.Points[s], stretched.Points[s]) << k;
+  }
+}
+
+// A half-size component whose offset is scaled with it (drawn at 25, not 50): stretched, it
+// stays where the outline went, its offset now unscaled and flagged so; its outline still
+// overlaps the others'.
+TEST_F(TransformTest, StretchingAComponentWithAScaledOffsetKeepsItWhereTheOutlineWent) {
+  composite(0x2000, 0x2000, true, NODESUNIT::SCALED_COMPONENT_OFFSET | NODESUNIT::OVERLAP_COMPOUND);
+  EXPECT_EQ(NODES.Points[NODESUNIT::NODEREF(1, 1)].x, 25);
+  prepare(13, 0, 0, 150, 100);
+  ZELK3::TTFORM = ZELK3::DOSTRETCH();
+  const auto stretched = NODES;
+  ZELK3::CHECKCOMPTRANS();
+  const auto& c = NODES.Components[1];
+  EXPECT_EQ(c.arg1(), 38);  // 25 stretched
+  EXPECT_EQ(c.flags() & NODESUNIT::GIVENCOMPONENTFLAGS,
+            NODESUNIT::UNSCALED_COMPONENT_OFFSET | NODESUNIT::OVERLAP_COMPOUND);
+  for (int k = 1; k <= NODES.ContourCount[1]; ++k) {
+    const int s = NODESUNIT::NODEREF(1, k);
+    EXPECT_NEAR(NODES.Points[s].x, stretched.Points[s].x, 1) << k;
+    EXPECT_NEAR(NODES.Points[s].y, stretched.Points[s].y, 1) << k;
   }
 }
 

@@ -306,7 +306,7 @@ TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
   EXPECT_EQ(TTHMOD::HMTX[6].advance(), 600);
   const auto e = entryBytes(5);
   ASSERT_EQ(e.size(), 1u + 3 * 18);
-  EXPECT_EQ(zelk::getBE16(e.data() + 1), 0x0022);        // bits 9 and up cleared, more follow
+  EXPECT_EQ(zelk::getBE16(e.data() + 1), 0x0422);        // bit 9 worked out again, OVERLAP_COMPOUND kept, more follow
   EXPECT_EQ(zelk::getBE16(e.data() + 1 + 18), 0x0222);   // the first matching component
   EXPECT_EQ(zelk::getBE16(e.data() + 1 + 36), 0x0002);   // the last: no MORE_COMPONENTS
   EXPECT_EQ(TTHMOD::GLYPHDATA[5].numberOfContours(), -1);

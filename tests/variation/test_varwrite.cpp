@@ -314,17 +314,20 @@ TEST(VariationTables, EmptyMasters) {
 
 // CFF outlines carry no variations: a variable font saved with them is its default instance, a
 // static font without the tables that only make sense with axes (named before the save), whose
-// GDEF and GPOS are resolved at the default location. fontTools finds no axes, ots-sanitize takes
-// it and hb-shape gives what it gives for the default instance fontTools makes of the source. The
-// open font stays variable.
+// GDEF and GPOS are resolved at the default location and whose GSUB and GPOS take the features
+// their feature variations choose there (version 1.0, named before the save too). fontTools finds
+// no axes, ots-sanitize takes it and hb-shape gives what it gives for the default instance
+// fontTools makes of the source. The open font stays variable.
 TEST(VariationTables, CffOutputIsTheDefaultInstance) {
   const struct {
     const char* font;
-    const char* left;  // the tables named as left out
+    const char* left;      // the tables named as left out
+    const char* resolved;  // the tables named as losing their feature variations
     const char* text;
   } cases[] = {
-      {"var-2axes.ttf", "MVAR|STAT|avar|fvar|gvar|", "ABC"},
-      {"Inter-roman.var.ttf", "HVAR|STAT|fvar|gvar|", "Wave To fi 1/2"},  // GDEF with a variation store
+      {"var-2axes.ttf", "MVAR|STAT|avar|fvar|gvar|", "", "ABC"},
+      {"Inter-roman.var.ttf", "HVAR|STAT|fvar|gvar|", "", "Wave To fi 1/2"},  // GDEF with a variation store
+      {"fixtures/var-layout.ttf", "HVAR|STAT|fvar|gvar|", "GSUB|", "hnfi Ah"},  // GSUB feature variations
   };
   const char* script =
       "import subprocess, sys\n"
@@ -337,7 +340,8 @@ TEST(VariationTables, CffOutputIsTheDefaultInstance) {
       "o = TTFont(otf)\n"
       "left = [t for t in ('fvar', 'avar', 'gvar', 'HVAR', 'MVAR', 'STAT', 'cvar') if t in o]\n"
       "store = 'GDEF' in o and getattr(o['GDEF'].table, 'VarStore', None) is not None\n"
-      "print('variation tables', left, 'GDEF store', store)\n"
+      "newer = [t for t in ('GSUB', 'GPOS') if t in o and o[t].table.Version != 0x10000]\n"
+      "print('variation tables', left, 'GDEF store', store, 'layout past 1.0', newer)\n"
       "shape = lambda p: subprocess.run(['hb-shape', '--no-glyph-names', p, text], capture_output=True,\n"
       "                                 text=True, check=True).stdout.strip()\n"
       "print('shaped as the default instance' if shape(otf) == shape(ref) else shape(otf) + ' != ' + shape(ref))\n";
@@ -346,22 +350,29 @@ TEST(VariationTables, CffOutputIsTheDefaultInstance) {
     ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
     zelktest::TempDir dir;
     TTHMOD::OUTPUTTYPE = 1;
-    std::string left;
+    std::string left, resolved;
     for (const auto& t : TTHMOD::VARIATIONTABLESLEFTOUT()) left += std::string(t.data(), 4) + "|";
+    for (const auto& t : TTHMOD::FEATUREVARIATIONSLEFTOUT()) resolved += std::string(t.data(), 4) + "|";
     EXPECT_EQ(left, c.left) << c.font;
-    EXPECT_NE(TTHMOD::OTFVARIATIONNOTICE().find("Variable fonts must be .ttf\n"), std::string::npos);
+    EXPECT_EQ(resolved, c.resolved) << c.font;
+    const std::string notice = TTHMOD::OTFVARIATIONNOTICE();
+    EXPECT_NE(notice.find("Variable fonts must be .ttf\n"), std::string::npos);
+    EXPECT_EQ(notice.find("feature variations") != std::string::npos, *c.resolved != 0) << notice;
     const fs::path otf = dir / "cff.otf";
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, otf.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << c.font;
     TTHMOD::OUTPUTTYPE = 0;
     EXPECT_TRUE(TTHMOD::VARIATIONTABLESLEFTOUT().empty());  // TrueType outlines keep them
+    EXPECT_TRUE(TTHMOD::FEATUREVARIATIONSLEFTOUT().empty());
     EXPECT_EQ(ZELK3H::METRICS.VARSTATE, 3);
     std::string ots;
-    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(otf.string()) + " 2>&1", &ots), 0) << ots;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(otf.string()) + " 2>&1", &ots), 0)
+        << c.font << "\n" << ots;
     bool ok = false;
     const std::string report = zelktest::runPython(
         script, {zelktest::fontPath(c.font).string(), otf.string(), (dir / "default.ttf").string(), c.text}, &ok);
     ASSERT_TRUE(ok) << report;
-    EXPECT_EQ(report, "variation tables [] GDEF store False\nshaped as the default instance\n") << c.font;
+    EXPECT_EQ(report, "variation tables [] GDEF store False layout past 1.0 []\nshaped as the default instance\n")
+        << c.font;
   }
 }
 
