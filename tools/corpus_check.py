@@ -1,14 +1,21 @@
 #!/usr/bin/python3
 """Opens and saves unedited every font face under a folder and checks each result against its source.
 
-    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt] [FOLDER...]  (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt | --delete] [FOLDER...]  (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py ... --packages FILE ROOT...
+
+--packages: the packages FILE lists (one a line) are unpacked under each ROOT (dpkg-deb -x DEB ROOT,
+not installed), whose usr/share/fonts, usr/share/texmf and usr/share/wine are checked; the counts
+name the packages. To check the same fonts again: apt-get download $(cat FILE), then dpkg-deb -x
+each into ROOT.
 
 Every face of every .ttf, .otf, .ttc and .otc file (each face of a collection on its own) is
 opened and saved with zelk_roundtrip (as .otf when the face has CFF outlines, else as .ttf), and
 tests/fontio/lossless_compare.py compares the result with its source: ots-sanitize warnings the
 result has and the source has not, and what fontTools and hb-shape see differently. Prints one
 line per face that is not clean, then the counts: faces, clean, failed to open or save, refused
-by ots-sanitize, with added warnings (by warning), differing (by kind of difference).
+(by the tool, for deletions from a variable font), refused by ots-sanitize, with added warnings
+(by warning), differing (by kind of difference).
 
 --otf saves every face with TrueType outlines as ".otf" instead (faces with CFF outlines are left
 out): their outlines change kind, so the result is checked only for ots-sanitize warnings its
@@ -20,6 +27,17 @@ saves it as ".ttf" (faces with TrueType outlines and faces of collections are le
 result is checked for ots-sanitize warnings its source lacks, for glyphs that no longer land where
 the source draws them (within 2 units: the quadratic curves stand that close to the cubic ones)
 and for glyph boxes that are not the box of their points.
+
+--delete deletes the middle glyph (number numGlyphs // 2) of every face, as Delete glyphs does
+(zelk_roundtrip IN OUT --delete N-N), and saves it in its own format (faces of collections are
+left out: the tool opens their first face only); the result is checked for ots-sanitize warnings
+its source lacks. A variable font the tool refuses to delete from is counted as refused, not as
+failed.
+
+On every road the glyph names (post table or CFF charset) and every cmap subtable are compared too
+(lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
+kept and each of its entries maps to the glyph of the same name; after a deletion the names are
+the source's less the deleted one, and the deleted glyph's entries are gone.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
 drawn where the source draws it, every glyph box the box of its points.
@@ -78,16 +96,20 @@ def ots_warnings(path, face=0):
     return r.returncode == 0, (r.stdout + r.stderr).strip(), warnings
 
 
-def check_converted(path, face, out, converted):
-    """The problems of a face whose outlines changed kind: ots-sanitize, glyphs that moved, boxes."""
+def check_ots(path, face, out):
+    """ots-sanitize on a saved face: a refusal its source does not share, warnings it adds."""
     problems = []
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path, face)
     # a refusal counts unless the source is refused for the same reasons
     if not passed and (src_passed or re.sub(r"\d+", "N", said) != re.sub(r"\d+", "N", src_said)):
         problems.append("ots-sanitize: " + said.replace("\n", " | ")[:300])
-    problems += ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
-    return problems + drawn_apart(path, face, out, converted)
+    return problems + ["ots-sanitize adds " + w for w in sorted(warnings - src_warnings)]
+
+
+def check_converted(path, face, out, converted):
+    """The problems of a face whose outlines changed kind: ots-sanitize, glyphs that moved, boxes."""
+    return check_ots(path, face, out) + drawn_apart(path, face, out, converted)
 
 
 def drawn_apart(path, face, out, converted=False):
@@ -99,34 +121,67 @@ def drawn_apart(path, face, out, converted=False):
     return [l for l in c.stdout.splitlines() if l.strip() and c.returncode == 1]
 
 
+def compare(source, out, *options):
+    """What lossless_compare.py finds: [] when it says OK."""
+    c = subprocess.run([sys.executable, COMPARE] + list(options) + [source, out], capture_output=True, text=True)
+    lines = [l for l in c.stdout.splitlines() if l.strip()]
+    if c.returncode != 0:
+        return ["COMPARER FAILED: " + c.stderr.strip().splitlines()[-1][:200] if c.stderr.strip() else "COMPARER FAILED"]
+    return [] if lines == ["OK"] else lines
+
+
+def glyph_count(path, face):
+    """The face's glyph count (maxp) and whether it is a variable font (fvar)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    start = struct.unpack(">I", data[12 + 4 * face:16 + 4 * face])[0] if data[:4] == b"ttcf" else 0
+    tables = {data[start + 12 + 16 * k:start + 16 + 16 * k]: struct.unpack(">I", data[start + 20 + 16 * k:start + 24 + 16 * k])[0]
+              for k in range(struct.unpack(">H", data[start + 4:start + 6])[0])}
+    return struct.unpack(">H", data[tables[b"maxp"] + 4:tables[b"maxp"] + 6])[0], b"fvar" in tables
+
+
 def check(tool, path, face, collection, cff, outdir, mode="same"):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
     otf = mode == "otf"
-    out = os.path.join(outdir, base + (".otf" if (cff and mode == "same") or otf else ".ttf"))
+    out = os.path.join(outdir, base + (".otf" if (cff and mode in ("same", "delete")) or otf else ".ttf"))
     args = [tool, path, out] + ([str(face)] if collection else []) + (["--to-tt"] if mode == "tt" else [])
+    deleted, variable = None, False
+    if mode == "delete":
+        count, variable = glyph_count(path, face)
+        deleted = count // 2
+        if deleted < 3:
+            return ["FAILED: too few glyphs (%d) to delete the middle one" % count]
+        args += ["--delete", "%d-%d" % (deleted, deleted)]
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     try:
         r = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1800)
     except subprocess.TimeoutExpired:
         return ["FAILED: no result after 30 minutes"]
+    said = (r.stdout + r.stderr).strip().replace("\n", " ")[:200]
     if r.returncode != 0:
-        return ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]]
-    if mode != "same":
-        return check_converted(path, face, out, mode == "tt")
+        return [("REFUSED: " if variable and mode == "delete" else "FAILED: ") + said]
+    # a variable font whose glyph is deleted without a word: what it comes to is checked too
+    unrefused = ["deleted from a variable font without a refusal"] if mode == "delete" and variable else []
     source = path + ("#%d" % face if collection else "")
-    c = subprocess.run([sys.executable, COMPARE, source, out], capture_output=True, text=True)
-    lines = [l for l in c.stdout.splitlines() if l.strip()]
-    if c.returncode != 0:
-        return ["COMPARER FAILED: " + c.stderr.strip().splitlines()[-1][:200] if c.stderr.strip() else "COMPARER FAILED"]
-    return ([] if lines == ["OK"] else lines) + ([] if cff else drawn_apart(path, face, out))
+    names = compare(source, out, "--names-cmaps", *(["--deleted", str(deleted)] if deleted is not None else []))
+    if mode == "delete":
+        return unrefused + check_ots(path, face, out) + names
+    if mode != "same":
+        return check_converted(path, face, out, mode == "tt") + names
+    return compare(source, out) + names + ([] if cff else drawn_apart(path, face, out))
 
 
 def kind(problem):
     """The problem with its numbers and quoted samples left out, to count alike problems together."""
     p = re.sub(r"(e\.g\.|for) .*$", "", problem)
     p = re.sub(r"'[^']*'|\"[^\"]*\"", "'…'", p)
-    return re.sub(r"-?\d+(\.\d+)?", "N", p).strip()
+    # a cmap subtable keeps its platform, encoding and format
+    keys = re.findall(r"\(\d+, \d+(?:, \d+)?\)", p)
+    p = re.sub(r"-?\d+(\.\d+)?", "N", re.sub(r"\(\d+, \d+(?:, \d+)?\)", "@", p)).strip()
+    for k in keys:
+        p = p.replace("@", k, 1)
+    return p
 
 
 def main():
@@ -137,15 +192,22 @@ def main():
     modes.add_argument("--otf", action="store_true", help="save TrueType faces as .otf (CFF faces are left out)")
     modes.add_argument("--to-tt", action="store_true",
                        help="convert CFF faces to TrueType curves and save them as .ttf (TrueType faces are left out)")
+    modes.add_argument("--delete", action="store_true",
+                       help="delete the middle glyph of every face and save it in its own format (collections are left out)")
+    ap.add_argument("--packages", metavar="FILE", help="the folders are package roots: check the fonts of the packages FILE lists")
     ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
     a = ap.parse_args()
+    if a.packages:
+        a.folders = [os.path.join(root, "usr", "share", d) for root in a.folders for d in ("fonts", "texmf", "wine")]
     tool = roundtrip_tool()
     paths = sorted(os.path.join(d, n) for folder in a.folders for d, _, names in os.walk(folder)
                    for n in names if n.lower().endswith(EXTENSIONS) and not os.path.islink(os.path.join(d, n)))
     work = [(p,) + f for p in paths for f in faces(p)]
-    mode = "otf" if a.otf else "tt" if a.to_tt else "same"
-    if mode != "same":
+    mode = "otf" if a.otf else "tt" if a.to_tt else "delete" if a.delete else "same"
+    if mode in ("otf", "tt"):
         work = [w for w in work if w[3] == (mode == "tt") and not (mode == "tt" and w[2])]
+    elif mode == "delete":
+        work = [w for w in work if not w[2]]
     outdir = a.keep or tempfile.mkdtemp(prefix="corpus-")
     os.makedirs(outdir, exist_ok=True)
     results = {}
@@ -163,12 +225,13 @@ def main():
         os.rmdir(outdir)
 
     failed = [n for n, r in results.items() if r and r[0].startswith(("FAILED", "COMPARER FAILED"))]
+    refused_by_tool = [n for n, r in results.items() if r and r[0].startswith("REFUSED: ")]
     refused = [n for n, r in results.items() if any(l.startswith("ots-sanitize: ") for l in r)]
     warned = collections.Counter()
     differ = collections.Counter()
     warned_faces, differ_faces = set(), set()
     for n, r in results.items():
-        if n in failed:
+        if n in failed or n in refused_by_tool:
             continue
         for l in r:
             if l.startswith("ots-sanitize adds "):
@@ -179,15 +242,21 @@ def main():
                 differ_faces.add(n)
     clean = sum(1 for r in results.values() if not r)
     print()
-    print("%d faces in %d files%s: %d clean, %d failed to open or save, %d refused by ots-sanitize, "
-          "%d with warnings their source lacks, %d differing" %
-          (len(results), len(paths), {"otf": " (TrueType faces saved as .otf)", "tt": " (CFF faces converted to TrueType curves)"}.get(mode, ""), clean, len(failed), len(refused), len(warned_faces), len(differ_faces)))
+    if a.packages:
+        with open(a.packages) as f:
+            packages = [l.strip() for l in f if l.strip()]
+        print("%d packages (%s): %s" % (len(packages), a.packages, " ".join(packages)))
+    print("%d faces in %d files%s: %d clean, %d failed to open or save, %d refused by the tool, %d refused by "
+          "ots-sanitize, %d with warnings their source lacks, %d differing" %
+          (len(results), len(paths), {"otf": " (TrueType faces saved as .otf)", "tt": " (CFF faces converted to TrueType curves)",
+                                      "delete": " (the middle glyph deleted)"}.get(mode, ""),
+           clean, len(failed), len(refused_by_tool), len(refused), len(warned_faces), len(differ_faces)))
     for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
         if counts:
             print("%s (faces):" % title)
             for k, v in counts.most_common():
                 print("  %4d  %s" % (v, k))
-    sys.exit(0 if clean == len(results) else 1)
+    sys.exit(0 if clean + len(refused_by_tool) == len(results) else 1)
 
 
 if __name__ == "__main__":

@@ -422,6 +422,12 @@ bool cleanRecord(TNODES& r) {
   return any;
 }
 
+// The bounds an outline is stored with: exact (curve extrema) for a cubic outline, points and
+// controls for a quadratic one.
+NODESUNIT::TBOUND storedBounds(const TNODES& r) {
+  return r.IsCubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(r) : NODESUNIT::BOUNDS_GLYPHN(r);
+}
+
 // Appends a contour of one point and its closing copy; false when the record is full.
 bool addDot(TNODES& r, int32_t x, int32_t y) {
   const int c = r.NumContours;
@@ -946,10 +952,12 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
       cleanRecord(nd);
       addDot(nd, img.Left, img.Bottom);
       addDot(nd, img.Right, img.Top);
-      nd.Bounds = nd.IsCubic ? NODESUNIT::BOUNDS_GLYPHNEXACT(nd) : NODESUNIT::BOUNDS_GLYPHN(nd);
+      nd.Bounds = storedBounds(nd);
       cleaned = true;
     } else if (!outlineKept && !(HASMASTERSEAM && HASMASTERSEAM(g))) {
       cleaned = cleanRecord(nd);
+      // the box is that of the points stored: a contour the clean-up dropped is no part of it
+      if (cleaned) nd.Bounds = storedBounds(nd);
     }
   }
   // A composite with more components than the outline record holds opens without them: it is

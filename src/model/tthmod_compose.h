@@ -56,15 +56,15 @@ class ComponentOutlines {
 void FORGETKEPTOUTLINE(uint16_t g);
 
 // The points of a simple glyph held raw as a move in the store takes them (MOVERAWGLYPH): per
-// contour that storing keeps its point count and flag bytes, and its positions; the box of every
-// contour opened, kept or not (the bounds are worked out before storing drops any); the room
-// (slots) the outline record would take at most. usable false: the glyph takes the way through
-// the record.
+// contour that storing keeps its point count, flag bytes, positions and box; the room (slots)
+// the outline record would take at most. usable false: the glyph takes the way through the
+// record.
 struct TRawOutline {
   std::vector<uint8_t> head;
   std::vector<NODESUNIT::TPOINT> points;
   std::vector<NODESUNIT::TRECT> boxes;
-  int kept = 0;  // the contours in head
+  int opened = 0;  // the contours opening makes
+  int kept = 0;    // those in head
   size_t room = 0;
   bool usable = false;
 };

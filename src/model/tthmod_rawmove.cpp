@@ -35,14 +35,15 @@ namespace {
 // off it), wherever it begins: one node per on-curve point, one per two off-curve points in a
 // row (the last point and the first count as in a row) and the node that closes it; a contour
 // that begins off the curve opens with that point as the control of its first node, which
-// storing writes first again. Storing drops a contour of two nodes or fewer; the bounds, worked
-// out before that, take in its box still. A contour's box is that of its points: the nodes
-// between two off-curve points lie between them, and the bounds leave them out except a first
-// node, which lies between the last point and the first.
+// storing writes first again. Storing drops a contour of two nodes or fewer, and the box is that
+// of the contours it keeps. A contour's box is that of its points: the nodes between two
+// off-curve points lie between them, and the bounds leave them out except a first node, which
+// lies between the last point and the first.
 void readRaw(uint16_t c, TRawOutline& out) {
   out.head.clear();
   out.points.clear();
   out.boxes.clear();
+  out.opened = 0;
   out.kept = 0;
   out.room = 0;
   out.usable = false;
@@ -97,8 +98,9 @@ void readRaw(uint16_t c, TRawOutline& out) {
       top = std::min(top, q[i].y);
       bottom = std::max(bottom, q[i].y);
     }
-    out.boxes.push_back({left, top, right, bottom});
+    ++out.opened;
     if (kept) {
+      out.boxes.push_back({left, top, right, bottom});
       zelk::putLE16(w, static_cast<uint16_t>(count));
       w += 2;
       for (uint32_t i = first; i <= e; ++i) *w++ = f[i] & 1;
@@ -130,7 +132,7 @@ struct TRawMove {
 bool account(const TRawOutline& r, int32_t dx, int32_t dy, TRawMove& out) {
   if (!r.usable) return false;
   out.room += r.room;
-  out.contours += int(r.boxes.size());
+  out.contours += r.opened;
   out.kept += r.kept;
   if (out.contours > NODESUNIT::MAXCONTOURS || out.room >= size_t(MAXPOINTS)) return false;
   for (const NODESUNIT::TRECT& b : r.boxes)

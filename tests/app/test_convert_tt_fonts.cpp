@@ -3,7 +3,8 @@
 // less lsb, unchanged). Checked with fontTools (tools/composite_check.py) on the saved font, for
 // the font as it opens and after overlaps were removed from every glyph (which rewrites contours
 // before they are converted). The glyphs of tests/fonts/fixtures/tt-conversion.otf begin with a
-// curve and come back to their start along a line, far from the origin.
+// curve and come back to their start along a line, far from the origin; two of them have a stray
+// contour of one point beside them, which storing drops (their box is that of the points kept).
 #include <filesystem>
 #include <fstream>
 #include <string>

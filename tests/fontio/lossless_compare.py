@@ -15,6 +15,15 @@ with ID 256 and up (the names layout features, STAT and palettes refer to); hb-s
 TEXT (or a default sample).
 
 SOURCE may name a face of a collection as PATH#N (N from 0); SAVED is then that face saved.
+
+    lossless_compare.py --names-cmaps [--deleted N] SOURCE SAVED
+
+compares only the glyph names (post table or CFF charset) and every cmap subtable by its
+(platform, encoding, format): each subtable of the source is there, and each of its entries maps
+to the glyph of the same name (variation sequences included; control codes below U+0020 are
+named apart). With --deleted N, SAVED is SOURCE with glyph N deleted: its names are the source's
+less that one, and the entries of the deleted glyph are gone. Used on fonts whose outlines changed
+kind (their other checks are tools/composite_check.py's) and after deletions.
 """
 
 import os
@@ -27,8 +36,17 @@ import tempfile
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 
-src_path, out_path = sys.argv[1], sys.argv[2]
-text = sys.argv[3] if len(sys.argv) > 3 else None
+args = sys.argv[1:]
+names_cmaps_only = "--names-cmaps" in args
+if names_cmaps_only:
+    args.remove("--names-cmaps")
+deleted = None
+if "--deleted" in args:
+    k = args.index("--deleted")
+    deleted = int(args[k + 1])
+    del args[k:k + 2]
+src_path, out_path = args[0], args[1]
+text = args[2] if len(args) > 2 else None
 face = 0
 if re.search(r"#\d+$", src_path):
     src_path, face = src_path.rsplit("#", 1)
@@ -48,7 +66,7 @@ def ots(path, index=0):
     return r.returncode == 0, said, {re.sub(r"\d+", "N", l) for l in r.stderr.splitlines() if l.startswith("WARNING")}
 
 
-if shutil.which("ots-sanitize"):
+if shutil.which("ots-sanitize") and not names_cmaps_only:
     passed, said, warnings = ots(out_path)
     src_passed, src_said, src_warnings = ots(src_path, face)
     # a refusal counts unless the source is refused for the same reasons
@@ -56,8 +74,80 @@ if shutil.which("ots-sanitize"):
         problem("ots-sanitize: " + said.replace("\n", " | ")[:300])
     for w in sorted(warnings - src_warnings):
         problem("ots-sanitize adds " + w)
-s, o = TTFont(src_path, lazy=False, fontNumber=face), TTFont(out_path, lazy=False)
+lazy = None if names_cmaps_only else False  # the names and cmaps alone need no glyph decoded
+s, o = TTFont(src_path, lazy=lazy, fontNumber=face), TTFont(out_path, lazy=lazy)
 so, oo = s.getGlyphOrder(), o.getGlyphOrder()
+
+
+# ---- glyph names, and cmap subtables by glyph
+def glyph_subtables(f):
+    """{(platform, encoding, format): {code or (selector, code): glyph index}} of every subtable;
+    a variation sequence that takes the default glyph maps to None."""
+    ids = {g: i for i, g in enumerate(f.getGlyphOrder())}
+    out = {}
+    for t in f["cmap"].tables:
+        key = (t.platformID, t.platEncID, t.format)
+        if t.format == 14:
+            out.setdefault(key, {}).update({(sel, code): None if name is None else ids.get(name)
+                                            for sel, pairs in t.uvsDict.items() for code, name in pairs})
+        else:
+            out.setdefault(key, {}).update({c: ids.get(g) for c, g in t.cmap.items()})
+    return out
+
+
+def compare_names_and_cmaps():
+    """Glyph names as the source has them (a font without names in its post table and without CFF
+    outlines has none to keep), and each cmap subtable's entries by the glyph they reach."""
+    gone = deleted if deleted is not None and deleted < len(so) else None
+    want = so[:gone] + so[gone + 1:] if gone is not None else so
+    named = "CFF " in s or "CFF2" in s or ("post" in s and s["post"].formatType != 3)
+    if named and want != oo:
+        # a name the source leaves empty, which fontTools calls glyphNNNNN, is the program's to give;
+        # so is a new one for a name the source has twice (fontTools adds "#1" to the second)
+        bad = [i for i in range(min(len(want), len(oo)))
+               if want[i] != oo[i] and want[i] != "glyph%05d" % (i + (1 if gone is not None and i >= gone else 0))
+               and not re.fullmatch(r".+#\d+", want[i])]
+        if len(want) != len(oo):
+            problem("glyph names: %d in the source%s, %d saved" % (len(want), " less the deleted one" if gone else "",
+                                                                   len(oo)))
+        if bad:
+            problem("glyph names differ at %d glyphs, e.g. %d: %r saved as %r" % (len(bad), bad[0], want[bad[0]],
+                                                                                  oo[bad[0]]))
+    # a source glyph's number once the deleted one is gone
+    moved = (lambda i: i) if gone is None else (lambda i: i if i is None or i < gone else i - 1)
+    sc, oc = glyph_subtables(s), glyph_subtables(o)
+    name = lambda names, i: None if i is None else names[i] if i < len(names) else "#%d" % i  # noqa: E731
+    for key, m in sorted(sc.items()):
+        if key not in oc:
+            # the same map in another format of its platform and encoding
+            other = [k for k in oc if k[:2] == key[:2] and k not in sc and k[2] != 14 and key[2] != 14]
+            if other and {c: moved(g) for c, g in m.items() if g != gone} == oc[other[0]]:
+                problem("cmap subtable %r written as format %d" % (key, other[0][2]))
+                sc_done.add(other[0])
+            else:
+                problem("cmap subtable %r dropped" % (key,))
+            continue
+        want_map = {c: moved(g) for c, g in m.items() if gone is None or g != gone}
+        saved = oc[key]
+        diff = sorted((k for k in set(want_map) | set(saved) if want_map.get(k, -1) != saved.get(k, -1)), key=str)
+        control = [k for k in diff if isinstance(k, int) and k < 0x20]
+        other = [k for k in diff if k not in control]
+        for codes, what in ((other, ""), (control, " at control codes")):
+            if codes:
+                c = codes[0]
+                problem("cmap subtable %r differs%s at %d codes, e.g. %r: %r saved as %r"
+                        % (key, what, len(codes), c, name(so, m.get(c)), name(oo, saved.get(c))))
+    for key in sorted(set(oc) - set(sc) - sc_done):
+        problem("cmap subtable %r added" % (key,))
+
+
+sc_done = set()  # saved subtables that stand for a source subtable in another format
+
+
+if names_cmaps_only:
+    compare_names_and_cmaps()
+    print("\n".join(problems[:30]) if problems else "OK")
+    sys.exit(0)
 if len(so) != len(oo):
     problem("glyph count %d %d" % (len(so), len(oo)))
 sid = {g: i for i, g in enumerate(so)}
