@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -130,6 +131,49 @@ TEST(PlatformMessageBox, FloatingWindowsAttachOnlyWhileTheBoxShows) {
   EXPECT_EQ(COCOAEX::CHILDCOUNTER(), 1);
   COCOAEX::MAKECHILDREN(false);
   EXPECT_FALSE(COCOAEX::ISCHILDWINDOW(w.palette));
+}
+
+// A message belongs to, and stands in front of, the window in front when it comes: the modal wizard
+// (also when the file dialog it opened has just closed and no window has the keyboard yet), the
+// floating window that has the keyboard, or else the last window that had it and is still shown.
+TEST(PlatformMessageBox, BelongsToTheWindowInFront) {
+  Windows w;
+  WINDOWS2::INSTALLQTMESSAGEBOX();
+  auto owner = [] {
+    QWidget* parent = nullptr;
+    whenBoxShows([&](QMessageBox* box) {
+      parent = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    WINDOWS2::MESSAGEBOX("Unable to load graphic.", "Error", 48);
+    return parent;
+  };
+  // a dialog of the window in front, closed again (it goes when the block ends)
+  auto fileDialogCloses = [](QWidget* parent) {
+    QDialog files(parent);
+    files.setWindowModality(Qt::ApplicationModal);
+    files.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&files));
+    files.hide();
+  };
+
+  w.map->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.map));
+  EXPECT_EQ(owner(), w.map);
+  fileDialogCloses(w.main.get());
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(owner(), w.map);
+
+  QDialog wizard(w.main.get(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+  wizard.setWindowModality(Qt::ApplicationModal);
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  EXPECT_EQ(owner(), &wizard);
+  fileDialogCloses(&wizard);
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(owner(), &wizard);
+  wizard.hide();
+  zelktest::installQuietSeams();
 }
 
 TEST(PlatformChildren, NestingCounter) {
