@@ -72,14 +72,12 @@ void NS_SETMINCOLUMNWIDTH(QTableView* list, int32_t column, int32_t width);
 std::string MACVERSION();
 
 // The desktop's opener (xdg-open) started on target, a local path or a web address, as a child
-// process the event loop does not wait for. done comes later, from the event loop: false when the
-// opener cannot be started or ends with a status other than 0 (xdg-open's "no method available"),
-// true when it ends with 0 or is still running after OPENERPATIENCE_MS (a viewer or browser it
-// started and waits for). A local path is handed over as a file: URL.
+// process the event loop does not wait for. done comes from the event loop once the opener has
+// ended, however long it runs (one that waits for the viewer it started ends with the viewer):
+// false when it cannot be started or ends with a status other than 0 (xdg-open's "no method
+// available"), true when it ends with 0. A local path is handed over as a file: URL.
 using OpenerDone = std::function<void(bool ok)>;
 void OPENEXTERNAL(const std::string& target, OpenerDone done);
-// Milliseconds after which a still-running opener counts as having opened its target.
-extern int32_t OPENERPATIENCE_MS;
 // OPENEXTERNAL, and the message "Unable to open " + target (caption "Error") when it fails.
 void OPENEXTERNAL_OR_SAY(const std::string& target);
 // The opener (tests replace it; empty = xdg-open).

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -11,8 +10,6 @@
 #include "model/windows2.h"
 
 namespace COCOAEX {
-
-int32_t OPENERPATIENCE_MS = 5000;
 
 namespace {
 
@@ -31,8 +28,9 @@ void runXdgOpen(const std::string& target, OpenerDone done) {
     *answered = true;
     if (done) done(ok);
   };
-  // Owned by the application until it ends: an opener still running when the program quits is
-  // ended then (a viewer it started keeps running).
+  // Owned by the application until it ends, however long that takes (xdg-open may wait for the
+  // viewer it started, or take seconds to find that it has none): an opener still running when the
+  // program quits is ended then (a viewer it started keeps running).
   auto* p = new QProcess(qApp);
   p->setProgram(QStringLiteral("xdg-open"));
   p->setArguments({openerArgument(target)});
@@ -55,7 +53,6 @@ void runXdgOpen(const std::string& target, OpenerDone done) {
   QObject::connect(p, &QProcess::errorOccurred, p, [ended](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart) ended(false);
   });
-  QTimer::singleShot(OPENERPATIENCE_MS, p, [answer] { answer(true); });
   p->start();
 }
 

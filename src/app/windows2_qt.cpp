@@ -4,7 +4,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
+#include <QWindow>
+#include <vector>
 
 #include "app/cocoaex.h"
 #include "model/windows2.h"
@@ -26,8 +29,18 @@ int titleWidth(const QWidget* w, const QWidget* framed) {
   return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 6 * (bar > 0 ? bar : 24);
 }
 
+// The program's windows that had the keyboard, the latest last (tracked once the box is
+// installed; a few are enough to step back over dialogs that closed since).
+std::vector<QPointer<QWidget>> activeBefore;
+
+void noteActive(QWidget* w) {
+  std::erase_if(activeBefore, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+  if (activeBefore.size() >= 8) activeBefore.erase(activeBefore.begin());
+  activeBefore.emplace_back(w);
+}
+
 uint32_t showBox(const std::string& text, const std::string& caption, uint32_t flags) {
-  QWidget* parent = QApplication::activeWindow();
+  QWidget* parent = FRONTWINDOW();
   QMessageBox box(parent);
   box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowTitle(QString::fromStdString(caption));
@@ -77,7 +90,27 @@ uint32_t QTMESSAGEBOX(const std::string& text, const std::string& caption, uint3
   return answer;
 }
 
-void INSTALLQTMESSAGEBOX() { SETMESSAGEBOXHOOK(QTMESSAGEBOX); }
+QWidget* FRONTWINDOW() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active->window();
+  // no window has the keyboard (a file dialog has just closed, and the window manager has not yet
+  // given the keyboard back): the last one that had it and is still shown
+  for (auto it = activeBefore.rbegin(); it != activeBefore.rend(); ++it)
+    if (*it && (*it)->isVisible()) return *it;
+  return COCOAEX::HANDLE_HWINDOWXEX;
+}
+
+void INSTALLQTMESSAGEBOX() {
+  SETMESSAGEBOXHOOK(QTMESSAGEBOX);
+  static bool tracking = false;
+  if (tracking) return;
+  tracking = true;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* focus) {
+    if (!focus) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == focus) noteActive(w);
+  });
+}
 
 bool INCONTROL(Qt::KeyboardModifiers shift) { return shift.testFlag(Qt::AltModifier); }
 

@@ -31,6 +31,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/windows2_qt.h"
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -119,7 +120,8 @@ QStringList nameFilters(const std::string& filter) {
 }
 
 std::string qtFileDialog(TFILEDIALOG& d) {
-  QFileDialog fd(GLOBAL_HWINDOW, QString::fromStdString(d.title), QString::fromStdString(d.initialDir));
+  // in front of the window that asks, a wizard that stays on top or a floating window
+  QFileDialog fd(WINDOWS2::FRONTWINDOW(), QString::fromStdString(d.title), QString::fromStdString(d.initialDir));
   const QStringList filters = nameFilters(d.filter);
   fd.setNameFilters(filters);
   if (d.filterIndex >= 1 && d.filterIndex <= filters.size()) fd.selectNameFilter(filters[d.filterIndex - 1]);

@@ -16,7 +16,7 @@ namespace zelktest {
 class StandInOpener {
  public:
   // How xdg-open ends on a machine without a viewer.
-  static constexpr const char* kNoMethod = "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  static constexpr const char* kNoMethod = kOpenerNoMethod;
 
   explicit StandInOpener(bool present = true, const std::string& then = "") : savedPath_(qgetenv("PATH")) {
     const std::filesystem::path bin = dir_.path() / "bin";

@@ -452,7 +452,7 @@ TEST_F(GlyphCommandsTest, DeleteContourOfAVariableGlyphTakesTheMastersAlong) {
 }
 
 // The Help items hand their target to the desktop's opener and say so when the opener cannot be
-// started or ends with an error; both work without a font.
+// started or ends with an error, however long it ran first; both work without a font.
 TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
   ZELK3::FOPEN = false;
   zelktest::TempDir dir;
@@ -462,6 +462,8 @@ TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
   const std::string manualUrl = QUrl::fromLocalFile(QString::fromStdString(manual)).toString().toStdString();
   const std::string forum = "https://www.example.org/zelk/forum/";
   const char* noMethod = zelktest::StandInOpener::kNoMethod;
+  // xdg-open on a busy machine without a viewer: seconds before it finds it has none
+  const std::string lateNoMethod = std::string("/bin/sleep 6\n") + noMethod;
   struct Case {
     const char* what;
     void (*command)();
@@ -478,6 +480,7 @@ TEST_F(GlyphCommandsTest, HelpItemsOpenTheirTargetOrSayWhyNot) {
       {"manual: no opener", ZELKMAIN::MANUAL, true, false, "", false, true},
       {"forum opens", ZELKMAIN::FORUM, false, true, "", true, false},
       {"forum: the opener has no method", ZELKMAIN::FORUM, false, true, noMethod, true, true},
+      {"forum: the opener has no method after 6 s", ZELKMAIN::FORUM, false, true, lateNoMethod.c_str(), true, true},
       {"forum: no opener", ZELKMAIN::FORUM, false, false, "", false, true},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -130,6 +131,49 @@ TEST(PlatformMessageBox, FloatingWindowsAttachOnlyWhileTheBoxShows) {
   EXPECT_EQ(COCOAEX::CHILDCOUNTER(), 1);
   COCOAEX::MAKECHILDREN(false);
   EXPECT_FALSE(COCOAEX::ISCHILDWINDOW(w.palette));
+}
+
+// A message belongs to, and stands in front of, the window in front when it comes: the modal wizard
+// (also when the file dialog it opened has just closed and no window has the keyboard yet), the
+// floating window that has the keyboard, or else the last window that had it and is still shown.
+TEST(PlatformMessageBox, BelongsToTheWindowInFront) {
+  Windows w;
+  WINDOWS2::INSTALLQTMESSAGEBOX();
+  auto owner = [] {
+    QWidget* parent = nullptr;
+    whenBoxShows([&](QMessageBox* box) {
+      parent = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    WINDOWS2::MESSAGEBOX("Unable to load graphic.", "Error", 48);
+    return parent;
+  };
+  // a dialog of the window in front, closed again (it goes when the block ends)
+  auto fileDialogCloses = [](QWidget* parent) {
+    QDialog files(parent);
+    files.setWindowModality(Qt::ApplicationModal);
+    files.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&files));
+    files.hide();
+  };
+
+  w.map->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.map));
+  EXPECT_EQ(owner(), w.map);
+  fileDialogCloses(w.main.get());
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(owner(), w.map);
+
+  QDialog wizard(w.main.get(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+  wizard.setWindowModality(Qt::ApplicationModal);
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  EXPECT_EQ(owner(), &wizard);
+  fileDialogCloses(&wizard);
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(owner(), &wizard);
+  wizard.hide();
+  zelktest::installQuietSeams();
 }
 
 TEST(PlatformChildren, NestingCounter) {
@@ -297,13 +341,12 @@ TEST(PlatformOsspec, ViewFolderShowsOnlyFoldersAndReportsFailures) {
   COCOAEX::SETOPENERHOOK({});
 }
 
-// The desktop's opener runs as a child process; its result arrives later from the event loop: it
-// worked when it ends with 0 or is still running after the patience, it failed when it ends with
+// The desktop's opener runs as a child process; its result arrives later from the event loop, once
+// it has ended, however long it took: it worked when it ends with 0, it failed when it ends with
 // another status, by a signal, or cannot be started. A local path goes as a file: URL.
 TEST(PlatformOpener, ResultOfTheDesktopsOpener) {
-  const int32_t savedPatience = COCOAEX::OPENERPATIENCE_MS;
-  COCOAEX::OPENERPATIENCE_MS = 300;
   const std::string web = "https://www.example.org/zelk/forum/";
+  const std::string noMethod = zelktest::StandInOpener::kNoMethod;
   struct Case {
     const char* what;
     std::string target;
@@ -314,12 +357,11 @@ TEST(PlatformOpener, ResultOfTheDesktopsOpener) {
   const Case cases[] = {
       {"opens a file", "/tmp/a b/\u00fc.pdf", true, "", true},
       {"opens a web address", web, true, "", true},
-      {"has no method", web, true, zelktest::StandInOpener::kNoMethod, false},
+      {"has no method", web, true, noMethod, false},
+      // as xdg-open on a busy machine: seconds before it finds that no viewer is installed
+      {"has no method after a while", web, true, "/bin/sleep 1\n" + noMethod, false},
       {"is killed", web, true, "kill -9 $$\n", false},
       {"is not there", web, false, "", false},
-      // until its folder goes at the end of the case
-      {"keeps running (a browser it waits for)", web, true,
-       ": > \"${0%/*}/running\"\nwhile [ -e \"${0%/*}/running\" ]; do /bin/sleep 0.05; done\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +375,27 @@ TEST(PlatformOpener, ResultOfTheDesktopsOpener) {
     EXPECT_EQ(opener.opened(), c.present ? asked + "\n" : "");
   }
   EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 30000));
-  COCOAEX::OPENERPATIENCE_MS = savedPatience;
+}
+
+// An opener that keeps running (one that waits for the viewer it started) gets no answer while it
+// runs, and its own when it ends: success with status 0, failure with xdg-open's "no method".
+TEST(PlatformOpener, AnOpenerStillRunningIsAnsweredWhenItEnds) {
+  for (const std::string ends : {"exit 0\n", zelktest::StandInOpener::kNoMethod}) {
+    SCOPED_TRACE(ends);
+    // it runs until the test takes its marker away
+    zelktest::StandInOpener opener(
+        true, ": > \"${0%/*}/running\"\nwhile [ -e \"${0%/*}/running\" ]; do /bin/sleep 0.05; done\n" + ends);
+    const auto running = opener.log().parent_path() / "bin" / "running";
+    std::optional<bool> result;
+    COCOAEX::OPENEXTERNAL("https://www.example.org/zelk/forum/", [&](bool ok) { result = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(running); }, 30000));
+    QTest::qWait(500);
+    EXPECT_FALSE(result.has_value());
+    std::filesystem::remove(running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ(*result, ends == "exit 0\n");
+  }
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 30000));
 }
 
 TEST(PlatformCursors, LineCursorImage) {

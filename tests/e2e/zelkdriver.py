@@ -182,8 +182,11 @@ read -r mode < "{mode}"
 status=0
 case "$mode" in
   fails) echo "xdg-open: no method available for opening '$1'" >&2; status=3 ;;
-  stays) : > "{running}"; while [ -e "{hold}" ]; do sleep 0.05; done; rm -f "{running}" ;;
+  stays|late) : > "{running}"; while [ -e "{hold}" ]; do sleep 0.05; done; rm -f "{running}" ;;
 esac
+if [ "$mode" = late ]; then
+  echo "xdg-open: no method available for opening '$1'" >&2; status=3
+fi
 echo $$ >> "{ended}"
 exit $status
 """
@@ -203,12 +206,14 @@ exit $status
 
     def set_opener(self, mode):
         """How the stand-in opener ends from now on: "works" (status 0), "fails" (status 3 with
-        xdg-open's "no method available", as on a machine without a viewer) or "stays" (keeps
-        running, as an opener that waits for the viewer it started, until release_opener())."""
-        assert mode in ("works", "fails", "stays")
+        xdg-open's "no method available", as on a machine without a viewer), "stays" (keeps
+        running, as an opener that waits for the viewer it started, until release_opener()) or
+        "late" (runs as "stays", then fails as "fails": xdg-open that takes seconds to find no
+        viewer on a busy machine)."""
+        assert mode in ("works", "fails", "stays", "late")
         with open(self._opener["mode"], "w") as f:
             f.write(mode + "\n")
-        if mode == "stays":
+        if mode in ("stays", "late"):
             open(self._opener["hold"], "w").close()
 
     def release_opener(self):
@@ -218,6 +223,13 @@ exit $status
 
     def opener_running(self):
         return os.path.exists(self._opener["running"])
+
+    def opener_running_for(self):
+        """Seconds since the stand-in opener that is running now began to run (0 when none runs)."""
+        try:
+            return time.time() - os.path.getmtime(self._opener["running"])
+        except OSError:
+            return 0
 
     def wait_opener_done(self, runs, what):
         """Waits until the stand-in opener has run `runs` times in all, every run has ended and the

@@ -45,6 +45,14 @@ void isolateHome() {
   setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home.path() / ".local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home.path() / ".cache").c_str(), 1);
+  // a desktop opener that opens nothing, first on the PATH: whether the machine has xdg-utils, a
+  // viewer or a browser changes no test, and none starts one
+  static TempDir opener;
+  const std::filesystem::path bin = opener.path();
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << kOpenerNoMethod;
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const char* path = getenv("PATH");
+  setenv("PATH", (bin.string() + (path && *path ? std::string(":") + path : std::string())).c_str(), 1);
 }
 
 ScriptedMessageBox::ScriptedMessageBox() {

@@ -13,7 +13,11 @@ namespace zelktest {
 // Installs a message box that records every call and answers OK (Yes for Yes/No questions),
 // and an empty progress callback.
 void installQuietSeams();
-// Points HOME and the XDG folders at a fresh temporary folder (GUI tests).
+// How xdg-open ends on a machine without a viewer (shell lines).
+inline constexpr const char* kOpenerNoMethod =
+    "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+// Points HOME and the XDG folders at a fresh temporary folder, and puts first on the PATH a desktop
+// opener (xdg-open) that opens nothing and ends as xdg-open does without a viewer (GUI tests).
 void isolateHome();
 
 // Records every message box and answers from a script; restores the quiet seams when destroyed.

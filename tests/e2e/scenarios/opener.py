@@ -66,3 +66,40 @@ def help_opener_fails(s):
         s.click_button("OK", "messageBox")
         s.wait_no_dialog(f"{item}: the message closes")
         s.activate("hwindow")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def help_opener_fails_late(s):
+    """An opener that takes seconds to find it has no viewer (xdg-open on a busy machine without
+    one): nothing is said while it runs, longer than any wait for it could be, and the program
+    takes input meanwhile (the About box opens); when it ends with its error, "Unable to open" and
+    the forum's address come in front of the About box, active, its OK closes the message, and the
+    About box then takes clicks again."""
+    s.start()
+    s.set_opener("late")
+    s.activate("hwindow")
+    s.choose("hmHelp", "MenuItem15")
+    s.wait_for(s.opener_running, "the opener is asked to open the forum and keeps running")
+    s.choose("hmHelp", "hmAbout_4501")
+    about = s.wait_dialog("the About box opens while the opener runs", name="form_about")
+    s.wait_for(lambda: s.opener_running_for() > 6, "the opener has run for 6 s")
+    no_box(s, "while the opener runs")
+    s.shot("about-while-the-opener-runs")
+    s.release_opener()
+
+    box = s.wait_dialog("the message comes when the opener ends", name="messageBox")
+    text, lead = box.get("text") or "", "Unable to open "
+    s.check(text == lead + FORUM, f"the message reads {text!r}")
+    s.check(box["title"] == "Error", f"the caption is {box['title']!r}")
+    order = s.stacking()
+    s.check("form_about" in order and order.index("messageBox") > order.index("form_about"),
+            f"the message is not above the About box: {order}")
+    s.check(s.transient_for(box["winid"]) == int(about["winid"]),
+            "the message does not belong to the About box")
+    s.shot("message-in-front-of-about")
+    s.click_button("OK", "messageBox")
+    s.wait(lambda st: not any(w["name"] == "messageBox" for w in st["windows"]), "the message closes")
+    s.wait_dialog("the About box is active again", name="form_about")
+    s.click_button("OK", "form_about")
+    s.wait_no_dialog("the About box closes")
+    s.check(s.opened() == [FORUM], f"the opener got {s.opened()}")
