@@ -229,3 +229,31 @@ def kerning_list_from_other_programs(s):
     # the window still takes input: a new pair is added and selected
     add_pair(s, "X", "Z")
     s.shot("input-after-messages")
+
+
+@scenario  # noqa: F821
+def kerning_value_clamped(s):
+    """A V selected, -40000 typed into the value field: the pair keeps -32767 and the field and the
+    status line show it; ticking 'Current glyph' keeps showing -32767, and '+' gives -32766."""
+    open_kerning_window(s, DEJAVU)
+    add_pair(s, "A", "V")
+
+    def field(st):
+        return next(w for w in st["widgets"] if w["name"] == "heditk")["text"]
+
+    def shows(value, what):
+        s.wait(lambda st: field(st) == str(value) and any(f"= {value}" in part for part in st.get("status", [])),
+               f"{what}: the value field and the status line show {value}")
+
+    s.click_rect(s.widget("heditk", "hkern")["rect"])
+    s.key("ctrl+a")
+    s.type("-40000")
+    shows(-32767, "-40000 typed")
+    s.shot("clamped")
+    s.click_rect(s.widget("hcheckK", "hkern")["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "hcheckK").get("checked"), "'Current glyph' ticked")
+    shows(-32767, "'Current glyph' ticked")
+    s.shot("current-glyph")
+    s.click_button("d_plus", "hkern")
+    shows(-32766, "'+' pressed")
+    s.shot("plus")
