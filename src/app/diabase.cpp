@@ -122,6 +122,7 @@ void GETGASPNUMBER(QWidget* e, uint16_t& v, bool& ok) { GETGASPNUMBER(textOf(e),
 void GETFIXED(QWidget* e, int16_t lo, int16_t hi, uint32_t& v, bool& ok) {
   GETFIXED(textOf(e), lo, hi, v, ok, focusOn(e), DECIMALSEPARATOR());
 }
+bool NUMBERUNFINISHED(const QWidget* e) { return NUMBERUNFINISHED(textOf(e), DECIMALSEPARATOR()); }
 
 // ---- list routines ---------------------------------------------------------------------------
 

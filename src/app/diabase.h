@@ -57,6 +57,10 @@ void GETNUMBER10(QWidget* e, int16_t lo, int16_t hi, int16_t& v, bool& ok);
 void GETGASPNUMBER(QWidget* e, uint16_t& v, bool& ok);
 void GETFIXED(QWidget* e, int16_t lo, int16_t hi, uint32_t& v, bool& ok);
 
+// The field's text is a number not yet typed (model/diabase_parse.h), with the locale's decimal
+// separator: the handlers that follow the typing do nothing yet.
+bool NUMBERUNFINISHED(const QWidget* e);
+
 // Adds to the combo box the names of the files folder/*ext (names beginning with "." skipped,
 // the last four characters cut from names longer than four); returns the number added.
 int32_t LISTDIRECTORY(QComboBox* combo, const std::string& folder, const std::string& ext);

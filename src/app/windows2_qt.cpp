@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QWindow>
 #include <vector>
@@ -39,12 +40,68 @@ void noteActive(QWidget* w) {
   activeBefore.emplace_back(w);
 }
 
+// What a box shows of a message so that it fits the screen: a word wider than the screen allows
+// is cut at its end ("…"), and lines are taken while their height leaves the box room on the
+// screen. When anything was left out the message goes, as far as a reader would scroll, to the
+// box's details.
+struct TFITTED {
+  QString shown;
+  QString details;
+};
+
+TFITTED fitToScreen(const QString& text, const QFont& font, const QRect& screen) {
+  constexpr qsizetype kLineChars = 2000;     // a longer line is cut before it is measured
+  constexpr qsizetype kDetailChars = 20000;  // the details stop there
+  const QFontMetrics fm(font);
+  // room for the icon, the margins and the window's frame beside the text; room for the title
+  // bar, the buttons and the details beneath it
+  const int wordWidth = std::max(100, std::min(screen.width() - 240, 900));
+  const int wrapWidth = std::max(100, std::min(screen.width() / 2, 500) - 60);
+  const int budget = std::max(4 * fm.lineSpacing(), screen.height() / 2);
+  TFITTED f;
+  bool cut = false;
+  int height = 0;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (line.size() > kLineChars) {
+      line = line.left(kLineChars);
+      cut = true;
+    }
+    QStringList words = line.split(QLatin1Char(' '));
+    for (QString& w : words) {
+      if (fm.horizontalAdvance(w) <= wordWidth) continue;
+      w = fm.elidedText(w, Qt::ElideRight, wordWidth);
+      cut = true;
+    }
+    line = words.join(QLatin1Char(' '));
+    const int h = line.isEmpty() ? fm.lineSpacing()
+                                 : fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, line).height();
+    if (height + h > budget) {
+      f.shown += QStringLiteral("\u2026");
+      cut = true;
+      break;
+    }
+    height += h;
+    f.shown += line;
+    if (i + 1 < lines.size()) f.shown += QLatin1Char('\n');
+  }
+  if (cut) f.details = text.size() > kDetailChars ? text.left(kDetailChars) + QStringLiteral("\u2026") : text;
+  return f;
+}
+
 uint32_t showBox(const std::string& text, const std::string& caption, uint32_t flags) {
   QWidget* parent = FRONTWINDOW();
   QMessageBox box(parent);
   box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowTitle(QString::fromStdString(caption));
-  box.setText(QString::fromStdString(text));
+  // a message is plain text: a line quoted from a file is never read as markup
+  box.setTextFormat(Qt::PlainText);
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const TFITTED fitted = fitToScreen(QString::fromStdString(text), box.font(),
+                                     screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+  box.setText(fitted.shown);
+  if (!fitted.details.isEmpty()) box.setDetailedText(fitted.details);
   box.setWindowModality(Qt::ApplicationModal);
   switch (flags) {
     case MB_WARNING: box.setIcon(QMessageBox::Warning); box.setStandardButtons(QMessageBox::Ok); break;

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <pugixml.hpp>
 
+#include "model/windows2.h"
+
 namespace SVGVECTORIALREADER {
 
 using FPVECTORIAL::EVectorialError;
@@ -139,7 +141,8 @@ void TSVGPathTokenizer::TokenizePathString(const std::string& text) {
       while (p < e && isDigit(*p)) ++p;
       any = any || p > frac;
     }
-    if (!any) fail(std::string("Invalid path data near \"") + std::string(s, std::min<size_t>(e - s, 20)) + "\".");
+    if (!any)
+      fail("Invalid path data near \"" + WINDOWS2::QUOTELINE(std::string(s, std::min<size_t>(e - s, 21)), 20) + "\".");
     if (p < e && (*p == 'e' || *p == 'E')) {
       const char* q = p + 1;
       if (q < e && (*q == '+' || *q == '-')) ++q;
@@ -153,7 +156,7 @@ void TSVGPathTokenizer::TokenizePathString(const std::string& text) {
     double v = 0;
     auto [end, ec] = std::from_chars(b, p, v, std::chars_format::general);
     if (ec != std::errc() || end != p || !std::isfinite(v))
-      fail("Number out of range in path data: " + std::string(s, std::min<size_t>(p - s, 40)));
+      fail("Number out of range in path data: " + WINDOWS2::QUOTELINE(std::string(s, std::min<size_t>(p - s, 41)), 40));
     AddValue(v);
     commaSeen = false;
     valueBefore = true;
@@ -347,7 +350,8 @@ float TvSVGVectorialReader::StringWithUnitToFloat(const std::string& text) {
       }
   }
   double v = 0;
-  if (!SVGEXTENDED::READNUMBER(s, v) || std::fabs(v) > 3.0e38) fail("\"" + trim(text).substr(0, 40) + "\" is not a valid length.");
+  if (!SVGEXTENDED::READNUMBER(s, v) || std::fabs(v) > 3.0e38)
+    fail("\"" + WINDOWS2::QUOTELINE(trim(text), 40) + "\" is not a valid length.");
   return static_cast<float>(v);
 }
 

@@ -106,7 +106,7 @@ void Tform_move::showAll(QLineEdit* except) {
 }
 
 void Tform_move::FieldChange(QLineEdit* field) {
-  if (FLOCK) return;
+  if (FLOCK || DIABASE::NUMBERUNFINISHED(field)) return;
   auto& m = DIABASE::PMOVE;
   int32_t n = 0;
   // not a number, or out of range: the previous value stays (OK refuses such a field)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "model/seams.h"
+#include "model/windows2.h"
 
 namespace GROUPS {
 
@@ -198,7 +199,7 @@ std::string READGROUPSTEXT(std::istream& f, bool overwrite) {
         if (GRCHECKPS(n) && n.size() <= 30) {
           if (GROUP_ADD(n) == 1) c = NUMGROUPS;
         } else {
-          messages += "Invalid group name: " + n + CR;
+          messages += "Invalid group name: " + WINDOWS2::QUOTELINE(n) + CR;
         }
       } else if (overwrite) {
         GROUP_FREEGROUP(c, false);  // the old members' glyph data goes with them

@@ -149,7 +149,8 @@ void Tform_gmetrics::DISPLAYGLYPHMETRICS(const DIABASE::TGMETRICS& m) {
 
 void Tform_gmetrics::FIELDCHANGE(uint16_t field, bool user) {
   QLineEdit* e = box(field);
-  if (filling_ || !user || e->text().isEmpty()) return;
+  // changes made by the dialog itself, and a number still being typed ("-"), wait
+  if (filling_ || !user || DIABASE::NUMBERUNFINISHED(e)) return;
   DIABASE::TGMETRICS& edited = DIABASE::GLYPHMETRICS[2];
   const DIABASE::TGMETRICS old = edited;
   bool ok = true;

@@ -362,28 +362,48 @@ void Thkern::valueChanged() {
   hclistK->update();
 }
 
+void Thkern::showValue(int32_t v) {
+  filling_ = true;
+  heditk->setText(QString::number(v));
+  filling_ = false;
+}
+
+void Thkern::showSelectedValue() {
+  KERNST::TKERN pair{};
+  const bool shown = ZELK3::KERNSELECT >= 1 && ZELK3::KERNSELECT <= listCount();
+  if (shown) TTHMOD::KERNGET(selectedPair(), pair);
+  filling_ = true;
+  heditk->setText(shown ? QString::number(pair.value) : QString());
+  filling_ = false;
+}
+
 void Thkern::Change() {
-  if (ZELK3::KERNSELECT == 0) return;
+  if (ZELK3::KERNSELECT == 0 || DIABASE::NUMBERUNFINISHED(heditk)) return;
+  const std::string text = heditk->text().trimmed().toStdString();
   int32_t v = 0;
-  if (!DIABASE::TEXTTOINT(heditk->text().toStdString(), v)) return;
-  if (v == ZELK3::KERNPOS) return;
-  ZELK3::KERNPOS = std::clamp(v, -32767, 32767);
+  if (!DIABASE::TEXTTOINT(text, v)) {
+    // digits beyond 32 bits are still a number, only far beyond the limit
+    const size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (!std::all_of(text.begin() + long(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+    v = text[0] == '-' ? INT32_MIN : INT32_MAX;
+  }
+  const int32_t kept = std::clamp(v, -32767, 32767);
+  // the field shows the value the pair keeps, never one beyond the limit
+  if (kept != v) showValue(kept);
+  if (kept == ZELK3::KERNPOS) return;
+  ZELK3::KERNPOS = kept;
   valueChanged();
 }
 
 void Thkern::d_negClick() {
   ZELK3::KERNPOS = std::max(ZELK3::KERNPOS - 1, -32767);
-  filling_ = true;
-  heditk->setText(QString::number(ZELK3::KERNPOS));
-  filling_ = false;
+  showValue(ZELK3::KERNPOS);
   valueChanged();
 }
 
 void Thkern::d_plusClick() {
   ZELK3::KERNPOS = std::min(ZELK3::KERNPOS + 1, 32767);
-  filling_ = true;
-  heditk->setText(QString::number(ZELK3::KERNPOS));
-  filling_ = false;
+  showValue(ZELK3::KERNPOS);
   valueChanged();
 }
 
@@ -400,6 +420,7 @@ void Thkern::hcheckKChange() {
       hcScrollBar->setValue(std::max(0, pitch() * ZELK3::KERNSELECT - 100));
     }
   }
+  showSelectedValue();
   hclistK->update();
 }
 
@@ -591,6 +612,8 @@ void SAVEKERN() {
   if (pair.left + 1 == ZELK3::GGG && pair.right == ZELK3::GGKERN) {
     pair.value = int16_t(std::clamp(ZELK3::KERNPOS, -32767, 32767));
     TTHMOD::KERNSAVE(n, pair);
+    // the working copy of the pair follows what was stored
+    if (ZELK3::KERND.left == pair.left && ZELK3::KERND.right == pair.right) ZELK3::KERND.value = pair.value;
   }
 }
 

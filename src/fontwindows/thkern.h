@@ -82,6 +82,10 @@ class Thkern : public QWidget {
  private:
   void valueChanged();
   void selectPair(uint16_t pair);
+  // The value field shows v, or the selected pair's value as the font holds it (empty without a
+  // selected row); the value handler does not follow these.
+  void showValue(int32_t v);
+  void showSelectedValue();
   bool filling_ = false;
 };
 

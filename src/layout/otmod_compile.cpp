@@ -7,6 +7,7 @@
 #include "layout/otmod_links.h"
 #include "layout/otmod_state.h"
 #include "model/groups.h"
+#include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
 namespace OTMOD {
@@ -143,7 +144,8 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
     // Statements are read one per line: a line holding more is not compiled (inside a group
     // definition that goes on over several lines the lines are skipped all the same).
     if (!(state == 10 && resume != 0) && OTDRES::SEVERALSTATEMENTS(line)) {
-      errors += "More than one statement in line " + std::to_string(at + 1) + ": " + OTDRES::TRIM(line) +
+      errors += "More than one statement in line " + std::to_string(at + 1) + ": " +
+                WINDOWS2::QUOTELINE(OTDRES::TRIM(line)) +
                 " (a feature file holds one statement per line: put each on a line of its own)" + CR;
       if (line.find('}') != std::string::npos) skippedClose = at + 1;
       continue;
@@ -236,15 +238,15 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
       blockLine = at + 1;
     }
     if (state != 10) {
-      if (c == ST_INVALID) errors += "Invalid command: " + trimmed + CR;
-      else if (c == ST_BAD_SUB) errors += "Invalid SUB command: " + trimmed + CR;
-      else if (c == ST_BAD_POS) errors += "Invalid POS command: " + trimmed + CR;
+      if (c == ST_INVALID) errors += "Invalid command: " + WINDOWS2::QUOTELINE(trimmed) + CR;
+      else if (c == ST_BAD_SUB) errors += "Invalid SUB command: " + WINDOWS2::QUOTELINE(trimmed) + CR;
+      else if (c == ST_BAD_POS) errors += "Invalid POS command: " + WINDOWS2::QUOTELINE(trimmed) + CR;
       if (c == ST_INVALID || c == ST_BAD_SUB || c == ST_BAD_POS) c = ST_NONE;
       // A value record holds 16-bit numbers: a larger one would be stored wrapped round.
       if (c == ST_POS_SINGLE || c == ST_POS_PAIR)
         for (int k = 1; k <= items.count; ++k)
           if ((OTDRES::ISVALUE2(items[k]) & 1) && !VALUEINRANGE(items[k])) {
-            errors += "Invalid value in line " + std::to_string(at + 1) + ": " + trimmed +
+            errors += "Invalid value in line " + std::to_string(at + 1) + ": " + WINDOWS2::QUOTELINE(trimmed) +
                       " (values lie between -32768 and 32767)" + CR;
             c = ST_NONE;
             break;
@@ -385,7 +387,7 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   // (a block whose "}" stands on a line passed over is not reported again)
   if (blockLine != 0 && skippedClose < blockLine)
     errors += "Missing } at the end of the file: the block of line " + std::to_string(blockLine) + " (" +
-              OTDRES::TRIM(lines[blockLine - 1]) + ") is not closed" + CR;
+              WINDOWS2::QUOTELINE(OTDRES::TRIM(lines[blockLine - 1])) + ") is not closed" + CR;
 
   // The file's chaining lookups follow its other lookups.
   for (uint16_t t = 1; t <= 2; ++t) {

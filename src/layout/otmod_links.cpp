@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "model/windows2.h"
+
 namespace OTMOD {
 
 int32_t HASTAG(int32_t level, const TSCRIPTTAG& tag, const TTABLE& table, uint16_t parent) {
@@ -70,7 +72,8 @@ void LINKFEATURES(const std::vector<std::string>& lines, const TFILELINKS& file,
     // The DFLT script has its default language system and no other: any other language under
     // it would make a script list that fonts may not have. Such a line links nothing.
     if (script == defaultScript && lang != defaultLang) {
-      errors += "Invalid languagesystem in line " + std::to_string(at + 1) + ": " + OTDRES::TRIM(line) +
+      errors += "Invalid languagesystem in line " + std::to_string(at + 1) + ": " +
+                WINDOWS2::QUOTELINE(OTDRES::TRIM(line)) +
                 " (the DFLT script takes only the language system dflt)\r";
       continue;
     }

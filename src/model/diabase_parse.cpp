@@ -140,6 +140,12 @@ bool TEXTTOFLOAT(const std::string& text, long double& x, char decimalSeparator)
   return true;
 }
 
+bool NUMBERUNFINISHED(const std::string& text, char decimalSeparator) {
+  std::string t = trimBlanks(text);
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.erase(0, 1);
+  return t.empty() || (t.size() == 1 && (t[0] == '.' || t[0] == decimalSeparator));
+}
+
 // ---- readers ---------------------------------------------------------------------------------
 
 void GETNUMBER(const std::string& text, int16_t lo, int16_t hi, int16_t& v, bool& ok, const TFocusFn& focus) {

@@ -150,6 +150,11 @@ void GETGASPNUMBER(const std::string& text, uint16_t& v, bool& ok, const TFocusF
 void GETFIXED(const std::string& text, int16_t lo, int16_t hi, uint32_t& v, bool& ok, const TFocusFn& focus = {},
               char decimalSeparator = '.');
 
+// A number the user has not finished typing: an empty field, a lone sign, a lone decimal point or a
+// sign and a point ("-", "+", ".", "-.", "+."), with blanks around it. The fields that follow the
+// typing wait while their text is such, with no message, until it is a number or no number at all.
+bool NUMBERUNFINISHED(const std::string& text, char decimalSeparator = '.');
+
 // Every carriage return becomes a blank and every line feed is dropped.
 std::u16string TRIMCRWIDESTRING(const std::u16string& s);
 

@@ -410,11 +410,7 @@ std::string KERNREADMESSAGE(const std::string& file, const TKERNREADREPORT& repo
          " not added:\n";
     for (size_t i = 0; i < n && i < maxlines; ++i) {
       const auto& l = report.lines[i];
-      // control characters of a line (a file that is not text) show as blanks
-      std::string text = l.text;
-      for (char& c : text)
-        if (static_cast<unsigned char>(c) < ' ') c = ' ';
-      m += "line " + std::to_string(l.line) + ": " + text + "  (";
+      m += "line " + std::to_string(l.line) + ": " + WINDOWS2::QUOTELINE(l.text) + "  (";
       switch (l.reason) {
         case TKERNREADREPORT::UNKNOWNNAME: m += "the font has no glyph of that name"; break;
         case TKERNREADREPORT::OUTOFRANGE: m += "the value is outside -32768..32767"; break;

@@ -35,6 +35,20 @@ uint32_t MESSAGEBOX(uint32_t /*owner*/, const std::string& text, const std::stri
   return answer;
 }
 
+std::string QUOTELINE(const std::string& line, size_t max) {
+  size_t n = line.size();
+  if (n > max) {
+    n = max;
+    // not inside a UTF-8 sequence: back to the byte that begins the character
+    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
+  }
+  std::string q = line.substr(0, n);
+  for (char& c : q)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = ' ';
+  if (n < line.size()) q += "\u2026";
+  return q;
+}
+
 void MOVEMEMORY(void* dest, const void* src, uint32_t n) { if (n) std::memmove(dest, src, n); }
 void COPYMEMORY(void* dest, const void* src, uint32_t n) { if (n) std::memmove(dest, src, n); }
 void FILLMEMORY(void* p, uint32_t n, uint8_t b) { if (n) std::memset(p, b, n); }

@@ -35,6 +35,12 @@ inline uint32_t MESSAGEBOX(const std::string& text, const std::string& caption, 
   return MESSAGEBOX(0, text, caption, flags);
 }
 
+// A line of a file as a message quotes it: control characters (a file that is not text) as blanks,
+// and a line longer than max bytes cut at a character's start and marked as going on ("…"), so
+// that no message repeats a line of megabytes.
+constexpr size_t QUOTEDLINEMAX = 80;
+std::string QUOTELINE(const std::string& line, size_t max = QUOTEDLINEMAX);
+
 inline int32_t MIN(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t MAX(int32_t a, int32_t b) { return a > b ? a : b; }
 void MOVEMEMORY(void* dest, const void* src, uint32_t n);

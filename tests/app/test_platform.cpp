@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QSysInfo>
@@ -103,6 +104,57 @@ TEST(PlatformMessageBox, FlagsGiveButtonsIconsAndAnswers) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(mboxWhileShown);
     EXPECT_FALSE(WINDOWS2::MBOX);
+  }
+  zelktest::installQuietSeams();
+}
+
+// A message of any length fits the screen, with its details shown too: a word too wide for the
+// screen is cut, lines beyond the box's height are left to its details; the box and its OK button
+// lie on the screen and the text shown begins with the message's start.
+TEST(PlatformMessageBox, LongMessagesFitTheScreen) {
+  WINDOWS2::INSTALLQTMESSAGEBOX();
+  std::string words = "1 line of long.feax was not added:\n";
+  while (words.size() < 100'000) words += "pos A V -60; ";
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "line " + std::to_string(i) + " of many\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool details;
+  } cases[] = {
+      {"a line of 100 KB", words, true},
+      {"a word of 5 MB", std::string(5'000'000, 'w'), true},
+      {"a word of 100 KB among short ones", "Invalid group name: " + std::string(100'000, 'n') + " here", true},
+      {"5000 lines", lines, true},
+      {"a short message", "Some text", false},
+  };
+  for (const auto& c : cases) {
+    bool shown = false;
+    whenBoxShows([&](QMessageBox* box) {
+      shown = true;
+      const QRect screen = box->screen()->availableGeometry();
+      auto fits = [&](const char* when) {
+        const QRect frame = box->frameGeometry();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(frame)) << c.what << " " << when << ": " << frame.x() << "," << frame.y() << " "
+                                            << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(ok->isVisible() && screen.contains(button)) << c.what << " " << when;
+      };
+      fits("as it opens");
+      EXPECT_TRUE(box->text().startsWith(QString::fromStdString(c.text.substr(0, 20)))) << c.what;
+      EXPECT_LT(box->text().size(), 4000) << c.what;
+      EXPECT_EQ(!box->detailedText().isEmpty(), c.details) << c.what;
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole) {
+          b->click();  // "Show Details..."
+          QApplication::processEvents();
+          fits("with its details");
+        }
+      box->button(QMessageBox::Ok)->click();
+    });
+    WINDOWS2::MESSAGEBOX(c.text, "Warning", WINDOWS2::MB_WARNING);
+    EXPECT_TRUE(shown) << c.what;
   }
   zelktest::installQuietSeams();
 }

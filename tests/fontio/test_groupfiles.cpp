@@ -202,6 +202,11 @@ TEST_F(GroupFiles, TextReaderMessages) {
   ASSERT_EQ(GROUPS::NUMGROUPS, 2);
   EXPECT_EQ(defs(2), (std::vector<std::string>{"$0043C", "$0044D"}));
 
+  // A name of megabytes is quoted by its start.
+  const std::string huge(5'000'000, 'h');
+  m = readText("@" + huge + " = [ A ];\n");
+  EXPECT_EQ(m, "Invalid group name: " + huge.substr(0, 80) + "\u2026\r");
+
   // Without overwrite the font's own group wins; a group of another feature file too.
   GROUPS::NUMINTERNALGROUPS = 1;
   m = readText("@old = [ Z ];\n@good = [ Z ];\n", false);

@@ -101,6 +101,38 @@ TEST(GlyphMetricsDialog, TypingRecomputesAndALetterCountsAsTheGlyphsOwnValue) {
   EXPECT_EQ(DIABASE::GLYPHMETRICS[2].AW, 500);
 }
 
+// A box holding a number not yet typed (a lone sign or point, or nothing) waits: no message, no
+// value changed, until the text is a number.
+TEST(GlyphMetricsDialog, ANumberBeingTypedWaits) {
+  using DIABASE::TGMETRICS;
+  zelktest::ScriptedMessageBox box;
+  DIABASE::GLYPHMETRICS[1] = {50, 450, 0, 500, 50, 50, 500, 0};
+  DLG_GMETRICS::Tform_gmetrics form;
+  const auto values = [] {
+    const TGMETRICS& m = DIABASE::GLYPHMETRICS[2];
+    return std::vector<int16_t>{m.XMIN, m.XMAX, m.P1, m.P2, m.LSB, m.RSB, m.AW};
+  };
+  const std::vector<int16_t> start = values();
+  const std::pair<uint16_t, QLineEdit*> boxes[] = {
+      {DLG_GMETRICS::F_XMIN, form.D_GMxmin}, {DLG_GMETRICS::F_P1, form.D_GMp1},   {DLG_GMETRICS::F_P2, form.D_GMp2},
+      {DLG_GMETRICS::F_LSB, form.D_GMlsb},   {DLG_GMETRICS::F_RSB, form.D_GMrsb}, {DLG_GMETRICS::F_AW, form.D_GMaw}};
+  for (const auto& [field, edit] : boxes) {
+    for (const char* text : {"-", "+", ".", "-.", "+.", "", " - "}) {
+      edit->setText(text);
+      form.FIELDCHANGE(field, true);
+      EXPECT_TRUE(box.calls().empty()) << field << " '" << text << "'";
+      EXPECT_EQ(values(), start) << field << " '" << text << "'";
+    }
+    form.d_resetClick();
+  }
+  // the number, once typed, applies
+  form.D_GMlsb->setText("-20");
+  form.FIELDCHANGE(DLG_GMETRICS::F_LSB, true);
+  EXPECT_TRUE(box.calls().empty());
+  EXPECT_EQ(DIABASE::GLYPHMETRICS[2].LSB, -20);
+  EXPECT_EQ(form.D_GMaw->text(), "430");
+}
+
 // ---- Gasp ------------------------------------------------------------------------------------
 
 ZELK3H::TGASP gaspOf(std::initializer_list<std::pair<uint16_t, uint16_t>> ranges) {

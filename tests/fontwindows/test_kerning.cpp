@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/zelk3_filecmds.h"
@@ -219,6 +220,44 @@ void expectOnePairShown(const KERNWINDOW::Thkern& kern, const char* when) {
     EXPECT_TRUE(kern.heditk->text().isEmpty()) << when;
     EXPECT_FALSE(kern.heditk->isEnabled()) << when;
   }
+}
+
+// After every entry, clamp, selection change, filter change and step the value field shows the
+// selected pair's value as the font holds it; a number still being typed changes nothing.
+TEST_F(KerningWindowTest, TheValueFieldShowsTheStoredValue) {
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(2));  // A with e acute, -10
+  ASSERT_EQ(ZELK3::KERNSELECT, 2);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int16_t stored;  // the value of A with e acute afterwards
+  } steps[] = {
+      {"-60 typed", [&] { kern->heditk->setText("-60"); }, -60},
+      {"-40000 typed", [&] { kern->heditk->setText("-40000"); }, -32767},
+      {"40000 typed", [&] { kern->heditk->setText("40000"); }, 32767},
+      {"beyond 32 bits", [&] { kern->heditk->setText("-99999999999"); }, -32767},
+      {"current glyph ticked", [&] { kern->hcheckK->setChecked(true); }, -32767},
+      {"plus", [&] { kern->d_plusClick(); }, -32766},
+      {"minus twice", [&] { kern->d_negClick(); kern->d_negClick(); }, -32767},
+      {"current glyph unticked", [&] { kern->hcheckK->setChecked(false); }, -32767},
+      {"another row and back", [&] { kern->ListMouseDown(rowY(1)); kern->ListMouseDown(rowY(2)); }, -32767},
+      {"letters typed", [&] { kern->heditk->setText("abc"); kern->ListMouseDown(rowY(2)); }, -32767},
+  };
+  for (const Step& st : steps) {
+    st.act();
+    EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), st.stored) << st.what;
+    EXPECT_EQ(ZELK3::KERNPOS, st.stored) << st.what;
+    expectOnePairShown(*kern, st.what);
+  }
+  // typing a number is not done while the field holds no digit yet
+  for (const char* text : {"-", "+", "", " - "}) {
+    kern->heditk->setText(text);
+    EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -32767) << text;
+    EXPECT_EQ(kern->heditk->text(), text);
+  }
+  kern->heditk->setText("-5");
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -5);
 }
 
 TEST_F(KerningWindowTest, CanvasListAndValueShowOnePair) {

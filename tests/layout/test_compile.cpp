@@ -233,7 +233,7 @@ TEST_F(Compile, SeveralStatementsOnOneLineAreReportedWithTheirLine) {
       {"feature kern {pos A V -80;} kern;", several(1, "feature kern {pos A V -80;} kern;"), -1},
       {"feature kern {\r\npos A V -80;\r\npos T o -40; pos A W -30;\r\npos T a -20;\r\n} kern;\r\n",
        several(3, "pos T o -40; pos A W -30;"), 2},
-      {"feature kern {\n\tpos A V -80;\tpos T o -40;\n} kern;\n", several(2, "pos A V -80;\tpos T o -40;"), -1},
+      {"feature kern {\n\tpos A V -80;\tpos T o -40;\n} kern;\n", several(2, "pos A V -80; pos T o -40;"), -1},  // the tab quoted as a blank
       {"pos A V -80; pos T o -40;\nfeature kern {\npos T a -20;\n} kern;\n",
        several(1, "pos A V -80; pos T o -40;"), 1},
       {"feature kern {\npos A V -80;\npos T o -40; }\n", several(3, "pos T o -40; }"), 1},
@@ -246,6 +246,34 @@ TEST_F(Compile, SeveralStatementsOnOneLineAreReportedWithTheirLine) {
     if (c.entries < 0) EXPECT_EQ(TYPELOOKUP[2].count(), 0) << c.text;
     else if (TYPELOOKUP[2].count() != 1) ADD_FAILURE() << c.text;
     else EXPECT_EQ(TYPELOOKUP[2][1].count(), c.entries) << c.text;
+    TearDown();
+  }
+}
+
+// A line of megabytes is reported by its start, marked as going on: the message stays short.
+TEST_F(Compile, AVeryLongLineIsQuotedByItsStart) {
+  constexpr size_t kSize = 5'000'000;
+  auto repeated = [](const std::string& unit) {
+    std::string s;
+    while (s.size() < kSize) s += unit;
+    return s;
+  };
+  const std::string pairs = repeated("pos A V -80; ");
+  const std::string blah = "blah" + std::string(kSize, 'x') + ";";
+  const std::string open = "feature kern { # " + std::string(kSize, 'c');
+  const struct {
+    std::string text;
+    std::string start;  // what the message quotes, before the mark
+  } cases[] = {
+      {"feature kern {\n" + pairs + "\n} kern;\n", "line 2: " + pairs.substr(0, 80)},
+      {"feature kern {\n" + blah + "\n} kern;\n", "Invalid command: " + blah.substr(0, 80)},
+      {"languagesystem DFLT dflt;\n" + open + "\npos A V -80;\n", "(" + open.substr(0, 80)},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string m = compileOne(c.text);
+    EXPECT_LT(m.size(), 400u) << m.substr(0, 400);
+    EXPECT_NE(m.find(c.start + "\u2026"), std::string::npos) << m.substr(0, 400);
     TearDown();
   }
 }

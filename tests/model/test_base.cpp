@@ -149,3 +149,24 @@ TEST(Windows2, ScriptedMessageBoxRecordsAndAnswers) {
   EXPECT_EQ(box.calls()[0].flags, 35u);
   EXPECT_FALSE(WINDOWS2::MBOX);
 }
+
+// A line quoted in a message: its start, marked when it goes on, never cut inside a character,
+// control characters as blanks.
+TEST(Windows2, QuotedLinesAreCutAtTheirStart) {
+  const std::string e = "\u00e9";  // two bytes
+  const struct {
+    std::string line;
+    size_t max;
+    std::string quoted;
+  } cases[] = {
+      {"pos A V -60;", 80, "pos A V -60;"},
+      {std::string(80, 'x'), 80, std::string(80, 'x')},
+      {std::string(81, 'x'), 80, std::string(80, 'x') + "\u2026"},
+      {std::string(5'000'000, 'y'), 80, std::string(80, 'y') + "\u2026"},
+      {"abc" + e + "def", 4, "abc\u2026"},  // the e acute would be cut in two
+      {"abc" + e + "def", 5, "abc" + e + "\u2026"},
+      {std::string("a\tb\0c\x7f", 6), 80, "a b c "},
+      {"", 80, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WINDOWS2::QUOTELINE(c.line, c.max), c.quoted) << c.line.substr(0, 20);
+}

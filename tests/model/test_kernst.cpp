@@ -303,6 +303,42 @@ TEST_F(Kerning, ListsFromOtherPrograms) {
             "line 1: posx X Z 5;  (not a pair line: pos left right value;)");
 }
 
+// A file of one line of megabytes: the message quotes the start of the line, marked as going on,
+// and stays short, whatever the line holds.
+TEST_F(Kerning, AVeryLongLineIsQuotedByItsStart) {
+  for (auto [g, c] : {std::pair{43, 'H'}, {50, 'O'}}) TTHMOD::SETCMAP(uint16_t(g), uint16_t(c), 0);
+  constexpr size_t kSize = 5'000'000;
+  auto repeated = [](const std::string& unit) {
+    std::string s;
+    s.reserve(kSize + unit.size());
+    while (s.size() < kSize) s += unit;
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"pair lines", repeated("pos H O -60; ")},
+      {"one long name", "pos H " + std::string(kSize, 'O') + " -60;"},
+      {"one long value", "pos H O " + std::string(kSize, '9') + ";"},
+      {"words", repeated("lorem ipsum ") + ";"},
+      {"no blank", std::string(kSize, 'x') + ";"},
+  };
+  zelktest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::KERNCLEAR();
+    std::ofstream(dir / "long.feax", std::ios::binary) << c.line;
+    TTHMOD::TKERNREADREPORT report;
+    ASSERT_EQ(TTHMOD::READKERNINGPAIRSFILE(dir / "long.feax", &report), 1);
+    const std::string m = TTHMOD::KERNREADMESSAGE("long.feax", report);
+    EXPECT_LT(m.size(), 400u) << m.substr(0, 400);
+    EXPECT_NE(m.find("line 1: " + c.line.substr(0, 60)), std::string::npos) << m.substr(0, 400);
+    EXPECT_NE(m.find("\u2026  ("), std::string::npos) << m.substr(0, 400);
+    EXPECT_EQ(KERNST::NUMKERNS, 0);
+  }
+}
+
 TEST_F(Kerning, AWrittenListReadsBackToTheSamePairs) {
   setenv("TZ", "UTC", 1);
   tzset();

@@ -52,6 +52,7 @@ int32_t shown(double v) {
 
 // Reads a centre edit as typed, without a message, and lets the canvas show the centre there.
 void followCentre(QLineEdit* e, int32_t& v) {
+  if (DIABASE::NUMBERUNFINISHED(e)) return;
   bool quiet = false;
   DIABASE::GETNUMBER(e, int32_t(-32766), int32_t(32767), v, quiet);
   ZELK3::REPAINTEDIT();

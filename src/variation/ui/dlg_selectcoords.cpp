@@ -280,7 +280,10 @@ void TForm_selectcoords::followLocation() {
 }
 
 void TForm_selectcoords::EditChange() {
+  // a coordinate still being typed ("-", ".") leaves the location where it was
   if (!fieldsLive) return;
+  for (int i = 1; i <= VAR_NUM_AXIS_RECORDS; ++i)
+    if (DIABASE::NUMBERUNFINISHED(field(i))) return;
   slidersLive = false;
   POPULATESLIDERS();
   followLocation();

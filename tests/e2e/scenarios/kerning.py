@@ -229,3 +229,61 @@ def kerning_list_from_other_programs(s):
     # the window still takes input: a new pair is added and selected
     add_pair(s, "X", "Z")
     s.shot("input-after-messages")
+
+
+@scenario  # noqa: F821
+def kerning_list_long_line(s):
+    """Add pairs from file with a list of one line of 100 KB: the report appears within the usual
+    wait, quotes the start of the line marked as going on, lies on the screen with its OK button
+    in view, and OK closes it; the window takes input afterwards."""
+    path = os.path.join(s.tmp, "long.feax")
+    line = ("pos A V -60; " * 8000)[:100_000]
+    with open(path, "w") as f:
+        f.write(line)
+    open_kerning_window(s, DEJAVU)
+    add_pairs_from_file(s, path)
+    box = s.wait_dialog("the report of the long line", name="messageBox")
+    s.shot("long-line-report")
+    text = box.get("text", "")
+    s.check(f"line 1: {line[:60]}" in text and "\u2026" in text and len(text) < 1000,
+            f"the report does not quote the line's start: {text[:300]!r} ({len(text)} characters)")
+    frame = box["frame"]
+    s.check(s.on_screen(box), f"the report {frame} leaves the {s.screen_w}x{s.screen_h} screen")
+    ok = s.button("OK", "messageBox")
+    s.check(ok is not None, "the report has no OK button in view")
+    r = ok["rect"]
+    s.check(frame["x"] <= r["x"] and r["x"] + r["w"] <= frame["x"] + frame["w"] and
+            frame["y"] <= r["y"] and r["y"] + r["h"] <= frame["y"] + frame["h"] and
+            r["y"] + r["h"] <= s.screen_h, f"the OK button {r} lies outside the report {frame} or the screen")
+    s.answer_box("OK", "the report")
+    s.wait(lambda st: not s.dialogs(st), "no dialog is left")
+    add_pair(s, "T", "o")
+    s.shot("input-after-report")
+
+
+@scenario  # noqa: F821
+def kerning_value_clamped(s):
+    """A V selected, -40000 typed into the value field: the pair keeps -32767 and the field and the
+    status line show it; ticking 'Current glyph' keeps showing -32767, and '+' gives -32766."""
+    open_kerning_window(s, DEJAVU)
+    add_pair(s, "A", "V")
+
+    def field(st):
+        return next(w for w in st["widgets"] if w["name"] == "heditk")["text"]
+
+    def shows(value, what):
+        s.wait(lambda st: field(st) == str(value) and any(f"= {value}" in part for part in st.get("status", [])),
+               f"{what}: the value field and the status line show {value}")
+
+    s.click_rect(s.widget("heditk", "hkern")["rect"])
+    s.key("ctrl+a")
+    s.type("-40000")
+    shows(-32767, "-40000 typed")
+    s.shot("clamped")
+    s.click_rect(s.widget("hcheckK", "hkern")["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "hcheckK").get("checked"), "'Current glyph' ticked")
+    shows(-32767, "'Current glyph' ticked")
+    s.shot("current-glyph")
+    s.click_button("d_plus", "hkern")
+    shows(-32766, "'+' pressed")
+    s.shot("plus")

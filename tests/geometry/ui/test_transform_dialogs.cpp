@@ -106,6 +106,20 @@ TEST(TransformDialogs, TypingACentreMovesItAtOnce) {
   EXPECT_EQ(messages, 1u);
 }
 
+TEST(TransformDialogs, ACentreBeingTypedWaits) {
+  setRecord(12, 0, 0, 10, 20);
+  DLG_ROTATE::Tform_rotate f;
+  f.show();
+  zelktest::ScriptedMessageBox box;
+  for (const char* text : {"-", "+", ".", "-.", ""}) {
+    type(f.d_x1, text);
+    EXPECT_EQ(T().CX, 10) << "'" << text << "'";
+  }
+  type(f.d_x1, "-7");
+  EXPECT_EQ(T().CX, -7);
+  EXPECT_TRUE(box.calls().empty());
+}
+
 TEST(TransformDialogs, ValuesShownRoundedAndRotateKeepsTheSecondValue) {
   setRecord(13, 2.5, 3.5);
   DLG_STRETCH::TForm_Stretch s;

@@ -550,6 +550,20 @@ TEST_F(VarDialogs, SelectorFieldsSlidersAndInstances) {
   EXPECT_EQ(VARDIA::COORDINATEBUFFER.name, "wght=650");
 }
 
+// A coordinate still being typed leaves the location where it was: no slider jumps to the default.
+TEST_F(VarDialogs, SelectorWaitsForACoordinateBeingTyped) {
+  DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);
+  f.field(1)->setText("650");
+  const int slider = f.sliders[0]->value();
+  for (const char* text : {"-", "+", ".", "-.", ""}) {
+    f.field(1)->setText(text);
+    EXPECT_EQ(f.sliders[0]->value(), slider) << "'" << text << "'";
+    EXPECT_EQ(VARDIA::COORDINATEBUFFER.coordinates[0], FLOATTOFIXED(650)) << "'" << text << "'";
+  }
+  f.field(1)->setText("-.5");  // a number, out of the axis's range
+  EXPECT_EQ(f.sliders[0]->value(), 0);
+}
+
 TEST_F(VarDialogs, ViewerHasOnlyClose) {
   VARDIA::COORDINATEBUFFER.viewer = 1;
   DLG_SELECTCOORDS::TForm_selectcoords f(nullptr);
