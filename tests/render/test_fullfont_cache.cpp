@@ -25,22 +25,19 @@ namespace {
 using FREETYPEMAN::CFONT;
 using FREETYPEMAN::TGLYPHENCODE;
 
-// "code glyph" lines of fontTools' best character map, and the glyph count.
 struct CmapOracle {
   std::vector<TGLYPHENCODE> byCode;
   int numGlyphs = 0;
 };
-// With controls, the control codes (1..31) of every subtable join in: the editor's character map
-// keeps those of a Macintosh subtable too.
-CmapOracle fontToolsCmap(const std::string& path, bool controls) {
+// "code glyph" lines of fontTools' best character map, and the glyph count. The editor's character
+// map is the same: it takes no control codes from a Macintosh subtable beside a Unicode one.
+CmapOracle fontToolsCmap(const std::string& path) {
   bool ok = false;
   const std::string out = zelktest::runPython(
       "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
       "order = f.getGlyphOrder()\nids = {n: i for i, n in enumerate(order)}\nprint(len(order))\n"
-      "m = dict(f.getBestCmap())\nif sys.argv[2] == '1':\n"
-      "    for t in f['cmap'].tables:\n        m.update({c: n for c, n in t.cmap.items() if 0 < c < 32})\n"
-      "for c, n in sorted(m.items()):\n    print(c, ids[n])\n",
-      {path, controls ? "1" : "0"}, &ok);
+      "for c, n in sorted(f.getBestCmap().items()):\n    print(c, ids[n])\n",
+      {path}, &ok);
   CmapOracle o;
   EXPECT_TRUE(ok) << out;
   std::istringstream in(out);
@@ -82,9 +79,9 @@ void expectListsMatch(const CmapOracle& o) {
 
 TEST(FullFontCache, CodeListsEqualFontToolsForTheOpenFontAndTheFile) {
   const std::string path = zelktest::fontPath("DejaVuSans.ttf").string();
-  const CmapOracle o = fontToolsCmap(path, true), file = fontToolsCmap(path, false);
-  ASSERT_GT(file.byCode.size(), 5000u);
-  ASSERT_EQ(o.byCode.size(), file.byCode.size() + 4);  // 8, 9, 13 and 29 of the Macintosh subtable
+  // DejaVu's Macintosh subtable maps 8, 9, 13 and 29, which its Unicode subtables leave out
+  const CmapOracle o = fontToolsCmap(path);
+  ASSERT_GT(o.byCode.size(), 5000u);
   ASSERT_TRUE(rendertest::openFont(path));
   FREETYPEMAN::FTLIB = FREETYPEINT::FTINIT();
   ASSERT_TRUE(FREETYPEMAN::CF_LOAD(""));
@@ -94,7 +91,7 @@ TEST(FullFontCache, CodeListsEqualFontToolsForTheOpenFontAndTheFile) {
   ASSERT_TRUE(FREETYPEMAN::CF_LOAD(path));
   EXPECT_EQ(CFONT.isOpenFont, 0);
   ASSERT_NE(CFONT.face, nullptr);
-  expectListsMatch(file);
+  expectListsMatch(o);
   FREETYPEMAN::CF_RELEASE();
   EXPECT_EQ(CFONT.face, nullptr);  // the file's face goes with the release
   EXPECT_FALSE(FREETYPEMAN::CF_LOAD("/nonexistent/font.ttf"));
