@@ -52,12 +52,6 @@ const THEADERLAYOUT* layoutOf(const TTABLETYPE& tag) {
   return nullptr;
 }
 
-std::string tagText(const TTABLETYPE& tag) {
-  std::string t(tag.data(), 4);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
-
 // An offset from the start of the table that leaves no room for the two bytes every subtable
 // starts with.
 bool pastEnd(uint32_t offset, size_t length) { return offset != 0 && uint64_t(offset) + 2 > length; }
@@ -119,7 +113,7 @@ void NOTEDAMAGEDCOPIES(zelk::ByteReader& f) {
     if (!t) continue;
     const std::string damage =
         ltsh ? LTSHDAMAGE(t->data(), t->size(), SOURCEGLYPHCOUNT) : COPIEDHEADERDAMAGE(tag, t->data(), t->size());
-    if (!damage.empty()) (ltsh ? DAMAGEDLEFTOUT : DAMAGEDCOPIES).push_back(tagText(tag) + ": " + damage);
+    if (!damage.empty()) (ltsh ? DAMAGEDLEFTOUT : DAMAGEDCOPIES).push_back(TAGTEXT(tag) + ": " + damage);
   }
 }
 
@@ -129,13 +123,6 @@ namespace {
 std::string damagedList(const std::vector<std::string>& list) {
   std::string s = list.size() == 1 ? "A table of the font is damaged:\n" : "Tables of the font are damaged:\n";
   for (const std::string& d : list) s += d + ".\n";
-  return s;
-}
-
-// The tags as "A, B".
-std::string tagList(const std::vector<TTABLETYPE>& tags) {
-  std::string s;
-  for (size_t i = 0; i < tags.size(); ++i) s += (i ? ", " : "") + tagText(tags[i]);
   return s;
 }
 
@@ -167,7 +154,7 @@ std::string DAMAGEDSAVENOTICE() {
   if (!LASTDAMAGEDCOPIES.empty())
     s = (LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: "
                                        : "These damaged tables were copied as they came: ") +
-        tagList(LASTDAMAGEDCOPIES) + ".\nOther programs may refuse the saved font as they refuse the one opened.";
+        TAGLIST(LASTDAMAGEDCOPIES) + ".\nOther programs may refuse the saved font as they refuse the one opened.";
   return s;
 }
 

@@ -78,12 +78,9 @@ std::string LOSTTABLESNOTICE() {
   const bool hdmx = std::find(lost.begin(), lost.end(), TAG("hdmx")) != lost.end();
   // damaged tables the save leaves out (named after opening), such as an LTSH that lists too few glyphs
   size_t damaged = 0;
-  for (const TTABLETYPE& t : lost) {
-    std::string tag(t.data(), 4);
-    while (!tag.empty() && tag.back() == ' ') tag.pop_back();
+  for (const TTABLETYPE& t : lost)
     damaged += std::any_of(DAMAGEDLEFTOUT.begin(), DAMAGEDLEFTOUT.end(),
-                           [&](const std::string& d) { return d.rfind(tag + ":", 0) == 0; });
-  }
+                           [&](const std::string& d) { return d.rfind(TAGTEXT(t) + ":", 0) == 0; });
   std::string why;
   if (glyphsChanged) {
     why = "Glyphs were added or removed since the font was opened: some of its tables no longer fit.";

@@ -102,7 +102,7 @@ const uint8_t* sourceTable(const TTABLETYPE& tag, uint32_t& length) {
 // A table of the work copy that could not be copied: the save stops, saying which and why.
 // `needed`: the bytes a copy of part of the table wanted from it.
 bool copyFailed(const TTABLETYPE& tag, uint32_t needed = 0) {
-  const std::string name = "the opened font's " + std::string(tag.data(), 4) + " table";
+  const std::string name = "the opened font's " + TAGTEXT(tag) + " table";
   std::string why;
   if (WORKBYTES().empty())
     why = "the opened font's tables could not be read again";
@@ -915,18 +915,6 @@ std::vector<TTABLETYPE> LOSTTABLES() {
   return tags;
 }
 
-// The tags joined by ", ", trailing spaces of a tag left out.
-static std::string tagList(const std::vector<TTABLETYPE>& tags) {
-  std::string s;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (i) s += ", ";
-    std::string t(tags[i].data(), 4);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    s += t;
-  }
-  return s;
-}
-
 std::vector<TTABLETYPE> VARIATIONTABLESLEFTOUT() {
   if (OUTPUTTYPE != 1) return {};
   loadSource();
@@ -966,13 +954,13 @@ std::string OTFVARIATIONNOTICE() {
   const std::vector<TTABLETYPE> resolved = FEATUREVARIATIONSLEFTOUT();
   if (!resolved.empty())
     notice += "NOTE: The feature variations of these tables will be lost (the default instance's features stay): " +
-              tagList(resolved) + "\r\n";
+              TAGLIST(resolved) + "\r\n";
   return notice;
 }
 
 std::string TABLESNOTICE(const std::vector<TTABLETYPE>& tags) {
   if (tags.empty()) return {};
-  return "\r\nNOTE: These tables will be lost: " + tagList(tags) + "\r\n";
+  return "\r\nNOTE: These tables will be lost: " + TAGLIST(tags) + "\r\n";
 }
 
 std::string KEPTLAYOUTTABLES() {

@@ -41,6 +41,18 @@ bool HASHINT = false;
 
 TTABLETYPE TAG(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
 
+std::string TAGTEXT(const TTABLETYPE& tag) {
+  std::string t(tag.data(), 4);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+std::string TAGLIST(const std::vector<TTABLETYPE>& tags) {
+  std::string s;
+  for (size_t i = 0; i < tags.size(); ++i) s += (i ? ", " : "") + TAGTEXT(tags[i]);
+  return s;
+}
+
 namespace {
 
 int32_t findIn(const TTABLEDIR& dir, uint32_t count, const TTABLETYPE& tag) {

@@ -23,6 +23,10 @@ constexpr int TABLESEARCHLIMIT = 39; // lookups search at most this many records
 using TTABLETYPE = std::array<char, 4>;
 // Makes a tag from its four characters ("cmap", "CFF ", "OS/2").
 TTABLETYPE TAG(const char (&s)[5]);
+// A tag as the user reads it, without its trailing spaces ("CFF").
+std::string TAGTEXT(const TTABLETYPE& tag);
+// The tags as "A, B", each as TAGTEXT gives it.
+std::string TAGLIST(const std::vector<TTABLETYPE>& tags);
 
 // One directory record, kept big-endian as in the file: tag, checkSum, offset, length.
 struct TTableRecord {
