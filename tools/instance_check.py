@@ -13,6 +13,14 @@ N.ttf). The instance is then checked:
 - every glyph's advance (hmtx) is within 1 unit of the one fontTools' instancer gives it
   (fonts with HVAR; without HVAR shapers read the advances from gvar's phantom points, so
   hb-shape alone judges them), or is the one hmtx and HVAR give where gvar disagrees (below);
+- the control values (cvt) are within 1 unit of those fontTools' instancer gives (cvar applied at
+  the instance);
+- in fonts with vertical metrics: every glyph's advance height and top side bearing (vmtx), the
+  vhea values and the vertical origins of VORG are within 1 unit of fontTools' instancer's
+  (advance heights from HVAR's vertical counterpart VVAR where it and gvar disagree, as with the
+  advances below, and VORG's origins moved by VVAR's origin deltas, which fontTools' instancer
+  leaves as they were), and hb-shape in vertical text gives the same glyphs, advances and
+  offsets as on the variable font;
 - OS/2.usWeightClass, usWidthClass, the style bits of OS/2.fsSelection (0 italic, 5 bold,
   6 regular), head.macStyle (bold, italic) and post.italicAngle are those fontTools' instancer
   gives when it updates the names from STAT. Instancers older than fontTools 4.41 leave the
@@ -35,6 +43,7 @@ when there is a difference, 2 on a usage error.
 """
 
 import inspect
+import io
 import json
 import logging
 import math
@@ -55,18 +64,22 @@ TEXT = "The quick brown fox jumps over the lazy dog. SPHINX OF BLACK QUARTZ, JUD
 INSTANCER_SETS_CLASSES = "set_default_weight_width_slant" in inspect.getsource(instancer.instantiateVariableFont)
 
 
-def shape(font, args):
+def shape(font, args, fields=("g", "ax")):
     r = subprocess.run(["hb-shape", font, "--output-format=json", "--no-glyph-names"] + args,
                        capture_output=True, text=True)
     if r.returncode != 0:
         return None, r.stderr.strip()
-    return [(g["g"], g["ax"]) for g in json.loads(r.stdout)], ""
+    return [tuple(g[f] for f in fields) for g in json.loads(r.stdout)], ""
 
 
-def hvar_advance(font, glyph, loc):
-    """Glyph's advance in the variable font at loc by hmtx and HVAR (rounded as HarfBuzz does);
-    None without HVAR."""
-    if "HVAR" not in font:
+def var_delta(font, tag, mapping, glyph, loc):
+    """The delta that HVAR or VVAR gives glyph at loc through one of its maps (rounded as HarfBuzz
+    does); None without the table or the map."""
+    if tag not in font:
+        return None
+    table = font[tag].table
+    index_map = getattr(table, mapping, None)
+    if index_map is None and mapping not in ("AdvWidthMap", "AdvHeightMap"):
         return None
     axes = {a.axisTag: (a.minValue, a.defaultValue, a.maxValue) for a in font["fvar"].axes}
     norm = normalizeLocation(loc, axes)
@@ -74,11 +87,71 @@ def hvar_advance(font, glyph, loc):
         for tag, segments in font["avar"].segments.items():
             if tag in norm:
                 norm[tag] = piecewiseLinearMap(norm[tag], segments)
-    norm = {tag: floatToFixedToFloat(v, 14) for tag, v in norm.items()}
-    table = font["HVAR"].table
-    index = table.AdvWidthMap.mapping[glyph] if table.AdvWidthMap else font.getGlyphID(glyph)
+    norm = {t: floatToFixedToFloat(v, 14) for t, v in norm.items()}
+    index = index_map.mapping[glyph] if index_map else font.getGlyphID(glyph)
     delta = VarStoreInstancer(table.VarStore, font["fvar"].axes, norm)[index]
-    return font["hmtx"][glyph][0] + int(math.copysign(math.floor(abs(delta) + 0.5), delta))
+    return int(math.copysign(math.floor(abs(delta) + 0.5), delta))
+
+
+def hvar_advance(font, glyph, loc):
+    """Glyph's advance in the variable font at loc by hmtx and HVAR; None without HVAR."""
+    delta = var_delta(font, "HVAR", "AdvWidthMap", glyph, loc)
+    return None if delta is None else font["hmtx"][glyph][0] + delta
+
+
+def compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree):
+    """The differences of the control values, vmtx, vhea and VORG against fontTools' instancer."""
+    problems = []
+    if "cvt " in ref:
+        a = list(ref["cvt "].values)
+        b = list(got["cvt "].values) if "cvt " in got else []
+        if len(a) != len(b):
+            problems.append("cvt has %d values, fontTools' instancer %d" % (len(b), len(a)))
+        far = ["cvt[%d] %d, fontTools' instancer %d" % (i, y, x)
+               for i, (x, y) in enumerate(zip(a, b)) if abs(x - y) > 1]
+        problems += far[:5] + (["%d more control values differ" % (len(far) - 5)] if len(far) > 5 else [])
+    if "vmtx" in ref:
+        if "vmtx" not in got or "vhea" not in got:
+            return problems + ["no vhea or vmtx, fontTools' instancer has them"]
+        far = []
+        for g, name in enumerate(order[:len(got_order)]):
+            (a_adv, a_tsb), (b_adv, b_tsb) = ref["vmtx"].metrics[name], got["vmtx"].metrics[got_order[g]]
+            if abs(a_adv - b_adv) > 1:
+                delta = var_delta(src_font, "VVAR", "AdvHeightMap", name, loc)
+                if delta is not None and abs(b_adv - src_font["vmtx"][name][0] - delta) <= 1:
+                    disagree.add("%s (glyph %d, advance height)" % (name, g))
+                else:
+                    far.append("glyph %d (%s): advance height %d, fontTools' instancer %d" % (g, name, b_adv, a_adv))
+            if abs(a_tsb - b_tsb) > 1:
+                delta = var_delta(src_font, "VVAR", "TsbMap", name, loc)
+                if delta is not None and abs(b_tsb - src_font["vmtx"][name][1] - delta) <= 1:
+                    disagree.add("%s (glyph %d, top side bearing)" % (name, g))
+                else:
+                    far.append("glyph %d (%s): top side bearing %d, fontTools' instancer %d" % (g, name, b_tsb, a_tsb))
+        problems += far[:5] + (["%d more vertical metrics differ" % (len(far) - 5)] if len(far) > 5 else [])
+        if not far:  # vhea's extremes follow from vmtx: compared where vmtx agrees
+            for field in ("ascent", "descent", "lineGap", "advanceHeightMax", "minTopSideBearing",
+                          "minBottomSideBearing", "yMaxExtent", "caretSlopeRise", "caretSlopeRun", "caretOffset"):
+                x, y = getattr(ref["vhea"], field), getattr(got["vhea"], field)
+                if abs(x - y) > 1 and not disagree:
+                    problems.append("vhea.%s %d, fontTools' instancer %d" % (field, y, x))
+    if "VORG" in ref:
+        a, b = ref["VORG"], got["VORG"] if "VORG" in got else None
+        if b is None:
+            return problems + ["no VORG, fontTools' instancer has one"]
+        far = []
+        for g, name in enumerate(order[:len(got_order)]):
+            x = a.VOriginRecords.get(name, a.defaultVertOriginY)
+            y = b.VOriginRecords.get(got_order[g], b.defaultVertOriginY)
+            delta = var_delta(src_font, "VVAR", "VOrgMap", name, loc)
+            if delta:
+                if abs(y - x - delta) <= 1:
+                    disagree.add("%s (glyph %d, vertical origin)" % (name, g))
+                    continue
+            if abs(x - y) > 1:
+                far.append("glyph %d (%s): vertical origin %d, fontTools' instancer %d" % (g, name, y, x))
+        problems += far[:5] + (["%d more vertical origins differ" % (len(far) - 5)] if len(far) > 5 else [])
+    return problems
 
 
 def reference(source, loc):
@@ -113,15 +186,23 @@ def check_instance(source, src_font, n, inst, tool, out):
     got = TTFont(ttf)
 
     ref, seen["named"] = reference(source, loc)
+    # as a font file holds it: vhea's extremes are recomputed when fontTools writes the font
+    buf = io.BytesIO()
+    ref.save(buf)
+    buf.seek(0)
+    ref = TTFont(buf)
     ref_order = ref.getGlyphOrder()
     disagree = set()
     variations = "--variations=" + ",".join("%s=%g" % (t, v) for t, v in loc.items())
     chars = sorted(c for c in src_font.getBestCmap() if c >= 0x20)
-    runs = (("text", ["--text=" + TEXT]),
-            ("characters", ["--features=-kern", "--unicodes=" + ",".join("U+%04X" % c for c in chars)]))
-    for what, args in runs:
-        a, err_a = shape(source, args + [variations])
-        b, err_b = shape(ttf, args)
+    runs = [("text", ["--text=" + TEXT], ("g", "ax")),
+            ("characters", ["--features=-kern", "--unicodes=" + ",".join("U+%04X" % c for c in chars)], ("g", "ax"))]
+    if "vmtx" in src_font:
+        runs.append(("characters in vertical text", ["--direction=ttb", "--features=-kern",
+                     "--unicodes=" + ",".join("U+%04X" % c for c in chars)], ("g", "ay", "dx", "dy")))
+    for what, args, fields in runs:
+        a, err_a = shape(source, args + [variations], fields)
+        b, err_b = shape(ttf, args, fields)
         if a is None or b is None:
             problems.append("hb-shape failed on the %s: %s" % (what, err_a or err_b))
             continue
@@ -129,8 +210,9 @@ def check_instance(source, src_font, n, inst, tool, out):
         if len(a) != len(b):
             problems.append("hb-shape %s: %d glyphs, the variable font %d" % (what, len(b), len(a)))
         for i, x, y in bad[:5]:
-            problems.append("hb-shape %s [%d]: glyph %d advance %d, the variable font glyph %d advance %d"
-                            % (what, i, y[0], y[1], x[0], x[1]))
+            problems.append("hb-shape %s [%d]: glyph %d %s, the variable font glyph %d %s"
+                            % (what, i, y[0], " ".join("%s %d" % kv for kv in zip(fields[1:], y[1:])),
+                               x[0], " ".join("%s %d" % kv for kv in zip(fields[1:], x[1:]))))
         if len(bad) > 5:
             problems.append("hb-shape %s: %d more differences" % (what, len(bad) - 5))
 
@@ -147,6 +229,7 @@ def check_instance(source, src_font, n, inst, tool, out):
             elif abs(a - b) > 1:
                 far.append("glyph %d (%s): advance %d, fontTools' instancer %d" % (g, name, b, a))
         problems += far[:5] + (["%d more advances differ" % (len(far) - 5)] if len(far) > 5 else [])
+    problems += compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree)
     seen["disagree"] = sorted(disagree)
     fields = [("OS/2.usWeightClass", lambda f: f["OS/2"].usWeightClass),
               ("OS/2.usWidthClass", lambda f: f["OS/2"].usWidthClass),
@@ -207,8 +290,8 @@ def main(fonts):
             notes.append("%d not marked Regular (weight other than 400 or width other than 5), "
                          "fontTools' instancer marks them Regular" % regular)
         if disagree:
-            notes.append("advances that gvar and HVAR give apart (the instance follows HVAR as shapers do, "
-                         "fontTools' instancer gvar): %s" % ", ".join(
+            notes.append("metrics that gvar and HVAR or VVAR give apart (the instance follows HVAR and VVAR "
+                         "as shapers do, fontTools' instancer gvar): %s" % ", ".join(
                              "%s in %d instances" % kv for kv in sorted(disagree.items())))
         print("%s: %d named instances, %d with differences%s" % (
             source, len(instances), bad, "".join("\n  note: " + n for n in notes)))

@@ -11,6 +11,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
+#include "fontio/tthmod_gfsvertical.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
@@ -307,6 +308,10 @@ TGINSTANCEHOOKS& GINSTANCEHOOKS() {
     HOOKLIST::AWAITED(hooks.INSTANCELAYOUT, "TTHMOD::GINSTANCEHOOKS().INSTANCELAYOUT");
     HOOKLIST::AWAITED(hooks.INSTANCESTYLE, "TTHMOD::GINSTANCEHOOKS().INSTANCESTYLE");
     HOOKLIST::AWAITED(hooks.INSTANCEFEATURES, "TTHMOD::GINSTANCEHOOKS().INSTANCEFEATURES");
+    HOOKLIST::AWAITED(hooks.INSTANCEMETRICDELTAS, "TTHMOD::GINSTANCEHOOKS().INSTANCEMETRICDELTAS");
+    HOOKLIST::AWAITED(hooks.INSTANCECVT, "TTHMOD::GINSTANCEHOOKS().INSTANCECVT");
+    HOOKLIST::AWAITED(hooks.INSTANCEPHANTOMS, "TTHMOD::GINSTANCEHOOKS().INSTANCEPHANTOMS");
+    HOOKLIST::AWAITED(hooks.INSTANCEMVAR, "TTHMOD::GINSTANCEHOOKS().INSTANCEMVAR");
     return true;
   }();
   (void)listed;
@@ -391,6 +396,14 @@ struct TWriteState {
   // shaper advances the glyph (its own hmtx advance plus the delta), whatever gvar's phantom
   // points say.
   std::vector<int32_t> hvarDeltas;
+  // Instance files of fonts with vertical metrics: every glyph's metrics as the opened font gives
+  // them and as the instance holds them, and its extent at the instance; while the font's VVAR
+  // still holds, the deltas it gives the advance heights, top side bearings and vertical origins
+  // at the instance (each empty when VVAR has no such values), by which a shaper places the glyph.
+  bool vertical = false;
+  std::vector<TVMETRIC> vDefault, vInstance;
+  std::vector<TVEXTENT> vExtents;
+  std::vector<int32_t> vvarAdvances, vvarTsbs, vvarOrigins;
 };
 
 // The bytes of glyph g's store entry.
@@ -465,9 +478,39 @@ bool phantomMetrics(const TWriteState& w, uint16_t g, int16_t& origin, int16_t& 
   return true;
 }
 
+// Glyph g's vertical metrics at the instance: gvar moves its top and bottom phantom points (from
+// its top at the default, its bounding box's top plus its top side bearing) as it moves the
+// outline, and the top side bearing is the distance from the top phantom point to the instance's
+// outline; VVAR's deltas, where it has them, take the place of the phantom points' moves.
+void noteVertical(TWriteState& w, uint16_t g, int32_t defaultTop, const NODESUNIT::TNODES& nodes, const TGLYPHDATA& out) {
+  const TVMETRIC d = g < w.vDefault.size() ? w.vDefault[g] : TVMETRIC{};
+  int32_t top = defaultTop + d.tsb, bottom = top - d.advance;
+  int32_t moveTop = 0, moveBottom = 0;
+  if (const auto& phantoms = GINSTANCEHOOKS().INSTANCEPHANTOMS) phantoms(w.tuple, g, moveTop, moveBottom);
+  top += moveTop;
+  bottom += moveBottom;
+  TVEXTENT e;
+  e.outline = nodes.NumContours > 0;
+  if (e.outline) {
+    e.yMin = out.yMin();
+    e.yMax = out.yMax();
+  }
+  TVMETRIC m{std::max<int32_t>(top - bottom, 0), top - e.yMax};
+  if (g < w.vvarAdvances.size()) m.advance = std::max<int32_t>(d.advance + w.vvarAdvances[g], 0);
+  if (g < w.vvarTsbs.size()) m.tsb = d.tsb + w.vvarTsbs[g];
+  if (w.vInstance.size() <= g) {
+    w.vInstance.resize(size_t(g) + 1);
+    w.vExtents.resize(size_t(g) + 1);
+  }
+  w.vInstance[g] = m;
+  w.vExtents[g] = e;
+}
+
 // One glyph of an instance file: its outline decomposed and moved to the instance.
 bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   static std::unique_ptr<NODESUNIT::TNODES> nodes = NODESUNIT::newNodes();
+  // the glyph's top at the default location, as its bounding box gives it (0 without an outline)
+  const int32_t defaultTop = GLYPHDATA[g].numberOfContours() != 0 ? GLYPHDATA[g].yMax() : 0;
   TEMPGLYPH temp;
   OPENGLYPH(*nodes, temp, g, false);
   const bool composite = nodes->NumComponents > 0;
@@ -520,6 +563,7 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   if (g < w.hvarDeltas.size() && size_t(g) + 1 < w.ownMetrics.size())
     advance = std::clamp<int32_t>(int32_t(w.ownMetrics[g + 1].advance()) + w.hvarDeltas[g], 0, 0xFFFF);
   putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
+  if (w.vertical) noteVertical(w, g, defaultTop, *nodes, out);
   ++w.records;
   return true;
 }
@@ -574,6 +618,42 @@ TINSTANCELAYOUT instanceLayout(const TWriteState& w, std::span<const uint8_t> sr
                               sourceTable(w.dir, TAG("GSUB"), src));
 }
 
+// Appends a chunk the writer made.
+void producedChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8_t>& bytes) {
+  const size_t start = w.f.size();
+  w.f.append(bytes.data(), bytes.size());
+  produced(w.dir, w.f, TAG(tag), start);
+}
+
+// An instance file's control values: the opened font's with cvar's deltas at the instance, or as
+// they came when the font has no cvar (or it cannot be read).
+bool instanceCvt(TWriteState& w, std::span<const uint8_t> src) {
+  const auto& apply = GINSTANCEHOOKS().INSTANCECVT;
+  std::vector<uint8_t> cvt = sourceTable(w.dir, TAG("cvt "), src);
+  const std::vector<uint8_t> cvar = sourceTable(w.dir, TAG("cvar"), src);
+  if (w.instanceNo > 0 && apply && !cvt.empty() && !cvar.empty() && apply(w.tuple, cvar, cvt)) {
+    producedChunk(w, "cvt ", cvt);
+    return true;
+  }
+  return GCOPYTABLE(w.f, w.dir, TAG("cvt "), src);
+}
+
+// An instance file's vhea and vmtx, made for the glyphs at the instance; false when the font has
+// none to make (they are then copied as they came).
+bool verticalChunks(TWriteState& w, std::span<const uint8_t> src) {
+  if (!w.vertical || w.vInstance.size() != size_t(NUMGLYPHS)) return false;
+  uint16_t longMetrics = 0;
+  const std::vector<uint8_t> vmtx = BUILDVMTX(w.vInstance, longMetrics);
+  const auto& mvar = GINSTANCEHOOKS().INSTANCEMVAR;
+  const std::vector<uint8_t> vhea =
+      BUILDVHEA(sourceTable(w.dir, TAG("vhea"), src), w.vInstance, w.vExtents, longMetrics,
+                [&](const char (&tag)[5]) { return mvar ? mvar(w.tuple, tag) : 0; });
+  if (vhea.empty()) return false;
+  producedChunk(w, "vhea", vhea);
+  producedChunk(w, "vmtx", vmtx);
+  return true;
+}
+
 // The whole-font part after the glyph records.
 bool writeFontData(TWriteState& w) {
   TGHEAD& h = w.head;
@@ -605,7 +685,7 @@ bool writeFontData(TWriteState& w) {
   auto copy = [&](const char (&tag)[5]) { return GCOPYTABLE(w.f, w.dir, TAG(tag), src); };
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
 
-  bool ok = copy("cvt ");
+  bool ok = w.instance ? instanceCvt(w, src) : copy("cvt ");
   if (!w.instance) ok = ok && copy("cvar");
   ok = ok && copy("EBDT") && copy("EBLC") && copy("EBSC") && copy("fpgm");
   GGASPTABLE(w.f, w.dir);
@@ -615,7 +695,8 @@ bool writeFontData(TWriteState& w) {
   ok = ok && colourChunk(w, "COLR", src) && colourChunk(w, "CPAL", src);
   if (kernRaw) ok = ok && copy("kern");
   else GKERNTABLE(w.f, w.dir);
-  ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX") && copy("vhea") && copy("vmtx");
+  ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX");
+  if (!w.instance || !verticalChunks(w, src)) ok = ok && copy("vhea") && copy("vmtx");
   // The OS/2 table rides along for its version and the fields of versions 4 and 5.
   ok = ok && copy("OS/2");
   // The character map rides along for the subtables the program keeps as they came (variation
@@ -631,11 +712,16 @@ bool writeFontData(TWriteState& w) {
   ok = ok && copy("VYKg") && copy("VYKh");
   if (!w.instance) ok = ok && variationChunks(w, src);
   const TINSTANCELAYOUT layout = instanceLayout(w, src);
+  // The vertical origins at the instance, while VVAR moves them.
+  const std::vector<uint8_t> vorg =
+      w.instance && !w.vvarOrigins.empty() ? INSTANCEVORG(sourceTable(w.dir, TAG("VORG"), src), w.vvarOrigins)
+                                           : std::vector<uint8_t>();
   for (const char* t : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG"}) {
     const TTABLETYPE tag{t[0], t[1], t[2], t[3]};
     const std::vector<uint8_t>* resolved = tag == TAG("GDEF")   ? &layout.gdef
                                            : tag == TAG("GPOS") ? &layout.gpos
                                            : tag == TAG("GSUB") ? &layout.gsub
+                                           : tag == TAG("VORG") ? &vorg
                                                                 : nullptr;
     if (!resolved || resolved->empty()) {
       ok = ok && GCOPYTABLE(w.f, w.dir, tag, src);
@@ -649,6 +735,28 @@ bool writeFontData(TWriteState& w) {
   // Then every other table a save copies from the opened font (hdmx, FFTM and the like), so that
   // the font reopened from this file saves with them too.
   return ok && GCOPYOTHERS(w.f, w.dir, src, w.instance);
+}
+
+// An instance file of a font with vhea and vmtx: the glyphs' metrics as the opened font gives them
+// (the glyphs past its vmtx as the font writer gives them: the last advance, and a top side
+// bearing from the font's ascent), and VVAR's deltas at the instance while it still holds.
+void prepareVertical(TWriteState& w) {
+  const std::span<const uint8_t> src =
+      SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : std::span<const uint8_t>();
+  const std::vector<uint8_t> vhea = sourceTable(w.dir, TAG("vhea"), src);
+  if (vhea.size() < 36) return;
+  w.vDefault = READVMETRICS(sourceTable(w.dir, TAG("vmtx"), src), zelk::getBE16(vhea.data() + 34), NUMGLYPHS);
+  if (w.vDefault.empty()) return;
+  for (uint32_t g = uint32_t(w.vDefault.size()); g < NUMGLYPHS; ++g)
+    w.vDefault.push_back({w.vDefault.back().advance, int32_t(METRICS.usWinAscent) - GLYPHDATA[g].yMax()});
+  w.vertical = true;
+  const auto& deltas = GINSTANCEHOOKS().INSTANCEMETRICDELTAS;
+  const std::vector<uint8_t> vvar = sourceTable(w.dir, TAG("VVAR"), src);
+  if (vvar.empty() || !deltas || NUMGLYPHS != ORIGINALGLYPHCOUNT() || (METRICVARIATIONSKEPT && !METRICVARIATIONSKEPT()))
+    return;
+  if (!deltas(w.tuple, vvar, 0, NUMGLYPHS, w.vvarAdvances)) w.vvarAdvances.clear();
+  if (!deltas(w.tuple, vvar, 1, NUMGLYPHS, w.vvarTsbs)) w.vvarTsbs.clear();
+  if (w.dir.find(TAG("VORG")) >= 0 && !deltas(w.tuple, vvar, 3, NUMGLYPHS, w.vvarOrigins)) w.vvarOrigins.clear();
 }
 
 bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
@@ -699,15 +807,16 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
     w.ownMetrics.assign(HMTX.begin(), HMTX.begin() + std::min<size_t>(size_t(NUMGLYPHS) + 1, HMTX.size()));
     w.hvar = w.dir.find(TAG("HVAR")) >= 0;
     metricsBack.emplace(TMetricsBack{w.ownMetrics});
-    const auto& advances = GINSTANCEHOOKS().INSTANCEADVANCES;
+    const auto& advances = GINSTANCEHOOKS().INSTANCEMETRICDELTAS;
     // HVAR holds while the masters' advances and the glyph set are as the font came.
     if (w.hvar && w.instanceNo > 0 && advances && NUMGLYPHS == ORIGINALGLYPHCOUNT() &&
         (!METRICVARIATIONSKEPT || METRICVARIATIONSKEPT())) {
       const std::span<const uint8_t> src =
           SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : std::span<const uint8_t>();
       const std::vector<uint8_t> hvar = sourceTable(w.dir, TAG("HVAR"), src);
-      if (hvar.empty() || !advances(w.tuple, hvar, NUMGLYPHS, w.hvarDeltas)) w.hvarDeltas.clear();
+      if (hvar.empty() || !advances(w.tuple, hvar, 0, NUMGLYPHS, w.hvarDeltas)) w.hvarDeltas.clear();
     }
+    if (w.instanceNo > 0) prepareVertical(w);
   }
   PROG = 0;
   for (size_t k = 0; k < glyphs.size(); ++k) {

@@ -138,11 +138,20 @@ struct TGINSTANCEHOOKS {
   // A GSUB or GPOS table with its feature variations resolved at the location; false when it has
   // none and is copied as it is.
   std::function<bool(const TTUPLES& tuple, std::vector<uint8_t>& table)> INSTANCEFEATURES;
-  // The advance-width deltas that the opened font's HVAR gives the first `glyphs` glyphs at the
-  // location; false when the table cannot be read.
-  std::function<bool(const TTUPLES& tuple, const std::vector<uint8_t>& hvar, uint16_t glyphs,
+  // The deltas that the opened font's HVAR or VVAR gives the first `glyphs` glyphs at the location
+  // through one of its maps (0 advances, 1 left or top side bearings, 2 right or bottom side
+  // bearings, 3 vertical origins); false when the table has no such map or cannot be read.
+  std::function<bool(const TTUPLES& tuple, const std::vector<uint8_t>& table, uint8_t map, uint16_t glyphs,
                      std::vector<int32_t>& deltas)>
-      INSTANCEADVANCES;
+      INSTANCEMETRICDELTAS;
+  // The opened font's cvt (changed in place) with cvar's deltas at the location; false when cvar
+  // cannot be read and the cvt stays as it is.
+  std::function<bool(const TTUPLES& tuple, const std::vector<uint8_t>& cvar, std::vector<uint8_t>& cvt)> INSTANCECVT;
+  // How far gvar moves glyph g's top and bottom phantom points (its vertical origin and the end
+  // of its advance height) at the location.
+  std::function<void(const TTUPLES& tuple, uint16_t g, int32_t& top, int32_t& bottom)> INSTANCEPHANTOMS;
+  // The delta MVAR gives the value of a tag ("vasc") at the location; 0 when no value has it.
+  std::function<int32_t(const TTUPLES& tuple, const char (&tag)[5])> INSTANCEMVAR;
 };
 TGINSTANCEHOOKS& GINSTANCEHOOKS();
 

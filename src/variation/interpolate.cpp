@@ -248,6 +248,45 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
   return counted > 1;
 }
 
+bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, int32_t& top, int32_t& bottom) {
+  top = bottom = 0;
+  if (!validGlyph(g)) return false;
+  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const size_t M = std::min<size_t>({r.MasterCount, r.MasterDeltas.size(), r.CoordSetData.size()});
+  const Ttuples loc = hostOf(location);
+  const size_t P = r.VarPoints;
+  double t = 0, b = 0;
+  for (size_t m = 0; m < M; ++m) {
+    const double s = MASTERSCALAR(g, int32_t(m), loc);
+    if (s <= 0) continue;
+    // an unlisted phantom point does not move (it has no neighbours to infer from)
+    const auto& d = deltasOf(r, m);
+    t += double(markedAsZero(d[P + 2].dy)) * s;
+    b += double(markedAsZero(d[P + 3].dy)) * s;
+  }
+  top = VARIMOD::OTROUND(t);
+  bottom = VARIMOD::OTROUND(b);
+  return M > 0;
+}
+
+int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location) {
+  const Ttuples loc = hostOf(location);
+  const size_t R = VARIMOD::MVAR_REGIONLIST.size();
+  double sum = 0;
+  for (int k = 1; k <= VARIMOD::VAR_NUM_MVAR_TAGS_USED && k <= VARIMOD::MAXMVARSLOTS; ++k) {
+    const auto& slot = VARIMOD::MVAR_DELTAS[k];
+    if (slot.ValueTag != tag) continue;
+    for (size_t i = 0; i < slot.RegionRefs.size() && i < slot.RegionDeltas.size(); ++i) {
+      const uint16_t reg = zelk::swap16(slot.RegionRefs[i]);
+      if (reg >= R) continue;
+      const auto& region = VARIMOD::MVAR_REGIONLIST[reg];
+      const double s = REGIONSCALAR(region[0], region[1], region[2], loc);
+      if (s > 0) sum += double(slot.RegionDeltas[i]) * s;
+    }
+  }
+  return VARIMOD::OTROUND(sum);
+}
+
 bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g) {
   Tglyphcoordset* r = record(g, m);
   if (!r) return false;

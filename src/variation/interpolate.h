@@ -6,6 +6,7 @@
 // Masters are 1-based here; glyphs are 0-based glyph indexes. Locations are in file byte order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/nodesunit_record.h"
@@ -37,6 +38,13 @@ bool TRANSDIRECT(TNODES& nodes, int32_t contour, int32_t dx, int32_t dy);
 // Adds the weighted deltas of every master but skip (1-based, 0 = none) at the location. True
 // when more than one master contributed.
 bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location);
+// The moves of glyph g's top and bottom phantom points (vertical origin and advance) at the
+// location, each the masters' weighted deltas summed and rounded once; false (both 0) when the
+// glyph has no masters.
+bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, int32_t& top, int32_t& bottom);
+// The delta MVAR gives the value of `tag` at the location, summed and rounded once (0 when no
+// slot has the tag).
+int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location);
 // Stores edited minus base as master m's deltas.
 bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g);
 // Adds the MVAR deltas at the location to a metrics record.

@@ -16,6 +16,7 @@
 #include "variation/interpolate.h"
 #include "variation/varimod_chunk.h"
 #include "variation/varimod_coords.h"
+#include "variation/varimod_cvar.h"
 #include "variation/varimod_gvar.h"
 #include "variation/varimod_layout.h"
 #include "variation/varimod_model.h"
@@ -194,9 +195,18 @@ void INSTALLVARIATIONHOOKS() {
   gi.INSTANCEFEATURES = [](const TTHMOD::TTUPLES& tuple, std::vector<uint8_t>& table) {
     return RESOLVEFEATUREVARIATIONS(table, coordinates(tuple));
   };
-  gi.INSTANCEADVANCES = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& hvar, uint16_t glyphs,
-                           std::vector<int32_t>& deltas) {
-    return HVARADVANCEDELTAS(hvar, glyphs, coordinates(tuple), deltas);
+  gi.INSTANCEMETRICDELTAS = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& table, uint8_t map,
+                               uint16_t glyphs, std::vector<int32_t>& deltas) {
+    return METRICSVARDELTAS(table, map, glyphs, coordinates(tuple), deltas);
+  };
+  gi.INSTANCECVT = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& cvar, std::vector<uint8_t>& cvt) {
+    return INSTANCECVT(cvt, cvar, coordinates(tuple));
+  };
+  gi.INSTANCEPHANTOMS = [](const TTHMOD::TTUPLES& tuple, uint16_t g, int32_t& top, int32_t& bottom) {
+    INTERPOLATE::VERTICALPHANTOMDELTAS(g, tuple, top, bottom);
+  };
+  gi.INSTANCEMVAR = [](const TTHMOD::TTUPLES& tuple, const char (&tag)[5]) {
+    return INTERPOLATE::MVARTAGDELTA({tag[0], tag[1], tag[2], tag[3]}, tuple);
   };
 }
 

@@ -410,21 +410,24 @@ class TResolver {
 
 }  // namespace
 
-bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const std::vector<int16_t>& coords,
-                       std::vector<int32_t>& deltas) {
+bool METRICSVARDELTAS(const std::vector<uint8_t>& table, uint8_t map, uint16_t glyphs, const std::vector<int16_t>& coords,
+                      std::vector<int32_t>& deltas) {
   deltas.clear();
-  zelk::ByteReader t(hvar);
-  const uint32_t version = t.u32be(), storeOffset = t.u32be(), mapOffset = t.u32be();
-  if (!t.ok() || (version >> 16) != 1) return false;
-  TVarStore store(hvar, storeOffset, coords);
+  zelk::ByteReader t(table);
+  const uint32_t version = t.u32be(), storeOffset = t.u32be();
+  if (!t.ok() || (version >> 16) != 1 || map > 3 || !t.seek(8 + 4 * size_t(map))) return false;
+  const uint32_t mapOffset = t.u32be();
+  // Only the advances have a default mapping; the other maps are there or not at all.
+  if (!t.ok() || (map > 0 && mapOffset == 0)) return false;
+  TVarStore store(table, storeOffset, coords);
   if (!store.valid()) return false;
-  // The advance map (a delta-set index map, format 0 or 1): entry g, or the last entry for the
-  // glyphs past it; without one, glyph g is inner index g of the first item data.
+  // The map (a delta-set index map, format 0 or 1): entry g, or the last entry for the glyphs
+  // past it; without one, glyph g is inner index g of the first item data.
   uint32_t mapCount = 0;
   size_t entriesAt = 0, entrySize = 0;
   uint16_t innerBits = 0;
   if (mapOffset != 0) {
-    zelk::ByteReader m(hvar);
+    zelk::ByteReader m(table);
     if (!m.seek(mapOffset)) return false;
     const uint8_t format = m.u8(), entryFormat = m.u8();
     mapCount = format == 1 ? m.u32be() : format == 0 ? m.u16be() : 0;
@@ -437,7 +440,7 @@ bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const 
   for (uint32_t g = 0; g < glyphs; ++g) {
     uint16_t outer = 0, inner = uint16_t(g);
     if (mapCount > 0) {
-      const uint8_t* p = hvar.data() + entriesAt + size_t(std::min(g, mapCount - 1)) * entrySize;
+      const uint8_t* p = table.data() + entriesAt + size_t(std::min(g, mapCount - 1)) * entrySize;
       uint32_t entry = 0;
       for (size_t k = 0; k < entrySize; ++k) entry = (entry << 8) | p[k];
       outer = uint16_t(entry >> innerBits);
@@ -446,6 +449,11 @@ bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const 
     deltas[g] = store.rounded(outer, inner);
   }
   return true;
+}
+
+bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const std::vector<int16_t>& coords,
+                       std::vector<int32_t>& deltas) {
+  return METRICSVARDELTAS(hvar, 0, glyphs, coords, deltas);
 }
 
 double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t inner, const std::vector<int16_t>& coords) {

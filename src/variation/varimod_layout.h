@@ -27,6 +27,15 @@ double LAYOUTDELTA(const std::vector<uint8_t>& gdef, uint16_t outer, uint16_t in
 bool HVARADVANCEDELTAS(const std::vector<uint8_t>& hvar, uint16_t glyphs, const std::vector<int16_t>& coords,
                        std::vector<int32_t>& deltas);
 
+// The deltas that HVAR or VVAR (the whole table as stored in the font) gives glyphs 0..glyphs-1 at
+// coords through one of its maps: 0 the advances (glyph g is inner index g of the first item
+// data when the table has no advance map), 1 the left or top side bearings, 2 the right or bottom
+// side bearings, 3 (VVAR) the vertical origins; rounded as the font's values are (halves up).
+// False, leaving deltas empty, when the table has no such map, or the table or its store is
+// damaged or of a version this program does not read.
+bool METRICSVARDELTAS(const std::vector<uint8_t>& table, uint8_t map, uint16_t glyphs, const std::vector<int16_t>& coords,
+                      std::vector<int32_t>& deltas);
+
 // Resolves the feature variations of a GSUB or GPOS table (version 1.1) at the normalised
 // location coords: the first record whose conditions all hold replaces the features it names by
 // their alternates, and the table becomes version 1.0 without feature variations. The table is
