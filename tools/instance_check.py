@@ -61,6 +61,13 @@ from fontTools.varLib.varStore import VarStoreInstancer
 
 TEXT = "The quick brown fox jumps over the lazy dog. SPHINX OF BLACK QUARTZ, JUDGE MY VOW! 0123456789 AVAWAY fi ffl (x) [y] {z}"
 
+# How far (in units) the vertical metrics and origins, and the control values, may lie from
+# fontTools' instancer's. The instancer measures a composite's top side bearing from the top of its
+# unrounded outline, shapers and the program from the rounded one; the control values are the same
+# sums rounded alike, but may be added in another order.
+TOLERANCE = int(os.environ.get("INSTANCE_CHECK_TOLERANCE", "1"))
+CVT_TOLERANCE = int(os.environ.get("INSTANCE_CHECK_CVT_TOLERANCE", "1"))
+
 INSTANCER_SETS_CLASSES = "set_default_weight_width_slant" in inspect.getsource(instancer.instantiateVariableFont)
 
 
@@ -108,7 +115,7 @@ def compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree
         if len(a) != len(b):
             problems.append("cvt has %d values, fontTools' instancer %d" % (len(b), len(a)))
         far = ["cvt[%d] %d, fontTools' instancer %d" % (i, y, x)
-               for i, (x, y) in enumerate(zip(a, b)) if abs(x - y) > 1]
+               for i, (x, y) in enumerate(zip(a, b)) if abs(x - y) > CVT_TOLERANCE]
         problems += far[:5] + (["%d more control values differ" % (len(far) - 5)] if len(far) > 5 else [])
     if "vmtx" in ref:
         if "vmtx" not in got or "vhea" not in got:
@@ -116,13 +123,13 @@ def compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree
         far = []
         for g, name in enumerate(order[:len(got_order)]):
             (a_adv, a_tsb), (b_adv, b_tsb) = ref["vmtx"].metrics[name], got["vmtx"].metrics[got_order[g]]
-            if abs(a_adv - b_adv) > 1:
+            if abs(a_adv - b_adv) > TOLERANCE:
                 delta = var_delta(src_font, "VVAR", "AdvHeightMap", name, loc)
                 if delta is not None and abs(b_adv - src_font["vmtx"][name][0] - delta) <= 1:
                     disagree.add("%s (glyph %d, advance height)" % (name, g))
                 else:
                     far.append("glyph %d (%s): advance height %d, fontTools' instancer %d" % (g, name, b_adv, a_adv))
-            if abs(a_tsb - b_tsb) > 1:
+            if abs(a_tsb - b_tsb) > TOLERANCE:
                 delta = var_delta(src_font, "VVAR", "TsbMap", name, loc)
                 if delta is not None and abs(b_tsb - src_font["vmtx"][name][1] - delta) <= 1:
                     disagree.add("%s (glyph %d, top side bearing)" % (name, g))
@@ -133,7 +140,7 @@ def compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree
             for field in ("ascent", "descent", "lineGap", "advanceHeightMax", "minTopSideBearing",
                           "minBottomSideBearing", "yMaxExtent", "caretSlopeRise", "caretSlopeRun", "caretOffset"):
                 x, y = getattr(ref["vhea"], field), getattr(got["vhea"], field)
-                if abs(x - y) > 1 and not disagree:
+                if abs(x - y) > TOLERANCE and not disagree:
                     problems.append("vhea.%s %d, fontTools' instancer %d" % (field, y, x))
     if "VORG" in ref:
         a, b = ref["VORG"], got["VORG"] if "VORG" in got else None
@@ -148,7 +155,7 @@ def compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree
                 if abs(y - x - delta) <= 1:
                     disagree.add("%s (glyph %d, vertical origin)" % (name, g))
                     continue
-            if abs(x - y) > 1:
+            if abs(x - y) > TOLERANCE:
                 far.append("glyph %d (%s): vertical origin %d, fontTools' instancer %d" % (g, name, y, x))
         problems += far[:5] + (["%d more vertical origins differ" % (len(far) - 5)] if len(far) > 5 else [])
     return problems
@@ -168,7 +175,42 @@ def reference(source, loc):
         logging.disable(logging.NOTSET)
     if not INSTANCER_SETS_CLASSES:
         varLib.set_default_weight_width_slant(ref, loc)
-    return ref, named
+    # as a font file holds it: vhea's extremes are recomputed when fontTools writes the font
+    buf = io.BytesIO()
+    ref.save(buf)
+    buf.seek(0)
+    return TTFont(buf), named
+
+
+def shape_problems(source, src_font, ttf, loc):
+    """The differences of hb-shape on the instance and on the variable font at loc: glyphs and
+    advances of a test text and of every mapped character, and in fonts with vertical metrics the
+    advances and offsets of every mapped character in vertical text."""
+    problems = []
+    variations = "--variations=" + ",".join("%s=%g" % (t, v) for t, v in loc.items())
+    chars = sorted(c for c in src_font.getBestCmap() if c >= 0x20)
+    unicodes = "--unicodes=" + ",".join("U+%04X" % c for c in chars)
+    runs = [("text", ["--text=" + TEXT], ("g", "ax")),
+            ("characters", ["--features=-kern", unicodes], ("g", "ax"))]
+    if "vmtx" in src_font:
+        runs.append(("characters in vertical text", ["--direction=ttb", "--features=-kern", unicodes],
+                     ("g", "ay", "dx", "dy")))
+    for what, args, fields in runs:
+        a, err_a = shape(source, args + [variations], fields)
+        b, err_b = shape(ttf, args, fields)
+        if a is None or b is None:
+            problems.append("hb-shape failed on the %s: %s" % (what, err_a or err_b))
+            continue
+        bad = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
+        if len(a) != len(b):
+            problems.append("hb-shape %s: %d glyphs, the variable font %d" % (what, len(b), len(a)))
+        for i, x, y in bad[:5]:
+            problems.append("hb-shape %s [%d]: glyph %d %s, the variable font glyph %d %s"
+                            % (what, i, y[0], " ".join("%s %d" % kv for kv in zip(fields[1:], y[1:])),
+                               x[0], " ".join("%s %d" % kv for kv in zip(fields[1:], x[1:]))))
+        if len(bad) > 5:
+            problems.append("hb-shape %s: %d more differences" % (what, len(bad) - 5))
+    return problems
 
 
 def check_instance(source, src_font, n, inst, tool, out):
@@ -186,35 +228,9 @@ def check_instance(source, src_font, n, inst, tool, out):
     got = TTFont(ttf)
 
     ref, seen["named"] = reference(source, loc)
-    # as a font file holds it: vhea's extremes are recomputed when fontTools writes the font
-    buf = io.BytesIO()
-    ref.save(buf)
-    buf.seek(0)
-    ref = TTFont(buf)
     ref_order = ref.getGlyphOrder()
     disagree = set()
-    variations = "--variations=" + ",".join("%s=%g" % (t, v) for t, v in loc.items())
-    chars = sorted(c for c in src_font.getBestCmap() if c >= 0x20)
-    runs = [("text", ["--text=" + TEXT], ("g", "ax")),
-            ("characters", ["--features=-kern", "--unicodes=" + ",".join("U+%04X" % c for c in chars)], ("g", "ax"))]
-    if "vmtx" in src_font:
-        runs.append(("characters in vertical text", ["--direction=ttb", "--features=-kern",
-                     "--unicodes=" + ",".join("U+%04X" % c for c in chars)], ("g", "ay", "dx", "dy")))
-    for what, args, fields in runs:
-        a, err_a = shape(source, args + [variations], fields)
-        b, err_b = shape(ttf, args, fields)
-        if a is None or b is None:
-            problems.append("hb-shape failed on the %s: %s" % (what, err_a or err_b))
-            continue
-        bad = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
-        if len(a) != len(b):
-            problems.append("hb-shape %s: %d glyphs, the variable font %d" % (what, len(b), len(a)))
-        for i, x, y in bad[:5]:
-            problems.append("hb-shape %s [%d]: glyph %d %s, the variable font glyph %d %s"
-                            % (what, i, y[0], " ".join("%s %d" % kv for kv in zip(fields[1:], y[1:])),
-                               x[0], " ".join("%s %d" % kv for kv in zip(fields[1:], x[1:]))))
-        if len(bad) > 5:
-            problems.append("hb-shape %s: %d more differences" % (what, len(bad) - 5))
+    problems += shape_problems(source, src_font, ttf, loc)
 
     order, got_order = ref_order, got.getGlyphOrder()
     if len(order) != len(got_order):
@@ -289,10 +305,16 @@ def main(fonts):
         if regular:
             notes.append("%d not marked Regular (weight other than 400 or width other than 5), "
                          "fontTools' instancer marks them Regular" % regular)
-        if disagree:
+        origins = {k: v for k, v in disagree.items() if k.endswith("vertical origin)")}
+        apart = {k: v for k, v in disagree.items() if k not in origins}
+        if apart:
             notes.append("metrics that gvar and HVAR or VVAR give apart (the instance follows HVAR and VVAR "
                          "as shapers do, fontTools' instancer gvar): %s" % ", ".join(
-                             "%s in %d instances" % kv for kv in sorted(disagree.items())))
+                             "%s in %d instances" % kv for kv in sorted(apart.items())))
+        if origins:
+            notes.append("vertical origins that VVAR moves (the instance's VORG moves them as shapers do, "
+                         "fontTools' instancer leaves VORG as it was): %s" % ", ".join(
+                             "%s in %d instances" % kv for kv in sorted(origins.items())))
         print("%s: %d named instances, %d with differences%s" % (
             source, len(instances), bad, "".join("\n  note: " + n for n in notes)))
         for line in lines[:20]:

@@ -2,6 +2,7 @@
 #include "fontio/tthmod_gfswrite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -481,21 +482,23 @@ bool phantomMetrics(const TWriteState& w, uint16_t g, int16_t& origin, int16_t& 
 // Glyph g's vertical metrics at the instance: gvar moves its top and bottom phantom points (from
 // its top at the default, its bounding box's top plus its top side bearing) as it moves the
 // outline, and the top side bearing is the distance from the top phantom point to the instance's
-// outline; VVAR's deltas, where it has them, take the place of the phantom points' moves.
+// outline; VVAR's deltas, where it has them, take the place of the phantom points' moves. As
+// shapers do, the advance height is the points' distance rounded once (halves up), the top side
+// bearing the distance from the rounded top point.
 void noteVertical(TWriteState& w, uint16_t g, int32_t defaultTop, const NODESUNIT::TNODES& nodes, const TGLYPHDATA& out) {
   const TVMETRIC d = g < w.vDefault.size() ? w.vDefault[g] : TVMETRIC{};
-  int32_t top = defaultTop + d.tsb, bottom = top - d.advance;
-  int32_t moveTop = 0, moveBottom = 0;
+  double moveTop = 0, moveBottom = 0;
   if (const auto& phantoms = GINSTANCEHOOKS().INSTANCEPHANTOMS) phantoms(w.tuple, g, moveTop, moveBottom);
-  top += moveTop;
-  bottom += moveBottom;
+  const auto round = [](double v) { return int32_t(std::floor(v + 0.5)); };
+  const int32_t top = defaultTop + d.tsb + round(moveTop);
+  const int32_t height = d.advance + round(moveTop - moveBottom);
   TVEXTENT e;
   e.outline = nodes.NumContours > 0;
   if (e.outline) {
     e.yMin = out.yMin();
     e.yMax = out.yMax();
   }
-  TVMETRIC m{std::max<int32_t>(top - bottom, 0), top - e.yMax};
+  TVMETRIC m{std::max<int32_t>(height, 0), top - e.yMax};
   if (g < w.vvarAdvances.size()) m.advance = std::max<int32_t>(d.advance + w.vvarAdvances[g], 0);
   if (g < w.vvarTsbs.size()) m.tsb = d.tsb + w.vvarTsbs[g];
   if (w.vInstance.size() <= g) {

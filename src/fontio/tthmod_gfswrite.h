@@ -148,8 +148,8 @@ struct TGINSTANCEHOOKS {
   // cannot be read and the cvt stays as it is.
   std::function<bool(const TTUPLES& tuple, const std::vector<uint8_t>& cvar, std::vector<uint8_t>& cvt)> INSTANCECVT;
   // How far gvar moves glyph g's top and bottom phantom points (its vertical origin and the end
-  // of its advance height) at the location.
-  std::function<void(const TTUPLES& tuple, uint16_t g, int32_t& top, int32_t& bottom)> INSTANCEPHANTOMS;
+  // of its advance height) at the location, unrounded.
+  std::function<void(const TTUPLES& tuple, uint16_t g, double& top, double& bottom)> INSTANCEPHANTOMS;
   // The delta MVAR gives the value of a tag ("vasc") at the location; 0 when no value has it.
   std::function<int32_t(const TTUPLES& tuple, const char (&tag)[5])> INSTANCEMVAR;
 };

@@ -248,24 +248,21 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
   return counted > 1;
 }
 
-bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, int32_t& top, int32_t& bottom) {
+bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, double& bottom) {
   top = bottom = 0;
   if (!validGlyph(g)) return false;
   Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
   const size_t M = std::min<size_t>({r.MasterCount, r.MasterDeltas.size(), r.CoordSetData.size()});
   const Ttuples loc = hostOf(location);
   const size_t P = r.VarPoints;
-  double t = 0, b = 0;
   for (size_t m = 0; m < M; ++m) {
     const double s = MASTERSCALAR(g, int32_t(m), loc);
     if (s <= 0) continue;
     // an unlisted phantom point does not move (it has no neighbours to infer from)
     const auto& d = deltasOf(r, m);
-    t += double(markedAsZero(d[P + 2].dy)) * s;
-    b += double(markedAsZero(d[P + 3].dy)) * s;
+    top += double(markedAsZero(d[P + 2].dy)) * s;
+    bottom += double(markedAsZero(d[P + 3].dy)) * s;
   }
-  top = VARIMOD::OTROUND(t);
-  bottom = VARIMOD::OTROUND(b);
   return M > 0;
 }
 

@@ -39,9 +39,9 @@ bool TRANSDIRECT(TNODES& nodes, int32_t contour, int32_t dx, int32_t dy);
 // when more than one master contributed.
 bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location);
 // The moves of glyph g's top and bottom phantom points (vertical origin and advance) at the
-// location, each the masters' weighted deltas summed and rounded once; false (both 0) when the
-// glyph has no masters.
-bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, int32_t& top, int32_t& bottom);
+// location, each the masters' weighted deltas summed, unrounded (shapers round the advance
+// height, the distance of the two points, once); false (both 0) when the glyph has no masters.
+bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, double& bottom);
 // The delta MVAR gives the value of `tag` at the location, summed and rounded once (0 when no
 // slot has the tag).
 int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location);

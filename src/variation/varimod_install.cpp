@@ -202,7 +202,7 @@ void INSTALLVARIATIONHOOKS() {
   gi.INSTANCECVT = [](const TTHMOD::TTUPLES& tuple, const std::vector<uint8_t>& cvar, std::vector<uint8_t>& cvt) {
     return INSTANCECVT(cvt, cvar, coordinates(tuple));
   };
-  gi.INSTANCEPHANTOMS = [](const TTHMOD::TTUPLES& tuple, uint16_t g, int32_t& top, int32_t& bottom) {
+  gi.INSTANCEPHANTOMS = [](const TTHMOD::TTUPLES& tuple, uint16_t g, double& top, double& bottom) {
     INTERPOLATE::VERTICALPHANTOMDELTAS(g, tuple, top, bottom);
   };
   gi.INSTANCEMVAR = [](const TTHMOD::TTUPLES& tuple, const char (&tag)[5]) {
