@@ -14,13 +14,13 @@ N.ttf). The instance is then checked:
   (fonts with HVAR; without HVAR shapers read the advances from gvar's phantom points, so
   hb-shape alone judges them), or is the one hmtx and HVAR give where gvar disagrees (below);
 - the control values (cvt) are within 1 unit of those fontTools' instancer gives (cvar applied at
-  the instance);
+  the instance; INSTANCE_CHECK_CVT_TOLERANCE=0 asks for the same values);
 - in fonts with vertical metrics: every glyph's advance height and top side bearing (vmtx), the
-  vhea values and the vertical origins of VORG are within 1 unit of fontTools' instancer's
-  (advance heights from HVAR's vertical counterpart VVAR where it and gvar disagree, as with the
-  advances below, and VORG's origins moved by VVAR's origin deltas, which fontTools' instancer
-  leaves as they were), and hb-shape in vertical text gives the same glyphs, advances and
-  offsets as on the variable font;
+  vhea values and the vertical origins of VORG are within 1 unit of fontTools' instancer's, but
+  for VVAR (below) (INSTANCE_CHECK_TOLERANCE sets another bound; a composite's top side bearing
+  can lie 1 unit apart, since the instancer measures it from the top of the unrounded outline),
+  and hb-shape in vertical text gives every mapped character the same glyph, advance and offsets
+  as on the variable font;
 - OS/2.usWeightClass, usWidthClass, the style bits of OS/2.fsSelection (0 italic, 5 bold,
   6 regular), head.macStyle (bold, italic) and post.italicAngle are those fontTools' instancer
   gives when it updates the names from STAT. Instancers older than fontTools 4.41 leave the
@@ -28,13 +28,16 @@ N.ttf). The instance is then checked:
   ones do (fontTools.varLib.set_default_weight_width_slant at the instance's coordinates). When
   the instancer cannot name the instance (no STAT value for a coordinate), the style bits are
   not compared and the line says so.
-Two differences are the program's rule or the font's own, and are counted apart in a note under
-the font's line instead of failing the check:
+Three differences are the program's rule or the font's own, and are counted apart in a note
+under the font's line instead of failing the check:
 - the program marks an instance Regular (fsSelection bit 6) only at weight 400 and width 5, as
   every font it saves; fontTools' instancer marks every style it names Regular (Thin, Condensed);
 - a glyph whose advance gvar's phantom points and HVAR give apart in the variable font: the
   instance takes HVAR's (hmtx and the delta, within 1 unit for the rounding of the location and
-  the delta), as shapers do on the variable font, where fontTools' instancer takes gvar's.
+  the delta), as shapers do on the variable font, where fontTools' instancer takes gvar's; the
+  same for advance heights and top side bearings that gvar and VVAR give apart;
+- a vertical origin that VVAR moves: the instance's VORG moves it, as shapers do on the variable
+  font, where fontTools' instancer leaves VORG as it was.
 
 Environment: ZELK_ROUNDTRIP, the zelk_roundtrip tool (default build-test/bench/zelk_roundtrip);
 INSTANCE_CHECK_OUT, a folder that keeps the instances (default: a temporary one).

@@ -80,7 +80,9 @@ inline int32_t SWAPFIXED(int32_t v) { return int32_t(zelk::swap32(uint32_t(v)));
 // written. Modes:
 //   whole, last > 0            a whole-font file with glyphs first..last (0-based)
 //   whole, first > 0, last = 0 an instance file: named instance `first` of a variable font, all
-//                              glyphs, TrueType outlines decomposed and moved to the instance
+//                              glyphs, TrueType outlines decomposed and moved to the instance,
+//                              with the control values (cvar applied), the layout tables and the
+//                              vertical metrics (vhea, vmtx, VORG) of the instance
 //   partial, last > 0          glyphs first..last without composites and instructions
 //   partial, last = 0          the glyphs of group number `first`
 // False when the file cannot be written, a copied table cannot be read from the work copy, or
