@@ -4,13 +4,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
@@ -260,6 +265,68 @@ TEST_F(FileCommands, GlyphDataSaveSaysTheFileIsReadOnly) {
   EXPECT_EQ(box.calls()[0].text, "Could not save file: it is read-only.\n" + gfs.string());
   EXPECT_EQ(box.calls()[0].caption, "Could not save file");
   EXPECT_EQ(contents(gfs), "old");
+}
+
+// Every open dialog's choice goes through one check: a file of another kind than a regular file
+// (a FIFO, a socket, a folder) among the files chosen is refused with a message that names it and
+// says what it is, and nothing is opened; regular files pass without a word. Save dialogs leave
+// the check to the save.
+TEST_F(FileCommands, FilesChosenToOpenMustBeRegularFiles) {
+  const fs::path plain = tmp / "pairs.feax", fifo = tmp / "pipe.feax", sock = tmp / "socket.feax", folder = tmp / "folder.feax";
+  std::ofstream(plain) << "pairs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(folder);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.string().size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sock.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  struct TClose {
+    int fd;
+    ~TClose() { ::close(fd); }
+  } closer{s};
+  const struct {
+    std::vector<fs::path> chosen;
+    bool save;
+    std::string told;  // "" when the choice is taken
+  } cases[] = {
+      {{plain}, false, ""},
+      {{plain, fifo}, false, "Could not open file\n" + fifo.string() + "\n\nIt is a named pipe (FIFO), not a file that can be read."},
+      {{sock}, false, "Could not open file\n" + sock.string() + "\n\nIt is a socket, not a file that can be read."},
+      {{folder}, false, "Could not open file\n" + folder.string() + "\n\nIt is a folder, not a file that can be read."},
+      {{fifo}, true, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = [&c](ZELK3::TFILEDIALOG& d) {
+      d.files.clear();
+      for (const fs::path& p : c.chosen) d.files.push_back(p.string());
+      return d.files.front();
+    };
+    ZELK3::OPENDIALOG = ZELK3::SAVEDIALOG = answer;
+    ScriptedMessageBox box;
+    ZELK3::TFILEDIALOG d;
+    d.save = c.save;
+    d.multiple = !c.save;
+    const std::string got = c.save ? ZELK3::RUNFILEDIALOG(d) : ZELK3::CHOOSEFILETOOPEN(d);
+    EXPECT_EQ(got, c.told.empty() ? c.chosen.front().string() : "") << c.chosen.back();
+    if (c.told.empty()) {
+      EXPECT_TRUE(box.calls().empty()) << c.chosen.back();
+    } else {
+      ASSERT_EQ(box.calls().size(), 1u) << c.chosen.back();
+      EXPECT_EQ(box.calls()[0].text, c.told);
+      EXPECT_EQ(box.calls()[0].caption, "Could not open file");
+    }
+    // the open dialog's common frame checks alike
+    if (!c.save) {
+      ScriptedMessageBox again;
+      ZELK3::TFILEDIALOG e;
+      EXPECT_EQ(ZELK3::RUNFILEDIALOG(e), c.told.empty() ? c.chosen.front().string() : "") << c.chosen.back();
+      EXPECT_EQ(again.calls().size(), c.told.empty() ? 0u : 1u) << c.chosen.back();
+    }
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace
