@@ -2,7 +2,8 @@
 // (CFF outlines) when OUT ends in ".otf", as a glyph data file (the whole font) when it ends in
 // ".gfs", otherwise as ".ttf"; an ".otf" of a variable font is its default instance. IN may be a
 // glyph data file too. Prints the stage code and why opening or saving stopped (in the words of
-// the program's message) and exits non-zero when opening or saving fails, and refuses an ".otf"
+// the program's message) and exits non-zero when opening or saving fails (an OUT that may not be
+// replaced, or whose folder takes no file, before anything else is said), and refuses an ".otf"
 // of a font with more glyph names than CFF outlines hold (exit 1); the notices the program shows
 // after opening and before and after saving (such as the variation tables an ".otf" leaves out,
 // and the tables the font holds that the save leaves out, which the save goes on without) go to
@@ -216,7 +217,9 @@ int main(int argc, char** argv) {
   if (endsWith(in, ".gfs")) {
     const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);
     if (r != TTHMOD::GFS_READ) {
-      std::fprintf(stderr, "open failed: result %d at stage %d\n", r, TTHMOD::ETRACK);
+      const std::string kind = zelk::notRegularFile(in);
+      std::fprintf(stderr, "open failed: result %d at stage %d%s\n", r, TTHMOD::ETRACK,
+                   kind.empty() ? "" : (": it is " + kind + ", not a file that can be read").c_str());
       return 1;
     }
   } else if (!TTHMOD::LOADFONT(in, face)) {
@@ -235,6 +238,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (toTT) convertToTT();
+  // a file that may not be replaced or a folder that takes no file: said before any notice
+  if (const zelk::TWriteFault refused = zelk::replaceRefusal(out); refused.step != zelk::TWriteFault::NONE) {
+    std::fprintf(stderr, "save failed at stage 0: ");
+    printNotice(TTHMOD::WRITEFAILURETEXT(refused, out));
+    return 1;
+  }
   if (endsWith(out, ".gfs")) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);

@@ -77,10 +77,13 @@ def faces(path):
     """(face index from 0, whether it is a collection, whether the face has CFF outlines) per face."""
     with open(path, "rb") as f:
         head = f.read(12)
-        if head[:4] != b"ttcf":
+        if head[:4] != b"ttcf" or len(head) < 12:
             return [(0, False, head[:4] == b"OTTO")]
         count = struct.unpack(">I", head[8:12])[0]
-        offsets = struct.unpack(">%dI" % count, f.read(4 * count))
+        table = f.read(4 * count)
+        if len(table) < 4 * count:
+            return [(0, True, False)]  # a collection cut short: its first face fails to open
+        offsets = struct.unpack(">%dI" % count, table)
         out = []
         for k, offset in enumerate(offsets):
             f.seek(offset)
@@ -131,13 +134,24 @@ def compare(source, out, *options):
 
 
 def glyph_count(path, face):
-    """The face's glyph count (maxp) and whether it is a variable font (fvar)."""
+    """The face's glyph count (maxp) and whether it is a variable font (fvar); the count is None,
+    with why, when the face's directory lists no maxp table or the file ends before its count."""
     with open(path, "rb") as f:
         data = f.read()
-    start = struct.unpack(">I", data[12 + 4 * face:16 + 4 * face])[0] if data[:4] == b"ttcf" else 0
-    tables = {data[start + 12 + 16 * k:start + 16 + 16 * k]: struct.unpack(">I", data[start + 20 + 16 * k:start + 24 + 16 * k])[0]
-              for k in range(struct.unpack(">H", data[start + 4:start + 6])[0])}
-    return struct.unpack(">H", data[tables[b"maxp"] + 4:tables[b"maxp"] + 6])[0], b"fvar" in tables
+    try:
+        start = struct.unpack(">I", data[12 + 4 * face:16 + 4 * face])[0] if data[:4] == b"ttcf" else 0
+        tables = {data[start + 12 + 16 * k:start + 16 + 16 * k]: struct.unpack(">I", data[start + 20 + 16 * k:start + 24 + 16 * k])[0]
+                  for k in range(struct.unpack(">H", data[start + 4:start + 6])[0])}
+    except struct.error:
+        return None, "its table directory is cut short", False
+    if not tables:
+        return None, "it holds no font tables", False
+    if b"maxp" not in tables:
+        return None, "it has no maxp table", b"fvar" in tables
+    count = data[tables[b"maxp"] + 4:tables[b"maxp"] + 6]
+    if len(count) < 2:
+        return None, "its maxp table lies past the end of the file", b"fvar" in tables
+    return struct.unpack(">H", count)[0], "", b"fvar" in tables
 
 
 def check(tool, path, face, collection, cff, outdir, mode="same"):
@@ -148,7 +162,10 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     args = [tool, path, out] + ([str(face)] if collection else []) + (["--to-tt"] if mode == "tt" else [])
     deleted, variable = None, False
     if mode == "delete":
-        count, variable = glyph_count(path, face)
+        count, why, variable = glyph_count(path, face)
+        if count is None:
+            # failed, as opening it on the other roads fails
+            return ["FAILED: the glyph count is unknown: " + why]
         deleted = count // 2
         if deleted < 3:
             return ["FAILED: too few glyphs (%d) to delete the middle one" % count]

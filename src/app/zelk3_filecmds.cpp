@@ -368,6 +368,27 @@ std::string RUNFILEDIALOG(TFILEDIALOG& dlg) {
   if (!before.empty()) fs::current_path(before, ec);
   if (chosen.empty()) return "";
   CURRENTDIRECTORY = fs::path(chosen).parent_path().string();
+  if (!dlg.save && !CHOSENFILESREGULAR(dlg, chosen)) return "";
+  return chosen;
+}
+
+bool CHOSENFILESREGULAR(const TFILEDIALOG& dlg, const std::string& chosen) {
+  std::vector<std::string> files = dlg.files;
+  if (files.empty()) files.push_back(chosen);
+  for (const std::string& file : files)
+    if (const std::string kind = zelk::notRegularFile(file); !kind.empty()) {
+      message("Could not open file\n" + file + "\n\nIt is " + kind + ", not a file that can be read.",
+              "Could not open file");
+      return false;
+    }
+  return true;
+}
+
+std::string CHOOSEFILETOOPEN(TFILEDIALOG& dlg) {
+  WINDOWS2::MBOX = true;
+  const std::string chosen = OPENDIALOG ? OPENDIALOG(dlg) : std::string();
+  WINDOWS2::MBOX = false;
+  if (chosen.empty() || !CHOSENFILESREGULAR(dlg, chosen)) return "";
   return chosen;
 }
 
@@ -538,10 +559,11 @@ bool SAVETTF() {
     name += ".otf";
     TTHMOD::OUTPUTTYPE = 1;
   }
-  // a file that may not be replaced (read-only, a loop of links) is refused before anything is done
+  // a file that may not be replaced (read-only, a loop of links, a device or FIFO) or a folder that
+  // takes no file is refused before anything is done or asked
   const zelk::TWriteFault refused = zelk::replaceRefusal(name);
   if (refused.step != zelk::TWriteFault::NONE) {
-    message(TTHMOD::WRITEFAILURETEXT(refused, name), "Error 0");
+    message(TTHMOD::WRITEFAILURETEXT(refused, name), SAVEFAILEDCAPTION);
     return false;
   }
   // no private temporary folder: the glyph store's work files would land in the current folder
@@ -606,7 +628,7 @@ bool SAVETTF() {
     // 10.
     if (saved == TSAVED::FAILED) {
       reported = true;
-      message(TTHMOD::SAVEFAILURETEXT(name), "Error " + num(TTHMOD::ETRACK));
+      message(TTHMOD::SAVEFAILURETEXT(name), SAVEFAILEDCAPTION);
       return false;
     }
     // 11.
@@ -619,7 +641,7 @@ bool SAVETTF() {
     return true;
   } catch (...) {
     // 12.
-    if (!reported) message("Unable to save", "Error" + num(TTHMOD::ETRACK));
+    if (!reported) message("Unable to save", SAVEFAILEDCAPTION);
     return false;
   }
 }
@@ -659,6 +681,11 @@ bool SAVEGLYPHS() {
   if (name.empty()) return false;
   // 5.
   if (extUpper(name) != ".GFS") name += ".gfs";
+  // a file that may not be replaced or a folder that takes no file: refused before the job starts
+  if (const zelk::TWriteFault refused = zelk::replaceRefusal(name); refused.step != zelk::TWriteFault::NONE) {
+    message(TTHMOD::WRITEFAILURETEXT(refused, name), SAVEFAILEDCAPTION);
+    return false;
+  }
   // 6.
   closeLayersForRecompile();
   DISPLAYSTATUS("Saving . . .");
@@ -681,7 +708,7 @@ bool SAVEGLYPHS() {
   if (!ok) {
     const zelk::TWriteFault& fault = zelk::lastWriteFault();
     message(fault.step == zelk::TWriteFault::NONE ? std::string("Could not save file") : TTHMOD::WRITEFAILURETEXT(fault, name),
-            "Error");
+            SAVEFAILEDCAPTION);
     return false;
   }
   // 8. a working copy of the whole font becomes the open font's file

@@ -48,7 +48,17 @@ extern std::function<int32_t()> NEWFONTDIALOG;
 // Runs one dialog of the kinds above with the common frame: the initial folder from
 // CURRENTDIRECTORY (else the process's folder), WINDOWS2.MBOX set while it shows, and afterwards
 // the chosen file's folder as CURRENTDIRECTORY. "" when cancelled.
+// An open dialog's choice is checked with CHOSENFILESREGULAR: "" when it was refused.
 std::string RUNFILEDIALOG(TFILEDIALOG& dlg);
+// Every file chosen in an open dialog (dlg.files, else chosen) must be a regular file: a folder,
+// FIFO, device or socket is refused with a message that names it and says what it is (a FIFO
+// would keep the program waiting for a writer). True when every one may be opened.
+bool CHOSENFILESREGULAR(const TFILEDIALOG& dlg, const std::string& chosen);
+// OPENDIALOG (with WINDOWS2.MBOX set while it shows) and that check: "" when cancelled or
+// refused. The open dialogs that keep their own initial folder use it.
+std::string CHOOSEFILETOOPEN(TFILEDIALOG& dlg);
+// The caption of every message of a save that failed or was refused.
+inline constexpr const char* SAVEFAILEDCAPTION = "Could not save file";
 
 // The common frame of a long job: dialog wrappers, the progress window titled title feeding
 // TTHMOD.PROGRESSPROC, the main window, map window and tool palette disabled, DOPROGRESS set and

@@ -68,7 +68,7 @@ FREE_IMAGE_FORMAT formatOf(uint8_t kind) { return kind == 2 ? FIF_TIFF : kind ==
 
 FIBITMAP* loadKind(const std::string& name, uint8_t kind) {
   std::error_code ec;
-  if (!fs::exists(name, ec)) return nullptr;
+  if (!fs::exists(name, ec) || !zelk::notRegularFile(name).empty()) return nullptr;
   try {
     return ZELKMEDIA::MEDIA().FreeImage_Load(formatOf(kind), name.c_str(), 0);
   } catch (...) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include "model/seams.h"
 
 namespace MONOFILTER {
 
@@ -151,14 +154,13 @@ TBMPREBUILD bmpForFreeImage(const std::vector<uint8_t>& d, std::vector<uint8_t>&
 
 // The whole file, when it is not larger than a picture within the limits can be.
 bool readWhole(const std::string& filename, std::vector<uint8_t>& data) {
-  std::ifstream in(filename, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > MAXPIXELS * 4 + (int64_t(1) << 20)) return false;
-  data.resize(size_t(size));
-  in.seekg(0);
-  return bool(in.read(reinterpret_cast<char*>(data.data()), size));
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(filename, ec);  // fails for all but regular files
+  if (ec || size == 0 || size > uintmax_t(MAXPIXELS) * 4 + (uintmax_t(1) << 20)) return false;
+  auto whole = zelk::readWholeFile(filename);
+  if (!whole) return false;
+  data = std::move(*whole);
+  return true;
 }
 
 // FreeImage_Load, or FreeImage_LoadFromMemory when mem holds the file rebuilt.
@@ -183,6 +185,8 @@ FIBITMAP* TO32BITS(FIBITMAP* bmp) {
 }
 
 PBITMAP LOADPICTURE(const std::string& filename) {
+  // a FIFO would keep FreeImage waiting, a device would be read: regular files only
+  if (!zelk::notRegularFile(filename).empty()) return nullptr;
   FREE_IMAGE_FORMAT fif = ZELKMEDIA::MEDIA().FreeImage_GetFileType(filename.c_str(), 0);
   if (fif == FIF_UNKNOWN) fif = ZELKMEDIA::MEDIA().FreeImage_GetFIFFromFilename(filename.c_str());
   if (fif == FIF_UNKNOWN || !ZELKMEDIA::MEDIA().FreeImage_FIFSupportsReading(fif)) return nullptr;

@@ -233,8 +233,9 @@ bool WRITEGROUPSFILE(const std::filesystem::path& path, const std::vector<int32_
 }
 
 bool READGROUPSFILE(const std::filesystem::path& path, bool overwrite, std::string& messages) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
+  const auto text = zelk::readWholeText(path);  // a regular file only: no FIFO, no device
+  if (!text) return false;
+  std::istringstream f(*text);
   messages = READGROUPSTEXT(f, overwrite);
   return true;
 }

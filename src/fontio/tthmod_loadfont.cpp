@@ -153,6 +153,11 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
     if (!f.ok() || !f.seek(offset)) return false;
   }
   if (!READDIRECTORY(f)) return false;
+  // a directory that lists no table at all: nothing below can be read
+  if (NUMTABLES == 0) {
+    READDAMAGE = {ETRACK, "It holds no font tables: its table directory lists none."};
+    return false;
+  }
 
   ETRACK = 1;
   if (!READNAMETABLE(f)) return false;
@@ -432,6 +437,7 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
     return false;
   }
   startLoad();
+  READDAMAGE = {};
   ++TEMPCOUNT;
   const std::filesystem::path copy =
       zelk::privateTempDir() / ("tmp" + std::to_string(TEMPCOUNT) + THISINSTR + ".ttf");
@@ -439,6 +445,9 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   // the file is read once: its bytes are kept in memory as the work copy
   if (!COPYWORKBYTES(fileName, SOURCEFILE)) {
     ETRACK = STAGE_NOCOPY;
+    // a FIFO, device or folder is not opened at all
+    if (const std::string kind = zelk::notRegularFile(fileName); !kind.empty())
+      READDAMAGE = {ETRACK, "It is " + kind + ", not a font file."};
     return false;
   }
   return readLoaded([&] { return READTTF(SOURCEFILE, face, false); });

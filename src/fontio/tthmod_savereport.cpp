@@ -108,6 +108,7 @@ std::string WRITEFAULTREASON(const zelk::TWriteFault& f) {
       if (f.err == EACCES) return "it is read-only";
       if (f.err == ELOOP) return "its name is a loop of symbolic links";
       if (f.err == EISDIR) return "a folder has that name";
+      if (f.err == ENODEV && !f.kind.empty()) return "it is " + f.kind + ", not a regular file";
       break;
     case zelk::TWriteFault::FOLDER:
       if (f.err == ENOENT) return "its folder does not exist";

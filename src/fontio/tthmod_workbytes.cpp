@@ -12,6 +12,7 @@
 
 #include "model/bytes.h"
 #include "model/rawbytes.h"
+#include "model/seams.h"
 
 namespace TTHMOD {
 
@@ -100,7 +101,7 @@ TUNREAD unreadPart(const uint8_t* b, uint16_t n, uint64_t len) {
 bool readFile(TWork& w, const std::string& path) {
   closeFile(w);
   w.bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = zelk::openRegularFile(path);  // no FIFO, device or folder
   if (fd < 0) return false;
   struct Close {
     int fd;

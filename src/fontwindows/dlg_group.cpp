@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
 #include "fontio/groups_files.h"
 #include "model/groups.h"
+#include "model/seams.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
@@ -406,18 +408,19 @@ int32_t Tform_groups::GROUPSLOAD() {
   d.fileName = groupsFolder() + "o.feax";
   d.initialDir = groupsFolder();
   d.multiple = true;
-  const std::string first = ZELK3::OPENDIALOG(d);
+  const std::string first = ZELK3::CHOOSEFILETOOPEN(d);
   if (first.empty()) return 1;
   if (d.files.empty()) d.files.push_back(first);
   std::string messages;
   bool anyMessage = false;
   for (const std::string& file : d.files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = zelk::readWholeText(file);
+    if (!text) {
       WINDOWS2::MESSAGEBOX("Cannot open file.", "Error", 0);
       LISTGROUPS();
       return 0;
     }
+    std::istringstream in(*text);
     const std::string m = GROUPS::READGROUPSTEXT(in, true);
     if (!m.empty()) anyMessage = true;
     messages += m;

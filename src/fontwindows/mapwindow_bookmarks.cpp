@@ -3,10 +3,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QMenu>
 #include <cstdlib>
 
+#include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
 #include "fontwindows/glyphlist.h"
 #include "fontwindows/mapwindow_rows.h"
@@ -23,20 +23,6 @@ namespace {
 int32_t scrollRow() {
   const int32_t pos = HCMAPWND ? HCMAPWND->position() : 0;
   return pos / (ZELK3::CMYADJ + 50);
-}
-
-// "Fonts (*.ttf)|*.ttf;*.otf|..." as a Qt filter list.
-QString qtFilter(const std::string& filter) {
-  QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    QString name = parts[i];
-    name = name.left(name.indexOf('(')).trimmed();
-    out << QStringLiteral("%1 (%2)").arg(name, patterns);
-  }
-  return out.join(QStringLiteral(";;"));
 }
 
 }  // namespace
@@ -163,9 +149,13 @@ void Thcmapwnd::hmBmkClick(int32_t slot) {
 
 void Thcmapwnd::hmAddfont_8352Click() {
   if (!ZELK3::FOPEN) return;
-  const auto choose = [this](const std::string& folder, const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString::fromStdString(folder), qtFilter(filter))
-        .toStdString();
+  const auto choose = [](const std::string& folder, const std::string& filter) {
+    ZELK3::TFILEDIALOG d;
+    d.title = "Open";
+    d.filter = filter;
+    d.filterIndex = 1;
+    d.initialDir = folder;
+    return ZELK3::CHOOSEFILETOOPEN(d);
   };
   if (!GLYPHLIST::LOADGLYPHLIST(choose)) return;
   ZELK3H::MAPVIEW = VIEW_GLYPHS;

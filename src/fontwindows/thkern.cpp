@@ -662,7 +662,7 @@ int32_t KERNLOADPAIRS() {
   d.fileName = kernFolder() + "o.feax";
   d.initialDir = kernFolder();
   d.multiple = true;
-  const std::string first = ZELK3::OPENDIALOG(d);
+  const std::string first = ZELK3::CHOOSEFILETOOPEN(d);
   if (first.empty()) return 1;
   if (d.files.empty()) d.files.push_back(first);
   ZELK3::FONTEDITED = true;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/seams.h"
+
 namespace OTDRES {
 
 namespace {
@@ -173,12 +175,9 @@ std::string FEATUREPATH(const std::string& folder, const std::string& name) {
 
 namespace {
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) return false;
-  const std::string s = ss.str();
+  const auto text = zelk::readWholeText(path);  // a regular file only: no FIFO, no device
+  if (!text) return false;
+  const std::string& s = *text;
   lines.clear();
   std::string cur;
   for (size_t k = 0; k < s.size(); ++k) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <sstream>
 
 #include "fontio/groups_files.h"
 #include "fontio/layout_seam.h"
@@ -12,6 +13,7 @@
 #include "layout/otmod_state.h"
 #include "layout/otmod_tables.h"
 #include "layout/tthmod_otlink.h"
+#include "model/seams.h"
 #include "model/zelk3h_records.h"
 
 namespace OTMOD {
@@ -27,8 +29,10 @@ void addBlock(const std::string& name, const std::string& messages) {
 }  // namespace
 
 std::string READCLASSES(const std::string& folder, const std::string& name) {
-  std::ifstream f(OTDRES::FEATUREPATH(folder, name), std::ios::binary);
-  if (!f) return "Open Error";
+  // read whole through the check every file the user names goes through (no FIFO, no device)
+  const auto text = zelk::readWholeText(OTDRES::FEATUREPATH(folder, name));
+  if (!text) return "Open Error";
+  std::istringstream f(*text);
   try {
     return GROUPS::READGROUPSTEXT(f, false);
   } catch (const std::exception&) {

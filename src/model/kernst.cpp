@@ -440,8 +440,9 @@ bool WRITEKERNINGPAIRSFILE(const std::filesystem::path& p) {
 }
 
 int32_t READKERNINGPAIRSFILE(const std::filesystem::path& p, TKERNREADREPORT* report) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return 0;
+  const auto text = zelk::readWholeText(p);  // a regular file only: no FIFO, no device
+  if (!text) return 0;
+  std::istringstream in(*text);
   return READKERNINGPAIRS(in, report);
 }
 

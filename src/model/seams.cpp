@@ -76,6 +76,10 @@ struct TempDir {
   }
 };
 
+TWriteFault makeFault(TWriteFault::TStep step, int err, const std::filesystem::path& file, const std::string& kind = {}) {
+  return TWriteFault{step, err, file, kind};
+}
+
 TWriteFault& threadFault() {
   thread_local TWriteFault fault;
   return fault;
@@ -130,16 +134,55 @@ void removeStaleWorkFolders(const std::filesystem::path& base) {
   }
 }
 
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+std::string fileKindWords(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return {};
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe (FIFO)";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    default: return "a special file";
+  }
+}
+
+std::string notRegularFile(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return {};
+  return fileKindWords(st.st_mode);
+}
+
+int openRegularFile(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  // without waiting: a FIFO that took the file's place since the check is not waited on
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+namespace {
+template <typename Bytes>
+std::optional<Bytes> readWhole(const std::filesystem::path& p) {
+  const int fd = openRegularFile(p);
   if (fd < 0) return std::nullopt;
   struct Close {
     int fd;
     ~Close() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+  Bytes data(static_cast<size_t>(st.st_size), 0);
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
@@ -149,6 +192,13 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
   }
   return data;
 }
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p) {
+  return readWhole<std::vector<uint8_t>>(p);
+}
+
+std::optional<std::string> readWholeText(const std::filesystem::path& p) { return readWhole<std::string>(p); }
 
 std::filesystem::path saveTarget(const std::filesystem::path& p) {
   // Each link is followed in turn (a relative one from its own folder); a dangling link names the
@@ -172,13 +222,24 @@ TWriteFault replaceRefusal(const std::filesystem::path& p) {
   const std::filesystem::path t = saveTarget(p);
   struct stat st {};
   // a link still, after every link was followed: a loop
-  if (::lstat(t.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return {TWriteFault::TARGET, ELOOP, p};
-  if (::stat(t.c_str(), &st) != 0)
-    // a new file; a loop among the folders of its path is told here, other faults by the folder step
-    return errno == ELOOP ? TWriteFault{TWriteFault::TARGET, ELOOP, p} : TWriteFault{};
-  if (S_ISDIR(st.st_mode)) return {TWriteFault::TARGET, EISDIR, t};
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(t.c_str(), W_OK) != 0 && errno == EACCES))
-    return {TWriteFault::TARGET, EACCES, t};
+  if (::lstat(t.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return makeFault(TWriteFault::TARGET, ELOOP, p);
+  if (::stat(t.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return makeFault(TWriteFault::TARGET, EISDIR, t);
+    // a device, FIFO or socket is never replaced by a regular file (nor written into)
+    if (!S_ISREG(st.st_mode)) return makeFault(TWriteFault::TARGET, ENODEV, t, fileKindWords(st.st_mode));
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::faccessat(AT_FDCWD, t.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES))
+      return makeFault(TWriteFault::TARGET, EACCES, t);
+  } else if (errno == ELOOP) {
+    // a loop among the folders of its path
+    return makeFault(TWriteFault::TARGET, ELOOP, p);
+  }
+  // the file is made beside the target (and renamed over it): its folder must take a new file
+  std::filesystem::path dir = t.parent_path();
+  if (dir.empty()) dir = ".";
+  if (::stat(dir.c_str(), &st) != 0) return makeFault(TWriteFault::FOLDER, errno, dir);
+  if (!S_ISDIR(st.st_mode)) return makeFault(TWriteFault::FOLDER, ENOTDIR, dir);
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return makeFault(TWriteFault::FOLDER, errno, dir);
   return {};
 }
 
@@ -186,6 +247,7 @@ TReplaceFile::TReplaceFile(const std::filesystem::path& target) : target_(saveTa
   const TWriteFault refused = replaceRefusal(target);
   if (refused.step != TWriteFault::NONE) {
     fail(refused.step, refused.err, refused.file);
+    fault_.kind = threadFault().kind = refused.kind;
     return;
   }
   // the partial takes the mode of the file it replaces, or the usual one less the umask
@@ -214,7 +276,7 @@ TReplaceFile::~TReplaceFile() {
 }
 
 bool TReplaceFile::fail(TWriteFault::TStep step, int err, const std::filesystem::path& file) {
-  fault_ = {step, err, file};
+  fault_ = makeFault(step, err, file);
   threadFault() = fault_;
   return false;
 }

@@ -33,8 +33,22 @@ std::filesystem::path privateTempFile(const std::string& stem);
 void removeStaleWorkFolders(const std::filesystem::path& base = {});
 
 // ---- whole-file input and output -----------------------------------------------------------
-// Reads a whole file; nullopt when it cannot be opened or read.
+// What a path names when it is something other than a regular file (or a link to one), in words
+// that follow "it is ": "a folder", "a named pipe (FIFO)", "a character device", "a block
+// device", "a socket"; "" for a regular file and for a path that names nothing (whose opening
+// fails on its own). Every file the user chooses is checked with it before it is opened: a
+// FIFO would keep the program waiting for a writer, a device would be read or replaced.
+std::string notRegularFile(const std::filesystem::path& p);
+// The same words for a file mode (st_mode); "" for a regular file.
+std::string fileKindWords(unsigned mode);
+// Opens p for reading when it is a regular file: checked before it is opened, opened without
+// waiting (a FIFO put in its place meanwhile does not block) and checked again once open. A file
+// descriptor, or -1 (errno EISDIR for a folder, EINVAL for another kind of file).
+int openRegularFile(const std::filesystem::path& p);
+// Reads a whole regular file (through openRegularFile); nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p);
+// The same as text.
+std::optional<std::string> readWholeText(const std::filesystem::path& p);
 // The file a save to p writes: p itself, or for a symbolic link the file it points to (followed
 // through every link), so that the save keeps the link. A loop of links leaves p.
 std::filesystem::path saveTarget(const std::filesystem::path& p);
@@ -45,19 +59,24 @@ struct TWriteFault {
   enum TStep : uint8_t {
     NONE,
     TARGET,     // the file may not be replaced: read-only (EACCES), a loop of links (ELOOP), a folder
-    FOLDER,     // no file can be made in the target's folder
+                // (EISDIR), a file of another kind than a regular file (ENODEV; `kind` says which)
+    FOLDER,     // no file can be made in the target's folder (missing, a file, not writable)
     WRITING,    // writing the data (ENOSPC: the disk is full)
     REPLACING,  // putting the complete file in place of the target
   };
   TStep step = NONE;
   int err = 0;
   std::filesystem::path file;
+  std::string kind;  // TARGET, ENODEV: what the file is (notRegularFile's words)
 };
 // The fault of the last write that failed in this thread (NONE after clearWriteFault).
 const TWriteFault& lastWriteFault();
 void clearWriteFault();
-// Why p may not be replaced at all (step TARGET), before anything is written; step NONE when
-// it may. A read-only file is refused even where the user could write it anyway (root).
+// Why p may not be written at all, before anything is written or asked: the file may not be
+// replaced (step TARGET: a loop of links, a folder, a device, FIFO or socket, a read-only file)
+// or no file can be made in its folder (step FOLDER: the folder is missing, a part of the path
+// is a file, the folder may not be written); step NONE when it may. A read-only file is refused
+// even where the user could write it anyway (root).
 TWriteFault replaceRefusal(const std::filesystem::path& p);
 
 // Tests inject a write failure: called before the data go to a file, with the target; a nonzero

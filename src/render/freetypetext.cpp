@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "model/pascal.h"
+#include "model/seams.h"
 #include "render/freetypeint.h"
 #include "render/freetypeint_preview.h"
 #include "render/freetypeman.h"
@@ -72,8 +74,10 @@ void FTT_INIT() {
 }
 
 std::u16string FTT_LOADSAMPLETEXT(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fromUtf8("ERROR: Cannot load file: " + file);
+  // a regular file only: a FIFO would keep the preview waiting for a writer
+  const auto text = zelk::readWholeText(file);
+  if (!text) return fromUtf8("ERROR: Cannot load file: " + file);
+  std::istringstream in(*text);
   std::u16string result;
   std::string line;
   bool first = true;

@@ -1,5 +1,7 @@
 // The File menu's commands end to end: open, save as ".ttf" and ".otf", collections, New,
 // Close and the close question, failures and their messages, and the frame of long jobs.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
@@ -321,6 +323,13 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
     in.read(bytes.data(), std::streamsize(bytes.size()));
     std::ofstream(cut, std::ios::binary) << bytes;
   }
+  // a table directory that lists no table, bytes after it (as in a font whose directory was lost)
+  const fs::path noTables = tmp / "no-tables.ttf";
+  std::ofstream(noTables, std::ios::binary) << std::string("\0\1\0\0\0\0\0\3\0\x60\0\0", 12) + "GPOS and more bytes";
+  // files of other kinds than regular files, made here: a FIFO no process writes, a folder
+  const fs::path fifo = tmp / "fifo.ttf", folder = tmp / "folder.ttf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(folder);
   struct {
     fs::path file;
     const char* text;  // the start of the message
@@ -328,6 +337,9 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
     const char* captionStart;
   } cases[] = {
       {junk, "Could not open file\n", "not a TrueType or OpenType font", "Error #"},
+      {noTables, "Could not open file\n", "It holds no font tables: its table directory lists none.", "Error #0"},
+      {fifo, "Could not open file\n", "It is a named pipe (FIFO), not a file that can be read.", "Could not open file"},
+      {folder, "Could not open file\n", "It is a folder, not a file that can be read.", "Could not open file"},
       {cut, "Could not open file\n", "is missing or damaged", "Error #"},
       {tmp / "gone.ttf", "Could not open file\n", "cannot be read", "Error #"},
       {zelktest::copyFont("cff2-var.otf", tmp.path()), "Could not open file\n", "neither a glyf nor a CFF table",

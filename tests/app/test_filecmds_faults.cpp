@@ -4,10 +4,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
@@ -76,9 +84,10 @@ TEST_F(FileCommands, DeleteGlyphsNamesTheCountAndTheRange) {
 }
 
 // A save that may not or cannot replace its file, or whose writer fails at some step, says why
-// and names the file on a line of its own; the file and its folder stay as they were. (The tests
-// run as root, whom a read-only folder does not stop: a path under a regular file stands for a
-// folder that takes no file.)
+// and names the file on a line of its own, under a caption that says the save failed; the file
+// and its folder stay as they were. A FIFO or a device (made in the test's folder) is not a file
+// a save replaces. (The tests run as root, whom a read-only folder does not stop: a path under a
+// regular file stands for a folder that takes no file.)
 TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
   ScriptedFiles files;
   ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
@@ -100,14 +109,14 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
          fs::permissions(dir / "readonly.ttf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return dir / "readonly.ttf";
        },
-       [](const fs::path& p) { return "Could not save file: it is read-only.\n" + p.string(); }, "Error 0"},
+       [](const fs::path& p) { return "Could not save file: it is read-only.\n" + p.string(); }, "Could not save file"},
       {"LinkToReadOnlyFile",
        [&] {
          fs::create_symlink("readonly.ttf", dir / "link.ttf");
          return dir / "link.ttf";
        },
        [&](const fs::path&) { return "Could not save file: it is read-only.\n" + (dir / "readonly.ttf").string(); },
-       "Error 0"},
+       "Could not save file"},
       {"LoopOfLinks",
        [&] {
          fs::create_symlink("loop-b.ttf", dir / "loop-a.ttf");
@@ -115,12 +124,12 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
          return dir / "loop-a.ttf";
        },
        [](const fs::path& p) { return "Could not save file: its name is a loop of symbolic links.\n" + p.string(); },
-       "Error 0"},
+       "Could not save file"},
       {"FolderMissing", [&] { return dir / "missing" / "font.ttf"; },
        [](const fs::path& p) {
          return "Could not save file here: its folder does not exist. Try a different directory.\n" + p.string();
        },
-       "Error 0"},
+       "Could not save file"},
       {"PathUnderAFile",
        [&] {
          std::ofstream(dir / "plain") << "a file";
@@ -130,22 +139,37 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
          return "Could not save file here: a part of its path is a file, not a folder. Try a different directory.\n" +
                 p.string();
        },
-       "Error 0"},
+       "Could not save file"},
       {"FolderAsTarget",
        [&] {
          fs::create_directories(dir / "folder.ttf");
          return dir / "folder.ttf";
        },
-       [](const fs::path& p) { return "Could not save file: a folder has that name.\n" + p.string(); }, "Error 0"},
+       [](const fs::path& p) { return "Could not save file: a folder has that name.\n" + p.string(); }, "Could not save file"},
+      {"FifoAsTarget",
+       [&] {
+         EXPECT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0644), 0);
+         return dir / "fifo.ttf";
+       },
+       [](const fs::path& p) { return "Could not save file: it is a named pipe (FIFO), not a regular file.\n" + p.string(); },
+       "Could not save file"},
+      {"DeviceAsTarget",
+       [&] {
+         // the device /dev/null is, made anew here; without the right to make devices the case is left out
+         return ::mknod((dir / "null.ttf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? dir / "null.ttf" : fs::path();
+       },
+       [](const fs::path& p) { return "Could not save file: it is a character device, not a regular file.\n" + p.string(); },
+       "Could not save file"},
       {"LayoutTableFails", [&] { return dir / "gdef.ttf"; },
        [](const fs::path& p) { return "Could not save file: the GDEF table could not be written.\n" + p.string(); },
-       "Error 57", 57},
+       "Could not save file", 57},
       {"NameTableFails", [&] { return dir / "name.ttf"; },
        [](const fs::path& p) { return "Could not save file: the name table could not be written.\n" + p.string(); },
-       "Error 7", 7},
+       "Could not save file", 7},
   };
   for (const auto& c : cases) {
     const fs::path chosen = c.make();
+    if (chosen.empty()) continue;
     TTHMOD::SAVEFAULTSEAM = [&c](int32_t stage) { return stage == c.failingStage; };
     ScriptedMessageBox box;
     files.answer(chosen.string());
@@ -163,6 +187,39 @@ TEST_F(FileCommands, SaveSaysWhyTheFileCouldNotBeWritten) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.ttf"));
   EXPECT_TRUE(fs::is_symlink(dir / "loop-a.ttf"));
   EXPECT_TRUE(fs::is_symlink(dir / "loop-b.ttf"));
+  EXPECT_EQ(fs::status(dir / "fifo.ttf").type(), fs::file_type::fifo);
+  if (fs::exists(dir / "null.ttf")) {
+    EXPECT_EQ(fs::status(dir / "null.ttf").type(), fs::file_type::character);
+  }
+}
+
+// A save that cannot write its file says so first and alone: no question about the tables it
+// would leave out (device-widths.ttf holds hdmx, which the font options leave out) comes before
+// it; the font keeps those tables, and a save that can be written asks about them as before.
+TEST_F(FileCommands, SaveThatCannotBeWrittenAsksNothingFirst) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy("fixtures/device-widths.ttf", files));
+  std::ofstream(tmp / "plain") << "a file";
+  const fs::path missing = tmp / "missing" / "font.ttf", under = tmp / "plain" / "font.ttf";
+  for (const fs::path& chosen : {missing, under}) {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDOK);
+    files.answer(chosen.string());
+    EXPECT_FALSE(ZELKMAIN::SAVEFONT()) << chosen;
+    ASSERT_EQ(box.calls().size(), 1u) << chosen << ": " << box.calls()[0].text;
+    EXPECT_EQ(box.calls()[0].text.rfind("Could not save file here: ", 0), 0u) << box.calls()[0].text;
+    EXPECT_EQ(box.calls()[0].caption, "Could not save file");
+    EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_WARNING);
+  }
+  EXPECT_FALSE(fs::exists(tmp / "missing"));
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDOK);
+  files.answer((tmp / "saved.ttf").string());
+  EXPECT_TRUE(ZELKMAIN::SAVEFONT());
+  ASSERT_FALSE(box.calls().empty());
+  EXPECT_EQ(box.calls()[0].flags, WINDOWS2::MB_OKCANCEL_QUESTION);
+  EXPECT_NE(box.calls()[0].text.find("These tables will be lost: hdmx"), std::string::npos) << box.calls()[0].text;
 }
 
 
@@ -183,7 +240,7 @@ TEST_F(FileCommands, SaveOnAFullDiskSaysSo) {
   EXPECT_FALSE(ZELKMAIN::SAVEFONT());
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].text, "Could not save file: the disk is full.\n" + (dir / "font.ttf").string());
-  EXPECT_EQ(box.calls()[0].caption, "Error 9");
+  EXPECT_EQ(box.calls()[0].caption, "Could not save file");
   EXPECT_EQ(contents(dir / "font.ttf"), "old");
   EXPECT_TRUE(hiddenFiles(dir).empty());
 }
@@ -206,7 +263,70 @@ TEST_F(FileCommands, GlyphDataSaveSaysTheFileIsReadOnly) {
   window->DISPATCH("SAVE_GLYPHSBUTTON");
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].text, "Could not save file: it is read-only.\n" + gfs.string());
+  EXPECT_EQ(box.calls()[0].caption, "Could not save file");
   EXPECT_EQ(contents(gfs), "old");
+}
+
+// Every open dialog's choice goes through one check: a file of another kind than a regular file
+// (a FIFO, a socket, a folder) among the files chosen is refused with a message that names it and
+// says what it is, and nothing is opened; regular files pass without a word. Save dialogs leave
+// the check to the save.
+TEST_F(FileCommands, FilesChosenToOpenMustBeRegularFiles) {
+  const fs::path plain = tmp / "pairs.feax", fifo = tmp / "pipe.feax", sock = tmp / "socket.feax", folder = tmp / "folder.feax";
+  std::ofstream(plain) << "pairs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(folder);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.string().size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sock.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  struct TClose {
+    int fd;
+    ~TClose() { ::close(fd); }
+  } closer{s};
+  const struct {
+    std::vector<fs::path> chosen;
+    bool save;
+    std::string told;  // "" when the choice is taken
+  } cases[] = {
+      {{plain}, false, ""},
+      {{plain, fifo}, false, "Could not open file\n" + fifo.string() + "\n\nIt is a named pipe (FIFO), not a file that can be read."},
+      {{sock}, false, "Could not open file\n" + sock.string() + "\n\nIt is a socket, not a file that can be read."},
+      {{folder}, false, "Could not open file\n" + folder.string() + "\n\nIt is a folder, not a file that can be read."},
+      {{fifo}, true, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = [&c](ZELK3::TFILEDIALOG& d) {
+      d.files.clear();
+      for (const fs::path& p : c.chosen) d.files.push_back(p.string());
+      return d.files.front();
+    };
+    ZELK3::OPENDIALOG = ZELK3::SAVEDIALOG = answer;
+    ScriptedMessageBox box;
+    ZELK3::TFILEDIALOG d;
+    d.save = c.save;
+    d.multiple = !c.save;
+    const std::string got = c.save ? ZELK3::RUNFILEDIALOG(d) : ZELK3::CHOOSEFILETOOPEN(d);
+    EXPECT_EQ(got, c.told.empty() ? c.chosen.front().string() : "") << c.chosen.back();
+    if (c.told.empty()) {
+      EXPECT_TRUE(box.calls().empty()) << c.chosen.back();
+    } else {
+      ASSERT_EQ(box.calls().size(), 1u) << c.chosen.back();
+      EXPECT_EQ(box.calls()[0].text, c.told);
+      EXPECT_EQ(box.calls()[0].caption, "Could not open file");
+    }
+    // the open dialog's common frame checks alike
+    if (!c.save) {
+      ScriptedMessageBox again;
+      ZELK3::TFILEDIALOG e;
+      EXPECT_EQ(ZELK3::RUNFILEDIALOG(e), c.told.empty() ? c.chosen.front().string() : "") << c.chosen.back();
+      EXPECT_EQ(again.calls().size(), c.told.empty() ? 0u : 1u) << c.chosen.back();
+    }
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ std::string GETIMAGEFILE(QWidget*, uint8_t k) {
                                      : "PNG (*.png)|*.png|JPG (*.jpg)|*.jpg|TIFF (*.tiff)|*.tiff|All files (*.*)|*";
   d.filterIndex = 1;
   d.initialDir = imagefolder;
-  const std::string path = ZELK3::OPENDIALOG ? ZELK3::OPENDIALOG(d) : std::string();
+  const std::string path = ZELK3::CHOOSEFILETOOPEN(d);
   if (!path.empty()) imagefolder = std::filesystem::path(path).parent_path().string();
   return path;
 }

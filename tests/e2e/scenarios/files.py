@@ -1,6 +1,8 @@
-"""Opening the other kinds of font file, a new font, closing, and quitting with unsaved changes."""
+"""Opening the other kinds of font file, a new font, closing, quitting with unsaved changes, and
+a file that is not a regular file."""
 
 import os
+import stat
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
@@ -103,3 +105,30 @@ def quit_with_changes(s):
     s.choose("hmFile", "hmExit_1006")
     s.answer_box("No", "Save before closing?")
     s.quit_program()
+
+
+@scenario  # noqa: F821
+def open_fifo_is_refused(s):
+    """File > Open of a named pipe (FIFO, made in the session's own folder, which no process
+    writes): a message names the file and says what it is, and the program takes input at once:
+    the File menu opens afterwards and a font opens."""
+    work = os.path.join(s.tmp, "work")
+    os.mkdir(work)
+    fifo = os.path.join(work, "pipe.ttf")
+    os.mkfifo(fifo)
+    s.start()
+    s.activate("hwindow")
+    s.choose("hmFile", "hmOpen_1001")
+    s.type_into_file_dialog(fifo)
+    box = s.wait_dialog("the message about the FIFO", name="messageBox")
+    text = box.get("text", "")
+    s.check(fifo in text and "It is a named pipe (FIFO)" in text, f"the message says {text!r}")
+    s.check(box["title"] == "Could not open file", f"the caption is {box['title']!r}")
+    s.shot("fifo-refused")
+    s.answer_box("OK", "the message about the FIFO")
+    s.wait(lambda st: not s.dialogs(st) and not st["editor"]["fopen"], "the program is back with no font open")
+    s.open_menu("hmFile")
+    s.shot("file-menu")
+    s.close_menus()
+    s.check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO was replaced")
+    s.open_font(os.path.join(FONTS, "fixtures", "device-widths.ttf"))

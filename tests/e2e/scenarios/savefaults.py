@@ -181,3 +181,41 @@ def save_names_device_widths_once_and_says_why_it_fails(s):
     s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
            "the failed save ends")
     s.check(sorted(os.listdir(work)) == ["first.ttf", "plain", "second.ttf"], f"the folder holds {os.listdir(work)}")
+
+
+@scenario  # noqa: F821
+def save_to_missing_folder_says_so_first(s):
+    """A font with device widths (hdmx), which a save leaves out as the font options stand: Save as
+    to a name in a folder that does not exist (a folder no user, root included, can save into)
+    says so at once, in a box whose caption says that the save failed, with no question about
+    hdmx before it, and writes nothing. The font still holds hdmx: a Save as to a folder that
+    exists asks about it and writes the font."""
+    font = os.path.join(FONTS, "fixtures", "device-widths.ttf")
+    work = os.path.join(s.tmp, "work")
+    os.mkdir(work)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    missing = os.path.join(work, "missing", "font.ttf")
+    s.start_save_as(missing)
+    box = s.wait_dialog("the save's first message", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("Could not save file here: its folder does not exist.") and text.endswith("\n" + missing),
+            f"the save's first message says {text!r}")
+    s.check(box["title"] == "Could not save file", f"the caption is {box['title']!r}")
+    s.shot("failure-first")
+    s.answer_box("OK", "the save's message")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the failed save ends without another message")
+    s.check(os.listdir(work) == [], f"the folder holds {os.listdir(work)}")
+    saved = os.path.join(work, "saved.ttf")
+    s.start_save_as(saved)
+    box = s.wait_dialog("the question before the save", name="messageBox")
+    text = box.get("text", "")
+    s.check("These tables will be lost: hdmx" in text, f"the question says {text!r}")
+    s.answer_box("OK", "the question before the save")
+    s.wait_for(lambda: os.path.exists(saved), f"{saved} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    r = subprocess.run(["ots-sanitize", saved], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {saved}: {r.stdout}{r.stderr}")
