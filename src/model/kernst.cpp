@@ -346,6 +346,7 @@ int32_t WRITEKERNINGPAIRS(std::ostream& t) {
 }
 
 int32_t READKERNINGPAIRS(std::istream& t, TKERNREADREPORT* report) {
+  const TPSNAMEINDEX names;
   try {
     std::string line;
     uint32_t number = 0, found = 0;

@@ -89,7 +89,7 @@ class WorkLease {
     } else {
       CLEARDECODED(*rec_->nodes);
     }
-    assert(*rec_->nodes == zeroRecord());
+    assert(std::memcmp(rec_->nodes.get(), &zeroRecord(), sizeof(TNODES)) == 0);
   }
 
  private:

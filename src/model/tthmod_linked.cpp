@@ -116,6 +116,7 @@ int32_t GETGLYPHSFORGROUP(int32_t group, bool sorted) {
   grp.valid->sorted = sorted;
   grp.glyphs.assign(defs.size() + 1, 0);  // entries 1..n
   grp.firstglyph = 0;
+  const TPSNAMEINDEX names;
   for (size_t k = 1; k <= defs.size(); ++k) {
     const uint16_t e = GETGLYPHFROMGLYPHSTRING(defs[k - 1]);
     grp.glyphs[k] = e;

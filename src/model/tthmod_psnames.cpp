@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/cmapex.h"
@@ -216,9 +217,40 @@ std::string UCHARTOHEX(uint32_t code) {
   return b;
 }
 
+namespace {
+
+// The index of the live TPSNAMEINDEX (held by the outermost one): each name to the first glyph
+// that has it. Filled at the first look-up.
+struct TNameIndex {
+  int holders = 0;
+  bool filled = false;
+  std::unordered_map<std::string, uint16_t> glyphs;
+};
+thread_local TNameIndex nameIndex;
+
+}  // namespace
+
+TPSNAMEINDEX::TPSNAMEINDEX() { ++nameIndex.holders; }
+
+TPSNAMEINDEX::~TPSNAMEINDEX() {
+  if (--nameIndex.holders == 0) {
+    nameIndex.filled = false;
+    nameIndex.glyphs.clear();
+  }
+}
+
 uint16_t FINDDEFPSNAMES(const std::string& name) {
   const auto& otps = ZELK3H::OTPS();
-  if (!name.empty() && name.size() < size_t(ZELK3H::PSNAMELEN)) {
+  if (!name.empty() && name.size() < size_t(ZELK3H::PSNAMELEN) && nameIndex.holders > 0) {
+    if (!nameIndex.filled) {
+      for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
+        const auto& slot = otps.NAMES[g + 1];
+        if (slot[0] != 0) nameIndex.glyphs.emplace(std::string(slot.data(), strnlen(slot.data(), slot.size())), uint16_t(g));
+      }
+      nameIndex.filled = true;
+    }
+    if (const auto it = nameIndex.glyphs.find(name); it != nameIndex.glyphs.end()) return it->second;
+  } else if (!name.empty() && name.size() < size_t(ZELK3H::PSNAMELEN)) {
     for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
       const auto& slot = otps.NAMES[g + 1];
       if (slot[0] != 0 && std::strncmp(slot.data(), name.c_str(), ZELK3H::PSNAMELEN) == 0) return uint16_t(g);

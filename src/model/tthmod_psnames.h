@@ -57,6 +57,16 @@ class TRUNNAMES {
   std::vector<uint32_t> reach_;
 };
 uint16_t FINDDEFPSNAMES(const std::string& name);
+// While one lives, FINDDEFPSNAMES finds names through an index of the glyph names made at its
+// first look-up, instead of going through every glyph each time: a reader that looks up a name for
+// each line of a file (a kerning list) holds one. The glyph names must not change meanwhile.
+class TPSNAMEINDEX {
+ public:
+  TPSNAMEINDEX();
+  ~TPSNAMEINDEX();
+  TPSNAMEINDEX(const TPSNAMEINDEX&) = delete;
+  TPSNAMEINDEX& operator=(const TPSNAMEINDEX&) = delete;
+};
 uint32_t FINDSTDPSNAMES(const std::string& name);
 
 }  // namespace TTHMOD

@@ -14,17 +14,18 @@
 
 namespace zelk {
 
-// True when n bytes from p are all zero.
+// True when n bytes from p are all zero: compared a page at a time with the C library's memcmp,
+// which reads many bytes a step (a byte loop makes scanning a whole outline record as slow as
+// the work it checks).
 inline bool allZero(const void* p, size_t n) {
+  static constexpr unsigned char zeros[4096] = {};
   const auto* b = static_cast<const unsigned char*>(p);
-  size_t k = 0;
-  for (; k + sizeof(uint64_t) <= n; k += sizeof(uint64_t)) {
-    uint64_t w;
-    std::memcpy(&w, b + k, sizeof w);
-    if (w != 0) return false;
+  while (n > 0) {
+    const size_t len = n < sizeof zeros ? n : sizeof zeros;
+    if (std::memcmp(b, zeros, len) != 0) return false;
+    b += len;
+    n -= len;
   }
-  for (; k < n; ++k)
-    if (b[k] != 0) return false;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -75,24 +76,32 @@ TEST(VariableFonts, TwoAxisFixtureMatchesItsReference) {
 TEST(VariableFonts, InterNamedInstancesMatchTheInstancer) {
   const fs::path font = zelktest::fontPath("Inter-roman.var.ttf");
   zelktest::TempDir dir;
+  // fontTools works out its instances while ours are drawn.
   bool ok = false;
-  const std::string log =
-      zelktest::runPython(oracleScript(), {"instances", font.string(), (dir / "inter.txt").string()}, &ok);
-  ASSERT_TRUE(ok) << log;
-  const auto ref = readReference(dir / "inter.txt");
-  ASSERT_EQ(ref.size(), 9u);
+  auto oracle = std::async(std::launch::async, [&] {
+    return zelktest::runPython(oracleScript(), {"instances", font.string(), (dir / "inter.txt").string()}, &ok);
+  });
 
   ASSERT_TRUE(openFont(font)) << "stage " << TTHMOD::ETRACK;
   ASSERT_EQ(VARIMOD::VAR_NUM_INSTANCES, 9);
   const auto& hooks = TTHMOD::GINSTANCEHOOKS();
+  std::vector<std::vector<TOutline>> ours(9);
+  for (uint16_t k = 1; k <= 9; ++k) {
+    VARIMOD::Ttuples tuple{};
+    ASSERT_TRUE(hooks.INSTANCETUPLE(k, tuple));
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ours[k - 1].push_back(outlineAt(uint16_t(g), tuple));
+  }
+
+  const std::string log = oracle.get();
+  ASSERT_TRUE(ok) << log;
+  const auto ref = readReference(dir / "inter.txt");
+  ASSERT_EQ(ref.size(), 9u);
   double worst = 0;
   size_t worstGlyph = 0, worstInstance = 0, over = 0;
   for (size_t k = 0; k < ref.size(); ++k) {
-    VARIMOD::Ttuples tuple{};
-    ASSERT_TRUE(hooks.INSTANCETUPLE(uint16_t(k + 1), tuple));
-    ASSERT_EQ(ref[k].glyphs.size(), size_t(TTHMOD::NUMGLYPHS));
+    ASSERT_EQ(ref[k].glyphs.size(), ours[k].size());
     for (size_t g = 0; g < ref[k].glyphs.size(); ++g) {
-      const double d = worstDeviation(outlineAt(uint16_t(g), tuple), ref[k].glyphs[g]);
+      const double d = worstDeviation(ours[k][g], ref[k].glyphs[g]);
       if (d > worst) {
         worst = d;
         worstGlyph = g;
