@@ -472,8 +472,8 @@ bool symbolFont() { return ZELK3H::METRICS.SYMBOL != 0; }
 uint32_t glyphCount() { return TTHMOD::NUMGLYPHS; }
 uint16_t macByteToUnicode(uint8_t b) { return ZELK3H::APPLEMAP[size_t(b) + 1]; }
 // The glyph byte 0 (NUL) of the Macintosh subtable shows: the glyph of U+0000 where the map has
-// one, else glyph 1 where that is an empty glyph of no width (the .null glyph a new font has
-// there), else none: any other glyph 1 (a letter, a space) NUL must not show.
+// one, else glyph 1 where that is an empty glyph (the .null glyph a new font has there), else none:
+// a glyph 1 that draws something (a letter) NUL must not show.
 uint16_t nulGlyph() {
   const TCMAP2& m = CMAP2;
   uint16_t g = 0;
@@ -482,7 +482,7 @@ uint16_t nulGlyph() {
   if (g != 0 && g < glyphCount()) return g;
   if (glyphCount() < 2) return 0;
   const TGLYPHDATA& one = GLYPHDATA[1];
-  return one.numberOfContours() == 0 && one.components() == 0 && HMTX[2].advance() == 0 ? 1 : 0;
+  return one.numberOfContours() == 0 && one.components() == 0 ? 1 : 0;
 }
 
 // Walk cursor of the basic-plane half: segment and offset within it.

@@ -262,8 +262,8 @@ TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
 
 // A full map that only a Unicode-platform format 12 subtable holds, beside a Windows format 4
 // subtable of the basic plane alone, comes back whole as fontTools' best map; byte 0 (NUL) of the
-// Macintosh subtable the save adds shows glyph 1 where that is an empty .null glyph of no width,
-// and no glyph where glyph 1 is the letter A.
+// Macintosh subtable the save adds shows glyph 1 where that is an empty .null glyph, and no glyph
+// where glyph 1 is the letter A.
 TEST(LosslessCmap, FullUnicodeMapIsKeptAndNulShowsNoLetter) {
   for (const auto& [font, nul] : {std::pair{"unicode-full.ttf", ".notdef"}, std::pair{"unicode-full-06.ttf", ".null"}}) {
     SCOPED_TRACE(font);

@@ -445,8 +445,8 @@ TEST_F(CmapStore, ByteEncodingImages) {
   EXPECT_FALSE(TTHMOD::BYTEENCODESINGLE);
 }
 
-// Byte 0 (NUL) shows the glyph of U+0000, else glyph 1 only where that is an empty glyph of no
-// width (.null), never a drawn or a spacing glyph 1.
+// Byte 0 (NUL) shows the glyph of U+0000, else glyph 1 only where that is an empty glyph (.null),
+// never a glyph 1 that draws something.
 TEST_F(CmapStore, ByteZeroShowsNoDrawnGlyph) {
   struct Case {
     const char* what;
@@ -457,8 +457,8 @@ TEST_F(CmapStore, ByteZeroShowsNoDrawnGlyph) {
   const std::vector<Case> cases = {
       {"glyph 1 empty, no width", {{0, 0, 0}, {0x41, 0x41, 2}}, 0, 0, 0, 1},
       {"glyph 1 the letter A", {{0, 0, 0}, {0x41, 0x41, 1}}, 2, 0, 600, 0},
-      {"glyph 1 a composite of no width", {{0, 0, 0}}, -1, 2, 0, 0},
-      {"glyph 1 a space", {{0, 0, 0}, {0x20, 0x20, 1}}, 0, 0, 250, 0},
+      {"glyph 1 a composite", {{0, 0, 0}}, -1, 2, 0, 0},
+      {"glyph 1 an empty glyph of some width", {{0, 0, 0}, {0x20, 0x20, 1}}, 0, 0, 250, 1},
       {"U+0000 mapped", {{0, 0, 7}, {0x41, 0x41, 1}}, 2, 0, 600, 7},
       {"U+0000 mapped by a segment of its own", {{0, 0, 0}, {0, 1, 8}}, 2, 0, 600, 8},
       {"U+0000 mapped past the glyphs", {{0, 0, 2000}}, 0, 0, 0, 1},
