@@ -320,7 +320,10 @@ TSUBTABLES findSubtables(zelk::ByteReader& r) {
     if (platform == 1 && encoding == 0 && (format == 0 || format == 6) && found.mac == 0) found.mac = at;
     const int rank = format != 4 ? 0 : platform == 3 && encoding == 1 ? 2 : platform == 0 ? 1 : 0;
     if (rank > unicodeRank) unicodeRank = rank, found.unicode = at;
-    const int full = platform == 3 && encoding == 10 ? 0 : platform == 0 && encoding == 6 ? 1 : platform == 0 && encoding == 4 ? 2 : -1;
+    const int full = platform == 3 && encoding == 10 ? 0
+                     : platform == 0 && encoding == 6 ? 1
+                     : platform == 0 && encoding == 4 ? 2
+                                                      : -1;
     if (full >= 0 && fullAt[size_t(full)] == 0) fullAt[size_t(full)] = at;
   }
   for (size_t at : fullAt) {

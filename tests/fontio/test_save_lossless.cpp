@@ -265,7 +265,8 @@ TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
 // Macintosh subtable the save adds shows glyph 1 where that is an empty .null glyph, and no glyph
 // where glyph 1 is the letter A.
 TEST(LosslessCmap, FullUnicodeMapIsKeptAndNulShowsNoLetter) {
-  for (const auto& [font, nul] : {std::pair{"unicode-full.ttf", ".notdef"}, std::pair{"unicode-full-06.ttf", ".null"}}) {
+  for (const auto& [font, nul] :
+       {std::pair{"unicode-full.ttf", ".notdef"}, std::pair{"unicode-full-06.ttf", ".null"}}) {
     SCOPED_TRACE(font);
     const fs::path source = zelktest::fontPath(fixture(font));
     zelktest::TempDir dir;
@@ -277,7 +278,8 @@ import sys
 from fontTools.ttLib import TTFont
 source, saved = TTFont(sys.argv[1]), TTFont(sys.argv[2])
 best = saved.getBestCmap()
-print(best == source.getBestCmap(), sorted(hex(c) for c in best if c > 0xFFFF), saved["cmap"].getcmap(1, 0).cmap.get(0, ".notdef"))
+mac = saved["cmap"].getcmap(1, 0).cmap
+print(best == source.getBestCmap(), sorted(hex(c) for c in best if c > 0xFFFF), mac.get(0, ".notdef"))
 )PY",
                                                    {source.string(), (dir / "out.ttf").string()}, &ok);
     ASSERT_TRUE(ok) << report;
