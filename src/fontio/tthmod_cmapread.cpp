@@ -2,6 +2,7 @@
 #include "fontio/tthmod_cmapread.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/cmapex.h"
 #include "model/zelk3h_records.h"
@@ -22,13 +23,15 @@ using CMAPEX::MAXSEGMENTS;
 
 constexpr uint32_t MAXCODE = 0x10FFFF;  // the last Unicode code point
 
-void appendSegment(CMAPEX::TCMAP2& m, uint16_t start, uint16_t end, uint16_t glyph, uint16_t plane) {
-  if (m.Count >= MAXSEGMENTS) return;  // the table is full: later groups are dropped
+// False when the table is full: the segment is dropped.
+bool appendSegment(CMAPEX::TCMAP2& m, uint16_t start, uint16_t end, uint16_t glyph, uint16_t plane) {
+  if (m.Count >= MAXSEGMENTS) return false;
   ++m.Count;
   m.StartCode[m.Count] = start;
   m.EndCode[m.Count] = end;
   m.StartGlyph[m.Count] = glyph;
   m.Plane[m.Count] = plane;
+  return true;
 }
 
 // Reads the format 4 subtable at `at` into CMAPDELTA; false (nothing changed) when its header and
@@ -68,16 +71,22 @@ bool readFormat4(zelk::ByteReader& r, size_t at) {
   return true;
 }
 
-// Appends the groups of the format 12 subtable at `at`. A group that cannot stand is dropped or
-// cut and counted in CMAPREPAIRS: one that ends before it starts, starts beyond U+10FFFF or at a
-// glyph beyond 65,535 is dropped; one that ends beyond U+10FFFF, or whose glyphs run beyond 65,535,
-// is cut there.
-void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
+// Appends the groups of the format 12 or 13 subtable at `at`: a format 12 group maps its codes to
+// consecutive glyphs, a format 13 group every code to one glyph (a segment per code). A group that
+// cannot stand is dropped or cut and counted in CMAPREPAIRS: one that ends before it starts, starts
+// beyond U+10FFFF or at a glyph beyond 65,535 is dropped; one that ends beyond U+10FFFF, or whose
+// glyphs run beyond 65,535, is cut there, and so is one the segment tables have no room left for.
+// After a format 4 subtable (format4done), the basic-plane codes it covers are left to it.
+void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
   if (!r.inRange(at, 16)) return;
+  const bool oneGlyph = r.peekU16be(at) == 13;
   const uint32_t numGroups = r.peekU32be(at + 12);
   const size_t fit = (r.size() - at - 16) / 12;
   const size_t n = std::min<size_t>(numGroups, fit);
   r.seek(at + 16);
+  auto covered = [format4done](uint32_t start) {
+    return format4done && CMAP2.Count != 0 && start <= CMAP2.EndCode[CMAP2.Count];
+  };
   for (size_t k = 0; k < n; ++k) {
     uint32_t start = r.u32be();
     uint32_t end = r.u32be();
@@ -86,27 +95,52 @@ void readFormat12(zelk::ByteReader& r, size_t at, bool format4done) {
       ++CMAPREPAIRS;
       continue;
     }
-    if (end > MAXCODE || end - start > 0xFFFF - glyph) {
+    if (end > MAXCODE || (!oneGlyph && end - start > 0xFFFF - glyph)) {
       ++CMAPREPAIRS;
-      end = std::min({end, MAXCODE, start + (0xFFFF - glyph)});
+      end = std::min(end, MAXCODE);
+      if (!oneGlyph) end = std::min(end, start + (0xFFFF - glyph));
     }
-    if (start <= 0xFFFF) {
-      const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
-      const bool covered = format4done && CMAP2.Count != 0 && start <= CMAP2.EndCode[CMAP2.Count];
-      if (!covered) appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0);
-      if (end <= 0xFFFF) continue;
-      glyph += 0x10000 - start;  // the rest of the group continues in plane 1
-      start = 0x10000;
+    bool full = false;
+    if (oneGlyph) {
+      for (uint32_t c = start; c <= end && !full; ++c) {
+        if (c <= 0xFFFF && covered(c)) continue;
+        full = c <= 0xFFFF ? !appendSegment(CMAP2, uint16_t(c), uint16_t(c), uint16_t(glyph), 0)
+                           : !appendSegment(CMAP2EX, uint16_t(c), uint16_t(c), uint16_t(glyph), uint16_t(c >> 16));
+      }
+    } else {
+      if (start <= 0xFFFF) {
+        const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
+        if (!covered(start)) full = !appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0);
+        if (end > 0xFFFF && !full) {
+          glyph += 0x10000 - start;  // the rest of the group continues in plane 1
+          start = 0x10000;
+        }
+      }
+      // A group that runs into later planes becomes one segment per plane.
+      while (start > 0xFFFF && start <= end && !full) {
+        const uint32_t planeEnd = std::min(end, start | 0xFFFFu);
+        full = !appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16));
+        glyph += planeEnd - start + 1;
+        start = planeEnd + 1;
+      }
     }
-    // A group that runs into later planes becomes one segment per plane.
-    while (start <= end) {
-      const uint32_t planeEnd = std::min(end, start | 0xFFFFu);
-      appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16));
-      if (planeEnd == end || CMAP2EX.Count >= MAXSEGMENTS) break;
-      glyph += planeEnd - start + 1;
-      start = planeEnd + 1;
+    if (full) ++CMAPREPAIRS;  // no room left for the group, or for the rest of it
+  }
+}
+
+// The record of the font's fullest Unicode map, the one text engines take before the basic-plane
+// ones: the first subtable of (3, 10), else of (0, 6), else of (0, 4), when it is of format 12 or
+// 13. 0 when the font has no such subtable, or the first of those it has is of another format.
+uint32_t fullMapRecord(zelk::ByteReader& cmap, uint32_t n) {
+  for (const auto& [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 10}, {0, 6}, {0, 4}}) {
+    for (uint32_t i = 1; i <= n; ++i) {
+      const TCMAPRECORD& rec = CMAPRECORDS[i];
+      if (rec.platformID() != platform || rec.encodingID() != encoding || !cmap.inRange(rec.offset(), 2)) continue;
+      const uint16_t format = cmap.peekU16be(rec.offset());
+      return format == 12 || format == 13 ? i : 0;
     }
   }
+  return 0;
 }
 
 // The segments a damaged subtable left out of order or overlapping are put in order, each code
@@ -211,6 +245,8 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAPSOURCE = 0;
   CMAPREPAIRS = 0;
   bool format4done = false, format12done = false;
+  // A font whose fullest map holds the supplementary planes takes its whole map from it alone.
+  const uint32_t full = fullMapRecord(cmap, n);
 
   for (uint32_t i = 1; i <= n; ++i) {
     const TCMAPRECORD& rec = CMAPRECORDS[i];
@@ -227,6 +263,10 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
       const uint32_t entries = std::min<uint32_t>(zelk::getBE16(&BYTEENCODE6[8]), 256);
       const size_t avail = std::min<size_t>(cmap.size() - at - 2 - head, 2 * size_t(entries));
       std::copy_n(cmap.data() + at + 10, avail, BYTEENCODE6.begin() + 10);
+    } else if (full != 0) {
+      if (i != full) continue;
+      CMAPSOURCE = int32_t(i);
+      readGroups(cmap, at, false);
     } else if (format == 4 && rec.platformID() == preferred && !format4done) {
       if (!readFormat4(cmap, at)) continue;
       CMAPSOURCE = int32_t(i);
@@ -238,7 +278,7 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
       CMAPTOCMAP2(CMAPDELTA);
     } else if (format == 12 && rec.platformID() == preferred && !format12done) {
       CMAPSOURCE = int32_t(i);
-      readFormat12(cmap, at, format4done);
+      readGroups(cmap, at, format4done);
       format4done = true;
       format12done = true;
     }

@@ -1,6 +1,7 @@
 // Reading the character map of an opened font: the cmap header and encoding records are kept
 // for the writer, and the subtables the program understands (formats 0 and 6 of the Macintosh
-// Roman encoding, formats 4 and 12 of the preferred platform) fill the character map store.
+// Roman encoding; the fullest Unicode map, a format 12 or 13 subtable of (3, 10), (0, 6) or
+// (0, 4), else formats 4 and 12 of the preferred platform) fill the character map store.
 #pragma once
 
 #include <array>
@@ -24,7 +25,7 @@ struct TCMAPRECORD {
 // The cmap header (version, numTables), big-endian. numTables counts the records kept.
 extern std::array<uint8_t, 4> CMAPHEADER;
 extern std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS;  // 1..numTables
-// Number of the encoding record whose format 4 or 12 subtable was read last; 0 = none.
+// Number of the encoding record whose format 4, 12 or 13 subtable was read last; 0 = none.
 extern int32_t CMAPSOURCE;
 
 // Number of ranges of codes that reading the character map dropped or cut because the font's
@@ -39,7 +40,9 @@ inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 // than 100 encoding records keeps the first 100. glyphs is the font's glyph count (0: not known);
 // mappings to glyphs at or past it are dropped or cut.
 bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs = 0);
-// Fills the character map from the kept encoding records. What cannot stand is dropped or cut
+// Fills the character map from the kept encoding records: from the font's fullest Unicode map
+// alone when that is a format 12 or 13 subtable of (3, 10), (0, 6) or (0, 4) (the first of these
+// the font has), as text engines take it. What cannot stand is dropped or cut
 // and counted in CMAPREPAIRS; the segments are put in order of code, each code held by the
 // segment read first (the code-0 segment stays segment 1).
 void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);

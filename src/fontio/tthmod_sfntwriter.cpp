@@ -731,9 +731,11 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (!stage(8)) return false;
   {
-    // A format 12 map is recorded as (0, 4) and (3, 10); the basic plane alone as (0, 3). A font
-    // that had format 12 subtables keeps them though every code it maps lies in the basic plane.
-    const bool extended = CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4);
+    // A format 12 map is recorded as (0, 4) and (3, 10), and as (0, 6) where the font had that; the
+    // basic plane alone as (0, 3). A font that had format 12 subtables keeps them though every code
+    // it maps lies in the basic plane.
+    const bool extended =
+        CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) || sourceCmapHas(0, 6);
     std::vector<std::pair<uint16_t, uint16_t>> recs;
     if (ZELK3H::NTABLE.LANGFLAG[3]) {
       // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
@@ -755,6 +757,7 @@ bool writeTables(zelk::ByteWriter& f) {
       if (!indexesKept) CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
     }
     if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
+    if (ZELK3H::NTABLE.LANGFLAG[3] && extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 6)) recs.push_back({0, 6});
     // The Macintosh subtable keeps the opened font's glyphs, renumbered alike, for bytes whose
     // mapping has not changed.
     MACSOURCEGLYPHS.fill(-1);

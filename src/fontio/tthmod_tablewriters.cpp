@@ -274,6 +274,23 @@ uint16_t format4Glyph(zelk::ByteReader& r, size_t at, uint16_t code) {
   return 0;
 }
 
+// The glyph of `code` in the format 4, 12 or 13 subtable at `at`; 0 when it has none.
+uint16_t subtableGlyph(zelk::ByteReader& r, size_t at, uint32_t code) {
+  if (!r.inRange(at, 2)) return 0;
+  const uint16_t format = r.peekU16be(at);
+  if (format == 4) return code <= 0xFFFF ? format4Glyph(r, at, uint16_t(code)) : 0;
+  if ((format != 12 && format != 13) || !r.inRange(at, 16)) return 0;
+  const size_t n = std::min<size_t>(r.peekU32be(at + 12), (r.size() - at - 16) / 12);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t group = at + 16 + 12 * k;
+    const uint32_t start = r.peekU32be(group), end = r.peekU32be(group + 4), glyph = r.peekU32be(group + 8);
+    if (code < start || code > end) continue;
+    const uint64_t shown = format == 12 ? uint64_t(glyph) + (code - start) : glyph;
+    return shown <= 0xFFFF ? uint16_t(shown) : 0;
+  }
+  return 0;
+}
+
 // True when a segment of m shows a glyph at or past count.
 bool reachesPast(const CMAPEX::TCMAP2& m, uint32_t count) {
   for (uint32_t s = 1; s <= m.Count; ++s)
@@ -282,8 +299,9 @@ bool reachesPast(const CMAPEX::TCMAP2& m, uint32_t count) {
   return false;
 }
 
-// The offsets of the (1, 0) subtable (formats 0 and 6) and of the format 4 Unicode subtable the
-// reader takes (Windows before the Unicode platform) in the whole cmap table; 0 where it has none.
+// The offsets of the (1, 0) subtable (formats 0 and 6) and of the Unicode subtable the reader
+// takes in the whole cmap table (0 where it has none): the fullest map, a format 12 or 13 subtable
+// of (3, 10), (0, 6) or (0, 4), else the format 4 one (Windows before the Unicode platform).
 struct TSUBTABLES {
   size_t mac = 0, unicode = 0;
 };
@@ -292,6 +310,8 @@ TSUBTABLES findSubtables(zelk::ByteReader& r) {
   if (!r.inRange(0, 4)) return found;
   const uint32_t n = std::min<uint32_t>(r.peekU16be(2), uint32_t((r.size() - 4) / 8));
   int unicodeRank = 0;
+  // the first subtable of (3, 10), (0, 6) and (0, 4), the order the full map is looked for in
+  std::array<size_t, 3> fullAt{};
   for (uint32_t i = 0; i < n; ++i) {
     const uint16_t platform = r.peekU16be(4 + 8 * i), encoding = r.peekU16be(6 + 8 * i);
     const uint32_t at = r.peekU32be(8 + 8 * i);
@@ -300,6 +320,17 @@ TSUBTABLES findSubtables(zelk::ByteReader& r) {
     if (platform == 1 && encoding == 0 && (format == 0 || format == 6) && found.mac == 0) found.mac = at;
     const int rank = format != 4 ? 0 : platform == 3 && encoding == 1 ? 2 : platform == 0 ? 1 : 0;
     if (rank > unicodeRank) unicodeRank = rank, found.unicode = at;
+    const int full = platform == 3 && encoding == 10 ? 0
+                     : platform == 0 && encoding == 6 ? 1
+                     : platform == 0 && encoding == 4 ? 2
+                                                      : -1;
+    if (full >= 0 && fullAt[size_t(full)] == 0) fullAt[size_t(full)] = at;
+  }
+  for (size_t at : fullAt) {
+    if (at == 0) continue;
+    const uint16_t format = r.peekU16be(at);
+    if (format == 12 || format == 13) found.unicode = at;
+    break;
   }
   return found;
 }
@@ -313,7 +344,7 @@ bool SOURCEMAPSCONTROLS(const uint8_t* cmap, uint32_t length) {
   const size_t unicode = findSubtables(r).unicode;
   if (unicode == 0) return false;
   for (uint16_t code = 0; code < 32; ++code)
-    if (format4Glyph(r, unicode, code) != 0) return true;
+    if (subtableGlyph(r, unicode, code) != 0) return true;
   return false;
 }
 
@@ -344,7 +375,7 @@ std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, u
       continue;
     }
     const uint16_t now = GETCMAP(u);
-    if (old != now && now == glyphNow(format4Glyph(r, unicode, u))) kept[size_t(c)] = old;
+    if (old != now && now == glyphNow(subtableGlyph(r, unicode, u))) kept[size_t(c)] = old;
   }
   return kept;
 }
@@ -384,7 +415,7 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
         f.u16be(256);
         f.append(BYTEENCODE6.data() + 10, 512);
       }
-    } else if ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)) {
+    } else if ((platform == 3 && encoding == 10) || (platform == 0 && (encoding == 4 || encoding == 6))) {
       // Both records of the format 12 map get the same bytes: they are built once.
       if (format12.empty()) {
         // Mappings to glyphs the font does not have are left out.

@@ -44,8 +44,8 @@ extern std::array<int32_t, 256> MACSOURCEGLYPHS;
 // glyphs where they are now (GLYPHINDEXNOW): a byte whose glyph was deleted gives none. glyphs is
 // the glyph count of the opened font.
 std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, uint32_t glyphs);
-// True when the opened font's Unicode subtable (the format 4 one its (1, 0) bytes are kept
-// against) maps a code below U+0020; the whole cmap table is given.
+// True when the opened font's Unicode subtable (the one the reader takes, which its (1, 0) bytes
+// are kept against) maps a code below U+0020; the whole cmap table is given.
 bool SOURCEMAPSCONTROLS(const uint8_t* cmap, uint32_t length);
 // Its answer for the font being written: the Unicode subtables then hold the control codes of
 // the map, as that font's did.

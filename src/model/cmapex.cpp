@@ -471,6 +471,19 @@ void clearStoredName(uint16_t glyph) { ZELK3H::OTPS().clearName(glyph); }
 bool symbolFont() { return ZELK3H::METRICS.SYMBOL != 0; }
 uint32_t glyphCount() { return TTHMOD::NUMGLYPHS; }
 uint16_t macByteToUnicode(uint8_t b) { return ZELK3H::APPLEMAP[size_t(b) + 1]; }
+// The glyph byte 0 (NUL) of the Macintosh subtable shows: the glyph of U+0000 where the map has
+// one, else glyph 1 where that is an empty glyph (the .null glyph a new font has there), else none:
+// a glyph 1 that draws something (a letter) NUL must not show.
+uint16_t nulGlyph() {
+  const TCMAP2& m = CMAP2;
+  uint16_t g = 0;
+  if (m.Count >= 2 && m.StartCode[2] == 0) g = m.StartGlyph[2];
+  else if (m.Count >= 1 && m.StartCode[1] == 0 && m.EndCode[1] == 0) g = m.StartGlyph[1];
+  if (g != 0 && g < glyphCount()) return g;
+  if (glyphCount() < 2) return 0;
+  const TGLYPHDATA& one = GLYPHDATA[1];
+  return one.numberOfContours() == 0 && one.components() == 0 ? 1 : 0;
+}
 
 // Walk cursor of the basic-plane half: segment and offset within it.
 uint32_t bSeg = 1, bOff = 0;
@@ -923,8 +936,12 @@ void CMAP2TOBENCODE() {
     else
       BYTEENCODESINGLE = false;
   }
-  BYTEENCODE[6] = 1;
-  zelk::putBE16(&BYTEENCODE6[10], 1);
+  const uint16_t nul = nulGlyph();
+  zelk::putBE16(&BYTEENCODE6[10], nul);
+  if (nul < 256)
+    BYTEENCODE[6] = uint8_t(nul);
+  else
+    BYTEENCODESINGLE = false;
 }
 
 }  // namespace TTHMOD

@@ -139,6 +139,8 @@ bool CHECKCONTROLS();
 void CMAPTOCMAP2(const TCMAPDELTA& image);
 bool CMAP2TOCMAP(TCMAP2& map, bool includeControls);
 void SYMBOLTOCMAP();
+// Builds the byte-encoding images from the map: byte 0 (NUL) shows the glyph of U+0000, else glyph
+// 1 where that is an empty glyph (a .null glyph), else no glyph.
 void CMAP2TOBENCODE();
 
 bool CM_DELENTRY(uint16_t i);

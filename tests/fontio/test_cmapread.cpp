@@ -110,7 +110,8 @@ class CmapReader : public ::testing::Test {
 
 TEST_F(CmapReader, SharedFontsMatchFontTools) {
   for (const char* font : {"NotoSansLycian-Regular.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf",
-                           "TwemojiMozilla.ttf", "Cantarell-Regular.otf", "StandardSymbolsPS.otf"}) {
+                           "TwemojiMozilla.ttf", "Cantarell-Regular.otf", "StandardSymbolsPS.otf",
+                           "fixtures/unicode-full.ttf", "fixtures/unicode-full-06.ttf"}) {
     SCOPED_TRACE(font);
     TTHMOD::CLEARCMAP();
     ASSERT_TRUE(read(fontTable(font, "cmap")));
@@ -199,6 +200,62 @@ TEST_F(CmapReader, Format12BeforeFormat4WinsAndFillsTheSupplementaryPlanes) {
   EXPECT_EQ(CMAPEX::CMAP2EX.EndCode[1], 0xF64F);
   EXPECT_EQ(CMAPEX::CMAP2EX.Plane[1], 1);
   EXPECT_EQ(CMAPEX::CMAP2EX.StartGlyph[1], 200);
+}
+
+// A format 13 subtable: every code of a group shows one glyph.
+std::vector<uint8_t> format13(const std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>& groups) {
+  auto t = format12(groups);
+  zelk::putBE16(t.data(), 13);
+  return t;
+}
+
+// The map is the fullest one the font holds, as text engines take it: the first format 12 or 13
+// subtable of (3, 10), else (0, 6), else (0, 4), whatever the order of the records and whatever
+// the basic-plane subtables beside it map; without one, the format 4 subtable of the preferred
+// platform.
+TEST_F(CmapReader, FullestUnicodeMapIsRead) {
+  const auto bmp = format4({{0x41, 0x41, 9}});
+  const auto full = format12({{0x41, 0x41, 3}, {0x1F600, 0x1F601, 4}});
+  const auto other = format12({{0x41, 0x41, 5}, {0x1F600, 0x1F600, 6}});
+  struct Case {
+    const char* what;
+    std::vector<Sub> subs;
+    std::map<uint32_t, uint32_t> expected;
+    int32_t source;
+  };
+  const std::vector<Case> cases = {
+      {"(0,4) format 12 beside a basic-plane (3,1) format 4", {{0, 4, full}, {3, 1, bmp}},
+       {{0x41, 3}, {0x1F600, 4}, {0x1F601, 5}}, 1},
+      {"(0,6) before (0,4)", {{0, 3, bmp}, {0, 4, other}, {0, 6, full}, {3, 1, bmp}},
+       {{0x41, 3}, {0x1F600, 4}, {0x1F601, 5}}, 3},
+      {"(3,10) before (0,6)", {{0, 6, other}, {3, 1, bmp}, {3, 10, full}}, {{0x41, 3}, {0x1F600, 4}, {0x1F601, 5}},
+       3},
+      {"(3,10) format 12 after (3,1) format 4: the basic plane from format 12 too",
+       {{3, 1, bmp}, {3, 10, full}}, {{0x41, 3}, {0x1F600, 4}, {0x1F601, 5}}, 2},
+      {"(0,6) format 13", {{0, 6, format13({{0x41, 0x42, 7}, {0x1F600, 0x1F602, 8}})}, {3, 1, bmp}},
+       {{0x41, 7}, {0x42, 7}, {0x1F600, 8}, {0x1F601, 8}, {0x1F602, 8}}, 1},
+      {"(0,4) format 4: the preferred platform's", {{0, 4, format4({{0x41, 0x41, 5}})}, {3, 1, bmp}}, {{0x41, 9}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::CLEARCMAP();
+    ASSERT_TRUE(read(cmapTable(c.subs)));
+    EXPECT_EQ(storeMap(), c.expected);
+    EXPECT_EQ(TTHMOD::CMAPSOURCE, c.source);
+    EXPECT_EQ(TTHMOD::CMAPREPAIRS, 0u);
+  }
+}
+
+// A format 13 group of more codes than the segment tables hold is cut where they are full.
+TEST_F(CmapReader, Format13GroupBeyondTheTablesIsCut) {
+  ASSERT_TRUE(read(cmapTable({{3, 10, format13({{0x20, 0x10FFFF, 3}})}})));
+  EXPECT_EQ(CMAPEX::CMAP2.Count, 1 + 0xFFFF - 0x20 + 1);  // the code-0 segment and a segment per code
+  EXPECT_EQ(CMAPEX::CMAP2EX.Count, CMAPEX::MAXSEGMENTS);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0xFFFF), 3);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000 + CMAPEX::MAXSEGMENTS - 1), 3);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000 + CMAPEX::MAXSEGMENTS), 0);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRS, 1u);
 }
 
 TEST_F(CmapReader, Format12GroupsAcrossPlanesAreSplit) {

@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LosslessSave,
                                            fixture("var-names.ttf"),
                                            fixture("variant-names.otf"),
                                            fixture("short-contours.ttf"), fixture("stat-static.ttf"),
-                                           fixture("graphite.ttf")),
+                                           fixture("graphite.ttf"), fixture("unicode-full.ttf"),
+                                           fixture("unicode-full-06.ttf")),
                          testName);
 
 // The project's own test fonts through the glyph data file (the direct saves are checked by the
@@ -243,7 +244,8 @@ for t in f["cmap"].tables:
 // bytes and byte 0x7F (which the encoding gives no Unicode value) glyphs of their own.
 TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
   for (const std::string font : {fixture("mac-controls.ttf"), fixture("mac-null.ttf"), fixture("mac-roman.ttf"),
-                                 fixture("cmap-kept.ttf"), std::string("NotoSansLycian-Regular.ttf")}) {
+                                 fixture("cmap-kept.ttf"), fixture("unicode-full.ttf"),
+                                 fixture("unicode-full-06.ttf"), std::string("NotoSansLycian-Regular.ttf")}) {
     SCOPED_TRACE(font);
     const fs::path source = zelktest::fontPath(font);
     zelktest::TempDir dir;
@@ -255,6 +257,33 @@ TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
                                                    {source.string(), (dir / "out.ttf").string()}, &ok);
     ASSERT_TRUE(ok) << report;
     EXPECT_EQ(report, "OK\n");
+  }
+}
+
+// A full map that only a Unicode-platform format 12 subtable holds, beside a Windows format 4
+// subtable of the basic plane alone, comes back whole as fontTools' best map; byte 0 (NUL) of the
+// Macintosh subtable the save adds shows glyph 1 where that is an empty .null glyph, and no glyph
+// where glyph 1 is the letter A.
+TEST(LosslessCmap, FullUnicodeMapIsKeptAndNulShowsNoLetter) {
+  for (const auto& [font, nul] :
+       {std::pair{"unicode-full.ttf", ".notdef"}, std::pair{"unicode-full-06.ttf", ".null"}}) {
+    SCOPED_TRACE(font);
+    const fs::path source = zelktest::fontPath(fixture(font));
+    zelktest::TempDir dir;
+    open(source);
+    saveAs(dir / "out.ttf");
+    bool ok = false;
+    const std::string report = zelktest::runPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+source, saved = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+best = saved.getBestCmap()
+mac = saved["cmap"].getcmap(1, 0).cmap
+print(best == source.getBestCmap(), sorted(hex(c) for c in best if c > 0xFFFF), mac.get(0, ".notdef"))
+)PY",
+                                                   {source.string(), (dir / "out.ttf").string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, std::string("True ['0x1f600', '0x1f641'] ") + nul + "\n");
   }
 }
 

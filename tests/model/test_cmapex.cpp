@@ -440,10 +440,43 @@ TEST_F(CmapStore, ByteEncodingImages) {
   TTHMOD::CMAP2TOBENCODE();
   EXPECT_EQ(TTHMOD::BYTEENCODE[6 + 0x41], 7);  // byte 0x41 looks up U+F041
   EXPECT_EQ(TTHMOD::BYTEENCODE[6 + 0x1F], 5);  // byte 0x1F looks up U+001F
-  EXPECT_EQ(TTHMOD::BYTEENCODE[6], 1);
   EXPECT_EQ(TTHMOD::BYTEENCODE[6 + 0x42], 0);  // glyph 300 does not fit a byte
   EXPECT_EQ(zelk::getBE16(&TTHMOD::BYTEENCODE6[10 + 2 * 0x42]), 300);
   EXPECT_FALSE(TTHMOD::BYTEENCODESINGLE);
+}
+
+// Byte 0 (NUL) shows the glyph of U+0000, else glyph 1 only where that is an empty glyph (.null),
+// never a glyph 1 that draws something.
+TEST_F(CmapStore, ByteZeroShowsNoDrawnGlyph) {
+  struct Case {
+    const char* what;
+    std::vector<Seg> segs;
+    int16_t contours;
+    uint16_t components, advance, expected;
+  };
+  const std::vector<Case> cases = {
+      {"glyph 1 empty, no width", {{0, 0, 0}, {0x41, 0x41, 2}}, 0, 0, 0, 1},
+      {"glyph 1 the letter A", {{0, 0, 0}, {0x41, 0x41, 1}}, 2, 0, 600, 0},
+      {"glyph 1 a composite", {{0, 0, 0}}, -1, 2, 0, 0},
+      {"glyph 1 an empty glyph of some width", {{0, 0, 0}, {0x20, 0x20, 1}}, 0, 0, 250, 1},
+      {"U+0000 mapped", {{0, 0, 7}, {0x41, 0x41, 1}}, 2, 0, 600, 7},
+      {"U+0000 mapped by a segment of its own", {{0, 0, 0}, {0, 1, 8}}, 2, 0, 600, 8},
+      {"U+0000 mapped past the glyphs", {{0, 0, 2000}}, 0, 0, 0, 1},
+  };
+  const auto keptData = TTHMOD::GLYPHDATA[1];
+  const auto keptMetric = TTHMOD::HMTX[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setSegs(CMAPEX::CMAP2, c.segs);
+    TTHMOD::GLYPHDATA[1].setNumberOfContours(c.contours);
+    TTHMOD::GLYPHDATA[1].setComponents(c.components);
+    TTHMOD::HMTX[2].setAdvance(c.advance);
+    TTHMOD::CMAP2TOBENCODE();
+    EXPECT_EQ(TTHMOD::BYTEENCODE[6], c.expected);
+    EXPECT_EQ(zelk::getBE16(&TTHMOD::BYTEENCODE6[10]), c.expected);
+  }
+  TTHMOD::GLYPHDATA[1] = keptData;
+  TTHMOD::HMTX[2] = keptMetric;
 }
 
 }  // namespace
