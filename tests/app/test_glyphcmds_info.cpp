@@ -2,6 +2,7 @@
 #include "app/test_session_support.h"
 #include <QApplication>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <QDialog>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include "app/standin_opener.h"
 #include "app/zelk3_batch.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "editor/editor_state.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
 #include "model/ohint.h"
@@ -201,6 +203,48 @@ TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
   }
   // one run of arrow moves is one undo step
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+// A selection belongs to its glyph: the next glyph opens with nothing selected, its menus say so,
+// and the arrow keys leave it alone.
+TEST_F(GlyphCommandsTest, AGlyphOpensWithNothingSelected) {
+  putSimple(0, {square(0, 0, 100), square(200, 0, 50)});
+  putSimple(1, {square(0, 0, 300)});
+  putComposite(2, {component(1, 0, 0)});
+  putComposite(3, {component(0, 40, 0)});
+  struct Case {
+    const char* how;
+    int from;
+    std::function<void()> go;
+    int to;
+  };
+  const Case cases[] = {
+      {"next glyph", 1, [] { ZELKMAIN::NEXTGLYPH(); }, 2},
+      {"glyph change by index", 1, [] { ZELK3::ZELK3_GETGLYPH(1); }, 2},
+      {"composite to composite", 3, [] { ZELKMAIN::NEXTGLYPH(); }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    open(c.from);
+    ZELKMAIN::SELECTALL();
+    ZELK3::RSELCONTOUR = ZELK3::RSELPOINT = 1;  // a point right-clicked inside the selection
+    ASSERT_GT(ZELK3::SELPOINTS, 0);
+    ASSERT_TRUE(ZELK3::ITEMENABLED(3003));
+    c.go();
+    ASSERT_EQ(ZELK3::GGG, c.to);
+    EXPECT_EQ(ZELK3::SELPOINTS, 0);
+    EXPECT_EQ(ZELK3::SELPOINT, 0);
+    EXPECT_EQ(ZELK3::RSELPOINT, 0);
+    EXPECT_FALSE(NODESUNIT::IFANYSEL(ZELK3::VIEWMODE));
+    for (int k = 1; k <= NODES.NumComponents; ++k) EXPECT_EQ(NODES.ComponentFlags[k], 0) << k;
+    for (int32_t id : {3000, 3001, 3002, 3003, 3004, 3500, 3505}) EXPECT_FALSE(ZELK3::ITEMENABLED(id)) << id;
+    // the arrow keys move nothing: no undo step, the glyph unchanged
+    const auto before = std::make_unique<TNODES>(NODES);
+    EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_TRUE(NODES == *before);
+  }
 }
 
 TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {
