@@ -59,3 +59,49 @@ def selection_stays_with_its_glyph(s):
     s.check(not st["editor"]["glyphchanged"], "the Right arrow marked beta changed")
     s.check(outline(st) == before, "the Right arrow moved points of beta")
     s.shot("keys-pressed")
+
+
+def palette_tool(s, name):
+    """Chooses a tool of the palette by its button."""
+    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
+    s.click_rect(b["rect"])
+    s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
+
+
+def composite_shown(st):
+    return "(composite)" in st["status"][1]
+
+
+@scenario  # noqa: F821
+def decomposed_by_stretch_shows_plain(s):
+    """The Stretch tool's dialog on the composite "Aacute" at 300 %: "Decompose glyph?" answered
+    Yes, the status bar says TT and Decompose glyph is disabled at once; Undo brings
+    the composite back and says so."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("Aacute"))
+    s.wait(lambda st: composite_shown(st) and enabled(st, "hmDecomp_2511"),
+           "Aacute is shown composite, Decompose glyph enabled")
+    s.placed("htoolbox")
+    palette_tool(s, "ToolStretch")
+    c = s.free_canvas()
+    s.right_click(c["x"] + c["w"] // 2, c["y"] + c["h"] // 2)
+    s.wait_dialog("a right click with the Stretch tool opens its dialog", name="Form_Stretch")
+    s.fill("d_x2", "300", "Form_Stretch")
+    s.fill("d_y2", "300", "Form_Stretch")
+    s.shot("stretch-300")
+    s.click_button("IDOk", "Form_Stretch")
+    box = s.wait_dialog("the warning asks to decompose", name="messageBox")
+    s.check("Decompose glyph?" in box.get("text", ""), f"the warning reads {box.get('text')!r}")
+    s.answer_box("Yes", "Decompose glyph?")
+    st = s.wait(lambda st: st if not composite_shown(st) and st["status"][1].endswith("TT")
+                and not enabled(st, "hmDecomp_2511") else None,
+                "the decomposed glyph is shown plain: TT in the status bar, Decompose glyph disabled")
+    s.check(not s.dialogs(st), "a dialog is still open")
+    s.shot("decomposed")
+    s.activate("hwindow")
+    s.key("ctrl+z")
+    s.wait(lambda st: composite_shown(st) and enabled(st, "hmDecomp_2511"),
+           "Undo brings the composite back: the status bar and Decompose glyph say so")
+    s.shot("undone")
