@@ -247,6 +247,36 @@ TEST_F(GlyphCommandsTest, AGlyphOpensWithNothingSelected) {
   }
 }
 
+// A quadratic glyph shows its points where it holds them: a node moved by the arrow keys in the
+// nodes view (an implied one between two controls included) lands where the keys sent it, the
+// status bar shows that position, and moved back the glyph is as it was opened.
+TEST_F(GlyphCommandsTest, ArrowKeysMoveAQuadraticNodeExactly) {
+  putSimple(0, {{{627, 991, true}, {479, 991, false}, {307, 760, false}, {307, 559, true}, {307, 358, false},
+                 {478, 127, false}, {627, 127, true}, {774, 127, false}, {946, 359, false}}});
+  open(1);
+  ASSERT_EQ(NODES.IsCubic, 0);
+  const auto opened = std::make_unique<TNODES>(NODES);
+  ZELK3::MAG = 1;
+  ZELK3::SELTYPE = 1;
+  for (int k = 1; k < NODES.ContourCount[1]; ++k) {
+    SCOPED_TRACE(k);
+    ZELK3::SELCONTOUR = 1;
+    ZELK3::SELPOINT = k;
+    ZELK3::SELNODE = true;
+    const NODESUNIT::TPOINT p = NODES.Points[NODESUNIT::NODEREF(1, k)];
+    for (int i = 0; i < 3; ++i) ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier);
+    const NODESUNIT::TPOINT q = NODES.Points[NODESUNIT::NODEREF(1, k)];
+    EXPECT_EQ(q, (NODESUNIT::TPOINT{p.x + 3, p.y}));
+    EXPECT_EQ(ZELK3::STATUSTEXT[2], "x=" + std::to_string(q.x) + "  y=" + std::to_string(q.y));
+    for (int i = 0; i < 3; ++i) ZELKMAIN::KEYDOWN(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(NODES.Points, opened->Points);
+    EXPECT_EQ(NODES.QControl, opened->QControl);
+  }
+  // Select all replaces the single point: its position goes from the status bar
+  ZELKMAIN::SELECTALL();
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], " ");
+}
+
 TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {
   putSimple(0, {square(0, 0, 100), square(200, 0, 50), square(400, 0, 20)});
   open(1);
