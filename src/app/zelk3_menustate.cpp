@@ -400,6 +400,9 @@ void CMENUGLYPH() {
     en({2509, 2510, 2511}, false);
   } else {
     en({2509, 2510}, FOPEN);
+    // Decompose follows the outline being edited: a composite decomposed by a command, a
+    // transform, a paste or a trace, or brought back by Undo, shows it at once
+    en(2511, FOPEN && comp);
   }
   if (!FOPEN) en({2506, 1503, 1502}, false);
   chk(1520, COLOURON);
@@ -436,7 +439,7 @@ void CMENUFONT() {
   enRange(3000, 3004, FOPEN);
   enRange(3499, 3505, FOPEN);
   // 6.-7.
-  en(2511, FOPEN && THISGLYPH.NUMCOMPONENTS > 0);
+  en(2511, FOPEN && composite());
   chk(2004, HINTON);
   chk(1561, ZELK3H::GUIDELINES.SHOWN != 0);
   chk(1562, ZELK3H::GUIDELINES.SNAPGUIDES != 0);

@@ -13,6 +13,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "editor/editor_state.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_transform.h"
@@ -149,8 +150,11 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   }
   if (!bare) NODESUNIT::SETLINKFLAGS(NODES);
   if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
-  // 7. no selection
+  // 7. no selection: a glyph opens with nothing selected, neither a point nor a multiple
+  // selection, nor a point right-clicked inside one (the new outline's flags select nothing)
   SELPOINT = SELCONTOUR = 0;
+  SELPOINTS = 0;
+  RSELPOINT = RSELCONTOUR = 0;
   if (!bare) CMENUPOINTS();
   SELTYPE = 0;
   // 8. components

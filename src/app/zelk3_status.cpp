@@ -126,7 +126,7 @@ void SHOWGLYPHNUM(int32_t n) {
     s = "Glyph #: " + num(n - 1);
     if (!THISGLYPH.HASDATA)
       s += " .";
-    else if (THISGLYPH.NUMCOMPONENTS > 0)
+    else if (NODES.NumComponents > 0)  // the outline being edited: a decomposed one is no longer composite
       s += "  (composite)";
     else
       s += NODES.IsCubic ? "    PS" : "    TT";

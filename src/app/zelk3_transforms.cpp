@@ -159,6 +159,9 @@ void CHECKCOMPTRANS() {
       if (a == 6 || a == 1) {
         NODES.NumComponents = 0;
         THISGLYPH.NUMCOMPONENTS = 0;
+        // a plain glyph now: its status, tools and menus say so at once
+        CMENUGLYPH();
+        CMENUPOINTS();
       } else {
         RESTOREUNDO();
       }

@@ -216,6 +216,7 @@ void NEWGLYPH() {
 void SELECTALL() {
   if (!FOPEN) return;
   selectEverything();
+  DISPLAY_CLEAR();  // the single point it replaces takes its position text along
   repaint();
 }
 

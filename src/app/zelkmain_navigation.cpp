@@ -111,10 +111,8 @@ void moveSelected(int32_t dx, int32_t dy) {
                            zelk::wrap16(int64_t{static_cast<int16_t>(NODES.QControl[s].y)} + dy)};
     }
     if (!NODES.IsCubic) {
-      if (VIEWMODE != 2) {
-        NODESUNIT::ADJUSTCONTROL1(c, k);
-        NODESUNIT::ADJUSTCONTROL2(c, k);
-      }
+      // the node's quadratic controls move with it by exactly the distance asked for
+      if (VIEWMODE != 2) NODESUNIT::CARRYCONTROLS(c, k, dx, dy);
       NODESUNIT::ADDCONTROL(c);
     }
     DISPLAY_POINT(0, 0, false);

@@ -174,8 +174,15 @@ void nodeDialog() {
     NODES.Control1[last] = NODES.Control1[s];
     NODES.Control2[last] = NODES.Control2[s];
   }
-  NODESUNIT::ADJUSTCONTROL1(c, k);
-  NODESUNIT::ADJUSTCONTROL2(c, k);
+  // handles left as they were: the quadratic controls move with the node by exactly its distance
+  const bool handlesKept = out.C1X == in.C1X && out.C1Y == in.C1Y && out.C2X == in.C2X && out.C2Y == in.C2Y &&
+                           out.C1PRESENT == in.C1PRESENT && out.C2PRESENT == in.C2PRESENT;
+  if (handlesKept && !NODES.IsCubic) {
+    NODESUNIT::CARRYCONTROLS(c, k, NODES.Points[s].x - p.x, NODES.Points[s].y - p.y);
+  } else {
+    NODESUNIT::ADJUSTCONTROL1(c, k);
+    NODESUNIT::ADJUSTCONTROL2(c, k);
+  }
   NODESUNIT::ADDCONTROL(c);
 }
 

@@ -18,7 +18,10 @@ namespace NODESUNIT {
 
 namespace {
 
-// a + (b - a) div 2 per coordinate, with the coordinates taken as 16-bit values.
+// a + (b - a) div 2 per coordinate, with the coordinates taken as 16-bit values. An implied node
+// lies there with a the control before it and b its own, as the glyph codec and MAKEQUAD place it:
+// one rule, so that re-deriving a contour never moves a node the edit left alone, and a node whose
+// two controls move by (dx, dy) moves by exactly (dx, dy).
 TPOINT midway(const TPOINT& a, const TPOINT& b) {
   const int32_t ax = zelk::wrap16(a.x), ay = zelk::wrap16(a.y);
   const int32_t bx = zelk::wrap16(b.x), by = zelk::wrap16(b.y);
@@ -44,13 +47,13 @@ void ADDCONTROLN(TNODES& r, int c) {
   if (!(r.PointFlags[s] & PF_ONCURVE)) {
     r.QControl[last] = r.QControl[s];
     if (!(r.PointFlags[last] & PF_ONCURVE) && n > 1) {
-      const TPOINT m = midway(r.QControl[s], r.QControl[last - 1]);
+      const TPOINT m = midway(r.QControl[last - 1], r.QControl[s]);
       r.Points[s] = m;
       r.Points[last] = m;
     }
   }
   for (int i = s + 1; i <= last; ++i)
-    if (!(r.PointFlags[i] & PF_ONCURVE)) r.Points[i] = midway(r.QControl[i], r.QControl[i - 1]);
+    if (!(r.PointFlags[i] & PF_ONCURVE)) r.Points[i] = midway(r.QControl[i - 1], r.QControl[i]);
   // Segments run from every point but the closing one; a control on the last point would
   // belong to no segment of this contour.
   for (int i = s; i < last; ++i) {
@@ -109,6 +112,23 @@ void ADJUSTCONTROL1(int c, int k) {
   }
   r.QControl[target] = {zelk::wrap16(static_cast<int64_t>(r.Points[i].x) + threeHalves(r.Control1[i].x)),
                         zelk::wrap16(static_cast<int64_t>(r.Points[i].y) + threeHalves(r.Control1[i].y))};
+}
+
+void CARRYCONTROLS(int c, int k, int32_t dx, int32_t dy) {
+  TNODES& r = NODES;
+  if (r.IsCubic || !validContour(r, c) || k < 1 || k > r.ContourCount[c]) return;
+  const int i = NODEREF(c, k);
+  const int first = firstSlot(r, c), last = lastSlot(r, c);
+  // the segment that ends at the node, as ADJUSTCONTROL1 finds it (the node has moved already)
+  int in = 0;
+  if (k > 1) in = i - 1;
+  else if (r.Points[first] == r.Points[last] && r.ContourCount[c] > 1) in = last - 1;
+  const TPOINT before = in ? r.QControl[in] : TPOINT{}, own = r.QControl[i];
+  ADJUSTCONTROL1(c, k);
+  ADJUSTCONTROL2(c, k);
+  auto carried = [dx, dy](const TPOINT& p) { return TPOINT{zelk::wrap16(int64_t{p.x} + dx), zelk::wrap16(int64_t{p.y} + dy)}; };
+  if (in && (r.PointFlags[in] & PF_CURVE)) r.QControl[in] = carried(before);
+  if (r.PointFlags[i] & PF_CURVE) r.QControl[i] = carried(own);
 }
 
 void ADJUSTCURVE(int, int) {}

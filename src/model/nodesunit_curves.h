@@ -16,6 +16,11 @@ void ADDALLCONTROLS();
 void ADDALLCONTROLSN(TNODES& r);
 void ADJUSTCONTROL2(int c, int k);
 void ADJUSTCONTROL1(int c, int k);
+// Node k of contour c has moved by (dx, dy) with its handles: the quadratic controls of the
+// segments that end and start at it move by exactly (dx, dy), as ADJUSTCONTROL1 and ADJUSTCONTROL2
+// would place them without the rounding of the handles (a node moved twice to and fro ends where
+// it was; an implied node lands on the position asked for).
+void CARRYCONTROLS(int c, int k, int32_t dx, int32_t dy);
 void ADJUSTCURVE(int c, int k);
 
 // Turns the cubic segment that ends at point k (the last point of contour c) into quadratic

@@ -2,6 +2,7 @@
 #include "app/test_session_support.h"
 #include <QApplication>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <QDialog>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include "app/standin_opener.h"
 #include "app/zelk3_batch.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "editor/editor_state.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
 #include "model/ohint.h"
@@ -201,6 +203,78 @@ TEST_F(GlyphCommandsTest, ArrowKeysMoveTheSelectionByTheViewStep) {
   }
   // one run of arrow moves is one undo step
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+// A selection belongs to its glyph: the next glyph opens with nothing selected, its menus say so,
+// and the arrow keys leave it alone.
+TEST_F(GlyphCommandsTest, AGlyphOpensWithNothingSelected) {
+  putSimple(0, {square(0, 0, 100), square(200, 0, 50)});
+  putSimple(1, {square(0, 0, 300)});
+  putComposite(2, {component(1, 0, 0)});
+  putComposite(3, {component(0, 40, 0)});
+  struct Case {
+    const char* how;
+    int from;
+    std::function<void()> go;
+    int to;
+  };
+  const Case cases[] = {
+      {"next glyph", 1, [] { ZELKMAIN::NEXTGLYPH(); }, 2},
+      {"glyph change by index", 1, [] { ZELK3::ZELK3_GETGLYPH(1); }, 2},
+      {"composite to composite", 3, [] { ZELKMAIN::NEXTGLYPH(); }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    open(c.from);
+    ZELKMAIN::SELECTALL();
+    ZELK3::RSELCONTOUR = ZELK3::RSELPOINT = 1;  // a point right-clicked inside the selection
+    ASSERT_GT(ZELK3::SELPOINTS, 0);
+    ASSERT_TRUE(ZELK3::ITEMENABLED(3003));
+    c.go();
+    ASSERT_EQ(ZELK3::GGG, c.to);
+    EXPECT_EQ(ZELK3::SELPOINTS, 0);
+    EXPECT_EQ(ZELK3::SELPOINT, 0);
+    EXPECT_EQ(ZELK3::RSELPOINT, 0);
+    EXPECT_FALSE(NODESUNIT::IFANYSEL(ZELK3::VIEWMODE));
+    for (int k = 1; k <= NODES.NumComponents; ++k) EXPECT_EQ(NODES.ComponentFlags[k], 0) << k;
+    for (int32_t id : {3000, 3001, 3002, 3003, 3004, 3500, 3505}) EXPECT_FALSE(ZELK3::ITEMENABLED(id)) << id;
+    // the arrow keys move nothing: no undo step, the glyph unchanged
+    const auto before = std::make_unique<TNODES>(NODES);
+    EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_TRUE(NODES == *before);
+  }
+}
+
+// A quadratic glyph shows its points where it holds them: a node moved by the arrow keys in the
+// nodes view (an implied one between two controls included) lands where the keys sent it, the
+// status bar shows that position, and moved back the glyph is as it was opened.
+TEST_F(GlyphCommandsTest, ArrowKeysMoveAQuadraticNodeExactly) {
+  putSimple(0, {{{627, 991, true}, {479, 991, false}, {307, 760, false}, {307, 559, true}, {307, 358, false},
+                 {478, 127, false}, {627, 127, true}, {774, 127, false}, {946, 359, false}}});
+  open(1);
+  ASSERT_EQ(NODES.IsCubic, 0);
+  const auto opened = std::make_unique<TNODES>(NODES);
+  ZELK3::MAG = 1;
+  ZELK3::SELTYPE = 1;
+  for (int k = 1; k < NODES.ContourCount[1]; ++k) {
+    SCOPED_TRACE(k);
+    ZELK3::SELCONTOUR = 1;
+    ZELK3::SELPOINT = k;
+    ZELK3::SELNODE = true;
+    const NODESUNIT::TPOINT p = NODES.Points[NODESUNIT::NODEREF(1, k)];
+    for (int i = 0; i < 3; ++i) ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier);
+    const NODESUNIT::TPOINT q = NODES.Points[NODESUNIT::NODEREF(1, k)];
+    EXPECT_EQ(q, (NODESUNIT::TPOINT{p.x + 3, p.y}));
+    EXPECT_EQ(ZELK3::STATUSTEXT[2], "x=" + std::to_string(q.x) + "  y=" + std::to_string(q.y));
+    for (int i = 0; i < 3; ++i) ZELKMAIN::KEYDOWN(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(NODES.Points, opened->Points);
+    EXPECT_EQ(NODES.QControl, opened->QControl);
+  }
+  // Select all replaces the single point: its position goes from the status bar
+  ZELKMAIN::SELECTALL();
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], " ");
 }
 
 TEST_F(GlyphCommandsTest, DeleteContourRemovesOnlyTheSelectedContours) {

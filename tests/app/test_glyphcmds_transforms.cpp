@@ -4,6 +4,7 @@
 
 #include "app/test_session_support.h"
 #include "app/zelk3_transforms.h"
+#include "app/zelk3_undocmds.h"
 #include "model/nodesunit.h"
 #include "model/tthmod_compose.h"
 
@@ -164,12 +165,23 @@ TEST_F(TransformTest, ComponentTransformsOutsideTheRangeAskToDecomposeOrUndo) {
     EXPECT_EQ(box.calls()[0].text,
               "Cannot transform composite glyphs to this extent.\n\rDecompose glyph? Press No to cancel.");
     EXPECT_EQ(box.calls()[0].flags, 36u);
+    // the status bar and the Decompose item follow the glyph at once
     if (k.answer == 7) {
       EXPECT_TRUE(NODES.Components == original.Components);
       EXPECT_EQ(NODES.Points, original.Points);
+      EXPECT_EQ(ZELK3::STATUSTEXT[1], "Glyph #: 2  (composite)");
+      EXPECT_TRUE(ZELK3::ITEMENABLED(2511));
     } else {
       EXPECT_EQ(NODES.NumComponents, 0);
       EXPECT_GT(NODES.NumContours, 0);
+      EXPECT_EQ(ZELK3::STATUSTEXT[1], "Glyph #: 2    TT");
+      EXPECT_FALSE(ZELK3::ITEMENABLED(2511));
+      EXPECT_TRUE(ZELK3::MENUSTATE.toolEnabled[2]);  // the pen draws on a plain glyph
+      // Undo brings the composite back, and says so
+      ZELKMAIN::BUTTON_UNDO();
+      EXPECT_EQ(NODES.NumComponents, 1);
+      EXPECT_EQ(ZELK3::STATUSTEXT[1], "Glyph #: 2  (composite)");
+      EXPECT_TRUE(ZELK3::ITEMENABLED(2511));
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "dialog_script.h"
 #include "editor/editor_pointcmds.h"
+#include "model/test_nodes_support.h"
 #include "model/windows2.h"
 #include "support/scripted.h"
 
@@ -133,6 +134,32 @@ TEST_F(PointCommands, NodeDialogMovesTheNodeWithOneUndoStep) {
   EXPECT_EQ(point(1, 5), (TPOINT{120, -40})) << "the closing copy follows";
   EXPECT_FALSE(ISNODEPROP);
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+// A node of a quadratic outline given a new position with its handles as they were: its two
+// quadratic controls move by exactly the same distance (they are what the glyph holds).
+TEST_F(PointCommands, NodeDialogCarriesTheQuadraticControlsOfAMovedNode) {
+  NODES = *NODESUNIT::newNodes();
+  using nodestest::QPt;
+  nodestest::addQuad(NODES,
+                     {{627, 991, true, true, 479, 991}, {0, 0, false, true, 307, 760}, {307, 559, true, true, 307, 358},
+                      {0, 0, false, true, 478, 127}, {627, 127, true, true, 774, 127}, {0, 0, false, true, 946, 359}},
+                     true);
+  for (int k : {2, 3}) {  // an implied node, a real one
+    SCOPED_TRACE(k);
+    const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
+    const int s = NODESUNIT::NODEREF(1, k);
+    const TPOINT p = point(1, k);
+    pick(1, k);
+    whenModal([p](QDialog* d) {
+      typeInto(d, "d_x1", QString::number(p.x + 7));
+      clickButton(d, "IDOk");
+    });
+    PANELMAIN::NODE_PROPERTIES();
+    EXPECT_EQ(point(1, k), (TPOINT{p.x + 7, p.y}));
+    EXPECT_EQ(NODES.QControl[s - 1], (TPOINT{before->QControl[s - 1].x + 7, before->QControl[s - 1].y}));
+    EXPECT_EQ(NODES.QControl[s], (TPOINT{before->QControl[s].x + 7, before->QControl[s].y}));
+  }
 }
 
 TEST_F(PointCommands, NodeDialogRefusesBadNumbersAndTheCloseBoxAppliesNothing) {
