@@ -147,7 +147,9 @@ def check_deletion(path, face, out, deleted, said):
     from fontTools.ttLib import TTFont
     problems = []
     src, res = TTFont(path, fontNumber=face, lazy=True), TTFont(out, lazy=True)
-    lost = sorted(set(t for t in src.keys() if t != "GlyphOrder") - set(res.keys()) - named_tables(said))
+    # (tags compared without their trailing spaces, as the notice writes them)
+    lost = sorted(set(t.strip() for t in src.keys() if t != "GlyphOrder") - set(t.strip() for t in res.keys())
+                  - named_tables(said))
     if lost:
         problems.append("tables left out unnamed: " + ", ".join(lost))
     order = src.getGlyphOrder()
@@ -168,9 +170,13 @@ def check_deletion(path, face, out, deleted, said):
             if g.numberOfContours == 0:
                 return False
             c = copy.deepcopy(g)
-            c.recalcBounds(font["glyf"])
+            try:
+                c.recalcBounds(font["glyf"])
+            except (IndexError, KeyError):  # a component matched by points fontTools cannot place
+                return False
             return (g.xMin, g.yMin, g.xMax, g.yMax) != (c.xMin, c.yMin, c.xMax, c.yMax)
-        boxes = [n for n in res.getGlyphOrder() if off(res, n) and not (n in src["glyf"] and off(src, n))]
+        # each saved glyph against the source glyph it was (names made from glyph numbers move)
+        boxes = [n for n, was in zip(res.getGlyphOrder(), kept) if off(res, n) and not off(src, was)]
         if boxes:
             problems.append("%d glyph boxes not the box of their points, e.g. %s" % (len(boxes), ", ".join(boxes[:3])))
     return problems
