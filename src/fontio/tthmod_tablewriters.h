@@ -1,7 +1,7 @@
 // TTHMOD: writers of the tables the sfnt writer generates from the data model: the glyph names
 // of a version 2.0 post table, the cmap subtables, the kern table, vmtx (copied from the opened
-// font and extended for added glyphs) and a computed hdmx table. Each works on the font being
-// assembled, positioned inside its table.
+// font, extended for added glyphs, without the entries of removed ones) and a computed hdmx table.
+// Each works on the font being assembled, positioned inside its table.
 #pragma once
 
 #include <array>
