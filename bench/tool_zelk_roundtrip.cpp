@@ -91,33 +91,7 @@ bool deleteGlyphs(uint32_t first, uint32_t last) {
     // the colour data of the deleted glyphs stay; the deletion goes on
   }
   // composites that use a deleted glyph become simple; those that use a later glyph follow it
-  const uint16_t removed = uint16_t(last - first + 1);
-  auto nodes = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp{};
-  for (uint32_t i = 0; i < count; ++i) {
-    if ((i >= first && i <= last) || !TTHMOD::ISCOMPOSITE(uint16_t(i))) continue;
-    const std::vector<NODESUNIT::TCOMP> stored = TTHMOD::GLYPHCOMPONENTS(int32_t(i));
-    if (std::none_of(stored.begin(), stored.end(), [first](const NODESUNIT::TCOMP& c) { return c.glyph() >= first; }))
-      continue;
-    // one that uses none of the glyphs that go has its components renumbered where it is stored,
-    // with its flags and instructions
-    if (TTHMOD::RENUMBERSTOREDCOMPONENTS(uint16_t(i), stored, uint16_t(first), uint16_t(last))) continue;
-    TTHMOD::OPENGLYPH(*nodes, temp, int32_t(i), true);
-    if (temp.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(temp, *nodes, int32_t(i + 1), 0, 9999);
-    bool decompose = false, changed = false;
-    const int comps = std::min<int>(nodes->NumComponents, NODESUNIT::MAXCOMPONENTS);
-    for (int k = 1; k <= comps; ++k) {
-      const uint16_t c = nodes->Components[k].glyph();
-      if (c >= first && c <= last) {
-        decompose = true;
-      } else if (c > last) {
-        nodes->Components[k].setGlyph(uint16_t(c - removed));
-        changed = true;
-      }
-    }
-    if (decompose) nodes->NumComponents = 0;
-    if (decompose || changed) TTHMOD::CLOSEGLYPH(*nodes, uint16_t(i), true);
-  }
+  TTHMOD::UNCOMPOSEREMOVED(uint16_t(first), uint16_t(last));
   if (toEnd) {
     TTHMOD::KERNTRUNCATE(uint16_t(first));
     TTHMOD::DELETEGLYPHS(uint16_t(first));
@@ -218,8 +192,12 @@ int main(int argc, char** argv) {
     const int32_t r = TTHMOD::ADDGLYPHSEL(false, in);
     if (r != TTHMOD::GFS_READ) {
       const std::string kind = zelk::notRegularFile(in);
-      std::fprintf(stderr, "open failed: result %d at stage %d%s\n", r, TTHMOD::ETRACK,
-                   kind.empty() ? "" : (": it is " + kind + ", not a file that can be read").c_str());
+      const std::string why =
+          !TTHMOD::GFSREFUSAL.empty() ? TTHMOD::GFSREFUSAL
+          : kind.empty()              ? std::string()
+                                      : "it is " + kind + ", not a file that can be read";
+      std::fprintf(stderr, "open failed: result %d at stage %d%s%s\n", r, TTHMOD::ETRACK, why.empty() ? "" : ": ",
+                   why.c_str());
       return 1;
     }
   } else if (!TTHMOD::LOADFONT(in, face)) {

@@ -31,8 +31,11 @@ and for glyph boxes that are not the box of their points.
 --delete deletes the middle glyph (number numGlyphs // 2) of every face, as Delete glyphs does
 (zelk_roundtrip IN OUT --delete N-N), and saves it in its own format (faces of collections are
 left out: the tool opens their first face only); the result is checked for ots-sanitize warnings
-its source lacks. A variable font the tool refuses to delete from is counted as refused, not as
-failed.
+its source lacks, for tables of the source it lacks that the save's notice does not name, for
+vertical metrics (vhea, vmtx) left out or not those of the source less the deleted glyph, and for
+glyph boxes of a .ttf that are not the box of their points (where the source's are); the counts
+give the faces that kept their vertical metrics. A variable font the tool refuses to delete from
+is counted as refused, not as failed.
 
 On every road the glyph names (post table or CFF charset) and every cmap subtable are compared too
 (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
@@ -124,6 +127,64 @@ def drawn_apart(path, face, out, converted=False):
     return [l for l in c.stdout.splitlines() if l.strip() and c.returncode == 1]
 
 
+# What the deletions kept, by face: {face: set of notes}, notes "vertical metrics kept" (the
+# source had vhea and vmtx and so has the result).
+DELETION_NOTES = {}
+
+
+def named_tables(said):
+    """The tables a save's notice names: the tags after "NOTE: These tables will be lost: "."""
+    tags = set()
+    for line in said.splitlines():
+        if "These tables will be lost: " in line:
+            tags.update(t.strip() for t in line.split("These tables will be lost: ", 1)[1].split(","))
+    return tags
+
+
+def check_deletion(path, face, out, deleted, said):
+    """What a deletion of glyph `deleted` must keep beyond ots-sanitize, names and cmaps: every table
+    of the source the result lacks is named by the save's notice; vhea and vmtx are kept, each glyph
+    with its own entry of the source's vmtx; every glyph box of a .ttf is the box of its points,
+    unless the source's is not either."""
+    import copy
+    from fontTools.ttLib import TTFont
+    problems = []
+    src, res = TTFont(path, fontNumber=face, lazy=True), TTFont(out, lazy=True)
+    # (tags compared without their trailing spaces, as the notice writes them)
+    lost = sorted(set(t.strip() for t in src.keys() if t != "GlyphOrder") - set(t.strip() for t in res.keys())
+                  - named_tables(said))
+    if lost:
+        problems.append("tables left out unnamed: " + ", ".join(lost))
+    order = src.getGlyphOrder()
+    kept = order[:deleted] + order[deleted + 1:]
+    if "vhea" in src and "vmtx" in src:
+        if "vhea" not in res or "vmtx" not in res:
+            problems.append("vertical metrics left out")
+        else:
+            DELETION_NOTES.setdefault(out, set()).add("vertical metrics kept")
+            want = [src["vmtx"][n] for n in kept]
+            got = [res["vmtx"][n] for n in res.getGlyphOrder()]
+            wrong = [n for n, a, b in zip(kept, want, got) if a != b]
+            if len(want) != len(got) or wrong:
+                problems.append("vertical metrics differ from the source's less the deleted glyph, e.g. %s" % wrong[:3])
+    if "glyf" in res and "glyf" in src:
+        def off(font, name):
+            g = font["glyf"][name]
+            if g.numberOfContours == 0:
+                return False
+            c = copy.deepcopy(g)
+            try:
+                c.recalcBounds(font["glyf"])
+            except (IndexError, KeyError):  # a component matched by points fontTools cannot place
+                return False
+            return (g.xMin, g.yMin, g.xMax, g.yMax) != (c.xMin, c.yMin, c.xMax, c.yMax)
+        # each saved glyph against the source glyph it was (names made from glyph numbers move)
+        boxes = [n for n, was in zip(res.getGlyphOrder(), kept) if off(res, n) and not off(src, was)]
+        if boxes:
+            problems.append("%d glyph boxes not the box of their points, e.g. %s" % (len(boxes), ", ".join(boxes[:3])))
+    return problems
+
+
 def compare(source, out, *options):
     """What lossless_compare.py finds: [] when it says OK."""
     c = subprocess.run([sys.executable, COMPARE] + list(options) + [source, out], capture_output=True, text=True)
@@ -183,7 +244,7 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     source = path + ("#%d" % face if collection else "")
     names = compare(source, out, "--names-cmaps", *(["--deleted", str(deleted)] if deleted is not None else []))
     if mode == "delete":
-        return unrefused + check_ots(path, face, out) + names
+        return unrefused + check_ots(path, face, out) + names + check_deletion(path, face, out, deleted, r.stdout + r.stderr)
     if mode != "same":
         return check_converted(path, face, out, mode == "tt") + names
     return compare(source, out) + names + ([] if cff else drawn_apart(path, face, out))
@@ -268,6 +329,12 @@ def main():
           (len(results), len(paths), {"otf": " (TrueType faces saved as .otf)", "tt": " (CFF faces converted to TrueType curves)",
                                       "delete": " (the middle glyph deleted)"}.get(mode, ""),
            clean, len(failed), len(refused_by_tool), len(refused), len(warned_faces), len(differ_faces)))
+    if mode == "delete":
+        vertical = sum(1 for notes in DELETION_NOTES.values() if "vertical metrics kept" in notes)
+        print("%d faces kept their vertical metrics (vhea, vmtx) after the deletion; %d left out tables "
+              "the save did not name; %d with glyph boxes not the box of their points" %
+              (vertical, sum(1 for r in results.values() if any(l.startswith("tables left out unnamed") for l in r)),
+               sum(1 for r in results.values() if any("glyph boxes not the box" in l for l in r))))
     for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
         if counts:
             print("%s (faces):" % title)

@@ -14,12 +14,11 @@ range may name its ends from the end of the font: "-1" is the last glyph, "mid" 
   composite that loses a component to the deletion is drawn from its outline, as the command makes
   it simple) with the same advance width;
 - every character code of a kept glyph maps to the same glyph, and no code to a deleted one;
-- every glyph kept keeps its advance height (vmtx), its colour layers (less those drawn by a
+- every glyph kept keeps its advance height and top side bearing (vmtx), its colour layers (less those drawn by a
   deleted glyph) or COLR version 1 paint (the glyphs it names followed to their new numbers) and
   its SVG document, whose element is named for its new number. A table the saved font lacks is
-  a note, not a problem: the deletion's question names the tables it drops (the vertical metrics
-  after a deletion that does not reach the end, COLR version 1 data when a kept glyph still draws
-  a deleted one).
+  a note, not a problem: the deletion's question names the tables it drops (COLR version 1 data
+  when a kept glyph still draws a deleted one, say).
 What the font saved without a deletion changes as well is left out of the last three checks. A font
 with variations is refused, as the command is not offered for it: a note, not a problem.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
@@ -134,9 +133,9 @@ def colour_differences(a, b, kept, names_b):
             found[("vmtx", "")] = "vmtx left out"
         else:
             for n in kept:
-                if n in new_name and a["vmtx"][n][0] != b["vmtx"][new_name[n]][0]:
-                    found[("vmtx", n)] = "%s: advance height %d, source %d" % (
-                        n, b["vmtx"][new_name[n]][0], a["vmtx"][n][0])
+                if n in new_name and a["vmtx"][n] != b["vmtx"][new_name[n]]:
+                    found[("vmtx", n)] = "%s: advance height and top side bearing %r, source %r" % (
+                        n, b["vmtx"][new_name[n]], a["vmtx"][n])
     if "COLR" in a:
         if "COLR" not in b:
             found[("COLR", "")] = "COLR left out"

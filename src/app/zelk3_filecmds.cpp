@@ -732,6 +732,7 @@ bool OPENGLYPHS() {
   const bool fontOpen = FOPEN;
   int32_t result = 100;
   TTHMOD::GFSADDED = TTHMOD::TGFSADDED{};
+  TTHMOD::GFSREFUSAL.clear();
   try {
     RUNLONGJOB("Opening . . .", [&] {
       if (!fontOpen && FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
@@ -748,7 +749,9 @@ bool OPENGLYPHS() {
     } else if (result == 1 && TTHMOD::ETRACK == TTHMOD::STAGE_NOTEMPFOLDER) {
       text = noTempFolderText();
     } else if (result == 1) {
-      text = "Could not open file";
+      // a damaged file whose fault has a name is told as a damaged font is
+      const std::string& why = TTHMOD::GFSREFUSAL;
+      text = why.empty() ? "Could not open file" : "Could not open file\n" + path + "\n\n" + why;
     } else if (fontOpen) {
       text = "This .gfs file contains a complete font. \nClose the current font before opening.";
     } else {

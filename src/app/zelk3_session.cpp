@@ -20,6 +20,7 @@
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_removal.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
@@ -343,36 +344,7 @@ void REMOVECOMPS(uint16_t n) {
   }
 }
 
-void REMOVECOMPS2(uint16_t first, uint16_t last) {
-  if (last < first) return;
-  const uint16_t removed = static_cast<uint16_t>(last - first + 1);
-  for (int32_t i = 0; i < TTHMOD::NUMGLYPHS; ++i) {
-    if (i >= first && i <= last) continue;
-    if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(i))) continue;
-    // a composite whose components all come before the range stays as it is stored
-    const std::vector<NODESUNIT::TCOMP> stored = TTHMOD::GLYPHCOMPONENTS(i);
-    if (std::none_of(stored.begin(), stored.end(), [first](const NODESUNIT::TCOMP& c) { return c.glyph() >= first; }))
-      continue;
-    // one that uses none of the glyphs that go has its components renumbered where it is stored:
-    // it keeps its flags (the component that lends it its metrics among them) and instructions
-    if (TTHMOD::RENUMBERSTOREDCOMPONENTS(static_cast<uint16_t>(i), stored, first, last)) continue;
-    TTHMOD::OPENGLYPH(NODES, THISGLYPH, i, true);
-    if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, i + 1, 0, 9999);
-    bool decompose = false, changed = false;
-    const int comps = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
-    for (int k = 1; k <= comps; ++k) {
-      const uint16_t c = NODES.Components[k].glyph();
-      if (c >= first && c <= last) {
-        decompose = true;
-      } else if (c > last) {
-        NODES.Components[k].setGlyph(static_cast<uint16_t>(c - removed));
-        changed = true;
-      }
-    }
-    if (decompose) NODES.NumComponents = 0;
-    if (decompose || changed) TTHMOD::CLOSEGLYPH(NODES, static_cast<uint16_t>(i), true);
-  }
-}
+void REMOVECOMPS2(uint16_t first, uint16_t last) { TTHMOD::UNCOMPOSEREMOVED(first, last); }
 
 void DECOMPOSEVARGLYPH() {
   auto d = NODESUNIT::newNodes();

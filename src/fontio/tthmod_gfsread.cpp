@@ -33,6 +33,7 @@ namespace TTHMOD {
 using ZELK3H::METRICS;
 
 TGFSADDED GFSADDED;
+std::string GFSREFUSAL;
 
 namespace {
 
@@ -268,6 +269,15 @@ bool scaleGlyph(const TStage& s, TStagedGlyph& g, uint16_t from, uint16_t to) {
   return dropped;
 }
 
+// The header values of the metrics record must be those a font can open with, as the font
+// reader checks them; refused, GFSREFUSAL names the field.
+void metricsFit(const ZELK3H::TMETRICS& m, bool trueTypeOutlines) {
+  const std::string damage = HEADVALUESDAMAGE(m.unitsPerEm, m.indexToLocFormat, trueTypeOutlines);
+  if (damage.empty()) return;
+  GFSREFUSAL = "Its metrics record is damaged: " + damage;
+  throw TRefused{GSTAGE_METRICS};
+}
+
 // A partial file says the em of its font in its metrics record (files of earlier versions do not).
 void readPartialEm(TStage& s) {
   if (s.head.METRICSOFFSET == 0) return;
@@ -276,6 +286,7 @@ void readPartialEm(TStage& s) {
   need(mlen == ZELK3H::METRICS_SIZE && f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::TMETRICS m;
   ZELK3H::deserialiseMetrics(m, s.bytes->data() + s.head.METRICSOFFSET, mlen);
+  metricsFit(m, false);
   s.em = m.unitsPerEm;
 }
 
@@ -289,6 +300,7 @@ void readFontData(TStage& s) {
   const uint32_t mlen = std::min<uint32_t>(s.head.METRICSLENGTH, ZELK3H::METRICS_SIZE);
   need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
+  metricsFit(s.metrics, s.postscript == 0);
 
   // character map
   const uint32_t segs = s.head.CMAPSEGMENTS;
@@ -642,6 +654,7 @@ void applyFont(TStage& s) {
 int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   TStage s;
   s.bytes = &bytes;
+  GFSREFUSAL.clear();
   ETRACK = GSTAGE_HEADER;
   if (bytes.size() < GHEADSIZEOLD) return GFS_NOTREAD;
   s.head = deserialiseGHead(bytes.data(), bytes.size());

@@ -62,6 +62,11 @@ int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName);
 // The same on a file already in memory (the work copy is made from these bytes).
 int32_t ADDGLYPHSELBYTES(bool fontopen, const std::vector<uint8_t>& bytes);
 
+// Why the last file was refused (GFS_NOTREAD) when a check names the field at fault, as a font's
+// open names it ("Its metrics record is damaged: unitsPerEm is 32149, outside the range 16 to
+// 16384."); empty otherwise. Each read clears it.
+extern std::string GFSREFUSAL;
+
 // Chunk readers: each reads one private chunk from the reader's position into the font's
 // records; false (records unchanged) when the chunk does not fit its reader or its records.
 bool GREADPOST(zelk::ByteReader& f);    // "VYKb": glyph names of glyphs 0..NUMGLYPHS-1

@@ -16,6 +16,7 @@
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -699,7 +700,22 @@ bool writeFontData(TWriteState& w) {
   if (kernRaw) ok = ok && copy("kern");
   else GKERNTABLE(w.f, w.dir);
   ok = ok && copy("LTSH") && copy("prep") && copy("PCLT") && copy("VDMX");
-  if (!w.instance || !verticalChunks(w, src)) ok = ok && copy("vhea") && copy("vmtx");
+  if (!w.instance || !verticalChunks(w, src)) {
+    // Once glyphs were removed the vertical metrics are those of the glyphs kept, as a save writes
+    // them; else as the opened font had them.
+    if (const std::vector<uint8_t> vmtx = VMTXAFTERREMOVAL(); !vmtx.empty() && w.dir.find(TAG("vhea")) >= 0) {
+      size_t start = w.f.size();
+      std::array<uint8_t, 36> vhea{};
+      std::memcpy(vhea.data(), VHEATABLE.data(), 36);
+      zelk::putBE16(vhea.data() + 34, VMTXLONGMETRICS());
+      w.f.append(vhea.data(), vhea.size());
+      produced(w.dir, w.f, TAG("vhea"), start);
+      start = w.f.size();
+      w.f.append(vmtx);
+      produced(w.dir, w.f, TAG("vmtx"), start);
+    }
+    ok = ok && copy("vhea") && copy("vmtx");
+  }
   // The OS/2 table rides along for its version and the fields of versions 4 and 5.
   ok = ok && copy("OS/2");
   // The character map rides along for the subtables the program keeps as they came (variation

@@ -161,21 +161,25 @@ bool READHMTX(zelk::ByteReader& f) {
 }
 
 // ---- head ------------------------------------------------------------------------------------------
+std::string HEADVALUESDAMAGE(uint16_t unitsPerEm, int32_t indexToLocFormat, bool trueTypeOutlines) {
+  // The save writes unitsPerEm as it is: a value outside the range fonts may have is refused.
+  if (unitsPerEm < MINUNITSPEREM || unitsPerEm > MAXUNITSPEREM)
+    return "unitsPerEm is " + std::to_string(unitsPerEm) + ", outside the range " + std::to_string(MINUNITSPEREM) +
+           " to " + std::to_string(MAXUNITSPEREM) + ".";
+  // TrueType outlines cannot be found without the width of the loca offsets (CFF outlines do
+  // without; the save writes the field anew).
+  if ((indexToLocFormat < 0 || indexToLocFormat > 1) && trueTypeOutlines)
+    return "indexToLocFormat is " + std::to_string(indexToLocFormat) +
+           ", where 0 (short loca offsets) or 1 (long ones) is needed to find the glyphs.";
+  return {};
+}
+
 bool READHEAD(zelk::ByteReader& f) {
   if (!readImage(f, "head", HEADTABLE, 54)) return false;
   LOCAFORMAT = IMG16(HEADTABLE.data(), 50);
-  // The save writes unitsPerEm as it is: a value outside the range fonts may have is refused here.
-  const uint16_t upm = IMG16(HEADTABLE.data(), 18);
-  if (upm < MINUNITSPEREM || upm > MAXUNITSPEREM) {
-    READDAMAGE = {ETRACK, "Its head table is damaged: unitsPerEm is " + std::to_string(upm) + ", outside the range " +
-                              std::to_string(MINUNITSPEREM) + " to " + std::to_string(MAXUNITSPEREM) + "."};
-    return false;
-  }
-  // TrueType outlines cannot be found without the width of the loca offsets (CFF outlines do
-  // without; the save writes the field anew).
-  if (LOCAFORMAT > 1 && has("glyf")) {
-    READDAMAGE = {ETRACK, "Its head table is damaged: indexToLocFormat is " + std::to_string(LOCAFORMAT) +
-                              ", where 0 (short loca offsets) or 1 (long ones) is needed to find the glyphs."};
+  const std::string damage = HEADVALUESDAMAGE(IMG16(HEADTABLE.data(), 18), LOCAFORMAT, has("glyf"));
+  if (!damage.empty()) {
+    READDAMAGE = {ETRACK, "Its head table is damaged: " + damage};
     return false;
   }
   return true;

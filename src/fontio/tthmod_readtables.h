@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/bytes.h"
 
@@ -25,10 +26,13 @@ bool GETNAMES();
 bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
 // Stage 6: hmtx, expanded to one full pair per glyph.
 bool READHMTX(zelk::ByteReader& f);
-// Stage 6: head and the loca format. False (with READDAMAGE) for a unitsPerEm outside
-// MINUNITSPEREM..MAXUNITSPEREM, and for an indexToLocFormat other than 0 or 1 in a font with
-// TrueType outlines.
+// Stage 6: head and the loca format. False (with READDAMAGE) for header values HEADVALUESDAMAGE
+// refuses.
 bool READHEAD(zelk::ByteReader& f);
+// Why a font's header values cannot be opened, naming the field ("unitsPerEm is 32149, outside the
+// range 16 to 16384."): a unitsPerEm outside MINUNITSPEREM..MAXUNITSPEREM, an indexToLocFormat
+// other than 0 or 1 in a font with TrueType outlines. Empty when they can.
+std::string HEADVALUESDAMAGE(uint16_t unitsPerEm, int32_t indexToLocFormat, bool trueTypeOutlines);
 // Stages 70, 71: OS/2, or its values derived from hhea when the table is missing.
 bool READOS2(zelk::ByteReader& f);
 // Stage 72: the post header and the glyph names.

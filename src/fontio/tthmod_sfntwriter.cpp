@@ -329,7 +329,7 @@ TChoice choose() {
         c.dropped.push_back(t);
       }
   // The glyph-indexed tables of the font that this save leaves out because of the glyph set (the
-  // include states of bitmaps, vertical metrics and VDMX are cleared when glyphs are removed).
+  // include states of bitmaps and VDMX are cleared when glyphs are removed).
   auto droppedIfMissing = [&](const char* s) {
     const TTABLETYPE t{s[0], s[1], s[2], s[3]};
     if (sourceIndex(t) && std::find(c.tags.begin(), c.tags.end(), t) == c.tags.end()) c.dropped.push_back(t);
@@ -346,6 +346,8 @@ TChoice choose() {
   if (!same && METRICS.KERNSTATE == 7) droppedIfMissing("kern");
   // hdmx goes unless the font options include it and it still fits: it is named whenever it goes
   droppedIfMissing("hdmx");
+  // DSIG goes with the layout tables (a deletion in the middle of the font clears their state)
+  droppedIfMissing("DSIG");
   // The directory is full: the copied tables that do not fit are left out.
   if (c.tags.size() + c.others.size() > size_t(MAXTABLES)) {
     const size_t room = MAXTABLES - std::min(c.tags.size(), size_t(MAXTABLES));
@@ -687,10 +689,11 @@ bool writeTables(zelk::ByteWriter& f) {
   if (!stage(60)) return false;
   if (!copyIfListed(f, "JSTF") || !copyIfListed(f, "VORG")) return false;
   if (inDir("vhea")) {
-    // glyphs deleted at the end leave no more long metrics than glyphs
-    if (NUMVMETRICS > N) NUMVMETRICS = uint16_t(N);
-    zelk::putBE16(VHEATABLE.data() + 34, NUMVMETRICS);
-    if (!writeImage(f, "vhea", VHEATABLE.data(), 36)) return false;
+    // the long metrics of the vmtx written below (the opened font's count stays for later saves)
+    std::array<uint8_t, 36> vhea{};
+    std::memcpy(vhea.data(), VHEATABLE.data(), 36);
+    zelk::putBE16(vhea.data() + 34, VMTXLONGMETRICS());
+    if (!writeImage(f, "vhea", vhea.data(), 36)) return false;
   }
   if (inDir("vmtx")) {
     uint32_t len = 0;

@@ -122,7 +122,7 @@ std::string KEPTLAYOUTTABLES();
 // (also while no layout compiler is installed: saves then keep the font's layout).
 std::string REPLACELAYOUTQUESTION();
 // The tables the next save would leave out once glyphs first..last are removed: `all` for a range
-// in the middle of the font (the removal clears the layout, vertical, hdmx and VDMX states too),
+// in the middle of the font (the removal clears the layout, hdmx and VDMX states too),
 // false for glyphs cut from the end. Nothing is changed.
 std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all);
 // The glyphs DROPPEDBYREMOVAL treats as removed while it asks (first > last at other times): the

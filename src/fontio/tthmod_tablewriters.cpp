@@ -9,6 +9,7 @@
 
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_savenames.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
@@ -528,12 +529,76 @@ bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length) {
 }
 
 // ---- vmtx ------------------------------------------------------------------------------------------
+namespace {
+
+// The vertical metrics of the glyphs as they are now, once glyphs were removed: each glyph kept
+// from the opened font has its entry there (advance height, top side bearing), each glyph added
+// since the advance of the last long metric and a top side bearing from usWinAscent and its box.
+// The long metrics run up to the last change of advance (trailing glyphs of one advance share the
+// last long one). Empty when the opened font's vmtx cannot hold its long metrics.
+struct TVMTX {
+  uint16_t longMetrics = 0;
+  std::vector<uint8_t> bytes;
+};
+TVMTX rebuiltVmtx() {
+  const std::vector<uint8_t> src = SOURCETABLEBYTES(TAG("vmtx"));
+  const uint32_t N = NUMGLYPHS;
+  uint32_t M = NUMVMETRICS;
+  if (M == 0 || src.size() < 4 * size_t(M)) return {};
+  // the glyphs the opened font has entries for: as many as its vmtx holds, no more than its maxp
+  // counts
+  uint32_t entries = M + uint32_t((src.size() - 4 * size_t(M)) / 2);
+  if (const std::vector<uint8_t> maxp = SOURCETABLEBYTES(TAG("maxp")); maxp.size() >= 6)
+    entries = std::min<uint32_t>(entries, std::max<uint32_t>(zelk::getBE16(maxp.data() + 4), M));
+  const uint16_t lastAdvance = zelk::getBE16(src.data() + 4 * (M - 1));
+  std::vector<std::pair<uint16_t, int16_t>> metrics(N);
+  for (uint32_t g = 0; g < N; ++g) {
+    const uint32_t was = GLYPHINDEXBEFORE(uint16_t(g));
+    if (was < M)
+      metrics[g] = {zelk::getBE16(src.data() + 4 * was), int16_t(zelk::getBE16(src.data() + 4 * was + 2))};
+    else if (was < entries)
+      metrics[g] = {lastAdvance, int16_t(zelk::getBE16(src.data() + 4 * M + 2 * (was - M)))};
+    else
+      metrics[g] = {lastAdvance, int16_t(int32_t(ZELK3H::METRICS.usWinAscent) - GLYPHDATA[g].yMax())};
+  }
+  TVMTX t;
+  uint32_t longs = N;
+  while (longs > 1 && metrics[longs - 1].first == metrics[longs - 2].first) --longs;
+  t.longMetrics = uint16_t(longs);
+  zelk::ByteWriter w;
+  for (uint32_t g = 0; g < N; ++g) {
+    if (g < longs) w.u16be(metrics[g].first);
+    w.u16be(uint16_t(metrics[g].second));
+  }
+  t.bytes = w.buffer();
+  return t;
+}
+
+bool glyphsRemoved() { return FIRSTMOVEDGLYPH != 0xFFFF; }
+
+}  // namespace
+
+uint16_t VMTXLONGMETRICS() {
+  if (glyphsRemoved()) return rebuiltVmtx().longMetrics;
+  // glyphs deleted at the end leave no more long metrics than glyphs
+  return uint16_t(std::min<uint32_t>(NUMVMETRICS, NUMGLYPHS));
+}
+
+std::vector<uint8_t> VMTXAFTERREMOVAL() { return glyphsRemoved() ? rebuiltVmtx().bytes : std::vector<uint8_t>(); }
+
 bool WRITEVMTX(zelk::ByteWriter& f, uint32_t& length) {
   if (WRITETABLESTART(f, TAG("vmtx")) == 0) return false;
   const uint32_t N = NUMGLYPHS, S = SOURCEGLYPHCOUNT, M = NUMVMETRICS;
   const size_t start = f.size();
   uint32_t len = 0;
-  if (M < N) {
+  if (glyphsRemoved()) {
+    const TVMTX t = rebuiltVmtx();
+    if (t.bytes.empty()) {
+      SAVESTOP = {ETRACK, "the opened font's vmtx table is shorter than the long metrics its vhea table counts"};
+      return false;
+    }
+    f.append(t.bytes);
+  } else if (M < N) {
     if (!COPYPART(f, TAG("vmtx"), 0, 4 * M, len)) return false;
     if (S > M && !COPYPART(f, TAG("vmtx"), 4 * M, (S - M) * 2, len)) return false;
     for (uint32_t g = S; g < N; ++g)

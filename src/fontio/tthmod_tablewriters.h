@@ -1,7 +1,7 @@
 // TTHMOD: writers of the tables the sfnt writer generates from the data model: the glyph names
 // of a version 2.0 post table, the cmap subtables, the kern table, vmtx (copied from the opened
-// font and extended for added glyphs) and a computed hdmx table. Each works on the font being
-// assembled, positioned inside its table.
+// font, extended for added glyphs, without the entries of removed ones) and a computed hdmx table.
+// Each works on the font being assembled, positioned inside its table.
 #pragma once
 
 #include <array>
@@ -60,8 +60,15 @@ std::string KERNLEFTOUTNOTICE();
 // The whole kern table: the pairs, then the kept subtables; adds its size to length. False when
 // kern is not in the directory.
 bool WRITEKERN(zelk::ByteWriter& f, uint32_t& length);
-// vmtx: false when the opened font's vmtx cannot be copied.
+// vmtx: false when the opened font's vmtx cannot be copied. Once glyphs were removed it holds the
+// entries of the glyphs kept, each glyph's own (GLYPHINDEXBEFORE), those of the glyphs removed
+// left out, as hmtx does.
 bool WRITEVMTX(zelk::ByteWriter& f, uint32_t& length);
+// numOfLongVerMetrics of the vhea table written with that vmtx.
+uint16_t VMTXLONGMETRICS();
+// That vmtx once glyphs were removed (a glyph data file keeps it so); empty while none was, or
+// when the opened font's vmtx cannot be read.
+std::vector<uint8_t> VMTXAFTERREMOVAL();
 // A computed hdmx table; false (length 0) when hdmx is not in the directory.
 bool WRITEHDMX(zelk::ByteWriter& f, uint32_t& length);
 

@@ -181,6 +181,13 @@ int32_t GLYPHINDEXNOW(uint16_t g) {
   return now;
 }
 
+uint32_t GLYPHINDEXBEFORE(uint16_t g) {
+  uint32_t then = g;
+  for (auto r = REMOVEDRANGES.rbegin(); r != REMOVEDRANGES.rend(); ++r)
+    if (then >= r->first) then += uint32_t(r->second) - r->first + 1;
+  return then;
+}
+
 int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   if (first > last || last >= NUMGLYPHS) return 0;
   const uint32_t k = uint32_t(last) - first + 1;

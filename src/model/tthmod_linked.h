@@ -27,6 +27,10 @@ void FORGETREMOVEDGLYPHS();
 // The index that glyph g of the font as it was opened has now, after the removals recorded since;
 // -1 once it is removed itself. The subtables kept from the opened font follow their glyphs so.
 int32_t GLYPHINDEXNOW(uint16_t g);
+// The other way round: the index glyph g of the font now had when the font was opened, after the
+// removals recorded since (g itself while none was). A glyph appended since has an index at or
+// beyond the opened font's glyph count.
+uint32_t GLYPHINDEXBEFORE(uint16_t g);
 
 // flags bit 0: lsb := lsb; bit 1: rsb := rsb (else each keeps its value). The advance follows:
 // (xMax - xMin) + lsb + rsb. Glyph g is 0-based; the outline is not moved.

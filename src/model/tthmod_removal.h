@@ -9,8 +9,14 @@ namespace TTHMOD {
 // "\r\nNOTE: These tables will be lost: " followed by the tables the open font has but the save
 // cannot write, and "\r\n"; empty when there are none. With bitmapsonly only the bitmaps count.
 std::string GETREMOVESTRING(bool bitmapsonly);
-// Clears the bitmaps include state and, with all, the layout, vertical, hdmx and VDMX states.
+// Clears the bitmaps include state and, with all, the layout, hdmx and VDMX states. The vertical
+// metrics stay: the save writes them for the glyphs kept.
 void REMOVETABLES(bool all);
+
+// Before glyphs first..last are removed: every other composite that uses one of them becomes a
+// simple glyph of its composed outline, with the box of its points; one that uses none of them but
+// a glyph after them has its components renumbered to where they go.
+void UNCOMPOSEREMOVED(uint16_t first, uint16_t last);
 
 // The open font has variations (axes with glyph, metric or font-wide variations).
 bool FONTHASVARIATIONS();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/cocoaprogress.h"
@@ -19,6 +20,8 @@
 #include "fontio/ui/dlg_save.h"
 #include "fontio/ui/dlg_ttc.h"
 #include "fontio/tthmod_cffwrite.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/bytes.h"
@@ -743,6 +746,34 @@ TEST_F(FileCommands, GlyphDataReadResultsBecomeTheirMessages) {
     EXPECT_EQ(box.calls()[0].caption, "Error");
   }
   ZELK3::FOPEN = false;
+}
+
+// A glyph data file whose metrics record gives a unitsPerEm no font may have (one damaged word)
+// is refused as a damaged font is: the message names the file and the field, and no font opens.
+TEST_F(FileCommands, ADamagedGlyphDataFileIsRefusedNamingTheField) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  const fs::path gfs = tmp / "damaged.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  ZELK3::FOPEN = false;
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(gfs, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = TTHMOD::deserialiseGHead(bytes.data(), bytes.size()).METRICSOFFSET + 50;  // unitsPerEm
+  ASSERT_EQ(zelk::getLE16(bytes.data() + at), ZELK3H::METRICS.unitsPerEm);
+  zelk::putLE16(bytes.data() + at, 32149);
+  std::ofstream(gfs, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ZELK3::FILELINKS::ADDGLYPHSEL = [](bool open, const std::string& name) { return TTHMOD::ADDGLYPHSEL(open, name); };
+  ScriptedMessageBox box;
+  files.answer(gfs.string());
+  EXPECT_FALSE(ZELK3::OPENGLYPHS());
+  EXPECT_FALSE(ZELK3::FOPEN);
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].text, "Could not open file\n" + gfs.string() +
+                                     "\n\nIts metrics record is damaged: unitsPerEm is 32149, outside the range 16 to 16384.");
+  EXPECT_EQ(box.calls()[0].caption, "Error");
 }
 
 TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {

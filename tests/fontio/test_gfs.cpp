@@ -577,6 +577,48 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
   }
 }
 
+// The header values a file's metrics record gives are checked as a font's open checks its head
+// table: one damaged word (a unitsPerEm of 32149 would give a font no program opens) refuses the
+// file, naming the field, and leaves the font as it was. A partial file's em is checked so too.
+TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
+  using namespace TTHMOD;
+  const TGHEAD partialHead = deserialiseGHead(partial_.data(), partial_.size());
+  ASSERT_NE(partialHead.METRICSOFFSET, 0u);
+  struct Case {
+    bool partial;
+    size_t field;  // byte of the metrics record
+    uint16_t value;
+    const char* refusal;
+  };
+  const std::string em = "Its metrics record is damaged: unitsPerEm is ";
+  const Case cases[] = {
+      {false, 50, 32149, "32149, outside the range 16 to 16384."},
+      {false, 50, 15, "15, outside the range 16 to 16384."},
+      {false, 50, 0, "0, outside the range 16 to 16384."},
+      {true, 50, 32149, "32149, outside the range 16 to 16384."},
+      {false, 82, 2, "indexToLocFormat is 2, where 0 (short loca offsets) or 1 (long ones) is needed to find the glyphs."},
+      {false, 82, 0xFFFF, "indexToLocFormat is -1, where 0 (short loca offsets) or 1 (long ones) is needed to find the glyphs."},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = c.partial ? partial_ : whole_;
+    const size_t at = (c.partial ? partialHead : head_).METRICSOFFSET + c.field;
+    // (the field holds the font's own value, little-endian, before the damage)
+    EXPECT_EQ(zelk::getLE16(bad.data() + at),
+              c.field == 50 ? ZELK3H::METRICS.unitsPerEm : uint16_t(ZELK3H::METRICS.indexToLocFormat))
+        << c.refusal;
+    bad[at] = uint8_t(c.value);
+    bad[at + 1] = uint8_t(c.value >> 8);
+    EXPECT_EQ(ADDGLYPHSELBYTES(c.partial, bad), GFS_NOTREAD) << c.refusal;
+    EXPECT_EQ(ETRACK, GSTAGE_METRICS) << c.refusal;
+    const std::string refusal = c.field == 50 ? em + c.refusal : std::string("Its metrics record is damaged: ") + c.refusal;
+    EXPECT_EQ(GFSREFUSAL, refusal);
+    expectUnchanged(c.refusal);
+  }
+  // the file as it was reads, and says nothing
+  EXPECT_EQ(ADDGLYPHSELBYTES(true, partial_), GFS_READ);
+  EXPECT_EQ(GFSREFUSAL, "");
+}
+
 // A whole-font file whose record count was damaged to leave out glyphs that a composite names
 // (here the last glyph, which glyph 4 takes as its second component) is refused, as a font whose
 // glyf table names glyphs it does not have is: no composite of the font names a glyph past it.

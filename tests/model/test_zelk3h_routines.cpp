@@ -190,7 +190,8 @@ TEST(TthmodRemoval, NoticeText) {
       {2, 0, 0, 0, 0, 0, false, head + "Bitmaps \r\n"},
       {3, 7, 0, 0, 0, 0, false, head + "Bitmaps , Kerning \r\n"},
       {1, 3, 1, 1, 1, 1, false, ""},  // only "present" bits count; kerning only by its bit 2
-      {2, 4, 2, 2, 2, 2, false, head + "Bitmaps , Kerning , OpenType , V-metrics , H-metrics , VDMX \r\n"},
+      // the vertical metrics are kept for the glyphs that stay: never named
+      {2, 4, 2, 2, 2, 2, false, head + "Bitmaps , Kerning , OpenType , H-metrics , VDMX \r\n"},
       {0, 4, 3, 0, 0, 3, false, head + "Kerning , OpenType , VDMX \r\n"},
       {2, 7, 3, 3, 3, 3, true, head + "Bitmaps \r\n"},
       {0, 7, 3, 3, 3, 3, true, ""},
@@ -221,7 +222,8 @@ TEST(TthmodRemoval, RemoveTables) {
   EXPECT_EQ(METRICS.VDMXSTATE, 3);
   fill();
   TTHMOD::REMOVETABLES(true);
-  EXPECT_EQ(METRICS.BITMAPSTATE + METRICS.LAYOUTSTATE + METRICS.VERTSTATE + METRICS.HDMXSTATE + METRICS.VDMXSTATE, 0);
+  EXPECT_EQ(METRICS.BITMAPSTATE + METRICS.LAYOUTSTATE + METRICS.HDMXSTATE + METRICS.VDMXSTATE, 0);
+  EXPECT_EQ(METRICS.VERTSTATE, 3);  // the save writes them for the glyphs kept
   EXPECT_EQ(METRICS.KERNSTATE, 7);  // kerning is not among the dropped tables
   EXPECT_EQ(TTHMOD::GETREMOVESTRING(false), "\r\nNOTE: These tables will be lost: Kerning \r\n");
   METRICS = TMETRICS{};

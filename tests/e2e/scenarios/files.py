@@ -3,6 +3,7 @@ a file that is not a regular file."""
 
 import os
 import stat
+import struct
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
@@ -75,6 +76,46 @@ def new_and_close(s):
     s.wait_for(lambda: canvas_is_grey(s), "the canvas shows nothing of the closed font")
     s.shot("closed")
     s.check(s.read_state()["title"] == "Zelk 3.2", f"title after Close: {s.read_state()['title']}")
+
+
+@scenario  # noqa: F821
+def damaged_glyph_data_file_refused(s):
+    """File > Save (.gfs) data writes the whole font; with one word of its metrics record damaged
+    (unitsPerEm 32149, which no font may have), File > Add (.gfs) data refuses the file with a
+    message that names the file and the field, and no font opens."""
+    gfs = os.path.join(s.tmp, "lycian.gfs")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the glyph data file is saved")
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save a font just saved as a glyph data file")
+    # unitsPerEm: byte 50 of the metrics record, whose offset the header holds at byte 26
+    with open(gfs, "r+b") as f:
+        at = struct.unpack("<I", f.read(30)[26:30])[0] + 50
+        f.seek(at)
+        s.check(struct.unpack("<H", f.read(2))[0] == 1000, "the file's unitsPerEm is not the font's 1000")
+        f.seek(at)
+        f.write(struct.pack("<H", 32149))
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the refusal appears", name="messageBox")
+    text = box.get("text", "")
+    s.check(text == "Could not open file\n" + gfs + "\n\nIts metrics record is damaged: unitsPerEm is 32149, "
+            "outside the range 16 to 16384.", f"the refusal reads {text!r}")
+    s.shot("refused")
+    s.click_button("OK", "messageBox")
+    s.wait(lambda st: not any(w["name"] == "messageBox" for w in st["windows"]), "the refusal closes")
+    s.check(not s.read_state()["editor"]["fopen"], "a font is open after the refusal")
+    s.shot("nothing-open")
 
 
 @scenario  # noqa: F821

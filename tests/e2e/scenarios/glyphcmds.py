@@ -224,3 +224,56 @@ def whole_font_commands_paint_their_end(s):
     see_glyph(s, "the canvas shows the glyph before the deleted one")
     s.shot("deleted")
     s.check(repainted_afresh(count - 1) == shown, "the status bar looked as when painted afresh")
+
+
+VERTICAL = os.path.normpath(os.path.join(FONTS, "fixtures", "delete-vertical.ttf"))
+
+
+@scenario  # noqa: F821
+def deletion_keeps_vertical_metrics(s):
+    """Glyph > Delete glyphs on glyph 7 alone (E, the only component of the composite Ecomp) of a font
+    with vertical metrics, a GSUB table and a signature: the question names the tables that go
+    (DSIG, GSUB), not the vertical metrics, and so does the question before Save as; the saved font
+    keeps vhea and vmtx with every other glyph's own entry, gives Ecomp (now simple) the box of its
+    points, and passes ots-sanitize."""
+    out = os.path.join(s.tmp, "deleted.ttf")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(VERTICAL)
+    s.goto_glyph(7)
+    s.choose("hmGlyph", "hmDelete_2505")
+    d = s.wait_dialog("the Delete glyphs dialog opens", name="form_delete")
+    s.fill("D_from", "7", d["name"])
+    s.fill("D_to", "7", d["name"])
+    s.shot("range")
+    s.click_button("OK", d["name"])
+    box = s.wait_dialog("the deletion question appears", name="messageBox")
+    lost = "NOTE: These tables will be lost: DSIG, GSUB\r\n"
+    s.check(lost in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
+            f"the deletion question reads {box.get('text')!r}")
+    s.shot("question")
+    s.click_button("Yes", "messageBox")
+    s.wait(lambda st: st["editor"]["glyph"] == 7 and not s.dialogs(st), "the glyph before the deleted one shown")
+    s.start_save_as(out)
+    box = s.wait_dialog("the save's question appears", name="messageBox")
+    s.check(lost in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
+            f"the save's question reads {box.get('text')!r}")
+    s.shot("save-question")
+    s.click_button("OK", "messageBox")
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    s.shot("saved")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    same, box_of_points, tables = font_query(
+        "import copy\n"
+        "src, out = TTFont(sys.argv[1]), TTFont(sys.argv[2])\n"
+        "kept = [n for n in src.getGlyphOrder() if n != 'E']\n"
+        "same = 'vmtx' in out and [src['vmtx'][n] for n in kept] == [out['vmtx'][n] for n in out.getGlyphOrder()]\n"
+        "g = out['glyf']['Ecomp']; c = copy.deepcopy(g); c.recalcBounds(out['glyf'])\n"
+        "print((same, (g.xMin, g.yMin, g.xMax, g.yMax) == (c.xMin, c.yMin, c.xMax, c.yMax) and not g.isComposite(),"
+        " sorted(t for t in src.keys() if t not in out)))", VERTICAL, out)
+    s.check(same, "the saved vmtx is not the source's less the deleted glyph")
+    s.check(box_of_points, "Ecomp is not a simple glyph with the box of its points")
+    s.check(tables == ["DSIG", "GSUB"], f"the saved font lacks {tables}")
