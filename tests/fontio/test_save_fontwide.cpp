@@ -56,7 +56,7 @@ print('weight', o.usWeightClass, 'width', o.usWidthClass, 'macStyle 0x%04X' % f[
 
 // A font without OS/2 gives no weight or width: it is saved as regular (400, 5), not condensed.
 TEST(FontWideTables, FontWithoutOS2SavesTheRegularWeightAndWidth) {
-  open("fixtures/no-os2.ttf");
+  ASSERT_NO_FATAL_FAILURE(open("fixtures/no-os2.ttf"));
   EXPECT_EQ(ZELK3H::METRICS.usWeightClass, 400);
   EXPECT_EQ(ZELK3H::METRICS.usWidthClass, 5);
   zelktest::TempDir dir;
@@ -89,7 +89,7 @@ const char* kLongGasp = "fixtures/gasp-long.ttf";
 // A gasp table of 300 ranges opens; the record holds its first 256 and the save writes the table
 // byte for byte as it came.
 TEST(FontWideTables, LongGaspTableOpensAndSavesAsItCame) {
-  open(kLongGasp);
+  ASSERT_NO_FATAL_FAILURE(open(kLongGasp));
   EXPECT_EQ(ZELK3H::GASP.numRanges(), ZELK3H::MAXGASPRANGES);
   EXPECT_EQ(ZELK3H::GASP.rangesAsRead(), 300u);
   EXPECT_EQ(ZELK3H::GASP.rangeMaxPPEM(256), 256);
@@ -103,7 +103,7 @@ TEST(FontWideTables, LongGaspTableOpensAndSavesAsItCame) {
 
 // Through a glyph data file of the whole font the long table stays as it came too.
 TEST(FontWideTables, LongGaspTableGoesThroughAGlyphDataFile) {
-  open(kLongGasp);
+  ASSERT_NO_FATAL_FAILURE(open(kLongGasp));
   zelk::setClock([] { return std::time_t(1700000000); });
   zelktest::TempDir dir;
   const fs::path gfs = dir / "font.gfs";
