@@ -16,16 +16,10 @@ namespace zelk {
 
 // True when n bytes from p are all zero.
 inline bool allZero(const void* p, size_t n) {
+  // the first byte zero and every other byte equal to the one before it: the C library's memcmp
+  // goes through a record of hundreds of kilobytes many bytes at a step
   const auto* b = static_cast<const unsigned char*>(p);
-  size_t k = 0;
-  for (; k + sizeof(uint64_t) <= n; k += sizeof(uint64_t)) {
-    uint64_t w;
-    std::memcpy(&w, b + k, sizeof w);
-    if (w != 0) return false;
-  }
-  for (; k < n; ++k)
-    if (b[k] != 0) return false;
-  return true;
+  return n == 0 || (b[0] == 0 && std::memcmp(b, b + 1, n - 1) == 0);
 }
 
 // Zeroes n bytes from p, skipping the 4 KB blocks that are zero already: reading a page never
