@@ -341,6 +341,10 @@ void CLEARUSED(TNODES& r) {
 
 void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }
 
+bool SAMENODES(const TNODES& a, const TNODES& b) {
+  return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(TNODES)) == 0 || a == b;
+}
+
 }  // namespace NODESUNIT
 
 namespace NODESUNIT::slotops {

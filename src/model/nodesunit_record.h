@@ -169,5 +169,8 @@ void CLEARNODES(TNODES& r);
 void CLEARUSED(TNODES& r);
 // Clears the whole outline without building a zeroed record first.
 void ZERONODES(TNODES& r);
+// a == b, found quickly for records that are the same bytes (the usual case: records begin as
+// zero bytes and only their fields are written); others are compared field by field.
+bool SAMENODES(const TNODES& a, const TNODES& b);
 
 }  // namespace NODESUNIT

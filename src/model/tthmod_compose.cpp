@@ -89,7 +89,7 @@ class WorkLease {
     } else {
       CLEARDECODED(*rec_->nodes);
     }
-    assert(*rec_->nodes == zeroRecord());
+    assert(NODESUNIT::SAMENODES(*rec_->nodes, zeroRecord()));
   }
 
  private:

@@ -3,7 +3,6 @@
 // gives an empty outline, as it always did.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,7 @@ void expectSameBothWays(int g, const std::vector<uint8_t>& raw, const TTHMOD::TG
   Opened want = open(g);
   if (!converts) want.temp.NUMCONTOURS = 0;
 
-  // byte for byte: the records come zeroed and only their fields are written, so this is their
-  // equality, without comparing some 65,000 points one by one
-  EXPECT_EQ(std::memcmp(got.nodes.get(), want.nodes.get(), sizeof(NODESUNIT::TNODES)), 0) << what;
+  EXPECT_TRUE(NODESUNIT::SAMENODES(*got.nodes, *want.nodes)) << what;
   EXPECT_TRUE(got.temp == want.temp) << what;
   EXPECT_EQ(got.record, want.record) << what;
   EXPECT_EQ(got.metric.raw, want.metric.raw) << what;
