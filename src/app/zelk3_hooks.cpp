@@ -139,6 +139,7 @@ std::string FONTSTATE() {
   putBytes(out, ot.NAMES.data(), sizeof ot.NAMES);
   putBytes(out, ot.SELECTED.data(), sizeof ot.SELECTED);
   putBytes(out, ZELK3H::GASP.raw.data(), ZELK3H::GASP.raw.size());
+  putText(out, ZELK3H::GASP.asRead);
   const ZELK3H::tntable& names = ZELK3H::NTABLE;
   putBytes(out, names.LANGFLAG.data(), sizeof names.LANGFLAG);
   putBytes(out, names.LCID.data(), sizeof names.LCID);

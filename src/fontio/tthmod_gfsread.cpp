@@ -376,8 +376,12 @@ void readFontData(TStage& s) {
   }
   if (auto r = chunk(s, "gasp")) {
     ZELK3H::TGASP g;
-    need(r->bytes(g.raw.data(), 4), GSTAGE_GASP);
-    need(g.numRanges() <= ZELK3H::MAXGASPRANGES && r->bytes(g.raw.data() + 4, 4u * g.numRanges()), GSTAGE_GASP);
+    need(r->bytes(g.raw.data(), 4) && r->has(4u * g.numRanges()), GSTAGE_GASP);
+    if (g.numRanges() > ZELK3H::MAXGASPRANGES) {
+      g.asRead.assign(r->data(), r->data() + r->size());
+      g.setNumRanges(uint16_t(ZELK3H::MAXGASPRANGES));
+    }
+    r->bytes(g.raw.data() + 4, 4u * g.numRanges());
     s.gasp = g;
   }
   if (auto r = chunk(s, "VYKa")) {

@@ -223,6 +223,12 @@ void GHINTTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
 }
 
 void GGASPTABLE(zelk::ByteWriter& f, TGCHUNKS& dir) {
+  if (!ZELK3H::GASP.asRead.empty()) {
+    const size_t start = f.size();
+    f.append(ZELK3H::GASP.asRead.data(), ZELK3H::GASP.asRead.size());
+    produced(dir, f, TAG("gasp"), start);
+    return;
+  }
   const uint16_t n = std::min<uint16_t>(ZELK3H::GASP.numRanges(), ZELK3H::MAXGASPRANGES);
   if (n == 0) return;
   const size_t start = f.size();

@@ -195,6 +195,10 @@ bool READOS2(zelk::ByteReader& f) {
     return true;
   }
   ETRACK = 71;
+  // Without the table the font gives no weight and no width: the plain ones (the save sets the
+  // style bits from them).
+  zelk::putBE16(OS2TABLE.data() + 4, 400);
+  zelk::putBE16(OS2TABLE.data() + 6, 5);
   const int16_t asc = IMGS16(HHEATABLE.data(), 4);
   const int16_t desc = IMGS16(HHEATABLE.data(), 6);
   const int16_t gap = IMGS16(HHEATABLE.data(), 8);
@@ -235,8 +239,13 @@ bool READGASP(zelk::ByteReader& f) {
   }
   if (!t->bytes(ZELK3H::GASP.raw.data(), 4)) return false;
   const uint16_t n = ZELK3H::GASP.numRanges();
-  if (n > ZELK3H::MAXGASPRANGES || !t->has(size_t(n) * 4)) return false;
-  t->bytes(ZELK3H::GASP.raw.data() + 4, size_t(n) * 4);
+  if (!t->has(size_t(n) * 4)) return false;
+  if (n > ZELK3H::MAXGASPRANGES) {
+    // more ranges than the record holds: the table is kept as it came, its first ranges shown
+    ZELK3H::GASP.asRead.assign(t->data(), t->data() + t->size());
+    ZELK3H::GASP.setNumRanges(uint16_t(ZELK3H::MAXGASPRANGES));
+  }
+  t->bytes(ZELK3H::GASP.raw.data() + 4, size_t(ZELK3H::GASP.numRanges()) * 4);
   METRICS.GASPREAD = METRICS.GASPREAD2 = -1;
   METRICS.GASPSTATE = 3;
   return true;

@@ -39,7 +39,8 @@ bool READOS2(zelk::ByteReader& f);
 bool READPOSTHEADER(zelk::ByteReader& f);
 // Stage 73: notes an hdmx table.
 void READHDMX();
-// Stage 8: gasp. False when numRanges does not fit the table or the 256 ranges kept.
+// Stage 8: gasp. False when numRanges does not fit the table. A table of more ranges than
+// ZELK3H.GASP holds is kept whole beside its first ranges (TGASP::asRead).
 bool READGASP(zelk::ByteReader& f);
 // kern: the pairs of every horizontal format-0 subtable; the other subtables of a Windows-form
 // table are kept in KERNHEADER. False when the first pair subtable's nPairs does not fit the table.

@@ -631,7 +631,9 @@ bool writeTables(zelk::ByteWriter& f) {
     const zelk::ByteWriter hw = hmtxImage(N, bearings);
     if (!writeImage(f, "hmtx", hw.buffer().data(), uint32_t(hw.size()))) return false;
   }
-  if (inDir("gasp")) {
+  if (inDir("gasp") && !ZELK3H::GASP.asRead.empty()) {
+    if (!writeImage(f, "gasp", ZELK3H::GASP.asRead.data(), uint32_t(ZELK3H::GASP.asRead.size()))) return false;
+  } else if (inDir("gasp")) {
     ZELK3H::GASP.setVersion(1);
     const uint32_t ranges = std::min<uint32_t>(ZELK3H::GASP.numRanges(), ZELK3H::MAXGASPRANGES);
     if (!writeImage(f, "gasp", ZELK3H::GASP.raw.data(), 4 + 4 * ranges)) return false;

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,7 +88,16 @@ void STORE(const ZELK3H::TGASP& table) {
     ZELK3H::METRICS.GASPSTATE = 0;
     t.setNumRanges(0);
   }
+  t.asRead.clear();  // the edited ranges take the place of a longer table kept as it came
   ZELK3H::GASP = t;
+}
+
+std::string LONGTABLENOTE(const ZELK3H::TGASP& table, int listed) {
+  const uint32_t all = table.rangesAsRead();
+  if (table.asRead.empty() || all <= uint32_t(listed)) return {};
+  return "This font's gasp table has " + std::to_string(all) + " ranges, more than this list holds: it shows the first " +
+         std::to_string(listed) + ". The table is saved as it came unless you change the list; OK then stores the " +
+         "ranges listed, and the other " + std::to_string(all - uint32_t(listed)) + " are lost.";
 }
 
 TROW ROWTEXT(const ZELK3H::TGASP& t, int k) {
@@ -115,6 +125,9 @@ Tform_gasp::Tform_gasp(QWidget* parent)
   d_gasp2->setColumnWidth(1, 120);
   d_gasp2->setColumnWidth(2, 160);
   d_gasp2->setMinimumSize(380, 200);
+  d_gsnote = new QLabel(this);
+  d_gsnote->setObjectName(QStringLiteral("d_gsnote"));
+  d_gsnote->setWordWrap(true);
   d_gsppem = new QLineEdit(this);
   d_gsppem->setObjectName(QStringLiteral("d_gsppem"));
   d_gsentry = new QComboBox(this);
@@ -145,6 +158,7 @@ Tform_gasp::Tform_gasp(QWidget* parent)
   auto* buttons = DIABASE::BUTTONROW({IDCancel, IDOk});
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(d_gasp2);
+  lay->addWidget(d_gsnote);
   lay->addWidget(entry);
   lay->addLayout(buttons);
   lay->setSizeConstraint(QLayout::SetFixedSize);
@@ -155,6 +169,10 @@ void Tform_gasp::Create() {
   TABLE = ZELK3H::GASP;
   // a table that claims more ranges than the image holds is read as far as it goes
   if (TABLE.numRanges() > ZELK3H::MAXGASPRANGES - 1) TABLE.setNumRanges(uint16_t(ZELK3H::MAXGASPRANGES - 1));
+  OPENED = TABLE;
+  const std::string note = LONGTABLENOTE(TABLE, TABLE.numRanges());
+  d_gsnote->setText(QString::fromStdString(note));
+  d_gsnote->setVisible(!note.empty());
   GASPCREATEENTRIES();
   d_gsppem->clear();
   DIABASE::CVTSEL = 0;
@@ -205,7 +223,8 @@ void Tform_gasp::d_gsdeleteClick() {
 }
 
 void Tform_gasp::IDOkClick() {
-  STORE(TABLE);
+  // a table longer than the list stays as it came while the list is unchanged
+  if (ZELK3H::GASP.asRead.empty() || TABLE != OPENED) STORE(TABLE);
   accept();
 }
 

@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 
 #include "model/zelk3h_records.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -23,8 +25,12 @@ void GASPSORT(ZELK3H::TGASP& table);
 bool ADDRANGE(ZELK3H::TGASP& table, uint16_t size, uint16_t behaviour);
 // Removes range k (1-based) and sorts; false when there is no such range.
 bool DELETERANGE(ZELK3H::TGASP& table, int k);
-// What OK stores: version 0, the terminating 0xFFFF range, NUMRANGES and the gasp include byte.
+// What OK stores: version 0, the terminating 0xFFFF range, NUMRANGES and the gasp include byte;
+// a longer table kept as the font has it (TGASP::asRead) is dropped.
 void STORE(const ZELK3H::TGASP& table);
+// The note under the list when the font's table has more ranges than the `listed` ones shown;
+// empty otherwise.
+std::string LONGTABLENOTE(const ZELK3H::TGASP& table, int listed);
 // Texts of the list's three columns for range k.
 struct TROW {
   std::string range, smoothing, cleartype;
@@ -36,6 +42,7 @@ class Tform_gasp : public QDialog {
   explicit Tform_gasp(QWidget* parent = nullptr);
 
   QTreeWidget* d_gasp2;
+  QLabel* d_gsnote;  // what happens to the ranges of a font's table the list cannot hold
   QLineEdit* d_gsppem;
   QComboBox* d_gsentry;
   QComboBox* d_gsrange;
@@ -43,7 +50,8 @@ class Tform_gasp : public QDialog {
   QPushButton* d_gsdelete;
   QPushButton* IDOk;
   QPushButton* IDCancel;
-  ZELK3H::TGASP TABLE;  // the copy being edited
+  ZELK3H::TGASP TABLE;   // the copy being edited
+  ZELK3H::TGASP OPENED;  // the copy as the dialog opened
 
   void Create();
   void GASPCREATEENTRIES();

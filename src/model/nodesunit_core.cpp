@@ -2,12 +2,23 @@
 #include "model/nodesunit_core.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#define ZELK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZELK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZELK_POISON(p, n) ((void)(p), (void)(n))
+#define ZELK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace NODESUNIT {
 
@@ -160,12 +171,54 @@ static_assert(std::is_trivially_copyable_v<TNODES>, "outline records are copied 
 static_assert(std::is_aggregate_v<TNODES> && std::is_trivially_destructible_v<TNODES>,
               "a record is made by allocating zeroed memory");
 
+namespace {
+
+// Records given back, kept for the next ones asked for. A loop that takes a record for each glyph
+// (opening, storing, measuring every glyph of a font) then reuses memory already in place: the
+// allocator hands blocks this large back to the system when they are freed, and a fresh one costs
+// a mapping, a page fault for every page the record's clearing touches, and an unmapping.
+constexpr size_t KEPTRECORDS = 4;
+struct TKeptRecords {
+  std::mutex lock;
+  std::array<void*, KEPTRECORDS> records{};
+  size_t count = 0;
+};
+TKeptRecords& keptRecords() {
+  static TKeptRecords* kept = new TKeptRecords;  // never destroyed: records may go after it would
+  return *kept;
+}
+
+}  // namespace
+
 void* TNODES::operator new(std::size_t size) {
-  if (void* p = std::calloc(1, size)) return p;
+  void* p = nullptr;
+  if (size == sizeof(TNODES)) {
+    TKeptRecords& k = keptRecords();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    if (k.count > 0) p = k.records[--k.count];
+  }
+  if (p) {
+    ZELK_UNPOISON(p, size);
+    std::memset(p, 0, size);
+    return p;
+  }
+  if ((p = std::calloc(1, size))) return p;
   throw std::bad_alloc();
 }
 
-void TNODES::operator delete(void* p) noexcept { std::free(p); }
+void TNODES::operator delete(void* p) noexcept {
+  if (!p) return;
+  {
+    TKeptRecords& k = keptRecords();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    if (k.count < KEPTRECORDS) {
+      k.records[k.count++] = p;
+      ZELK_POISON(p, sizeof(TNODES));  // a kept record is no one's until it is handed out again
+      return;
+    }
+  }
+  std::free(p);
+}
 
 std::unique_ptr<TNODES> newNodes() {
   // all-zero bytes are the cleared record (ZERONODES); the allocation begins its lifetime
@@ -287,6 +340,10 @@ void CLEARUSED(TNODES& r) {
 }
 
 void ZERONODES(TNODES& r) { std::memset(static_cast<void*>(&r), 0, sizeof(TNODES)); }
+
+bool SAMENODES(const TNODES& a, const TNODES& b) {
+  return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(TNODES)) == 0 || a == b;
+}
 
 }  // namespace NODESUNIT
 

@@ -140,7 +140,9 @@ struct TNODES {
   friend bool operator==(const TNODES&, const TNODES&) = default;
 
   // Records on the heap come from zeroed memory: a fresh record (about 570 KB) then costs only
-  // the pages its outline touches, not a page fault for every page of it.
+  // the pages its outline touches, not a page fault for every page of it. A few records given
+  // back are kept and handed out again, zeroed: a record taken for each glyph in turn maps no
+  // memory anew.
   static void* operator new(std::size_t size);
   static void operator delete(void* p) noexcept;
 };
@@ -167,5 +169,8 @@ void CLEARNODES(TNODES& r);
 void CLEARUSED(TNODES& r);
 // Clears the whole outline without building a zeroed record first.
 void ZERONODES(TNODES& r);
+// a == b, found quickly for records that are the same bytes (the usual case: records begin as
+// zero bytes and only their fields are written); others are compared field by field.
+bool SAMENODES(const TNODES& a, const TNODES& b);
 
 }  // namespace NODESUNIT

@@ -89,7 +89,7 @@ class WorkLease {
     } else {
       CLEARDECODED(*rec_->nodes);
     }
-    assert(std::memcmp(rec_->nodes.get(), &zeroRecord(), sizeof(TNODES)) == 0);
+    assert(NODESUNIT::SAMENODES(*rec_->nodes, zeroRecord()));
   }
 
  private:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/bytes.h"
 
@@ -257,6 +258,9 @@ void deserialiseOTHead(TOTRECORD& o, const uint8_t* in);
 constexpr int MAXGASPRANGES = 256;
 struct TGASP {
   std::array<uint8_t, 4 + 4 * MAXGASPRANGES> raw{};
+  // A font's table of more ranges than raw holds, byte for byte as the font has it (raw then holds
+  // its first MAXGASPRANGES ranges): saved in the table's place until the ranges are edited.
+  std::vector<uint8_t> asRead;
 
   uint16_t version() const { return zelk::getBE16(raw.data()); }
   void setVersion(uint16_t v) { zelk::putBE16(raw.data(), v); }
@@ -269,6 +273,8 @@ struct TGASP {
     zelk::putBE16(raw.data() + 4 * k, maxPPEM);
     zelk::putBE16(raw.data() + 4 * k + 2, behavior);
   }
+  // The ranges of the table as the font has it (those of raw while no longer table is kept).
+  uint32_t rangesAsRead() const { return asRead.size() >= 4 ? zelk::getBE16(asRead.data() + 2) : numRanges(); }
   friend bool operator==(const TGASP&, const TGASP&) = default;
 };
 

@@ -14,19 +14,12 @@
 
 namespace zelk {
 
-// True when n bytes from p are all zero: compared a page at a time with the C library's memcmp,
-// which reads many bytes a step (a byte loop makes scanning a whole outline record as slow as
-// the work it checks).
+// True when n bytes from p are all zero.
 inline bool allZero(const void* p, size_t n) {
-  static constexpr unsigned char zeros[4096] = {};
+  // the first byte zero and every other byte equal to the one before it: the C library's memcmp
+  // goes through a record of hundreds of kilobytes many bytes at a step
   const auto* b = static_cast<const unsigned char*>(p);
-  while (n > 0) {
-    const size_t len = n < sizeof zeros ? n : sizeof zeros;
-    if (std::memcmp(b, zeros, len) != 0) return false;
-    b += len;
-    n -= len;
-  }
-  return true;
+  return n == 0 || (b[0] == 0 && std::memcmp(b, b + 1, n - 1) == 0);
 }
 
 // Zeroes n bytes from p, skipping the 4 KB blocks that are zero already: reading a page never

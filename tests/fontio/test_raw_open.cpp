@@ -57,7 +57,7 @@ void expectSameBothWays(int g, const std::vector<uint8_t>& raw, const TTHMOD::TG
   Opened want = open(g);
   if (!converts) want.temp.NUMCONTOURS = 0;
 
-  EXPECT_TRUE(*got.nodes == *want.nodes) << what;
+  EXPECT_TRUE(NODESUNIT::SAMENODES(*got.nodes, *want.nodes)) << what;
   EXPECT_TRUE(got.temp == want.temp) << what;
   EXPECT_EQ(got.record, want.record) << what;
   EXPECT_EQ(got.metric.raw, want.metric.raw) << what;

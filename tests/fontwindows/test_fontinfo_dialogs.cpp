@@ -204,6 +204,55 @@ TEST(GaspDialog, TheFormAddsWithBothBehavioursAndCancelKeepsTheFont) {
   EXPECT_EQ(ZELK3H::GASP, before);
 }
 
+// A font's gasp table of 300 ranges: the list shows the first 255 with a note of what becomes
+// of the rest. OK on the unchanged list keeps the table as it came; OK after an edit stores the
+// listed ranges and a terminating one, and the saved font has those.
+TEST(GaspDialog, ALongTableStaysAsItCameUntilTheListChanges) {
+  zelktest::installQuietSeams();
+  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
+  ZELK3H::SETPSNAMES();
+  TTHMOD::MEMINIT();
+  zelktest::TempDir dir;
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/gasp-long.ttf").string(), 0));
+  const ZELK3H::TGASP opened = ZELK3H::GASP;
+  ASSERT_FALSE(opened.asRead.empty());
+  {
+    DLG_GASP::Tform_gasp form;
+    EXPECT_EQ(form.d_gasp2->topLevelItemCount(), 255);
+    EXPECT_FALSE(form.d_gsnote->isHidden());
+    EXPECT_EQ(form.d_gsnote->text().toStdString(),
+              "This font's gasp table has 300 ranges, more than this list holds: it shows the first 255. The table "
+              "is saved as it came unless you change the list; OK then stores the ranges listed, and the other 45 "
+              "are lost.");
+    form.IDOkClick();
+    EXPECT_TRUE(ZELK3H::GASP == opened);
+  }
+  {
+    DLG_GASP::Tform_gasp form;
+    form.d_gasp2->setCurrentItem(form.d_gasp2->topLevelItem(0));
+    form.d_gsdeleteClick();
+    form.IDOkClick();
+  }
+  EXPECT_TRUE(ZELK3H::GASP.asRead.empty());
+  EXPECT_EQ(ZELK3H::GASP.numRanges(), 255);  // sizes 2 to 255, then 65535
+  TTHMOD::OUTPUTTYPE = 0;
+  const fs::path out = dir / "out.ttf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  bool ok = false;
+  const std::string report = zelktest::runPython(
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "g = sorted(TTFont(sys.argv[1])['gasp'].gaspRange.items())\n"
+      "print(len(g), g[0], g[-2], g[-1])\n",
+      {out.string()}, &ok);
+  ASSERT_TRUE(ok) << report;
+  EXPECT_EQ(report, "255 (2, 1) (255, 14) (65535, 1)\n");
+  // a table no longer than the list has no note
+  ZELK3H::GASP = gaspOf({{8, 2}});
+  DLG_GASP::Tform_gasp plain;
+  EXPECT_TRUE(plain.d_gsnote->isHidden());
+}
+
 // ---- Font options ------------------------------------------------------------------------------
 
 TEST(FontOptionsDialog, IncludeBytesFollowTheBoxes) {

@@ -55,7 +55,7 @@ TEST_P(ValidateFont, EveryGlyphValidatesWithoutChangingItsOutline) {
       continue;
     }
     ++validated;
-    ASSERT_TRUE(NODESUNIT::NODES == *before) << run.font << " glyph " << g;
+    ASSERT_TRUE(NODESUNIT::SAMENODES(NODESUNIT::NODES, *before)) << run.font << " glyph " << g;
     const VALIDATE::TGlyphErrorRecord& r = VALIDATE::THISERROR;
     ASSERT_LE(r.count, 39);
     ASSERT_EQ(r.glyph, g);

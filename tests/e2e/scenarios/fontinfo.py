@@ -129,3 +129,56 @@ def font_information(s):
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
     r = subprocess.run(["fc-scan", "--format", "%{family}", out], capture_output=True, text=True)
     s.check("Libération Ωmega" in r.stdout, f"fc-scan reports the family as {r.stdout!r}")
+
+
+GASP_REPORT = ("import sys, struct\nfrom fontTools.ttLib import TTFont\n"
+               "def table(p):\n"
+               "    b = open(p, 'rb').read(); n = struct.unpack('>H', b[4:6])[0]\n"
+               "    for i in range(n):\n"
+               "        tag, cs, off, ln = struct.unpack('>4sLLL', b[12 + 16 * i: 28 + 16 * i])\n"
+               "        if tag == b'gasp': return b[off:off + ln]\n"
+               "g = sorted(TTFont(sys.argv[2])['gasp'].gaspRange.items())\n"
+               "print('same' if table(sys.argv[1]) == table(sys.argv[2]) else 'changed', len(g), g[0], g[-1])\n")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def long_gasp_table(s):
+    """A font whose gasp table has 300 ranges opens; the gasp dialog lists the first 255 and says
+    what becomes of the rest. OK on the unchanged list saves the table as it came; OK after a range
+    is deleted saves the ranges listed (ots-sanitize accepts both fonts)."""
+    source = os.path.join(FONTS, "fixtures", "gasp-long.ttf")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(source)
+    note = "This font's gasp table has 300 ranges"
+    open_dialog(s, "hmGasp_2003", "form_gasp")
+    s.wait(lambda st: any(w["name"] == "d_gsnote" and w.get("text", "").startswith(note) for w in st["widgets"]),
+           "the dialog says the table is longer than its list")
+    s.shot("long-gasp")
+    s.click_button("OK", "form_gasp")
+    s.wait_no_dialog("the gasp dialog closes")
+    kept = os.path.join(s.tmp, "kept.ttf")
+    s.save_as(kept)
+    report = subprocess.run([PYTHON, "-c", GASP_REPORT, source, kept], capture_output=True, text=True, check=True).stdout
+    s.check(report == "same 300 (1, 0) (65535, 11)\n", f"gasp of the font saved unchanged: {report!r}")
+
+    open_dialog(s, "hmGasp_2003", "form_gasp")
+    rows = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "d_gasp2"), {}).get("rows"),
+                  "the ranges are listed")
+    s.check(rows[0]["text"] == "0-1", f"the first listed range: {rows[0]}")
+    s.click_rect(rows[0]["rect"])
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_gasp2")["rows"][0]["selected"],
+           "the first range is selected")
+    s.click_button("Delete", "form_gasp")
+    s.wait(lambda st: next(w for w in st["widgets"] if w["name"] == "d_gasp2")["rows"][0]["text"] == "0-2",
+           "the first range is deleted")
+    s.shot("range-deleted")
+    s.click_button("OK", "form_gasp")
+    s.wait_no_dialog("the gasp dialog closes")
+    edited = os.path.join(s.tmp, "edited.ttf")
+    s.save_as(edited)
+    report = subprocess.run([PYTHON, "-c", GASP_REPORT, source, edited], capture_output=True, text=True, check=True).stdout
+    s.check(report == "changed 255 (2, 1) (65535, 1)\n", f"gasp of the font saved after the edit: {report!r}")
+    for path in (kept, edited):
+        r = subprocess.run(["ots-sanitize", path, os.path.join(s.tmp, "ots.ttf")], capture_output=True, text=True)
+        s.check(r.returncode == 0, f"ots-sanitize rejects {path}: {r.stdout}{r.stderr}")
