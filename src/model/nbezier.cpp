@@ -120,7 +120,7 @@ uint16_t threeQuarterList(const BPOINT& b, PARRAY& out) {
 
 uint16_t CUBICTOQUAD(const BPOINT& b, PARRAY& out) {
   const uint16_t count = threeQuarterList(b, out);
-  if (QUADDEVIATION(b, out, count) <= QUADTOLERANCE) return count;
+  if (QUADDEVIATION(b, out, count, QUADTOLERANCE) <= QUADTOLERANCE) return count;
   return FINERQUAD(b, out);
 }
 

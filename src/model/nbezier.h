@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "model/nodesunit_record.h"
@@ -52,7 +53,8 @@ inline void KEPTPOINTS(const PARRAY& list, int count, int& lo, int& hi) {
 }
 // The greatest distance, in font units, between a cubic segment and the quadratic curves of a
 // conversion list of count points (as the conversion keeps them: the ends first and last, the
-// others controls, a node midway between two successive controls), measured both ways.
-double QUADDEVIATION(const BPOINT& b, const PARRAY& list, int count);
+// others controls, a node midway between two successive controls), measured both ways. Once it
+// is known to be farther than enough, some distance farther than that.
+double QUADDEVIATION(const BPOINT& b, const PARRAY& list, int count, double enough = HUGE_VAL);
 
 }  // namespace NBEZIER

@@ -66,70 +66,94 @@ void curvesOf(const std::vector<XY>& list, std::vector<Curve>& out) {
   }
 }
 
-// Distances from points to curves joined end to end: the nearest chord of a fine polyline through
-// them, then Newton steps on the curve itself. Every distance is one to a point of the curves, so
-// it is never less than the true one.
+// Distances from points to curves joined end to end: the nearest chord of a polyline through
+// them (a chord for every 8 units of a curve's control polygon, at least 8 a curve), then a
+// golden-section search on the curve about that chord, then Newton steps. Every distance is one to
+// a point of the curves, so it is never less than the true one.
 class Run {
  public:
   explicit Run(const std::vector<Curve>& curves) : curves_(curves) {
-    for (const Curve& c : curves)
-      for (int k = 0; k < CHORDS; ++k) poly_.push_back(at(c, static_cast<double>(k) / CHORDS));
+    for (size_t c = 0; c < curves.size(); ++c) {
+      const Curve& q = curves[c];
+      const double polygon = length(q[1] - q[0]) + length(q[2] - q[1]) + length(q[3] - q[2]);
+      const int n = static_cast<int>(std::clamp(std::ceil(polygon / 8), 8.0, 2048.0));
+      for (int k = 0; k < n; ++k) {
+        poly_.push_back(at(q, static_cast<double>(k) / n));
+        chords_.push_back({static_cast<int>(c), static_cast<double>(k) / n, static_cast<double>(k + 1) / n});
+      }
+    }
     poly_.push_back(curves.back()[3]);
   }
 
   // The distance from p; hint is the chord the search starts from, and becomes the nearest one.
   double from(XY p, int& hint) const {
-    const int chords = static_cast<int>(poly_.size()) - 1;
-    int j = std::clamp(hint, 0, chords - 1);
-    double s;
-    double d = toChord(p, j, s);
+    const int count = static_cast<int>(chords_.size());
+    int j = std::clamp(hint, 0, count - 1);
+    double d = toChord(p, j);
     // walk to a nearest chord from the hint; far from it, look at every chord
     for (int step : {-1, 1}) {
-      for (double s2; j + step >= 0 && j + step < chords;) {
-        const double d2 = toChord(p, j + step, s2);
+      while (j + step >= 0 && j + step < count) {
+        const double d2 = toChord(p, j + step);
         if (d2 >= d) break;
-        j += step, d = d2, s = s2;
+        j += step, d = d2;
       }
     }
     if (d > NEAR) {
-      for (int k = 0; k < chords; ++k) {
-        double s2;
-        const double d2 = toChord(p, k, s2);
-        if (d2 < d) j = k, d = d2, s = s2;
+      for (int k = 0; k < count; ++k) {
+        const double d2 = toChord(p, k);
+        if (d2 < d) j = k, d = d2;
       }
     }
     hint = j;
-    const Curve& c = curves_[j / CHORDS];
-    double t = (j % CHORDS + s) / CHORDS;
-    double best = length(at(c, t) - p);
-    for (int n = 0; n < 4; ++n) {
+    const Chord& ch = chords_[j];
+    const Curve& c = curves_[ch.curve];
+    const double w = ch.t1 - ch.t0;
+    double lo = std::max(0.0, ch.t0 - w), hi = std::min(1.0, ch.t1 + w);
+    auto f = [&](double t) { return length(at(c, t) - p); };
+    constexpr double G = 0.6180339887498949;
+    double t1 = hi - G * (hi - lo), t2 = lo + G * (hi - lo), f1 = f(t1), f2 = f(t2);
+    for (int n = 0; n < 14; ++n) {
+      if (f1 < f2) {
+        hi = t2, t2 = t1, f2 = f1, t1 = hi - G * (hi - lo), f1 = f(t1);
+      } else {
+        lo = t1, t1 = t2, f1 = f2, t2 = lo + G * (hi - lo), f2 = f(t2);
+      }
+    }
+    double t = f1 < f2 ? t1 : t2;
+    double best = std::min({f1, f2, f(ch.t0), f(ch.t1)});
+    for (int n = 0; n < 2; ++n) {
       const XY e = at(c, t) - p, v = slope(c, t);
       const double g = dot(e, v), h = dot(v, v) + dot(e, bend(c, t));
       if (h <= 0) break;
       t = std::clamp(t - g / h, 0.0, 1.0);
-      best = std::min(best, length(at(c, t) - p));
+      best = std::min(best, f(t));
     }
     return best;
   }
 
  private:
-  static constexpr int CHORDS = 16;
+  struct Chord {
+    int curve;
+    double t0, t1;
+  };
   static constexpr double NEAR = 0.25;  // a walk that ends this close needs no wider look
 
-  double toChord(XY p, int j, double& s) const {
+  double toChord(XY p, int j) const {
     const XY a = poly_[j], v = poly_[j + 1] - a;
     const double vv = dot(v, v);
-    s = vv > 0 ? std::clamp(dot(p - a, v) / vv, 0.0, 1.0) : 0.0;
+    const double s = vv > 0 ? std::clamp(dot(p - a, v) / vv, 0.0, 1.0) : 0.0;
     return length(a + v * s - p);
   }
 
   const std::vector<Curve>& curves_;
   std::vector<XY> poly_;
+  std::vector<Chord> chords_;
 };
 
 // The greatest distance from a point of the curves `from` to the run `to`: samples along each
-// curve, the greatest of them then sought more closely.
-double farthest(const std::vector<Curve>& from, const Run& to, int samples) {
+// curve, the greatest of them then sought more closely. A sample farther than enough ends the
+// search (with its distance).
+double farthest(const std::vector<Curve>& from, const Run& to, int samples, double enough) {
   int hint = 0;
   double most = -1, tMost = 0;
   size_t cMost = 0;
@@ -137,6 +161,7 @@ double farthest(const std::vector<Curve>& from, const Run& to, int samples) {
     for (int k = 0; k <= samples; ++k) {
       const double t = static_cast<double>(k) / samples;
       const double d = to.from(at(from[c], t), hint);
+      if (d > enough) return d;
       if (d > most) most = d, tMost = t, cMost = c;
     }
   }
@@ -160,14 +185,16 @@ double farthest(const std::vector<Curve>& from, const Run& to, int samples) {
 }
 
 // The greatest distance between a cubic and the quadratic curves of a list, both ways: a part of
-// the cubic the curves cut off counts as much as a part they add.
-double deviation(const Curve& cubic, const std::vector<XY>& list) {
+// the cubic the curves cut off counts as much as a part they add. Once it is known to be farther
+// than enough, some distance farther than that.
+double deviation(const Curve& cubic, const std::vector<XY>& list, double enough = HUGE_VAL) {
   std::vector<Curve> quads;
   curvesOf(list, quads);
   const std::vector<Curve> whole{cubic};
   constexpr int SAMPLES = 12;  // along each quadratic curve
   const int cubicSamples = std::max(2 * SAMPLES, SAMPLES * static_cast<int>(quads.size()));
-  return std::max(farthest(quads, Run(whole), SAMPLES), farthest(whole, Run(quads), cubicSamples));
+  const double there = farthest(quads, Run(whole), SAMPLES, enough);
+  return there > enough ? there : std::max(there, farthest(whole, Run(quads), cubicSamples, enough));
 }
 
 // The list of n quadratic curves for a cubic: the cubic cut into n spans of equal parameter
@@ -197,11 +224,11 @@ std::vector<XY> asRead(const PARRAY& list, int count) {
 
 }  // namespace
 
-double QUADDEVIATION(const BPOINT& b, const PARRAY& list, int count) {
+double QUADDEVIATION(const BPOINT& b, const PARRAY& list, int count, double enough) {
   const Curve cubic{real(b[0]), real(b[1]), real(b[2]), real(b[3])};
   std::vector<XY> kept = asRead(list, count);
   if (kept.size() == 1) kept.push_back(kept[0]);  // a single point
-  return deviation(cubic, kept);
+  return deviation(cubic, kept, enough);
 }
 
 uint16_t FINERQUAD(const BPOINT& b, PARRAY& out) {
@@ -211,16 +238,22 @@ uint16_t FINERQUAD(const BPOINT& b, PARRAY& out) {
   int bestCount = 0, triesWithin = 0;
   double bestDeviation = 0;
   constexpr int MOST = static_cast<int>(std::tuple_size_v<PARRAY>) - 3;  // controls a list holds
-  for (int n = 2; n <= MOST; ++n) {
+  // n curves stray about |P3 - 3 P2 + 3 P1 - P0| sqrt(3) / 36 / n^3 (the distance between points
+  // of equal parameter, never less than the distance between the curves): the search starts a
+  // little below the n that keeps that within
+  const XY third = cubic[3] - cubic[2] * 3 + cubic[1] * 3 - cubic[0];
+  const double estimate = std::cbrt(length(third) * std::sqrt(3.0) / 36 / QUADTOLERANCE);
+  const int first = std::clamp(static_cast<int>(0.7 * estimate), 2, MOST);
+  for (int n = first; n <= MOST; ++n) {
     spline(cubic, n, list);
-    const bool within = deviation(cubic, list) <= QUADTOLERANCE;
+    const bool within = deviation(cubic, list, QUADTOLERANCE) <= QUADTOLERANCE;
     if (!within && n < MOST) continue;
     for (int k = 0; k < n + 2; ++k)
       out[k + 1] = {static_cast<int32_t>(zelk::pround(list[k].x)), static_cast<int32_t>(zelk::pround(list[k].y))};
     out[1] = b[0];
     out[n + 2] = b[3];
     // the points rounded, as the conversion reads them
-    const double rounded = QUADDEVIATION(b, out, n + 2);
+    const double rounded = QUADDEVIATION(b, out, n + 2, within ? QUADTOLERANCE : HUGE_VAL);
     if (within && rounded <= QUADTOLERANCE) return static_cast<uint16_t>(n + 2);
     if (bestCount == 0 || rounded < bestDeviation) best = out, bestCount = n + 2, bestDeviation = rounded;
     // rounding keeps these farther: more curves only move the points that round
