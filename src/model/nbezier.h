@@ -53,8 +53,9 @@ inline void KEPTPOINTS(const PARRAY& list, int count, int& lo, int& hi) {
 }
 // The greatest distance, in font units, between a cubic segment and the quadratic curves of a
 // conversion list of count points (as the conversion keeps them: the ends first and last, the
-// others controls, a node midway between two successive controls), measured both ways. Once it
-// is known to be farther than enough, some distance farther than that.
+// others controls, a node midway between two successive controls), measured both ways. Given
+// enough, it answers whether the distance is within it: some distance within enough that the
+// curves stray no farther than, or some distance farther than enough that they do stray.
 double QUADDEVIATION(const BPOINT& b, const PARRAY& list, int count, double enough = HUGE_VAL);
 
 }  // namespace NBEZIER

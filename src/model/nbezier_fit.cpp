@@ -20,7 +20,7 @@ XY operator+(XY a, XY b) { return {a.x + b.x, a.y + b.y}; }
 XY operator-(XY a, XY b) { return {a.x - b.x, a.y - b.y}; }
 XY operator*(XY a, double k) { return {a.x * k, a.y * k}; }
 double dot(XY a, XY b) { return a.x * b.x + a.y * b.y; }
-double length(XY a) { return std::hypot(a.x, a.y); }
+double length(XY a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 XY real(const TPOINT& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 // A cubic Bezier curve; a quadratic one is held raised to its cubic form.
@@ -67,9 +67,9 @@ void curvesOf(const std::vector<XY>& list, std::vector<Curve>& out) {
 }
 
 // Distances from points to curves joined end to end: the nearest chord of a polyline through
-// them (a chord for every 8 units of a curve's control polygon, at least 8 a curve), then a
-// golden-section search on the curve about that chord, then Newton steps. Every distance is one to
-// a point of the curves, so it is never less than the true one.
+// them (a chord for every 8 units of a curve's control polygon, at least 8 a curve), then Newton
+// steps on the curve from there, or a golden-section search about that chord where they fail.
+// Every distance is one to a point of the curves, so it is never less than the true one.
 class Run {
  public:
   explicit Run(const std::vector<Curve>& curves) : curves_(curves) {
@@ -79,69 +79,93 @@ class Run {
       const int n = static_cast<int>(std::clamp(std::ceil(polygon / 8), 8.0, 2048.0));
       for (int k = 0; k < n; ++k) {
         poly_.push_back(at(q, static_cast<double>(k) / n));
-        chords_.push_back({static_cast<int>(c), static_cast<double>(k) / n, static_cast<double>(k + 1) / n});
+        chords_.push_back({static_cast<int>(c), static_cast<double>(k) / n, static_cast<double>(k + 1) / n, 0});
       }
     }
     poly_.push_back(curves.back()[3]);
+    for (size_t j = 0; j < chords_.size(); ++j) {
+      Chord& ch = chords_[j];
+      double s;
+      // a span of a cubic strays from its chord at most 4/3 as far as its middle does
+      ch.bulge = 1.5 * toChord(at(curves[ch.curve], (ch.t0 + ch.t1) / 2), static_cast<int>(j), s) + 1e-3;
+    }
   }
 
   // The distance from p; hint is the chord the search starts from, and becomes the nearest one.
   double from(XY p, int& hint) const {
     const int count = static_cast<int>(chords_.size());
     int j = std::clamp(hint, 0, count - 1);
-    double d = toChord(p, j);
+    double d = squareToChord(p, j);  // squared, until the nearest chord is known
     // walk to a nearest chord from the hint; far from it, look at every chord
     for (int step : {-1, 1}) {
       while (j + step >= 0 && j + step < count) {
-        const double d2 = toChord(p, j + step);
+        const double d2 = squareToChord(p, j + step);
         if (d2 >= d) break;
         j += step, d = d2;
       }
     }
-    if (d > NEAR) {
+    if (d > NEAR * NEAR) {
       for (int k = 0; k < count; ++k) {
-        const double d2 = toChord(p, k);
+        const double d2 = squareToChord(p, k);
         if (d2 < d) j = k, d = d2;
       }
     }
+    d = std::sqrt(d);
     hint = j;
     const Chord& ch = chords_[j];
     const Curve& c = curves_[ch.curve];
-    const double w = ch.t1 - ch.t0;
-    double lo = std::max(0.0, ch.t0 - w), hi = std::min(1.0, ch.t1 + w);
     auto f = [&](double t) { return length(at(c, t) - p); };
-    constexpr double G = 0.6180339887498949;
-    double t1 = hi - G * (hi - lo), t2 = lo + G * (hi - lo), f1 = f(t1), f2 = f(t2);
-    for (int n = 0; n < 14; ++n) {
-      if (f1 < f2) {
-        hi = t2, t2 = t1, f2 = f1, t1 = hi - G * (hi - lo), f1 = f(t1);
-      } else {
-        lo = t1, t1 = t2, f1 = f2, t2 = lo + G * (hi - lo), f2 = f(t2);
-      }
-    }
-    double t = f1 < f2 ? t1 : t2;
-    double best = std::min({f1, f2, f(ch.t0), f(ch.t1)});
-    for (int n = 0; n < 2; ++n) {
+    // Newton steps from the point of the chord, which stand when they end as near as the chord
+    // and its bulge allow; else a golden-section search about the chord
+    double s;
+    toChord(p, j, s);
+    double t = ch.t0 + s * (ch.t1 - ch.t0);
+    double best = std::min(f(ch.t0), f(ch.t1));
+    for (int n = 0; n < 3; ++n) {
       const XY e = at(c, t) - p, v = slope(c, t);
       const double g = dot(e, v), h = dot(v, v) + dot(e, bend(c, t));
       if (h <= 0) break;
       t = std::clamp(t - g / h, 0.0, 1.0);
       best = std::min(best, f(t));
     }
-    return best;
+    if (best <= d + ch.bulge + 1e-6) return best;
+    const double w = ch.t1 - ch.t0;
+    double lo = std::max(0.0, ch.t0 - w), hi = std::min(1.0, ch.t1 + w);
+    constexpr double G = 0.6180339887498949;
+    double t1 = hi - G * (hi - lo), t2 = lo + G * (hi - lo), f1 = f(t1), f2 = f(t2);
+    for (int n = 0; n < 20; ++n) {
+      if (f1 < f2) {
+        hi = t2, t2 = t1, f2 = f1, t1 = hi - G * (hi - lo), f1 = f(t1);
+      } else {
+        lo = t1, t1 = t2, f1 = f2, t2 = lo + G * (hi - lo), f2 = f(t2);
+      }
+    }
+    return std::min({best, f1, f2});
   }
 
  private:
   struct Chord {
     int curve;
     double t0, t1;
+    double bulge;  // how far the curve strays from the chord (a little more than that)
   };
-  static constexpr double NEAR = 0.25;  // a walk that ends this close needs no wider look
+  // a walk that ends this close needs no wider look: a nearer chord elsewhere (where the curves
+  // loop back) changes nothing about whether the curves keep within the tolerance
+  static constexpr double NEAR = QUADTOLERANCE;
 
-  double toChord(XY p, int j) const {
+  double squareToChord(XY p, int j) const {
     const XY a = poly_[j], v = poly_[j + 1] - a;
     const double vv = dot(v, v);
     const double s = vv > 0 ? std::clamp(dot(p - a, v) / vv, 0.0, 1.0) : 0.0;
+    const XY e = a + v * s - p;
+    return dot(e, e);
+  }
+
+  // The distance from p to chord j, and where along it (0 to 1) the nearest point lies.
+  double toChord(XY p, int j, double& s) const {
+    const XY a = poly_[j], v = poly_[j + 1] - a;
+    const double vv = dot(v, v);
+    s = vv > 0 ? std::clamp(dot(p - a, v) / vv, 0.0, 1.0) : 0.0;
     return length(a + v * s - p);
   }
 
@@ -184,14 +208,55 @@ double farthest(const std::vector<Curve>& from, const Run& to, int samples, doub
   return std::max({most, f1, f2});
 }
 
+// The parameter of the point of c nearest p, by Newton steps from the guess t.
+double nearestOn(const Curve& c, XY p, double t) {
+  for (int n = 0; n < 6; ++n) {
+    const XY e = at(c, t) - p, v = slope(c, t);
+    const double h = dot(v, v) + dot(e, bend(c, t));
+    if (h <= 0) break;
+    t = std::clamp(t - dot(e, v) / h, 0.0, 1.0);
+  }
+  return t;
+}
+
+// A distance the quadratic curves stray from the cubic no farther than: each curve against the
+// span of the cubic between the points nearest its ends, point for point of equal parameter. Their
+// difference is a cubic curve D; its greatest length is at most the greatest of 16 evenly spaced
+// samples plus how far D can move between two of them (half a spacing at its greatest speed, which
+// is at most 3 times the longest step between D's control points). Quick, and near the true
+// distance where the curves follow the cubic closely; infinite where the spans do not follow each
+// other.
+double bound(const Curve& cubic, const std::vector<Curve>& quads) {
+  constexpr int SAMPLES = 16;
+  double most = 0, t0 = 0;
+  const double n = static_cast<double>(quads.size());
+  for (size_t k = 0; k < quads.size(); ++k) {
+    const double t1 = k + 1 < quads.size() ? nearestOn(cubic, quads[k][3], (k + 1) / n) : 1.0;
+    if (t1 <= t0) return HUGE_VAL;
+    const Curve s = span(cubic, t0, t1);
+    const Curve d{s[0] - quads[k][0], s[1] - quads[k][1], s[2] - quads[k][2], s[3] - quads[k][3]};
+    const double step = std::max({length(d[1] - d[0]), length(d[2] - d[1]), length(d[3] - d[2])});
+    double sampled = 0;
+    for (int i = 0; i <= SAMPLES; ++i) sampled = std::max(sampled, length(at(d, static_cast<double>(i) / SAMPLES)));
+    most = std::max(most, sampled + 3 * step / (2 * SAMPLES));
+    t0 = t1;
+  }
+  return most;
+}
+
 // The greatest distance between a cubic and the quadratic curves of a list, both ways: a part of
 // the cubic the curves cut off counts as much as a part they add. Once it is known to be farther
-// than enough, some distance farther than that.
+// than enough, some distance farther than that; once it is known to be within enough, some
+// distance within it.
 double deviation(const Curve& cubic, const std::vector<XY>& list, double enough = HUGE_VAL) {
   std::vector<Curve> quads;
   curvesOf(list, quads);
+  if (enough < HUGE_VAL) {
+    const double quick = bound(cubic, quads);
+    if (quick <= enough) return quick;
+  }
   const std::vector<Curve> whole{cubic};
-  constexpr int SAMPLES = 12;  // along each quadratic curve
+  constexpr int SAMPLES = 8;  // along each quadratic curve
   const int cubicSamples = std::max(2 * SAMPLES, SAMPLES * static_cast<int>(quads.size()));
   const double there = farthest(quads, Run(whole), SAMPLES, enough);
   return there > enough ? there : std::max(there, farthest(whole, Run(quads), cubicSamples, enough));
