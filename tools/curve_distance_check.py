@@ -3,13 +3,16 @@
 converted font stray from those of its source.
 
 Every glyph of both fonts (matched by glyph index) is drawn as tools/composite_check.py draws it,
-relative to its origin, and both outlines are sampled densely (a point every quarter unit along
-every segment). The distance of a glyph is the greatest distance from a sample of either outline to
-the nearest sample of the other (both ways, so that a part of the source the converted glyph cuts
-off counts as much as a part it adds); sampling this densely overstates a distance of 1 unit by
-less than 0.01. Prints one line per glyph farther apart than the limit (default 2 units), then the
-counts: glyphs compared, farther than 1 unit, farther than the limit, and the greatest distance.
-Exits 1 when some glyph is farther than the limit, 2 when a font cannot be read.
+relative to its origin, and both outlines are sampled densely (a point at most every unit along
+every segment, the closing line included). The distance of a glyph is the greatest distance from a
+sample of either outline to the chords between the samples of the other (both ways, so that a part
+of the source the converted glyph cuts off counts as much as a part it adds). A chord a unit long
+lies within 1/(8 R) of a curve bending with radius R: within a few hundredths of a unit but where
+a curve turns tighter than 5 units.
+Prints one line per glyph farther apart than the limit (default 2 units), then the counts: glyphs
+compared, farther than 1 unit, farther than the limit, and the greatest distance. Exits 1 when
+some glyph is farther than the limit, 2 when a font cannot be read. Needs numpy and scipy
+(python3-numpy, python3-scipy).
 
 SOURCE may name a face of a collection as PATH#N (N from 0).
 """
