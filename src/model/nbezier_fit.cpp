@@ -86,7 +86,7 @@ class Run {
     for (size_t j = 0; j < chords_.size(); ++j) {
       Chord& ch = chords_[j];
       double s;
-      // a span of a cubic strays from its chord at most 4/3 as far as its middle does
+      // a short span bulges most near its middle: half as much again leaves room for the rest
       ch.bulge = 1.5 * toChord(at(curves[ch.curve], (ch.t0 + ch.t1) / 2), static_cast<int>(j), s) + 1e-3;
     }
   }
@@ -147,7 +147,7 @@ class Run {
   struct Chord {
     int curve;
     double t0, t1;
-    double bulge;  // how far the curve strays from the chord (a little more than that)
+    double bulge;  // about how far the curve strays from the chord, with room to spare
   };
   // a walk that ends this close needs no wider look: a nearer chord elsewhere (where the curves
   // loop back) changes nothing about whether the curves keep within the tolerance
