@@ -38,7 +38,7 @@ def samples(contours):
     parts, ends = [], []
     for start, segs in contours:
         prev = start
-        for s in list(segs) + [("L", start)]:
+        for k, s in enumerate(list(segs) + [("L", start)]):
             if s[0] == "L":
                 p0, p3 = numpy.array(prev, float), numpy.array(s[1], float)
                 n = max(1, math.ceil(math.dist(prev, s[1]) / STEP))
@@ -46,11 +46,14 @@ def samples(contours):
                 parts.append(p0 + (p3 - p0) * t)
             else:
                 p = [numpy.array(q, float) for q in (prev, s[1], s[2], s[3])]
-                length = sum(math.dist(a, b) for a, b in zip(p, p[1:]))
-                n = max(1, min(200000, math.ceil(length / STEP)))
+                # a cubic moves at most 3 times its longest leg per unit of parameter
+                speed = 3 * max(math.dist(a, b) for a, b in zip(p, p[1:]))
+                n = max(1, min(200000, math.ceil(speed / STEP)))
                 t = numpy.linspace(0.0, 1.0, n + 1)[:, None]
                 u = 1.0 - t
                 parts.append(u ** 3 * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t ** 3 * p[3])
+            if k > 0:  # its first point is the last one of the segment before
+                parts[-1] = parts[-1][1:]
             ends.append(numpy.zeros(len(parts[-1]), bool))
             prev = s[-1]
         ends[-1][-1] = True
