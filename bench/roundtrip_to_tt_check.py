@@ -1,6 +1,7 @@
 """Checks zelk_roundtrip IN OUT.ttf --to-tt on fonts with CFF outlines: the saved font has TrueType
 outlines, passes ots-sanitize, and tools/composite_check.py finds every glyph drawn where the source
-draws it, with the glyf box of every glyph the box of its points."""
+draws it, with the glyf box of every glyph the box of its points, and tools/curve_distance_check.py
+finds its curves within 2 units of the source's."""
 
 import os
 import subprocess
@@ -12,6 +13,7 @@ from fontTools.ttLib import TTFont
 tool, fonts = sys.argv[1], sys.argv[2:]
 here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 check = os.path.join(here, "tools", "composite_check.py")
+curves = os.path.join(here, "tools", "curve_distance_check.py")
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 failures = []
 
@@ -30,6 +32,9 @@ with tempfile.TemporaryDirectory() as tmp:
         c = subprocess.run([sys.executable, check, "--converted", font, out], capture_output=True, text=True)
         if c.returncode != 0:
             failures.append(f"{font}:\n{c.stdout.strip()}")
+        d = subprocess.run([sys.executable, curves, font, out], capture_output=True, text=True)
+        if d.returncode != 0:
+            failures.append(f"{font}: curves:\n{d.stdout.strip()}{d.stderr.strip()}")
     bad = subprocess.run([tool, fonts[0], os.path.join(tmp, "x.ttf"), "--to-tt", "extra"], env=env,
                          capture_output=True, text=True)
     if bad.returncode != 2 or "--to-tt" not in bad.stderr:

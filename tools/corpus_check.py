@@ -62,6 +62,7 @@ import tempfile
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COMPARE = os.path.join(HERE, "tests", "fontio", "lossless_compare.py")
 COMPOSITES = os.path.join(HERE, "tools", "composite_check.py")
+CURVES = os.path.join(HERE, "tools", "curve_distance_check.py")
 EXTENSIONS = (".ttf", ".otf", ".ttc", ".otc")
 
 
@@ -185,6 +186,23 @@ def check_deletion(path, face, out, deleted, said):
     return problems
 
 
+# face -> (glyphs compared, farther than 1 unit, farther than 2 units, greatest distance, the glyph
+# lines of those farther than 2) of the faces converted to TrueType curves
+STRAYING = {}
+
+
+def curves_apart(path, face, out, name):
+    """What tools/curve_distance_check.py finds: glyphs whose curves stray more than 2 units."""
+    c = subprocess.run([sys.executable, CURVES, "%s#%d" % (path, face), out], capture_output=True, text=True)
+    lines = c.stdout.splitlines()
+    m = re.match(r"(\d+) glyphs compared, (\d+) farther than 1 unit, (\d+) farther than \S+ units, greatest distance (\S+)",
+                 lines[-1] if lines else "")
+    if c.returncode not in (0, 1) or not m:
+        return ["COMPARER FAILED: " + ((c.stdout + c.stderr).strip().splitlines() or [""])[-1][:200]]
+    STRAYING[name] = (int(m.group(1)), int(m.group(2)), int(m.group(3)), float(m.group(4)), lines[:-1])
+    return ["curves: %s glyphs farther than 2 units from the source's" % m.group(3)] if int(m.group(3)) else []
+
+
 def compare(source, out, *options):
     """What lossless_compare.py finds: [] when it says OK."""
     c = subprocess.run([sys.executable, COMPARE] + list(options) + [source, out], capture_output=True, text=True)
@@ -246,7 +264,8 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     if mode == "delete":
         return unrefused + check_ots(path, face, out) + names + check_deletion(path, face, out, deleted, r.stdout + r.stderr)
     if mode != "same":
-        return check_converted(path, face, out, mode == "tt") + names
+        return (check_converted(path, face, out, mode == "tt") + names
+                + (curves_apart(path, face, out, source) if mode == "tt" else []))
     return compare(source, out) + names + ([] if cff else drawn_apart(path, face, out))
 
 
@@ -340,6 +359,16 @@ def main():
             print("%s (faces):" % title)
             for k, v in counts.most_common():
                 print("  %4d  %s" % (v, k))
+    if STRAYING:
+        v = list(STRAYING.values())
+        print("curves of %d glyphs in %d faces: %d farther than 1 unit from the source's (in %d faces), %d farther than "
+              "2 units (in %d faces), greatest distance %.2f" %
+              (sum(x[0] for x in v), len(v), sum(x[1] for x in v), sum(1 for x in v if x[1]), sum(x[2] for x in v),
+               sum(1 for x in v if x[2]), max(x[3] for x in v)))
+        far = sorted(((float(re.search(r": (\S+) units apart", l).group(1)), n, l) for n, x in STRAYING.items() for l in x[4]
+                      if re.search(r": (\S+) units apart", l)), reverse=True)
+        for d, n, l in far[:10]:
+            print("  %s %s" % (os.path.basename(n), l))
     sys.exit(0 if clean + len(refused_by_tool) == len(results) else 1)
 
 

@@ -74,7 +74,10 @@ void threeQuarter(const BPOINT& a, TPOINT& c1, TPOINT& c2) {
 
 }  // namespace
 
-uint16_t CUBICTOQUAD(const BPOINT& b, PARRAY& out) {
+namespace {
+
+// The list of the three-quarter rule: 3 to 6 points.
+uint16_t threeQuarterList(const BPOINT& b, PARRAY& out) {
   TPOINT q;
   const int32_t d = DDIST(b, q);
   if (d < 5) {
@@ -111,6 +114,14 @@ uint16_t CUBICTOQUAD(const BPOINT& b, PARRAY& out) {
   }
   out[2] = l1; out[3] = l2; out[4] = r1; out[5] = r2; out[6] = b[3];
   return 6;
+}
+
+}  // namespace
+
+uint16_t CUBICTOQUAD(const BPOINT& b, PARRAY& out) {
+  const uint16_t count = threeQuarterList(b, out);
+  if (QUADDEVIATION(b, out, count, QUADTOLERANCE) <= QUADTOLERANCE) return count;
+  return FINERQUAD(b, out);
 }
 
 }  // namespace NBEZIER

@@ -150,9 +150,8 @@ uint16_t MAKEQUAD(int c, int k) {
   thread_local NBEZIER::PARRAY raw;
   const int rawCount = NBEZIER::CUBICTOQUAD(b, raw);
   // drop a control that coincides with an end point: raw[lo..hi] are kept
-  int lo = 1, hi = rawCount;
-  if (hi - lo >= 1 && raw[lo] == raw[lo + 1]) ++lo;
-  if (hi - lo >= 1 && raw[hi - 1] == raw[hi]) --hi;
+  int lo, hi;
+  NBEZIER::KEPTPOINTS(raw, rawCount, lo, hi);
   const int count = hi - lo + 1;
   // list[1..count] = raw[lo..hi]
   const TPOINT* const list = raw.data() + (lo - 1);

@@ -5,6 +5,8 @@
 // before they are converted). The glyphs of tests/fonts/fixtures/tt-conversion.otf begin with a
 // curve and come back to their start along a line, far from the origin; two of them have a stray
 // contour of one point beside them, which storing drops (their box is that of the points kept).
+// The converted curves keep within 2 units of the cubic ones (tools/curve_distance_check.py), also
+// those of a stroke of S-shaped curves with long handles.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +74,11 @@ TEST_P(ConvertToTTOnFonts, StoreThePointsBoxAndKeepTheOrigin) {
                                           zelktest::shellQuote(out.string()),
                                       &report);
   EXPECT_EQ(rc, 0) << report;
+  const int curves = zelktest::runCommand("/usr/bin/python3 " ZELK_SOURCE_DIR "/tools/curve_distance_check.py " +
+                                              zelktest::shellQuote(source.string()) + " " +
+                                              zelktest::shellQuote(out.string()),
+                                          &report);
+  EXPECT_EQ(curves, 0) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertToTTOnFonts,

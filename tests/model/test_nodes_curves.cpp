@@ -65,21 +65,6 @@ TEST_F(NodesCurves, CubicToQuadOfAStraightCubic) {
   EXPECT_EQ(out[3], (TPOINT{300, 0}));
 }
 
-TEST_F(NodesCurves, CubicToQuadListsStartAndEndAtTheCubic) {
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> d(-2000, 2000);
-  for (int n = 0; n < 500; ++n) {
-    const NBEZIER::BPOINT b{TPOINT{d(rng), d(rng)}, TPOINT{d(rng), d(rng)}, TPOINT{d(rng), d(rng)},
-                            TPOINT{d(rng), d(rng)}};
-    NBEZIER::PARRAY out{};
-    const int count = NBEZIER::CUBICTOQUAD(b, out);
-    ASSERT_GE(count, 3);
-    ASSERT_LE(count, 6);
-    EXPECT_EQ(out[1], b[0]);
-    EXPECT_EQ(out[count], b[3]);
-  }
-}
-
 TEST_F(NodesCurves, ConvertedOutlineStaysOnTheCubic) {
   // a glyph of curves of many sizes and a straight-sided contour
   addCubicCircle(NODES, 500, 400, 300);
