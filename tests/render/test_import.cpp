@@ -24,7 +24,8 @@ from fontTools.pens.basePen import BasePen
 f = TTFont(sys.argv[1]); gs = f.getGlyphSet(); order = f.getGlyphOrder()
 codes = {}
 for c, n in sorted(f.getBestCmap().items(), reverse=True): codes[n] = c
-def mid(a, b): return (b[0] + int((a[0] - b[0]) / 2), b[1] + int((a[1] - b[1]) / 2))
+# an implied node: from the control before it, half the way to the next, cut toward zero (as the editor places it)
+def mid(a, b): return (a[0] + int((b[0] - a[0]) / 2), a[1] + int((b[1] - a[1]) / 2))
 class P(BasePen):
     def __init__(s, gs):
         BasePen.__init__(s, gs); s.segs = []; s.start = None
