@@ -4,6 +4,10 @@
     colour_oracle.py ttx SOURCE SAVED TAG...       the tables' ttx dumps are equal
     colour_oracle.py renumbered SOURCE SAVED G     SAVED is SOURCE with glyph G deleted
     colour_oracle.py svgdocs FONT OUTDIR           each document, unpacked, as OUTDIR/<glyph>.svg
+    colour_oracle.py drawn SOURCE SAVED PPEM       every colour glyph of SOURCE is drawn by SAVED (a
+                                                   converted font) as SOURCE draws it: SVG documents by
+                                                   rsvg-convert, COLR layers by FreeType, sbix images
+                                                   of the strike PPEM (picture_check.py)
 
 Prints "OK" or one problem per line.
 """
@@ -124,6 +128,12 @@ def main(argv):
         problems = renumbered(argv[2], argv[3], int(argv[4]))
     elif mode == "svgdocs":
         problems = svgdocs(argv[2], argv[3])
+    elif mode == "drawn":
+        import picture_check
+
+        problems = ["%s (glyph %d): %s" % (name, g, verdict)
+                    for g, name, verdict in picture_check.compare_fonts(argv[2], argv[3], int(argv[4]))
+                    if verdict != "same"]
     else:
         problems = ["unknown mode " + mode]
     print("\n".join(problems) if problems else "OK")
