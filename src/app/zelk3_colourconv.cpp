@@ -50,9 +50,11 @@ bool BATCH_COLOURCONVERSION(uint16_t g) {
   if (!COLOURMOD::ISCOLOURGLYPH(g)) return false;
   const uint16_t upm = METRICS.unitsPerEm;
   const NODESUNIT::TNODES& layers = NODESUNIT::COLOURNODES;
+  // a layered glyph whose layers draw nothing (a space) has nothing to convert
+  if (kind == ZELK3H::COLOUR_COLR && layers.NumContours == 0) return false;
   bool converted = false, store = false;
   if (target == ZELK3H::COLOUR_SVG && kind == ZELK3H::COLOUR_COLR) {
-    converted = layers.NumContours > 0 && COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
+    converted = COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
   } else if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_SVG) {
     converted = COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
     store = true;

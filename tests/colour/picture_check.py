@@ -8,8 +8,8 @@ tools/colr_conversion_check.py):
   at ppem pixels per em, its palette variables resolved and its text colour black as the program
   draws them; the document is laid into one em as the SVG table lays it (its viewBox, if any,
   filling the em, nothing clipped).
-- freetype_picture(font, glyph, ppem): FreeType's colour drawing of a glyph (COLR layers, sbix
-  images, at the default location of a variable font).
+- FreeTypeFont(font).picture(glyph, ppem): FreeType's colour drawing of a glyph (COLR layers,
+  sbix images), unhinted, at the default location of a variable font.
 - png_picture(data): a PNG image.
 - same_picture(a, b): whether two drawings show the same thing, each cut to its painted pixels
   (so that where each tool places the drawing does not matter) and laid over the other.
@@ -30,8 +30,10 @@ import numpy
 
 # pixels with less alpha than this are the antialiased fringe: left out when a drawing is cut
 FRINGE = 24
-# a pixel differs when a premultiplied channel differs by more than this
-PIXEL_TOLERANCE = 64
+# a pixel differs when a premultiplied channel differs by more than this, both drawings softened
+# first (each pixel the mean of its 3 x 3 neighbourhood): two tools place a drawing at other
+# fractions of a pixel, which changes its edges by up to half a pixel
+PIXEL_TOLERANCE = 48
 # two drawings are the same when at most this share of their painted pixels differ, and their
 # ink (summed alpha) differs by at most INK_TOLERANCE
 SHARE_TOLERANCE = 0.03
@@ -141,6 +143,14 @@ def painted(picture):
     return int(numpy.count_nonzero(picture[2][:, :, 3] >= FRINGE)) if picture[0] and picture[1] else 0
 
 
+def _soft(px):
+    """Each pixel the mean of its 3 x 3 neighbourhood (outside the picture: nothing)."""
+    h, w = px.shape[:2]
+    padded = numpy.zeros((h + 2, w + 2, 4))
+    padded[1:-1, 1:-1] = px
+    return sum(padded[y:y + h, x:x + w] for y in range(3) for x in range(3)) / 9.0
+
+
 def same_picture(a, b):
     """(same, share of differing pixels, ink ratio) of two drawings."""
     a, b = cut(a), cut(b)
@@ -160,7 +170,7 @@ def same_picture(a, b):
             pa[-y0:-y0 + a[1], -x0:-x0 + a[0]] = a[2]
             pb[dy - y0:dy - y0 + b[1], dx - x0:dx - x0 + b[0]] = b[2]
             ink_pixels = (pa[:, :, 3] >= FRINGE) | (pb[:, :, 3] >= FRINGE)
-            differ = (numpy.abs(pa - pb).max(axis=2) > PIXEL_TOLERANCE) & ink_pixels
+            differ = (numpy.abs(_soft(pa) - _soft(pb)).max(axis=2) > PIXEL_TOLERANCE) & ink_pixels
             best = min(best, differ.sum() / max(1, ink_pixels.sum()))
     return best <= SHARE_TOLERANCE and abs(ink - 1) <= INK_TOLERANCE, float(best), float(ink)
 
@@ -199,7 +209,7 @@ class FreeTypeFont:
 
     def picture(self, glyph, ppem):
         self.ft.FT_Set_Pixel_Sizes(self.face, 0, ppem)
-        if self.ft.FT_Load_Glyph(self.face, glyph, 1 << 20):  # FT_LOAD_COLOR
+        if self.ft.FT_Load_Glyph(self.face, glyph, (1 << 20) | (1 << 1)):  # FT_LOAD_COLOR, FT_LOAD_NO_HINTING
             return None
         slot = self.face.contents.glyph
         if slot.contents.format != 0x62697473:  # an outline still: drawn into a bitmap
@@ -283,11 +293,12 @@ def compare_fonts(source, converted, ppem):
             name = a.getGlyphOrder()[g]
             want = drawing(source, a, g, ppem, ft)
             got = drawing(converted, b, g, ppem)
+            nothing = want is None or painted(want) == 0
             if isinstance(want, str) or isinstance(got, str):
                 verdict = "not compared"
             elif got is None:
-                verdict = "missing"
-            elif painted(got) == 0 and want is not None and painted(want) > 0:
+                verdict = "same" if nothing else "missing"
+            elif painted(got) == 0 and not nothing:
                 verdict = "blank"
             else:
                 verdict = "same" if same_picture(want or blank(), got)[0] else "differs"
