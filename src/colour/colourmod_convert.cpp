@@ -14,6 +14,7 @@
 #include "colour/svgraster.h"
 #include "model/pascal.h"
 #include "model/seams.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 
 namespace COLOURMOD {
@@ -132,11 +133,18 @@ bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg) {
   const double U = unitsperem;
   int64_t w = std::abs(int64_t(b.x2) - b.x1), h = std::abs(int64_t(b.y2) - b.y1);
   if (w < 16 || h < 16) w = h = zelk::pround(U * 0.5);
-  // Renderers place a strike image from the glyph's left side bearing: the glyph's outline gains
-  // the image's bounds when it is stored, so its left edge is the drawing's or the outline's.
-  int32_t lsb = b.x1;
-  if (glyph < TTHMOD::MAXGLYPHS && TTHMOD::GLYPHDATA[glyph].numberOfContours() > 0)
-    lsb = std::min<int32_t>(lsb, TTHMOD::GLYPHDATA[glyph].xMin());
+  // Renderers place a strike image from the glyph's left side bearing: a simple glyph's outline
+  // gains the image's bounds when it is stored, so its left edge is the drawing's or the
+  // outline's. A composite keeps its own, and so does a glyph of a variable font (it gains no
+  // points; one without an outline keeps a side bearing of 0).
+  const bool outline = glyph < TTHMOD::MAXGLYPHS && TTHMOD::GLYPHDATA[glyph].numberOfContours() != 0;
+  const bool variable = TTHMOD::HASMASTERSEAM && TTHMOD::HASMASTERSEAM(glyph);
+  const bool composite = outline && TTHMOD::GLYPHDATA[glyph].numberOfContours() < 0;
+  int32_t lsb = variable ? 0 : b.x1;
+  if (outline) {
+    const int32_t xMin = TTHMOD::GLYPHDATA[glyph].xMin();
+    lsb = variable || composite ? xMin : std::min<int32_t>(lsb, xMin);
+  }
   auto& records = SBIXGLYPHS()[glyph];
   records.assign(NUMSTRIKES, Tsbixglyph{});
   for (uint32_t s = 1; s <= NUMSTRIKES; ++s) {

@@ -269,24 +269,37 @@ TEST_F(ColourConversion, VersionOnePaintsAreNotConverted) {
   EXPECT_EQ(zelktest::sfntTables(out)["CPAL"], zelktest::fontTable("colr-v1.ttf", "CPAL"));
 }
 
-// Accented letters of a variable font whose layers are composites (one lending its metrics): to
-// documents and to images, every layer is drawn as FreeType draws the source (at the default
-// location), the run asks its question and says nothing else, and no glyph is stored back:
-// outlines, masters, metrics and component flags stay as they were.
-class CompositeLayers : public ColourConversion, public ::testing::WithParamInterface<uint8_t> {};
+// Accented letters whose layers are composites (one lending its metrics), in a variable font and
+// in a static one: to documents and to images, every layer is drawn as FreeType draws the source
+// (at the default location), the run asks its question and says nothing else, and composites stay
+// composites with their flags. No glyph of the variable font is stored back: outlines, masters and
+// metrics stay as they were (a static font's glyphs gain the bounds of their images).
+struct TCompositeCase {
+  const char* font;
+  uint8_t target;
+};
 
-TEST_P(CompositeLayers, OfAVariableFontAreDrawn) {
-  const std::string font = "fixtures/var-colr-composite.ttf";
+class CompositeLayers : public ColourConversion, public ::testing::WithParamInterface<TCompositeCase> {};
+
+TEST_P(CompositeLayers, AreDrawnAndKept) {
+  const std::string font = std::string("fixtures/") + GetParam().font;
   const fs::path source = zelktest::fontPath(font);
   filecmdtest::ScriptedFiles files;
   fs::create_directories(tmp / "fixtures");
   ASSERT_TRUE(openCopy(font, files));
-  const fs::path out = convert(GetParam(), "converted.ttf");
+  const fs::path out = convert(GetParam().target, "converted.ttf");
   ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
   EXPECT_EQ(boxes[0].caption, "Attention");
   EXPECT_EQ(colourtest::oracle({"drawn", source.string(), out.string(), std::to_string(PPEM)}), "OK");
-  EXPECT_EQ(colourtest::oracle({"ttx", source.string(), out.string(), "glyf", "gvar", "hmtx", "HVAR", "fvar"}), "OK");
-  if (GetParam() != ZELK3H::COLOUR_SVG) return;
+  EXPECT_EQ(colourtest::oracle({"composites", source.string(), out.string()}), "OK");
+  if (GetParam().target == ZELK3H::COLOUR_SVG || std::string(GetParam().font).starts_with("var-"))
+    EXPECT_EQ(colourtest::oracle({"ttx", source.string(), out.string(), "glyf", "gvar", "hmtx", "HVAR", "fvar"}),
+              "OK");
+  if (GetParam().target != ZELK3H::COLOUR_SVG) {
+    // E's image stands where its layers stand, from the side bearing of its glyph as stored
+    EXPECT_EQ(colourtest::oracle({"placed", source.string(), out.string(), std::to_string(PPEM)}), "OK");
+    return;
+  }
   // each document draws its two layers, each in its own path
   const std::string script = R"PY(
 import sys
@@ -300,7 +313,14 @@ for d in f['SVG '].docList:
 }
 
 INSTANTIATE_TEST_SUITE_P(ToDocumentsAndStrikes, CompositeLayers,
-                         ::testing::Values(ZELK3H::COLOUR_SVG, ZELK3H::COLOUR_SBIX));
+                         ::testing::Values(TCompositeCase{"var-colr-composite.ttf", ZELK3H::COLOUR_SVG},
+                                           TCompositeCase{"var-colr-composite.ttf", ZELK3H::COLOUR_SBIX},
+                                           TCompositeCase{"colr-composite.ttf", ZELK3H::COLOUR_SVG},
+                                           TCompositeCase{"colr-composite.ttf", ZELK3H::COLOUR_SBIX}),
+                         [](const ::testing::TestParamInfo<TCompositeCase>& i) {
+                           return std::string(std::string(i.param.font).starts_with("var-") ? "Variable" : "Static") +
+                                  (i.param.target == ZELK3H::COLOUR_SVG ? "ToDocuments" : "ToStrikes");
+                         });
 
 // Documents whose shapes and groups have an opacity become images drawn as rsvg-convert draws the
 // documents (a group's opacity applies to the group as a whole).
