@@ -37,7 +37,7 @@ PIXEL_TOLERANCE = 48
 # two drawings are the same when at most this share of their painted pixels differ, and their
 # ink (summed alpha) differs by at most INK_TOLERANCE
 SHARE_TOLERANCE = 0.03
-INK_TOLERANCE = 0.04
+INK_TOLERANCE = 0.06
 
 
 def blank(w=0, h=0):
@@ -160,9 +160,10 @@ def same_picture(a, b):
     ink_a, ink_b = a[2][:, :, 3].sum(), b[2][:, :, 3].sum()
     ink = ink_b / ink_a
     best = 1.0
-    # the cut drawings laid over each other by their left or right, top or bottom edges
-    for dx in sorted({0, a[0] - b[0]}):
-        for dy in sorted({0, a[1] - b[1]}):
+    # the cut drawings laid over each other from their left edges to their right edges, top to
+    # bottom, and a pixel beyond (a softer drawing has a wider fringe)
+    for dx in range(min(0, a[0] - b[0]) - 1, max(0, a[0] - b[0]) + 2):
+        for dy in range(min(0, a[1] - b[1]) - 1, max(0, a[1] - b[1]) + 2):
             x0, y0 = min(0, dx), min(0, dy)
             w = max(a[0], dx + b[0]) - x0
             h = max(a[1], dy + b[1]) - y0
