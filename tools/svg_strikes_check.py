@@ -9,7 +9,7 @@ For every font (SVG documents or COLR version 0 layers), the real program (drive
 end-to-end tests drive it: tests/e2e/zelkdriver.py, on a private X server) opens it, runs Global >
 Colour font conversion to bitmap strikes with the strike list given (or, --to svg, to SVG
 documents), answers Yes, answers OK to every message box the run puts up (they are counted), and
-saves the result as .ttf (OK to every notice). The saved font is then checked:
+saves the result (.otf for a font of PostScript outlines, else .ttf; OK to every notice). The saved font is then checked:
 - every colour glyph of the source is drawn by the saved font as the source draws it
   (tests/colour/picture_check.py: the source's documents by rsvg-convert, its layers by FreeType
   at the default location; the saved font's images of each strike, or its documents by
@@ -271,7 +271,10 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     bad = 0
     for font in a.fonts:
-        saved = os.path.join(a.out, os.path.basename(font).rsplit(".", 1)[0] + "-" + a.to + ".ttf")
+        # a font of PostScript outlines is saved as one (the program saves TrueType outlines only
+        # when they are all converted)
+        kind = ".otf" if "CFF " in TTFont(font, lazy=True) else ".ttf"
+        saved = os.path.join(a.out, os.path.basename(font).rsplit(".", 1)[0] + "-" + a.to + kind)
         if os.path.exists(saved):
             os.remove(saved)
         try:
