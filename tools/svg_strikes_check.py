@@ -37,6 +37,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(HERE, "tests", "e2e"))
@@ -109,27 +110,25 @@ def convert(zelk, font, out, target, strikes, artifacts):
             s.wait(lambda st: widget(st, "d_cstrikes").get("text") == strikes, "the strikes are typed")
         s.click_button("OK", "form_colconvert")
         s.wait_dialog("the question appears", name="messageBox")
-        answered = set()
-
-        def box(st):
-            return next((w for w in st["windows"] if w["name"] == "messageBox" and w["winid"] not in answered), None)
-
-        # the question, then each message box of the run (one may follow another at once)
+        # the question, then each message box of the run: one may follow another at once, in the
+        # same window, so a box still shown a while after its button was clicked is the next one
         button = "Yes"
         while True:
-            st = s.wait(lambda st: st if box(st) or (
+            st = s.wait(lambda st: st if message(st) or (
                 not s.dialogs(st) and "idle_since" in st
                 and not any(w["name"] == "progressWindow" for w in st["windows"])) else None,
                 "the conversion ends", 1200)
-            b = box(st)
-            if not b:
+            if not message(st):
                 break
+            box = next(w for w in st["windows"] if w["name"] == "messageBox")
             if button != "Yes":
-                during.append(b.get("text", ""))
-            answered.add(b["winid"])
-            s.wait_dialog("a message box", name="messageBox")
+                during.append(box.get("text", ""))
+            serial = st["serial"]
             s.click_button(button, "messageBox")
             button = "OK"
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and s.read_state().get("serial") == serial:
+                time.sleep(0.05)
         s.shot("converted")
         s.start_save_as(out)
         while True:
