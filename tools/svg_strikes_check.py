@@ -277,7 +277,7 @@ def main():
         if os.path.exists(saved):
             os.remove(saved)
         try:
-            during, _ = convert(a.zelk, font, saved, a.to, a.strikes, a.out)
+            during, _ = convert(a.zelk, os.path.abspath(font), saved, a.to, a.strikes, a.out)
             figures, problems = check(font, saved, a.to, a.ppem)
             figures = "message boxes during the conversion %d; %s" % (len(during), figures)
             if during:
