@@ -294,10 +294,11 @@ def compare_fonts(source, converted, ppem):
             name = a.getGlyphOrder()[g]
             want = drawing(source, a, g, ppem, ft)
             got = drawing(converted, b, g, ppem)
-            nothing = want is None or painted(want) == 0
             if isinstance(want, str) or isinstance(got, str):
-                verdict = "not compared"
-            elif got is None:
+                out.append((g, name, "not compared"))
+                continue
+            nothing = want is None or painted(want) == 0
+            if got is None:
                 verdict = "same" if nothing else "missing"
             elif painted(got) == 0 and not nothing:
                 verdict = "blank"
