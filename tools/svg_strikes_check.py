@@ -11,10 +11,11 @@ Colour font conversion to bitmap strikes with the strike list given (or, --to sv
 documents), answers Yes, answers OK to every message box the run puts up (they are counted), and
 saves the result (.otf for a font of PostScript outlines, else .ttf; OK to every notice). The saved font is then checked:
 - every colour glyph of the source is drawn by the saved font as the source draws it
-  (tests/colour/picture_check.py: the source's documents by rsvg-convert, its layers by FreeType
-  at the default location; the saved font's images of each strike, or its documents by
-  rsvg-convert at --ppem), counted as same, differing, blank, missing or not compared (documents
-  that draw several glyphs);
+  (tests/colour/picture_check.py: the source's documents by rsvg-convert, a glyph's own element
+  of a document that draws several, its layers by FreeType at the default location; the saved
+  font's images of each strike, or its documents by rsvg-convert at --ppem), counted as same,
+  differing, blank, missing or not compared (a document of several glyphs without an element of
+  the glyph's own);
 - for an SVG source, every glyph that the source's SVG table gives a document has a PNG image in
   every strike, and no other glyph has one;
 - images with no visible pixel are counted;
@@ -33,6 +34,7 @@ which is checked as well.
 """
 
 import argparse
+import math
 import os
 import subprocess
 import sys
@@ -242,12 +244,13 @@ def check(source, saved, target, ppem):
         if blank:
             problems.append("strike %d: %d images blank" % (ppem_s, blank))
         if sample:
-            # each drawing is 200 units wide; the two together span 500
-            want = max(1, round(200 * ppem_s / a["head"].unitsPerEm))
+            # each drawing is 200 units wide (its image takes in every pixel it reaches); the two
+            # together span 500
+            most = math.ceil(200 * ppem_s / a["head"].unitsPerEm) + 1
             for g in (5, 7):
-                if g in images and image_width(images[g]) != want:
-                    problems.append("strike %d: glyph %d's image is %d pixels wide, not %d: it shows more than its own "
-                                    "drawing" % (ppem_s, g, image_width(images[g]), want))
+                if g in images and image_width(images[g]) > most:
+                    problems.append("strike %d: glyph %d's image is %d pixels wide, more than %d: it shows more than "
+                                    "its own drawing" % (ppem_s, g, image_width(images[g]), most))
         figures_s, more = drawn(source, saved, ppem_s)
         figures.append(figures_s)
         problems += more

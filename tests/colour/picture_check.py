@@ -100,9 +100,10 @@ _ROOT = re.compile(r"<svg\b[^>]*>", re.S)
 _PLACE = re.compile(r"\s(?:x|y|width|height|overflow)\s*=\s*(\"[^\"]*\"|'[^']*')", re.S)
 
 
-def in_em(text, upm, ppem, span=3):
+def in_em(text, upm, ppem, span=3, element=None):
     """The document inside one of span x span em laid out around its em (from -1 em to 2 em
-    across, -2 em to 1 em down), rendered at ppem: the outer document's text and its size."""
+    across, -2 em to 1 em down), rendered at ppem: the outer document's text and its size. With an
+    element id ("glyph7"), the other elements whose ids name glyphs are not drawn."""
     m = _ROOT.search(text)
     if not m:
         return None, 0
@@ -111,6 +112,8 @@ def in_em(text, upm, ppem, span=3):
     size = span * ppem
     outer = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%d %d %d %d">'
              % (size, size, -upm, -2 * upm, span * upm, span * upm))
+    if element:
+        outer += '<style>[id^="glyph"]:not(svg):not(#%s) { display: none }</style>' % element
     body = text[:m.start()] + inner + text[m.end():]
     # a prolog (declaration, doctype, comments) stays in front of the outer element
     prolog_end = m.start()
@@ -118,9 +121,21 @@ def in_em(text, upm, ppem, span=3):
     return prolog + outer + rest + "</svg>", size
 
 
-def rsvg_picture(document, upm, ppem):
-    """rsvg-convert's drawing of a glyph document (bytes or text), or None when it fails."""
-    text, size = in_em(prepared(unpacked(document)), upm, ppem)
+def own_element(text, glyph):
+    """ "glyph<id>" when the document holds the glyph's own element below its root (a document
+    that draws several glyphs), else None."""
+    m = _ROOT.search(text)
+    own = re.compile(r"""\sid\s*=\s*["']glyph%d["']""" % glyph)
+    if not m or own.search(m.group(0)) or not own.search(text, m.end()):
+        return None
+    return "glyph%d" % glyph
+
+
+def rsvg_picture(document, upm, ppem, glyph=None):
+    """rsvg-convert's drawing of a glyph document (bytes or text), or None when it fails; with a
+    glyph id, only that glyph's own element when the document holds one below its root."""
+    text = prepared(unpacked(document))
+    text, size = in_em(text, upm, ppem, element=own_element(text, glyph) if glyph is not None else None)
     if text is None:
         return None
     r = subprocess.run(["rsvg-convert", "-f", "png"], input=text.encode("utf-8"), capture_output=True)
@@ -230,14 +245,15 @@ class FreeTypeFont:
 
 # ---- whole fonts -------------------------------------------------------------------------------
 def _documents(font):
-    """glyph id -> (document, whether the document draws that glyph alone)"""
+    """glyph id -> (document, whether it draws that glyph alone or holds the glyph's element)"""
     out = {}
     if "SVG " not in font:
         return out
     n = len(font.getGlyphOrder())
     for doc in font["SVG "].docList:
         for g in range(doc.startGlyphID, min(doc.endGlyphID, n - 1) + 1):
-            out[g] = (doc.data, doc.startGlyphID == doc.endGlyphID)
+            alone = doc.startGlyphID == doc.endGlyphID
+            out[g] = (doc.data, alone or own_element(unpacked(doc.data), g) is not None)
     return out
 
 
@@ -257,15 +273,16 @@ def colour_glyphs(font):
 
 
 def drawing(path, font, glyph, ppem, freetype=None):
-    """The font's colour drawing of a glyph at ppem: its SVG document by rsvg-convert, its sbix
-    image of that strike, its COLR layers by FreeType. None when it has none or it cannot be
-    drawn; the string "shared" for a document that draws several glyphs (not compared)."""
+    """The font's colour drawing of a glyph at ppem: its SVG document by rsvg-convert (the glyph's
+    own element of a document that holds one), its sbix image of that strike, its COLR layers by
+    FreeType. None when it has none or it cannot be drawn; the string "shared" for a document of
+    several glyphs without an element of the glyph's own (not compared)."""
     upm = font["head"].unitsPerEm
     if "SVG " in font:
         doc = _documents(font).get(glyph)
         if doc is None:
             return None
-        return rsvg_picture(doc[0], upm, ppem) if doc[1] else "shared"
+        return rsvg_picture(doc[0], upm, ppem, glyph) if doc[1] else "shared"
     if "sbix" in font:
         strike = font["sbix"].strikes.get(ppem)
         name = font.getGlyphOrder()[glyph]
