@@ -38,6 +38,8 @@ PIXEL_TOLERANCE = 48
 # ink (summed alpha) differs by at most INK_TOLERANCE
 SHARE_TOLERANCE = 0.03
 INK_TOLERANCE = 0.06
+# nor are drawings whose painted areas differ by more pixels than this across or down
+SIZE_TOLERANCE = 3
 
 
 def blank(w=0, h=0):
@@ -174,6 +176,8 @@ def same_picture(a, b):
         return same, 0.0 if same else 1.0, 1.0 if same else 0.0
     ink_a, ink_b = a[2][:, :, 3].sum(), b[2][:, :, 3].sum()
     ink = ink_b / ink_a
+    if abs(a[0] - b[0]) > SIZE_TOLERANCE or abs(a[1] - b[1]) > SIZE_TOLERANCE:
+        return False, 1.0, float(ink)
     best = 1.0
     # the cut drawings laid over each other from their left edges to their right edges, top to
     # bottom, and a pixel beyond (a softer drawing has a wider fringe)
