@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libfreetype-dev libfreeimage-dev libpotrace-dev zlib1g-dev libpugixml-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  opentype-sanitizer libharfbuzz-bin fonttools python3-fonttools python3-numpy python3-scipy freetype2-demos
+  opentype-sanitizer libharfbuzz-bin fonttools python3-fonttools python3-numpy python3-scipy freetype2-demos librsvg2-bin
   unicode-data xvfb xauth
   openbox xdotool imagemagick x11-utils x11-xserver-utils stress-ng poppler-utils
 )

@@ -183,6 +183,8 @@ bool applyOp(int32_t op) {
       }
       return true;
     case 4:
+      // only a glyph that moves is stored again (a composite or a variable glyph left as it is
+      // keeps everything it had)
       NODESUNIT::ZEROFLAGS(NODES);
       if (NODES.NumComponents == 0 && NODES.OriginX != 0) {
         const int16_t origin = NODES.OriginX;
@@ -190,8 +192,9 @@ bool applyOp(int32_t op) {
         NODES.AdvanceX = zelk::wrap16(int32_t(NODES.AdvanceX) - origin);
         NODES.OriginX = 0;
         NODES.Changed = 1;
+        return true;
       }
-      return true;
+      return false;
     case 5:
       NODESUNIT::ZEROFLAGS(NODES);
       NODES.NumComponents = 0;

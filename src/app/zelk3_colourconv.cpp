@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "app/tthdia.h"
 #include "app/zelk3_batch.h"
@@ -18,7 +20,9 @@
 #include "colour/ui/thlayers.h"
 #include "fontwindows/thkern.h"
 #include "geometry/validate.h"
+#include "model/cmapex.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
@@ -26,6 +30,16 @@ namespace ZELK3 {
 
 using NODESUNIT::NODES;
 using ZELK3H::METRICS;
+
+std::vector<uint16_t> UNCONVERTED;
+
+namespace {
+
+// A glyph of a variable font with masters is not stored by the conversion: its outline (and the
+// masters that follow it) stays as it is; only its colour data change.
+bool storable(uint16_t g) { return !(FONTHASVARIATIONS() && ZELK3SEAMS::GLYPHHASMASTER(g)); }
+
+}  // namespace
 
 bool BATCH_COLOURCONVERSION(uint16_t g) {
   const uint8_t kind = METRICS.COLOURKIND, target = METRICS.COLOURTARGET;
@@ -36,20 +50,24 @@ bool BATCH_COLOURCONVERSION(uint16_t g) {
   if (!COLOURMOD::ISCOLOURGLYPH(g)) return false;
   const uint16_t upm = METRICS.unitsPerEm;
   const NODESUNIT::TNODES& layers = NODESUNIT::COLOURNODES;
+  // a layered glyph whose layers draw nothing (a space) has nothing to convert
+  if (kind == ZELK3H::COLOUR_COLR && layers.NumContours == 0) return false;
+  bool converted = false, store = false;
   if (target == ZELK3H::COLOUR_SVG && kind == ZELK3H::COLOUR_COLR) {
-    if (layers.NumContours > 0) COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
+    converted = COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
+  } else if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_SVG) {
+    converted = COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
+    store = true;
+  } else if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_COLR) {
+    converted = COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g) &&
+                COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
+    store = true;
+  } else {
     return false;
   }
-  if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_SVG) {
-    COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
-    return true;
-  }
-  if (target == ZELK3H::COLOUR_SBIX && kind == ZELK3H::COLOUR_COLR) {
-    COLOURMOD::CONVERT_LAYERSVG(layers, NODES.ColourLayers, upm, g);
-    COLOURMOD::CONVERT_SVGAPPLE(upm, g, true);
-    return true;
-  }
-  return false;
+  if (!converted) UNCONVERTED.push_back(g);
+  // the glyph is stored so that an outline without contours takes its images' bounds
+  return store && storable(g);
 }
 
 }  // namespace ZELK3
@@ -76,6 +94,22 @@ struct TStrikes {
 void hideColourWindow() {
   if (COLOURGUI::HLAYERS && COLOURGUI::HLAYERS->isVisible()) COLOURGUI::HLAYERS->hide();
   ZELK3::COLOURON = false;
+}
+
+// One message for the glyphs the run could not convert (they have lost their colour), named as
+// the map window names them; a long list is cut.
+void unconvertedMessage(const std::vector<uint16_t>& glyphs) {
+  constexpr size_t SHOWN = 40;
+  std::string list;
+  for (size_t i = 0; i < glyphs.size() && i < SHOWN; ++i) {
+    const uint16_t g = glyphs[i];
+    if (i > 0) list += ", ";
+    list += "#" + std::to_string(g) + " " + TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g));
+  }
+  if (glyphs.size() > SHOWN) list += " and " + std::to_string(glyphs.size() - SHOWN) + " more";
+  const std::string count = glyphs.size() == 1 ? "1 colour glyph" : std::to_string(glyphs.size()) + " colour glyphs";
+  WINDOWS2::MESSAGEBOX(count + " could not be converted and have no colour now:\r\n" + list, "Colour conversion",
+                       WINDOWS2::MB_WARNING);
 }
 
 void focusMain() {
@@ -127,10 +161,11 @@ bool RUNCOLOURCONVERSION() {
     COLOURMOD::CLEARCOLOURDIRECTORY();
     ZELK3::DISPLAYSTATUS(" ");
   }
-  if (plainOrLayered && (target == ZELK3H::COLOUR_SBIX || target == ZELK3H::COLOUR_SVG)) {
-    ZELK3::DOGLOBAL(5, "Decomposing...");
+  // The layers are drawn with the outlines of their components: the font's composites stay
+  // composites (with the component that lends its metrics), in a variable font too.
+  if (plainOrLayered && (target == ZELK3H::COLOUR_SBIX || target == ZELK3H::COLOUR_SVG))
     ZELK3::DOGLOBAL(4, "Adjusting...");
-  }
+  ZELK3::UNCONVERTED.clear();
   if (kind != ZELK3H::COLOUR_NONE && target != ZELK3H::COLOUR_NONE) ZELK3::DOGLOBAL(31, "Converting...");
   COLOURMOD::CLEARCOLOURINFO(kind);
   if (target != ZELK3H::COLOUR_SVG) COLOURMOD::CLEARCOLOURINFO(ZELK3H::COLOUR_SVG);
@@ -143,6 +178,8 @@ bool RUNCOLOURCONVERSION() {
   S::REPAINTPANEL();
   ZELK3::CMENUFONT();
   ZELK3::CMENUGLYPH();
+  if (!ZELK3::UNCONVERTED.empty()) unconvertedMessage(ZELK3::UNCONVERTED);
+  ZELK3::UNCONVERTED.clear();
   return true;
 }
 

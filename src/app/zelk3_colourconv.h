@@ -7,12 +7,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ZELK3 {
 
 // The per-glyph step of the glyph-wide run 31: the open glyph g (0-based, in NODES) of the source
 // colour kind becomes a glyph of the target kind. True when the glyph is to be stored.
 bool BATCH_COLOURCONVERSION(uint16_t g);
+// The glyphs (0-based) of the run that could not be converted: no document could be written or
+// drawn for them. The conversion names them once when the run has ended.
+extern std::vector<uint16_t> UNCONVERTED;
 
 }  // namespace ZELK3
 

@@ -418,6 +418,8 @@ bool COMPOSECOLOURCOMPOSITE() {
   for (int k = 1; k <= layers; ++k) {
     const uint16_t glyph = NODES.ColourLayers.layers[layers - k + 1].glyph;
     TTHMOD::OPENGLYPH(*layer, *record, glyph, false);
+    // a layer glyph made of components draws their outlines, at the default location
+    if (record->NUMCOMPONENTS > 0) TTHMOD::COMPOSE(*record, *layer, glyph + 1, 0, 9999);
     if (layer->IsCubic) out.IsCubic = 1;
     for (int c = 1; c <= std::min<int>(layer->NumContours, NODESUNIT::MAXCONTOURS); ++c) {
       const int s = layer->ContourStart[c], cnt = layer->ContourCount[c];

@@ -3,6 +3,7 @@
 #include "colour/zelkmedia.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "colour/svgraster.h"
 #include "model/pascal.h"
 #include "model/seams.h"
+#include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 
 namespace COLOURMOD {
@@ -131,12 +133,20 @@ bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg) {
   if (status != 0 || unitsperem == 0 || NUMSTRIKES == 0 || glyph >= SBIXGLYPHS().size()) return false;
   const double U = unitsperem;
   int64_t w = std::abs(int64_t(b.x2) - b.x1), h = std::abs(int64_t(b.y2) - b.y1);
-  if (w < 16 || h < 16) w = h = zelk::pround(U * 0.5);
-  // Renderers place a strike image from the glyph's left side bearing: the glyph's outline gains
-  // the image's bounds when it is stored, so its left edge is the drawing's or the outline's.
-  int32_t lsb = b.x1;
-  if (glyph < TTHMOD::MAXGLYPHS && TTHMOD::GLYPHDATA[glyph].numberOfContours() > 0)
-    lsb = std::min<int32_t>(lsb, TTHMOD::GLYPHDATA[glyph].xMin());
+  const bool small = w < 16 || h < 16;
+  if (small) w = h = zelk::pround(U * 0.5);
+  // Renderers place a strike image from the glyph's left side bearing: a simple glyph's outline
+  // gains the image's bounds when it is stored, so its left edge is the drawing's or the
+  // outline's. A composite keeps its own, and so does a glyph of a variable font (it gains no
+  // points; one without an outline keeps a side bearing of 0).
+  const bool outline = glyph < TTHMOD::MAXGLYPHS && TTHMOD::GLYPHDATA[glyph].numberOfContours() != 0;
+  const bool variable = TTHMOD::HASMASTERSEAM && TTHMOD::HASMASTERSEAM(glyph);
+  const bool composite = outline && TTHMOD::GLYPHDATA[glyph].numberOfContours() < 0;
+  int32_t lsb = variable ? 0 : b.x1;
+  if (outline) {
+    const int32_t xMin = TTHMOD::GLYPHDATA[glyph].xMin();
+    lsb = variable || composite ? xMin : std::min<int32_t>(lsb, xMin);
+  }
   auto& records = SBIXGLYPHS()[glyph];
   records.assign(NUMSTRIKES, Tsbixglyph{});
   for (uint32_t s = 1; s <= NUMSTRIKES; ++s) {
@@ -145,9 +155,16 @@ bool CONVERT_SVGAPPLE(uint16_t unitsperem, uint16_t glyph, bool deletesvg) {
     r = Tsbixglyph{};
     const double scale = P / U;
     const int32_t o = OVERSAMPLING(scale);
-    const int32_t wp = int32_t(std::max<int64_t>(1, zelk::pround(w * scale)));
-    const int32_t hp = int32_t(std::max<int64_t>(1, zelk::pround(h * scale)));
-    const int32_t ox = int32_t(zelk::pround(b.x1 * scale)), oy = int32_t(zelk::pround(-b.y2 * scale));
+    // the image takes in every pixel the drawing reaches: its left and bottom edges are the
+    // drawing's rounded down, its right and top edges rounded up (a drawing of less than 16 units
+    // either way gets an image of half an em)
+    const auto down = [](double v) { return int32_t(std::floor(v + 1e-9)); };
+    const auto up = [](double v) { return int32_t(std::ceil(v - 1e-9)); };
+    const int32_t ox = down(b.x1 * scale), oy = down(-b.y2 * scale);
+    int32_t wp = up(b.x2 * scale) - ox, hp = up(-b.y1 * scale) - oy;
+    if (small) wp = hp = int32_t(zelk::pround(w * scale));
+    wp = std::max(wp, 1);
+    hp = std::max(hp, 1);
     FIBITMAP* bmp = ZELKMEDIA::MEDIA().FreeImage_Allocate(wp * o, hp * o, 32, 0, 0, 0);
     if (!bmp) continue;
     // transparent: rendering composites premultiplied colour over it

@@ -1,10 +1,12 @@
 // The SVG rasteriser over librsvg and cairo, and the gzip decompressor over zlib.
 #include "colour/svgraster.h"
 
+#include "colour/svgplace.h"
 #include "colour/zelkmedia.h"
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -14,43 +16,27 @@ namespace SVGRASTER {
 
 namespace {
 
-RsvgHandle* current = nullptr;
-RsvgRectangle viewport{0, 0, 1000, 1000};
+// The current document: its text (as loaded), its em and the element rendered ("" the whole
+// document). librsvg reads it afresh for every rendering, placed for the area drawn (SVGPLACE).
+bool loaded = false;
+std::string document;
+double em = 1000;
 int32_t mode = 1;
-std::string layer;  // the element rendered ("" the whole document)
+std::string layer;
 
 void drop() {
-  if (current) ZELKMEDIA::MEDIA().g_object_unref(current);
-  current = nullptr;
+  loaded = false;
+  document.clear();
   layer.clear();
 }
 
-// The document is laid out in a viewport of one em at the origin: without a viewBox its user
-// units are the document coordinates, with one the viewBox fills the em.
-int32_t take(RsvgHandle* h, int32_t unitsperem, TPATHBOUNDS& bounds, const std::string& element) {
-  drop();
-  if (!h) return 1;
-  const double em = unitsperem > 0 ? unitsperem : 1000;
-  viewport = {0, 0, em, em};
-  RsvgRectangle ink{}, logical{};
-  const char* id = element.empty() ? nullptr : element.c_str();
-  const bool measured =
-      ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, id, &viewport, &ink, &logical, nullptr);
-  if (id && !measured) {
-    ZELKMEDIA::MEDIA().g_object_unref(h);  // the document has no such element
-    return 1;
-  }
-  current = h;
-  layer = element;
-  if (measured && ink.width > 0 && ink.height > 0) {
-    bounds.x1 = int32_t(std::floor(ink.x));
-    bounds.y1 = int32_t(std::floor(ink.y));
-    bounds.x2 = int32_t(std::ceil(ink.x + ink.width));
-    bounds.y2 = int32_t(std::ceil(ink.y + ink.height));
-  } else {
-    bounds = TPATHBOUNDS{};
-  }
-  return 0;
+// A handle of the current document placed for the area (in document units); null when it cannot
+// be read.
+RsvgHandle* placed(const SVGPLACE::TAREA& area) {
+  const std::string text = SVGPLACE::PLACEINEM(document, em, area);
+  if (text.empty()) return nullptr;
+  return ZELKMEDIA::MEDIA().rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(),
+                                                      nullptr);
 }
 
 }  // namespace
@@ -64,39 +50,96 @@ int32_t LoadSVG(const std::string& filename, int32_t unitsperem, TPATHBOUNDS& bo
   return LoadSVGData(*data, unitsperem, bounds);
 }
 
+// The document is laid out in a viewport of one em at the origin: without a viewBox its user
+// units are the document coordinates, with one the viewBox fills the em. Nothing of it is
+// clipped to the em.
 int32_t LoadSVGData(const std::vector<uint8_t>& data, int32_t unitsperem, TPATHBOUNDS& bounds,
                     const std::string& element) {
   // Documents are read from memory: librsvg then resolves no references to other files.
-  RsvgHandle* h = ZELKMEDIA::MEDIA().rsvg_handle_new_from_data(data.data(), data.size(), nullptr);
-  return take(h, unitsperem, bounds, element);
+  drop();
+  document.assign(data.begin(), data.end());
+  em = unitsperem > 0 ? unitsperem : 1000;
+  RsvgHandle* h = placed({0, 0, em, em});
+  if (!h) {
+    drop();
+    return 1;
+  }
+  const RsvgRectangle viewport{0, 0, em, em};
+  RsvgRectangle ink{}, logical{};
+  const char* id = element.empty() ? nullptr : element.c_str();
+  const bool measured =
+      ZELKMEDIA::MEDIA().rsvg_handle_get_geometry_for_layer(h, id, &viewport, &ink, &logical, nullptr);
+  ZELKMEDIA::MEDIA().g_object_unref(h);
+  if (id && !measured) {  // the document has no such element
+    drop();
+    return 1;
+  }
+  loaded = true;
+  layer = element;
+  if (measured && ink.width > 0 && ink.height > 0) {
+    bounds.x1 = int32_t(std::floor(ink.x));
+    bounds.y1 = int32_t(std::floor(ink.y));
+    bounds.x2 = int32_t(std::ceil(ink.x + ink.width));
+    bounds.y2 = int32_t(std::ceil(ink.y + ink.height));
+  } else {
+    bounds = TPATHBOUNDS{};
+  }
+  return 0;
 }
 
 void SetMode(int32_t m) { mode = m; }
 
 void UnloadSVG() { drop(); }
 
-bool RenderSVG(uint8_t* target, int32_t width, int32_t height, int32_t dx, int32_t dy, int32_t scale, int32_t flag) {
-  if (!current || !target || width <= 0 || height <= 0) return false;
+namespace {
+
+// Renders the current document into an upright area (its first row the top one).
+bool renderUpright(uint8_t* target, int32_t width, int32_t height, int32_t dx, int32_t dy, int32_t scale) {
+  const double s = scale / 10000.0;
+  if (!(s > 0)) return false;
+  // the viewport is the whole area, in document units
+  const SVGPLACE::TAREA area{-dx / s, -dy / s, width / s, height / s};
+  RsvgHandle* h = placed(area);
+  if (!h) return false;
   cairo_surface_t* surface =
       ZELKMEDIA::MEDIA().cairo_image_surface_create_for_data(target, CAIRO_FORMAT_ARGB32, width, height, width * 4);
   if (ZELKMEDIA::MEDIA().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     ZELKMEDIA::MEDIA().cairo_surface_destroy(surface);
+    ZELKMEDIA::MEDIA().g_object_unref(h);
     return false;
   }
   cairo_t* cr = ZELKMEDIA::MEDIA().cairo_create(surface);
-  if (flag == 1) {
-    ZELKMEDIA::MEDIA().cairo_translate(cr, 0, height);
-    ZELKMEDIA::MEDIA().cairo_scale(cr, 1, -1);
-  }
-  const double s = scale / 10000.0;
   ZELKMEDIA::MEDIA().cairo_translate(cr, dx, dy);
   ZELKMEDIA::MEDIA().cairo_scale(cr, s, s);
-  const bool ok = layer.empty()
-                      ? ZELKMEDIA::MEDIA().rsvg_handle_render_document(current, cr, &viewport, nullptr)
-                      : ZELKMEDIA::MEDIA().rsvg_handle_render_layer(current, cr, layer.c_str(), &viewport, nullptr);
+  const RsvgRectangle viewport{area.x, area.y, area.width, area.height};
+  const bool ok = layer.empty() ? ZELKMEDIA::MEDIA().rsvg_handle_render_document(h, cr, &viewport, nullptr)
+                                : ZELKMEDIA::MEDIA().rsvg_handle_render_layer(h, cr, layer.c_str(), &viewport, nullptr);
   ZELKMEDIA::MEDIA().cairo_destroy(cr);
   ZELKMEDIA::MEDIA().cairo_surface_flush(surface);
   ZELKMEDIA::MEDIA().cairo_surface_destroy(surface);
+  ZELKMEDIA::MEDIA().g_object_unref(h);
+  return ok;
+}
+
+// The rows of an area in the other order.
+void reverseRows(const uint8_t* from, uint8_t* to, int32_t height, size_t pitch) {
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(to + size_t(height - 1 - y) * pitch, from + size_t(y) * pitch, pitch);
+}
+
+}  // namespace
+
+bool RenderSVG(uint8_t* target, int32_t width, int32_t height, int32_t dx, int32_t dy, int32_t scale, int32_t flag) {
+  if (!loaded || !target || width <= 0 || height <= 0) return false;
+  if (flag != 1) return renderUpright(target, width, height, dx, dy, scale);
+  // A bitmap whose first row is the bottom one is drawn upright into a copy and turned back:
+  // librsvg draws nothing at all through a mirrored context once a part of the document needs a
+  // surface of its own (a shape or group with an opacity, a mask, a filter).
+  const size_t pitch = size_t(width) * 4;
+  std::vector<uint8_t> upright(pitch * size_t(height));
+  reverseRows(target, upright.data(), height, pitch);
+  const bool ok = renderUpright(upright.data(), width, height, dx, dy, scale);
+  reverseRows(upright.data(), target, height, pitch);
   return ok;
 }
 

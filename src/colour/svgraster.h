@@ -15,7 +15,10 @@ struct TPATHBOUNDS {
 };
 
 // Loads the document file as the current document; 0 when loaded (bounds then hold its drawing
-// bounds), 1 when the file cannot be read or parsed (bounds unchanged).
+// bounds), 1 when the file cannot be read or parsed (bounds unchanged). The document is laid into
+// one em from the origin down (its viewBox, if any, filling the em) and nothing of it is clipped to
+// the em: what it draws above the baseline, at negative y, is measured and rendered too, with its
+// opacities (SVGPLACE).
 int32_t LoadSVG(const std::string& filename, int32_t unitsperem, TPATHBOUNDS& bounds);
 // As LoadSVG, from a document in memory. With an element id ("#glyph12"), only that element of
 // the document is measured and rendered, in the place it has in the whole document (a document

@@ -947,14 +947,16 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   bool cleaned = false;
   if (nd.NumComponents == 0) {
     const bool sbixFont = m.COLOURKIND == ZELK3H::COLOUR_SBIX || m.COLOURTARGET == ZELK3H::COLOUR_SBIX;
+    // a variable glyph keeps its points: its masters have no room for more
+    const bool variable = HASMASTERSEAM && HASMASTERSEAM(g);
     NODESUNIT::TRECT img;
-    if (sbixFont && SBIXBOUNDSSEAM && SBIXBOUNDSSEAM(g, m.unitsPerEm, img)) {
+    if (sbixFont && !variable && SBIXBOUNDSSEAM && SBIXBOUNDSSEAM(g, m.unitsPerEm, img)) {
       cleanRecord(nd);
       addDot(nd, img.Left, img.Bottom);
       addDot(nd, img.Right, img.Top);
       nd.Bounds = storedBounds(nd);
       cleaned = true;
-    } else if (!outlineKept && !(HASMASTERSEAM && HASMASTERSEAM(g))) {
+    } else if (!outlineKept && !variable) {
       cleaned = cleanRecord(nd);
       // the box is that of the points stored: a contour the clean-up dropped is no part of it
       if (cleaned) nd.Bounds = storedBounds(nd);

@@ -4,6 +4,15 @@
     colour_oracle.py ttx SOURCE SAVED TAG...       the tables' ttx dumps are equal
     colour_oracle.py renumbered SOURCE SAVED G     SAVED is SOURCE with glyph G deleted
     colour_oracle.py svgdocs FONT OUTDIR           each document, unpacked, as OUTDIR/<glyph>.svg
+    colour_oracle.py composites SOURCE SAVED       every composite of SOURCE is one of SAVED with the
+                                                   same components, offsets and flags
+    colour_oracle.py placed SOURCE SAVED PPEM      each sbix image of strike PPEM in SAVED stands where
+                                                   the COLR layers of SOURCE stand (its left edge from
+                                                   the side bearing, its bottom), within a pixel
+    colour_oracle.py drawn SOURCE SAVED PPEM       every colour glyph of SOURCE is drawn by SAVED (a
+                                                   converted font) as SOURCE draws it: SVG documents by
+                                                   rsvg-convert, COLR layers by FreeType, sbix images
+                                                   of the strike PPEM (picture_check.py)
 
 Prints "OK" or one problem per line.
 """
@@ -106,6 +115,44 @@ def renumbered(src, out, deleted):
     return problems
 
 
+def composites(src, out):
+    s, o = TTFont(src), TTFont(out)
+    problems = []
+    for name in s.getGlyphOrder():
+        a = s["glyf"][name]
+        if not a.isComposite():
+            continue
+        b = o["glyf"][name] if name in o.getGlyphOrder() else None
+        want = [(c.glyphName, c.x, c.y, c.flags) for c in a.components]
+        got = [(c.glyphName, c.x, c.y, c.flags) for c in b.components] if b is not None and b.isComposite() else None
+        if want != got:
+            problems.append("%s: %r != %r" % (name, want, got))
+    return problems
+
+
+def placed(src, out, ppem):
+    from fontTools.pens.boundsPen import BoundsPen
+
+    s, o = TTFont(src), TTFont(out)
+    upm = o["head"].unitsPerEm
+    pixel = upm / ppem
+    layers = s.getGlyphSet()
+    strike = o["sbix"].strikes[ppem]
+    problems = []
+    for base, ls in s["COLR"].ColorLayers.items():
+        pen = BoundsPen(layers)
+        for l in ls:
+            layers[l.name].draw(pen)
+        g = strike.glyphs.get(base)
+        if pen.bounds is None or g is None or not g.imageData:
+            continue
+        left = o["hmtx"][base][1] + g.originOffsetX * pixel
+        bottom = g.originOffsetY * pixel
+        if abs(left - pen.bounds[0]) > pixel or abs(bottom - pen.bounds[1]) > pixel:
+            problems.append("%s: image at (%g, %g), layers from (%g, %g)" % (base, left, bottom, *pen.bounds[:2]))
+    return problems
+
+
 def svgdocs(font_path, outdir):
     font = TTFont(font_path)
     order = font.getGlyphOrder()
@@ -124,6 +171,16 @@ def main(argv):
         problems = renumbered(argv[2], argv[3], int(argv[4]))
     elif mode == "svgdocs":
         problems = svgdocs(argv[2], argv[3])
+    elif mode == "composites":
+        problems = composites(argv[2], argv[3])
+    elif mode == "placed":
+        problems = placed(argv[2], argv[3], int(argv[4]))
+    elif mode == "drawn":
+        import picture_check
+
+        problems = ["%s (glyph %d): %s" % (name, g, verdict)
+                    for g, name, verdict in picture_check.compare_fonts(argv[2], argv[3], int(argv[4]))
+                    if verdict != "same"]
     else:
         problems = ["unknown mode " + mode]
     print("\n".join(problems) if problems else "OK")

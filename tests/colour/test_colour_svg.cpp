@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/coloursvg.h"
+#include "colour/svgplace.h"
 #include "colour_fixture.h"
 
 namespace {
@@ -126,6 +127,74 @@ TEST(ColourSvg, TheRasteriserMapsDocumentPointsToPixels) {
   SVGRASTER::UnloadSVG();
   EXPECT_FALSE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 0, 10000, 0));
   EXPECT_NE(SVGRASTER::LoadSVG("/nonexistent.svg", 1000, b), 0);
+}
+
+// Shapes and groups with an opacity above the baseline (at negative y, outside the em that lays
+// the document out) are drawn, translucent, whichever way the rows run; a group is made
+// translucent as a whole: where its two squares overlap only the upper one shows.
+TEST(ColourSvg, TheRasteriserDrawsOpacitiesAboveTheBaseline) {
+  struct Case {
+    const char* what;
+    const char* body;
+    int red, blue;  // the premultiplied red inside the lower square alone, the blue inside the overlap
+  };
+  const Case cases[] = {
+      {"shape", R"(<rect x="100" y="-700" width="400" height="400" fill="#ff0000" opacity="0.5"/>
+                  <rect x="300" y="-500" width="400" height="400" fill="#0000ff" opacity="0.5"/>)", 128, 128},
+      {"group", R"(<g opacity="0.5"><rect x="100" y="-700" width="400" height="400" fill="#ff0000"/>
+                  <rect x="300" y="-500" width="400" height="400" fill="#0000ff"/></g>)", 128, 128},
+      {"nested groups", R"(<g opacity="0.5"><g opacity="0.5"><rect x="100" y="-700" width="600" height="600"
+                  fill="#ff0000"/></g></g>)", 64, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string doc = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg">)") + c.body + "</svg>";
+    SVGRASTER::TPATHBOUNDS b;
+    ASSERT_EQ(SVGRASTER::LoadSVGData(std::vector<uint8_t>(doc.begin(), doc.end()), 1000, b), 0);
+    EXPECT_EQ(b.x1, 100);
+    EXPECT_EQ(b.y1, -700);
+    for (const int32_t flag : {0, 1}) {
+      std::vector<uint8_t> px(100 * 100 * 4, 0);
+      ASSERT_TRUE(SVGRASTER::RenderSVG(px.data(), 100, 100, 0, 90, 1000, flag));  // s = 0.1
+      auto at = [&](int x, int y) { return px.data() + 4 * ((flag == 1 ? 99 - y : y) * 100 + x); };
+      EXPECT_NEAR(at(15, 25)[2], c.red, 2) << flag;  // the lower square alone (x 10..50, y 20..60)
+      EXPECT_NEAR(at(45, 55)[0], c.blue, 2) << flag;  // the overlap (x 30..50, y 40..60)
+      if (std::string(c.what) == "group") EXPECT_LE(at(45, 55)[2], 2) << flag;
+    }
+  }
+  SVGRASTER::UnloadSVG();
+}
+
+// The document is laid into its em inside an outer svg: the prolog stays in front, the root loses
+// the attributes that would place or clip it, and what the text holds otherwise stays.
+TEST(ColourSvg, DocumentsAreLaidIntoTheirEm) {
+  const SVGPLACE::TAREA area{-10, -20.5, 30, 40};
+  const std::string outer = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-10 -20.5 30 40">)";
+  struct Case {
+    const char* document;
+    const char* placed;  // "" when the document has no root element
+  };
+  const Case cases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" id="glyph3"><rect/></svg>)",
+       R"(<svg xmlns="http://www.w3.org/2000/svg" id="glyph3" x="0" y="0" width="1000" height="1000" overflow="visible"><rect/></svg>)"},
+      {"\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- a > b -->\n<!DOCTYPE svg [<!ENTITY e \"<g>\">]>"
+       "<svg width='64' x = \"3\" height=\"64\" viewBox='0 0 64 64' overflow=\"hidden\" style=\"a\"/>",
+       "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- a > b -->\n<!DOCTYPE svg [<!ENTITY e \"<g>\">]>"
+       "<svg viewBox='0 0 64 64' style=\"a\" x=\"0\" y=\"0\" width=\"1000\" height=\"1000\" overflow=\"visible\"/>"},
+      {"  just text", ""},
+      {"<svg unclosed=\"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string got = SVGPLACE::PLACEINEM(c.document, 1000, area);
+    if (*c.placed == 0) {
+      EXPECT_EQ(got, "") << c.document;
+      continue;
+    }
+    const std::string doc = c.document;
+    const size_t root = doc.find("<svg");
+    const std::string want = doc.substr(0, root) + outer + std::string(c.placed).substr(root) + "</svg>";
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST(ColourSvg, GlyphDocumentsLoadWithTheirBounds) {

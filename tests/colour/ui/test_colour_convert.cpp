@@ -116,12 +116,16 @@ class ColourConversion : public filecmdtest::FileCommands {
     box.answer(WINDOWS2::IDYES);
     EXPECT_TRUE(ZELKMAIN::RUNCOLOURCONVERSION());
     EXPECT_EQ(ZELK3H::METRICS.COLOURKIND, target);
+    boxes = box.calls();
     const fs::path out = tmp.path() / name;
     EXPECT_TRUE(ZELK3::SAVEFONTHERE(out.string()));
     std::string report;
     EXPECT_TRUE(otsPasses(out.string(), &report)) << name << ": " << report;
     return out;
   }
+
+  // The message boxes of the last conversion (the question first).
+  std::vector<zelktest::ScriptedMessageBox::Call> boxes;
 
   // Every colour glyph of the source drawn by FreeType, against the converted font's drawing.
   void expectSameDrawing(const fs::path& source, const fs::path& converted, uint8_t kind) {
@@ -263,6 +267,87 @@ TEST_F(ColourConversion, VersionOnePaintsAreNotConverted) {
   ASSERT_TRUE(ZELK3::SAVEFONTHERE(out.string()));
   EXPECT_EQ(zelktest::sfntTables(out)["COLR"], zelktest::fontTable("colr-v1.ttf", "COLR"));
   EXPECT_EQ(zelktest::sfntTables(out)["CPAL"], zelktest::fontTable("colr-v1.ttf", "CPAL"));
+}
+
+// Accented letters whose layers are composites (one lending its metrics), in a variable font and
+// in a static one: to documents and to images, every layer is drawn as FreeType draws the source
+// (at the default location), the run asks its question and says nothing else, and composites stay
+// composites with their flags. No glyph of the variable font is stored back: outlines, masters and
+// metrics stay as they were (a static font's glyphs gain the bounds of their images).
+struct TCompositeCase {
+  const char* font;
+  uint8_t target;
+};
+
+class CompositeLayers : public ColourConversion, public ::testing::WithParamInterface<TCompositeCase> {};
+
+TEST_P(CompositeLayers, AreDrawnAndKept) {
+  const std::string font = std::string("fixtures/") + GetParam().font;
+  const fs::path source = zelktest::fontPath(font);
+  filecmdtest::ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy(font, files));
+  const fs::path out = convert(GetParam().target, "converted.ttf");
+  ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
+  EXPECT_EQ(boxes[0].caption, "Attention");
+  EXPECT_EQ(colourtest::oracle({"drawn", source.string(), out.string(), std::to_string(PPEM)}), "OK");
+  EXPECT_EQ(colourtest::oracle({"composites", source.string(), out.string()}), "OK");
+  if (GetParam().target == ZELK3H::COLOUR_SVG || std::string(GetParam().font).starts_with("var-"))
+    EXPECT_EQ(colourtest::oracle({"ttx", source.string(), out.string(), "glyf", "gvar", "hmtx", "HVAR", "fvar"}),
+              "OK");
+  if (GetParam().target != ZELK3H::COLOUR_SVG) {
+    // E's image stands where its layers stand, from the side bearing of its glyph as stored
+    EXPECT_EQ(colourtest::oracle({"placed", source.string(), out.string(), std::to_string(PPEM)}), "OK");
+    return;
+  }
+  // each document draws its two layers, each in its own path
+  const std::string script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+for d in f['SVG '].docList:
+    print(order[d.startGlyphID], d.data.count('<path'))
+)PY";
+  EXPECT_EQ(zelktest::runPython(script, {out.string()}), "Aacute 2\nE 2\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ToDocumentsAndStrikes, CompositeLayers,
+                         ::testing::Values(TCompositeCase{"var-colr-composite.ttf", ZELK3H::COLOUR_SVG},
+                                           TCompositeCase{"var-colr-composite.ttf", ZELK3H::COLOUR_SBIX},
+                                           TCompositeCase{"colr-composite.ttf", ZELK3H::COLOUR_SVG},
+                                           TCompositeCase{"colr-composite.ttf", ZELK3H::COLOUR_SBIX}),
+                         [](const ::testing::TestParamInfo<TCompositeCase>& i) {
+                           return std::string(std::string(i.param.font).starts_with("var-") ? "Variable" : "Static") +
+                                  (i.param.target == ZELK3H::COLOUR_SVG ? "ToDocuments" : "ToStrikes");
+                         });
+
+// Documents whose shapes and groups have an opacity become images drawn as rsvg-convert draws the
+// documents (a group's opacity applies to the group as a whole).
+TEST_F(ColourConversion, DocumentsWithOpacityBecomeStrikes) {
+  const std::string font = "fixtures/svg-opacity.ttf";
+  filecmdtest::ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  ASSERT_TRUE(openCopy(font, files));
+  const fs::path out = convert(ZELK3H::COLOUR_SBIX, "opacity-to-sbix.ttf");
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(colourtest::oracle({"drawn", zelktest::fontPath(font).string(), out.string(), std::to_string(PPEM)}),
+            "OK");
+}
+
+// A glyph the run cannot convert (its document cannot be read) is named in one message at the end.
+TEST_F(ColourConversion, GlyphsThatCannotBeConvertedAreNamedOnce) {
+  filecmdtest::ScriptedFiles files;
+  ASSERT_TRUE(openCopy("svg-docs.ttf", files));
+  for (const uint16_t g : {1, 2}) {
+    std::ofstream(COLOURSVG::GETSVGFILENAME(g), std::ios::trunc) << "<svg";
+  }
+  convert(ZELK3H::COLOUR_SBIX, "unreadable-to-sbix.ttf");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, "Colour conversion");
+  EXPECT_NE(boxes[1].text.find("2 colour glyphs could not be converted"), std::string::npos) << boxes[1].text;
+  EXPECT_NE(boxes[1].text.find("#1 "), std::string::npos) << boxes[1].text;
+  EXPECT_NE(boxes[1].text.find("#2 "), std::string::npos) << boxes[1].text;
 }
 
 TEST_F(ColourConversion, AnsweringNoConvertsNothing) {

@@ -9,8 +9,12 @@ import ctypes.util
 import os
 import shutil
 import subprocess
+import sys
 
 import zelkdriver
+
+sys.path.insert(0, os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "colour")))
+import picture_check  # noqa: E402
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 NEW_GREEN = (10, 200, 30)
@@ -221,8 +225,13 @@ def convert_to(s, radio, strikes=None):
     s.shot("conversion-dialog")
     s.click_button("OK", "form_colconvert")
     s.answer_box("Yes", "the conversion cannot be undone")
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the conversion ends")
+    # the run ends without another message box (a message that names what it could not convert
+    # would be one, once)
+    st = s.wait(lambda st: st if any(w["name"] == "messageBox" for w in st["windows"]) or (
+        not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"])) else None,
+        "the conversion ends")
+    box = next((w for w in st["windows"] if w["name"] == "messageBox"), None)
+    s.check(box is None, f"the conversion puts up a message box: {box and box.get('text')}")
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -303,3 +312,40 @@ def colour_conversion(s):
     colours = freetype_colours(out, 1, 64)
     s.check(colours.get((230, 26, 26), 0) > 100 and colours.get((26, 76, 230), 0) > 100,
             f"FreeType does not draw A's red and blue strike image: {sorted(colours.items())[:5]}")
+
+
+def lent_metrics(path):
+    """The composites of a font with a component that lends them their metrics (USE_MY_METRICS)."""
+    return zelkdriver.font_query(
+        "f = TTFont(sys.argv[1])\n"
+        "g = f['glyf']\n"
+        "print(sorted(n for n in f.getGlyphOrder() if g[n].isComposite()"
+        " and any(c.flags & 0x200 for c in g[n].components)))", path)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def colour_conversion_variable(s):
+    """Global > Colour font conversion of a variable layered font whose layers are composites
+    (fixtures/var-colr-composite.ttf), to SVG documents, then to bitmap strikes: each run asks its
+    question and puts up no other message box (once, for every composite, it said that the
+    outline no longer matched the masters); the saved fonts draw every layer, those made of
+    components too, as FreeType draws the source, and keep their composites with the component
+    that lends them their metrics."""
+    source = os.path.join(FONTS, "fixtures", "var-colr-composite.ttf")
+    path = os.path.join(s.tmp, "var-colr.ttf")
+    shutil.copy(source, path)
+    lent = lent_metrics(source)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    for radio, strikes, name, ppem in (("d_csvg", None, "svg", 100), ("d_capple", "100", "sbix", 100)):
+        convert_to(s, radio, strikes)
+        s.shot("converted-" + name)
+        out = os.path.join(s.tmp, name + ".ttf")
+        s.save_as(out)
+        ots(s, out)
+        verdicts = picture_check.compare_fonts(source, out, ppem)
+        s.check(len(verdicts) == 3 and all(v == "same" for _, _, v in verdicts),
+                f"{name}: the colour glyphs are not drawn as the source: {verdicts}")
+        kept = lent_metrics(out)
+        s.check(kept == lent, f"{name}: composites lending metrics {kept}, not {lent}")
