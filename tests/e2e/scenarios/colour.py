@@ -28,30 +28,10 @@ def colr_layers(path):
         " [(c.red, c.green, c.blue, c.alpha) for c in f['CPAL'].palettes[0]]))", path)
 
 
-class _Bitmap(ctypes.Structure):
-    _fields_ = [("rows", ctypes.c_uint), ("width", ctypes.c_uint), ("pitch", ctypes.c_int),
-                ("buffer", ctypes.POINTER(ctypes.c_ubyte)), ("num_grays", ctypes.c_ushort),
-                ("pixel_mode", ctypes.c_ubyte), ("palette_mode", ctypes.c_ubyte), ("palette", ctypes.c_void_p)]
-
-
-class _Slot(ctypes.Structure):
-    _fields_ = [("library", ctypes.c_void_p), ("face", ctypes.c_void_p), ("next", ctypes.c_void_p),
-                ("glyph_index", ctypes.c_uint), ("generic", ctypes.c_void_p * 2), ("metrics", ctypes.c_long * 8),
-                ("linear", ctypes.c_long * 2), ("advance", ctypes.c_long * 2), ("format", ctypes.c_uint),
-                ("bitmap", _Bitmap), ("bitmap_left", ctypes.c_int), ("bitmap_top", ctypes.c_int)]
-
-
-class _Face(ctypes.Structure):
-    _fields_ = [("longs", ctypes.c_long * 5), ("names", ctypes.c_char_p * 2), ("num_fixed_sizes", ctypes.c_int),
-                ("available_sizes", ctypes.c_void_p), ("num_charmaps", ctypes.c_int), ("charmaps", ctypes.c_void_p),
-                ("generic", ctypes.c_void_p * 2), ("bbox", ctypes.c_long * 4), ("shorts", ctypes.c_short * 8),
-                ("glyph", ctypes.POINTER(_Slot))]
-
-
 def freetype_colours(path, glyph, ppem=100):
     """The opaque colours of FreeType's colour drawing of a glyph, with their pixel counts."""
     ft = ctypes.CDLL(ctypes.util.find_library("freetype"))
-    lib, face = ctypes.c_void_p(), ctypes.POINTER(_Face)()
+    lib, face = ctypes.c_void_p(), ctypes.POINTER(picture_check._Face)()  # the face record as FreeType lays it out
     ft.FT_Init_FreeType(ctypes.byref(lib))
     try:
         if ft.FT_New_Face(lib, path.encode(), 0, ctypes.byref(face)):
