@@ -445,9 +445,11 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   // the file is read once: its bytes are kept in memory as the work copy
   if (!COPYWORKBYTES(fileName, SOURCEFILE)) {
     ETRACK = STAGE_NOCOPY;
-    // a FIFO, device or folder is not opened at all
+    // a FIFO, device or folder is not opened at all; a file larger than a font can be is not read
     if (const std::string kind = zelk::notRegularFile(fileName); !kind.empty())
       READDAMAGE = {ETRACK, "It is " + kind + ", not a font file."};
+    else
+      READDAMAGE = {ETRACK, zelk::readFailureWords(fileName)};
     return false;
   }
   return readLoaded([&] { return READTTF(SOURCEFILE, face, false); });
