@@ -37,12 +37,21 @@ TSpan spanOf(const NODESUNIT::TBOUND& b) {
   return s;
 }
 
-// A box that holds the on-curve points and lies within the box of every point is one of the
-// outline (of its points, or of its curves' extremes).
+// How far a box may reach past the outline's points: fonts made by tools that round the box of
+// the curves outwards hold boxes a unit or so larger than their points.
+constexpr int32_t BOXSLACK = 16;
+
+// A box that holds the on-curve points and lies within the box of every point (give or take the
+// slack) is one of the outline: of its points, or of its curves' extremes.
 bool boxFits(const NODESUNIT::TBOUND& held, const TSpan& all, const TSpan& on) {
   const TSpan b = spanOf(held);
   if (b.xMin > b.xMax || b.yMin > b.yMax) return false;
-  return b.holds(on) && (!all.any() || all.holds(b));
+  TSpan wide = all;
+  if (all.any()) {
+    wide.add(all.xMin - BOXSLACK, all.yMin - BOXSLACK);
+    wide.add(all.xMax + BOXSLACK, all.yMax + BOXSLACK);
+  }
+  return b.holds(on) && (!all.any() || wide.holds(b));
 }
 
 NODESUNIT::TBOUND boxOf(const TSpan& s) {
@@ -83,9 +92,10 @@ bool cubicSpan(const uint8_t* p, size_t size, int n, TSpan& on) {
   if (slots > uint32_t(NODESUNIT::MAXPOINTS) + 1 || !r.has(24 * size_t(slots))) return false;
   const uint8_t* pts = r.data() + r.pos();
   for (int k = 0; k < n; ++k) {
-    if (uint32_t(starts[k]) + counts[k] > slots) return false;
+    if (starts[k] < 1 || uint32_t(starts[k]) + counts[k] > slots) return false;
+    // node slots count from 1: slot s is the (s - 1)th point stored
     for (uint32_t s = starts[k]; s < uint32_t(starts[k]) + counts[k]; ++s)
-      on.add(int32_t(zelk::getLE32(pts + 8 * s)), int32_t(zelk::getLE32(pts + 8 * s + 4)));
+      on.add(int32_t(zelk::getLE32(pts + 8 * (s - 1))), int32_t(zelk::getLE32(pts + 8 * (s - 1) + 4)));
   }
   return true;
 }

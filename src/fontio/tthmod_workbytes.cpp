@@ -140,7 +140,7 @@ bool readFile(TWork& w, const std::string& path) {
   w.bytes.resize(size_t(len));  // not zeroed: each byte is read below, or left unread and zeroed
   uint8_t* const b = w.bytes.data();
   uint64_t done = std::min<uint64_t>(len, head.size());
-  std::memcpy(b, head.data(), size_t(done));
+  if (done > 0) std::memcpy(b, head.data(), size_t(done));
   bool ok = true;
   TUNREAD unread;
   if (version == 0x00010000u || version == 0x74727565u) {  // TrueType outlines, "true"

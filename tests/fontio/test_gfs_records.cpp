@@ -82,12 +82,14 @@ class GfsRecords : public ::testing::Test {
     const auto out = dir_ / (name + (cff ? ".otf" : ".ttf"));
     TTHMOD::OUTPUTTYPE = cff ? 1 : 0;
     if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) != TTHMOD::TSAVERESULT::WRITTEN) return {};
+    ++written_;
     if (std::string fault = otsFault(out); !fault.empty()) return "ots-sanitize: " + fault;
     if (!TTHMOD::LOADFONT(out.string(), 0)) return "the saved font does not open: stage " + std::to_string(TTHMOD::ETRACK);
     return {};
   }
   zelktest::TempDir dir_;
   std::vector<TTHMOD::TGLYPHDATA> source_;
+  int written_ = 0;  // fonts saveAndCheck wrote
 };
 
 // A glyph record whose box or counts were damaged (one word changed) opens with the record worked
@@ -195,6 +197,7 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
     }
     const uint32_t values[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 32767, 0x7FFFFFFF, 0xFFFFFFFF};
     int opened = 0;
+    written_ = 0;
     for (int round = 0; round < src.rounds; ++round) {
       std::vector<uint8_t> bad = whole;
       const auto [off, width] = words[rng() % words.size()];
@@ -214,7 +217,8 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
       EXPECT_EQ(TTHMOD::ADDGLYPHSEL(false, again.string()), TTHMOD::GFS_READ) << what << ": " << TTHMOD::GFSREFUSAL;
       EXPECT_EQ(saveAndCheck("swept-again"), "") << what;
     }
-    EXPECT_GT(opened, 0);
+    EXPECT_GT(opened, src.rounds / 4);
+    EXPECT_GE(written_, 2 * opened);  // a file that opens saves, and so does the one written from it
   }
 }
 
