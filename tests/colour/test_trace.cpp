@@ -276,7 +276,8 @@ TEST(PictureFiles, RefusalsSayWhy) {
   } cases[] = {
       {tmp / "missing.png", "The file does not exist"},
       {tmp / "folder.png", "It is a folder"},
-      {write("text.png", {'h', 'e', 'l', 'l', 'o'}), "It is not a picture of a kind that can be read"},
+      {write("text.txt", {'h', 'e', 'l', 'l', 'o'}), "It is not a picture of a kind that can be read"},
+      {write("text.png", {'h', 'e', 'l', 'l', 'o'}), "damaged or cut short"},
       {write("cut.bmp", std::vector<char>(whole.begin(), whole.begin() + 60)), "damaged or cut short"},
       {tmp / "wide.png", "The picture is 20001 x 2 pixels, larger than can be loaded"},
       {sparse, "It is 2.0 GB long, larger than any file of its kind can be (at most 1.0 GB)."},

@@ -241,7 +241,7 @@ TEST_F(GfsRecords, FilesLargerThanTheirOffsetsReachAreRefusedUnread) {
   const auto zeros = sparseFile(dir_ / "zeros.ttf", {}, five);
   EXPECT_FALSE(TTHMOD::LOADFONT(zeros.string(), 0));
   EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
-            "It is 5.0 GB long, larger than any file of its kind can be (at most 4.0 GB).");
+            "It is 5.0 GB long, larger than any font file can be (its offsets reach no further than 4 GB).");
   EXPECT_EQ(TTHMOD::ADDGLYPHSEL(false, zeros.string()), TTHMOD::GFS_NOTREAD);
   EXPECT_EQ(TTHMOD::GFSREFUSAL,
             "It is 5.0 GB long, larger than any glyph data file can be (its offsets reach no further than 4 GB).");
