@@ -49,10 +49,11 @@ struct TRefused {
 void need(bool ok, int32_t stage) {
   if (!ok) throw TRefused{stage};
 }
-// The same, with the words that tell the user what is wrong.
-void refuseUnless(bool ok, int32_t stage, const std::string& why) {
+// The same, with the words that tell the user what is wrong (made only when they are needed).
+template <typename Words>
+void refuseUnless(bool ok, int32_t stage, const Words& why) {
   if (ok) return;
-  GFSREFUSAL = why;
+  GFSREFUSAL = why();
   throw TRefused{stage};
 }
 
@@ -189,26 +190,28 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
     TStagedGlyph g;
-    const std::string glyph = "glyph " + std::to_string(firstGlyph + s.glyphs.size());
-    const std::string which = "the record of " + glyph;
-    refuseUnless(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS,
-                 "The file ends inside " + which + " (" + std::to_string(s.head.NUMRECORDS) +
-                     " glyph records are listed in its header).");
+    const uint32_t number = firstGlyph + uint32_t(s.glyphs.size());
+    const auto glyph = [number] { return "glyph " + std::to_string(number); };
+    refuseUnless(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS, [&] {
+      return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
+             " glyph records are listed in its header).";
+    });
     g.entryLen = g.rec.storeLength();
     g.entryAt = f.pos();
-    refuseUnless(f.skip(g.entryLen), GSTAGE_GLYPHS,
-                 "The outline data of " + glyph + " run past the end of the file (its record gives " +
-                     std::to_string(g.entryLen) + " bytes).");
+    refuseUnless(f.skip(g.entryLen), GSTAGE_GLYPHS, [&] {
+      return "The outline data of " + glyph() + " run past the end of the file (its record gives " +
+             std::to_string(g.entryLen) + " bytes).";
+    });
     // counts and box as the outline gives them
     const uint8_t mended = MENDGLYPHRECORD(g.rec, s.bytes->data() + g.entryAt, g.entryLen);
-    if (mended != MEND_NONE) s.mended.push_back(uint16_t(firstGlyph + s.glyphs.size()));
-    if (mended & MEND_CUBICBOX) s.measure.push_back(uint16_t(firstGlyph + s.glyphs.size()));
-    refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS,
-                 "The outline data of " + glyph +
-                     " do not hold what its record says (contours, points, components or instructions).");
+    if (mended != MEND_NONE) s.mended.push_back(uint16_t(number));
+    if (mended & MEND_CUBICBOX) s.measure.push_back(uint16_t(number));
+    refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
+      return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
+    });
     const int16_t lsb = f.s16be();
     const uint16_t advance = f.u16be();
-    refuseUnless(f.ok(), GSTAGE_GLYPHS, "The file ends inside " + which + ".");
+    refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
     g.metric.setLsb(lsb);
     g.metric.setAdvance(advance);
     s.glyphs.push_back(g);
@@ -221,9 +224,10 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
     const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
     for (uint32_t k = 0; k < comps; ++k)
-      refuseUnless(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS,
-                   "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * k + 2)) + ", but the font has only " +
-                       std::to_string(count) + " glyphs.");
+      refuseUnless(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS, [&] {
+        return "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * k + 2)) +
+               ", but the font has only " + std::to_string(count) + " glyphs.";
+      });
   }
 }
 
