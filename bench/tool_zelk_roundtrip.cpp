@@ -36,6 +36,7 @@
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_tablewriters.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
                    why.c_str());
       return 1;
     }
+    if (const std::string mended = TTHMOD::GFSMENDNOTICE(); !mended.empty())
+      std::fprintf(stderr, "%s\n", mended.c_str());  // what the program tells after opening
   } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d: %s\n", TTHMOD::ETRACK, TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK).c_str());
     return 1;

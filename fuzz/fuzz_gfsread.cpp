@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the glyph data file reader, as a whole-font file (no font open) and
-// as a partial file added to the font the previous input left open.
+// as a partial file added to the font the previous input left open. A file that opens leaves no
+// glyph whose record holds a box turned over (a font saved with it would be refused).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "fontio/tthmod_gfsread.h"
@@ -15,8 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   const std::vector<uint8_t> bytes(data, data + size);
-  TTHMOD::ADDGLYPHSELBYTES(false, bytes);
-  TTHMOD::ADDGLYPHSELBYTES(true, bytes);
+  for (const bool partial : {false, true}) {
+    const uint32_t before = partial ? TTHMOD::NUMGLYPHS : 0;
+    if (TTHMOD::ADDGLYPHSELBYTES(partial, bytes) != TTHMOD::GFS_READ) continue;
+    for (uint32_t g = before; g < TTHMOD::NUMGLYPHS; ++g) {
+      const TTHMOD::TGLYPHDATA& r = TTHMOD::GLYPHDATA[g];
+      if (r.components() == 0 && r.numberOfContours() > 0 && r.points() > 0 && (r.xMin() > r.xMax() || r.yMin() > r.yMax()))
+        std::abort();
+    }
+  }
   if (TTHMOD::NUMGLYPHS > 60000) {  // start again from an empty store now and then
     TTHMOD::NUMGLYPHS = 0;
     UNISTORE::USCLEAR("");

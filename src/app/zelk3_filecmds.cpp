@@ -40,6 +40,7 @@
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_tablewriters.h"
 #include "fontio/tthmod_gposkern.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_glyfwrite.h"
@@ -749,9 +750,9 @@ bool OPENGLYPHS() {
     } else if (result == 1 && TTHMOD::ETRACK == TTHMOD::STAGE_NOTEMPFOLDER) {
       text = noTempFolderText();
     } else if (result == 1) {
-      // a damaged file whose fault has a name is told as a damaged font is
+      // the file and why it could not be opened, as for a font file
       const std::string& why = TTHMOD::GFSREFUSAL;
-      text = why.empty() ? "Could not open file" : "Could not open file\n" + path + "\n\n" + why;
+      text = "Could not open file\n" + path + "\n\n" + (why.empty() ? std::string("Its data are damaged.") : why);
     } else if (fontOpen) {
       text = "This .gfs file contains a complete font. \nClose the current font before opening.";
     } else {
@@ -769,6 +770,9 @@ bool OPENGLYPHS() {
               " left out: they would not fit the scaled outlines.";
     message(text, "Information", WINDOWS2::MB_INFORMATION);
   }
+  // records whose boxes or counts did not match their outlines were mended: the user is told which
+  if (const std::string mended = TTHMOD::GFSMENDNOTICE(); !mended.empty())
+    message(mended, "Attention", WINDOWS2::MB_INFORMATION);
   // 4.
   OUTFILE = path;
   SETTITLE();

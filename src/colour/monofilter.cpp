@@ -184,28 +184,49 @@ FIBITMAP* TO32BITS(FIBITMAP* bmp) {
   return standard ? M.FreeImage_ConvertTo32Bits(standard.get()) : nullptr;
 }
 
+std::string PICTUREREFUSAL;
+
 PBITMAP LOADPICTURE(const std::string& filename) {
+  PICTUREREFUSAL.clear();
+  auto refuse = [](std::string why) -> PBITMAP {
+    PICTUREREFUSAL = std::move(why);
+    return nullptr;
+  };
   // a FIFO would keep FreeImage waiting, a device would be read: regular files only
-  if (!zelk::notRegularFile(filename).empty()) return nullptr;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(filename, ec);
+  if (!zelk::notRegularFile(filename).empty() || ec) return refuse(zelk::readFailureWords(filename, MAXPICTUREFILE));
+  if (size > MAXPICTUREFILE) return refuse(zelk::readFailureWords(filename, MAXPICTUREFILE));
+  if (!ZELKMEDIA::AVAILABLE()) return refuse("The picture library could not be loaded: " + ZELKMEDIA::LOADERROR());
   FREE_IMAGE_FORMAT fif = ZELKMEDIA::MEDIA().FreeImage_GetFileType(filename.c_str(), 0);
   if (fif == FIF_UNKNOWN) fif = ZELKMEDIA::MEDIA().FreeImage_GetFIFFromFilename(filename.c_str());
-  if (fif == FIF_UNKNOWN || !ZELKMEDIA::MEDIA().FreeImage_FIFSupportsReading(fif)) return nullptr;
+  const std::string kinds = "BMP, PNG, JPEG, GIF, TIFF and the like";
+  if (fif == FIF_UNKNOWN || !ZELKMEDIA::MEDIA().FreeImage_FIFSupportsReading(fif))
+    return refuse("It is not a picture of a kind that can be read (" + kinds + ").");
+  const std::string damaged = "The picture is damaged or cut short: its data cannot be read.";
   // a BMP FreeImage would refuse is handed to it rebuilt
   std::vector<uint8_t> mem;
   if (fif == FIF_BMP) {
     std::vector<uint8_t> whole;
-    if (readWhole(filename, whole) && bmpForFreeImage(whole, mem) == TBMPREBUILD::REFUSED) return nullptr;
+    if (readWhole(filename, whole) && bmpForFreeImage(whole, mem) == TBMPREBUILD::REFUSED) return refuse(damaged);
   }
+  auto sizeWords = [](int64_t w, int64_t h) {
+    return "The picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than can be loaded (at most " +
+           std::to_string(MAXSIDE) + " pixels a side and " + std::to_string(MAXPIXELS >> 20) + " megapixels in all).";
+  };
   // The header alone first: a picture beyond the limits is refused before its pixels are read.
   if (ZELKMEDIA::MEDIA().FreeImage_FIFSupportsNoPixels(fif)) {
     FIPtr head(loadPicture(fif, filename, mem, FIF_LOAD_NOPIXELS));
-    if (!head || !sizeOk(ZELKMEDIA::MEDIA().FreeImage_GetWidth(head.get()), ZELKMEDIA::MEDIA().FreeImage_GetHeight(head.get()))) return nullptr;
+    if (!head) return refuse(damaged);
+    const int64_t w = ZELKMEDIA::MEDIA().FreeImage_GetWidth(head.get()), h = ZELKMEDIA::MEDIA().FreeImage_GetHeight(head.get());
+    if (!sizeOk(w, h)) return refuse(w < 1 || h < 1 ? damaged : sizeWords(w, h));
   }
   FIPtr bmp(loadPicture(fif, filename, mem, 0));
-  if (!bmp || !ZELKMEDIA::MEDIA().FreeImage_HasPixels(bmp.get())) return nullptr;
-  if (!sizeOk(ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp.get()), ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp.get()))) return nullptr;
+  if (!bmp || !ZELKMEDIA::MEDIA().FreeImage_HasPixels(bmp.get())) return refuse(damaged);
+  const int64_t w = ZELKMEDIA::MEDIA().FreeImage_GetWidth(bmp.get()), h = ZELKMEDIA::MEDIA().FreeImage_GetHeight(bmp.get());
+  if (!sizeOk(w, h)) return refuse(w < 1 || h < 1 ? damaged : sizeWords(w, h));
   FIPtr b32(TO32BITS(bmp.get()));
-  if (!b32) return nullptr;
+  if (!b32) return refuse("Its kind of pixels cannot be shown here.");
   return fromFreeImage(b32.get());
 }
 

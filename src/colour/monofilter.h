@@ -26,9 +26,14 @@ using PBITMAP = std::unique_ptr<TBGRABitmap>;
 constexpr int32_t MAXSIDE = 20000;
 constexpr int64_t MAXPIXELS = int64_t(40) << 20;
 
+// Largest picture file read (a picture within the limits above takes far less).
+constexpr uint64_t MAXPICTUREFILE = uint64_t(1) << 30;
+
 // Reads a picture file (BMP, PNG, JPEG, GIF and what else FreeImage reads); nullptr when it
-// cannot be read or is larger than the limits.
+// cannot be read or is larger than the limits, with PICTUREREFUSAL telling why in words that
+// follow the file's path (it does not exist, is no picture, is damaged, is too large).
 PBITMAP LOADPICTURE(const std::string& filename);
+extern std::string PICTUREREFUSAL;
 // A 32-bit copy of a FreeImage bitmap of any pixel type (owned by the caller; nullptr when it
 // cannot be converted). 16-bit grey keeps its high byte; the other types FreeImage's 32-bit
 // conversion does not take (floating point, 32-bit integers) are brought to a standard type first.

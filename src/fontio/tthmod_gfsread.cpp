@@ -11,6 +11,7 @@
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
 #include "model/ohint.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_readtables.h"
@@ -19,6 +20,7 @@
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
@@ -46,6 +48,13 @@ struct TRefused {
 };
 void need(bool ok, int32_t stage) {
   if (!ok) throw TRefused{stage};
+}
+// The same, with the words that tell the user what is wrong (made only when they are needed).
+template <typename Words>
+void refuseUnless(bool ok, int32_t stage, const Words& why) {
+  if (ok) return;
+  GFSREFUSAL = why();
+  throw TRefused{stage};
 }
 
 // ---- staging records ----------------------------------------------------------------------------
@@ -88,6 +97,8 @@ struct TStage {
   int32_t postscript = 0;
   uint16_t em = 0;  // units per em of the font the glyphs come from; 0 when the file does not say
   std::vector<TStagedGlyph> glyphs;
+  std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
+  std::vector<uint16_t> measure;  // those of them whose box is measured on the stored outline
   // whole-font files
   ZELK3H::TMETRICS metrics;
   std::vector<uint16_t> cmapStart, cmapEnd, cmapGlyph;
@@ -179,14 +190,28 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
     TStagedGlyph g;
-    need(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS);
+    const uint32_t number = firstGlyph + uint32_t(s.glyphs.size());
+    const auto glyph = [number] { return "glyph " + std::to_string(number); };
+    refuseUnless(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS, [&] {
+      return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
+             " glyph records are listed in its header).";
+    });
     g.entryLen = g.rec.storeLength();
     g.entryAt = f.pos();
-    need(f.skip(g.entryLen), GSTAGE_GLYPHS);
-    need(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS);
+    refuseUnless(f.skip(g.entryLen), GSTAGE_GLYPHS, [&] {
+      return "The outline data of " + glyph() + " run past the end of the file (its record gives " +
+             std::to_string(g.entryLen) + " bytes).";
+    });
+    // counts and box as the outline gives them
+    const uint8_t mended = MENDGLYPHRECORD(g.rec, s.bytes->data() + g.entryAt, g.entryLen);
+    if (mended != MEND_NONE) s.mended.push_back(uint16_t(number));
+    if (mended & MEND_CUBICBOX) s.measure.push_back(uint16_t(number));
+    refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
+      return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
+    });
     const int16_t lsb = f.s16be();
     const uint16_t advance = f.u16be();
-    need(f.ok(), GSTAGE_GLYPHS);
+    refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
     g.metric.setLsb(lsb);
     g.metric.setAdvance(advance);
     s.glyphs.push_back(g);
@@ -198,7 +223,11 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const uint16_t comps = g.rec.components();
     if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
     const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
-    for (uint32_t k = 0; k < comps; ++k) need(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS);
+    for (uint32_t k = 0; k < comps; ++k)
+      refuseUnless(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS, [&] {
+        return "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * k + 2)) +
+               ", but the font has only " + std::to_string(count) + " glyphs.";
+      });
   }
 }
 
@@ -447,6 +476,39 @@ void readFontData(TStage& s) {
   }
 }
 
+// A cubic outline whose record held a box that does not fit it is measured as it is stored (the
+// box of its curves' extremes).
+void measureCubicBoxes(const std::vector<uint16_t>& glyphs) {
+  if (glyphs.empty()) return;
+  auto nodes = NODESUNIT::newNodes();
+  auto temp = std::make_unique<TEMPGLYPH>();
+  for (const uint16_t g : glyphs) {
+    OPENGLYPH(*nodes, *temp, g, false);
+    GLYPHDATA[g].setBox(NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes));
+  }
+}
+
+// What is damaged when a check of a stage failed without words of its own.
+std::string stageWords(int32_t stage) {
+  switch (stage) {
+    case GSTAGE_GLYPHS: return "Its glyph records are damaged.";
+    case GSTAGE_METRICS: return "Its metrics record is missing or damaged.";
+    case GSTAGE_CMAP: return "Its character map is damaged: it runs past the end of the file.";
+    case GSTAGE_DIRECTORY: return "Its chunk directory is damaged: a chunk lies outside the file.";
+    case GSTAGE_NAMES: return "Its name records are missing or damaged.";
+    case GSTAGE_KERN: return "Its kerning pairs are damaged.";
+    case GSTAGE_GASP: return "Its gasp ranges are damaged.";
+    case GSTAGE_HINTS: return "Its PostScript hint values are damaged.";
+    case GSTAGE_POST: return "Its glyph names are damaged.";
+    case GSTAGE_OT: return "Its list of feature files is damaged.";
+    case GSTAGE_CMAPEX: return "Its character map beyond the Basic Multilingual Plane is damaged.";
+    case GSTAGE_GUIDES: return "Its guide lines are damaged.";
+    case GSTAGE_GROUPS: return "Its glyph groups are damaged.";
+    case GSTAGE_VARIATIONS: return "Its variation data are damaged.";
+    default: return "Its data are damaged.";
+  }
+}
+
 // ---- applying the staged file ------------------------------------------------------------------
 
 // Everything of a font, as an empty session has it.
@@ -659,13 +721,13 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   TStage s;
   s.bytes = &bytes;
   GFSREFUSAL.clear();
+  GFSMENDED.clear();
   ETRACK = GSTAGE_HEADER;
-  if (bytes.size() < GHEADSIZEOLD) return GFS_NOTREAD;
+  GFSREFUSAL = GFSHEADERREFUSAL(bytes.data(), bytes.size(), bytes.size());
+  if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
   s.head = deserialiseGHead(bytes.data(), bytes.size());
-  if (!s.head.signatureOk() || s.head.VERSION > GVERSION) return GFS_NOTREAD;
   s.partial = s.head.PARTIAL != 0;
   if (fontopen != s.partial) return GFS_WRONGKIND;
-  if (s.head.FIRSTRECORD < GHEADSIZEOLD || s.head.FIRSTRECORD > bytes.size()) return GFS_NOTREAD;
   // A header shorter than 848 bytes predates the cubic-outline field.
   s.postscript = s.head.FIRSTRECORD < GHEADSIZE ? 0 : s.head.POSTSCRIPT;
 
@@ -675,6 +737,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     else readPartialEm(s);
   } catch (const TRefused& r) {
     ETRACK = r.stage;
+    if (GFSREFUSAL.empty()) GFSREFUSAL = stageWords(r.stage);
     return GFS_NOTREAD;
   }
 
@@ -706,6 +769,8 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
       if (scaleGlyph(s, g, s.em, METRICS.unitsPerEm)) ++GFSADDED.hintsDropped;
   }
   addGlyphs(s);
+  measureCubicBoxes(s.measure);
+  GFSMENDED = s.mended;
   if (!s.partial) applyFont(s);
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
@@ -724,10 +789,44 @@ int32_t ADDGLYPHSELBYTES(bool fontopen, const std::vector<uint8_t>& bytes) {
   }
 }
 
+std::string GFSHEADERREFUSAL(const uint8_t* b, size_t n, uint64_t fileSize) {
+  if (fileSize > GMAXFILESIZE)
+    return "It is " + zelk::sizeWords(fileSize) +
+           " long, larger than any glyph data file can be (its offsets reach no further than 4 GB).";
+  if (n < GHEADSIZEOLD)
+    return "It is not a glyph data file: it is " + std::to_string(fileSize) + " bytes long, shorter than the " +
+           std::to_string(GHEADSIZE) + "-byte header of one.";
+  const TGHEAD head = deserialiseGHead(b, n);
+  if (!head.signatureOk()) return "It is not a glyph data file: its header does not begin as one does.";
+  if (head.VERSION > GVERSION)
+    return "It was written in a later form of glyph data file (version " + std::to_string(head.VERSION) +
+           "); this program reads versions up to " + std::to_string(GVERSION) + ".";
+  if (head.FIRSTRECORD < GHEADSIZEOLD || head.FIRSTRECORD > fileSize)
+    return "Its header is damaged: the glyph records would start at byte " + std::to_string(head.FIRSTRECORD) +
+           ", outside the file.";
+  return {};
+}
+
 int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName) {
   ETRACK = GSTAGE_FILE;
+  GFSREFUSAL.clear();
+  GFSMENDED.clear();
+  // the header and the size are judged before the file is read whole
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  if (!zelk::readFileHead(fileName, GHEADSIZE, head, size)) {
+    GFSREFUSAL = zelk::readFailureWords(fileName);
+    return GFS_NOTREAD;
+  }
+  ETRACK = GSTAGE_HEADER;
+  GFSREFUSAL = GFSHEADERREFUSAL(head.data(), head.size(), size);
+  if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
+  ETRACK = GSTAGE_FILE;
   const auto bytes = zelk::readWholeFile(fileName);
-  if (!bytes) return GFS_NOTREAD;
+  if (!bytes) {
+    GFSREFUSAL = zelk::readFailureWords(fileName);
+    return GFS_NOTREAD;
+  }
   return ADDGLYPHSELBYTES(fontopen, *bytes);
 }
 

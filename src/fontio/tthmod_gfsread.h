@@ -62,9 +62,15 @@ int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName);
 // The same on a file already in memory (the work copy is made from these bytes).
 int32_t ADDGLYPHSELBYTES(bool fontopen, const std::vector<uint8_t>& bytes);
 
-// Why the last file was refused (GFS_NOTREAD) when a check names the field at fault, as a font's
-// open names it ("Its metrics record is damaged: unitsPerEm is 32149, outside the range 16 to
-// 16384."); empty otherwise. Each read clears it.
+// Why a file whose first n bytes are b and which is fileSize bytes long cannot be a glyph data
+// file this program reads (larger than the format's offsets reach, too short, no signature, a
+// later version, records outside the file); empty when its header may be read on.
+std::string GFSHEADERREFUSAL(const uint8_t* b, size_t n, uint64_t fileSize);
+// The largest glyph data file: every offset in it is 32-bit.
+constexpr uint64_t GMAXFILESIZE = 0xFFFFFFFFull;
+
+// Why the last file was refused (GFS_NOTREAD), as a font's open tells it ("Its metrics record is
+// damaged: unitsPerEm is 32149, outside the range 16 to 16384."); each read clears it.
 extern std::string GFSREFUSAL;
 
 // Chunk readers: each reads one private chunk from the reader's position into the font's

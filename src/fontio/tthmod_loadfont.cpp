@@ -445,9 +445,14 @@ bool LOADFONT(const std::string& fileName, uint16_t face) {
   // the file is read once: its bytes are kept in memory as the work copy
   if (!COPYWORKBYTES(fileName, SOURCEFILE)) {
     ETRACK = STAGE_NOCOPY;
-    // a FIFO, device or folder is not opened at all
+    // a FIFO, device or folder is not opened at all; a file larger than a font can be is not read
     if (const std::string kind = zelk::notRegularFile(fileName); !kind.empty())
       READDAMAGE = {ETRACK, "It is " + kind + ", not a font file."};
+    else if (std::error_code ec; std::filesystem::file_size(fileName, ec) > zelk::MAXREADSIZE && !ec)
+      READDAMAGE = {ETRACK, "It is " + zelk::sizeWords(std::filesystem::file_size(fileName, ec)) +
+                                " long, larger than any font file can be (its offsets reach no further than 4 GB)."};
+    else
+      READDAMAGE = {ETRACK, zelk::readFailureWords(fileName)};
     return false;
   }
   return readLoaded([&] { return READTTF(SOURCEFILE, face, false); });

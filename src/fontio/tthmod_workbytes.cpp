@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/rawbytes.h"
@@ -46,6 +47,7 @@ struct TWork {
   TStamp stamp;
   bool inMemory = false;  // the bytes are those of the work copy `path`, held in memory alone
   zelk::RawBytes bytes;
+  uint64_t fileSize = 0;  // the size of the file read (the bytes may stop at a font's last table)
   int fd = -1;     // the file read, while a part of it is left unread
   TUNREAD unread;  // that part
 };
@@ -111,19 +113,41 @@ bool readFile(TWork& w, const std::string& path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
-  const uint64_t len = uint64_t(st.st_size);
+  // no font can be larger than its 32-bit offsets reach: such a file is refused unread
+  if (uint64_t(st.st_size) > zelk::MAXREADSIZE) {
+    errno = EFBIG;
+    return false;
+  }
+  // The offset table and the directory first: a single font needs no byte past its last table.
+  std::vector<uint8_t> head(std::min<size_t>(size_t(st.st_size), 12));
+  if (!readAt(fd, head.data(), head.size(), 0)) return false;
+  const uint32_t version = head.size() == 12 ? zelk::getBE32(head.data()) : 0;
+  const uint16_t n = head.size() == 12 ? zelk::getBE16(head.data() + 4) : 0;
+  uint64_t len = uint64_t(st.st_size);
+  const uint64_t dirEnd = 12 + 16 * uint64_t(n);
+  const bool font = version == 0x00010000u || version == 0x74727565u || version == 0x4F54544Fu;  // "true", "OTTO"
+  if (font && dirEnd <= len) {
+    head.resize(size_t(dirEnd));
+    if (!readAt(fd, head.data() + 12, size_t(dirEnd - 12), 12)) return false;
+    uint64_t end = dirEnd;
+    for (uint16_t i = 0; i < n; ++i) {
+      const uint8_t* r = head.data() + 12 + 16 * size_t(i);
+      end = std::max<uint64_t>(end, uint64_t(zelk::getBE32(r + 8)) + zelk::getBE32(r + 12));
+    }
+    len = std::min(len, end);
+  }
+  w.fileSize = uint64_t(st.st_size);
   w.bytes.resize(size_t(len));  // not zeroed: each byte is read below, or left unread and zeroed
   uint8_t* const b = w.bytes.data();
-  uint64_t done = std::min<uint64_t>(len, 12);
-  bool ok = readAt(fd, b, size_t(done), 0);
+  uint64_t done = std::min<uint64_t>(len, head.size());
+  if (done > 0) std::memcpy(b, head.data(), size_t(done));
+  bool ok = true;
   TUNREAD unread;
-  const uint32_t version = len >= 12 ? zelk::getBE32(b) : 0;
-  if (ok && (version == 0x00010000u || version == 0x74727565u)) {  // TrueType outlines, "true"
-    const uint16_t n = zelk::getBE16(b + 4);
-    const uint64_t dir = std::min<uint64_t>(len, 12 + 16 * uint64_t(n));
+  if (version == 0x00010000u || version == 0x74727565u) {  // TrueType outlines, "true"
+    const uint64_t dir = std::min<uint64_t>(len, dirEnd);
     ok = readAt(fd, b + done, size_t(dir - done), done);
     done = dir;
-    if (ok && dir == 12 + 16 * uint64_t(n)) unread = unreadPart(b, n, len);
+    if (ok && dir == dirEnd) unread = unreadPart(b, n, len);
   }
   if (unread.to > unread.from) {
     ok = ok && readAt(fd, b + done, size_t(unread.from - done), done) &&
@@ -161,7 +185,7 @@ bool READWORKBYTES(const std::string& path, bool fresh) {
   if (!readFile(w, path)) return false;
   // A file changed while it was read is read again next time.
   TStamp after;
-  if (stampOf(path, after) && after == before && off_t(w.bytes.size()) == after.size) {
+  if (stampOf(path, after) && after == before && off_t(w.fileSize) == after.size) {
     w.path = path;
     w.stamp = after;
   }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -173,7 +174,7 @@ int openRegularFile(const std::filesystem::path& p) {
 
 namespace {
 template <typename Bytes>
-std::optional<Bytes> readWhole(const std::filesystem::path& p) {
+std::optional<Bytes> readWhole(const std::filesystem::path& p, uint64_t limit) {
   const int fd = openRegularFile(p);
   if (fd < 0) return std::nullopt;
   struct Close {
@@ -182,6 +183,11 @@ std::optional<Bytes> readWhole(const std::filesystem::path& p) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+  // a file larger than any the caller reads is refused before its memory is taken
+  if (uint64_t(st.st_size) > limit) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
   Bytes data(static_cast<size_t>(st.st_size), 0);
   size_t done = 0;
   while (done < data.size()) {
@@ -194,11 +200,62 @@ std::optional<Bytes> readWhole(const std::filesystem::path& p) {
 }
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p) {
-  return readWhole<std::vector<uint8_t>>(p);
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p, uint64_t limit) {
+  return readWhole<std::vector<uint8_t>>(p, limit);
 }
 
-std::optional<std::string> readWholeText(const std::filesystem::path& p) { return readWhole<std::string>(p); }
+std::optional<std::string> readWholeText(const std::filesystem::path& p, uint64_t limit) {
+  return readWhole<std::string>(p, limit);
+}
+
+bool readFileHead(const std::filesystem::path& p, size_t n, std::vector<uint8_t>& head, uint64_t& size) {
+  head.clear();
+  size = 0;
+  const int fd = openRegularFile(p);
+  if (fd < 0) return false;
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+  size = uint64_t(st.st_size);
+  head.resize(size_t(std::min<uint64_t>(n, size)));
+  size_t done = 0;
+  while (done < head.size()) {
+    const ssize_t got = ::pread(fd, head.data() + done, head.size() - done, off_t(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the file became shorter: what was read is its head
+    done += size_t(got);
+  }
+  head.resize(done);
+  return true;
+}
+
+std::string sizeWords(uint64_t bytes) {
+  char text[64];
+  if (bytes >= (uint64_t(1) << 30))
+    std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t(1) << 30));
+  else if (bytes >= (uint64_t(1) << 20))
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(uint64_t(1) << 20));
+  else
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  return text;
+}
+
+std::string readFailureWords(const std::filesystem::path& p, uint64_t limit) {
+  if (const std::string kind = notRegularFile(p); !kind.empty()) return "It is " + kind + ", not a file that can be read.";
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    if (errno == ENOENT) return "The file does not exist (it may have been moved or deleted).";
+    return std::string("The file cannot be reached: ") + std::strerror(errno) + ".";
+  }
+  if (uint64_t(st.st_size) > limit)
+    return "It is " + sizeWords(uint64_t(st.st_size)) + " long, larger than any file of its kind can be (at most " +
+           sizeWords(limit) + ").";
+  if (::access(p.c_str(), R_OK) != 0) return "You do not have permission to read it.";
+  return "It could not be read from the disk.";
+}
 
 std::filesystem::path saveTarget(const std::filesystem::path& p) {
   // Each link is followed in turn (a relative one from its own folder); a dangling link names the

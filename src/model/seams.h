@@ -45,10 +45,25 @@ std::string fileKindWords(unsigned mode);
 // waiting (a FIFO put in its place meanwhile does not block) and checked again once open. A file
 // descriptor, or -1 (errno EISDIR for a folder, EINVAL for another kind of file).
 int openRegularFile(const std::filesystem::path& p);
-// Reads a whole regular file (through openRegularFile); nullopt when it cannot be opened or read.
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p);
+// The largest file read whole: no file the program reads (a font, a glyph data file: their
+// offsets are 32-bit) can be larger; a larger one is refused before anything is read.
+constexpr uint64_t MAXREADSIZE = 0xFFFFFFFFull;
+// The largest text file read whole (kerning lists, group and feature files, text samples): a
+// size no such file of a font reaches by far.
+constexpr uint64_t MAXTEXTSIZE = uint64_t(256) << 20;
+// Reads a whole regular file (through openRegularFile); nullopt when it cannot be opened or read,
+// or (errno EFBIG) when it is larger than limit.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p, uint64_t limit = MAXREADSIZE);
 // The same as text.
-std::optional<std::string> readWholeText(const std::filesystem::path& p);
+std::optional<std::string> readWholeText(const std::filesystem::path& p, uint64_t limit = MAXTEXTSIZE);
+// The first n bytes of a regular file (fewer when it is shorter) and its size, without reading on;
+// false when it cannot be opened.
+bool readFileHead(const std::filesystem::path& p, size_t n, std::vector<uint8_t>& head, uint64_t& size);
+// A size as a person reads it: "812 bytes", "3.4 MB", "5.0 GB".
+std::string sizeWords(uint64_t bytes);
+// Why the file at p could not be read whole, in words that follow the file's path: it is no
+// file, does not exist, is larger than limit, may not be read, or the disk failed.
+std::string readFailureWords(const std::filesystem::path& p, uint64_t limit = MAXREADSIZE);
 // The file a save to p writes: p itself, or for a symbolic link the file it points to (followed
 // through every link), so that the save keeps the link. A loop of links leaves p.
 std::filesystem::path saveTarget(const std::filesystem::path& p);

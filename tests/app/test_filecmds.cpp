@@ -21,6 +21,7 @@
 #include "fontio/ui/dlg_ttc.h"
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_gfsread.h"
+#include "model/tthmod_glyphs.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_sfntwriter.h"
@@ -344,7 +345,7 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
       {fifo, "Could not open file\n", "It is a named pipe (FIFO), not a file that can be read.", "Could not open file"},
       {folder, "Could not open file\n", "It is a folder, not a file that can be read.", "Could not open file"},
       {cut, "Could not open file\n", "is missing or damaged", "Error #"},
-      {tmp / "gone.ttf", "Could not open file\n", "cannot be read", "Error #"},
+      {tmp / "gone.ttf", "Could not open file\n", "The file does not exist (it may have been moved or deleted).", "Error #"},
       {zelktest::copyFont("cff2-var.otf", tmp.path()), "Could not open file\n", "neither a glyf nor a CFF table",
        "Error #"},
       {zelktest::copyFont("cid-keyed.otf", tmp.path()), "This version does not support editing of CID fonts.", "",
@@ -721,12 +722,14 @@ TEST_F(FileCommands, LongJobPutsEverythingBackWhenTheJobThrows) {
 
 TEST_F(FileCommands, GlyphDataReadResultsBecomeTheirMessages) {
   ScriptedFiles files;
+  // a refusal without words of the reader's own still names the file
+  const std::string refused = "Could not open file\n" + (tmp / "x.gfs").string() + "\n\nIts data are damaged.";
   struct {
     int32_t result;  // -1: the reader throws
     bool fontOpen;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {1, false, "Could not open file"},
+      {1, false, refused},
       {100, false, "Exception"},
       {-1, false, "Exception"},
       {2, false, "This .gfs file contains a partial font. \nThis can only be added to an open font."},
@@ -774,6 +777,41 @@ TEST_F(FileCommands, ADamagedGlyphDataFileIsRefusedNamingTheField) {
   EXPECT_EQ(box.calls()[0].text, "Could not open file\n" + gfs.string() +
                                      "\n\nIts metrics record is damaged: unitsPerEm is 32149, outside the range 16 to 16384.");
   EXPECT_EQ(box.calls()[0].caption, "Error");
+}
+
+// A glyph data file whose glyph record holds a box its outline does not fit (one word changed)
+// opens with the box worked out again, and the user is told which glyph, after the file opened.
+TEST_F(FileCommands, AGlyphDataFileWithADamagedBoxOpensNamingTheGlyph) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("NotoSansLycian-Regular.ttf", files));
+  const fs::path gfs = tmp / "box.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  ZELK3::FOPEN = false;
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(gfs, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // the record of the first glyph with contours (each record: 32 bytes, its entry, 4 of metrics)
+  size_t at = 848;
+  uint16_t g = 0;
+  while (TTHMOD::GLYPHDATA[g].numberOfContours() < 1) {
+    at += 32 + zelk::getLE32(bytes.data() + at + 18) + 4;
+    ++g;
+  }
+  const TTHMOD::TGLYPHDATA held = TTHMOD::GLYPHDATA[g];
+  ASSERT_EQ(int16_t(zelk::getBE16(bytes.data() + at + 4)), held.yMin());
+  zelk::putBE16(bytes.data() + at + 4, 32767);
+  std::ofstream(gfs, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ZELK3::FILELINKS::ADDGLYPHSEL = [](bool open, const std::string& name) { return TTHMOD::ADDGLYPHSEL(open, name); };
+  ScriptedMessageBox box;
+  files.answer(gfs.string());
+  EXPECT_TRUE(ZELK3::OPENGLYPHS());
+  ASSERT_EQ(box.calls().size(), 1u);
+  const std::string named = "The glyph record of glyph " + std::to_string(g) + " holds a bounding box or point count";
+  EXPECT_EQ(box.calls()[0].text.rfind(named, 0), 0u) << box.calls()[0].text;
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(TTHMOD::GLYPHDATA[g].box(), held.box());
 }
 
 TEST_F(FileCommands, WorkingCopyInGlyphDataOpensAsTheWholeFont) {

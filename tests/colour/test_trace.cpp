@@ -253,6 +253,44 @@ TEST(PictureFiles, DamagedBmpsAreRefused) {
   }
 }
 
+// A picture that cannot be loaded says why, in words that follow its path: it does not exist, is
+// a folder, is no picture, is damaged, has too many pixels, or is larger than any picture file
+// within the limits (a sparse file of 2 GB, refused without being read).
+TEST(PictureFiles, RefusalsSayWhy) {
+  zelktest::TempDir tmp;
+  const fs::path bmp = fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp" / "40-8.bmp";
+  std::ifstream in(bmp, std::ios::binary);
+  const std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto write = [&](const char* name, const std::vector<char>& b) {
+    std::ofstream(tmp / name, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+    return tmp / name;
+  };
+  ASSERT_TRUE(savePng(whitePicture(MONOFILTER::MAXSIDE + 1, 2), tmp / "wide.png"));
+  fs::create_directory(tmp / "folder.png");
+  const fs::path sparse = tmp / "sparse.png";
+  std::ofstream(sparse).put('x');
+  fs::resize_file(sparse, uintmax_t(2) << 30);
+  const struct {
+    fs::path file;
+    const char* words;
+  } cases[] = {
+      {tmp / "missing.png", "The file does not exist"},
+      {tmp / "folder.png", "It is a folder"},
+      {write("text.txt", {'h', 'e', 'l', 'l', 'o'}), "It is not a picture of a kind that can be read"},
+      {write("text.png", {'h', 'e', 'l', 'l', 'o'}), "damaged or cut short"},
+      {write("cut.bmp", std::vector<char>(whole.begin(), whole.begin() + 60)), "damaged or cut short"},
+      {tmp / "wide.png", "The picture is 20001 x 2 pixels, larger than can be loaded"},
+      {sparse, "It is 2.0 GB long, larger than any file of its kind can be (at most 1.0 GB)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    EXPECT_EQ(MONOFILTER::LOADPICTURE(c.file.string()), nullptr);
+    EXPECT_NE(MONOFILTER::PICTUREREFUSAL.find(c.words), std::string::npos) << MONOFILTER::PICTUREREFUSAL;
+  }
+  EXPECT_NE(MONOFILTER::LOADPICTURE(bmp.string()), nullptr);
+  EXPECT_EQ(MONOFILTER::PICTUREREFUSAL, "");
+}
+
 TEST(Tracer, ViewZoomCropAndTraceJob) {
   zelktest::TempDir tmp;
   TBGRABitmap big = whitePicture(3000, 1500);

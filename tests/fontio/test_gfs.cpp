@@ -573,6 +573,7 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
     ETRACK = 0;
     EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << c.what;
     EXPECT_EQ(ETRACK, c.stage) << c.what;
+    EXPECT_FALSE(GFSREFUSAL.empty()) << c.what;  // the refusal says why
     expectUnchanged(c.what);
   }
 }

@@ -630,7 +630,8 @@ void TForm_Tracer::loadClick() {
     d.filter = TRACER::PICTUREFILTER;
     return ZELK3::RUNFILEDIALOG(d);
   });
-  if (r != 0) WINDOWS2::MESSAGEBOX("Unable to load graphic.", "Error", 48);
+  if (r == 2) WINDOWS2::MESSAGEBOX("Unable to load graphic.\n" + T.filename + "\n\n" + MONOFILTER::PICTUREREFUSAL, "Error", 48);
+  else if (r != 0) WINDOWS2::MESSAGEBOX("Unable to load graphic.", "Error", 48);
   clearResult();
   showzoom(T.GETSCALE());
   PaintBox1->update();
@@ -877,7 +878,8 @@ void INSERT_IMAGE() {
   picture.threshold = 128;
   picture.unitheight = 1000;
   if (!BMPUNIT::IMPORT_IMAGE(chosen, picture) || !BMPUNIT::LOAD_IMAGE(picture)) {
-    WINDOWS2::MESSAGEBOX("Unable to load image file.", "Error", 48);
+    // the file and why it could not be loaded
+    WINDOWS2::MESSAGEBOX("Unable to load image file.\n" + chosen + "\n\n" + MONOFILTER::PICTUREREFUSAL, "Error", 48);
     REPAINTEDIT();
     return;
   }

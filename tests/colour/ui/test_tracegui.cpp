@@ -269,7 +269,9 @@ TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
   answer = (tmp / "broken.bmp").string();
   TRACEGUI::INSERT_IMAGE();
   ASSERT_EQ(zelktest::quietMessages().size(), 1u);
-  EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load image file.");
+  // the file and why it could not be loaded
+  EXPECT_EQ(zelktest::quietMessages().front().text,
+            "Unable to load image file.\n" + answer + "\n\nThe picture is damaged or cut short: its data cannot be read.");
   EXPECT_TRUE(B.loaded);
   EXPECT_NE(B.bgrabitmap, nullptr);
   EXPECT_EQ(B.filename, shown);

@@ -189,8 +189,8 @@ def background_picture_grey16_and_threshold(s):
 @scenario  # noqa: F821 - provided by the runner
 def background_bmp_headers_and_failed_insert(s):
     """BMP pictures with V5 (32-bit) and V4 (1-bit) headers, as ImageMagick writes them, are
-    inserted behind the glyph; a file that is no picture afterwards is reported and the picture
-    shown before stays, at its place."""
+    inserted behind the glyph; a file that is no picture afterwards is reported, naming the file
+    and why, and the picture shown before stays, at its place."""
     data = os.path.normpath(os.path.join(FONTS, "..", "data", "bmp"))
     broken = os.path.join(s.tmp, "broken.bmp")
     with open(broken, "wb") as f:
@@ -220,7 +220,9 @@ def background_bmp_headers_and_failed_insert(s):
     background(s, "hmInsert_1700")
     s.type_into_file_dialog(broken, "the picture dialog")
     box = s.wait_dialog("the message about the file that is no picture", name="messageBox")
-    s.check(box.get("text") == "Unable to load image file.", f"the message says {box.get('text')!r}")
+    expected = ("Unable to load image file.\n" + broken +
+                "\n\nThe picture is damaged or cut short: its data cannot be read.")
+    s.check(box.get("text") == expected, f"the message names the file and why: {box.get('text')!r}")
     s.answer_box("OK", "the message")
     st = s.wait(lambda st: st if not s.dialogs(st) else None, "no dialog is left")
     s.shot("after-failed-insert")

@@ -1,0 +1,166 @@
+// Holding the glyph records of a glyph data file against their store entries.
+#include "fontio/tthmod_gfscheck.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "model/bytes.h"
+#include "model/tthmod_codec.h"
+
+namespace TTHMOD {
+
+std::vector<uint16_t> GFSMENDED;
+
+namespace {
+
+// The boxes an outline's points give: of every point, and of its on-curve points alone.
+struct TSpan {
+  int32_t xMin = INT32_MAX, yMin = INT32_MAX, xMax = INT32_MIN, yMax = INT32_MIN;
+  bool any() const { return xMin <= xMax; }
+  void add(int32_t x, int32_t y) {
+    xMin = std::min(xMin, x);
+    yMin = std::min(yMin, y);
+    xMax = std::max(xMax, x);
+    yMax = std::max(yMax, y);
+  }
+  bool holds(const TSpan& o) const {
+    return !o.any() || (xMin <= o.xMin && yMin <= o.yMin && xMax >= o.xMax && yMax >= o.yMax);
+  }
+};
+
+TSpan spanOf(const NODESUNIT::TBOUND& b) {
+  TSpan s;
+  s.xMin = b.xMin;
+  s.yMin = b.yMin;
+  s.xMax = b.xMax;
+  s.yMax = b.yMax;
+  return s;
+}
+
+// How far a box may reach past the outline's points: fonts made by tools that round the box of
+// the curves outwards hold boxes a unit or so larger than their points.
+constexpr int32_t BOXSLACK = 16;
+
+// A box that holds the on-curve points and lies within the box of every point (give or take the
+// slack) is one of the outline: of its points, or of its curves' extremes.
+bool boxFits(const NODESUNIT::TBOUND& held, const TSpan& all, const TSpan& on) {
+  const TSpan b = spanOf(held);
+  if (b.xMin > b.xMax || b.yMin > b.yMax) return false;
+  TSpan wide = all;
+  if (all.any()) {
+    wide.add(all.xMin - BOXSLACK, all.yMin - BOXSLACK);
+    wide.add(all.xMax + BOXSLACK, all.yMax + BOXSLACK);
+  }
+  return b.holds(on) && (!all.any() || wide.holds(b));
+}
+
+NODESUNIT::TBOUND boxOf(const TSpan& s) {
+  auto c = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  return {c(s.yMax), c(s.yMin), c(s.xMax), c(s.xMin)};
+}
+
+// The points of a decoded TrueType outline part (after the type byte and the instructions) of n
+// contours; false when the part does not hold them.
+bool trueTypeSpans(const uint8_t* p, size_t size, int n, uint32_t& points, TSpan& all, TSpan& on) {
+  zelk::ByteReader r(p, size);
+  std::vector<uint8_t> flags;
+  for (int k = 0; k < n; ++k) {
+    const uint16_t cnt = r.u16le();
+    if (!r.ok() || !r.has(cnt)) return false;
+    flags.insert(flags.end(), r.data() + r.pos(), r.data() + r.pos() + cnt);
+    r.skip(cnt);
+    if (flags.size() > size_t(NODESUNIT::MAXPOINTS)) return false;
+  }
+  points = uint32_t(flags.size());
+  if (!r.has(8 * size_t(points))) return false;
+  for (uint32_t i = 0; i < points; ++i) {
+    const int32_t x = int32_t(r.u32le()), y = int32_t(r.u32le());
+    all.add(x, y);
+    if (flags[i] & 1) on.add(x, y);
+  }
+  return true;
+}
+
+// The on-curve points of a cubic outline part of n contours (starts, counts, then the points).
+bool cubicSpan(const uint8_t* p, size_t size, int n, TSpan& on) {
+  zelk::ByteReader r(p, size);
+  std::vector<uint16_t> starts(static_cast<size_t>(n)), counts(static_cast<size_t>(n));
+  for (auto& v : starts) v = r.u16le();
+  for (auto& v : counts) v = r.u16le();
+  if (!r.ok() || n == 0) return r.ok();
+  const uint32_t slots = uint32_t(starts[n - 1]) + counts[n - 1] + 1;
+  if (slots > uint32_t(NODESUNIT::MAXPOINTS) + 1 || !r.has(24 * size_t(slots))) return false;
+  const uint8_t* pts = r.data() + r.pos();
+  for (int k = 0; k < n; ++k) {
+    if (starts[k] < 1 || uint32_t(starts[k]) + counts[k] > slots) return false;
+    // node slots count from 1: slot s is the (s - 1)th point stored
+    for (uint32_t s = starts[k]; s < uint32_t(starts[k]) + counts[k]; ++s)
+      on.add(int32_t(zelk::getLE32(pts + 8 * (s - 1))), int32_t(zelk::getLE32(pts + 8 * (s - 1) + 4)));
+  }
+  return true;
+}
+
+}  // namespace
+
+uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+  uint8_t mended = MEND_NONE;
+  if (rec.components() > 0) {
+    if (rec.numberOfContours() != -1) {
+      rec.setNumberOfContours(-1);
+      mended |= MEND_COUNTS;
+    }
+    return mended;
+  }
+  const int n = rec.numberOfContours();
+  const uint32_t L = rec.instructionLength();
+  if (len == 0 || n < 0 || n > NODESUNIT::MAXCONTOURS || 1u + L > len) return mended;
+  const uint8_t type = e[0];
+  const uint8_t* part = e + 1 + L;
+  const size_t size = len - 1 - L;
+  TSpan all, on;
+  if (type == ENTRY_CUBIC) {
+    if (!cubicSpan(part, size, n, on) || !on.any()) return mended;
+    if (!boxFits(rec.box(), TSpan{}, on)) mended |= MEND_CUBICBOX;
+    return mended;
+  }
+  uint32_t points = 0;
+  if (type == ENTRY_TRUETYPE) {
+    if (!trueTypeSpans(part, size, n, points, all, on)) return mended;
+  } else if (type == ENTRY_RAW) {
+    // the point count of a raw outline is one past its last end point
+    if (n == 0 || size < 2 * size_t(n)) return mended;
+    const uint32_t derived = uint32_t(zelk::getBE16(part + 2 * (n - 1))) + 1;
+    TGLYPHDATA counted = rec;
+    counted.setPoints(uint16_t(std::min<uint32_t>(derived, 0xFFFF)));
+    std::vector<uint8_t> decoded;
+    if (!RAWTODECODED(e, len, counted, decoded)) return mended;
+    if (!trueTypeSpans(decoded.data() + 1 + L, decoded.size() - 1 - L, n, points, all, on)) return mended;
+  } else {
+    return mended;
+  }
+  if (rec.points() != points) {
+    rec.setPoints(uint16_t(points));
+    mended |= MEND_COUNTS;
+  }
+  if (all.any() && !boxFits(rec.box(), all, on)) {
+    rec.setBox(boxOf(all));
+    mended |= MEND_BOX;
+  }
+  return mended;
+}
+
+std::string GFSMENDNOTICE() {
+  if (GFSMENDED.empty()) return {};
+  const size_t shown = std::min<size_t>(GFSMENDED.size(), 20);
+  std::string list;
+  for (size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(GFSMENDED[k]);
+  if (GFSMENDED.size() > shown) list += " and " + std::to_string(GFSMENDED.size() - shown) + " more";
+  const bool one = GFSMENDED.size() == 1;
+  return std::string(one ? "The glyph record of glyph " : "The glyph records of glyphs ") + list +
+         (one ? " holds" : " hold") + " a bounding box or point count that does not match " + (one ? "its" : "their") +
+         " outline (the file is damaged).\n\n" + (one ? "Its box and counts were" : "Their boxes and counts were") +
+         " worked out again from the outline" + (one ? "" : "s") + "; the outline" + (one ? " is" : "s are") +
+         " kept as " + (one ? "it" : "they") + " came.";
+}
+
+}  // namespace TTHMOD

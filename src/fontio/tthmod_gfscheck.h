@@ -1,0 +1,36 @@
+// TTHMOD: the per-glyph records of a glyph data file held against their store entries.
+// A record's counts and bounding box are copies of what its entry says; a file damaged on disk
+// (or written by another program) can hold records that disagree with their outlines, and a font
+// saved from them would carry a box no checker accepts. What the entry tells is put right in the
+// record, and the reader says which glyphs were mended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/tthmod_glyphs.h"
+
+namespace TTHMOD {
+
+// What MENDGLYPHRECORD did to a record.
+enum : uint8_t {
+  MEND_NONE = 0,
+  MEND_BOX = 1,        // the box did not hold the outline's points: it is now the box of its points
+  MEND_COUNTS = 2,     // the point count or the contour count word disagreed with the entry
+  MEND_CUBICBOX = 4,   // a cubic outline's box disagreed: it is measured again once the glyph is stored
+};
+
+// Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour
+// count is -1; a simple glyph's point count is that of its contours; its box holds every on-curve
+// point and lies within the box of all its points (a box of the curves' extremes does), or
+// becomes the box of all its points. An entry that does not parse is left to the reader's own
+// checks. Returns the MEND_ bits of what was changed.
+uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
+
+// The glyphs (0-based) the last glyph data file read had mended, and the words that tell the user;
+// empty when none.
+extern std::vector<uint16_t> GFSMENDED;
+std::string GFSMENDNOTICE();
+
+}  // namespace TTHMOD
