@@ -18,7 +18,9 @@ uint64_t capped(uint64_t v) { return std::min<uint64_t>(v, MAXFLATCOUNT + 1); }
 
 }  // namespace
 
-std::string GLYPHWORDS(uint16_t g) { return "glyph #" + std::to_string(g) + " (" + GETPSNAMEEX(g, GETGUCODEEX(g)) + ")"; }
+std::string GLYPHWORDS(uint16_t g) {
+  return "glyph #" + std::to_string(g) + " (" + GETPSNAMEEX(g, GETGUCODEEX(g)) + ")";
+}
 
 std::vector<TFLATSIZE> FLATSIZES() {
   const uint32_t n = NUMGLYPHS;
@@ -100,8 +102,8 @@ std::string FLATLIMITREASON(const std::vector<TFLATSIZE>& sizes) {
     if (s.depth == 0) continue;
     const std::string which = GLYPHWORDS(uint16_t(g));
     if (s.depth > uint32_t(MAXCOMPOSEDEPTH))
-      return which + " nests composites " + std::to_string(s.depth) + " levels deep; a composite glyph can nest at most " +
-             std::to_string(MAXCOMPOSEDEPTH);
+      return which + " nests composites " + std::to_string(s.depth) +
+             " levels deep; a composite glyph can nest at most " + std::to_string(MAXCOMPOSEDEPTH);
     if (s.points > MAXFLATCOUNT)
       return which + " comes to more than " + most + " points with its components drawn in; a composite glyph can "
              "have at most " + most;

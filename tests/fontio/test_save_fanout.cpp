@@ -74,7 +74,8 @@ TEST_F(CompositeFanout, EachGlyphIsMeasuredOnce) {
   };
   const uint64_t over = TTHMOD::MAXFLATCOUNT + 1;  // where the counts stop
   for (const Row& r : {Row{FAN20, 4, 1, 0, 0}, Row{FAN19, 32, 8, 8, 1}, Row{FAN19 - 1, 256, 64, 72, 2},
-                       Row{FAN19 - 4, 4 * 32768, 32768, 8 + 64 + 512 + 4096 + 32768, 5}, Row{FAN01, over, over, over, 19},
+                       Row{FAN19 - 4, 4 * 32768, 32768, 8 + 64 + 512 + 4096 + 32768, 5},
+                       Row{FAN01, over, over, over, 19},
                        Row{TURN01, over, over, over, 19}}) {
     SCOPED_TRACE(r.glyph);
     EXPECT_EQ(sizes[r.glyph].points, std::min(r.points, over));
@@ -119,7 +120,8 @@ const std::string kCopies =
     "glyph #2 (A) draws in more than 65535 copies of components; a composite glyph can draw in at most 65535";
 
 INSTANTIATE_TEST_SUITE_P(Limits, FanoutSave,
-                         ::testing::Values(Refusal{"too deep", -2, ".ttf", kDeep}, Refusal{"too deep", -2, ".otf", kDeep},
+                         ::testing::Values(Refusal{"too deep", -2, ".ttf", kDeep},
+                                           Refusal{"too deep", -2, ".otf", kDeep},
                                            Refusal{"too many points", FAN20, ".ttf", kPoints},
                                            Refusal{"too many points", FAN20, ".otf", kPoints},
                                            Refusal{"too many empty copies", -1, ".ttf", kCopies},
