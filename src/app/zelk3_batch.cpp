@@ -243,6 +243,8 @@ bool openedBefore(uint16_t g) { return TTHMOD::GLYPHDATA[g].decodedMark() != 0; 
 using TMETRICUNDO = std::vector<std::pair<int32_t, TTHMOD::THMETRIC>>;
 bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, TMETRICUNDO& undo) {
   if (static_cast<int>(active.size()) >= TTHMOD::MAXCOMPOSEDEPTH) return false;
+  // a tree of many copies of composites is left to the real opening, which stops it
+  if (undo.size() >= size_t(NODESUNIT::MAXPOINTS) || points >= NODESUNIT::MAXPOINTS) return false;
   active.push_back(g + 1);
   undo.emplace_back(g, TTHMOD::HMTX[size_t(g) + 1]);
   const std::vector<NODESUNIT::TCOMP> comps = TTHMOD::GLYPHCOMPONENTS(g);

@@ -58,6 +58,13 @@ void recompose() {
   if (NODES.NumComponents > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
 }
 bool composite() { return NODES.NumComponents > 0; }
+// The composite being edited can be drawn out into one outline: its components nest, place
+// copies and come to points and contours within what an outline holds, and none contains it.
+bool drawsOut() {
+  const auto nodes = std::make_unique<TNODES>(NODES);
+  const auto temp = std::make_unique<TTHMOD::TEMPGLYPH>(THISGLYPH);
+  return TTHMOD::COMPOSE(*temp, *nodes, GGG, 0, 9999);
+}
 
 // Selects every contour and every component (Select all, and a transform without a selection).
 void selectEverything() {
@@ -271,6 +278,15 @@ void RESTOREGLYPH() {
 
 void DECOMPOSE_GLYPH() {
   if (!FOPEN || !composite()) return;
+  if (!drawsOut()) {
+    WINDOWS2::MESSAGEBOX("This composite glyph cannot be decomposed: drawn out, its components would pass what one "
+                         "outline can hold (" + std::to_string(NODESUNIT::MAXPOINTS) + " points, " +
+                         std::to_string(NODESUNIT::MAXCONTOURS) + " contours, " +
+                         std::to_string(TTHMOD::MAXCOMPOSEDEPTH) + " levels of nesting) or contain the glyph "
+                         "itself.\r\nThe glyph is left as it was.",
+                         "Decompose", WINDOWS2::MB_WARNING);
+    return;
+  }
   if (WINDOWS2::MESSAGEBOX("Decompose composite glyph?", "Decompose", 33) == 2) return;
   if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
     DECOMPOSEVARGLYPH();

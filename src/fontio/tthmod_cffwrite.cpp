@@ -12,6 +12,7 @@
 #include "fontio/cff.h"
 #include "fontio/cff_stdstrings.h"
 #include "fontio/tthmod_savenames.h"
+#include "fontio/tthmod_savereport.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
@@ -20,6 +21,7 @@
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_flatsize.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
@@ -500,6 +502,9 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   bool hintsClear = false;
   // No glyph changes while the table is written: each component is opened once.
   const ComponentOutlines keepComponents;
+  // A composite is written drawn out: one that cannot be (but for a component closing a loop of
+  // composites, which it is written without) stops the save, naming it.
+  const std::vector<TFLATSIZE> flat = FLATSIZES();
   // Opening a composite lends it the metrics of a component, and composing it opens its
   // components, which lends theirs in turn: every glyph is written with its own metrics, and the
   // open font keeps them.
@@ -525,7 +530,13 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
     hintsClear = !cubic;
     HMTX[g + 1] = metric;
-    if (temp->NUMCOMPONENTS > 0) COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999);
+    if (temp->NUMCOMPONENTS > 0 && !COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999) &&
+        g < flat.size() && !flat[g].cut) {
+      SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be drawn out into a charstring: with its components it "
+                          "needs more than the " + std::to_string(NODESUNIT::MAXPOINTS) + " points (implied ones "
+                          "counted) or " + std::to_string(NODESUNIT::MAXCONTOURS) + " contours an outline can have"};
+      return 0;
+    }
     // A charstring's own coordinates place the glyph (the lsb places only TrueType outlines): the
     // outline and its vertical stems are written moved by the origin, where a TrueType font of
     // the same glyph draws them, and the lsb written is the xMin of the outline as written.

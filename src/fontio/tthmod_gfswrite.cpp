@@ -28,6 +28,7 @@
 #include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_flatsize.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
@@ -821,6 +822,8 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   // The automatic values depend on the whole font only: computed once for all glyphs.
   if (whole) DOAUTOS(false, false);
   const bool decompose = w.instance && NODESUNIT::FPOSTSCRIPT == 0;
+  // An instance draws its composites out: one that passes what a composite glyph can have stops it.
+  if (decompose && !FLATLIMITREASON().empty()) return false;
   // The export leaves every glyph's metrics as it found them, whatever opening the composites
   // handed them.
   struct TMetricsBack {

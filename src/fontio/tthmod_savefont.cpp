@@ -26,6 +26,7 @@
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_flatsize.h"
 #include "model/unistore.h"
 #include "model/zelk3h_guides.h"
 #include "model/zelk3h_records.h"
@@ -191,7 +192,11 @@ NODESUNIT::TBOUND simpleBox(uint16_t g) {
 
 // True when composite g (0-based), at any depth, places a component by matching two points.
 // Assembly puts such a component at its own position, which is not where renderers draw it.
-bool placedByPoints(uint16_t g, int depth = 0) {
+// Each glyph is looked at once (known: 0 not yet, 1 yes, -1 no or being looked at), so that
+// composites made of many copies of the next are not walked copy by copy.
+bool placedByPoints(uint16_t g, std::vector<int8_t>& known, int depth = 0) {
+  if (known[g] != 0) return known[g] > 0;
+  known[g] = -1;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   if (rec.components() == 0 || depth > MAXCOMPOSEDEPTH) return false;
   UNISTORE::USSELECT(uint16_t(g + 1));
@@ -202,8 +207,11 @@ bool placedByPoints(uint16_t g, int depth = 0) {
   for (uint32_t k = 0; k < rec.components(); ++k) {
     NODESUNIT::TCOMP comp;
     std::copy_n(e.data() + at + 18 * k, 18, comp.raw.begin());
-    if (!(comp.flags() & NODESUNIT::ARGS_ARE_XY_VALUES)) return true;
-    if (comp.glyph() < NUMGLYPHS && comp.glyph() != g && placedByPoints(comp.glyph(), depth + 1)) return true;
+    if (!(comp.flags() & NODESUNIT::ARGS_ARE_XY_VALUES) ||
+        (comp.glyph() < NUMGLYPHS && comp.glyph() != g && placedByPoints(comp.glyph(), known, depth + 1))) {
+      known[g] = 1;
+      return true;
+    }
   }
   return false;
 }
@@ -638,6 +646,7 @@ int32_t CREATEHMTXMAXP() {
                   std::vector<NODESUNIT::TBOUND>(N)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
   const TCuts cuts{OUTPUTTYPE == 0 ? COMPONENTCUTS() : std::vector<TCOMPONENTCUT>{}};
+  std::vector<int8_t> byPoints(N, 0);
   for (uint32_t g = 1; g <= N; ++g) {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
@@ -649,7 +658,7 @@ int32_t CREATEHMTXMAXP() {
     const NODESUNIT::TBOUND held = rec.box();
     if (composite && rec.components() > NODESUNIT::MAXCOMPONENTS) {
       // too many components to assemble in an outline record: the glyph keeps the box it came with
-    } else if (composite && OUTPUTTYPE != 1 && placedByPoints(uint16_t(g - 1))) {
+    } else if (composite && OUTPUTTYPE != 1 && placedByPoints(uint16_t(g - 1), byPoints)) {
       // a glyf entry keeps the composite as it came, and the box it came with: assembly would
       // measure a component placed by matched points at its own position
     } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry, cuts)) {
@@ -787,6 +796,12 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     ZELK3H::GOTGDEF = 0;
     GROUPS::NUMINTERNALGROUPS = GROUPS::NUMGROUPS;
 
+    // A composite that passes what a composite glyph can have (nesting, or the points, contours
+    // or copies it comes to drawn out) stops the save, naming it.
+    if (std::string why = FLATLIMITREASON(); !why.empty()) {
+      SAVESTOP = {ETRACK, std::move(why)};
+      return TSAVERESULT::FAILED;
+    }
     if (!compileLayout(result)) return result;
     symbolFixup();
     MAKENAMES(0);

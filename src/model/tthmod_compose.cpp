@@ -2,6 +2,7 @@
 #include "model/hooklist.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_compcuts.h"
+#include "model/tthmod_flatsize.h"
 
 #include <sys/mman.h>
 
@@ -234,9 +235,10 @@ ComponentSource sourceOf(const KeptOutline& o) {
 }
 
 // One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
-// this one.
+// this one; placed counts the components placed so far at every level, which stops a composite
+// whose components fan out (each made of many copies of the next) after MAXFLATCOUNT of them.
 bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
-                  const TTUPLES* tuple, std::vector<int32_t>& active) {
+                  const TTUPLES* tuple, std::vector<int32_t>& active, uint64_t& placed) {
   if (static_cast<int>(active.size()) >= MAXCOMPOSEDEPTH) return false;
   active.push_back(glyph);
   const bool moves = vary != 0 && tuple && INTERPOLATESEAM;
@@ -249,6 +251,10 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
   const int comps = std::min<int>(nodes.NumComponents, NODESUNIT::MAXCOMPONENTS);
   for (int i = 1; i <= comps && ok; ++i) {
     if (i < first || i > last) continue;
+    if (++placed > MAXFLATCOUNT) {
+      ok = false;
+      break;
+    }
     const uint16_t c = nodes.Components[i].glyph();
     ComponentSource src;
     const KeptOutline* kept = nullptr;
@@ -264,7 +270,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
       OPENGLYPH(*work, *workTemp, c, false, true);
       if (work->NumComponents > 0) {
         const bool cycle = std::find(active.begin(), active.end(), c + 1) != active.end();
-        if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active)) {
+        if (cycle || !composeLevel(*workTemp, *work, c + 1, 0, 9999, vary & 1, tuple, active, placed)) {
           ok = false;
           break;
         }
@@ -384,7 +390,8 @@ const TRawOutline& KEPTRAWOUTLINE(uint16_t g, void (*read)(uint16_t, TRawOutline
 bool COMPOSEVAR(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last, uint16_t vary,
                 const TTUPLES* tuple) {
   std::vector<int32_t> active;
-  return composeLevel(temp, nodes, glyph, first, last, vary, tuple, active);
+  uint64_t placed = 0;
+  return composeLevel(temp, nodes, glyph, first, last, vary, tuple, active, placed);
 }
 
 bool COMPOSE(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, int32_t last) {

@@ -18,6 +18,7 @@
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_flatsize.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 
@@ -207,12 +208,14 @@ thread_local std::array<TParts, MAXCOMPOSEDEPTH + 1> levelParts;
 // Appends the outline of the composite whose n components are in levelParts[depth], placed at
 // `at`, as composing it builds it: each component's outline placed by its offset, a composite
 // component composed in turn (noted in opened, in the order opening goes, as an empty one is).
-// active holds the composites being composed. False when composing would fail (a cycle, too
-// deep) or would take a glyph a move in the store does not read.
+// active holds the composites being composed; placed counts the components placed at every level.
+// False when composing would fail (a cycle, too deep, too many components placed) or would take
+// a glyph a move in the store does not read.
 bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active, std::vector<TOpened>& opened,
-                     TRawMove& out) {
+                     TRawMove& out, uint64_t& placed) {
   const TParts& parts = levelParts[size_t(depth)];
   for (int k = 1; k <= n; ++k) {
+    if (++placed > MAXFLATCOUNT) return false;  // as composing stops
     const uint16_t c = parts[k].glyph();
     const TPOINT to{at.x + offsetOf(parts[k]).x, at.y + offsetOf(parts[k]).y};
     if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
@@ -227,7 +230,7 @@ bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active,
     if (m < 0) return false;
     opened.push_back({c, metricsFrom(sub, m)});
     active.push_back(c);
-    const bool ok = appendComposite(depth + 1, m, to, active, opened, out);
+    const bool ok = appendComposite(depth + 1, m, to, active, opened, out, placed);
     active.pop_back();
     if (!ok) return false;
   }
@@ -262,7 +265,8 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   if (comps > 0) {
     if (readParts(g, levelParts[0]) != comps) return false;
     active.push_back(g);
-    if (!appendComposite(0, comps, {dx, dy}, active, opened, out)) return false;
+    uint64_t placed = 0;
+    if (!appendComposite(0, comps, {dx, dy}, active, opened, out, placed)) return false;
   }
   // a simple glyph's own points are moved where they were read
   thread_local TRawOutline own;

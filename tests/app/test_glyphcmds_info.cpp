@@ -167,6 +167,31 @@ TEST_F(GlyphCommandsTest, CopyGlyphPastesAsAComponentUnlessItIsTheSameGlyph) {
   DIABASE::NORMALPASTE = 1;
 }
 
+TEST_F(GlyphCommandsTest, DecomposingAFanOutKeepsItWhenItDoesNotFitOneOutline) {
+  // glyph g (2 to 6) is eight copies of glyph g - 1, glyph 1 a square
+  putSimple(1, {square(0, 0, 100)});
+  for (uint16_t g = 2; g <= 6; ++g) {
+    std::vector<NODESUNIT::TCOMP> parts;
+    for (int16_t i = 0; i < 8; ++i) parts.push_back(component(uint16_t(g - 1), int16_t(10 * i), 0));
+    putComposite(g, parts);
+  }
+  zelktest::ScriptedMessageBox box;
+  open(4);  // 64 squares
+  ZELKMAIN::DECOMPOSE_GLYPH();
+  EXPECT_EQ(NODES.NumComponents, 0);
+  EXPECT_EQ(NODES.NumContours, 64);
+  ASSERT_EQ(box.calls().size(), 1u);  // the question
+  open(7);  // 32,768 squares: more contours than an outline holds
+  ZELKMAIN::DECOMPOSE_GLYPH();
+  EXPECT_EQ(NODES.NumComponents, 8);
+  ASSERT_EQ(box.calls().size(), 2u);
+  EXPECT_EQ(box.calls()[1].caption, "Decompose");
+  EXPECT_EQ(box.calls()[1].text,
+            "This composite glyph cannot be decomposed: drawn out, its components would pass what one outline can "
+            "hold (16000 points, 1000 contours, 16 levels of nesting) or contain the glyph itself.\r\nThe glyph is "
+            "left as it was.");
+}
+
 TEST_F(GlyphCommandsTest, NavigationStopsAtTheEnds) {
   open(1);
   ZELKMAIN::PREVIOUSGLYPH();

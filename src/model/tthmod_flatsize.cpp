@@ -1,0 +1,122 @@
+// Flattened sizes of composites, each glyph measured once.
+#include "model/tthmod_flatsize.h"
+
+#include <algorithm>
+
+#include "model/bytes.h"
+#include "model/cmapex.h"
+#include "model/tthmod_compose.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_psnames.h"
+#include "model/unistore.h"
+
+namespace TTHMOD {
+
+namespace {
+
+uint64_t capped(uint64_t v) { return std::min<uint64_t>(v, MAXFLATCOUNT + 1); }
+
+}  // namespace
+
+std::string GLYPHWORDS(uint16_t g) {
+  return "glyph #" + std::to_string(g) + " (" + GETPSNAMEEX(g, GETGUCODEEX(g)) + ")";
+}
+
+std::vector<TFLATSIZE> FLATSIZES() {
+  const uint32_t n = NUMGLYPHS;
+  // The component glyphs of every composite, as far as its entry holds them: those of glyph g
+  // are parts[first[g]] to parts[first[g + 1] - 1].
+  std::vector<uint32_t> first(size_t(n) + 1, 0);
+  std::vector<uint16_t> parts;
+  std::vector<uint8_t> e;
+  for (uint32_t g = 0; g < n; ++g) {
+    first[g] = uint32_t(parts.size());
+    const TGLYPHDATA& rec = GLYPHDATA[g];
+    if (rec.components() == 0) continue;
+    UNISTORE::USSELECT(uint16_t(g + 1));
+    const size_t at = 1 + size_t(rec.instructionLength());
+    const size_t want = std::min<size_t>(UNISTORE::USLENGTH(), at + 18 * size_t(rec.components()));
+    e.resize(want);
+    if (want <= at || !UNISTORE::USREAD(e.data(), uint32_t(want))) continue;
+    for (size_t k = 0; at + 18 * (k + 1) <= want; ++k) parts.push_back(zelk::getBE16(e.data() + at + 18 * k + 2));
+  }
+  first[n] = uint32_t(parts.size());
+
+  std::vector<TFLATSIZE> sizes(n);
+  for (uint32_t g = 0; g < n; ++g) {
+    const TGLYPHDATA& rec = GLYPHDATA[g];
+    if (first[g] == first[g + 1] && rec.numberOfContours() > 0) {
+      sizes[g].points = rec.points();
+      sizes[g].contours = uint64_t(rec.numberOfContours());
+    }
+  }
+  // Walked as the components a save leaves out are found (glyph 0 on, each component in turn and
+  // into the composites it names), without recursion; a glyph is summed up once all its
+  // components are.
+  std::vector<uint8_t> state(n, 0);  // 0 not walked yet, 1 being walked, 2 walked
+  struct TStep {
+    uint16_t glyph;
+    uint32_t next;  // its next component in parts
+  };
+  std::vector<TStep> path;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (state[root] != 0 || first[root] == first[root + 1]) continue;
+    state[root] = 1;
+    path.push_back({uint16_t(root), first[root]});
+    while (!path.empty()) {
+      TStep& step = path.back();
+      const uint16_t g = step.glyph;
+      if (step.next == first[g + 1]) {
+        state[g] = 2;
+        path.pop_back();
+        continue;
+      }
+      const uint16_t c = parts[step.next];
+      if (c >= n || state[c] == 1) {
+        ++step.next;  // left out
+        sizes[g].cut = true;
+        continue;
+      }
+      if (state[c] == 0 && first[c] != first[c + 1]) {
+        state[c] = 1;
+        path.push_back({c, first[c]});  // step is not used past this point
+        continue;
+      }
+      ++step.next;
+      TFLATSIZE& s = sizes[g];
+      const TFLATSIZE& part = sizes[c];
+      s.points = capped(s.points + part.points);
+      s.contours = capped(s.contours + part.contours);
+      s.placements = capped(s.placements + 1 + part.placements);
+      s.depth = std::max(s.depth, part.depth + 1);
+      s.cut = s.cut || part.cut;
+    }
+  }
+  return sizes;
+}
+
+std::string FLATLIMITREASON(const std::vector<TFLATSIZE>& sizes) {
+  const std::string most = std::to_string(MAXFLATCOUNT);
+  for (size_t g = 0; g < sizes.size(); ++g) {
+    const TFLATSIZE& s = sizes[g];
+    if (s.depth == 0) continue;
+    const std::string which = GLYPHWORDS(uint16_t(g));
+    if (s.depth > uint32_t(MAXCOMPOSEDEPTH))
+      return which + " nests composites " + std::to_string(s.depth) +
+             " levels deep; a composite glyph can nest at most " + std::to_string(MAXCOMPOSEDEPTH);
+    if (s.points > MAXFLATCOUNT)
+      return which + " comes to more than " + most + " points with its components drawn in; a composite glyph can "
+             "have at most " + most;
+    if (s.contours > MAXFLATCOUNT)
+      return which + " comes to more than " + most + " contours with its components drawn in; a composite glyph can "
+             "have at most " + most;
+    if (s.placements > MAXFLATCOUNT)
+      return which + " draws in more than " + most + " copies of components; a composite glyph can draw in at most " +
+             most;
+  }
+  return {};
+}
+
+std::string FLATLIMITREASON() { return FLATLIMITREASON(FLATSIZES()); }
+
+}  // namespace TTHMOD
