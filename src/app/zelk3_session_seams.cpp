@@ -1,5 +1,7 @@
 #include "app/zelk3_session_seams.h"
 
+#include "model/nodesunit_core.h"  // before Qt headers: Qt defines "slots" as a macro
+
 #include <QWidget>
 
 #include "app/zelk3_globals.h"
@@ -30,6 +32,7 @@ std::function<void(TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATE_TUP
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COORDSET;
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COMPOSITECOORDSET;
 std::function<void(TNODES&, uint16_t)> RESIZE_VAR_MASTERS;
+std::function<void(uint16_t)> CLEAR_VAR_MASTERS;
 std::function<void(const TNODES&, TNODES&, uint16_t)> VARADDCONTOUR;
 std::function<void(const TNODES&, TNODES&, uint16_t, uint16_t)> VARREMOVECONTOUR;
 std::function<void(const TNODES&, TNODES&, uint16_t, uint16_t)> VARADDPOINT;
@@ -125,6 +128,7 @@ void RESETSEAMS() {
   placeholder(INTERPOLATE_COORDSET, "INTERPOLATE_COORDSET", [](TNODES&, uint16_t, uint16_t) {});
   placeholder(INTERPOLATE_COMPOSITECOORDSET, "INTERPOLATE_COMPOSITECOORDSET", [](TNODES&, uint16_t, uint16_t) {});
   placeholder(RESIZE_VAR_MASTERS, "RESIZE_VAR_MASTERS", [](TNODES&, uint16_t) {});
+  placeholder(CLEAR_VAR_MASTERS, "CLEAR_VAR_MASTERS", [](uint16_t) {});
   placeholder(VARADDCONTOUR, "VARADDCONTOUR", [](const TNODES& nodes, TNODES& base, uint16_t) { base = nodes; });
   placeholder(VARREMOVECONTOUR, "VARREMOVECONTOUR", [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; });
   placeholder(VARADDPOINT, "VARADDPOINT", [](const TNODES& nodes, TNODES& base, uint16_t, uint16_t) { base = nodes; });
@@ -187,6 +191,7 @@ void INSTALLVARIATIONSEAMS() {
     return INTERPOLATE::MATCH_MASTER_COORDSET(uint16_t(from), uint16_t(to), sel);
   };
   RESIZE_VAR_MASTERS = [](TNODES& nodes, uint16_t g) { INTERPOLATE::RESIZE_VAR_MASTERS(nodes, g); };
+  CLEAR_VAR_MASTERS = [](uint16_t g) { INTERPOLATE::CLEAR_VAR_MASTERS(NODESUNIT::NODES, g); };
   VARADDCONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t g) { INTERPOLATE::VARADDCONTOUR(nodes, base, g); };
   VARREMOVECONTOUR = [](const TNODES& nodes, TNODES& base, uint16_t g, uint16_t c) {
     INTERPOLATE::VARREMOVECONTOUR(nodes, base, g, c);

@@ -33,6 +33,8 @@ extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COORDSET;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COMPOSITECOORDSET;
 extern std::function<void(TNODES& nodes, uint16_t g)> RESIZE_VAR_MASTERS;
+// Removes every master of glyph g; its default outline stays (default: nothing is removed).
+extern std::function<void(uint16_t g)> CLEAR_VAR_MASTERS;
 // The point and contour commands of a glyph with masters keep every master in step: after
 // contours were appended to nodes, after contour c of base was removed, after point p (its
 // variation point number in nodes) was inserted, after point p of base was removed. Each copies

@@ -238,16 +238,36 @@ void SELECTNONE() {
 
 void CLEARGLYPH() {
   if (!FOPEN) return;
-  if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) {
-    // a master outline goes back to the default outline; removing all masters of the default
-    // outline belongs to the variation subsystem
-    if (ZELK3H::VARSEL == 0) return;
-    if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
-    SAVEUNDO();
-    NODES = NODESUNIT::BASENODES;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  if (S::GLYPHHASMASTER(g)) {
+    if (ZELK3H::VARSEL > 0) {
+      // the master shown goes back to the default outline
+      if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
+      SAVEUNDO();
+      NODES = NODESUNIT::BASENODES;
+    } else {
+      // the default outline shown: every master of the glyph goes, the default outline stays
+      if (WINDOWS2::MESSAGEBOX("Erase all Master Oulines from this variable glyph?\n\r"
+                               "Note: Default outline will remain untouched.\n\r"
+                               "This operation cannot be reversed or undone.",
+                               "Clear glyph", 33) == 2)
+        return;
+      if (!SAVEGLYPH(GGG)) return;  // an edit that cannot be stored keeps the masters (the user was told)
+      S::CLEAR_VAR_MASTERS(g);
+      FONTEDITED = true;
+      ZELK3H::VARSEL = 0;
+      // the glyph opens again without masters: editing is no longer restricted, and no undo step
+      // may bring back an outline that belonged to a master
+      GETGLYPH(GGG);
+      CLEARUNDO();
+      SELPOINTS = SELPOINT = SELCONTOUR = 0;
+      CMENUGLYPH();
+      CMENUPOINTS();
+      PV_REFRESH(true);
+    }
     repaint();
-    S::REPAINTMAP();
-    S::REPAINTVAR();
+    if (CMAPON) S::REPAINTMAP();
+    if (ZELK3H::VARON) S::REPAINTVAR();
     return;
   }
   if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;

@@ -421,6 +421,8 @@ void Thkern::hcheckKChange() {
     }
   }
   showSelectedValue();
+  // the status line follows the selection the new list keeps (or loses)
+  ZELK3::DISPLAY_POINT(0, 0, false);
   hclistK->update();
 }
 
@@ -512,7 +514,9 @@ void Thkern::hb2KClick() {
       selectPair(selectedPair());
       DISPLAYKERN(ZELK3::KERNSELECT);
     } else {
+      // no pair is left to show: the status line says so rather than naming the deleted partner
       heditk->setEnabled(false);
+      ZELK3::DISPLAY_POINT(0, 0, false);
     }
     hclistK->update();
     S::REPAINTPANEL();

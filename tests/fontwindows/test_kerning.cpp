@@ -15,6 +15,7 @@
 
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
+#include "app/zelk3_status.h"
 #include "fontio/groups_files.h"
 #include "fontwindows/dlg_group.h"
 #include "fontwindows/dlg_kern.h"
@@ -157,6 +158,30 @@ TEST_F(KerningWindowTest, EscapeKeepsPairsAndDeleteRemovesTheSelectedOne) {
   kern->hb2KClick();
   EXPECT_EQ(KERNST::NUMKERNS, 0);
   EXPECT_EQ(ZELK3::KERNSELECT, 0);
+}
+
+// After a deletion the status line names the pair now selected, or says that none is left:
+// never the deleted pair's partner.
+TEST_F(KerningWindowTest, TheStatusLineFollowsADeletion) {
+  kern->INITKERN();
+  kern->hcheckK->setChecked(true);  // A's pairs: A B -40, A eacute -10
+  kern->ListMouseDown(rowY(2));
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "Kern with glyph #3 = -10");
+  kern->hb2KClick();
+  EXPECT_EQ(ZELK3::KERNSELECT, 1);
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "Kern with glyph #2 = -40");
+  kern->hb2KClick();
+  EXPECT_EQ(ZELK3::KERNSELECT, 0);
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "No kerning pairs");
+  // every pair listed: the last two deleted one after the other
+  kern->hcheckK->setChecked(false);
+  kern->ListMouseDown(rowY(1));
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "Kern with glyph #1 = 25");
+  kern->hb2KClick();
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "Kern with glyph #1 = 5");
+  kern->hb2KClick();
+  EXPECT_EQ(KERNST::NUMKERNS, 0);
+  EXPECT_EQ(ZELK3::STATUSTEXT[2], "No kerning pairs");
 }
 
 TEST_F(KerningWindowTest, AddingAnExistingPairSelectsItAndKeepsItsValue) {

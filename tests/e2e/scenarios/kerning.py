@@ -287,3 +287,36 @@ def kerning_value_clamped(s):
     s.click_button("d_plus", "hkern")
     shows(-32766, "'+' pressed")
     s.shot("plus")
+
+
+LYCIAN = os.path.join(FONTS, "NotoSansLycian-Regular.ttf")
+
+
+@scenario  # noqa: F821
+def kerning_status_follows_deletion(s):
+    """In a font without kerning, two pairs of u10281 are added (with u10283 and u10285); the
+    status line names the pair selected. Deleting the selected pair selects the other one and the
+    status line names its partner; deleting that one, the last, leaves no pair and the status line
+    says so instead of naming the deleted pair's partner."""
+    open_kerning_window(s, LYCIAN)
+
+    def status_shows(text, what):
+        s.wait(lambda st: any(part.strip() == text for part in st.get("status", [])),
+               f"{what}: the status line shows {text!r}")
+
+    status_shows("No kerning pairs", "a font without kerning")
+    add_pair(s, "u10281", "u10285")
+    status_shows("Kern with glyph #9 = 0", "u10281 u10285 added")
+    add_pair(s, "u10281", "u10283")
+    status_shows("Kern with glyph #7 = 0", "u10281 u10283 added")
+    s.shot("two-pairs")
+    s.click_button("hb2K", "hkern")
+    status_shows("Kern with glyph #9 = 0", "u10281 u10283 deleted")
+    s.check(s.widget("heditk", "hkern")["enabled"], "the pair left is not selected")
+    s.shot("one-pair-left")
+    s.click_button("hb2K", "hkern")
+    s.wait(lambda st: not next(w for w in st["widgets"] if w["name"] == "heditk")["enabled"],
+           "no pair is selected any more")
+    status_shows("No kerning pairs", "the last pair deleted")
+    s.check(not any("Kern with glyph" in t for t in s.status()), f"a deleted partner is named: {s.status()}")
+    s.shot("no-pair-left")

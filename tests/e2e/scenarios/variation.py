@@ -513,3 +513,85 @@ def instance_export_to_ttf(s):
     ours, theirs = hb_shape(ttf, "hn fi"), hb_shape(VAR_LAYOUT, "hn fi", "wght=700")
     print(f"  saved: {ours}; source at wght=700: {theirs}", flush=True)
     s.check(ours == theirs, f"hb-shape of the saved instance gives {ours}, of the source at wght=700 {theirs}")
+
+
+# Every glyph's variations as a renderer applies them (deltas a tuple leaves out inferred from
+# their neighbours), and every glyph's default points.
+GLYPH_VARIATIONS = (
+    "f = TTFont(sys.argv[1]); glyf, gvar = f['glyf'], f['gvar']\n"
+    "out = {}\n"
+    "for name in f.getGlyphOrder():\n"
+    "    coords, controls = glyf._getCoordinatesAndControls(name, f['hmtx'].metrics)\n"
+    "    seen = []\n"
+    "    for v in gvar.variations.get(name, []):\n"
+    "        if None in v.coordinates:\n"
+    "            v.calcInferredDeltas(coords, controls.endPts)\n"
+    "        seen.append((sorted(v.axes.items()), [tuple(round(c) for c in p) for p in v.coordinates]))\n"
+    "    out[name] = (seen, [tuple(p) for p in coords])\n"
+    "print(out)\n")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def clear_all_masters(s):
+    """At the default outline of O (seven masters) the Glyph menu offers "Clear all master
+    oulines"; the toolbar's erase button asks "Erase all Master Oulines from this variable
+    glyph?" and Cancel keeps every master; Ctrl+M asks again and OK removes them: the Master
+    Outlines window lists the default outline alone, the canvas shows the same points, the
+    command is "Clear glyph" again. Saved, O has no variation data left and its points are the
+    source's; every other glyph keeps exactly the variations it had."""
+    from zelkdriver import font_query
+    source = font_query(GLYPH_VARIATIONS, VAR2)
+    order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", VAR2)
+    index = order.index("O")
+    s.check(len(source["O"][0]) == 7, f"the fixture's O has {len(source['O'][0])} masters")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(VAR2)
+    s.goto_glyph(index)
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    s.wait(lambda st: len(var_rows(s)[0]) == 8, "the window lists the default outline and seven masters")
+    s.activate("hwindow")
+    item = s.wait(lambda st: s.action("hmClearglyph_2503"), "the Glyph menu's clear item")
+    s.check(item["enabled"] and item["text"] == "Clear all master oulines",
+            f"at the default outline the clear item is {item}")
+    points = sorted((p["x"], p["y"]) for p in s.editor()["points"])
+    s.shot("masters")
+
+    question = ("Erase all Master Oulines from this variable glyph?\n\rNote: Default outline will remain "
+                "untouched.\n\rThis operation cannot be reversed or undone.")
+
+    def asked(what):
+        box = s.wait_dialog(what, name="messageBox")
+        s.check(box.get("title") == "Clear glyph", f"the question's caption is {box.get('title')!r}")
+        s.check(box.get("text", "").replace("\r", "").split("\n") == question.replace("\r", "").split("\n"),
+                f"the question reads {box.get('text')!r}")
+
+    erase = next(t for t in s.read_state()["toolbar"] if t.get("handler") == "CLEARGLYPH")
+    s.click_rect(erase["rect"])
+    asked("the toolbar's erase button asks")
+    s.shot("asked-by-toolbar")
+    s.answer_box("Cancel", "the question")
+    s.wait_no_dialog("the question closes")
+    s.wait(lambda st: len(var_rows(s)[0]) == 8, "Cancel keeps every master")
+    s.activate("hwindow")
+    s.key("ctrl+m")
+    asked("Ctrl+M asks")
+    s.answer_box("OK", "the question")
+    s.wait_no_dialog("the question closes")
+    s.wait(lambda st: var_rows(s)[0] == ["Default outline"], "the Master Outlines window lists the default alone")
+    s.wait(lambda st: s.action("hmClearglyph_2503")["text"] == "Clear glyph", "the clear item is Clear glyph again")
+    st = s.wait_settled()
+    s.check(sorted((p["x"], p["y"]) for p in st["editor"]["points"]) == points,
+            "the canvas does not show the default outline's points")
+    s.shot("masters-cleared")
+
+    out = os.path.join(s.tmp, "cleared.ttf")
+    s.save_as(out)
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    saved = font_query(GLYPH_VARIATIONS, out)
+    s.check(saved["O"] == ([], source["O"][1]), f"O is saved with {len(saved['O'][0])} masters, points "
+            f"{saved['O'][1]} (source {source['O'][1]})")
+    changed = [g for g in order if g != "O" and saved[g] != source[g]]
+    s.check(not changed, f"the variations of {changed} changed")
