@@ -186,3 +186,67 @@ def validate_contours_crossing_at_nodes(s):
     s.check(all(a < 0 for a in areas) or all(a > 0 for a in areas), f"every contour runs one way: {areas}")
     total = abs(sum(areas))
     s.check(abs(total - 160000) < 800, f"the glyph fills 160,000 units as before, not {total:.0f}")
+
+
+def make_nested_font(path):
+    """A TrueType font whose glyphs are two nested squares both drawn clockwise: the inner one
+    lies under the outer and the glyph draws as one filled square."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        for x0, y0, x1, y1 in [(100, 0, 600, 500), (200, 100, 500, 400)]:
+            pen.moveTo((x0, y0))
+            for p in [(x0, y1), (x1, y1), (x1, y0)]:
+                pen.lineTo(p)
+            pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (700, 100) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Nested", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repair_that_would_open_a_hole_is_not_made(s):
+    """Two nested squares both clockwise: Validate reports the inner one in the wrong direction,
+    and Repair, which would turn it into a hole, says why it does not and changes nothing (no undo
+    step, the finding stays, the saved glyph is the one opened)."""
+    path = os.path.join(s.tmp, "nested.ttf")
+    out = os.path.join(s.tmp, "kept.ttf")
+    make_nested_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    undo = s.action("hmUndo_1199")["enabled"]
+
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the finding")
+    s.click_button("Repair", "hvalidate")
+    box = s.wait_dialog("the repair says why it is not made", name="messageBox")
+    s.check("area" in box.get("text", ""), f"the message names the filled area: {box.get('text', '')!r}")
+    s.answer_box("OK", "the message")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the finding stays")
+    s.check(s.action("hmUndo_1199")["enabled"] == undo, "the repair not made leaves no undo step")
+    s.shot("not-repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(sorted(areas) == sorted(contour_areas(path, ".notdef")), f"the saved glyph is the one opened: {areas}")
