@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ValidateFont,
                          ::testing::Values(FontRun{"DejaVuSans.ttf", 1, 31},
                                            FontRun{"LiberationSans-Regular.ttf", 4, 9},
                                            FontRun{"LeagueSpartan-Regular.otf", 1, 5},
-                                           FontRun{"Inter-roman.var.ttf", 400, 23}),
+                                           FontRun{"Inter-roman.var.ttf", 400, 37}),
                          [](const auto& info) {
                            std::string n = info.param.font;
                            return n.substr(0, n.find('-') == std::string::npos ? n.find('.') : n.find('-'));
