@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/contour_contact.h"
 #include "geometry/extrma.h"
+#include "geometry/fillarea.h"
 #include "geometry/j_boolean.h"
 #include "geometry/j_point.h"
 #include "geometry/j_polybezier.h"
@@ -34,6 +36,7 @@ std::array<uint8_t, 151> VALIDATE_OPTIONS = [] {
   return o;
 }();
 uint16_t HASVALIDATED = 0;
+bool REPAIRREFUSED = false;
 
 namespace {
 
@@ -146,7 +149,9 @@ bool SELFINTERSECT(int c) {
   const J_POLYBEZIER::Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(NODES, c);
   if (poly.Count == 0) return false;
   const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly);
-  if (j.Hits.empty()) return false;
+  // a contour that passes through one of its vertices again and crosses itself there has no
+  // crossing inside its curves
+  if (j.Hits.empty() && !CONTOURCONTACT::CROSSESITSELFATVERTEX(poly)) return false;
   SETCONFLAG(c, CF_SELF);
   return true;
 }
@@ -161,7 +166,9 @@ int INTERSECTS(int c) {
     const J_POLYBEZIER::Jpolybezier other = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
     if (other.Count == 0) continue;
     const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly, other);
-    if (j.Hits.empty()) continue;
+    // contours that cross where one passes through a vertex of the other, or along an edge of
+    // it, have no crossing inside their curves
+    if (j.Hits.empty() && !CONTOURCONTACT::CROSSESUNDERSHIFTS(poly, other)) continue;
     SETCONFLAG(composite ? r.ContourTag[c] : c, CF_CROSSES);
     SETCONFLAG(composite ? r.ContourTag[k] : k, CF_CROSSED);
     return k;
@@ -312,11 +319,17 @@ void directionCheck() {
   for (J_POLYBEZIER::Jpolybezier& p : polys)
     if (p.Count > 0) J_POLYBEZIER::JPOLYBEZIER_CHECKDIRECTION(p);
   if (n > 1) {
-    const J_POINT::JPoint far = J_POINT::JPOINT_CREATE(-32767, 100);
+    // Contour b lies inside contour a when a winds round a point strictly inside b, taken off a's
+    // outline: a point of b's own outline may lie on a (a contour touching another at a vertex).
+    std::vector<std::vector<J_POINT::JPoint>> outlines(n + 1);
+    for (int a = 1; a <= n; ++a) outlines[a] = J_POLYBEZIER::windingOutline(polys[a - 1]);
     for (int a = 1; a <= n; ++a)
       for (int b = 1; b <= n; ++b) {
         if (a == b || !NOTCONFLAG(a, CF_TINY) || !NOTCONFLAG(b, CF_TINY)) continue;
-        if (J_POLYBEZIER::JPOLYBEZIER_CONTAINS(polys[a - 1], polys[b - 1], far, 0) % 2 != 0) ++depth[b];
+        J_POINT::JPoint inside{};
+        if (CONTOURCONTACT::INSIDEPOINT(polys[b - 1], outlines[b], outlines[a], inside) &&
+            J_POLYBEZIER::windingAround(outlines[a], inside) != 0)
+          ++depth[b];
       }
   }
   int R = 1;
@@ -541,9 +554,63 @@ std::string GETERRORNAME(uint8_t kind) {
   }
 }
 
+namespace {
+
+// The area the contours of an outline fill together (non-zero winding), in square units; the
+// contour `without` (1-based) left out.
+double filledArea(const TNODES& r, int without = 0) {
+  J_POLYBEZIER::ArrayOfPolyBezier polys = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+  if (without >= 1 && without <= static_cast<int>(polys.size())) polys[without - 1].Count = 0;
+  return FILLEDAREA(polys);
+}
+
+int32_t repairOnce(int32_t e, int32_t mode);
+
+}  // namespace
+
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) { return FILLAREA::FILLEDAREA(contours); }
+
+double AREASLACK(int32_t kind, double before) {
+  const double S = ZELK3H::METRICS.unitsPerEm / 120;
+  switch (kind) {
+    case 14: case 15: case 101: case 103: case 104: case 105: case 106: case 108:
+      return std::max(S * S, NUDGESHARE * std::max(before, 0.0));
+    default:
+      return std::max(S * S, ROUNDINGSHARE * std::max(before, 0.0));
+  }
+}
+
+bool KEEPSAREA(int32_t kind, double before, double after) {
+  if (before < 0 || after < 0) return true;  // too large to measure
+  return std::fabs(after - before) <= AREASLACK(kind, before);
+}
+
 int32_t REPAIRERROR(int32_t e, int32_t mode) {
+  REPAIRREFUSED = false;
   TGlyphErrorRecord& rec = THISERROR;
   if ((rec.status != 1 && rec.status != 2) || e < 1 || e > rec.count) return 0;
+  const TGlyphErrorEntry en = rec.entries[e];
+  // Deleting a contour far off the glyph, or a duplicate component, is what those repairs are for.
+  if (en.kind == 111 || en.kind == 9 || en.kind == 109) return repairOnce(e, mode);
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  const TGlyphErrorRecord savedRecord = rec;
+  const double before = filledArea(NODES);
+  const int32_t result = repairOnce(e, mode);
+  if (KEEPSAREA(en.kind, before, filledArea(NODES))) return result;
+  // The repair would change what the glyph draws (a contour turned round that lies under another
+  // of its direction, or one that crosses another where the crossing went unseen, would open a
+  // hole): the outline and the findings stay as they were.
+  NODES = *saved;
+  rec = savedRecord;
+  REPAIRREFUSED = true;
+  return 0;
+}
+
+namespace {
+
+int32_t repairOnce(int32_t e, int32_t mode) {
+  TGlyphErrorRecord& rec = THISERROR;
   TNODES& r = NODES;
   const TGlyphErrorEntry en = rec.entries[e];
   const int a = en.a, b = en.b, c = en.c;
@@ -635,6 +702,8 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
       return 0;
   }
 }
+
+}  // namespace
 
 int32_t GENERATEDISPLAYERRORS() {
   TNODES& d = ERRNODES;

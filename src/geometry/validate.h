@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/j_polybezier.h"
 #include "model/nodesunit_record.h"
 
 namespace VALIDATE {
@@ -55,7 +56,24 @@ bool HASRECORDS();
 int32_t VALIDATETHISGLYPH(uint16_t glyph);
 // Repairs entry `entry` of THISERROR on NODESUNIT::NODES: 1 when the entry was removed and the
 // record is still valid, 0 when the caller must validate again.
+// A repair that would change the area the glyph fills is not made (0, outline and record kept,
+// REPAIRREFUSED set); deleting a contour far off the glyph and deleting or decomposing components
+// are what those repairs are for.
 int32_t REPAIRERROR(int32_t entry, int32_t mode);
+// Set by REPAIRERROR when it left the outline as it was because the repair would have changed
+// the area the glyph fills.
+extern bool REPAIRREFUSED;
+// The area contours fill together (non-zero winding) in square units, -1 when too large to measure.
+double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
+// How far a repair of a kind may move the filled area: rounding to whole units for the repairs
+// that must leave the drawing as it is (merging overlaps, turning a contour round, deleting a
+// duplicate or empty contour), a little more for those that reshape it slightly within the
+// finding's own limits (a curve made straight, a line made level, close nodes merged); never less
+// than the area of the smallest contour the validator keeps.
+constexpr double ROUNDINGSHARE = 0.002;
+constexpr double NUDGESHARE = 0.01;
+double AREASLACK(int32_t kind, double before);
+bool KEEPSAREA(int32_t kind, double before, double after);
 bool CANREPAIR(int32_t kind);
 std::string GETERRORNAME(uint8_t kind);
 int32_t GENERATEDISPLAYERRORS();

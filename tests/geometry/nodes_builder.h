@@ -41,9 +41,16 @@ inline void addSquare(NODESUNIT::TNODES& r, int x0, int y0, int side, bool ccw =
     addContour(r, {{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}});
 }
 
-// A clockwise (y up) circle of four cubic arcs.
-inline void addCircle(NODESUNIT::TNODES& r, int cx, int cy, int rad) {
+// A clockwise (y up) circle of four cubic arcs from its top node, counter-clockwise when ccw.
+inline void addCircle(NODESUNIT::TNODES& r, int cx, int cy, int rad, bool ccw = false) {
   const int k = static_cast<int>(0.5523 * rad + 0.5);
+  if (ccw) {
+    addContour(r, {{cx, cy + rad, k, 0, -k, 0},
+                   {cx - rad, cy, 0, k, 0, -k},
+                   {cx, cy - rad, -k, 0, k, 0},
+                   {cx + rad, cy, 0, -k, 0, k}});
+    return;
+  }
   addContour(r, {{cx, cy + rad, -k, 0, k, 0},
                  {cx + rad, cy, 0, k, 0, -k},
                  {cx, cy - rad, k, 0, -k, 0},

@@ -2,11 +2,14 @@
 // the repairs (each removes its finding without creating another).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "geometry/nodesunit_bridge.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_knife.h"
@@ -54,6 +57,10 @@ struct Case {
   std::function<void(TNODES&)> build;
   std::vector<Finding> expected;
   std::vector<int> only = {};  // when set, every other check is switched off
+  // kinds that repairing the first finding may leave (a merge keeps the directions it was given)
+  std::vector<int> repairLeaves = {};
+  // the first finding's repair would change the area the glyph fills, and is not made
+  bool refused = false;
 };
 
 const std::vector<Case>& cases() {
@@ -104,7 +111,10 @@ const std::vector<Case>& cases() {
          addSquare(r, 0, 0, 600);
          addSquare(r, 100, 100, 200);
        },
-       {{7, 2}}},
+       {{7, 2}},
+       {},
+       {},
+       true},
       {"nested contours in opposite directions", [](TNODES& r) {
          addSquare(r, 0, 0, 600);
          addSquare(r, 100, 100, 200, true);
@@ -193,6 +203,93 @@ const std::vector<Case>& cases() {
       {"nodes outside clipping area",
        [](TNODES& r) { addContour(r, {{0, 0}, {0, 1100}, {500, 1100}, {500, 0}}); },
        {{110, 1}}},
+      // Contours that meet at a point or along an edge: crossing there is an intersection, only
+      // touching is none (and the direction check then looks beside the touch).
+      {"square and circle through two of its corners",
+       [](TNODES& r) {
+         addSquare(r, 100, 100, 400);
+         geomtest::addCircle(r, 500, 300, 200);
+       },
+       {{4, 1}, {50, 0}}},
+      {"square and counter-clockwise circle through two of its corners",
+       [](TNODES& r) {
+         addSquare(r, 100, 100, 400);
+         geomtest::addCircle(r, 500, 300, 200, true);
+       },
+       {{4, 1}, {50, 0}},
+       {},
+       {7}},
+      {"square and circle crossing off its corners",
+       [](TNODES& r) {
+         addSquare(r, 100, 100, 400);
+         geomtest::addCircle(r, 550, 300, 200);
+       },
+       {{4, 1}, {50, 0}}},
+      {"diamond through two corners of a square",
+       [](TNODES& r) {
+         addSquare(r, 100, 100, 400);
+         addContour(r, {{500, 500}, {700, 300}, {500, 100}, {300, 300}});
+       },
+       {{4, 1}, {50, 0}}},
+      {"contour crossing another's edge at two of its nodes",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 300);
+         addContour(r, {{300, 100}, {200, 150}, {300, 200}, {400, 150}});
+       },
+       {{4, 1}, {50, 0}}},
+      {"squares sharing a corner",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 300);
+         addSquare(r, 300, 300, 300);
+       },
+       {}},
+      {"squares sharing an edge",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 300);
+         addSquare(r, 300, 0, 300);
+       },
+       {}},
+      {"squares sharing part of an edge",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 300);
+         addSquare(r, 300, 100, 300);
+       },
+       {}},
+      {"circles touching at a node",
+       [](TNODES& r) {
+         geomtest::addCircle(r, 300, 300, 200);
+         geomtest::addCircle(r, 700, 300, 200);
+       },
+       {}},
+      {"edge touching a corner from outside",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 300);
+         addContour(r, {{200, 400}, {400, 400}, {400, 200}});
+       },
+       {}},
+      {"counter touching its outline at a node",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 400);
+         addContour(r, {{0, 200}, {200, 50}, {350, 200}, {200, 350}});
+       },
+       {}},
+      {"clockwise counter touching its outline at a node",
+       [](TNODES& r) {
+         addSquare(r, 0, 0, 400);
+         addContour(r, {{0, 200}, {200, 350}, {350, 200}, {200, 50}});
+       },
+       {{7, 2}},
+       {},
+       {},
+       true},
+      {"contour crossing itself at a node",
+       [](TNODES& r) { addContour(r, {{200, 200}, {400, 0}, {400, 400}, {200, 200}, {0, 0}, {0, 400}}); },
+       {{2, 1}},
+       {2}},
+      {"contour touching itself at a node",
+       [](TNODES& r) { addContour(r, {{0, 0}, {200, 200}, {400, 0}, {400, 400}, {200, 200}, {0, 400}}); },
+       {},
+       {2}},
       {"contour very far away",
        [](TNODES& r) {
          addSquare(r, 0, 0, 300);
@@ -255,11 +352,19 @@ TEST_F(ValidatorTest, EachRepairRemovesItsFindingWithoutCreatingAnother) {
     c.build(NODES);
     VALIDATE::VALIDATETHISGLYPH(0);
     const std::map<int, int> before = kindCounts();
+    auto outline = newNodes();
+    *outline = NODES;
     VALIDATE::REPAIRERROR(1, 0);
+    EXPECT_EQ(VALIDATE::REPAIRREFUSED, c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(NODES == *outline) << "a repair not made changed the outline";
+      continue;
+    }
     VALIDATE::VALIDATETHISGLYPH(0);
     std::map<int, int> after = kindCounts();
     EXPECT_LT(after[kind], before.at(kind)) << describe(findings());
     for (const auto& [k, n] : after) {
+      if (std::find(c.repairLeaves.begin(), c.repairLeaves.end(), k) != c.repairLeaves.end()) continue;
       const auto it = before.find(k);
       EXPECT_LE(n, it == before.end() ? 0 : it->second) << "repair created kind " << k;
     }
@@ -267,10 +372,12 @@ TEST_F(ValidatorTest, EachRepairRemovesItsFindingWithoutCreatingAnother) {
 }
 
 TEST_F(ValidatorTest, RepairResultsAndRecordUpkeep) {
-  addSquare(NODES, 0, 0, 600);
-  addSquare(NODES, 100, 100, 200);
+  // of three apart, the one clockwise runs against the others
+  addSquare(NODES, 0, 0, 300, true);
+  addSquare(NODES, 400, 0, 300, true);
+  addSquare(NODES, 800, 0, 300);
   VALIDATE::VALIDATETHISGLYPH(0);
-  ASSERT_EQ(describe(findings()), "(7,2)");
+  ASSERT_EQ(describe(findings()), "(7,3)");
   EXPECT_EQ(VALIDATE::REPAIRERROR(1, 0), 1);  // reversed: the entry goes, the record stays valid
   EXPECT_EQ(VALIDATE::THISERROR.count, 0);
   EXPECT_EQ(VALIDATE::THISERROR.status, 3);
@@ -284,6 +391,31 @@ TEST_F(ValidatorTest, RepairResultsAndRecordUpkeep) {
   EXPECT_EQ(VALIDATE::REPAIRERROR(1, 0), 0);  // contour deleted: validate again
   EXPECT_EQ(NODES.NumContours, 1);
   EXPECT_TRUE(VALIDATE::THISERROR == rec);
+}
+
+// A square and a circle through two of its corners, the left half of the circle over the square:
+// found crossing whichever way the circle runs, and repaired until nothing is left to repair with
+// the area the two fill kept (the union, or the square with the overlap cut out and the circle's
+// right half beside it).
+TEST_F(ValidatorTest, CircleThroughCornersIsMergedKeepingTheArea) {
+  constexpr double kPi = 3.14159265358979;
+  for (const bool ccw : {false, true}) {
+    SCOPED_TRACE(ccw ? "counter-clockwise circle" : "clockwise circle");
+    SetUp();
+    addSquare(NODES, 100, 100, 400);
+    geomtest::addCircle(NODES, 500, 300, 200, ccw);
+    const double area0 = VALIDATE::FILLEDAREA(GLYPHTOJPOLYBEZIERS(NODES));
+    EXPECT_NEAR(area0, ccw ? 160000 : 160000 + kPi * 200 * 200 / 2, 0.005 * area0);
+    VALIDATE::VALIDATETHISGLYPH(0);
+    ASSERT_EQ(describe(findings()), "(4,1)(50,0)");
+    for (int round = 0; round < 5 && VALIDATE::THISERROR.count > 0; ++round) {
+      VALIDATE::REPAIRERROR(1, 0);
+      EXPECT_FALSE(VALIDATE::REPAIRREFUSED) << describe(findings());
+      VALIDATE::VALIDATETHISGLYPH(0);
+    }
+    EXPECT_EQ(describe(findings()), "");
+    EXPECT_NEAR(VALIDATE::FILLEDAREA(GLYPHTOJPOLYBEZIERS(NODES)), area0, VALIDATE::AREASLACK(4, area0));
+  }
 }
 
 TEST_F(ValidatorTest, FailedOverlapRepairKeepsOutlineAndFinding) {

@@ -323,6 +323,7 @@ void DOVALIDATION() {
 
 void DOREPAIR() {
   if (!ZELK3::FOPEN) return;
+  const UNDOUNIT::TMARK mark = UNDOUNIT::MARK();
   NODES.Changed = 1;
   ZELK3::SAVEUNDO();
   NODES.Changed = 0;
@@ -335,6 +336,12 @@ void DOREPAIR() {
     r = VALIDATE::REPAIRERROR(ERRORSELECT, ZELK3::VIEWMODE);
   } catch (const std::exception&) {
     r = 0;  // the new pass below shows what is left
+  }
+  if (VALIDATE::REPAIRREFUSED) {
+    // nothing was changed: no undo step, and the user is told why
+    ZELK3::TAKEBACKUNDO(mark);
+    WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, so it was not made.",
+                         "Glyph validation", 0);
   }
   if (NODES.NumComponents != components && NODES.NumComponents > 0)
     TTHMOD::COMPOSE(ZELK3::THISGLYPH, NODES, ZELK3::GGG, 0, 9999);

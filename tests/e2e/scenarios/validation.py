@@ -93,3 +93,160 @@ def validate_and_repair(s):
     s.wait_no_dialog("the validation options close")
     s.click_button("Validate", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "validating again after the options works")
+
+
+def make_circle_through_corners_font(path):
+    """A TrueType font whose glyphs are a clockwise square (100,100)-(500,500) and a
+    counter-clockwise round contour through its right-hand corners: the left half over the square
+    is a hole under the non-zero rule, the right half ink, 160,000 units filled in all."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        pen.moveTo((100, 100))
+        for p in [(100, 500), (500, 500), (500, 100)]:
+            pen.lineTo(p)
+        pen.closePath()
+        pen.moveTo((500, 500))
+        pen.qCurveTo((300, 500), (300, 300))
+        pen.qCurveTo((300, 100), (500, 100))
+        pen.qCurveTo((700, 100), (700, 300))
+        pen.qCurveTo((700, 500), (500, 500))
+        pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (800, 100) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Corners", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+def contour_areas(path, glyph):
+    """The signed area of each contour of a glyph (positive counter-clockwise)."""
+    from fontTools.pens.areaPen import AreaPen
+    from fontTools.pens.recordingPen import RecordingPen
+    from fontTools.ttLib import TTFont
+
+    rec = RecordingPen()
+    TTFont(path).getGlyphSet()[glyph].draw(rec)
+    areas, pen = [], None
+    for op, args in rec.value:
+        if op == "moveTo":
+            pen = AreaPen()
+        getattr(pen, op)(*args)
+        if op in ("closePath", "endPath"):
+            areas.append(pen.value)
+    return areas
+
+
+@scenario  # noqa: F821 - provided by the runner
+def validate_contours_crossing_at_nodes(s):
+    """A square and a counter-clockwise round contour through two of its corners: Validate finds
+    an error (the contours cross at the shared nodes; the overlap draws as a hole), and repairing
+    until no error is left saves contours that all run one way and fill the 160,000 units the
+    glyph filled before."""
+    path = os.path.join(s.tmp, "corners.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_circle_through_corners_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    for _ in range(4):
+        if centre_colour(s, "hvstatus") != RED:
+            break
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first finding")
+        s.click_button("Repair", "hvalidate")
+        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
+        s.wait_settled()
+    s.check(centre_colour(s, "hvstatus") != RED, "no error is left after the repairs")
+    s.shot("repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(len(areas) >= 2, f"the repaired glyph keeps its contours: {areas}")
+    s.check(all(a < 0 for a in areas) or all(a > 0 for a in areas), f"every contour runs one way: {areas}")
+    total = abs(sum(areas))
+    s.check(abs(total - 160000) < 800, f"the glyph fills 160,000 units as before, not {total:.0f}")
+
+
+def make_nested_font(path):
+    """A TrueType font whose glyphs are two nested squares both drawn clockwise: the inner one
+    lies under the outer and the glyph draws as one filled square."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        for x0, y0, x1, y1 in [(100, 0, 600, 500), (200, 100, 500, 400)]:
+            pen.moveTo((x0, y0))
+            for p in [(x0, y1), (x1, y1), (x1, y0)]:
+                pen.lineTo(p)
+            pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (700, 100) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Nested", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repair_that_would_open_a_hole_is_not_made(s):
+    """Two nested squares both clockwise: Validate reports the inner one in the wrong direction,
+    and Repair, which would turn it into a hole, says why it does not and changes nothing (no undo
+    step, the finding stays, the saved glyph is the one opened)."""
+    path = os.path.join(s.tmp, "nested.ttf")
+    out = os.path.join(s.tmp, "kept.ttf")
+    make_nested_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    undo = s.action("hmUndo_1199")["enabled"]
+
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the finding")
+    s.click_button("Repair", "hvalidate")
+    box = s.wait_dialog("the repair says why it is not made", name="messageBox")
+    s.check("area" in box.get("text", ""), f"the message names the filled area: {box.get('text', '')!r}")
+    s.answer_box("OK", "the message")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the finding stays")
+    s.check(s.action("hmUndo_1199")["enabled"] == undo, "the repair not made leaves no undo step")
+    s.shot("not-repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(sorted(areas) == sorted(contour_areas(path, ".notdef")), f"the saved glyph is the one opened: {areas}")
