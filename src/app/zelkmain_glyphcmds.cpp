@@ -496,6 +496,11 @@ void DELETEGLYPHS() {
   if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
   const bool toEnd = last == count - 1;
   const uint8_t kind = COLOURKIND();
+  // a composite that uses a glyph that goes becomes simple: one too large for that is named
+  if (const std::string refusal = TTHMOD::UNCOMPOSEREFUSAL(uint16_t(first), uint16_t(last)); !refusal.empty()) {
+    WINDOWS2::MESSAGEBOX(refusal, "Error", 48);
+    return;
+  }
   // 4. the question, naming the glyphs that go and the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This deletes " + rangeText(first, last) +
@@ -517,13 +522,18 @@ void DELETEGLYPHS() {
   } catch (...) {
     // the colour data of the deleted glyphs stay; the deletion goes on
   }
+  // the composites that use the glyphs first (the glyph in hand, just stored, may be one of them)
+  const std::string refusal = toEnd ? REMOVECOMPS(uint16_t(first)) : REMOVECOMPS2(uint16_t(first), uint16_t(last));
+  if (!refusal.empty()) {
+    DISPLAYSTATUS(" ");
+    WINDOWS2::MESSAGEBOX(refusal, "Error", 48);
+    return;
+  }
   if (toEnd) {
-    REMOVECOMPS(uint16_t(first));
     TTHMOD::KERNTRUNCATE(uint16_t(first));
     TTHMOD::DELETEGLYPHS(uint16_t(first));
     TTHMOD::NUMGLYPHS = uint16_t(first);
   } else {
-    REMOVECOMPS2(uint16_t(first), uint16_t(last));
     TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
   }
   // 8. tables that no longer match, groups, the map and the glyph before the range; what these
