@@ -72,15 +72,30 @@ def nesting(font):
 
 
 def composite_component(font, levels):
-    """The first glyph from glyph 3 on that a composite uses and that holds `levels` - 1 levels of
-    composites (comp2: a composite of simple glyphs; comp3: one of such composites); None when the
+    """A glyph from glyph 3 on that a composite uses and that holds `levels` - 1 levels of
+    composites (comp2: a composite of simple glyphs; comp3: one of such composites): the first
+    one of whose composites uses a glyph after it (such a composite is renumbered by the deletion,
+    maybe before the users of the glyph deleted are made simple), else the first; None when the
     font has none."""
     depth, used = nesting(font)
     order = font.getGlyphOrder()
-    for gid in range(3, len(order)):
-        if order[gid] in used and depth.get(order[gid]) == levels - 1:
-            return gid
-    return None
+    position = {n: i for i, n in enumerate(order)}
+    glyf = font["glyf"] if "glyf" in font else None
+
+    def reaches_later(gid):
+        seen, todo = set(), [order[gid]]
+        while todo:
+            name = todo.pop()
+            g = glyf[name]
+            for c in (g.components if g.isComposite() else ()):
+                if name != order[gid] and position.get(c.glyphName, -1) > gid:
+                    return True
+                if c.glyphName not in seen and c.glyphName in glyf:
+                    seen.add(c.glyphName)
+                    todo.append(c.glyphName)
+        return False
+    found = [gid for gid in range(3, len(order)) if order[gid] in used and depth.get(order[gid]) == levels - 1]
+    return next((gid for gid in found if reaches_later(gid)), found[0] if found else None)
 
 
 def resolve(text, count):

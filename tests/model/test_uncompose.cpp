@@ -7,6 +7,7 @@
 #include "glyphstore_fixture.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_removal.h"
 
 namespace {
@@ -75,38 +76,40 @@ TEST_F(Uncompose, CompositesMadeSimpleDrawWhatTheyDrewThroughEveryLevel) {
     for (int g = 0; g < 10; ++g) before.push_back(drawing(g));
 
     ASSERT_EQ(TTHMOD::UNCOMPOSEREMOVED(c.deleted, c.deleted), "") << c.deleted;
+    TTHMOD::REMOVEGLYPHS(c.deleted, c.deleted);
     for (int g = 3; g < 10; ++g) {
       if (g == c.deleted) continue;
+      const int now = g < c.deleted ? g : g - 1;
       const bool simple = std::find(c.simple.begin(), c.simple.end(), g) != c.simple.end();
-      EXPECT_EQ(TTHMOD::ISCOMPOSITE(uint16_t(g)), !simple) << "glyph " << g << ", " << c.deleted << " deleted";
-      EXPECT_EQ(drawing(g), before[g]) << "glyph " << g << ", " << c.deleted << " deleted";
+      EXPECT_EQ(TTHMOD::ISCOMPOSITE(uint16_t(now)), !simple) << "glyph " << g << ", " << c.deleted << " deleted";
+      EXPECT_EQ(drawing(now), before[g]) << "glyph " << g << ", " << c.deleted << " deleted";
     }
-    // renumbered to where they go; a component naming no glyph of the font keeps its number
-    EXPECT_EQ(components(8), (std::vector<uint16_t>{19, 1}));
-    EXPECT_EQ(components(9), (std::vector<uint16_t>{45, 19}));
+    // renumbered to where they went; a component naming no glyph of the font keeps its number
+    EXPECT_EQ(components(7), (std::vector<uint16_t>{19, 1}));
+    EXPECT_EQ(components(8), (std::vector<uint16_t>{45, 19}));
   }
 }
 
-// Twenty composites, each of eight copies of the next: each is assembled once, not once for each
-// of the 8^19 ways down to the last one. When the outline does not fit, the composite is named.
+// Fifteen composites, each of eight copies of the next: each is assembled once, not once for each
+// of the 8^14 ways down to the last one. When the outline does not fit, the composite is named.
 TEST_F(Uncompose, FannedOutCompositesAreWorkedOutOnceAndRefusedByNameWhenTooLarge) {
-  for (int g = 3; g <= 22; ++g) {
-    std::vector<TCOMP> copies;
-    for (int16_t k = 0; k < 8; ++k) copies.push_back(component(uint16_t(g + 1), int16_t(10 * k), 0));
-    putComposite(g, copies);
-  }
-  putSimple(23, {});  // nothing at the bottom: the top draws nothing, as before
+  const auto fanOut = [](const Contour& bottom) {
+    makeFont(40);
+    for (int g = 3; g <= 17; ++g) {
+      std::vector<TCOMP> copies;
+      for (int16_t k = 0; k < 8; ++k) copies.push_back(zelktest::component(uint16_t(g + 1), int16_t(10 * k), 0));
+      zelktest::putComposite(g, copies);
+    }
+    zelktest::putSimple(18, bottom.empty() ? std::vector<Contour>{} : std::vector<Contour>{bottom});
+  };
+  fanOut({});  // nothing at the bottom: the top draws nothing, as before
   ASSERT_EQ(TTHMOD::UNCOMPOSEREMOVED(4, 4), "");
   EXPECT_FALSE(TTHMOD::ISCOMPOSITE(3));
   EXPECT_TRUE(drawing(3).empty());
 
-  putComposite(3, {component(4, 0, 0)});
-  for (int g = 4; g <= 22; ++g) {
-    std::vector<TCOMP> copies;
-    for (int16_t k = 0; k < 8; ++k) copies.push_back(component(uint16_t(g + 1), int16_t(10 * k), 0));
-    putComposite(g, copies);
-  }
-  putSimple(23, {kSquare});
+  Contour ring;  // 500 points: 64 copies pass the points an outline holds, before its contours
+  for (int k = 0; k < 500; ++k) ring.push_back({k, (k % 5) * 20, true});
+  fanOut(ring);
   const std::vector<uint8_t> stored = entryBytes(3);
   const std::string refusal =
       "Glyph 4 cannot be deleted: glyph 3 uses it and would become a simple glyph, but its outline would have more "
@@ -114,7 +117,7 @@ TEST_F(Uncompose, FannedOutCompositesAreWorkedOutOnceAndRefusedByNameWhenTooLarg
   EXPECT_EQ(TTHMOD::UNCOMPOSEREFUSAL(4, 4), refusal);
   EXPECT_EQ(TTHMOD::UNCOMPOSEREMOVED(4, 4), refusal);
   EXPECT_EQ(entryBytes(3), stored);  // nothing changed
-  EXPECT_TRUE(TTHMOD::ISCOMPOSITE(3));
+  EXPECT_EQ(components(5), (std::vector<uint16_t>(8, 6)));
 }
 
 TEST_F(Uncompose, NestingAsDeepAsAssemblyGoesIsMadeSimpleDeeperOrLoopsAreRefused) {
@@ -125,13 +128,15 @@ TEST_F(Uncompose, NestingAsDeepAsAssemblyGoesIsMadeSimpleDeeperOrLoopsAreRefused
   ASSERT_EQ(drawing(3).size(), 1u);
   EXPECT_EQ(drawing(3)[0][0], (TPOINT{16, 0}));
 
-  putComposite(3, {component(4, 1, 0)});
-  putComposite(19, {component(20, 1, 0)});
+  makeFont(40);  // one more below
+  for (int g = 3; g <= 19; ++g) putComposite(g, {component(uint16_t(g + 1), 1, 0)});
   putSimple(20, {kSquare});
   EXPECT_EQ(TTHMOD::UNCOMPOSEREMOVED(4, 4),
             "Glyph 4 cannot be deleted: glyph 3 uses it and would become a simple glyph, but its components nest "
             "more than 16 levels deep.");
 
+  makeFont(40);
+  putSimple(1, {kSquare});
   putComposite(30, {component(31, 0, 0), component(1, 0, 0)});
   putComposite(31, {component(30, 0, 0)});
   putComposite(32, {component(33, 0, 0)});
