@@ -87,15 +87,16 @@ bool deleteGlyphs(uint32_t first, uint32_t last, std::string& why) {
   const uint32_t count = TTHMOD::NUMGLYPHS;
   if (first <= 2 || last >= count || first > last) return false;
   const bool toEnd = last == count - 1;
+  // composites that use a deleted glyph become simple; those that use a later glyph follow it
+  // (first: a refusal leaves the font as it was)
+  if (std::string refusal = TTHMOD::UNCOMPOSEREMOVED(uint16_t(first), uint16_t(last)); !refusal.empty()) {
+    why = std::move(refusal);
+    return false;
+  }
   try {
     COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), ZELK3H::METRICS.COLOURKIND, uint16_t(count));
   } catch (...) {
     // the colour data of the deleted glyphs stay; the deletion goes on
-  }
-  // composites that use a deleted glyph become simple; those that use a later glyph follow it
-  if (std::string refusal = TTHMOD::UNCOMPOSEREMOVED(uint16_t(first), uint16_t(last)); !refusal.empty()) {
-    why = std::move(refusal);
-    return false;
   }
   if (toEnd) {
     TTHMOD::KERNTRUNCATE(uint16_t(first));

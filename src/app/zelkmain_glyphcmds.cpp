@@ -496,11 +496,6 @@ void DELETEGLYPHS() {
   if (first == -1 || first <= 2 || first > count - 1 || last < first) return;
   const bool toEnd = last == count - 1;
   const uint8_t kind = COLOURKIND();
-  // a composite that uses a glyph that goes becomes simple: one too large for that is named
-  if (const std::string refusal = TTHMOD::UNCOMPOSEREFUSAL(uint16_t(first), uint16_t(last)); !refusal.empty()) {
-    WINDOWS2::MESSAGEBOX(refusal, "Error", 48);
-    return;
-  }
   // 4. the question, naming the glyphs that go and the tables step 8 drops
   const uint32_t a = WINDOWS2::MESSAGEBOX(
       "This deletes " + rangeText(first, last) +
@@ -516,18 +511,19 @@ void DELETEGLYPHS() {
   DISPLAYSTATUS("Deleting . . .");
   // the question box goes and the status shows before the work (no user input is taken here)
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
-  try {
-    COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
-  } catch (...) {
-    // the colour data of the deleted glyphs stay; the deletion goes on
-  }
-  // the composites that use the glyphs first (the glyph in hand, just stored, may be one of them)
+  // 6.-7. the composites that use the glyphs, first (the glyph in hand, just stored, may be one of
+  // them): one too large to become a simple glyph is named, and nothing is deleted; then the
+  // glyphs, their colour data and their kerning pairs
   const std::string refusal = toEnd ? REMOVECOMPS(uint16_t(first)) : REMOVECOMPS2(uint16_t(first), uint16_t(last));
   if (!refusal.empty()) {
     DISPLAYSTATUS(" ");
     WINDOWS2::MESSAGEBOX(refusal, "Error", 48);
     return;
+  }
+  try {
+    COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
+  } catch (...) {
+    // the colour data of the deleted glyphs stay; the deletion goes on
   }
   if (toEnd) {
     TTHMOD::KERNTRUNCATE(uint16_t(first));

@@ -21,9 +21,6 @@ void REMOVETABLES(bool all);
 // not fit an outline record, its components nest too deep or contain it), nothing is changed and
 // the text that refuses the deletion, naming the glyph, is returned; empty when done.
 std::string UNCOMPOSEREMOVED(uint16_t first, uint16_t last);
-// What UNCOMPOSEREMOVED would refuse the deletion with, without changing anything: to ask before
-// the deletion is answered.
-std::string UNCOMPOSEREFUSAL(uint16_t first, uint16_t last);
 
 // The open font has variations (axes with glyph, metric or font-wide variations).
 bool FONTHASVARIATIONS();

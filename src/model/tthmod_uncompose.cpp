@@ -248,12 +248,6 @@ std::string check(TUncomposer& u, uint16_t first, uint16_t last) {
 
 }  // namespace
 
-std::string UNCOMPOSEREFUSAL(uint16_t first, uint16_t last) {
-  if (last < first) return {};
-  TUncomposer u;
-  return check(u, first, last);
-}
-
 std::string UNCOMPOSEREMOVED(uint16_t first, uint16_t last) {
   if (last < first) return {};
   TUncomposer u;

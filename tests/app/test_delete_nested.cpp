@@ -65,9 +65,9 @@ TEST(DeleteGlyphsNested, ACompositeTooLargeToBecomeSimpleIsNamedAndNothingIsDele
   zelktest::ScriptedMessageBox box;
   box.answer(WINDOWS2::IDYES);
   deleteThroughTheCommand(5, 5);
-  ASSERT_EQ(box.calls().size(), 1u);  // no question: the refusal
-  EXPECT_EQ(box.calls()[0].caption, "Error");
-  EXPECT_EQ(box.calls()[0].text,
+  ASSERT_EQ(box.calls().size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(box.calls()[1].caption, "Error");
+  EXPECT_EQ(box.calls()[1].text,
             "Glyph 5 cannot be deleted: glyph 11 (squeezed) uses it and would become a simple glyph, but its outline "
             "would have more than the 1000 contours an outline holds.");
   EXPECT_EQ(TTHMOD::NUMGLYPHS, 14);

@@ -114,7 +114,6 @@ TEST_F(Uncompose, FannedOutCompositesAreWorkedOutOnceAndRefusedByNameWhenTooLarg
   const std::string refusal =
       "Glyph 4 cannot be deleted: glyph 3 uses it and would become a simple glyph, but its outline would have more "
       "than the 16000 points an outline holds.";
-  EXPECT_EQ(TTHMOD::UNCOMPOSEREFUSAL(4, 4), refusal);
   EXPECT_EQ(TTHMOD::UNCOMPOSEREMOVED(4, 4), refusal);
   EXPECT_EQ(entryBytes(3), stored);  // nothing changed
   EXPECT_EQ(components(5), (std::vector<uint16_t>(8, 6)));
