@@ -1,17 +1,20 @@
 """Checks zelk_roundtrip --delete as the Delete glyphs command deletes. A font with variations is
 refused as the command is not offered for it: exit 1, the reason on standard error, the file
 chosen left as it was. Deleting glyph 20 of CMAP_FONT (tests/fonts/fixtures/cmap-kept.ttf) keeps
-every cmap subtable's entries of the glyphs that stay (tests/fontio/cmap_compare.py).
+every cmap subtable's entries of the glyphs that stay (tests/fontio/cmap_compare.py). Deleting a
+composite of composites from NESTED_FONT (tests/fonts/fixtures/delete-nested.ttf) leaves every
+glyph drawing what it drew (tests/fontio/delete_drawing_compare.py).
 
-    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT"""
+    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT NESTED_FONT"""
 
 import os
 import subprocess
 import sys
 import tempfile
 
-tool, variable, cmap_font = sys.argv[1], sys.argv[2], sys.argv[3]
-compare = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fontio", "cmap_compare.py")
+tool, variable, cmap_font, nested_font = sys.argv[1:5]
+fontio = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fontio")
+compare = os.path.join(fontio, "cmap_compare.py")
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 failures = []
 
@@ -41,6 +44,19 @@ with tempfile.TemporaryDirectory() as tmp:
         report = subprocess.run([sys.executable, compare, cmap_font, out, "20", "20"], capture_output=True, text=True)
         if report.stdout != "OK\n":
             failures.append(f"cmap font: {report.stdout}{report.stderr}")
+
+    # turned (7), two levels above a square: pair and squeezed become simple, drawing it
+    out = os.path.join(tmp, "nested.ttf")
+    r = run(nested_font, out, "--delete", "7-7")
+    if r.returncode != 0:
+        failures.append(f"nested font: exit {r.returncode}, told {r.stderr!r}")
+    else:
+        report = subprocess.run([sys.executable, os.path.join(fontio, "delete_drawing_compare.py"), nested_font, out,
+                                 "7", "7"], capture_output=True, text=True)
+        want = ("composites: commamoved=comma quoteleft=commamoved quotedblleft=quoteleft+quoteleft moved=square "
+                "small=square tailed=tail+moved\n")
+        if report.stdout != want:
+            failures.append(f"nested font: {report.stdout}{report.stderr}")
 
 for f in failures:
     print(f)

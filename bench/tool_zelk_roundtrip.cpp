@@ -19,8 +19,9 @@
 // the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
 // kerning pairs, the glyphs, and the tables that no longer fit. A font the command is not offered
-// for (one with variations) is refused as it refuses it: the reason on standard error, exit 1,
-// nothing written.
+// for (one with variations), or a deletion it refuses (a composite that would become a simple
+// glyph too large for an outline), is refused as it refuses it: the reason on standard error,
+// exit 1, nothing written.
 // zelk_roundtrip IN OUT --to-tt: the same, with every glyph converted to TrueType curves first as
 // Global > Convert to TT curves converts them.
 #include <algorithm>
@@ -82,17 +83,22 @@ bool parseRange(const char* text, uint32_t& first, uint32_t& last) {
 }
 
 // What the Delete glyphs command does to the font once its range is chosen and answered Yes.
-bool deleteGlyphs(uint32_t first, uint32_t last) {
+// False for a range the command does not take (why empty) or a deletion it refuses (why says why).
+bool deleteGlyphs(uint32_t first, uint32_t last, std::string& why) {
   const uint32_t count = TTHMOD::NUMGLYPHS;
   if (first <= 2 || last >= count || first > last) return false;
   const bool toEnd = last == count - 1;
+  // composites that use a deleted glyph become simple; those that use a later glyph follow it
+  // (first: a refusal leaves the font as it was)
+  if (std::string refusal = TTHMOD::UNCOMPOSEREMOVED(uint16_t(first), uint16_t(last)); !refusal.empty()) {
+    why = std::move(refusal);
+    return false;
+  }
   try {
     COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), ZELK3H::METRICS.COLOURKIND, uint16_t(count));
   } catch (...) {
     // the colour data of the deleted glyphs stay; the deletion goes on
   }
-  // composites that use a deleted glyph become simple; those that use a later glyph follow it
-  TTHMOD::UNCOMPOSEREMOVED(uint16_t(first), uint16_t(last));
   if (toEnd) {
     TTHMOD::KERNTRUNCATE(uint16_t(first));
     TTHMOD::DELETEGLYPHS(uint16_t(first));
@@ -214,7 +220,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--delete %s: %s\n", argv[4], refusal.c_str());
     return 1;
   }
-  if (removal && !deleteGlyphs(removeFirst, removeLast)) {
+  if (std::string why; removal && !deleteGlyphs(removeFirst, removeLast, why)) {
+    if (!why.empty()) {
+      std::fprintf(stderr, "--delete %s: %s\n", argv[4], why.c_str());  // refused as the command refuses it
+      return 1;
+    }
     std::fprintf(stderr, "--delete %s: glyphs 3 to %d can be deleted\n", argv[4], int(TTHMOD::NUMGLYPHS) - 1);
     return 2;
   }

@@ -4,15 +4,20 @@
     tools/delete_check.py [-j JOBS] [--keep DIR] [--ranges FIRST-LAST,...] FONT...
 
 For every font, and every range (by default: the first glyph the command may delete, 3; one glyph
-in the middle; five glyphs in the middle; the last glyph), zelk_roundtrip --delete FIRST-LAST opens
-the font, deletes the range and saves it (as .otf when the font has CFF outlines, else as .ttf). A
-range may name its ends from the end of the font: "-1" is the last glyph, "mid" the middle one
-("mid-mid+4" five glyphs from it). The result is then checked:
+in the middle; five glyphs in the middle; the last glyph; a composite that another composite uses,
+whose own components are simple, "comp2"; one whose components are composites, "comp3"),
+zelk_roundtrip --delete FIRST-LAST opens the font, deletes the range and saves it (as .otf when the
+font has CFF outlines, else as .ttf). A range may name its ends from the end of the font: "-1" is
+the last glyph, "mid" the middle one ("mid-mid+4" five glyphs from it); "comp2" and "comp3" name the
+first such glyph from glyph 3 on (a font without one is a note). The result is then checked:
 - ots-sanitize: a refusal, or a warning the source does not give;
 - the glyph count: one less for each glyph deleted;
-- every glyph kept is drawn where the source draws it (tools/composite_check.py's drawing: a
-  composite that loses a component to the deletion is drawn from its outline, as the command makes
-  it simple) with the same advance width;
+- every glyph kept is drawn where the source draws it (tools/composite_check.py's drawing, its
+  components placed through every level: a composite that loses a component to the deletion is
+  drawn from its outline, as the command makes it simple): its box within 1 unit, the same number
+  of contours, each contour's on-curve points within 1 unit of the source's in turn; with the same
+  advance width; the glyf header box of a simple glyph is the box of its points (where the
+  source's is);
 - every character code of a kept glyph maps to the same glyph, and no code to a deleted one;
 - every glyph kept keeps its advance height and top side bearing (vmtx), its colour layers (less those drawn by a
   deleted glyph) or COLR version 1 paint (the glyphs it names followed to their new numbers) and
@@ -27,6 +32,7 @@ checking by hand, not a test; exits 1 when some result has a problem.
 """
 
 import argparse
+import collections
 import concurrent.futures
 import os
 import subprocess
@@ -36,10 +42,60 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from composite_check import bounds, drawn, on_curve, open_face, unmatched  # noqa: E402
+from composite_check import bounds, box_off, drawn, on_curve, open_face, unmatched  # noqa: E402
 from corpus_check import ots_warnings, roundtrip_tool  # noqa: E402
 
-DEFAULT_RANGES = ["3-3", "mid-mid", "mid-mid+4", "-1--1"]
+DEFAULT_RANGES = ["3-3", "mid-mid", "mid-mid+4", "-1--1", "comp2", "comp3"]
+
+
+def nesting(font):
+    """Glyph name -> how many levels of composites it holds (0 for a simple glyph), and the set of
+    glyphs some composite uses."""
+    if "glyf" not in font:
+        return {}, set()
+    glyf = font["glyf"]
+    depth, used = {}, set()
+
+    def level(name, seen=()):
+        if name not in depth:
+            g = glyf[name] if name in glyf else None
+            if g is None or not g.isComposite() or name in seen or len(seen) > 16:
+                depth[name] = 0
+            else:
+                parts = [c.glyphName for c in g.components]
+                used.update(parts)
+                depth[name] = 1 + max(level(p, seen + (name,)) for p in parts)
+        return depth[name]
+    for n in font.getGlyphOrder():
+        level(n)
+    return depth, used
+
+
+def composite_component(font, levels):
+    """A glyph from glyph 3 on that a composite uses and that holds `levels` - 1 levels of
+    composites (comp2: a composite of simple glyphs; comp3: one of such composites): the first
+    one of whose composites uses a glyph after it (such a composite is renumbered by the deletion,
+    maybe before the users of the glyph deleted are made simple), else the first; None when the
+    font has none."""
+    depth, used = nesting(font)
+    order = font.getGlyphOrder()
+    position = {n: i for i, n in enumerate(order)}
+    glyf = font["glyf"] if "glyf" in font else None
+
+    def reaches_later(gid):
+        seen, todo = set(), [order[gid]]
+        while todo:
+            name = todo.pop()
+            g = glyf[name]
+            for c in (g.components if g.isComposite() else ()):
+                if name != order[gid] and position.get(c.glyphName, -1) > gid:
+                    return True
+                if c.glyphName not in seen and c.glyphName in glyf:
+                    seen.add(c.glyphName)
+                    todo.append(c.glyphName)
+        return False
+    found = [gid for gid in range(3, len(order)) if order[gid] in used and depth.get(order[gid]) == levels - 1]
+    return next((gid for gid in found if reaches_later(gid)), found[0] if found else None)
 
 
 def resolve(text, count):
@@ -50,12 +106,28 @@ def resolve(text, count):
     return count + n if n < 0 else n
 
 
-def parse_range(spec, count):
+def parse_range(spec, count, font=None):
+    if spec in ("comp2", "comp3"):
+        gid = composite_component(font, int(spec[4])) if font is not None else None
+        return (gid, gid) if gid is not None else (None, None)
     # "A-B", where B may itself be negative ("-1--1")
     for k in range(1, len(spec)):
         if spec[k] == "-" and spec[k - 1] not in "-+":
             return resolve(spec[:k], count), resolve(spec[k + 1:], count)
     raise ValueError("not a range: " + spec)
+
+
+def header_off(font, name):
+    """box_off, None where fontTools cannot place the glyph's components (matched by points)."""
+    try:
+        return box_off(font, name)
+    except (IndexError, KeyError):
+        return None
+
+
+def unmatched_in_turn(a, b, limit):
+    """Whether some point of a is farther than limit (in x or y) from the point of b in its place."""
+    return any(max(abs(p[0] - q[0]), abs(p[1] - q[1])) > limit for p, q in zip(a, b))
 
 
 def advance(font, name):
@@ -84,6 +156,13 @@ def differences(source, saved, first, last, limit=1.0):
             elif (unmatched(on_curve(ca), on_curve(cb), eps) is not None
                   or unmatched(on_curve(cb), on_curve(ca), eps) is not None):
                 what = "reshaped"
+            elif len(ca) != len(cb):
+                what = "%d contours, source %d" % (len(cb), len(ca))
+            elif any(len(on_curve([p])) != len(on_curve([q])) or unmatched_in_turn(on_curve([p]), on_curve([q]), eps)
+                     for p, q in zip(ca, cb)):
+                what = "contours drawn otherwise"
+        if what is None and "glyf" in b and "glyf" in a and header_off(b, nb) and not header_off(a, na):
+            what = "box %r, its points %r" % header_off(b, nb)
         if what is None and abs(advance(a, na) - advance(b, nb)) > eps:
             what = "advance %d, source %d" % (advance(b, nb), advance(a, na))
         if what:
@@ -231,7 +310,9 @@ def check(tool, path, spec, outdir, baseline):
     """(glyph names deleted, problems) of one font and range."""
     font = open_face(path)
     count = len(font.getGlyphOrder())
-    first, last = parse_range(spec, count)
+    first, last = parse_range(spec, count, font)
+    if first is None:
+        return (None, None, []), [], ["no %s glyph" % spec]
     names = font.getGlyphOrder()[first:last + 1]
     out = output(path, outdir, "-del%d-%d" % (first, last))
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -281,6 +362,9 @@ def main():
             results[jobs[done]] = done.result()
     for p, s in work:
         (first, last, names), problems, notes = results[(p, s)]
+        if first is None:
+            print("%s: %s: %s" % (os.path.basename(p), s, "; ".join(notes)), flush=True)
+            continue
         shown = names[0] if len(names) == 1 else "%s..%s" % (names[0], names[-1])
         print("%s: %d-%d (%s): %s" % (os.path.basename(p), first, last, shown,
                                       "; ".join(notes + (problems or ([] if refused(notes) else ["the rest kept"])))),
@@ -290,9 +374,12 @@ def main():
             os.remove(os.path.join(outdir, n))
         os.rmdir(outdir)
     bad = sum(1 for _, problems, _ in results.values() if problems)
+    done = sum(1 for (first, _, _), _, _ in results.values() if first is not None)
+    nested = collections.Counter(s for (p, s), ((first, _, _), _, _) in results.items()
+                                 if first is not None and s in ("comp2", "comp3"))
     print()
-    print("%d deletions in %d fonts: %d clean, %d with problems" % (
-        len(results), len(a.fonts), len(results) - bad, bad))
+    print("%d deletions in %d fonts (%d of a composite component two levels up, %d three): %d clean, %d with problems" % (
+        done, len(a.fonts), nested["comp2"], nested["comp3"], done - bad, bad))
     sys.exit(1 if bad else 0)
 
 

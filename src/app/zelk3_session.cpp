@@ -330,21 +330,14 @@ bool MAKENEWGLYPH() {
   return true;
 }
 
-void REMOVECOMPS(uint16_t n) {
-  const int32_t top = std::min<int32_t>(n + 1, TTHMOD::NUMGLYPHS);
-  for (int32_t k = 1; k <= top; ++k) {
-    if (!TTHMOD::ISCOMPOSITE(static_cast<uint16_t>(k - 1))) continue;
-    // the stored components decide; only a composite that loses one is opened in the session
-    const std::vector<NODESUNIT::TCOMP> comps = TTHMOD::GLYPHCOMPONENTS(k - 1);
-    const bool cut = std::any_of(comps.begin(), comps.end(), [n](const NODESUNIT::TCOMP& c) { return c.glyph() >= n; });
-    if (!cut) continue;
-    GETGLYPH(k);
-    NODES.NumComponents = 0;  // the composed contours stay as a simple outline
-    SAVEGLYPH(k);
-  }
+std::string REMOVECOMPS(uint16_t n) {
+  // every glyph from n on goes: the same repair as for a range, read from the store (nothing is
+  // opened in the editor)
+  if (n >= TTHMOD::NUMGLYPHS) return {};
+  return TTHMOD::UNCOMPOSEREMOVED(n, uint16_t(TTHMOD::NUMGLYPHS - 1));
 }
 
-void REMOVECOMPS2(uint16_t first, uint16_t last) { TTHMOD::UNCOMPOSEREMOVED(first, last); }
+std::string REMOVECOMPS2(uint16_t first, uint16_t last) { return TTHMOD::UNCOMPOSEREMOVED(first, last); }
 
 void DECOMPOSEVARGLYPH() {
   auto d = NODESUNIT::newNodes();

@@ -68,10 +68,12 @@ bool SAVECGLYPH(NODESUNIT::TNODES& nodes, int32_t n);
 // changes; false then.
 bool MAKENEWGLYPH();
 
-// Composite repair before glyphs from index n on are removed.
-void REMOVECOMPS(uint16_t n);
-// Composite repair before glyph indices first..last are removed.
-void REMOVECOMPS2(uint16_t first, uint16_t last);
+// Composite repair before glyphs from index n on are removed (TTHMOD::UNCOMPOSEREMOVED): the
+// composites that use them become simple glyphs drawing what they drew. The text that refuses the
+// deletion when one cannot, with nothing changed; empty when done.
+std::string REMOVECOMPS(uint16_t n);
+// Composite repair before glyph indices first..last are removed, as REMOVECOMPS.
+std::string REMOVECOMPS2(uint16_t first, uint16_t last);
 // Decomposes the current glyph, a composite with variation masters, in the default and master 1.
 void DECOMPOSEVARGLYPH();
 

@@ -547,19 +547,25 @@ void DELETEGLYPHS() {
   DISPLAYSTATUS("Deleting . . .");
   // the question box goes and the status shows before the work (no user input is taken here)
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // 6.-7. the glyphs, their colour data, composites that use them and their kerning pairs
+  // 6.-7. the composites that use the glyphs, first (the glyph in hand, just stored, may be one of
+  // them): one too large to become a simple glyph is named, and nothing is deleted; then the
+  // glyphs, their colour data and their kerning pairs
+  const std::string refusal = toEnd ? REMOVECOMPS(uint16_t(first)) : REMOVECOMPS2(uint16_t(first), uint16_t(last));
+  if (!refusal.empty()) {
+    DISPLAYSTATUS(" ");
+    WINDOWS2::MESSAGEBOX(refusal, "Error", 48);
+    return;
+  }
   try {
     COLOURMOD::REMOVECOLORGLYPHS(uint16_t(first), uint16_t(last), kind, uint16_t(count));
   } catch (...) {
     // the colour data of the deleted glyphs stay; the deletion goes on
   }
   if (toEnd) {
-    REMOVECOMPS(uint16_t(first));
     TTHMOD::KERNTRUNCATE(uint16_t(first));
     TTHMOD::DELETEGLYPHS(uint16_t(first));
     TTHMOD::NUMGLYPHS = uint16_t(first);
   } else {
-    REMOVECOMPS2(uint16_t(first), uint16_t(last));
     TTHMOD::REMOVEGLYPHS(uint16_t(first), uint16_t(last));
   }
   // 8. tables that no longer match, groups, the map and the glyph before the range; what these

@@ -715,7 +715,8 @@ bool RENUMBERSTOREDCOMPONENTS(uint16_t g, const std::vector<NODESUNIT::TCOMP>& s
   FORGETKEPTOUTLINE(g);
   const uint16_t removed = static_cast<uint16_t>(last - first + 1);
   for (size_t k = 0; k < stored.size(); ++k) {
-    if (stored[k].glyph() <= last) continue;
+    // a component naming no glyph of the font keeps naming none
+    if (stored[k].glyph() <= last || stored[k].glyph() >= NUMGLYPHS) continue;
     uint8_t number[2];
     zelk::putBE16(number, static_cast<uint16_t>(stored[k].glyph() - removed));
     UNISTORE::USSELECT(entry);

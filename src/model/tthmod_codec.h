@@ -42,8 +42,8 @@ void CLEARDECODED(NODESUNIT::TNODES& nodes);
 std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g);
 // Glyphs first..last (0-based) are deleted: composite g, whose stored components are stored and
 // which uses none of them, has the numbers of its components past last lowered by their count
-// where it is stored, keeping its flags (the component that lends it its metrics among them),
-// offsets and instructions. False, with nothing changed, when it uses one of them or its entry is
+// where it is stored (one naming no glyph of the font keeps its number), keeping its flags (the
+// component that lends it its metrics among them), offsets and instructions. False, with nothing changed, when it uses one of them or its entry is
 // too short to hold its components.
 bool RENUMBERSTOREDCOMPONENTS(uint16_t g, const std::vector<NODESUNIT::TCOMP>& stored, uint16_t first,
                               uint16_t last);

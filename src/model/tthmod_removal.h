@@ -14,9 +14,13 @@ std::string GETREMOVESTRING(bool bitmapsonly);
 void REMOVETABLES(bool all);
 
 // Before glyphs first..last are removed: every other composite that uses one of them becomes a
-// simple glyph of its composed outline, with the box of its points; one that uses none of them but
-// a glyph after them has its components renumbered to where they go.
-void UNCOMPOSEREMOVED(uint16_t first, uint16_t last);
+// simple glyph drawing what it drew (its components placed through every level of nesting), with
+// the box of its points; one that uses none of them but a glyph after them has its components
+// renumbered to where they go (a component naming no glyph of the font keeps its number). Each
+// glyph's outline is worked out once. When a composite cannot be made simple (its outline would
+// not fit an outline record, its components nest too deep or contain it), nothing is changed and
+// the text that refuses the deletion, naming the glyph, is returned; empty when done.
+std::string UNCOMPOSEREMOVED(uint16_t first, uint16_t last);
 
 // The open font has variations (axes with glyph, metric or font-wide variations).
 bool FONTHASVARIATIONS();

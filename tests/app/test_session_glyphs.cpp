@@ -394,13 +394,13 @@ TEST_F(SessionRemoval, TruncationFlattensCompositesThatReachBeyondTheCut) {
   EXPECT_TRUE(TTHMOD::ISCOMPOSITE(5));  // uses glyph 15, which stays
 }
 
-// Deleting the end of a large font checks every composite; only those that change are opened
-// in the editor (each opening repaints the canvas), the others are read from the store.
-TEST_F(SessionRemoval, RemovalOpensOnlyTheCompositesItChanges) {
+// Deleting the end of a large font checks every composite in the store: none is opened in the
+// editor (each opening repaints the canvas), not even those it makes simple.
+TEST_F(SessionRemoval, RemovalOpensNoCompositeInTheEditor) {
   int repaints = 0;
   ZELK3SEAMS::REPAINTPANEL = [&] { ++repaints; };
   ZELK3::REMOVECOMPS(16);  // glyph 4 (uses 16) is flattened, glyph 5 (uses 15) stays
-  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(repaints, 0);
   repaints = 0;
   ZELK3::REMOVECOMPS(17);  // glyph 5 and glyph 4 (now simple) stay
   EXPECT_EQ(repaints, 0);

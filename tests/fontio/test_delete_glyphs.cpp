@@ -1,10 +1,13 @@
 // Deleting glyphs as Delete glyphs does, from a font with vertical metrics, a signature, layout
 // tables and composites: the save keeps the vertical metrics of the glyphs that stay (each glyph's
 // own entry, as a fontTools removal of the others gives them), names every table it leaves out,
-// and gives a composite turned simple the box of its points.
+// and gives a composite turned simple the box of its points. Composites of composites keep their
+// drawing whichever level of them goes, in the saved font and through a glyph data file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,7 @@ namespace fs = std::filesystem;
 // What the command does once its range is chosen and answered Yes.
 void deleteGlyphs(uint16_t first, uint16_t last) {
   const bool toEnd = last == TTHMOD::NUMGLYPHS - 1;
-  TTHMOD::UNCOMPOSEREMOVED(first, last);
+  ASSERT_EQ(TTHMOD::UNCOMPOSEREMOVED(first, last), "");
   if (toEnd) {
     TTHMOD::KERNTRUNCATE(first);
     TTHMOD::DELETEGLYPHS(first);
@@ -135,6 +138,76 @@ TEST_F(DeleteGlyphs, GlyphDataFileKeepsTheVerticalMetricsOfTheGlyphsKept) {
   const std::string report = zelktest::runPython(kCheck, {source.string(), out.string(), "D,Ecomp,E"}, &ok);
   EXPECT_NE(report.find("vmtx as the source; vhea fits"), std::string::npos) << report;
   EXPECT_TRUE(ok);
+}
+
+// The glyphs kept against the source by fontTools (delete_drawing_compare.py): the lines of the
+// glyphs that draw otherwise, then the composites left.
+std::string drawingReport(const fs::path& source, const fs::path& saved, uint16_t first, uint16_t last) {
+  std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "delete_drawing_compare.py", std::ios::binary);
+  bool ok = false;
+  const std::string report = zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
+                                                 {source.string(), saved.string(), std::to_string(first),
+                                                  std::to_string(last)},
+                                                 &ok);
+  EXPECT_TRUE(ok) << report;
+  return report;
+}
+
+// comma <- commamoved <- quoteleft (half turn) <- quotedblleft (twice); square <- moved <- turned
+// (half turn) <- pair (twice), square after them; turned scaled in squeezed; tailed of tail and
+// moved.
+struct TNestedCase {
+  uint16_t first, last;
+  const char* composites;  // what stays composite
+};
+constexpr TNestedCase kNested[] = {
+    // two levels above the square, which comes after it: pair and squeezed draw it through moved
+    {7, 7, "composites: commamoved=comma quoteleft=commamoved quotedblleft=quoteleft+quoteleft moved=square "
+           "small=square tailed=tail+moved\n"},
+    // its users become simple; pair keeps turned, which now draws it by itself
+    {6, 6, "composites: commamoved=comma quoteleft=commamoved quotedblleft=quoteleft+quoteleft pair=turned+turned "
+           "small=square squeezed=turned+small\n"},
+    // the square, after the composites of it
+    {9, 9, "composites: commamoved=comma quoteleft=commamoved quotedblleft=quoteleft+quoteleft turned=moved "
+           "pair=turned+turned squeezed=turned+small tailed=tail+moved\n"},
+    // three levels of composites above the comma, cut at each level
+    {3, 3, "composites: quotedblleft=quoteleft+quoteleft moved=square turned=moved pair=turned+turned small=square "
+           "squeezed=turned+small tailed=tail+moved\n"},
+    {4, 4, "composites: commamoved=comma moved=square turned=moved pair=turned+turned small=square "
+           "squeezed=turned+small tailed=tail+moved\n"},
+    {3, 8, "composites: small=square\n"},
+};
+
+TEST(DeleteNested, EveryGlyphKeptDrawsWhatItDrewWhicheverLevelGoes) {
+  zelktest::initFontProgram();
+  const fs::path source = zelktest::fontPath("fixtures/delete-nested.ttf");
+  zelktest::TempDir dir;
+  for (const TNestedCase& c : kNested) {
+    ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+    deleteGlyphs(c.first, c.last);
+    const fs::path out = dir / "deleted.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << c.first;
+    EXPECT_EQ(drawingReport(source, out, c.first, c.last), c.composites) << c.first << "-" << c.last;
+  }
+}
+
+// The glyph data file written after the deletion holds the simple glyphs it made: the font opened
+// from it draws as the source did.
+TEST(DeleteNested, GlyphDataFileKeepsTheDrawingOfCompositesMadeSimple) {
+  zelktest::initFontProgram();
+  const fs::path source = zelktest::fontPath("fixtures/delete-nested.ttf");
+  zelktest::TempDir dir;
+  ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
+  deleteGlyphs(7, 7);
+  const fs::path gfs = dir / "deleted.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  zelktest::initFontProgram();
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
+  const fs::path out = dir / "reopened.ttf";
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  EXPECT_EQ(drawingReport(source, out, 7, 7), kNested[0].composites);
 }
 
 }  // namespace

@@ -277,3 +277,41 @@ def deletion_keeps_vertical_metrics(s):
     s.check(same, "the saved vmtx is not the source's less the deleted glyph")
     s.check(box_of_points, "Ecomp is not a simple glyph with the box of its points")
     s.check(tables == ["DSIG", "GSUB"], f"the saved font lacks {tables}")
+
+
+NESTED = os.path.normpath(os.path.join(FONTS, "fixtures", "delete-nested.ttf"))
+DRAWING = os.path.normpath(os.path.join(FONTS, "..", "fontio", "delete_drawing_compare.py"))
+
+
+@scenario  # noqa: F821
+def deletion_keeps_nested_drawing(s):
+    """Glyph > Delete glyphs on glyph 7 alone (turned: a moved square turned half round, whose
+    square comes after it) of a font whose pair is two copies of it: pair, shown next, draws its two
+    squares; the saved pair is a simple glyph of two square contours where the source drew them, and
+    every other glyph draws what it drew."""
+    out = os.path.join(s.tmp, "deleted.ttf")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(NESTED)
+    s.goto_glyph(7)
+    s.choose("hmGlyph", "hmDelete_2505")
+    d = s.wait_dialog("the Delete glyphs dialog opens", name="form_delete")
+    s.fill("D_from", "7", d["name"])
+    s.fill("D_to", "7", d["name"])
+    s.click_button("OK", d["name"])
+    s.wait_dialog("the deletion question appears", name="messageBox")
+    s.click_button("Yes", "messageBox")
+    s.wait(lambda st: st["editor"]["glyph"] == 7 and not s.dialogs(st), "the glyph before the deleted one shown")
+    goto(s, 7)  # pair, which came after turned
+    s.wait(lambda st: contours(st) == 2, "pair shows two contours")
+    see_glyph(s, "the canvas draws pair's two squares")
+    s.shot("pair")
+    s.start_save_as(out)
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    composite, count, area = glyph_facts(out, "pair")
+    s.check(not composite and count == 2 and abs(area) == 2 * 200 * 200,
+            f"the saved pair is composite {composite}, {count} contours, area {area}")
+    r = subprocess.run([PYTHON, DRAWING, NESTED, out, "7", "7"], capture_output=True, text=True)
+    s.check(r.returncode == 0 and r.stdout.startswith("composites:"), f"glyphs draw otherwise: {r.stdout}{r.stderr}")
