@@ -91,7 +91,7 @@ with tempfile.TemporaryDirectory() as tmp:
     for name, source, told in (
             ("FIFO opened", fifo, "open failed at stage 9999: It is a named pipe (FIFO), not a font file.\n"),
             ("FIFO opened as glyph data", fifo + ".gfs",
-             "open failed: result 1 at stage 1: it is a named pipe (FIFO), not a file that can be read\n"),
+             "open failed: result 1 at stage 1: It is a named pipe (FIFO), not a file that can be read.\n"),
             ("no tables", no_tables, "open failed at stage 0: It holds no font tables: its table directory lists none.\n")):
         try:
             r = run(source, os.path.join(tmp, "out.ttf"))
