@@ -17,6 +17,7 @@ BUTTONS = ["ToolSelect", "ToolDraw", "ToolCorner", "ToolSmooth", "ToolStraight",
            "ToolKnife", "ToolGlue", "ToolLine", "ToolRectangle", "ToolEllipse", "ToolRuler", "ToolRotate",
            "ToolStretch", "ToolSkew", "ToolTouchup", "ToolStroke"]
 AT_COMPOSITE = {"ToolSelect", "ToolRuler", "ToolRotate", "ToolStretch", "ToolSkew"}
+OPTIONS = {"ToolGlue", "ToolRectangle", "ToolTouchup"}  # right click or Ctrl-click opens their options
 
 # the stored record of a glyph: its bytes in the glyf table as the loca table delimits them
 GLYF_ENTRY = ("f = TTFont(sys.argv[1]); gid = f.getGlyphOrder().index(sys.argv[2]); loca = f['loca']\n"
@@ -97,16 +98,23 @@ def palette_follows_the_glyph(s):
     s.shot("composite-palette")
     before_undos = st["editor"]["undos"]
 
-    # every refused tool: a click, a right click and a Ctrl-click choose nothing and open nothing
+    # every refused tool: a click chooses nothing; on the three with options neither a right click
+    # nor a Ctrl-click opens them
+    buttons = palette(st)
     for name in BUTTONS:
         if name in AT_COMPOSITE:
             continue
-        for button, ctrl in ((1, False), (3, False), (1, True)):
-            click_handled(s, *centre(palette(s.read_state())[name]), button=button, ctrl=ctrl)
-            st = s.wait_settled()
+        ways = ((1, False), (3, False), (1, True)) if name in OPTIONS else ((1, False),)
+        x, y = centre(buttons[name])
+        for i, (button, ctrl) in enumerate(ways):
+            # each click a little further right (a move to where the pointer is would wait for nothing)
+            st = click_handled(s, x + 3 * i, y, button=button, ctrl=ctrl)
             s.check(pressed(st) == ["ToolSelect"] and st["editor"]["editmode"] == 1,
                     f"{name} (button {button}, ctrl {ctrl}) changed the tool: {pressed(st)}, {st['editor']['editmode']}")
             s.check(not s.dialogs(st) and not st["popups"], f"{name} (button {button}, ctrl {ctrl}) opened something")
+    st = s.wait_settled()
+    s.check(pressed(st) == ["ToolSelect"] and not s.dialogs(st) and not st["popups"],
+            "a refused tool's click changed the tool or opened something")
     s.shot("refused-tools-clicked")
 
     # presses that draw nothing with the offered tools: a band over blank canvas with Select and
