@@ -203,6 +203,7 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
       else NODES = NODESUNDO;
       SELTYPE = 0;
       backToSelect();
+      CMENUGLYPH();  // a tool the glyph refuses gives way now that its drag is over
       return;
     }
     SELTYPE = 0;
