@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cmath>
@@ -127,6 +128,8 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
     const QString t = textOf(c);
     if (!t.isEmpty()) o.insert("text", t);
     if (auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable()) o.insert("checked", b->isChecked());
+    // a tool button's hint (the palette names its tools only there)
+    if (qobject_cast<const QToolButton*>(c) && !c->toolTip().isEmpty()) o.insert("tooltip", c->toolTip());
     // a drop-down list's items (its list shows only while it is open)
     if (auto* box = qobject_cast<const QComboBox*>(c)) {
       QJsonArray items;
@@ -376,7 +379,8 @@ QJsonObject describeEditor() {
                 {"numpoints", NODESUNIT::NODES.NumPoints},
                 {"backlayer", ZELK3SEAMS::BACKLAYER},
                 {"editlevel", ZELK3H::EDITLEVEL},
-                {"viewmode", ZELK3::VIEWMODE}};
+                {"viewmode", ZELK3::VIEWMODE},
+                {"editmode", ZELK3::EDITMODE}};
   auto* panel = PANELMAIN::HPANELMAIN;
   if (!panel || !panel->hPanel || !ZELK3::FOPEN) return o;
   const QPoint origin = panel->hPanel->mapToGlobal(QPoint(0, 0));

@@ -32,11 +32,21 @@ namespace ZELK3 {
 
 namespace {
 
-// The palette's designed hints, tool n at n.
-const char* const TOOLHINTS[NUMTOOLS + 1] = {
-    "",          "Select",   "Pen",       "Corner curve", "Smooth curve", "Straight corner", "Off curve",
-    "Polygon",   "Line",     "Rectangle", "Ellipse",      "Ruler",        "Rotate",          "Stretch",
-    "Skew",      "Freehand", "Knife",     "Touch-up",     "Stroke"};
+// The tool number of palette button p (0 for none).
+int32_t toolOfButton(int32_t p) { return p >= 1 && p <= TOOLBOX::NUMBUTTONS ? TOOLBOX::BUTTONS[size_t(p)].mode : 0; }
+
+// The palette shows what the rules say of each tool: whether it can be chosen, and the image
+// and hint the view gives it.
+void applyPalette() {
+  auto* tools = TOOLBOX::HTOOLBOX;
+  if (!tools) return;
+  for (int32_t p = 1; p <= TOOLBOX::NUMBUTTONS; ++p) {
+    const int32_t n = toolOfButton(p);
+    if (QToolButton* b = tools->button(p)) b->setEnabled(MENUSTATE.toolEnabled[size_t(n)]);
+    if (MENUSTATE.toolImage[size_t(n)] > 0) tools->setButtonImage(p, MENUSTATE.toolImage[size_t(n)]);
+    if (!MENUSTATE.toolHint[size_t(n)].empty()) tools->setButtonHint(p, MENUSTATE.toolHint[size_t(n)]);
+  }
+}
 
 std::map<int32_t, QPointer<QAction>>& registered() {
   static std::map<int32_t, QPointer<QAction>> r;
@@ -143,10 +153,7 @@ void disableCommon() {
 
 }  // namespace
 
-TMENUSTATE::TMENUSTATE() {
-  toolEnabled.fill(true);
-  for (int i = 0; i <= NUMTOOLS; ++i) toolHint[i] = TOOLHINTS[i];
-}
+TMENUSTATE::TMENUSTATE() { toolEnabled.fill(true); }
 
 TMENUSTATE MENUSTATE;
 
@@ -196,6 +203,7 @@ void APPLYMENUSTATE() {
     if (it != MENUSTATE.items.end()) applyItem(a, it->second);
   }
   DISABLEUNREGISTERED();
+  applyPalette();
   if (SHOWFILLBUTTON > 0) CCTOOLBARCOCOA::CCTOOLBAR_SETBUTTON(SHOWFILLBUTTON, MENUSTATE.showFillSelected);
   if (EDITRESTRICTEDBUTTON > 0 && !MENUSTATE.editRestrictedIcon.empty())
     CCTOOLBARCOCOA::CCTOOLBAR_SETICON(EDITRESTRICTEDBUTTON, MENUSTATE.editRestrictedIcon);
@@ -349,7 +357,10 @@ void CMENUGLYPH() {
   for (int n = 12; n <= 14; ++n) t[n] = !((lvl == 1 || lvl == 2) && comp && master);
   for (int n = 5; n <= 6; ++n) t[n] = lvl <= 1 && !comp;
   t[1] = t[11] = true;
-  if (CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS && !t[CURRENTTOOL]) PRESSTOOLBUTTON(1);
+  // the pressed button is numbered in palette order; a tool is not taken away in the middle of
+  // its drag (the release would go to another tool): it gives way at the next refresh after it
+  const int32_t active = toolOfButton(CURRENTTOOL);
+  if (active > 0 && !t[size_t(active)] && !(MDOWN && SELTYPE == EDITMODE)) PRESSTOOLBUTTON(1);
   // 4. previews and the glyph number
   const int32_t backSelect = ZELK3SEAMS::BACKSELECT;
   PV_REFRESHTEXT();
@@ -413,8 +424,7 @@ void CMENUGLYPH() {
 
 void CMENUFONT() {
   // 1. the preview strip
-  MENUSTATE.previewFormShown = FOPEN && PREVIEWSHOWN();
-  if (GLOBAL_PREVIEWFORM) GLOBAL_PREVIEWFORM->setVisible(MENUSTATE.previewFormShown);
+  if (GLOBAL_PREVIEWFORM) GLOBAL_PREVIEWFORM->setVisible(FOPEN && PREVIEWSHOWN());
   PV_REFRESHTEXT();
   // 2.-4. (Exit is a visible item on this platform: it always quits)
   en({1000, 1001, 1005, 1006, 1509, 4501, 4302, 4303, 1499, 1500}, true);
@@ -449,6 +459,8 @@ void CMENUFONT() {
     caption(1005, "Add (.gfs) data");
   } else {
     caption(1005, "Open (.gfs) data");
+    // no glyph, nothing to refuse: the palette is as at start-up until a glyph shows
+    MENUSTATE.toolEnabled.fill(true);
   }
   // 9.-10. variations
   en(MI::PVVARIATION, ZELK3H::VARON && FONTHASVARIATIONS());
@@ -470,9 +482,8 @@ void CMENUPROG() {
 
 void PRESSTOOLBUTTON(int32_t n) {
   CURRENTTOOL = 0;
-  MENUSTATE.pressedTool = (n >= 1 && n <= NUMTOOLS) ? n : 0;
   if (TOOLBOX::HTOOLBOX) TOOLBOX::HTOOLBOX->SELECT(n);
-  CURRENTTOOL = MENUSTATE.pressedTool;
+  CURRENTTOOL = (n >= 1 && n <= NUMTOOLS) ? n : 0;
   if (n == 1) EDITMODE = 1;
   DISPLAYBUTTON();
   DISPLAY_CLEAR();
@@ -491,8 +502,9 @@ void DISPLAYBUTTON() {
   // the pressed button's hint (the palette numbers its buttons in another order than the modes)
   if (EDITMODE > 0 && CURRENTTOOL >= 1 && CURRENTTOOL <= NUMTOOLS) {
     const QToolButton* b = TOOLBOX::HTOOLBOX ? TOOLBOX::HTOOLBOX->button(CURRENTTOOL) : nullptr;
+    const std::string& viewHint = MENUSTATE.toolHint[size_t(toolOfButton(CURRENTTOOL))];
     const std::string hint = b ? b->toolTip().toStdString()
-                               : (EDITMODE <= NUMTOOLS ? MENUSTATE.toolHint[EDITMODE] : std::string());
+                               : (viewHint.empty() ? std::string(TOOLBOX::BUTTONS[size_t(CURRENTTOOL)].hint) : viewHint);
     text = hint + "    " + snap;
   }
   if (KERNON) text = "Kerning mode";

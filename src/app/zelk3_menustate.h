@@ -41,15 +41,15 @@ struct TITEMSTATE {
 
 constexpr int32_t NUMTOOLS = 18;
 
+// Palette entries are indexed by tool number (the value EDITMODE takes while the tool is active),
+// not by the palette's order of buttons; APPLYMENUSTATE finds each tool's button.
 struct TMENUSTATE {
   std::map<int32_t, TITEMSTATE> items;   // every item a rule has touched
-  std::array<bool, NUMTOOLS + 1> toolEnabled{};       // palette buttons 1..18
-  std::array<std::string, NUMTOOLS + 1> toolHint{};   // their hints
-  std::array<int32_t, NUMTOOLS + 1> toolImage{};      // image index of tools 3, 4 and 6
-  int32_t pressedTool = 0;
+  std::array<bool, NUMTOOLS + 1> toolEnabled{};       // tools 1..18 can be chosen
+  std::array<std::string, NUMTOOLS + 1> toolHint{};   // hint the view gives tool 5 ("": as designed)
+  std::array<int32_t, NUMTOOLS + 1> toolImage{};      // image the view gives tools 3, 4, 6 (0: as designed)
   bool showFillSelected = false;                      // the Show-fill toolbar item
   std::string editRestrictedIcon;                     // icon of the edit-restricted item
-  bool previewFormShown = false;
 
   TMENUSTATE();
 };
@@ -62,7 +62,7 @@ bool ITEMENABLED(int32_t id);
 bool ITEMCHECKED(int32_t id);
 bool ITEMVISIBLE(int32_t id);
 std::string ITEMCAPTION(int32_t id);
-// Start state: every item at its default, palette tools enabled with their designed hints.
+// Start state: every item at its default, every palette tool enabled and as designed.
 void RESETMENUSTATE();
 
 void CMENUUNDO();

@@ -35,6 +35,8 @@ namespace {
 int16_t w16(int64_t v) { return static_cast<int16_t>(v); }
 auto& TI = DIABASE::TRANINFO;
 bool committed = false;  // the running drag has made its undo step
+UNDOUNIT::TMARK beforePress;  // undo and redo as they were before the running drag
+bool compositeAtPress = false;  // the running drag began on a composite glyph
 
 // The exact position of a point under the pointer (its quadratic control for an off-curve point
 // of the points view).
@@ -97,6 +99,8 @@ void rulerMove() {
 void transformPress(int32_t mode) {
   SELTYPE = mode;
   MDOWN = true;
+  beforePress = UNDOUNIT::MARK();
+  compositeAtPress = COMPOSITE();
   SAVEUNDOTEMP();
   committed = false;
   CHECKSELECTS();
@@ -192,12 +196,14 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
   if (SELTYPE != mode) return;
   MDOWN = false;
   if (mode == 18) {
-    if (COMPOSITE()) {
+    if (compositeAtPress || COMPOSITE()) {
       WINDOWS2::MESSAGEBOX("Cannot stroke composite glyphs - decompose first.", "Error", WINDOWS2::MB_WARNING);
-      if (committed) RESTOREUNDO();
+      // the outline as it was before the press, and no step to undo or redo
+      if (committed) TAKEBACKUNDO(beforePress);
       else NODES = NODESUNDO;
       SELTYPE = 0;
       backToSelect();
+      CMENUGLYPH();  // a tool the glyph refuses gives way now that its drag is over
       return;
     }
     SELTYPE = 0;
@@ -207,7 +213,8 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
     CMENUGLYPH();
     return;
   }
-  if (COMPOSITE() && ZELK3H::VARSEL == 0) {
+  // a press and release without a move changes nothing, components included
+  if (committed && COMPOSITE() && ZELK3H::VARSEL == 0) {
     TTFORM = mode == 12 ? DOROTATE() : (mode == 13 ? DOSTRETCH() : DOSKEW());
     CHECKCOMPTRANS();
   }

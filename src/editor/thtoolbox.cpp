@@ -124,13 +124,16 @@ Thtoolbox::Thtoolbox(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 void Thtoolbox::setButtonImage(int32_t n, int32_t img) {
-  if (!button(n)) return;
+  if (!button(n) || (images_[n] == img && !buttons_[n]->icon().isNull())) return;
   images_[n] = img;
   buttons_[n]->setIcon(QIcon(IMAGEPATH(img)));
+  // the image shown, for whoever watches the screen
+  buttons_[n]->setProperty("probe", QVariantMap{{QStringLiteral("image"), img}});
 }
 
 void Thtoolbox::setButtonHint(int32_t n, const std::string& hint) {
-  if (button(n)) buttons_[n]->setToolTip(QString::fromStdString(hint));
+  const QString h = QString::fromStdString(hint);
+  if (button(n) && buttons_[n]->toolTip() != h) buttons_[n]->setToolTip(h);
 }
 
 void Thtoolbox::Select(int32_t n) {
@@ -171,6 +174,7 @@ void Thtoolbox::setsize(bool horizontal) {
 }
 
 void Thtoolbox::clicked(int32_t n) {
+  if (!buttons_[n]->isEnabled()) return;
   const int32_t mode = BUTTONS[n].mode;
   if (n == 6 && NODESUNIT::NODES.IsCubic) {  // off-curve points exist only on quadratic outlines
     Select(selected_);
@@ -215,6 +219,8 @@ bool Thtoolbox::eventFilter(QObject* o, QEvent* e) {
   int32_t n = 0;
   for (int32_t i = 1; i <= NUMBUTTONS; ++i)
     if (o == buttons_[i]) n = i;
+  // a tool the glyph does not allow offers neither itself nor its options
+  if (n != 0 && !buttons_[n]->isEnabled()) return true;
   if (n == 11 || n == 9 || n == 17) {
     BACKOFF();
     if (!option) {

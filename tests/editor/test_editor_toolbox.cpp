@@ -3,6 +3,12 @@
 #include "editor_fixture.h"
 #include <QToolButton>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_session_seams.h"
 #include "editor/thtoolbox.h"
 
 // The palette's images live in the program's resources, linked from a static library.
@@ -131,6 +137,130 @@ TEST_F(Palette, SelectOutsideTheButtonsLeavesAllUp) {
   tools->Select(0);
   EXPECT_EQ(CURRENTTOOL, 0);
   for (int i = 1; i <= 18; ++i) EXPECT_FALSE(tools->button(i)->isChecked());
+}
+
+// The palette as the glyph rules leave it: the tools (edit modes) whose buttons can be pressed.
+class PaletteRules : public Palette {
+ protected:
+  void SetUp() override {
+    Palette::SetUp();
+    RESETMENUSTATE();
+  }
+  void TearDown() override {
+    ZELK3H::EDITLEVEL = 0;
+    ZELK3H::VARSEL = 0;
+    NODES.NumComponents = 0;
+    ZELK3SEAMS::RESETSEAMS();
+    RESETMENUSTATE();
+    Palette::TearDown();
+  }
+  // The glyph shown: composite or not, its editing level, a master shown or the default outline.
+  static void glyph(bool composite, uint16_t level, bool master) {
+    NODES.NumComponents = composite ? 2 : 0;
+    ZELK3H::EDITLEVEL = level;
+    ZELK3H::VARSEL = master ? 1 : 0;
+    ZELK3SEAMS::GLYPHHASMASTER = [level](uint16_t) { return level > 0; };
+    CMENUGLYPH();
+  }
+  std::set<int32_t> offered() const {
+    std::set<int32_t> on;
+    for (int n = 1; n <= 18; ++n)
+      if (tools->button(n)->isEnabled()) on.insert(TOOLBOX::BUTTONS[n].mode);
+    return on;
+  }
+  static std::set<int32_t> allTools() {
+    std::set<int32_t> v;
+    for (int32_t n = 1; n <= 18; ++n) v.insert(n);
+    return v;
+  }
+};
+
+TEST_F(PaletteRules, ButtonsOfferExactlyTheToolsTheGlyphAllows) {
+  struct Case {
+    const char* name;
+    bool composite;
+    uint16_t level;
+    bool master;
+    std::set<int32_t> tools;  // edit modes
+  };
+  const std::vector<Case> cases = {
+      {"simple glyph", false, 0, false, allTools()},
+      {"simple glyph with masters, unrestricted", false, 1, false, {1, 5, 6, 9, 10, 11, 12, 13, 14, 18}},
+      {"simple glyph with masters, restricted", false, 2, false, {1, 11, 12, 13, 14, 18}},
+      {"simple glyph, a master shown", false, 2, true, {1, 11, 12, 13, 14, 18}},
+      {"composite", true, 0, false, {1, 11, 12, 13, 14}},
+      {"composite with masters, default shown", true, 2, false, {1, 11, 12, 13, 14}},
+      {"composite with masters, a master shown", true, 2, true, {1, 11}},
+  };
+  // each case after every other: the buttons follow each change, both ways
+  for (const Case& from : cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(from.name) + " -> " + c.name);
+      glyph(from.composite, from.level, from.master);
+      glyph(c.composite, c.level, c.master);
+      EXPECT_EQ(offered(), c.tools);
+      for (int n = 1; n <= 18; ++n)
+        EXPECT_EQ(MENUSTATE.toolEnabled[size_t(TOOLBOX::BUTTONS[n].mode)], tools->button(n)->isEnabled()) << n;
+    }
+  }
+  // a closed font leaves no glyph to refuse anything
+  glyph(true, 2, true);
+  FOPEN = false;
+  CMENUFONT();
+  EXPECT_EQ(offered(), allTools());
+}
+
+TEST_F(PaletteRules, ACurrentToolTheGlyphRefusesGivesWayToSelect) {
+  struct Case {
+    const char* name;
+    int button;  // pressed on a simple glyph
+    bool composite;
+    uint16_t level;
+    bool master;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"stroke on a composite", 18, true, 0, false, false},
+      {"knife on a composite", 8, true, 0, false, false},
+      {"skew on a composite", 16, true, 0, false, true},
+      {"ruler everywhere", 13, true, 2, true, true},
+      {"rotate on a composite's default outline", 14, true, 2, false, true},
+      {"stretch on a composite's master", 15, true, 2, true, false},
+      {"polygon at the unrestricted level", 9, false, 1, false, false},
+      {"rectangle at the unrestricted level", 11, false, 1, false, true},
+      {"ellipse at the restricted level", 12, false, 2, false, false},
+      {"off curve at the unrestricted level", 6, false, 1, false, true},
+  };
+  NODES.IsCubic = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glyph(false, 0, false);
+    click(1);
+    click(c.button);
+    ASSERT_EQ(tools->pressed(), c.button);
+    const int32_t mode = EDITMODE;
+    glyph(c.composite, c.level, c.master);
+    EXPECT_EQ(tools->pressed(), c.stays ? c.button : 1);
+    EXPECT_EQ(EDITMODE, c.stays ? mode : 1);
+    EXPECT_EQ(CURRENTTOOL, c.stays ? c.button : 1);
+  }
+}
+
+TEST_F(PaletteRules, ARefusedToolCannotBeChosen) {
+  glyph(true, 0, false);
+  click(14);  // rotate
+  for (int n = 1; n <= 18; ++n) {
+    if (tools->button(n)->isEnabled()) continue;
+    SCOPED_TRACE(n);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+      QTest::mouseClick(tools->button(n), b);
+      QTest::mouseClick(tools->button(n), b, Qt::ControlModifier);
+    }
+    tools->button(n)->click();
+    EXPECT_EQ(tools->pressed(), 14);
+    EXPECT_EQ(EDITMODE, 12);
+    EXPECT_EQ(NODES.NumContours, 1);
+  }
 }
 
 }  // namespace

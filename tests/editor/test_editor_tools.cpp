@@ -501,6 +501,45 @@ TEST_F(DrawingTools, TouchupAsksForASelectionAndRefusesComposites) {
   }
 }
 
+TEST_F(DrawingTools, StrokeRefusesACompositeAndLeavesItAsItWas) {
+  // the composed outline of two components; a drag with the stroke tool previews a stroke of it
+  square(0, 0, 200, 200);
+  square(300, 0, 400, 100);
+  NODES.IsCubic = 0;
+  NODES.NumComponents = 2;
+  BLOCK = true;  // the tool stays after its release, unless the glyph refuses it
+  // with nothing selected (the press selects everything) and with a component selected
+  for (const auto [moved, selected] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(moved ? "dragged" : "clicked") + (selected ? ", a component selected" : ""));
+    ZELK3::CLEARUNDO();
+    NODESUNIT::ZEROFLAGS(NODES);
+    if (selected) NODESUNIT::SELECTCONTOUR(1);
+    auto before = NODESUNIT::newNodes();  // an outline is too large for the stack
+    *before = NODES;
+    ScriptedMessageBox box;
+    EDITMODE = 18;
+    CURRENTTOOL = 18;
+    press(at(0, 0));
+    if (moved) {
+      moveTo(at(40, 0));
+      ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << "the drag previews a stroke as one step";
+    }
+    release(at(40, 0));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, "Cannot stroke composite glyphs - decompose first.");
+    EXPECT_EQ(box.calls()[0].caption, "Error");
+    EXPECT_EQ(NODES.NumContours, 2);
+    EXPECT_EQ(NODES.NumPoints, before->NumPoints);
+    for (int s = 1; s <= before->NumPoints; ++s) EXPECT_EQ(NODES.Points[s], before->Points[s]) << s;
+    EXPECT_EQ(NODES.NumComponents, 2);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(UNDOUNIT::NUMBERREDOS(), 0) << "nothing to redo either";
+    EXPECT_EQ(EDITMODE, 1);
+  }
+  NODES.NumComponents = 0;
+  BLOCK = false;
+}
+
 TEST_F(DrawingTools, ANewShapeGoesIntoEveryMasterOrIsWithdrawn) {
   int added = 0;
   int32_t incompatible = 0;
