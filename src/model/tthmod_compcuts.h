@@ -24,4 +24,13 @@ struct TCOMPONENTCUT {
 // composites are no loops and stay.
 std::vector<TCOMPONENTCUT> COMPONENTCUTS();
 
+// The component glyphs of every composite as the store holds them, as far as its entry holds
+// them: those of glyph g are parts[first[g]] to parts[first[g + 1] - 1] (first has one entry
+// more than the font has glyphs).
+struct TCOMPONENTTABLE {
+  std::vector<uint32_t> first;
+  std::vector<uint16_t> parts;
+};
+TCOMPONENTTABLE COMPONENTTABLE();
+
 }  // namespace TTHMOD

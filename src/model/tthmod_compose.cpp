@@ -411,15 +411,13 @@ bool TRANSDIRECT(TNODES& nodes, int32_t contour, int16_t dx, int16_t dy) {
   return true;
 }
 
-std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
+TCOMPONENTTABLE COMPONENTTABLE() {
   const uint32_t n = NUMGLYPHS;
-  // The component glyphs of every composite, as far as its entry holds them: those of glyph g
-  // are parts[first[g]] to parts[first[g + 1] - 1].
-  std::vector<uint32_t> first(size_t(n) + 1, 0);
-  std::vector<uint16_t> parts;
+  TCOMPONENTTABLE t;
+  t.first.assign(size_t(n) + 1, 0);
   std::vector<uint8_t> e;
   for (uint32_t g = 0; g < n; ++g) {
-    first[g] = uint32_t(parts.size());
+    t.first[g] = uint32_t(t.parts.size());
     const TGLYPHDATA& rec = GLYPHDATA[g];
     if (rec.components() == 0) continue;
     UNISTORE::USSELECT(uint16_t(g + 1));
@@ -427,9 +425,17 @@ std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
     const size_t want = std::min<size_t>(UNISTORE::USLENGTH(), at + 18 * size_t(rec.components()));
     e.resize(want);
     if (want <= at || !UNISTORE::USREAD(e.data(), uint32_t(want))) continue;
-    for (size_t k = 0; at + 18 * (k + 1) <= want; ++k) parts.push_back(zelk::getBE16(e.data() + at + 18 * k + 2));
+    for (size_t k = 0; at + 18 * (k + 1) <= want; ++k) t.parts.push_back(zelk::getBE16(e.data() + at + 18 * k + 2));
   }
-  first[n] = uint32_t(parts.size());
+  t.first[n] = uint32_t(t.parts.size());
+  return t;
+}
+
+std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
+  const uint32_t n = NUMGLYPHS;
+  const TCOMPONENTTABLE table = COMPONENTTABLE();
+  const std::vector<uint32_t>& first = table.first;
+  const std::vector<uint16_t>& parts = table.parts;
 
   // Each composite is walked once, its components in turn, without recursion (a chain of
   // composites may be as long as the font).

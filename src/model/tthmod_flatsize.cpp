@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
-#include "model/bytes.h"
 #include "model/cmapex.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_psnames.h"
-#include "model/unistore.h"
 
 namespace TTHMOD {
 
@@ -24,23 +23,9 @@ std::string GLYPHWORDS(uint16_t g) {
 
 std::vector<TFLATSIZE> FLATSIZES() {
   const uint32_t n = NUMGLYPHS;
-  // The component glyphs of every composite, as far as its entry holds them: those of glyph g
-  // are parts[first[g]] to parts[first[g + 1] - 1].
-  std::vector<uint32_t> first(size_t(n) + 1, 0);
-  std::vector<uint16_t> parts;
-  std::vector<uint8_t> e;
-  for (uint32_t g = 0; g < n; ++g) {
-    first[g] = uint32_t(parts.size());
-    const TGLYPHDATA& rec = GLYPHDATA[g];
-    if (rec.components() == 0) continue;
-    UNISTORE::USSELECT(uint16_t(g + 1));
-    const size_t at = 1 + size_t(rec.instructionLength());
-    const size_t want = std::min<size_t>(UNISTORE::USLENGTH(), at + 18 * size_t(rec.components()));
-    e.resize(want);
-    if (want <= at || !UNISTORE::USREAD(e.data(), uint32_t(want))) continue;
-    for (size_t k = 0; at + 18 * (k + 1) <= want; ++k) parts.push_back(zelk::getBE16(e.data() + at + 18 * k + 2));
-  }
-  first[n] = uint32_t(parts.size());
+  const TCOMPONENTTABLE table = COMPONENTTABLE();
+  const std::vector<uint32_t>& first = table.first;
+  const std::vector<uint16_t>& parts = table.parts;
 
   std::vector<TFLATSIZE> sizes(n);
   for (uint32_t g = 0; g < n; ++g) {
