@@ -13,11 +13,12 @@ std::vector<uint16_t> GFSMENDED;
 
 namespace {
 
-// The boxes an outline's points give: of every point, and of its on-curve points alone.
+// The boxes an outline's points give: of every point, and of its on-curve points alone. 64-bit,
+// so that the slack added around 32-bit positions read from a file cannot overflow.
 struct TSpan {
-  int32_t xMin = INT32_MAX, yMin = INT32_MAX, xMax = INT32_MIN, yMax = INT32_MIN;
+  int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
   bool any() const { return xMin <= xMax; }
-  void add(int32_t x, int32_t y) {
+  void add(int64_t x, int64_t y) {
     xMin = std::min(xMin, x);
     yMin = std::min(yMin, y);
     xMax = std::max(xMax, x);
@@ -39,7 +40,7 @@ TSpan spanOf(const NODESUNIT::TBOUND& b) {
 
 // How far a box may reach past the outline's points: fonts made by tools that round the box of
 // the curves outwards hold boxes a unit or so larger than their points.
-constexpr int32_t BOXSLACK = 16;
+constexpr int64_t BOXSLACK = 16;
 
 // A box that holds the on-curve points and lies within the box of every point (give or take the
 // slack) is one of the outline: of its points, or of its curves' extremes.
@@ -55,7 +56,7 @@ bool boxFits(const NODESUNIT::TBOUND& held, const TSpan& all, const TSpan& on) {
 }
 
 NODESUNIT::TBOUND boxOf(const TSpan& s) {
-  auto c = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  auto c = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
   return {c(s.yMax), c(s.yMin), c(s.xMax), c(s.xMin)};
 }
 
@@ -120,7 +121,11 @@ uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
   TSpan all, on;
   if (type == ENTRY_CUBIC) {
     if (!cubicSpan(part, size, n, on) || !on.any()) return mended;
-    if (!boxFits(rec.box(), TSpan{}, on)) mended |= MEND_CUBICBOX;
+    if (!boxFits(rec.box(), TSpan{}, on)) {
+      // the box of the on-curve points until the stored outline is measured
+      rec.setBox(boxOf(on));
+      mended |= MEND_CUBICBOX;
+    }
     return mended;
   }
   uint32_t points = 0;

@@ -209,6 +209,15 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
     });
+    // a box turned over that the outline could not replace (a cubic box is measured again later)
+    const bool turned = g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax();
+    refuseUnless(!turned || (mended & MEND_CUBICBOX) || g.rec.components() > 0 || g.rec.numberOfContours() <= 0 ||
+                     g.rec.points() == 0,
+                 GSTAGE_GLYPHS, [&] {
+                   return "The record of " + glyph() +
+                          " holds a bounding box turned over (its minimum past its maximum), and its outline data "
+                          "give no box to put in its place.";
+                 });
     const int16_t lsb = f.s16be();
     const uint16_t advance = f.u16be();
     refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
@@ -484,7 +493,9 @@ void measureCubicBoxes(const std::vector<uint16_t>& glyphs) {
   auto temp = std::make_unique<TEMPGLYPH>();
   for (const uint16_t g : glyphs) {
     OPENGLYPH(*nodes, *temp, g, false);
-    GLYPHDATA[g].setBox(NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes));
+    // an outline that gives no box (it opens with no points) keeps the box of its on-curve points
+    const NODESUNIT::TBOUND b = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes);
+    if (b.xMin <= b.xMax && b.yMin <= b.yMax) GLYPHDATA[g].setBox(b);
   }
 }
 

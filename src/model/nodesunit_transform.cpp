@@ -131,7 +131,11 @@ bool INBOUND(const TRECT& b, const TPOINT& p) {
 
 namespace {
 
-TPOINT plus(const TPOINT& a, const TPOINT& b) { return {a.x + b.x, a.y + b.y}; }
+// A node and a control offset, held within 32 bits (a damaged file may give far-off values).
+TPOINT plus(const TPOINT& a, const TPOINT& b) {
+  const auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {held(int64_t(a.x) + b.x), held(int64_t(a.y) + b.y)};
+}
 
 // onlyRealPoints: quadratic implied nodes are left out (their controls are added anyway).
 TRECT contourBox(const TNODES& r, int c, bool onlyRealPoints) {
