@@ -400,7 +400,7 @@ bool readCubic(TNODES& nd, const TEMPGLYPH& temp, bool clearRecord) {
   if (clearRecord) {
     for (int c = 1; c <= n; ++c)
       for (int i = NODESUNIT::firstSlot(nd, c); i < NODESUNIT::lastSlot(nd, c); ++i)
-        if (-nd.Control2[i].x != nd.Control1[i].x || -nd.Control2[i].y != nd.Control1[i].y)
+        if (-int64_t(nd.Control2[i].x) != nd.Control1[i].x || -int64_t(nd.Control2[i].y) != nd.Control1[i].y)
           nd.PointFlags[i] = NODESUNIT::PF_ONCURVE;
   } else {
     NODESUNIT::SETPSFLAGS(nd);
