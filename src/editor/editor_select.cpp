@@ -40,6 +40,13 @@ uint16_t glyphIndex() { return static_cast<uint16_t>(GGG - 1); }
 void statusClear() { DISPLAY_POINT(0, 0, false); }
 void clearCurrent() { SELCONTOUR = SELPOINT = 0; }
 
+// The pointer at the press in font units, whether it has left the press pixel since, and the undo
+// rings as they were before the press's pending snapshot could become a step. Until the pointer
+// leaves the press pixel a drag has not begun: a click changes nothing.
+int32_t pressFx = 0, pressFy = 0;
+bool pointerLeft = false;
+UNDOUNIT::TMARK pressMark;
+
 // Press step 1: the origin and advance line handles along the top edge.
 bool pressMetricLine(int32_t x, int32_t y) {
   if (y >= 2 * sens()) return false;
@@ -332,6 +339,8 @@ void moveSelection(EDITSEAMS::TSHIFT shift, int32_t fx, int32_t fy) {
     dx = SNAPX(zelk::clamp16(fx)) - XDOWN;
     dy = SNAPY(zelk::clamp16(fy)) - YDOWN;
   }
+  // Components move by the distance the pointer moved, unsnapped, as the release places them.
+  if (composite()) dx = fx - pressFx, dy = fy - pressFy;
   if (!shift.ALT) MOVELOCK = 0;
   else if (MOVELOCK == 0) MOVELOCK = std::abs(dy) >= std::abs(dx) ? 2 : 1;
   if (MOVELOCK == 1) dy = 0;
@@ -436,6 +445,18 @@ void releaseHandle(int32_t x, int32_t y) {
   SELTYPE = 1;
 }
 
+// A point or selection drag whose pointer left the press pixel and is back on it.
+bool backAtPress(int32_t x, int32_t y) {
+  return pointerLeft && (SELTYPE == 1 || SELTYPE == 5) && x == MOUSEDOWN::PRESSX && y == MOUSEDOWN::PRESSY;
+}
+
+// The outline as it was at the press, and the undo rings as they were before it.
+void putBackPress() {
+  NODESUNIT::COPYNODES(NODES, NODESUNDO);
+  UNDOUNIT::BACKTO(pressMark);
+  CMENUUNDO();
+}
+
 }  // namespace
 
 NODESUNIT::TRECT CANVASRECT() { return {0, 0, CLIENTX, CLIENTY}; }
@@ -446,6 +467,11 @@ bool BACKPRESENT() {
 }
 
 void PRESS(EDITSEAMS::TSHIFT shift, int32_t x, int32_t y) {
+  pressFx = XEMU(x);
+  pressFy = YEMU(y);
+  pointerLeft = false;
+  pressMark = UNDOUNIT::MARK();
+  pressMark.tempFlag = false;
   if (pressMetricLine(x, y) || pressContour(shift, x, y) || pressToggle(shift, x, y)) return;
   if (SELPOINTS == 0 && pressPoint(shift, x, y)) return;
   bool node = false;
@@ -476,6 +502,15 @@ void PRESS(EDITSEAMS::TSHIFT shift, int32_t x, int32_t y) {
 }
 
 void MOVE(EDITSEAMS::TSHIFT shift, int32_t x, int32_t y, int32_t fx, int32_t fy) {
+  if (MDOWN && !pointerLeft) {
+    if (x == MOUSEDOWN::PRESSX && y == MOUSEDOWN::PRESSY) return;
+    pointerLeft = true;
+  }
+  // A point or a selection brought back to the press pixel is where it was at the press.
+  if (MDOWN && backAtPress(x, y)) {
+    NODESUNIT::COPYNODES(NODES, NODESUNDO);
+    return;
+  }
   if (SELTYPE != 4) SAVEUNDOTEMPOK();
   if (SELTYPE == 22 && MDOWN && current()) {
     const int64_t dx = x - MOUSEDOWN::PRESSX, dy = y - MOUSEDOWN::PRESSY;
@@ -511,34 +546,63 @@ bool RELEASECOMPONENTS(int32_t x, int32_t y) {
   MDOWN = false;
   clearCurrent();
   CMENUPOINTS();
-  const int32_t dx = XEMU(x) - XDOWN, dy = YEMU(y) - YDOWN;
+  // The distance the pointer moved between press and release, in font units: a release at the
+  // press pixel moves nothing, however far the grabbed node lies from the pixel's unit.
+  int32_t dx = XEMU(x) - pressFx, dy = YEMU(y) - pressFy;
+  if (MOVELOCK == 1) dy = 0;
+  if (MOVELOCK == 2) dx = 0;
+  if (dx == 0 && dy == 0) {
+    // A drag that ends where it began leaves the glyph as it was, without an undo step.
+    if (SELTYPE == 5 && pointerLeft) putBackPress();
+    return true;
+  }
   if (ZELK3H::VARSEL == 0) {
+    // Without a move the pending snapshot of the press was dropped: the release makes the step.
+    if (!pointerLeft) {
+      UNDOUNIT::STOREUNDO(NODESUNDO, static_cast<uint16_t>(UNDOCON), static_cast<uint16_t>(UNDOPOI));
+      UNDOUNIT::EMPTYREDO();
+      CMENUUNDO();
+    }
+    // A component placed by matching points has no offset to move.
     for (int k = 1; k <= std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS); ++k) {
-      if (NODES.ComponentFlags[k] == 0) continue;
       NODESUNIT::TCOMP& comp = NODES.Components[k];
+      if (NODES.ComponentFlags[k] == 0 || !(comp.flags() & NODESUNIT::ARGS_ARE_XY_VALUES)) continue;
       comp.setArg1(zelk::wrap16(comp.arg1() + dx));
       comp.setArg2(zelk::wrap16(comp.arg2() + dy));
     }
     TTHMOD::COMPOSE(ZELK3::THISGLYPH, NODES, glyphIndex(), 0, 9999);
     NODES.ComponentFlags = NODESUNDO.ComponentFlags;
     NODES.PointFlags = NODESUNDO.PointFlags;
+    NODES.Changed = 1;
   }
   return true;
 }
 
 void RELEASE(EDITSEAMS::TSHIFT, int32_t x, int32_t y) {
+  // Only a drag closes a contour or removes a handle; a click changes nothing.
   switch (SELTYPE) {
     case 1:
-      if (current() && SELPOINT == NODES.ContourCount[SELCONTOUR] && SELPOINT > 1 &&
+      if (pointerLeft && current() && SELPOINT == NODES.ContourCount[SELCONTOUR] && SELPOINT > 1 &&
           EDITHIT::POINTSELECT4(x, y, sens() + 2, 1, SELCONTOUR))
         closeContour();
+      else if (backAtPress(x, y))
+        putBackPress();
+      break;
+    case 5:
+      if (backAtPress(x, y)) putBackPress();
       break;
     case 4:
       releaseBand();
       break;
     case 2:
     case 3:
-      releaseHandle(x, y);
+      if (pointerLeft) {
+        releaseHandle(x, y);
+      } else {
+        UNDOUNIT::BACKTO(pressMark);  // the press's snapshot of an outline that did not change
+        CMENUUNDO();
+        SELTYPE = 1;
+      }
       break;
     default:
       break;

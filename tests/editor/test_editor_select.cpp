@@ -1,7 +1,14 @@
 // The Select tool driven through synthetic mouse events on the canvas: picking, dragging with its
-// undo step, rubber band, Shift toggling, closing an open contour, moving a selection, and the
-// origin and advance lines.
+// undo step, rubber band, Shift toggling, closing an open contour, moving a selection, the origin
+// and advance lines, clicks that change nothing, and moving the components of a composite glyph.
 #include "editor_fixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/test_session_support.h"
 
 namespace editortest {
 namespace {
@@ -206,6 +213,87 @@ TEST_F(SelectTool, DoubleClickSelectsTheWholeContour) {
   EXPECT_FALSE(selected(2, 1));
 }
 
+TEST_F(SelectTool, ClickWithoutAMoveChangesNothing) {
+  // A press and a release on the same pixel, with the move a window system may send between them
+  // at that pixel: whatever the press picked stays where it was, even where the pixel's unit is not
+  // the point's own (zoomed out), and no undo step is made.
+  struct Case {
+    const char* name;
+    double mag;
+    std::function<QPoint()> setup;  // the outline, selection and current point; the click pixel
+  };
+  const Case cases[] = {
+      {"the current point", 0.3, [] {
+         NODES.Points[NODESUNIT::NODEREF(2, 2)] = {101, -49};
+         return pixel(2, 2);
+       }},
+      {"a selected point", 0.3, [] {
+         NODES.Points[NODESUNIT::NODEREF(1, 3)] = {301, 251};
+         NODES.PointFlags[NODESUNIT::NODEREF(1, 2)] |= 0x03;
+         NODES.PointFlags[NODESUNIT::NODEREF(1, 3)] |= 0x03;
+         SELPOINTS = 2;
+         return pixel(1, 3);
+       }},
+      {"a handle lying on its node", 1.0, [] {
+         const int s = NODESUNIT::NODEREF(2, 2);
+         NODES.Control2[s] = {3, 0};
+         NODES.PointFlags[s] = 0x80;
+         SELCONTOUR = 2, SELPOINT = 2, SELNODE = true;
+         return pixel(2, 2) + QPoint(3, 0);
+       }},
+      {"the last point of an open contour beside its first", 1.0, [] {
+         NODES.Points[NODESUNIT::NODEREF(2, 3)] = {-196, -100};  // 4 pixels right of point 1
+         return pixel(2, 3) + QPoint(2, 0);  // 6 pixels from point 1: the last point is picked
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    MAG = c.mag;
+    panel->doscrolls(false);
+    const QPoint at = c.setup();
+    ZELK3::CLEARUNDO();
+    const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
+    press(at);
+    ASSERT_NE(SELTYPE, 4) << c.name << ": the press picks something";
+    moveTo(at);
+    release(at);
+    EXPECT_TRUE(NODES == *before) << c.name;
+    EXPECT_EQ(NODES.Changed, 0) << c.name;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << c.name;
+    EXPECT_TRUE(NODESUNIT::CONTOURCLOSED(1)) << c.name;
+    EXPECT_FALSE(NODESUNIT::CONTOURCLOSED(2)) << c.name;
+  }
+}
+
+TEST_F(SelectTool, DragBackToThePressPixelChangesNothing) {
+  // Out and back before the release: the point or selection is where it was, without an undo
+  // step; a drag that ends elsewhere keeps its one step.
+  MAG = 0.3;
+  panel->doscrolls(false);
+  NODES.Points[NODESUNIT::NODEREF(2, 2)] = {101, -49};
+  for (bool selection : {false, true}) {
+    if (selection) {
+      NODES.PointFlags[NODESUNIT::NODEREF(2, 2)] |= 0x03;
+      SELPOINTS = 1;
+    }
+    ZELK3::CLEARUNDO();
+    const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
+    const QPoint at = pixel(2, 2);
+    press(at);
+    moveTo(at + QPoint(12, 7));
+    EXPECT_NE(point(2, 2), before->Points[NODESUNIT::NODEREF(2, 2)]) << selection;
+    moveTo(at);
+    EXPECT_TRUE(NODES == *before) << selection;
+    release(at);
+    EXPECT_TRUE(NODES == *before) << selection;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << selection;
+    drag(at, at + QPoint(12, 7));
+    EXPECT_EQ(point(2, 2), (NODESUNIT::TPOINT{XEMU(at.x() + 12), YEMU(at.y() + 7)})) << selection;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << selection;
+    NODES = *before;
+  }
+}
+
 TEST_F(SelectTool, HandleDroppedOnItsNodeVanishes) {
   const int s = NODESUNIT::NODEREF(2, 2);
   NODES.Control1[s] = {-30, 0};
@@ -223,6 +311,138 @@ TEST_F(SelectTool, HandleDroppedOnItsNodeVanishes) {
   release(pixel(2, 2));
   EXPECT_EQ(NODES.Control2[s], (NODESUNIT::TPOINT{0, 0}));
   EXPECT_EQ(SELTYPE, 1);
+}
+
+}  // namespace
+}  // namespace editortest
+
+namespace editortest {
+namespace {
+
+using namespace ZELK3;
+using NODESUNIT::TPOINT;
+
+// A composite glyph of a letter and an accent, built in a small font in memory and opened as the
+// program opens it: glyph 4 (index 3) takes glyph index 1 at (0, 0) and glyph index 2 at (-13, 7).
+class CompositeSelect : public EditPanel {
+ protected:
+  void SetUp() override {
+    sessiontest::resetSession();
+    EditPanel::SetUp();
+    sessiontest::makeFont(4);
+    zelktest::putSimple(1, {sessiontest::square(100, 0, 300)});
+    zelktest::putSimple(2, {sessiontest::square(151, 401, 61)});
+    zelktest::putComposite(3, {sessiontest::component(1, 0, 0), sessiontest::component(2, -13, 7)});
+    GGG = 4;
+    ASSERT_TRUE(GETGLYPH(4, 0));
+    ASSERT_EQ(NODES.NumComponents, 2);
+    // the entry as the program stores it, before any edit
+    ASSERT_TRUE(SAVEGLYPH(4));
+    ASSERT_TRUE(GETGLYPH(4, 0));
+    stored = zelktest::entryBytes(3);
+    CLEARUNDO();
+    FONTEDITED = false;
+  }
+  void TearDown() override {
+    EditPanel::TearDown();
+    sessiontest::resetSession();
+    UNISTORE::USSETBOUNDARY(0);
+    TTHMOD::NUMGLYPHS = 0;
+  }
+  static TPOINT accentOffset() { return {NODES.Components[2].arg1(), NODES.Components[2].arg2()}; }
+  static TPOINT letterOffset() { return {NODES.Components[1].arg1(), NODES.Components[1].arg2()}; }
+  // The accent's first node, at a zoom: its pixel, and the accent selected by a click on it.
+  QPoint selectAccent(double mag) {
+    MAG = mag;
+    panel->doscrolls(false);
+    NODESUNIT::ZEROFLAGS(NODES);
+    SELPOINTS = 0;
+    const QPoint at = pixel(2, 1);
+    press(at);
+    release(at);
+    EXPECT_GT(SELPOINTS, 0) << "a click on a node selects its component";
+    EXPECT_EQ(NODES.ComponentFlags[2], 1);
+    EXPECT_EQ(NODES.ComponentFlags[1], 0);
+    return at;
+  }
+  std::vector<uint8_t> stored;
+};
+
+const double ZOOMS[] = {0.13, 0.3, 0.37, 0.45, 0.7, 1.0, 1.5};
+
+TEST_F(CompositeSelect, ClickingASelectedComponentChangesNothing) {
+  // The accent's node lies off its pixel's unit at most of these zooms: a second click on it, with
+  // or without a move at the same pixel, moves nothing, makes no undo step, marks nothing changed,
+  // and the glyph is stored again byte for byte.
+  int offPixel = 0;
+  for (double mag : ZOOMS) {
+    for (bool moveEvent : {false, true}) {
+      const QPoint at = selectAccent(mag);
+      const TPOINT node = point(2, 1);
+      offPixel += XEMU(at.x()) != node.x || YEMU(at.y()) != node.y;
+      const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
+      press(at);
+      if (moveEvent) moveTo(at);
+      release(at);
+      EXPECT_EQ(accentOffset(), (TPOINT{-13, 7})) << mag << " " << moveEvent;
+      EXPECT_EQ(NODES.Points, before->Points) << mag << " " << moveEvent;
+      EXPECT_EQ(NODES.Changed, 0) << mag << " " << moveEvent;
+      EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << mag << " " << moveEvent;
+      EXPECT_FALSE(FONTHASCHANGES()) << mag << " " << moveEvent;
+      ASSERT_TRUE(SAVEGLYPH(4));
+      EXPECT_EQ(zelktest::entryBytes(3), stored) << mag << " " << moveEvent;
+    }
+  }
+  EXPECT_GE(offPixel, 6) << "the zooms put the node off its pixel's unit";
+}
+
+TEST_F(CompositeSelect, DraggedComponentMovesByThePointerDistance) {
+  // The component moves by the distance the pointer moved (in the units the status bar shows for
+  // the press and release pixels), not to where the grabbed node would snap; it is one undo step
+  // and marks the glyph changed, with or without moves between press and release.
+  struct Case {
+    QPoint by;
+    bool moves;
+  };
+  const Case cases[] = {{{10, 0}, true}, {{-7, 3}, true}, {{1, 1}, true}, {{25, -14}, false}, {{0, 4}, false}};
+  for (double mag : ZOOMS) {
+    for (const Case& c : cases) {
+      // start each drag from the glyph as stored
+      ASSERT_TRUE(GETGLYPH(4, 0));
+      CLEARUNDO();
+      const QPoint at = selectAccent(mag);
+      const QPoint to = at + c.by;
+      const TPOINT want{-13 + XEMU(to.x()) - XEMU(at.x()), 7 + YEMU(to.y()) - YEMU(at.y())};
+      press(at);
+      if (c.moves) {
+        moveTo(at + c.by / 2);
+        moveTo(to);
+        EXPECT_EQ(point(2, 1), (TPOINT{151 + want.x, 401 + want.y})) << "the live outline follows the pointer too";
+      }
+      release(to);
+      const std::string what = std::to_string(mag) + " " + std::to_string(c.by.x()) + "," + std::to_string(c.by.y());
+      EXPECT_EQ(accentOffset(), want) << what;
+      EXPECT_EQ(letterOffset(), (TPOINT{0, 0})) << what;
+      EXPECT_EQ(point(2, 1), (TPOINT{151 + want.x, 401 + want.y})) << what;
+      EXPECT_EQ(NODES.Changed, 1) << what;
+      EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << what;
+      RESTOREUNDO();
+      EXPECT_EQ(accentOffset(), (TPOINT{-13, 7})) << what << ": undo puts it back";
+    }
+  }
+}
+
+TEST_F(CompositeSelect, DragBackToThePressPixelChangesNothing) {
+  for (double mag : ZOOMS) {
+    const QPoint at = selectAccent(mag);
+    const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
+    press(at);
+    moveTo(at + QPoint(20, -9));
+    moveTo(at);
+    release(at);
+    EXPECT_TRUE(NODES == *before) << mag;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << mag;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 import os
 import subprocess
 
+from zelkdriver import font_query
+
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 MARKS = os.path.join(FONTS, "marks-fixture.ttf")
 PYTHON = "/usr/bin/python3"
@@ -57,3 +59,85 @@ def composite_wizard(s):
     r = subprocess.run([PYTHON, "-c", code, out], capture_output=True, text=True)
     # the accent's glyph is saved under the name of its first code (the spacing grave maps to it too)
     s.check(r.stdout.split() in (["A", "gravecomb"], ["A", "grave"]), f"Agrave in the saved font: {r.stdout}{r.stderr}")
+
+
+LIBERATION = os.path.join(FONTS, "LiberationSans-Regular.ttf")
+
+# The stored bytes of a glyph record without the padding after it, and its horizontal metrics.
+RECORD = """f = TTFont(sys.argv[1]); gid = f.getGlyphID(sys.argv[2]); loca = f['loca']
+b = f.reader['glyf'][loca[gid]:loca[gid + 1]]
+i = 10
+if int.from_bytes(b[0:2], 'big', signed=True) < 0:
+    while True:
+        flags = int.from_bytes(b[i:i + 2], 'big'); i += 4
+        i += 4 if flags & 1 else 2
+        i += 2 if flags & 8 else 4 if flags & 0x40 else 8 if flags & 0x80 else 0
+        if not flags & 0x20:
+            break
+    if flags & 0x100:
+        i += 2 + int.from_bytes(b[i:i + 2], 'big')
+else:
+    i = len(b)
+print([b[:i].hex(), list(f['hmtx'][sys.argv[2]])])
+"""
+
+
+@scenario  # noqa: F821
+def component_clicks_keep_the_glyph(s):
+    """On the accented Greek capital Alpha (A and the tonos as components), the Select tool clicks a
+    node of each component twice without moving: the first click selects the component, the second
+    leaves it where it is, although the node lies off its pixel's font unit. No undo step, the
+    glyph and font stay unchanged, and the saved record and metrics are byte for byte the source's."""
+    s.start()
+    s.activate("hwindow")
+    font = s.small_font(LIBERATION, "\u0386")
+    source = font_query(RECORD, font, "Alphatonos")
+    gid, letter_contours = font_query(
+        "f = TTFont(sys.argv[1]); print([f.getGlyphID('Alphatonos'), f['glyf']['A'].numberOfContours])", font)
+    s.open_font(font)
+    st = s.goto_glyph(gid)
+    st = s.wait_settled()
+    s.check(st["editor"]["editmode"] == 1, "the Select tool is not the current tool")
+    shown = {(p["c"], p["k"]): (p["x"], p["y"]) for p in st["editor"]["points"]}
+    free = s.free_canvas(st)
+    margin = s.px(12)
+
+    def clear_of_others(p):
+        return all(abs(q["sx"] - p["sx"]) > margin or abs(q["sy"] - p["sy"]) > margin
+                   for q in st["editor"]["points"] if q["c"] != p["c"])
+
+    def off_pixel(p):
+        return s.font_units(p["sx"], p["sy"], st) != (p["x"], p["y"])
+
+    picks = []
+    for accent in (True, False):
+        nodes = [p for p in st["editor"]["points"] if p["on"] and (p["c"] > letter_contours) == accent
+                 and free["x"] + margin < p["sx"] < free["x"] + free["w"] - margin
+                 and free["y"] + margin < p["sy"] < free["y"] + free["h"] - margin and clear_of_others(p)]
+        nodes.sort(key=lambda p: not off_pixel(p))
+        s.check(nodes, f"no free node of the {'accent' if accent else 'letter'} on the canvas")
+        picks.append(nodes[0])
+    s.check(off_pixel(picks[0]), "the accent's nodes all lie on their pixels' units: the clicks show nothing")
+    def click(p, what):
+        before = s.inputs()
+        s.click(p["sx"], p["sy"])
+        return s.wait_input(before, 2, f"{what} on the node at ({p['x']}, {p['y']})")
+
+    for p in picks:
+        # with the other component selected, the first click only clears the selection
+        if click(p, "a click")["editor"]["selpoints"] == 0:
+            click(p, "a second click")
+        st = s.wait(lambda st: st["editor"]["selpoints"] > 0, "the click selects the component")
+        s.shot(f"selected-{p['c']}-{p['k']}")
+        for n in (1, 2):
+            st = click(p, f"click {n} on the selected component")
+            s.check(st["editor"]["selpoints"] > 0, "the click on the selected component deselects it")
+        s.shot(f"clicked-{p['c']}-{p['k']}")
+        now = {(q["c"], q["k"]): (q["x"], q["y"]) for q in st["editor"]["points"]}
+        s.check(now == shown, f"the clicks moved points: {sorted(k for k in now if now[k] != shown.get(k))}")
+        s.check(st["editor"]["undos"] == 0, f"the clicks made {st['editor']['undos']} undo steps")
+        s.check(not st["editor"]["glyphchanged"] and not st["editor"]["fontedited"], "the clicks marked a change")
+    out = os.path.join(s.tmp, "clicked.ttf")
+    s.save_as(out)
+    saved = font_query(RECORD, out, "Alphatonos")
+    s.check(saved == source, f"the saved Alphatonos differs from the source's: {saved} against {source}")
