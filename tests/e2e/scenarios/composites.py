@@ -87,7 +87,8 @@ def component_clicks_keep_the_glyph(s):
     """On the accented Greek capital Alpha (A and the tonos as components), the Select tool clicks a
     node of each component twice without moving: the first click selects the component, the second
     leaves it where it is, although the node lies off its pixel's font unit. No undo step, the
-    glyph and font stay unchanged, and the saved record and metrics are byte for byte the source's."""
+    glyph and font stay unchanged, the saved record and metrics are byte for byte the source's, and
+    the saved font passes ots-sanitize."""
     s.start()
     s.activate("hwindow")
     font = s.small_font(LIBERATION, "\u0386")
@@ -141,3 +142,5 @@ def component_clicks_keep_the_glyph(s):
     s.save_as(out)
     saved = font_query(RECORD, out, "Alphatonos")
     s.check(saved == source, f"the saved Alphatonos differs from the source's: {saved} against {source}")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
