@@ -432,6 +432,21 @@ TEST_F(CompositeSelect, DraggedComponentMovesByThePointerDistance) {
   }
 }
 
+TEST_F(CompositeSelect, AComponentPlacedByPointsKeepsItsPointNumbers) {
+  // Its arguments are point numbers, not an offset: a drag leaves them (and the component) alone.
+  const auto matched = zelktest::component(2, 2, 0, NODESUNIT::ARG_1_AND_2_ARE_WORDS);
+  zelktest::putComposite(3, {sessiontest::component(1, 0, 0), matched});
+  ASSERT_TRUE(GETGLYPH(4, 0));
+  const QPoint at = selectAccent(0.5);
+  const TPOINT node = point(2, 1);
+  press(at);
+  moveTo(at + QPoint(10, 0));
+  moveTo(at + QPoint(20, 5));
+  release(at + QPoint(20, 5));
+  EXPECT_EQ(NODES.Components[2], matched);
+  EXPECT_EQ(point(2, 1), node);
+}
+
 TEST_F(CompositeSelect, DragBackToThePressPixelChangesNothing) {
   for (double mag : ZOOMS) {
     const QPoint at = selectAccent(mag);
