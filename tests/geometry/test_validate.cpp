@@ -563,7 +563,8 @@ TEST_F(ValidatorTest, RowsLeftAfterTurningAContourRoundNameTheSamePlaces) {
   const VALIDATE::TGlyphErrorEntry row = VALIDATE::THISERROR.entries[1];
   // the row's nodes are the two ends of the leaning edge
   const std::vector<TPOINT> ends = {NODES.Points[NODEREFB(NODES, 2, row.b)], NODES.Points[NODEREFB(NODES, 2, row.c)]};
-  EXPECT_TRUE((ends == std::vector<TPOINT>{{802, 300}, {800, 0}}) || (ends == std::vector<TPOINT>{{800, 0}, {802, 300}}));
+  EXPECT_TRUE((ends == std::vector<TPOINT>{{802, 300}, {800, 0}}) ||
+              (ends == std::vector<TPOINT>{{800, 0}, {802, 300}}));
   std::vector<TPOINT> expected = contourPoints(NODES, 2);
   for (TPOINT& p : expected)
     if (p.x == 800 || p.x == 802) p.x = 801;
