@@ -566,7 +566,113 @@ double filledArea(const TNODES& r, int without = 0) {
 
 int32_t repairOnce(int32_t e, int32_t mode);
 
+// Point p of x and point q of y read the same: position, handles, control and the on-curve and
+// curve bits.
+bool sameNode(const TNODES& x, int p, const TNODES& y, int q) {
+  constexpr uint8_t shape = NODESUNIT::PF_ONCURVE | NODESUNIT::PF_CURVE;
+  if (!(x.Points[p] == y.Points[q]) || (x.PointFlags[p] & shape) != (y.PointFlags[q] & shape)) return false;
+  // a quadratic outline draws with its controls; its handles are worked out from them
+  if (!x.IsCubic) return !(x.PointFlags[p] & NODESUNIT::PF_CURVE) || x.QControl[p] == y.QControl[q];
+  return x.Control1[p] == y.Control1[q] && x.Control2[p] == y.Control2[q];
+}
+
+// The polyline of segments first..last (segment i runs from point i to point i + 1).
+std::vector<J_POINT::JPoint> flattened(const TNODES& r, int first, int last) {
+  std::vector<J_POINT::JPoint> out;
+  for (int i = first; i <= last; ++i) {
+    const J_BEZIER::Jbezier b = NODESUNIT::NODETOJBEZIER(r, i);
+    if (out.empty()) out.push_back(b.P0);
+    const int n = J_POLYBEZIER::flatSteps(b);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n));
+    J_POLYBEZIER::flatten(b, n, out.data() + at);
+  }
+  return out;
+}
+
+// The largest distance from a point of polyline `from` to polyline `to`, to a quarter unit: the
+// search for a point's nearest piece of `to` begins where the previous point's was found and ends
+// as soon as one lies closer than the largest distance so far.
+double farthestFrom(const std::vector<J_POINT::JPoint>& from, const std::vector<J_POINT::JPoint>& to) {
+  if (from.empty()) return 0;
+  if (to.empty()) return 1e9;
+  const size_t n = to.size();
+  double worst = 0;
+  size_t hint = 0;
+  for (const J_POINT::JPoint& p : from) {
+    const double enough = std::max(worst, 0.25);
+    double best = 1e18;
+    const size_t start = hint;
+    for (size_t j = 0; j < n && best > enough * enough; ++j) {
+      const size_t k = (start + j) % n;
+      const J_POINT::JPoint& a = to[k];
+      const J_POINT::JPoint& b = to[k + 1 < n ? k + 1 : k];
+      const double vx = b.X - a.X, vy = b.Y - a.Y, len2 = vx * vx + vy * vy;
+      const double t = len2 > 0 ? std::clamp(((p.X - a.X) * vx + (p.Y - a.Y) * vy) / len2, 0.0, 1.0) : 0;
+      const double dx = a.X + t * vx - p.X, dy = a.Y + t * vy - p.Y;
+      if (dx * dx + dy * dy < best) {
+        best = dx * dx + dy * dy;
+        hint = k;
+      }
+    }
+    worst = std::max(worst, std::sqrt(best));
+  }
+  return worst;
+}
+
 }  // namespace
+
+double DRAWINGMOVED(const TNODES& before, const TNODES& after) {
+  if (before.NumContours != after.NumContours || before.IsCubic != after.IsCubic) return -1;
+  double worst = 0;
+  for (int c = 1; c <= before.NumContours; ++c) {
+    const int nb = before.ContourCount[c], na = after.ContourCount[c];
+    const int sb = before.ContourStart[c], sa = after.ContourStart[c];
+    if (nb < 1 || na < 1 || sb + nb - 1 > NODESUNIT::MAXPOINTS || sa + na - 1 > NODESUNIT::MAXPOINTS) {
+      if (nb != na) return -1;
+      continue;
+    }
+    // the points that differ lie between an equal beginning and an equal end of the contour
+    int head = 0;
+    while (head < std::min(nb, na) && sameNode(before, sb + head, after, sa + head)) ++head;
+    if (head == nb && nb == na) continue;
+    int tail = 0;
+    while (tail < std::min(nb, na) - head && sameNode(before, sb + nb - 1 - tail, after, sa + na - 1 - tail)) ++tail;
+    // the segments that start or end at a point that differs
+    const auto window = [&](const TNODES& r, int start, int count) {
+      const int first = std::max(head - 1, 0), last = std::min(count - 1 - tail, count - 2);
+      return last >= first ? flattened(r, start + first, start + last) : std::vector<J_POINT::JPoint>{};
+    };
+    const std::vector<J_POINT::JPoint> was = window(before, sb, nb), now = window(after, sa, na);
+    worst = std::max({worst, farthestFrom(was, now), farthestFrom(now, was)});
+  }
+  return worst;
+}
+
+double REPAIRREACH(const TGlyphErrorEntry& en, const TNODES& before) {
+  constexpr double rounding = 2;  // new points and handles fall on whole units
+  const double S = ZELK3H::METRICS.unitsPerEm / 120;
+  switch (en.kind) {
+    case 14: case 15: case 101:
+      return rounding;
+    case 103:  // nodes closer than the square root of S, with handles shorter than twice that
+      return rounding + 3 * std::sqrt(S);
+    case 104: case 108:  // the handles' or the node's offset from the line
+      return rounding + en.value;
+    case 106:  // both handles turned onto one line through the node
+      return rounding + 2 * en.value;
+    case 105: {  // each end moved by half the lean
+      if (!NODESUNIT::validContour(before, en.a) || en.b < 1 || en.c < 1 || en.b > before.ContourCount[en.a] ||
+          en.c > before.ContourCount[en.a])
+        return rounding;
+      const TPOINT& p = before.Points[NODESUNIT::NODEREFB(before, en.a, en.b)];
+      const TPOINT& q = before.Points[NODESUNIT::NODEREFB(before, en.a, en.c)];
+      return rounding + std::min(std::abs(p.x - q.x), std::abs(p.y - q.y)) / 2.0;
+    }
+    default:
+      return -1;  // contours deleted, turned round or merged: judged by the area alone
+  }
+}
 
 double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours) { return FILLAREA::FILLEDAREA(contours); }
 
@@ -597,10 +703,24 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   const TGlyphErrorRecord savedRecord = rec;
   const double before = filledArea(NODES);
   const int32_t result = repairOnce(e, mode);
-  if (KEEPSAREA(en.kind, before, filledArea(NODES))) return result;
+  // A repair of one place reshapes the drawing there by no more than the finding measured, and
+  // nowhere else.
+  const double reach = REPAIRREACH(en, *saved);
+  const bool local = reach < 0 || [&] {
+    const double moved = DRAWINGMOVED(*saved, NODES);
+    return moved >= 0 && moved <= reach;
+  }();
+  if (local && KEEPSAREA(en.kind, before, filledArea(NODES))) {
+    // The repair may have renumbered or moved points the other entries name (a contour turned
+    // round numbers its nodes the other way): the entries are found again, so that each names
+    // the place it did and the next repair edits that place.
+    if (result == 1) VALIDATETHISGLYPH(savedRecord.glyph);
+    return result;
+  }
   // The repair would change what the glyph draws (a contour turned round that lies under another
   // of its direction, or one that crosses another where the crossing went unseen, would open a
-  // hole): the outline and the findings stay as they were.
+  // hole; a node removed or moved beyond the place its entry names): the outline and the findings
+  // stay as they were.
   NODES = *saved;
   rec = savedRecord;
   REPAIRREFUSED = true;
@@ -608,6 +728,69 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
 }
 
 namespace {
+
+// Makes the segment from point m1 to point m2 of contour a a straight line and leaves every other
+// segment as it was: the curve flag of m1 is the segment's own (in a quadratic outline the flag of
+// m2 carries the curve that follows it); an implied quadratic node at either end becomes a real one
+// where it lies, and neither end stays smooth.
+void straightenSegment(int a, int m1, int m2) {
+  TNODES& r = NODES;
+  constexpr uint8_t dropped = NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED | NODESUNIT::PF_LINKED;
+  for (const int m : {m1, m2})
+    r.PointFlags[m] = static_cast<uint8_t>((r.PointFlags[m] & ~dropped) | NODESUNIT::PF_ONCURVE);
+  r.PointFlags[m1] &= static_cast<uint8_t>(~NODESUNIT::PF_CURVE);
+  r.Control2[m1] = {};
+  r.Control1[m2] = {};
+  r.QControl[m1] = {};
+  if (NODESUNIT::CONTOURCLOSED(a)) {
+    // the first node and its closing copy are one node
+    const int first = NODESUNIT::firstSlot(r, a), last = NODESUNIT::lastSlot(r, a);
+    if (m1 == first || m2 == first) r.PointFlags[last] |= NODESUNIT::PF_ONCURVE;
+    if (m2 == last) r.PointFlags[first] |= NODESUNIT::PF_ONCURVE;
+    if (m2 == last) r.Control1[first] = {};
+  }
+  NODESUNIT::ADDCONTROL(a);
+}
+
+// Where node k of contour a and its predecessor, very close together, become one node: halfway
+// between them, except that a straight line from either side that is exactly vertical or horizontal
+// stays so (the node takes that line's x or y), so that merging makes no line lean, unless that
+// would put it onto a neighbour.
+TPOINT mergedPosition(int a, int k) {
+  const TNODES& r = NODES;
+  const int n = r.ContourCount[a];
+  const bool closed = NODESUNIT::CONTOURCLOSED(a);
+  const int q = NODESUNIT::NODEREFB(r, a, k), p = q - 1;
+  const TPOINT half{(r.Points[p].x + r.Points[q].x) / 2, (r.Points[p].y + r.Points[q].y) / 2};
+  TPOINT m = half;
+  // the line into the first of the two and the line out of the second, when they are straight
+  int before = 0, after = 0;
+  if (k - 1 > 1 || closed) before = NODESUNIT::PREVREFB(r, a, k - 1);
+  if (k < n) after = q + 1;
+  else if (closed && n > 2) after = NODESUNIT::NODEREFB(r, a, 2);
+  const bool lineBefore = before > 0 && NOCON2(before) && NOCON1(p);
+  const bool lineAfter = after > 0 && NOCON2(q) && NOCON1(after);
+  if (lineBefore && r.Points[before].x == r.Points[p].x) m.x = r.Points[p].x;
+  else if (lineAfter && r.Points[after].x == r.Points[q].x) m.x = r.Points[q].x;
+  if (lineBefore && r.Points[before].y == r.Points[p].y) m.y = r.Points[p].y;
+  else if (lineAfter && r.Points[after].y == r.Points[q].y) m.y = r.Points[q].y;
+  // never onto the node before or after (three nodes in a tiny step)
+  if ((before > 0 && r.Points[before] == m) || (after > 0 && r.Points[after] == m)) return half;
+  return m;
+}
+
+// Puts node k of contour a at m, with its closing copy or first node when it is one of them.
+void placeNode(int a, int k, const TPOINT& m) {
+  TNODES& r = NODES;
+  if (!NODESUNIT::validContour(r, a) || k < 1 || k > r.ContourCount[a]) return;
+  const int first = NODESUNIT::firstSlot(r, a), last = NODESUNIT::lastSlot(r, a);
+  const int i = NODESUNIT::NODEREFB(r, a, k);
+  const bool closed = r.Points[first] == r.Points[last];
+  r.Points[i] = m;
+  if (closed && i == first) r.Points[last] = m;
+  if (closed && i == last) r.Points[first] = m;
+  NODESUNIT::ADDCONTROL(a);  // a quadratic outline's handles follow its nodes
+}
 
 int32_t repairOnce(int32_t e, int32_t mode) {
   TGlyphErrorRecord& rec = THISERROR;
@@ -646,9 +829,14 @@ int32_t repairOnce(int32_t e, int32_t mode) {
     case 14:
       if (EXTRMA::REMOVEDUPENODE(r, a, b) != 0) removeEntry(e);
       return 0;
-    case 103:
-      if (EXTRMA::REMOVEDUPENODE(r, a, c) != 0) removeEntry(e);
+    case 103: {
+      if (!NODESUNIT::validContour(r, a) || c < 2 || c > r.ContourCount[a]) return 0;
+      const TPOINT merged = mergedPosition(a, c);
+      if (EXTRMA::REMOVEDUPENODE(r, a, c) == 0) return 0;
+      placeNode(a, c - 1, merged);
+      removeEntry(e);
       return 0;
+    }
     case 15: case 101: {
       const int k = EXTRMA::ADDNODET(r, c, en.value);
       if (k > 0) NODESUNIT::ADDCONTROL(k);
@@ -656,10 +844,7 @@ int32_t repairOnce(int32_t e, int32_t mode) {
       return 0;
     }
     case 104:
-      r.PointFlags[m1] = NODESUNIT::PF_ONCURVE;
-      r.PointFlags[m2] = NODESUNIT::PF_ONCURVE;
-      r.Control2[m1] = {};
-      r.Control1[m2] = {};
+      straightenSegment(a, m1, m2);
       removeEntry(e);
       return 1;
     case 105: {
@@ -677,6 +862,8 @@ int32_t repairOnce(int32_t e, int32_t mode) {
         else
           r.Points[first] = r.Points[last];
       }
+      // the handles of a quadratic outline are offsets worked out from its controls
+      NODESUNIT::ADDCONTROL(a);
       removeEntry(e);
       return 1;
     }

@@ -54,9 +54,11 @@ bool HASRECORDS();
 // Validates the outline in NODESUNIT::NODES into THISERROR; glyph is only stored in the record.
 // The outline is not changed.
 int32_t VALIDATETHISGLYPH(uint16_t glyph);
-// Repairs entry `entry` of THISERROR on NODESUNIT::NODES: 1 when the entry was removed and the
-// record is still valid, 0 when the caller must validate again.
-// A repair that would change the area the glyph fills is not made (0, outline and record kept,
+// Repairs entry `entry` of THISERROR on NODESUNIT::NODES: 1 when the record is still valid (the
+// entry removed and the outline validated again, so that every entry left names the place it
+// named before), 0 when the caller must validate again.
+// A repair that would change the area the glyph fills, or move the drawing beyond the place its
+// entry names by more than the finding measured, is not made (0, outline and record kept,
 // REPAIRREFUSED set); deleting a contour far off the glyph and deleting or decomposing components
 // are what those repairs are for.
 int32_t REPAIRERROR(int32_t entry, int32_t mode);
@@ -73,6 +75,12 @@ double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
 constexpr double ROUNDINGSHARE = 0.002;
 constexpr double NUDGESHARE = 0.01;
 double AREASLACK(int32_t kind, double before);
+// How far the drawing of one outline lies from that of another at most, in units, over the
+// contours that differ (-1 when the two have different numbers of contours).
+double DRAWINGMOVED(const NODESUNIT::TNODES& before, const NODESUNIT::TNODES& after);
+// How far the repair of entry en may move the drawing, from what the finding measured on the
+// outline before the repair; -1 for repairs of whole contours, judged by the area they fill.
+double REPAIRREACH(const TGlyphErrorEntry& en, const NODESUNIT::TNODES& before);
 bool KEEPSAREA(int32_t kind, double before, double after);
 bool CANREPAIR(int32_t kind);
 std::string GETERRORNAME(uint8_t kind);

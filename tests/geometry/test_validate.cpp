@@ -12,6 +12,7 @@
 #include "geometry/nodesunit_bridge.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
 #include "model/nodesunit_knife.h"
 #include "model/zelk3h_records.h"
 #include "nodes_builder.h"
@@ -529,6 +530,89 @@ TEST_F(ValidatorTest, CompositeRepairsDeleteOrDecompose) {
     EXPECT_EQ(NODES.NumComponents, kind == 9 ? 1 : 0);
     EXPECT_EQ(NODES.NumContours, 2);  // a decomposed composite keeps its outline
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<TPOINT> contourPoints(const TNODES& r, int c) {
+  std::vector<TPOINT> v;
+  for (int k = 1; k < r.ContourCount[c]; ++k) v.push_back(r.Points[NODEREFB(r, c, k)]);
+  return v;
+}
+
+int entryOfKind(int kind) {
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
+    if (VALIDATE::THISERROR.entries[e].kind == kind) return e;
+  return 0;
+}
+
+// A square and beside it a pentagon running the other way, whose right edge leans 2 units: turning
+// the pentagon round numbers its nodes the other way, and the row of the leaning edge left after
+// that repair still names the leaning edge, not the edge that now has its old node numbers.
+TEST_F(ValidatorTest, RowsLeftAfterTurningAContourRoundNameTheSamePlaces) {
+  addSquare(NODES, 0, 0, 300);
+  addContour(NODES, {{600, 0}, {800, 0}, {802, 300}, {700, 450}, {600, 300}});
+  VALIDATE::VALIDATETHISGLYPH(4);
+  ASSERT_EQ(describe(findings()), "(7,2)(105,2)");
+  EXPECT_EQ(VALIDATE::REPAIRERROR(entryOfKind(7), 0), 1);
+  ASSERT_EQ(describe(findings()), "(105,2)");
+  EXPECT_EQ(VALIDATE::THISERROR.glyph, 4);
+  EXPECT_EQ(VALIDATE::THISERROR.status, 2);
+  const VALIDATE::TGlyphErrorEntry row = VALIDATE::THISERROR.entries[1];
+  // the row's nodes are the two ends of the leaning edge
+  const std::vector<TPOINT> ends = {NODES.Points[NODEREFB(NODES, 2, row.b)], NODES.Points[NODEREFB(NODES, 2, row.c)]};
+  EXPECT_TRUE((ends == std::vector<TPOINT>{{802, 300}, {800, 0}}) ||
+              (ends == std::vector<TPOINT>{{800, 0}, {802, 300}}));
+  std::vector<TPOINT> expected = contourPoints(NODES, 2);
+  for (TPOINT& p : expected)
+    if (p.x == 800 || p.x == 802) p.x = 801;
+  EXPECT_EQ(VALIDATE::REPAIRERROR(1, 0), 1);
+  EXPECT_EQ(contourPoints(NODES, 2), expected);
+  EXPECT_EQ(describe(findings()), "");
+  EXPECT_EQ(VALIDATE::THISERROR.status, 3);
+}
+
+// A quadratic outline at 2048 units per em: a practically straight curve along the top, and next to
+// it a real curve whose middle lies 64 units off its chord. Making the first straight leaves the
+// second a curve (its control and the curve flag of the node it starts from), so that no node
+// becomes redundant; an outline with that curve flattened as well lies 64 units off the drawing,
+// far beyond what the straight curve's repair may move, although the area it fills moves by less
+// than 1%.
+TEST_F(ValidatorTest, StraighteningACurveLeavesTheCurveNextToIt) {
+  ZELK3H::METRICS.unitsPerEm = 2048;
+  ZELK3H::METRICS.usWinAscent = 2000;
+  ZELK3H::METRICS.usWinDescent = 500;
+  NODES.IsCubic = 0;
+  addContour(NODES, {{0, 0}, {0, 1000}, {1300, 1000}, {1500, 800}, {1500, 0}});
+  NODES.PointFlags[2] |= PF_CURVE;
+  NODES.QControl[2] = {650, 997};
+  NODES.PointFlags[3] |= PF_CURVE;
+  NODES.QControl[3] = {1491, 991};
+  ADDCONTROLN(NODES, 1);
+  VALIDATE::VALIDATETHISGLYPH(0);
+  ASSERT_EQ(describe(findings()), "(104,1)");
+  auto before = newNodes();
+  *before = NODES;
+  const VALIDATE::TGlyphErrorEntry row = VALIDATE::THISERROR.entries[1];
+  EXPECT_EQ(VALIDATE::REPAIRERROR(1, 0), 1);
+  EXPECT_FALSE(VALIDATE::REPAIRREFUSED);
+  EXPECT_EQ(NODES.PointFlags[2] & PF_CURVE, 0);
+  EXPECT_NE(NODES.PointFlags[3] & PF_CURVE, 0);
+  EXPECT_EQ(NODES.QControl[3], (TPOINT{1491, 991}));
+  EXPECT_LE(VALIDATE::DRAWINGMOVED(*before, NODES), VALIDATE::REPAIRREACH(row, *before));
+  EXPECT_EQ(describe(findings()), "");  // nothing redundant, nothing left
+
+  // the curve next to it flattened too: a bowl made a bevel
+  auto bevel = newNodes();
+  *bevel = NODES;
+  bevel->PointFlags[3] &= static_cast<uint8_t>(~PF_CURVE);
+  ADDCONTROLN(*bevel, 1);
+  const double area = VALIDATE::FILLEDAREA(GLYPHTOJPOLYBEZIERS(*before));
+  EXPECT_LT(area - VALIDATE::FILLEDAREA(GLYPHTOJPOLYBEZIERS(*bevel)), VALIDATE::NUDGESHARE * area);
+  EXPECT_NEAR(VALIDATE::DRAWINGMOVED(*before, *bevel), 64, 2);
+  EXPECT_GT(VALIDATE::DRAWINGMOVED(*before, *bevel), 10 * VALIDATE::REPAIRREACH(row, *before));
 }
 
 }  // namespace

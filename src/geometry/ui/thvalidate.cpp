@@ -340,7 +340,8 @@ void DOREPAIR() {
   if (VALIDATE::REPAIRREFUSED) {
     // nothing was changed: no undo step, and the user is told why
     ZELK3::TAKEBACKUNDO(mark);
-    WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, so it was not made.",
+    WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, or the glyph beyond the place it "
+                         "names, so it was not made.",
                          "Glyph validation", 0);
   }
   if (NODES.NumComponents != components && NODES.NumComponents > 0)

@@ -5,6 +5,7 @@ colour following the result."""
 import os
 
 RED = (255, 25, 25)
+YELLOW = (255, 215, 51)
 GREEN = (0, 194, 0)
 
 
@@ -250,3 +251,85 @@ def repair_that_would_open_a_hole_is_not_made(s):
     s.save_as(out)
     areas = contour_areas(out, ".notdef")
     s.check(sorted(areas) == sorted(contour_areas(path, ".notdef")), f"the saved glyph is the one opened: {areas}")
+
+
+def make_square_and_pentagon_font(path):
+    """A TrueType font whose glyphs are a clockwise square and beside it a counter-clockwise
+    pentagon whose right edge leans 2 units, from (800,0) to (802,300)."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        for pts in [[(0, 0), (0, 300), (300, 300), (300, 0)],
+                    [(600, 0), (800, 0), (802, 300), (700, 450), (600, 300)]]:
+            pen.moveTo(pts[0])
+            for p in pts[1:]:
+                pen.lineTo(p)
+            pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (900, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Pentagon", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+def contour_points(path, glyph):
+    """The on-curve points of each contour of a glyph, as sorted lists."""
+    from fontTools.ttLib import TTFont
+
+    g = TTFont(path)["glyf"][glyph]
+    coords, ends = list(g.coordinates), g.endPtsOfContours
+    out, start = [], 0
+    for end in ends:
+        out.append(sorted(tuple(p) for p in coords[start:end + 1]))
+        start = end + 1
+    return out
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repairs_edit_the_place_their_row_names(s):
+    """A square and a counter-clockwise pentagon beside it whose right edge leans 2 units:
+    Validate lists the pentagon's direction and the leaning edge; repairing the direction first
+    and then the row of the leaning edge makes that edge upright and leaves the pentagon's other
+    edges where they were, as the saved glyph shows."""
+    path = os.path.join(s.tmp, "pentagon.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_square_and_pentagon_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)  # the direction, an error, is listed first
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the direction")
+    s.click_button("Repair", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == YELLOW, "only the warning is left")
+    s.shot("direction-repaired")
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the leaning edge")
+    s.click_button("Repair", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the second repair")
+    s.shot("edge-repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    contours = contour_points(out, ".notdef")
+    s.check(len(contours) == 2, f"the glyph keeps its two contours: {contours}")
+    pentagon = sorted([(600, 0), (801, 0), (801, 300), (700, 450), (600, 300)])
+    s.check(contours[1] == pentagon, f"only the leaning edge moved, upright at x=801: {contours[1]}")
