@@ -423,6 +423,7 @@ void CMENUGLYPH() {
 }
 
 void CMENUFONT() {
+  const TMENUHOLD once;  // the actions take the state once, when every rule has run
   // 1. the preview strip
   if (GLOBAL_PREVIEWFORM) GLOBAL_PREVIEWFORM->setVisible(FOPEN && PREVIEWSHOWN());
   PV_REFRESHTEXT();
@@ -465,6 +466,13 @@ void CMENUFONT() {
   // 9.-10. variations
   en(MI::PVVARIATION, ZELK3H::VARON && FONTHASVARIATIONS());
   if (!TTHMOD::DELETEGLYPHSREFUSAL().empty()) en(2505, false);
+  // 11. a font-wide refresh (a check mark toggled, a window closed, a glyph validated, a job
+  // ended) ends with the clipboard and point rules: the items enabled above for any open font
+  // then follow the clipboard and the selection, so that none is offered that would do nothing
+  if (FOPEN) {
+    CMENUUNDO();
+    CMENUPOINTS();
+  }
   APPLYMENUSTATE();
 }
 

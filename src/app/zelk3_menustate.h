@@ -68,6 +68,9 @@ void RESETMENUSTATE();
 void CMENUUNDO();
 void CMENUPOINTS();
 void CMENUGLYPH();
+// The font-level items; with a font open it goes on with CMENUGLYPH, CMENUUNDO and CMENUPOINTS,
+// so that it leaves the whole menu state as the font, the glyph, the clipboard and the selection
+// say.
 void CMENUFONT();
 void CMENUOFF();
 void CMENUPROG();

@@ -227,7 +227,9 @@ void pointDialog() {
 }  // namespace
 
 void MOVEPOINTS() {
-  if (!FOPEN || ZELK3H::EDITLEVEL >= 2) return;
+  // a move keeps the outline's structure: it acts at every editing level, on the outline being
+  // edited (the default outline or a master of a glyph with masters), as the arrow keys do
+  if (!FOPEN) return;
   if (SELPOINTS <= 0 && !singlePoint()) return;
   const ZELK3::TGLYPHCHANGECHECK check;  // a move by nothing changes nothing
   DIABASE::PMOVE = DIABASE::TPMOVE{};

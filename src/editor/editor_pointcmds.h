@@ -6,7 +6,8 @@
 namespace PANELMAIN {
 
 // Moves the selection by the distance typed in the "Move points" dialog (a single selected
-// point, or the right-clicked point of a multiple selection, fills its absolute fields).
+// point, or the right-clicked point of a multiple selection, fills its absolute fields). Acts at
+// every editing level on the outline shown, with one undo step.
 void MOVEPOINTS();
 // Deletes the selected points (after a question for a multiple selection; whole components of a
 // composite glyph) or the single selected point.

@@ -1,5 +1,6 @@
 // Menu, palette and toolbar state computed from the editing state.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -7,6 +8,9 @@
 
 #include "app/test_session_support.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_undocmds.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "geometry/ui/thvalidate.h"
 
 #include <QAction>
 
@@ -189,6 +193,55 @@ TEST_F(SessionMenus, FontWideRefreshOffersOnlyTheStepsThatExist) {
   }
   UNDOUNIT::EMPTYUNDO();
   UNDOUNIT::EMPTYREDO();
+}
+
+// Every item's enabled state as the rules left it.
+std::map<int32_t, bool> enabledStates() {
+  std::map<int32_t, bool> m;
+  for (const auto& [id, s] : ZELK3::MENUSTATE.items) m[id] = s.enabled.value_or(true);
+  return m;
+}
+
+// Commands that refresh the font-level items (a check mark toggled, a glyph validated) leave the
+// clipboard and point items as the clipboard and the selection say: with nothing selected and
+// nothing copied none of them is offered, and with a point selected and contours copied they are
+// exactly what the whole set of rules gives.
+TEST_F(SessionMenus, FontWideCommandsKeepTheClipboardAndPointItems) {
+  makeFont(3);
+  putSimple(1, {square(0, 0, 100)});
+  ZELK3::DOFOPEN(true);
+  ZELK3::GGG = 2;
+  ZELK3::GETGLYPH(2);
+  const std::vector<int32_t> selectionItems = {1203, 1204, 1205, 3000, 3001, 3002, 3003, 3004, 3499,
+                                               MI::FIRST3499, 3500, 3501, 3502, 3503, 3504, 3505};
+  const struct {
+    const char* name;
+    void (*run)();
+  } commands[] = {
+      {"Show guidelines", ZELKMAIN::SHOWGUIDES},
+      {"Snap to guidelines", ZELKMAIN::SNAPTOGUIDES},
+      {"Alignment zones", ZELKMAIN::hmAlign_2004Click},
+      {"Validate glyph", VALIDATEGUI::DOVALIDATION},
+      {"a font-wide refresh", ZELK3::CMENUFONT},
+  };
+  for (const bool selected : {false, true}) {
+    ZELK3::SELCONTOUR = ZELK3::SELPOINT = selected ? 1 : 0;
+    ZELK3::SELNODE = selected;
+    ZELK3::COPY = selected ? 1 : 0;
+    allRules();
+    const auto expected = enabledStates();
+    for (const auto& c : commands) {
+      c.run();
+      EXPECT_EQ(enabledStates(), expected) << c.name << (selected ? ", a point selected" : "");
+      if (!selected) {
+        for (int32_t id : selectionItems) EXPECT_FALSE(ZELK3::ITEMENABLED(id)) << c.name << ": item " << id;
+      }
+    }
+    ZELK3::SELCONTOUR = ZELK3::SELPOINT = 0;
+    ZELK3::SELNODE = false;
+    ZELK3::COPY = 0;
+  }
+  ZELK3H::VALIDATEON = false;
 }
 
 TEST_F(SessionMenus, StateReachesTheActions) {

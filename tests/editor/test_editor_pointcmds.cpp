@@ -118,6 +118,38 @@ TEST_F(PointCommands, MovingPointOneOfAClosedContourTakesItsClosingCopy) {
   EXPECT_EQ(point(1, 5), (TPOINT{110, 210}));
 }
 
+// A glyph with masters keeps its structure under a move: the dialog opens at every editing level
+// and moves the outline being edited (the default outline or a master) with one undo step.
+TEST_F(PointCommands, MoveDialogActsAtEveryEditingLevel) {
+  const struct {
+    uint16_t level;
+    uint16_t master;  // 0: the default outline
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 3}};
+  const auto before = outline();
+  for (const auto& c : cases) {
+    ZELK3H::EDITLEVEL = c.level;
+    ZELK3H::VARSEL = c.master;
+    pick(1, 3);  // (300, 400)
+    bool opened = false;
+    whenModal([&opened](QDialog* d) {
+      opened = true;
+      EXPECT_EQ(child<QLineEdit>(d, "d_x1")->text(), "300");
+      typeInto(d, "d_x2", "30");
+      typeInto(d, "d_y2", "-20");
+      clickButton(d, "IDOk");
+    });
+    PANELMAIN::MOVEPOINTS();
+    EXPECT_TRUE(opened) << "level " << c.level << ", master " << c.master;
+    EXPECT_EQ(point(1, 3), (TPOINT{330, 380})) << "level " << c.level << ", master " << c.master;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << "level " << c.level << ", master " << c.master;
+    ZELK3::RESTOREUNDO();
+    EXPECT_EQ(outline(), before) << "level " << c.level << ", master " << c.master;
+    ZELK3::CLEARUNDO();
+  }
+  ZELK3H::EDITLEVEL = 0;
+  ZELK3H::VARSEL = 0;
+}
+
 // ---- Node properties --------------------------------------------------------------------------------
 
 TEST_F(PointCommands, NodeDialogMovesTheNodeWithOneUndoStep) {
