@@ -44,3 +44,7 @@ inline Contour storedPoints(const NODESUNIT::TNODES& r, int c) {
 inline void PrintTo(const Pt& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << (p.on ? ")" : " off)"); }
 
 }  // namespace zelktest
+
+namespace NODESUNIT {
+inline void PrintTo(const TPOINT& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace NODESUNIT

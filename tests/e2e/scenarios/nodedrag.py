@@ -3,13 +3,14 @@ of it along, also for the first node of a contour, whose off-curve point before 
 point of its contour; at a master of a variable glyph as well."""
 
 import os
+import subprocess
 
 from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
 VAR2 = os.path.join(FONTS, "var-2axes.ttf")
-CONTOUR = 2  # the inner contour of O: its first point is a node, its last an off-curve point
+CONTOUR = 2  # the second contour of O: its first point is a node, its last an off-curve point
 
 # Every glyph's points and, for each of its masters, the axes and the deltas of every point (those
 # the font leaves to be inferred taken as fontTools infers them), rounded.
@@ -27,6 +28,13 @@ GLYPH_POINTS = (
     "        masters.append((sorted(v.axes.items()), [tuple(round(c) for c in p) for p in v.coordinates]))\n"
     "    out[name] = ([tuple(p) for p in coords], flags, list(controls.endPts), masters)\n"
     "print(out)\n")
+
+
+def ots_clean(s, path):
+    """ots-sanitize passes the font without a message."""
+    r = subprocess.run(["ots-sanitize", path, path + ".ots"], capture_output=True, text=True)
+    s.check(r.returncode == 0 and (r.stdout + r.stderr).split("\n")[:-1] == ["File sanitized successfully!"],
+            f"ots-sanitize on {os.path.basename(path)}: {r.stdout}{r.stderr}")
 
 
 def glyph_index(path, name):
@@ -114,12 +122,13 @@ def drag_first_node(s, what):
 
 @scenario  # noqa: F821 - provided by the runner
 def dragged_first_node_takes_both_off_curve_points(s):
-    """The first node of the inner contour of "O" (DejaVu Sans; the contour ends with an off-curve
-    point) dragged in the nodes view: the canvas shows the off-curve points on both sides of it
-    moved with it and nothing else; saved, O has those three points moved by the drag and every
-    other point and glyph as before. The same at a master of the variable O of var-2axes: the
+    """The first node of the second contour of "O" (DejaVu Sans; the contour ends with an
+    off-curve point) dragged in the nodes view: the canvas shows the off-curve points on both sides
+    of it moved with it and nothing else; saved, O has those three points moved by the drag and
+    every other point and glyph as before. The same at a master of the variable O of var-2axes: the
     master keeps the three moved points when shown again, and saved, that master's deltas of the
-    three points grow by the drag and nothing else of the font changes."""
+    three points grow by the drag and nothing else of the font changes. ots-sanitize passes both
+    saved fonts without a message."""
     source = font_query(GLYPH_POINTS, DEJAVU)
     s.start()
     s.activate("hwindow")
@@ -142,6 +151,7 @@ def dragged_first_node_takes_both_off_curve_points(s):
     s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
     others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
     s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
 
     # at a master: the light master of var-2axes's O
     source = font_query(GLYPH_POINTS, VAR2)
@@ -189,3 +199,4 @@ def dragged_first_node_takes_both_off_curve_points(s):
             f"the master's deltas are {saved['O'][3][changed[0]]}, not those of the font grown by {d} at points {sorted(three)}")
     others = [n for n in source if n != "O" and source[n] != saved[n]]
     s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
