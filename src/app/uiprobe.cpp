@@ -391,13 +391,19 @@ QJsonObject describeEditor() {
       const int slot = NODESUNIT::NODEREF(c, k);
       if (slot < 1 || slot > NODESUNIT::MAXPOINTS) continue;
       const auto& p = n.Points[slot];
-      points.append(QJsonObject{{"c", c},
-                                {"k", k},
-                                {"x", p.x},
-                                {"y", p.y},
-                                {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
-                                {"sx", scaled(origin.x() + ZELK3::XMETRIC(p.x))},
-                                {"sy", scaled(origin.y() + ZELK3::YMETRIC(p.y))}});
+      QJsonObject point{{"c", c},
+                        {"k", k},
+                        {"x", p.x},
+                        {"y", p.y},
+                        {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
+                        {"sx", scaled(origin.x() + ZELK3::XMETRIC(p.x))},
+                        {"sy", scaled(origin.y() + ZELK3::YMETRIC(p.y))}};
+      // the off-curve point of the TrueType curve that leaves the point
+      if (!n.IsCubic && (n.PointFlags[slot] & NODESUNIT::PF_CURVE)) {
+        point.insert("qx", n.QControl[slot].x);
+        point.insert("qy", n.QControl[slot].y);
+      }
+      points.append(point);
       if (points.size() >= 400) break;
     }
   }

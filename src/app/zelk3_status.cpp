@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -334,12 +335,28 @@ bool CURVENODE(const NODESUNIT::TNODES& nodes, uint16_t k) {
 }
 
 void OFFOFF(uint16_t k) {
-  if (k < 1 || k > NODESUNIT::MAXPOINTS) return;
+  // Cubic handles are offsets from their node and travel with it by themselves.
+  if (k < 1 || k > NODESUNIT::MAXPOINTS || NODES.IsCubic) return;
+  const int contours = std::min<int>(NODES.NumContours, NODESUNIT::MAXCONTOURS);
+  int c = 1;
+  while (c <= contours && !(NODES.ContourCount[c] > 0 && k >= NODESUNIT::firstSlot(NODES, c) &&
+                            k <= NODESUNIT::lastSlot(NODES, c)))
+    ++c;
+  if (c > contours) return;
+  const int first = NODESUNIT::firstSlot(NODES, c), last = NODESUNIT::lastSlot(NODES, c);
+  if (last > NODESUNIT::MAXPOINTS) return;
+  // The segment that ends at the node: from the point before it, or for the first point of a
+  // contour that was closed before the drag the closing segment (into the closing copy), never
+  // one of another contour.
+  int before = 0;
+  if (k > first) before = k - 1;
+  else if (last > first && NODESUNDO.Points[first] == NODESUNDO.Points[last]) before = last - 1;
   const int16_t dx = zelk::wrap16(static_cast<int64_t>(NODES.Points[k].x) - NODESUNDO.Points[k].x);
   const int16_t dy = zelk::wrap16(static_cast<int64_t>(NODES.Points[k].y) - NODESUNDO.Points[k].y);
-  NODES.QControl[k] = {NODESUNDO.QControl[k].x + dx, NODESUNDO.QControl[k].y + dy};
-  // the first point of the outline has no control before it
-  if (k > 1) NODES.QControl[k - 1] = {NODESUNDO.QControl[k - 1].x + dx, NODESUNDO.QControl[k - 1].y + dy};
+  // Only the off-curve points of curved segments follow; a straight segment has none.
+  for (const int s : {static_cast<int>(k), before})
+    if (s != 0 && (NODES.PointFlags[s] & NODESUNIT::PF_CURVE))
+      NODES.QControl[s] = {NODESUNDO.QControl[s].x + dx, NODESUNDO.QControl[s].y + dy};
 }
 
 int32_t GETGLYPHCOUNT(int32_t range) {

@@ -71,6 +71,9 @@ bool SNAPADD(int32_t& x, int32_t& y, int32_t mode);
 
 // ---- other routines ---------------------------------------------------------------------------------
 bool CURVENODE(const NODESUNIT::TNODES& nodes, uint16_t k);
+// The off-curve points on both sides of node k (a slot of NODES) follow the node's move since
+// NODESUNDO: those of the curves leaving and entering it within its own contour, the curve into
+// the first node of a closed contour being the contour's closing one.
 void OFFOFF(uint16_t k);
 int32_t GETGLYPHCOUNT(int32_t range);
 void UPDATEKERN();

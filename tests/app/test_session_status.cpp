@@ -4,11 +4,14 @@
 
 #include "app/test_session_support.h"
 #include "model/seams.h"
+#include "support/quad_outline.h"
 
 namespace {
 
 using namespace sessiontest;
 using NODESUNIT::NODES;
+using zelktest::buildQuadratic;
+using zelktest::storedPoints;
 
 using SessionView = SessionTest;
 
@@ -139,6 +142,78 @@ TEST_F(SessionSnap, OpenContourEndsInContourOrder) {
   EXPECT_EQ(x, 300);
   x = 10, y = 11;  // the closed contour offers no end
   EXPECT_FALSE(ZELK3::SNAPADD(x, y, 2));
+}
+
+// ---- the off-curve points that follow a dragged node ----------------------------------------------
+
+TEST_F(SessionView, OffCurvePointsOnBothSidesFollowADraggedNodeWithinItsContour) {
+  // starts at a node, ends with an off-curve point
+  const Contour a = {{100, 0}, {200, 0, false}, {200, 100}, {200, 200, false},
+                     {100, 200}, {0, 200, false}, {0, 100}, {0, 0, false}};
+  // straight segments on both sides of its first node
+  const Contour b = {{300, 0}, {400, 0}, {400, 100, false}, {300, 100}};
+  // an implied node between two off-curve points after the first node, ends with an off-curve point
+  const Contour c = {{500, 0}, {600, 0, false}, {600, 100, false}, {500, 100}, {450, 50, false}};
+  // open while it is drawn: no segment joins its ends
+  const Contour d = {{0, 500}, {50, 550, false}, {100, 500}, {150, 450, false}, {200, 500}, {100, 400, false}};
+  struct Case {
+    const char* what;
+    std::vector<Contour> glyph;
+    bool openLast;            // the last contour is made open
+    int contour, node;        // the dragged node (its number within the contour)
+    std::vector<size_t> moved;  // the stored points of the contour that move with it
+  };
+  const Case cases[] = {
+      {"first node, one contour", {a}, false, 1, 1, {0, 1, 7}},
+      {"first node of a later contour", {b, a, c}, false, 2, 1, {0, 1, 7}},
+      {"last node: the curve back to the first", {b, a, c}, false, 2, 4, {6, 7, 5}},
+      {"middle node", {b, a, c}, false, 2, 2, {2, 3, 1}},
+      {"first node between straight segments", {b, a, c}, false, 1, 1, {0}},
+      {"a straight segment before, a curve after", {b, a, c}, false, 1, 2, {1, 2}},
+      {"a curve before, a straight segment after", {b, a, c}, false, 1, 3, {3, 2}},
+      {"first node of the last contour", {b, a, c}, false, 3, 1, {0, 1, 4}},
+      {"an implied node takes its two controls", {b, a, c}, false, 3, 2, {1, 2}},
+      {"first node of an open contour", {a, d}, true, 2, 1, {0, 1}},
+      {"last node of an open contour", {a, d}, true, 2, 3, {3, 4}},
+  };
+  const int dx = 7, dy = -5;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    buildQuadratic(NODES, t.glyph);
+    if (t.openLast) {
+      const int c = NODES.NumContours;
+      NODES.ContourCount[c] = static_cast<uint16_t>(NODES.ContourCount[c] - 1);
+      NODES.PointFlags[NODESUNIT::lastSlot(NODES, c)] &= static_cast<uint8_t>(~NODESUNIT::PF_CURVE);
+      NODES.NumPoints = static_cast<uint16_t>(NODES.NumPoints - 1);
+    }
+    ZELK3::NODESUNDO = NODES;
+    // the drag: the node moves, and the first node takes its closing copy along
+    const int s = NODESUNIT::NODEREF(t.contour, t.node), last = NODESUNIT::lastSlot(NODES, t.contour);
+    const bool closingCopy = t.node == 1 && last != s && NODES.Points[last] == NODES.Points[s];
+    NODES.Points[s] = {NODES.Points[s].x + dx, NODES.Points[s].y + dy};
+    if (closingCopy) NODES.Points[last] = NODES.Points[s];
+    ZELK3::OFFOFF(static_cast<uint16_t>(s));
+    for (int c = 1; c <= NODES.NumContours; ++c) {
+      Contour want = storedPoints(ZELK3::NODESUNDO, c);
+      if (c == t.contour)
+        for (size_t i : t.moved) want[i] = {want[i].x + dx, want[i].y + dy, want[i].on};
+      EXPECT_EQ(storedPoints(NODES, c), want) << "contour " << c;
+      // no control of another contour moves, its closing copy's included
+      if (c != t.contour)
+        for (int i = NODESUNIT::firstSlot(NODES, c); i <= NODESUNIT::lastSlot(NODES, c); ++i)
+          EXPECT_EQ(NODES.QControl[i], ZELK3::NODESUNDO.QControl[i]) << "contour " << c << " slot " << i;
+    }
+  }
+  // a cubic outline's handles are offsets from their node: nothing else is written
+  buildQuadratic(NODES, {b, a});
+  NODES.IsCubic = 1;
+  ZELK3::NODESUNDO = NODES;
+  const int s = NODESUNIT::NODEREF(2, 1);
+  NODES.Points[s] = {NODES.Points[s].x + dx, NODES.Points[s].y + dy};
+  const auto moved = NODESUNIT::newNodes();
+  *moved = NODES;
+  ZELK3::OFFOFF(static_cast<uint16_t>(s));
+  EXPECT_TRUE(NODESUNIT::SAMENODES(NODES, *moved));
 }
 
 TEST_F(SessionView, HoverTestIsOffNearTheWindowEdge) {

@@ -2,6 +2,7 @@
 // undo step, rubber band, Shift toggling, closing an open contour, moving a selection, the origin
 // and advance lines, clicks that change nothing, and moving the components of a composite glyph.
 #include "editor_fixture.h"
+#include "support/quad_outline.h"
 
 #include <functional>
 #include <memory>
@@ -311,6 +312,43 @@ TEST_F(SelectTool, HandleDroppedOnItsNodeVanishes) {
   release(pixel(2, 2));
   EXPECT_EQ(NODES.Control2[s], (NODESUNIT::TPOINT{0, 0}));
   EXPECT_EQ(SELTYPE, 1);
+}
+
+// A TrueType glyph of two contours in the nodes view, each starting at a node and ending with an
+// off-curve point.
+class QuadraticDrag : public EditPanel {
+ protected:
+  static void build() {
+    zelktest::buildQuadratic(NODES, {{{100, 100}, {300, 100, false}, {300, 250}, {100, 250, false}},
+                                     {{400, 100}, {500, 100, false}, {500, 300, false}, {400, 300}, {350, 200, false}}});
+    NODES.AdvanceX = 600;
+    NODESUNIT::ADDALLCONTROLS();
+  }
+  static zelktest::Contour shifted(zelktest::Contour c, std::initializer_list<size_t> moved, int dx, int dy) {
+    for (size_t i : moved) c[i] = {c[i].x + dx, c[i].y + dy, c[i].on};
+    return c;
+  }
+};
+
+TEST_F(QuadraticDrag, FirstNodeTakesTheOffCurvePointsOnBothSidesWithinItsContour) {
+  for (int c : {1, 2}) {
+    SCOPED_TRACE(c);
+    build();
+    ZELK3::CLEARUNDO();
+    const zelktest::Contour one = zelktest::storedPoints(NODES, 1), two = zelktest::storedPoints(NODES, 2);
+    const QPoint at = pixel(c, 1);
+    press(at);
+    moveTo(at + QPoint(10, -5));
+    moveTo(at + QPoint(20, -10));
+    release(at + QPoint(20, -10));
+    // stored order: node 1, its outgoing off-curve point, ..., the off-curve point back to node 1
+    EXPECT_EQ(zelktest::storedPoints(NODES, 1), c == 1 ? shifted(one, {0, 1, 3}, 20, 10) : one);
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), c == 2 ? shifted(two, {0, 1, 4}, 20, 10) : two);
+    EXPECT_EQ(point(c, 1), point(c, NODES.ContourCount[c])) << "the closing copy comes along";
+    ZELK3::RESTOREUNDO();
+    EXPECT_EQ(zelktest::storedPoints(NODES, 1), one) << "undo puts it all back";
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), two);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+"""Dragging a node of a TrueType glyph in the nodes view takes the off-curve points on both sides
+of it along, also for the first node of a contour, whose off-curve point before it is the last
+point of its contour; at a master of a variable glyph as well."""
+
+import os
+import subprocess
+
+from zelkdriver import font_query
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
+VAR2 = os.path.join(FONTS, "var-2axes.ttf")
+CONTOUR = 2  # the second contour of O: its first point is a node, its last an off-curve point
+
+# Every glyph's points and, for each of its masters, the axes and the deltas of every point (those
+# the font leaves to be inferred taken as fontTools infers them), rounded.
+GLYPH_POINTS = (
+    "f = TTFont(sys.argv[1]); glyf = f['glyf']; gvar = f['gvar'] if 'gvar' in f else None\n"
+    "out = {}\n"
+    "for name in f.getGlyphOrder():\n"
+    "    coords, controls = glyf._getCoordinatesAndControls(name, f['hmtx'].metrics)\n"
+    "    g = glyf[name]\n"
+    "    flags = [bool(fl & 1) for fl in g.flags] if g.numberOfContours > 0 else []\n"
+    "    masters = []\n"
+    "    for v in (gvar.variations.get(name, []) if gvar else []):\n"
+    "        if None in v.coordinates:\n"
+    "            v.calcInferredDeltas(coords, controls.endPts)\n"
+    "        masters.append((sorted(v.axes.items()), [tuple(round(c) for c in p) for p in v.coordinates]))\n"
+    "    out[name] = ([tuple(p) for p in coords], flags, list(controls.endPts), masters)\n"
+    "print(out)\n")
+
+
+def ots_clean(s, path):
+    """ots-sanitize passes the font without a message."""
+    r = subprocess.run(["ots-sanitize", path, path + ".ots"], capture_output=True, text=True)
+    s.check(r.returncode == 0 and (r.stdout + r.stderr).split("\n")[:-1] == ["File sanitized successfully!"],
+            f"ots-sanitize on {os.path.basename(path)}: {r.stdout}{r.stderr}")
+
+
+def glyph_index(path, name):
+    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
+
+
+def stored(st):
+    """The canvas's contours as a font stores them, from the program's description: each real
+    node, then the off-curve point of the curve that leaves it (the closing copy of a contour's first
+    point left out): {contour: [(x, y, on-curve)]}."""
+    pts = st["editor"]["points"]
+    last = {}
+    for p in pts:
+        last[p["c"]] = max(last.get(p["c"], 0), p["k"])
+    out = {}
+    for p in pts:
+        if p["k"] == last[p["c"]]:
+            continue
+        c = out.setdefault(p["c"], [])
+        if p["on"]:
+            c.append((p["x"], p["y"], True))
+        if "qx" in p:
+            c.append((p["qx"], p["qy"], False))
+    return out
+
+
+def font_contours(points, flags, ends):
+    """A glyph's points of fontTools split into contours: {contour: [(x, y, on-curve)]}."""
+    out, start = {}, 0
+    for n, end in enumerate(ends, 1):
+        out[n] = [(x, y, on) for (x, y), on in zip(points[start:end + 1], flags[start:end + 1])]
+        start = end + 1
+    return out
+
+
+def moved(contour, d):
+    """The contour with its first point (a node), the off-curve point after it and the one before
+    it (its last point) moved by d."""
+    dx, dy = d
+    out = list(contour)
+    for i in (0, 1, len(out) - 1):
+        x, y, on = out[i]
+        out[i] = (x + dx, y + dy, on)
+    return out
+
+
+def nodes_view(s):
+    s.activate("hwindow")
+    s.choose("hmView", "hmNodes_1502")
+    s.wait(lambda st: s.action("hmNodes_1502")["checked"] and st["editor"]["viewmode"] == 1, "the nodes view is chosen")
+
+
+def visible(st, p, margin=8):
+    """The point lies well inside the canvas and no floating window covers it."""
+    cv = st["editor"]["canvas"]
+    frames = [w["frame"] for w in st["windows"] if w["name"] != "hwindow"]
+    return (cv["x"] + margin < p["sx"] < cv["x"] + cv["w"] - margin and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin
+            and not any(f["x"] - 8 <= p["sx"] < f["x"] + f["w"] + 8 and f["y"] - 8 <= p["sy"] < f["y"] + f["h"] + 8
+                        for f in frames))
+
+
+def drag_first_node(s, what):
+    """Drags the first node of CONTOUR by 30 pixels right and 20 down; waits until the canvas shows it
+    (and its closing copy) where the pointer was released. Returns the contours shown before and the
+    move in font units."""
+    st = s.wait_settled()
+    before = stored(st)
+    first = next(p for p in st["editor"]["points"] if (p["c"], p["k"]) == (CONTOUR, 1))
+    drop = dict(first, sx=first["sx"] + 30, sy=first["sy"] + 20)
+    s.check(first["on"] and visible(st, first) and visible(st, drop),
+            f"the first node of contour {CONTOUR} does not lie free on the canvas: {first}")
+    s.check(not before[CONTOUR][-1][2], f"contour {CONTOUR} of {what} does not end with an off-curve point")
+    want = s.font_units(drop["sx"], drop["sy"], st)
+    d = (want[0] - first["x"], want[1] - first["y"])
+    s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+    s.activate("hwindow")
+    s.drag(first["sx"], first["sy"], drop["sx"], drop["sy"], steps=8)
+    def ends(st):
+        pts = [(p["x"], p["y"]) for p in st["editor"]["points"] if p["c"] == CONTOUR]
+        return [pts[0], pts[-1]]
+    s.wait(lambda st: ends(st) == [want, want],
+           f"the first node of contour {CONTOUR} of {what} and its closing copy are shown at {want}")
+    return before, d
+
+
+@scenario  # noqa: F821 - provided by the runner
+def dragged_first_node_takes_both_off_curve_points(s):
+    """The first node of the second contour of "O" (DejaVu Sans; the contour ends with an
+    off-curve point) dragged in the nodes view: the canvas shows the off-curve points on both sides
+    of it moved with it and nothing else; saved, O has those three points moved by the drag and
+    every other point and glyph as before. The same at a master of the variable O of var-2axes: the
+    master keeps the three moved points when shown again, and saved, that master's deltas of the
+    three points grow by the drag and nothing else of the font changes. ots-sanitize passes both
+    saved fonts without a message."""
+    source = font_query(GLYPH_POINTS, DEJAVU)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index(DEJAVU, "O"))
+    nodes_view(s)
+    points, flags, ends, _ = source["O"]
+    s.check(stored(s.wait_settled()) == font_contours(points, flags, ends),
+            "the canvas shows other points than the font's O")
+    s.shot("O")
+    before, d = drag_first_node(s, "O")
+    want = dict(before)
+    want[CONTOUR] = moved(before[CONTOUR], d)
+    st = s.wait(lambda st: st if stored(st) == want else None,
+                f"the off-curve points on both sides of the dragged node move with it by {d}, and nothing else")
+    s.shot("first-node-dragged")
+    out = os.path.join(s.tmp, "dragged.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
+    others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
+    s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
+
+    # at a master: the light master of var-2axes's O
+    source = font_query(GLYPH_POINTS, VAR2)
+    s.open_font(VAR2)
+    s.goto_glyph(glyph_index(VAR2, "O"))
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    def rows():
+        return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
+    s.wait(lambda st: len(rows()) == 9, "the window lists the default outline and seven masters")
+    height = int(rows()[0].split("=")[1])
+    box = s.widget("hvarlist", "hvar")
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height + height // 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the first master is selected")
+    nodes_view(s)
+    st = s.wait_settled()
+    s.check(stored(st) != font_contours(*source["O"][:3]), "the canvas shows the default outline, not the master")
+    s.shot("master")
+    before, d = drag_first_node(s, "the master of O")
+    want = dict(before)
+    want[CONTOUR] = moved(before[CONTOUR], d)
+    s.wait(lambda st: stored(st) == want,
+           f"at the master the off-curve points on both sides of the dragged node move with it by {d}, and nothing else")
+    s.shot("master-first-node-dragged")
+    # the default outline, then the master again
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height // 2)
+    s.wait(lambda st: not s.widget("hcb2", "hvar")["enabled"] and stored(st) == font_contours(*source["O"][:3]),
+           "the default outline comes back unchanged")
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height + height // 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] and stored(st) == want, "the master keeps the three moved points")
+    s.shot("master-again")
+    out = os.path.join(s.tmp, "dragged-master.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(saved["O"][:3] == source["O"][:3], "the saved default outline of O changed")
+    ends = source["O"][2]
+    start = ends[CONTOUR - 2] + 1 if CONTOUR > 1 else 0
+    three = {start, start + 1, ends[CONTOUR - 1]}
+    changed = [m for m, (a, b) in enumerate(zip(source["O"][3], saved["O"][3])) if a != b]
+    s.check(len(changed) == 1 and len(saved["O"][3]) == len(source["O"][3]),
+            f"not one master of O changed but {changed}")
+    axes, deltas = source["O"][3][changed[0]]
+    grown = [(x + d[0], y + d[1]) if i in three else (x, y) for i, (x, y) in enumerate(deltas)]
+    s.check(saved["O"][3][changed[0]] == (axes, grown),
+            f"the master's deltas are {saved['O'][3][changed[0]]}, not those of the font grown by {d} at points {sorted(three)}")
+    others = [n for n in source if n != "O" and source[n] != saved[n]]
+    s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
