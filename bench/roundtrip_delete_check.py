@@ -3,16 +3,19 @@ refused as the command is not offered for it: exit 1, the reason on standard err
 chosen left as it was. Deleting glyph 20 of CMAP_FONT (tests/fonts/fixtures/cmap-kept.ttf) keeps
 every cmap subtable's entries of the glyphs that stay (tests/fontio/cmap_compare.py). Deleting a
 composite of composites from NESTED_FONT (tests/fonts/fixtures/delete-nested.ttf) leaves every
-glyph drawing what it drew (tests/fontio/delete_drawing_compare.py).
+glyph drawing what it drew (tests/fontio/delete_drawing_compare.py). Deleting the glyph of U+0000
+(also mapped from control codes), in the middle of CODES_FONT (tests/fonts/fixtures/delete-codes.ttf)
+and at the end of CODES_END_FONT (delete-codes-end.ttf), or their glyph of 202 codes, some in ranges
+through it, keeps every other code of every subtable on its glyph.
 
-    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT NESTED_FONT"""
+    roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT NESTED_FONT CODES_FONT CODES_END_FONT"""
 
 import os
 import subprocess
 import sys
 import tempfile
 
-tool, variable, cmap_font, nested_font = sys.argv[1:5]
+tool, variable, cmap_font, nested_font, codes_font, codes_end_font = sys.argv[1:7]
 fontio = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fontio")
 compare = os.path.join(fontio, "cmap_compare.py")
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -44,6 +47,18 @@ with tempfile.TemporaryDirectory() as tmp:
         report = subprocess.run([sys.executable, compare, cmap_font, out, "20", "20"], capture_output=True, text=True)
         if report.stdout != "OK\n":
             failures.append(f"cmap font: {report.stdout}{report.stderr}")
+
+    # NULL (U+0000, U+0008, U+001D) and "many" (202 codes), in the middle and at the end
+    for font, first in ((codes_font, 4), (codes_font, 7), (codes_end_font, 10), (codes_end_font, 6)):
+        out = os.path.join(tmp, "codes-%d.ttf" % first)
+        r = run(font, out, "--delete", "%d-%d" % (first, first))
+        if r.returncode != 0:
+            failures.append(f"{os.path.basename(font)} {first}: exit {r.returncode}, told {r.stderr!r}")
+            continue
+        report = subprocess.run([sys.executable, compare, font, out, str(first), str(first)], capture_output=True,
+                                text=True)
+        if report.stdout != "OK\n":
+            failures.append(f"{os.path.basename(font)} {first}: {report.stdout}{report.stderr}")
 
     # turned (7), two levels above a square: pair and squeezed become simple, drawing it
     out = os.path.join(tmp, "nested.ttf")

@@ -5,11 +5,13 @@
 
 For every font, and every range (by default: the first glyph the command may delete, 3; one glyph
 in the middle; five glyphs in the middle; the last glyph; a composite that another composite uses,
-whose own components are simple, "comp2"; one whose components are composites, "comp3"),
+whose own components are simple, "comp2"; one whose components are composites, "comp3"; the glyph
+of U+0000, "code0"; the glyph of the most character codes, "mostcodes"),
 zelk_roundtrip --delete FIRST-LAST opens the font, deletes the range and saves it (as .otf when the
 font has CFF outlines, else as .ttf). A range may name its ends from the end of the font: "-1" is
 the last glyph, "mid" the middle one ("mid-mid+4" five glyphs from it); "comp2" and "comp3" name the
-first such glyph from glyph 3 on (a font without one is a note). The result is then checked:
+first such glyph from glyph 3 on, "code0" and "mostcodes" such a glyph from glyph 3 on (a font without
+one is a note). The result is then checked:
 - ots-sanitize: a refusal, or a warning the source does not give;
 - the glyph count: one less for each glyph deleted;
 - every glyph kept is drawn where the source draws it (tools/composite_check.py's drawing, its
@@ -18,7 +20,10 @@ first such glyph from glyph 3 on (a font without one is a note). The result is t
   of contours, each contour's on-curve points within 1 unit of the source's in turn; with the same
   advance width; the glyf header box of a simple glyph is the box of its points (where the
   source's is);
-- every character code of a kept glyph maps to the same glyph, and no code to a deleted one;
+- the full Unicode map: in every Unicode subtable (formats 4 and 12, code 0 and control codes
+  included) every code of a kept glyph maps to that glyph, no code to a deleted one and no code
+  that the source did not map; every variation sequence (format 14) of a kept glyph is kept on it,
+  a default one while its character's glyph stays;
 - every glyph kept keeps its advance height and top side bearing (vmtx), its colour layers (less those drawn by a
   deleted glyph) or COLR version 1 paint (the glyphs it names followed to their new numbers) and
   its SVG document, whose element is named for its new number. A table the saved font lacks is
@@ -45,7 +50,7 @@ sys.path.insert(0, HERE)
 from composite_check import bounds, box_off, drawn, on_curve, open_face, unmatched  # noqa: E402
 from corpus_check import ots_warnings, roundtrip_tool  # noqa: E402
 
-DEFAULT_RANGES = ["3-3", "mid-mid", "mid-mid+4", "-1--1", "comp2", "comp3"]
+DEFAULT_RANGES = ["3-3", "mid-mid", "mid-mid+4", "-1--1", "comp2", "comp3", "code0", "mostcodes"]
 
 
 def nesting(font):
@@ -98,6 +103,24 @@ def composite_component(font, levels):
     return next((gid for gid in found if reaches_later(gid)), found[0] if found else None)
 
 
+def code_glyph(font, which):
+    """code0: the glyph of U+0000; mostcodes: the glyph of the most codes (of every Unicode subtable);
+    None when it is none of glyph 3 on."""
+    order = font.getGlyphOrder()
+    position = {n: i for i, n in enumerate(order)}
+    codes = collections.defaultdict(set)
+    for t in font["cmap"].tables if "cmap" in font else ():
+        if t.isUnicode() and t.format != 14:
+            for c, n in t.cmap.items():
+                codes[n].add(c)
+    if which == "code0":
+        gid = next((position.get(n, -1) for n, cs in codes.items() if 0 in cs), None)
+    else:
+        gid = max((g for g in (position.get(n, -1) for n in codes) if g >= 3),
+                  key=lambda g: (len(codes[order[g]]), -g), default=None)
+    return gid if gid is not None and gid >= 3 else None
+
+
 def resolve(text, count):
     """A range end: a number, a negative number counted from the end, or mid[+k]."""
     if text.startswith("mid"):
@@ -109,6 +132,9 @@ def resolve(text, count):
 def parse_range(spec, count, font=None):
     if spec in ("comp2", "comp3"):
         gid = composite_component(font, int(spec[4])) if font is not None else None
+        return (gid, gid) if gid is not None else (None, None)
+    if spec in ("code0", "mostcodes"):
+        gid = code_glyph(font, spec) if font is not None else None
         return (gid, gid) if gid is not None else (None, None)
     # "A-B", where B may itself be negative ("-1--1")
     for k in range(1, len(spec)):
@@ -167,16 +193,55 @@ def differences(source, saved, first, last, limit=1.0):
             what = "advance %d, source %d" % (advance(b, nb), advance(a, na))
         if what:
             found[("glyph", na)] = "%d %s: %s" % (gid, na, what)
-    position = {n: i for i, n in enumerate(kept)}
-    gone = set(names_a[first:last + 1]) if first <= last else set()
-    cmap_a, cmap_b = a.getBestCmap() or {}, b.getBestCmap() or {}
-    order_b = {n: i for i, n in enumerate(names_b)}
-    for c, n in cmap_a.items():
-        if n not in gone and order_b.get(cmap_b.get(c), -1) != position[n]:
-            found[("code", c)] = "U+%04X maps elsewhere" % c
-        elif n in gone and c in cmap_b:
-            found[("code", c)] = "U+%04X of a deleted glyph still mapped" % c
+    found.update(code_differences(a, b, kept, names_b, set(names_a[first:last + 1]) if first <= last else set()))
     found.update(colour_differences(a, b, kept, names_b))
+    return found
+
+
+def unicode_maps(font):
+    """Every Unicode subtable's map, {code: glyph name}, and the variation sequences, {(selector,
+    code): glyph name or None}, by (platform, encoding, True for format 14)."""
+    out = {}
+    for t in font["cmap"].tables if "cmap" in font else ():
+        if t.format == 14:
+            out[(t.platformID, t.platEncID, True)] = {
+                (sel, code): glyph for sel, pairs in t.uvsDict.items() for code, glyph in pairs}
+        elif t.isUnicode():
+            out[(t.platformID, t.platEncID, False)] = dict(t.cmap)
+    return out
+
+
+def code_differences(a, b, kept, names_b, gone):
+    """What differs in the full Unicode map of the glyphs kept: {("code", (subtable, code)): text}."""
+    found = {}
+    new_name = {n: names_b[i] for i, n in enumerate(kept) if i < len(names_b)}
+    maps_a, maps_b = unicode_maps(a), unicode_maps(b)
+    best = a.getBestCmap() or {}
+
+    def label(key, code):
+        where = "(%d,%d)" % key[:2]
+        return "%s U+%04X %04X" % (where, code[1], code[0]) if key[2] else "%s U+%04X" % (where, code)
+    for key, m in maps_a.items():
+        got = maps_b.get(key)
+        if got is None:
+            if any(n not in gone for n in m.values()):
+                found[("code", (key, ""))] = "(%d,%d)%s left out" % (key[0], key[1], " variation sequences" if key[2] else "")
+            continue
+        want = {}
+        for code, n in m.items():
+            if n is None:  # a default variation sequence, while its character's glyph stays
+                if best.get(code[1]) not in gone:
+                    want[code] = None
+            elif n not in gone:
+                want[code] = new_name.get(n, "<lost %s>" % n)
+        for code in set(want) | set(got):
+            if code not in got:
+                found[("code", (key, code))] = label(key, code) + " lost"
+            elif code not in want:
+                found[("code", (key, code))] = label(key, code) + (
+                    " of a deleted glyph still mapped" if m.get(code, 0) != 0 else " gained")
+            elif want[code] != got[code]:
+                found[("code", (key, code))] = label(key, code) + " maps elsewhere"
     return found
 
 
@@ -271,6 +336,11 @@ def colour_differences(a, b, kept, names_b):
     return found
 
 
+def is_note(key):
+    """A whole subtable left out is a note, as a whole table is."""
+    return key[0] == "code" and isinstance(key[1], tuple) and key[1][1] == ""
+
+
 def compare(source, saved, first, last, baseline):
     """The problems of a saved font with glyphs first..last deleted, leaving out the differences
     the font saved without a deletion (baseline) has too."""
@@ -281,12 +351,12 @@ def compare(source, saved, first, last, baseline):
                        ("COLR", "colour layers differ"), ("SVG", "SVG documents differ"), ("count", "")):
         # a whole table left out is a note: the deletion's question names the tables it drops
         texts = [text for key, text in found.items()
-                 if key[0] == kind and key not in before and key[1] not in ("", "v1")]
+                 if key[0] == kind and key not in before and key[1] not in ("", "v1") and not is_note(key)]
         if texts:
             problems.append(texts[0] if kind == "count" else
                             "%d %s, e.g. %s" % (len(texts), what, "; ".join(texts[:3])))
     notes = sorted(text for key, text in found.items()
-                   if key[0] != "count" and key[1] in ("", "v1") and key not in before)
+                   if key[0] != "count" and (key[1] in ("", "v1") or is_note(key)) and key not in before)
     return problems, notes
 
 

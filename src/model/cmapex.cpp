@@ -237,32 +237,81 @@ uint32_t INT_GET_NEXT_CHAREX(uint32_t /*code*/, uint32_t& glyph) {
   return uint32_t(m.Plane[exSeg]) * 65536u + m.StartCode[exSeg] + exOff;
 }
 
-void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit) {
+namespace {
+
+// A run of glyphs that stays, and the number it moves down by.
+struct TKEPTGLYPHS {
+  uint32_t first, last, down;
+};
+
+// Copies src into dest with only the codes whose glyphs lie in one of the kept runs (in ascending
+// order), each glyph renumbered by its run: a segment whose glyphs reach into a run that goes is
+// cut there, keeping the codes before and after it, so that every code kept shows the glyph it
+// showed. A segment's glyphs are read as the lookups read them, wrapping past glyph 0xFFFF. With
+// basic, segment 1 is the code-0 segment and stays segment 1: showing glyph 0 once its glyph goes.
+void keepGlyphs(TCMAP2& dest, const TCMAP2& src, const std::vector<TKEPTGLYPHS>& kept, bool basic) {
   dest.clear();
+  uint32_t n = 0;
+  auto add = [&](uint32_t s, uint32_t startCode, uint32_t endCode, uint32_t glyph) {
+    if (n >= MAXSEGMENTS) return;  // the table is full
+    ++n;
+    dest.StartCode[n] = uint16_t(startCode);
+    dest.EndCode[n] = uint16_t(endCode);
+    dest.StartGlyph[n] = uint16_t(glyph);
+    dest.Plane[n] = src.Plane[s];
+  };
   for (uint32_t s = 1; s <= src.Count; ++s) {
-    if (src.StartGlyph[s] > limit) continue;
-    ++dest.Count;
-    copySeg(dest, dest.Count, src, s);
-    if (int32_t(src.StartGlyph[s]) + (src.EndCode[s] - src.StartCode[s]) > limit)
-      dest.EndCode[dest.Count] = uint16_t(limit + src.StartCode[s] - src.StartGlyph[s]);
+    const uint32_t a = src.StartCode[s], b = src.EndCode[s], g = src.StartGlyph[s];
+    const uint32_t before = n;
+    if (b < a) {
+      add(s, a, b, g);  // a segment that ends before it starts shows nothing: left as it is
+      continue;
+    }
+    const uint32_t top = g + (b - a);  // the last glyph, not wrapped
+    for (uint32_t wrap = 0; wrap <= top; wrap += 65536) {
+      for (const TKEPTGLYPHS& r : kept) {
+        const uint32_t lo = std::max(g, r.first + wrap), hi = std::min(top, r.last + wrap);
+        if (lo > hi) continue;
+        if (basic && s == 1 && n == before && lo != g) add(s, a, a, 0);
+        add(s, a + (lo - g), a + (hi - g), lo - wrap - r.down);
+      }
+    }
+    if (basic && s == 1 && n == before) add(s, a, a, 0);
   }
+  dest.Count = uint16_t(n);
 }
 
-void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last) {
-  dest.clear();
-  const int32_t k = int32_t(last) - int32_t(first) + 1;
-  for (uint32_t s = 1; s <= src.Count; ++s) {
-    const uint16_t g = src.StartGlyph[s];
-    if (g >= first && g <= last) continue;
-    ++dest.Count;
-    copySeg(dest, dest.Count, src, s);
-    if (g > last) dest.StartGlyph[dest.Count] = uint16_t(g - k);
+}  // namespace
+
+void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit, bool basic) {
+  keepGlyphs(dest, src, {{0, limit, 0}}, basic);
+}
+
+void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last, bool basic) {
+  std::vector<TKEPTGLYPHS> kept;
+  if (first > last) {
+    kept.push_back({0, 0xFFFF, 0});
+  } else {
+    if (first > 0) kept.push_back({0, uint32_t(first) - 1, 0});
+    if (last < 0xFFFF) kept.push_back({uint32_t(last) + 1, 0xFFFF, uint32_t(last) - first + 1});
   }
+  keepGlyphs(dest, src, kept, basic);
+}
+
+std::vector<uint32_t> CODESOFGLYPHS(uint16_t first, uint16_t last) {
+  std::vector<uint32_t> codes;
+  for (const TCMAP2* m : {&CMAP2, &CMAP2EX})
+    for (uint32_t s = 1; s <= m->Count; ++s)
+      for (uint32_t c = m->StartCode[s]; c <= m->EndCode[s]; ++c) {
+        const uint16_t g = uint16_t(m->StartGlyph[s] + (c - m->StartCode[s]));
+        if (g >= first && g <= last && g != 0) codes.push_back(uint32_t(m->Plane[s]) * 65536u + c);
+      }
+  return codes;
 }
 
 void TRUNCATECMAPEX(uint16_t limit) {
   auto tmp = newCmap();
-  LIMITCMAP(*tmp, CMAP2, limit);
+  LIMITCMAP(*tmp, CMAP2, limit, true);
   CMAP2 = *tmp;
   LIMITCMAP(*tmp, CMAP2EX, limit);
   CMAP2EX = *tmp;
@@ -270,7 +319,7 @@ void TRUNCATECMAPEX(uint16_t limit) {
 
 void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
   auto tmp = newCmap();
-  LIMITCMAP2(*tmp, CMAP2, first, last);
+  LIMITCMAP2(*tmp, CMAP2, first, last, true);
   CMAP2 = *tmp;
   LIMITCMAP2(*tmp, CMAP2EX, first, last);
   CMAP2EX = *tmp;
@@ -380,7 +429,7 @@ uint32_t WRITECMAPEX(zelk::ByteWriter& f, uint16_t limit, bool includeControls) 
   if (limit != 0) {
     limitedA = newCmap();
     limitedB = newCmap();
-    LIMITCMAP(*limitedA, CMAP2, uint16_t(limit - 1));
+    LIMITCMAP(*limitedA, CMAP2, uint16_t(limit - 1), true);
     LIMITCMAP(*limitedB, CMAP2EX, uint16_t(limit - 1));
   }
   const TCMAP2* a = limitedA ? limitedA.get() : &CMAP2;

@@ -49,10 +49,19 @@ uint32_t GETGUCODEEX2(uint16_t glyph);
 uint32_t INT_GET_FIRST_CHAREX(uint32_t& glyph);
 uint32_t INT_GET_NEXT_CHAREX(uint32_t code, uint32_t& glyph);
 
-void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit);
-void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last);
+// Copies of src with the codes of glyphs up to limit (LIMITCMAP), or without the codes of glyphs
+// first..last and with the glyphs after last renumbered down (LIMITCMAP2). A segment whose glyphs
+// reach past limit or into first..last is cut there, so every code kept shows the glyph it showed.
+// With basic (a basic-plane table), segment 1 stays the code-0 segment, showing glyph 0 once its
+// glyph goes.
+void LIMITCMAP(TCMAP2& dest, const TCMAP2& src, uint16_t limit, bool basic = false);
+void LIMITCMAP2(TCMAP2& dest, const TCMAP2& src, uint16_t first, uint16_t last, bool basic = false);
+// Both tables of the open font cut down so: to glyphs up to limit, or without glyphs first..last.
 void TRUNCATECMAPEX(uint16_t limit);
 void TRUNCATECMAPEX2(uint16_t first, uint16_t last);
+// Every code point of both tables (code 0 included) that shows one of the glyphs first..last
+// (glyph 0 never counted), in table order.
+std::vector<uint32_t> CODESOFGLYPHS(uint16_t first, uint16_t last);
 
 // Copies segments 1..from-1 of src into dest as they are and segments from..Count in ascending
 // order of code point, each code held once: where segments overlap, the one earlier in the table

@@ -191,13 +191,9 @@ uint32_t GLYPHINDEXBEFORE(uint16_t g) {
 int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   if (first > last || last >= NUMGLYPHS) return 0;
   const uint32_t k = uint32_t(last) - first + 1;
-  for (uint32_t g = first; g <= last; ++g) {
-    for (int n = 0; n < 100; ++n) {
-      const uint32_t code = GETGUCODEEX(uint16_t(g));
-      if (code == 0) break;
-      SETCMAPEX(0, code, 1);
-    }
-  }
+  // Every code of the deleted glyphs is unmapped, however many a glyph has and whichever value
+  // (code 0 included); the cut then keeps every other code on its glyph, renumbered.
+  for (const uint32_t code : CMAPEX::CODESOFGLYPHS(first, last)) SETCMAPEX(0, code, 1);
   CMAPEX::TRUNCATECMAPEX2(first, last);
   UNISTORE::USREMOVE(uint16_t(first + 1), uint16_t(last + 1));
   NOTEGLYPHSLOTS();

@@ -1,56 +1,80 @@
 // Delete glyphs renumbers every subtable of the character map as it renumbers the Unicode map:
 // the font's variation sequences and its Macintosh subtable, whose bytes give other glyphs than
 // their characters map to, keep every entry of a glyph that stays, on the glyph it named; the
-// entries of the deleted glyph go (checked by fontTools, cmap_compare.py).
+// entries of the deleted glyph go (checked by fontTools, cmap_compare.py): code 0, the control
+// codes and every one of a glyph of hundreds of codes among them.
 #include "test_session_support.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
-#include "model/cmapex.h"
-#include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
-  const fs::path source = zelktest::fontPath("fixtures/cmap-kept.ttf");
+// The range typed into the command's dialog, its question answered Yes; then the font saved and
+// every subtable compared with the opened font's.
+std::string deleteAndCompare(const std::string& font, uint16_t first, uint16_t last) {
+  const fs::path source = zelktest::fontPath(font);
   sessiontest::openRealFont(source.string());
-  // glyph 20, u10290: named by the variation sequences and the Macintosh subtable, letters after it
-  const uint16_t doomed = 20;
-  ASSERT_EQ(TTHMOD::GETPSNAMEEX(doomed, TTHMOD::GETGUCODEEX(doomed)), "u10290");
-  // the range typed into the command's dialog, its question answered Yes
+  const uint16_t count = TTHMOD::NUMGLYPHS;
   zelktest::ScriptedMessageBox box;
   box.answer(WINDOWS2::IDYES);
   editortest::whenModal([=](QDialog* d) {
-    editortest::typeInto(d, "D_from", QString::number(doomed));
-    editortest::typeInto(d, "D_to", QString::number(doomed));
+    editortest::typeInto(d, "D_from", QString::number(first));
+    editortest::typeInto(d, "D_to", QString::number(last));
     for (auto* b : d->findChildren<QPushButton*>())
       if (b->text() == "OK") b->click();
   });
   ZELKMAIN::DELETEGLYPHS();
-  ASSERT_EQ(box.calls().size(), 1u);
-  ASSERT_EQ(TTHMOD::NUMGLYPHS, 33);
+  EXPECT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, count - (last - first + 1));
 
   zelktest::TempDir dir;
   const fs::path out = dir / "out.ttf";
   TTHMOD::OUTPUTTYPE = 0;
-  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+  if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) != TTHMOD::TSAVERESULT::WRITTEN) {
+    sessiontest::resetSession();
+    return "not saved, stage " + std::to_string(TTHMOD::ETRACK);
+  }
   std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "cmap_compare.py", std::ios::binary);
   bool ok = false;
-  const std::string report = zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
-                                                 {source.string(), out.string(), "20", "20"}, &ok);
-  ASSERT_TRUE(ok) << report;
-  EXPECT_EQ(report, "OK\n");
+  const std::string report =
+      zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
+                          {source.string(), out.string(), std::to_string(first), std::to_string(last)}, &ok);
   sessiontest::resetSession();
+  return ok ? report : "cmap_compare.py failed: " + report;
+}
+
+TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
+  struct Case {
+    const char* font;
+    uint16_t first, last;
+    const char* what;
+  };
+  const Case cases[] = {
+      // named by the variation sequences and the Macintosh subtable, letters after it
+      {"fixtures/cmap-kept.ttf", 20, 20, "u10290"},
+      // mapped from U+0000, U+0008 and U+001D: the space's U+000D after them stays
+      {"fixtures/delete-codes.ttf", 4, 4, "NULL"},
+      {"fixtures/delete-codes-end.ttf", 10, 10, "NULL"},
+      // 202 codes, U+E300 and U+1F600 in ranges that run on to E and F
+      {"fixtures/delete-codes.ttf", 7, 7, "many"},
+      {"fixtures/delete-codes-end.ttf", 6, 10, "many to the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + c.what);
+    EXPECT_EQ(deleteAndCompare(c.font, c.first, c.last), "OK\n");
+  }
 }
 
 }  // namespace

@@ -224,8 +224,12 @@ TEST_F(CmapStore, LimitAndTruncate) {
   auto& src = *srcp;
   auto& dst = *dstp;
   setSegs(src, {{0x10, 0x12, 3}, {0x20, 0x22, 6}, {0x30, 0x31, 9}});
+  // a range reaching into the glyphs that go is cut there, keeping its codes of the glyphs before
+  // and after them, renumbered
   CMAPEX::LIMITCMAP2(dst, src, 5, 7);
-  EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x12, 3}, {0x30, 0x31, 6}}));
+  EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x11, 3}, {0x22, 0x22, 5}, {0x30, 0x31, 6}}));
+  CMAPEX::LIMITCMAP2(dst, src, 4, 7);
+  EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x10, 3}, {0x22, 0x22, 4}, {0x30, 0x31, 5}}));
   CMAPEX::LIMITCMAP(dst, src, 7);
   EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x12, 3}, {0x20, 0x21, 6}}));
 
@@ -234,6 +238,13 @@ TEST_F(CmapStore, LimitAndTruncate) {
   TTHMOD::TRUNCATECMAP(10);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x27, 3}}));
   EXPECT_EQ(CMAPEX::CMAP2EX.Count, 0);
+  // the code-0 segment stays first once its glyph goes, showing none
+  setSegs(CMAPEX::CMAP2, {{0, 0, 12}, {0x20, 0x7E, 3}});
+  TTHMOD::TRUNCATECMAP(11);
+  EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x28, 3}}));
+  setSegs(CMAPEX::CMAP2, {{0, 0, 12}, {0x20, 0x7E, 3}});
+  CMAPEX::TRUNCATECMAPEX2(12, 12);
+  EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x28, 3}, {0x2A, 0x7E, 12}}));
 }
 
 TEST_F(CmapStore, Format12Writer) {
