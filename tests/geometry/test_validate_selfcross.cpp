@@ -72,6 +72,12 @@ const std::vector<Shape>& shapes() {
                         {150, 450}, {150, 150}, {600, 150}, {600, 0}});
        },
        2},
+      {"an e whose bar crosses the edge of its counter a unit from a node",
+       [](TNODES& r) {
+         addContour(r, {{0, 0}, {0, 600}, {600, 600}, {600, 250}, {50, 250}, {50, 350}, {450, 350}, {450, 450},
+                        {150, 450}, {150, 249}, {600, 150}, {600, 0}});
+       },
+       2},
       {"a round e whose bar runs on into its bowl",
        [](TNODES& r) {
          const int k = 166;  // quarter arcs of radius 300 about (300, 300), clockwise from the bottom
@@ -112,7 +118,8 @@ class SelfCrossRepair : public ::testing::Test {
 };
 
 // The validator's repair and the remove-overlap command (which shares the merge) both leave the
-// outline and its counter, and a glyph the next validation finds clean.
+// outline and its counter, and a glyph the next validation finds without errors; after the
+// repair, which also tidies the vertices the merge made, without warnings either.
 TEST_F(SelfCrossRepair, RunOnPartsLeaveNoLoopInsideTheInk) {
   for (const Shape& s : shapes()) {
     for (const bool command : {false, true}) {
@@ -131,7 +138,9 @@ TEST_F(SelfCrossRepair, RunOnPartsLeaveNoLoopInsideTheInk) {
       EXPECT_EQ(NODES.NumContours, s.contoursAfter);
       EXPECT_NEAR(filledArea(), area, VALIDATE::AREASLACK(2, area));
       VALIDATE::VALIDATETHISGLYPH(0);
-      EXPECT_EQ(describe(kinds()), " none");
+      std::multiset<int> found = kinds();
+      if (command) found.erase(found.lower_bound(100), found.end());
+      EXPECT_EQ(describe(found), " none");
     }
   }
 }
@@ -139,10 +148,13 @@ TEST_F(SelfCrossRepair, RunOnPartsLeaveNoLoopInsideTheInk) {
 // Glyphs whose contours cross themselves: every self-intersection repaired in turn, each followed
 // by a validation that finds no error the glyph did not have (a contour in the wrong direction
 // above all), the area each repair leaves as it was, and in the end no error but those the glyph
-// had apart from the crossings.
+// had apart from the crossings. On Inter's glyphs no repair leaves a warning either (a vertex of
+// the merge on a straight line or a unit from a node, a piece of a curve cut practically
+// straight); on the others a few do, where rounding a crossing to whole units leaves one.
 struct FontGlyphs {
   const char* font;
-  bool allRepaired;  // every glyph with a self-intersection is repaired (none is refused)
+  bool allRepaired;    // every glyph with a self-intersection is repaired (none is refused)
+  bool noWarningMade;  // nor does any repair leave a warning the glyph did not have
 };
 
 class SelfCrossFont : public ::testing::TestWithParam<FontGlyphs> {
@@ -158,12 +170,12 @@ class SelfCrossFont : public ::testing::TestWithParam<FontGlyphs> {
   }
 };
 
-TEST_P(SelfCrossFont, RepairsMakeNoNewErrors) {
+TEST_P(SelfCrossFont, RepairsLeaveNothingNew) {
   const FontGlyphs run = GetParam();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(run.font).string(), 0)) << "stage " << TTHMOD::ETRACK;
   VALIDATE::SETVALIDATEOPTIONS();
   static TTHMOD::TEMPGLYPH temp;
-  int glyphs = 0, repairs = 0;
+  int glyphs = 0, repairs = 0, warned = 0;
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
     TTHMOD::OPENGLYPH(NODES, temp, g, false);
     if (temp.NUMCOMPONENTS > 0 || NODES.NumContours == 0 || NODES.NumContours > 50) continue;
@@ -188,22 +200,31 @@ TEST_P(SelfCrossFont, RepairsMakeNoNewErrors) {
       ++repairs;
       EXPECT_NEAR(filledArea(), area, VALIDATE::AREASLACK(2, area));
       VALIDATE::VALIDATETHISGLYPH(static_cast<uint16_t>(g));
-      for (int k : kinds())
+      const std::multiset<int> now = kinds();
+      for (int k : std::set<int>(now.begin(), now.end())) {
         if (k < 100 && k != 50 && before.count(k) == 0 && others.count(k) == 0)
-          ADD_FAILURE() << "repair made an error of kind " << k << ";" << describe(before) << " ->" << describe(kinds());
+          ADD_FAILURE() << "repair made an error of kind " << k << ";" << describe(before) << " ->" << describe(now);
+        if (k >= 100 && now.count(k) > before.count(k)) {
+          ++warned;
+          if (run.noWarningMade) ADD_FAILURE() << "repair made a warning of kind " << k << ";" << describe(before) << " ->" << describe(now);
+        }
+      }
     }
     std::multiset<int> errors = kinds();
     errors.erase(50);  // the direction is not checked while contours cross each other
     for (auto it = errors.begin(); it != errors.end();) it = *it >= 100 ? errors.erase(it) : std::next(it);
-    if (run.allRepaired) EXPECT_EQ(describe(errors), describe(others)) << "errors left";
+    if (run.allRepaired) {
+      EXPECT_EQ(describe(errors), describe(others)) << "errors left";
+    }
   }
   EXPECT_GT(glyphs, 0);
-  std::printf("%s: %d glyphs crossing themselves, %d repairs\n", run.font, glyphs, repairs);
+  std::printf("%s: %d glyphs crossing themselves, %d repairs, %d leaving a warning the glyph did not have\n",
+              run.font, glyphs, repairs, warned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SelfCrossFont,
-                         ::testing::Values(FontGlyphs{"fixtures/selfcross-instances.ttf", true},
-                                           FontGlyphs{"fixtures/overlap-instances.ttf", false}),
+                         ::testing::Values(FontGlyphs{"fixtures/selfcross-instances.ttf", true, true},
+                                           FontGlyphs{"fixtures/overlap-instances.ttf", false, false}),
                          [](const auto& info) {
                            const std::string n = info.param.font;
                            return n.find("selfcross") != std::string::npos ? std::string("Inter") : std::string("Others");
