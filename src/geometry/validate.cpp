@@ -517,11 +517,12 @@ void tidyMerged(int first, const std::vector<TPOINT>& before, double area) try {
   if (!changed) return;
   const double after = FILLEDAREA(tidied);
   if (area < 0 || after < 0 || std::fabs(after - area) > AREASLACK(2, area) / 2) return;
-  if (crossingsFrom(tidied, static_cast<size_t>(first - 1)) > crossingsFrom(all, static_cast<size_t>(first - 1))) return;
+  const size_t from = static_cast<size_t>(first - 1);
+  if (crossingsFrom(tidied, from) > crossingsFrom(all, from)) return;
   auto saved = NODESUNIT::newNodes();
   *saved = r;
   for (int c = r.NumContours; c >= first; --c) NODESUNIT::DELETECONTOUR(c);
-  for (size_t i = static_cast<size_t>(first - 1); i < tidied.size(); ++i)
+  for (size_t i = from; i < tidied.size(); ++i)
     if (!NODESUNIT::JPOLYBEZIERTOCONTOUR(r, tidied[i])) {
       r = *saved;
       return;

@@ -178,6 +178,7 @@ TEST_P(SelfCrossFont, RepairsLeaveNothingNew) {
   int glyphs = 0, repairs = 0, warned = 0;
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
     TTHMOD::OPENGLYPH(NODES, temp, g, false);
+    // (a glyph of a thousand contours, made so that no merge fits, is left to the overlap tests)
     if (temp.NUMCOMPONENTS > 0 || NODES.NumContours == 0 || NODES.NumContours > 50) continue;
     VALIDATE::VALIDATETHISGLYPH(static_cast<uint16_t>(g));
     if (firstOfKind(2) == 0) continue;
@@ -206,7 +207,8 @@ TEST_P(SelfCrossFont, RepairsLeaveNothingNew) {
           ADD_FAILURE() << "repair made an error of kind " << k << ";" << describe(before) << " ->" << describe(now);
         if (k >= 100 && now.count(k) > before.count(k)) {
           ++warned;
-          if (run.noWarningMade) ADD_FAILURE() << "repair made a warning of kind " << k << ";" << describe(before) << " ->" << describe(now);
+          if (run.noWarningMade)
+            ADD_FAILURE() << "repair made a warning of kind " << k << ";" << describe(before) << " ->" << describe(now);
         }
       }
     }
@@ -227,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SelfCrossFont,
                                            FontGlyphs{"fixtures/overlap-instances.ttf", false, false}),
                          [](const auto& info) {
                            const std::string n = info.param.font;
-                           return n.find("selfcross") != std::string::npos ? std::string("Inter") : std::string("Others");
+                           return std::string(n.find("selfcross") != std::string::npos ? "Inter" : "Others");
                          });
 
 }  // namespace
