@@ -413,10 +413,19 @@ void moveEnd(Jbezier& b, bool start, const J_POINT::JPoint& p) {
 // cut so short that it is practically straight. Each vertex of `c` that is not where a node stood
 // before the merge (`before`) is taken out of the straight line it lies on, or takes the place of
 // the node at the other end of a very short line, or has its practically straight piece made a
-// line. S is the validator's measure of very close (a squared distance).
-bool tidyMadeVertices(Jpolybezier& c, const std::vector<TPOINT>& before, int S) {
+// line. A node that the merge left between two lines on one straight line goes as well, unless
+// it stood between two lines before (`betweenLines`): the merge draws a curve that lies on one
+// straight line as a line. S is the validator's measure of very close (a squared distance).
+bool tidyMadeVertices(Jpolybezier& c, const std::vector<TPOINT>& before, const std::vector<TPOINT>& betweenLines,
+                      int S) {
   auto made = [&](const J_POINT::JPoint& p) {
     return std::find(before.begin(), before.end(), wholePoint(p)) == before.end();
+  };
+  auto onStraightLine = [&](const Jbezier& prev, const Jbezier& next) {
+    double d = 0;
+    return prev.Degree == 1 && next.Degree == 1 &&
+           NODESUNIT::ISCOLINEAR(wholePoint(prev.P0), wholePoint(next.P0), wholePoint(next.P3), d, 1) &&
+           !almostLevel(wholePoint(prev.P0), wholePoint(next.P3));
   };
   std::vector<Jbezier> v(c.Curves.begin(), c.Curves.begin() + std::max(c.Count, 0));
   bool changed = false;
@@ -425,16 +434,16 @@ bool tidyMadeVertices(Jpolybezier& c, const std::vector<TPOINT>& before, int S) 
     Jbezier& prev = v[ip];
     Jbezier& next = v[i];
     const J_POINT::JPoint at = next.P0;
-    if (!made(at)) {
+    const TPOINT w = wholePoint(at);
+    const bool node = !made(at);
+    if (node && (std::find(betweenLines.begin(), betweenLines.end(), w) != betweenLines.end() ||
+                 !onStraightLine(prev, next))) {
       ++i;
       continue;
     }
     double d = 0;
-    const TPOINT w = wholePoint(at);
     // on a straight line
-    if (prev.Degree == 1 && next.Degree == 1 &&
-        NODESUNIT::ISCOLINEAR(wholePoint(prev.P0), w, wholePoint(next.P3), d, 1) &&
-        !almostLevel(wholePoint(prev.P0), wholePoint(next.P3))) {
+    if (onStraightLine(prev, next)) {
       moveEnd(prev, false, next.P3);
       v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
       changed = true;
@@ -505,7 +514,8 @@ size_t crossingsFrom(const ArrayOfPolyBezier& all, size_t first) {
 // Tidies the contours from `first` on that a merge appended (tidyMadeVertices); they stay as the
 // merge left them when the tidying would leave a crossing, or take the area the glyph fills
 // further than half of what merging may move from `area`, the area before the merge.
-void tidyMerged(int first, const std::vector<TPOINT>& before, double area) try {
+void tidyMerged(int first, const std::vector<TPOINT>& before, const std::vector<TPOINT>& betweenLines,
+                double area) try {
   TNODES& r = NODES;
   if (first < 1 || first > r.NumContours) return;
   const int S = ZELK3H::METRICS.unitsPerEm / 120;
@@ -513,7 +523,7 @@ void tidyMerged(int first, const std::vector<TPOINT>& before, double area) try {
   ArrayOfPolyBezier tidied = all;
   bool changed = false;
   for (size_t i = static_cast<size_t>(first - 1); i < tidied.size(); ++i)
-    changed = tidyMadeVertices(tidied[i], before, S) || changed;
+    changed = tidyMadeVertices(tidied[i], before, betweenLines, S) || changed;
   if (!changed) return;
   const double after = FILLEDAREA(tidied);
   if (area < 0 || after < 0 || std::fabs(after - area) > AREASLACK(2, area) / 2) return;
@@ -538,13 +548,17 @@ bool mergeContours(int a, int b, int32_t mode) {
   bool ok = false, unchanged = false;
   // where the nodes of the merged contours were, and the number of the first contour the merge
   // appends (the others keep their order)
-  std::vector<TPOINT> nodes;
+  std::vector<TPOINT> nodes, betweenLines;
   int first = NODES.NumContours + 1;
   const double area = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES));
   for (const int c : {a, b == a ? 0 : b}) {
     if (c < 1 || !NODESUNIT::validContour(NODES, c) || !NODESUNIT::CONTOURCLOSED(c)) continue;
     --first;
     for (int k = 1; k <= NODES.ContourCount[c]; ++k) nodes.push_back(NODES.Points[NODESUNIT::NODEREFB(NODES, c, k)]);
+    const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(NODES, c);
+    for (int32_t i = 0; i < poly.Count; ++i)
+      if (poly.Curves[i].Degree == 1 && poly.Curves[(i + poly.Count - 1) % poly.Count].Degree == 1)
+        betweenLines.push_back(wholePoint(poly.Curves[i].P0));
   }
   try {
     NODESUNIT::ZEROFLAGS(NODES);
@@ -558,7 +572,7 @@ bool mergeContours(int a, int b, int32_t mode) {
     NODES = *saved;
     return false;
   }
-  if (!unchanged && !nodes.empty()) tidyMerged(first, nodes, area);
+  if (!unchanged && !nodes.empty()) tidyMerged(first, nodes, betweenLines, area);
   NODESUNIT::ZEROFLAGS(NODES);
   NODESUNIT::ADDALLCONTROLS();
   NODESUNIT::SETLINKFLAGS(NODES);
