@@ -614,27 +614,35 @@ ArrayOfPolyBezier untangled(ArrayOfPolyBezier contours, bool keepTwiceCovered) {
   // the directions and boxes of the loops kept, of every contour (needed only when a loop was
   // dropped)
   keepTwiceCovered = keepTwiceCovered && dropped;
-  std::vector<std::pair<int32_t, J_BEZIERCOMPUTER::TBBOX>> shapes;
+  struct Kept {
+    size_t part;
+    int32_t direction;
+    J_BEZIERCOMPUTER::TBBOX box;
+  };
+  std::vector<Kept> shapes;
   if (keepTwiceCovered)
-    for (const Untangled& u : parts)
-      for (size_t k = 0; k < u.loops.size(); ++k) {
-        if (!u.kept[k] || u.loops[k].Count <= 0) continue;
-        Jpolybezier d = u.loops[k];
+    for (size_t p = 0; p < parts.size(); ++p)
+      for (size_t k = 0; k < parts[p].loops.size(); ++k) {
+        if (!parts[p].kept[k] || parts[p].loops[k].Count <= 0) continue;
+        Jpolybezier d = parts[p].loops[k];
         JPOLYBEZIER_CHECKDIRECTION(d);
-        shapes.emplace_back(d.Direction, controlBox(d));
+        shapes.push_back(Kept{p, d.Direction, controlBox(d)});
       }
-  auto reachedByOther = [&](const Jpolybezier& loop) {
+  // Only a loop of another contour can cover the part again: the contour's own loops were all
+  // weighed when its cleaning dropped the part (kept, a part covered twice would stay in the
+  // result as a loop inside ink running the way of the loop round it).
+  auto reachedByOther = [&](size_t part, const Jpolybezier& loop) {
     const auto box = controlBox(loop);
-    for (const auto& [direction, other] : shapes)
-      if (direction == -loop.Direction && boxesMeet(other, box)) return true;
+    for (const Kept& other : shapes)
+      if (other.part != part && other.direction == -loop.Direction && boxesMeet(other.box, box)) return true;
     return false;
   };
   ArrayOfPolyBezier out;
   out.reserve(contours.size());
-  for (Untangled& u : parts)
-    for (size_t k = 0; k < u.loops.size(); ++k) {
-      Jpolybezier& s = u.loops[k];
-      if (u.kept[k] || (keepTwiceCovered && s.Count > 0 && s.Direction != 0 && reachedByOther(s)))
+  for (size_t p = 0; p < parts.size(); ++p)
+    for (size_t k = 0; k < parts[p].loops.size(); ++k) {
+      Jpolybezier& s = parts[p].loops[k];
+      if (parts[p].kept[k] || (keepTwiceCovered && s.Count > 0 && s.Direction != 0 && reachedByOther(p, s)))
         out.push_back(std::move(s));
     }
   return out;

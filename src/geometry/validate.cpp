@@ -10,6 +10,7 @@
 #include "geometry/contour_contact.h"
 #include "geometry/extrma.h"
 #include "geometry/fillarea.h"
+#include "geometry/j_bezier.h"
 #include "geometry/j_boolean.h"
 #include "geometry/j_point.h"
 #include "geometry/j_polybezier.h"
@@ -365,16 +366,205 @@ void removeEntry(int e) {
     r.status = r.entries[1].kind < 100 ? 1 : 2;
 }
 
+// Tidying the vertices a merge made (mergeContours).
+using J_POLYBEZIER::ArrayOfPolyBezier;
+using J_POLYBEZIER::Jbezier;
+using J_POLYBEZIER::Jpolybezier;
+
+TPOINT wholePoint(const J_POINT::JPoint& p) {
+  return TPOINT{static_cast<int32_t>(std::lround(p.X)), static_cast<int32_t>(std::lround(p.Y))};
+}
+
+// A line from p to q that leans off level or plumb by less than the validator lets pass.
+bool almostLevel(const TPOINT& p, const TPOINT& q) {
+  const double dx = std::abs(double(q.x) - p.x), dy = std::abs(double(q.y) - p.y);
+  return dx != 0 && dy != 0 && (dx / dy < 0.03 || dy / dx < 0.03);
+}
+
+// A curve whose controls lie on its chord as closely as the validator calls practically straight.
+bool practicallyStraight(const Jbezier& b) {
+  const TPOINT p0 = wholePoint(b.P0), p3 = wholePoint(b.P3);
+  double d = 0;
+  auto on = [&](const J_POINT::JPoint& c) {
+    const TPOINT h = wholePoint(c);
+    return h == p0 || h == p3 || NODESUNIT::ISCOLINEAR(p0, h, p3, d, 1.5);
+  };
+  return b.Degree > 1 && on(b.P1) && (b.Degree < 3 || on(b.P2)) && !almostLevel(p0, p3);
+}
+
+// Moves the end of curve b (its start when `start`) to p; a cubic's control next to it moves along.
+void moveEnd(Jbezier& b, bool start, const J_POINT::JPoint& p) {
+  J_POINT::JPoint& end = start ? b.P0 : b.P3;
+  const double dx = p.X - end.X, dy = p.Y - end.Y;
+  end = p;
+  if (b.Degree == 1) {
+    b.P1 = b.P0;
+    b.P2 = b.P3;
+  } else if (b.Degree == 3) {
+    J_POINT::JPoint& h = start ? b.P1 : b.P2;
+    h.X += dx;
+    h.Y += dy;
+  }
+}
+
+// The vertices a merge makes where contours crossed, rounded to whole units, can leave what the
+// next validation warns of though nobody drew it: a vertex on a straight line (the part that ran
+// on past it was dropped), a vertex a unit or two from a node of the contour, a piece of a curve
+// cut so short that it is practically straight. Each vertex of `c` that is not where a node stood
+// before the merge (`before`) is taken out of the straight line it lies on, or takes the place of
+// the node at the other end of a very short line, or has its practically straight piece made a
+// line. A node that the merge left between two lines on one straight line goes as well, unless
+// it stood between two lines before (`betweenLines`): the merge draws a curve that lies on one
+// straight line as a line. S is the validator's measure of very close (a squared distance).
+bool tidyMadeVertices(Jpolybezier& c, const std::vector<TPOINT>& before, const std::vector<TPOINT>& betweenLines,
+                      int S) {
+  auto made = [&](const J_POINT::JPoint& p) {
+    return std::find(before.begin(), before.end(), wholePoint(p)) == before.end();
+  };
+  auto onStraightLine = [&](const Jbezier& prev, const Jbezier& next) {
+    double d = 0;
+    return prev.Degree == 1 && next.Degree == 1 &&
+           NODESUNIT::ISCOLINEAR(wholePoint(prev.P0), wholePoint(next.P0), wholePoint(next.P3), d, 1) &&
+           !almostLevel(wholePoint(prev.P0), wholePoint(next.P3));
+  };
+  std::vector<Jbezier> v(c.Curves.begin(), c.Curves.begin() + std::max(c.Count, 0));
+  bool changed = false;
+  for (size_t i = 0; i < v.size() && v.size() > 3;) {
+    const size_t n = v.size(), ip = (i + n - 1) % n, in = (i + 1) % n, ipp = (i + n - 2) % n;
+    Jbezier& prev = v[ip];
+    Jbezier& next = v[i];
+    const J_POINT::JPoint at = next.P0;
+    const TPOINT w = wholePoint(at);
+    const bool node = !made(at);
+    if (node && (std::find(betweenLines.begin(), betweenLines.end(), w) != betweenLines.end() ||
+                 !onStraightLine(prev, next))) {
+      ++i;
+      continue;
+    }
+    double d = 0;
+    // on a straight line
+    if (onStraightLine(prev, next)) {
+      moveEnd(prev, false, next.P3);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+      i = 0;
+      continue;
+    }
+    auto veryClose = [&](const J_POINT::JPoint& p) {
+      const double dx = p.X - at.X, dy = p.Y - at.Y, D = dx * dx + dy * dy;
+      return D > 0 && D < S && !made(p);
+    };
+    // a very short line on to a node: the vertex takes its place
+    if (next.Degree == 1 && veryClose(next.P3)) {
+      Jbezier after = v[in];
+      moveEnd(after, true, at);
+      if (!(after.Degree == 1 && almostLevel(wholePoint(after.P0), wholePoint(after.P3)))) {
+        v[in] = after;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+        i = 0;
+        continue;
+      }
+    }
+    if (prev.Degree == 1 && veryClose(prev.P0)) {
+      Jbezier earlier = v[ipp];
+      moveEnd(earlier, false, at);
+      if (!(earlier.Degree == 1 && almostLevel(wholePoint(earlier.P0), wholePoint(earlier.P3)))) {
+        v[ipp] = earlier;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(ip));
+        changed = true;
+        i = 0;
+        continue;
+      }
+    }
+    // a piece of a curve cut practically straight, unless its other end would then lie on a
+    // straight line
+    auto onLine = [&](const Jbezier& line, const J_POINT::JPoint& from, const J_POINT::JPoint& mid,
+                      const J_POINT::JPoint& to) {
+      return line.Degree == 1 && NODESUNIT::ISCOLINEAR(wholePoint(from), wholePoint(mid), wholePoint(to), d, 1);
+    };
+    bool straightened = false;
+    if (practicallyStraight(prev) && !onLine(v[ipp], v[ipp].P0, prev.P0, prev.P3)) {
+      prev = J_BEZIER::JBEZIER_CREATE(prev.P0, prev.P3);
+      straightened = true;
+    }
+    if (practicallyStraight(next) && !onLine(v[in], next.P0, next.P3, v[in].P3)) {
+      next = J_BEZIER::JBEZIER_CREATE(next.P0, next.P3);
+      straightened = true;
+    }
+    changed = changed || straightened;
+    i = straightened ? 0 : i + 1;
+  }
+  if (!changed) return false;
+  c = J_POLYBEZIER::JPOLYBEZIER_FROMCURVES(std::move(v));
+  return true;
+}
+
+// Crossings of the contours from `first` on, with themselves and with any contour.
+size_t crossingsFrom(const ArrayOfPolyBezier& all, size_t first) {
+  size_t n = 0;
+  for (size_t i = first; i < all.size(); ++i) {
+    n += J_POLYBEZIER::JPOLYBEZIER_GETSINGLEINTERSECTIONS(all[i]).size();
+    for (size_t k = 0; k < all.size(); ++k)
+      if (k != i && (k < first || k > i)) n += J_POLYBEZIER::JPOLYBEZIER_GETINTERSECTIONS(all[i], all[k]).size();
+  }
+  return n;
+}
+
+// Tidies the contours from `first` on that a merge appended (tidyMadeVertices); they stay as the
+// merge left them when the tidying would leave a crossing, or take the area the glyph fills
+// further than half of what merging may move from `area`, the area before the merge.
+void tidyMerged(int first, const std::vector<TPOINT>& before, const std::vector<TPOINT>& betweenLines,
+                double area) try {
+  TNODES& r = NODES;
+  if (first < 1 || first > r.NumContours) return;
+  const int S = ZELK3H::METRICS.unitsPerEm / 120;
+  ArrayOfPolyBezier all = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+  ArrayOfPolyBezier tidied = all;
+  bool changed = false;
+  for (size_t i = static_cast<size_t>(first - 1); i < tidied.size(); ++i)
+    changed = tidyMadeVertices(tidied[i], before, betweenLines, S) || changed;
+  if (!changed) return;
+  const double after = FILLEDAREA(tidied);
+  if (area < 0 || after < 0 || std::fabs(after - area) > AREASLACK(2, area) / 2) return;
+  const size_t from = static_cast<size_t>(first - 1);
+  if (crossingsFrom(tidied, from) > crossingsFrom(all, from)) return;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  for (int c = r.NumContours; c >= first; --c) NODESUNIT::DELETECONTOUR(c);
+  for (size_t i = from; i < tidied.size(); ++i)
+    if (!NODESUNIT::JPOLYBEZIERTOCONTOUR(r, tidied[i])) {
+      r = *saved;
+      return;
+    }
+} catch (const std::exception&) {
+  // the merge's own result stays
+}
+
 // Overlap removal of contours a (and b): on any failure the outline stays exactly as it was.
 bool mergeContours(int a, int b, int32_t mode) {
   auto saved = NODESUNIT::newNodes();
   *saved = NODES;
-  bool ok = false;
+  bool ok = false, unchanged = false;
+  // where the nodes of the merged contours were, and the number of the first contour the merge
+  // appends (the others keep their order)
+  std::vector<TPOINT> nodes, betweenLines;
+  int first = NODES.NumContours + 1;
+  const double area = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES));
+  for (const int c : {a, b == a ? 0 : b}) {
+    if (c < 1 || !NODESUNIT::validContour(NODES, c) || !NODESUNIT::CONTOURCLOSED(c)) continue;
+    --first;
+    for (int k = 1; k <= NODES.ContourCount[c]; ++k) nodes.push_back(NODES.Points[NODESUNIT::NODEREFB(NODES, c, k)]);
+    const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(NODES, c);
+    for (int32_t i = 0; i < poly.Count; ++i)
+      if (poly.Curves[i].Degree == 1 && poly.Curves[(i + poly.Count - 1) % poly.Count].Degree == 1)
+        betweenLines.push_back(wholePoint(poly.Curves[i].P0));
+  }
   try {
     NODESUNIT::ZEROFLAGS(NODES);
     NODESUNIT::SELECTCONTOUR(a);
     if (b > 0) NODESUNIT::SELECTCONTOUR(b);
-    ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode) == 1;
+    ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode, &unchanged) == 1;
   } catch (const std::exception&) {
     ok = false;
   }
@@ -382,6 +572,7 @@ bool mergeContours(int a, int b, int32_t mode) {
     NODES = *saved;
     return false;
   }
+  if (!unchanged && !nodes.empty()) tidyMerged(first, nodes, betweenLines, area);
   NODESUNIT::ZEROFLAGS(NODES);
   NODESUNIT::ADDALLCONTROLS();
   NODESUNIT::SETLINKFLAGS(NODES);
