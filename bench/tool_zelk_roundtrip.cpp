@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // and after saving
-  for (const std::string& notice :
-       {TTHMOD::COMPONENTCUTSNOTICE(), TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE()})
+  if (const std::string cuts = TTHMOD::COMPONENTCUTSNOTICE(); !cuts.empty()) printNotice(cuts);
+  for (const std::string& notice : {TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE()})
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return 0;
 }
