@@ -15,7 +15,7 @@
 // there is one, goes to standard output and the save goes on as after Ignore.
 // zelk_roundtrip IN OUT.gfs --instance N: the glyph data file of named instance N (1-based) of a
 // variable font; one whose composite cannot be drawn out is refused (exit 1) with the program's
-// message, which names the glyph and the limit.
+// message, which names the glyph and the limit, and so is an instance the font does not have.
 // zelk_roundtrip IN OUT --delete FIRST-LAST: the same, with the glyphs FIRST to LAST (0-based, as
 // the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
@@ -231,6 +231,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (toTT) convertToTT();
+  // an instance the font does not have (as the program reads it, which may have left out damaged
+  // variation data) is refused, as Save (.gfs) data does not offer it
+  if (instance) {
+    const auto& count = TTHMOD::GINSTANCEHOOKS().VAR_NUM_INSTANCES;
+    const int has = count ? int(count()) : 0;
+    if (instanceNo < 1 || instanceNo > has) {
+      std::fprintf(stderr, "--instance %s: the font has %d named instances, counted from 1\n", argv[4], has);
+      return 1;
+    }
+  }
   // a file that may not be replaced or a folder that takes no file: said before any notice
   if (const zelk::TWriteFault refused = zelk::replaceRefusal(out); refused.step != zelk::TWriteFault::NONE) {
     std::fprintf(stderr, "save failed at stage 0: ");
