@@ -14,7 +14,8 @@
 // the feature files DIR/opentype/NAME.feax (in the order given); the compiler's error text, when
 // there is one, goes to standard output and the save goes on as after Ignore.
 // zelk_roundtrip IN OUT.gfs --instance N: the glyph data file of named instance N (1-based) of a
-// variable font.
+// variable font; one whose composite cannot be drawn out is refused (exit 1) with the program's
+// message, which names the glyph and the limit, and so is an instance the font does not have.
 // zelk_roundtrip IN OUT --delete FIRST-LAST: the same, with the glyphs FIRST to LAST (0-based, as
 // the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
@@ -40,6 +41,7 @@
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_newfont.h"
 #include "fontio/tthmod_savefont.h"
@@ -229,6 +231,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (toTT) convertToTT();
+  // an instance the font does not have (as the program reads it, which may have left out damaged
+  // variation data) is refused, as Save (.gfs) data does not offer it
+  if (instance) {
+    const auto& count = TTHMOD::GINSTANCEHOOKS().VAR_NUM_INSTANCES;
+    const int has = count ? int(count()) : 0;
+    if (instanceNo < 1 || instanceNo > has) {
+      std::fprintf(stderr, "--instance %s: the font has %d named instances, counted from 1\n", argv[4], has);
+      return 1;
+    }
+  }
   // a file that may not be replaced or a folder that takes no file: said before any notice
   if (const zelk::TWriteFault refused = zelk::replaceRefusal(out); refused.step != zelk::TWriteFault::NONE) {
     std::fprintf(stderr, "save failed at stage 0: ");
@@ -239,11 +251,14 @@ int main(int argc, char** argv) {
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);
     if (!saved) {
-      const zelk::TWriteFault& fault = zelk::lastWriteFault();
       std::fprintf(stderr, "saving the glyph data file failed\n");
-      if (fault.step != zelk::TWriteFault::NONE) printNotice(TTHMOD::WRITEFAILURETEXT(fault, out));
+      // a write fault, or a composite an instance cannot draw out, as the program words it
+      if (zelk::lastWriteFault().step != zelk::TWriteFault::NONE || !TTHMOD::GFSSAVESTOP.empty())
+        printNotice(TTHMOD::GFSSAVEFAILURETEXT(out));
       return 1;
     }
+    // the components an instance left out of its composites, as the program tells after it
+    if (const std::string cuts = TTHMOD::COMPONENTCUTSNOTICE(); !cuts.empty()) printNotice(cuts);
     return 0;
   }
   if (features) {
@@ -279,6 +294,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // and after saving
+  if (const std::string cuts = TTHMOD::COMPONENTCUTSNOTICE(); !cuts.empty()) printNotice(cuts);
   for (const std::string& notice : {TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE()})
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return 0;

@@ -21,6 +21,9 @@ N.ttf). The instance is then checked:
   can lie 1 unit apart, since the instancer measures it from the top of the unrounded outline),
   and hb-shape in vertical text gives every mapped character the same glyph, advance and offsets
   as on the variable font;
+- every glyph drawn out (components drawn in) has the contours of fontTools' instancer's glyph,
+  and its box lies within 1 unit a nesting level of that glyph's (the instancer rounds every
+  component's offset, the program the outline drawn out);
 - OS/2.usWeightClass, usWidthClass, the style bits of OS/2.fsSelection (0 italic, 5 bold,
   6 regular), head.macStyle (bold, italic) and post.italicAngle are those fontTools' instancer
   gives when it updates the names from STAT. Instancers older than fontTools 4.41 leave the
@@ -39,6 +42,9 @@ under the font's line instead of failing the check:
 - a vertical origin that VVAR moves: the instance's VORG moves it, as shapers do on the variable
   font, where fontTools' instancer leaves VORG as it was.
 
+An instance the program refuses, naming a glyph that cannot be drawn out (a composite nested past
+what a composite glyph can have, or more points or contours drawn out than an outline holds), is
+no difference: its line gives the reason.
 Environment: ZELK_ROUNDTRIP, the zelk_roundtrip tool (default build-test/bench/zelk_roundtrip);
 INSTANCE_CHECK_OUT, a folder that keeps the instances (default: a temporary one).
 Prints one line per font with its figures and one per difference (at most 20 a font); exits 1
@@ -58,6 +64,8 @@ import tempfile
 from fontTools import varLib
 from fontTools.ttLib import TTFont
 from fontTools.misc.fixedTools import floatToFixedToFloat
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.varLib import instancer
 from fontTools.varLib.models import normalizeLocation, piecewiseLinearMap
 from fontTools.varLib.varStore import VarStoreInstancer
@@ -216,13 +224,42 @@ def shape_problems(source, src_font, ttf, loc):
     return problems
 
 
+def drawn(font, name):
+    """The glyph drawn out: its number of contours and its box (None when it has no points)."""
+    glyphs = font.getGlyphSet()
+    pen = DecomposingRecordingPen(glyphs)
+    glyphs[name].draw(pen)
+    bounds = BoundsPen(None)
+    pen.replay(bounds)
+    return sum(1 for op, _ in pen.value if op in ("closePath", "endPath")), bounds.bounds
+
+
+def outline_problems(src_font, ref, got, order, got_order):
+    """Glyphs drawn out with other contours than fontTools' instancer's, or a box further off than
+    1 unit a nesting level."""
+    far = []
+    slack = TOLERANCE * (1 + getattr(src_font["maxp"], "maxComponentDepth", 0)) if "glyf" in src_font else TOLERANCE
+    for g, name in enumerate(order[:len(got_order)]):
+        (a, box_a), (b, box_b) = drawn(ref, name), drawn(got, got_order[g])
+        if a != b:
+            far.append("glyph %d (%s): %d contours drawn out, fontTools' instancer %d" % (g, name, b, a))
+        elif (box_a is None) != (box_b is None) or (
+                box_a is not None and max(abs(x - y) for x, y in zip(box_a, box_b)) > slack):
+            far.append("glyph %d (%s): box %s drawn out, fontTools' instancer %s" % (g, name, box_b, box_a))
+    return far[:5] + (["%d more glyphs drawn out otherwise" % (len(far) - 5)] if len(far) > 5 else [])
+
+
 def check_instance(source, src_font, n, inst, tool, out):
     """The differences of named instance n (1-based) and what was compared."""
     loc = dict(inst.coordinates)
-    problems, seen = [], {"named": True, "regular": False, "disagree": []}
+    problems, seen = [], {"named": True, "regular": False, "disagree": [], "refused": None}
     gfs, ttf = os.path.join(out, "%d.gfs" % n), os.path.join(out, "%d.ttf" % n)
     for args in ([source, gfs, "--instance", str(n)], [gfs, ttf]):
         r = subprocess.run([tool] + args, capture_output=True, text=True)
+        refusal = "Could not save file: glyph #"
+        if r.returncode == 1 and args[2:] and refusal in r.stderr and not os.path.exists(gfs):
+            seen["refused"] = r.stderr[r.stderr.index(refusal) + len("Could not save file: "):].split("\n")[0]
+            return [], seen
         if r.returncode != 0:
             return ["zelk_roundtrip %s failed: %s" % (" ".join(args[2:]) or "save", r.stderr.strip())], seen
     r = subprocess.run(["ots-sanitize", ttf], capture_output=True, text=True)
@@ -248,6 +285,7 @@ def check_instance(source, src_font, n, inst, tool, out):
             elif abs(a - b) > 1:
                 far.append("glyph %d (%s): advance %d, fontTools' instancer %d" % (g, name, b, a))
         problems += far[:5] + (["%d more advances differ" % (len(far) - 5)] if len(far) > 5 else [])
+    problems += outline_problems(src_font, ref, got, order, got_order)
     problems += compare_hinting_vertical(src_font, ref, got, order, got_order, loc, disagree)
     seen["disagree"] = sorted(disagree)
     fields = [("OS/2.usWeightClass", lambda f: f["OS/2"].usWeightClass),
@@ -287,13 +325,17 @@ def main(fonts):
         src_font = TTFont(source)
         instances = src_font["fvar"].instances if "fvar" in src_font else []
         base = os.path.splitext(os.path.basename(source))[0]
-        bad, unnamed, regular = 0, 0, 0
+        bad, unnamed, regular, refused = 0, 0, 0, 0
         lines, disagree = [], {}
         with tempfile.TemporaryDirectory() as tmp:
             out = os.path.join(keep, base) if keep else tmp
             os.makedirs(out, exist_ok=True)
             for n, inst in enumerate(instances, 1):
                 problems, seen = check_instance(source, src_font, n, inst, tool, out)
+                if seen["refused"]:
+                    refused += 1
+                    lines.append("  %d %s: refused: %s" % (n, instance_name(src_font, inst), seen["refused"]))
+                    continue
                 unnamed += not seen["named"]
                 regular += seen["regular"]
                 for glyph in seen["disagree"]:
@@ -318,8 +360,9 @@ def main(fonts):
             notes.append("vertical origins that VVAR moves (the instance's VORG moves them as shapers do, "
                          "fontTools' instancer leaves VORG as it was): %s" % ", ".join(
                              "%s in %d instances" % kv for kv in sorted(origins.items())))
-        print("%s: %d named instances, %d with differences%s" % (
-            source, len(instances), bad, "".join("\n  note: " + n for n in notes)))
+        print("%s: %d named instances, %d with differences%s%s" % (
+            source, len(instances), bad, ", %d refused naming a glyph" % refused if refused else "",
+            "".join("\n  note: " + n for n in notes)))
         for line in lines[:20]:
             print(line)
         if len(lines) > 20:

@@ -707,11 +707,12 @@ bool SAVEGLYPHS() {
   SETSTATUSPANEL(2, " ");
   // 7.
   if (!ok) {
-    const zelk::TWriteFault& fault = zelk::lastWriteFault();
-    message(fault.step == zelk::TWriteFault::NONE ? std::string("Could not save file") : TTHMOD::WRITEFAILURETEXT(fault, name),
-            SAVEFAILEDCAPTION);
+    // a write fault, or a composite an instance cannot draw out, named as a font save names it
+    message(TTHMOD::GFSSAVEFAILURETEXT(name), SAVEFAILEDCAPTION);
     return false;
   }
+  // an instance drew its composites out without the components that close a loop of composites
+  if (DIABASE::INSTANCE > 0) tellComponentCuts();
   // 8. a working copy of the whole font becomes the open font's file
   if (DIABASE::INSTANCE == 0 && DIABASE::GFLAG) OUTFILE = name;
   std::error_code ec;

@@ -20,6 +20,7 @@
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_flatsize.h"
 #include "model/tthmod_glyphs.h"
@@ -502,9 +503,9 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   bool hintsClear = false;
   // No glyph changes while the table is written: each component is opened once.
   const ComponentOutlines keepComponents;
-  // A composite is written drawn out: one that cannot be (but for a component closing a loop of
-  // composites, which it is written without) stops the save, naming it.
-  const std::vector<TFLATSIZE> flat = FLATSIZES();
+  // A composite is written drawn out, without the components a glyf entry leaves out (one closing
+  // a loop of composites, one past the last glyph): one that cannot be stops the save, naming it.
+  const CutComponentsOut cutsOut;
   // Opening a composite lends it the metrics of a component, and composing it opens its
   // components, which lends theirs in turn: every glyph is written with its own metrics, and the
   // open font keeps them.
@@ -530,8 +531,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
     hintsClear = !cubic;
     HMTX[g + 1] = metric;
-    if (temp->NUMCOMPONENTS > 0 && !COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999) &&
-        g < flat.size() && !flat[g].cut) {
+    if (temp->NUMCOMPONENTS > 0 && !COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999)) {
       SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be drawn out into a charstring: with its components it "
                           "needs more than the " + std::to_string(NODESUNIT::MAXPOINTS) + " points (implied ones "
                           "counted) or " + std::to_string(NODESUNIT::MAXCONTOURS) + " contours an outline can have"};

@@ -13,7 +13,9 @@
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
 #include "fontio/tthmod_gfsvertical.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "fontio/tthmod_tablewriters.h"
@@ -28,6 +30,7 @@
 #include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_flatsize.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -531,7 +534,12 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
     lent = lent || CFLAG(temp, k, NODESUNIT::USE_MY_METRICS);
   if (composite) {
-    COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple);
+    // nesting and copies past the limits were refused before the first glyph: what stops the
+    // assembly here is an outline past what an outline record holds
+    if (!COMPOSEVAR(temp, *nodes, int32_t(g) + 1, 0, 9999, 1, &w.tuple)) {
+      GFSSAVESTOP = DRAWNOUTLIMITREASON(g, "an outline of the instance");
+      return false;
+    }
   } else if (INTERPOLATESEAM) {
     INTERPOLATESEAM(*nodes, 0, g, w.tuple);
   }
@@ -822,8 +830,17 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   // The automatic values depend on the whole font only: computed once for all glyphs.
   if (whole) DOAUTOS(false, false);
   const bool decompose = w.instance && NODESUNIT::FPOSTSCRIPT == 0;
-  // An instance draws its composites out: one that passes what a composite glyph can have stops it.
-  if (decompose && !FLATLIMITREASON().empty()) return false;
+  // An instance draws its composites out: one that passes what a composite glyph can have stops it,
+  // naming it as a save does. The components a TrueType save leaves out (one closing a loop of
+  // composites, one past the last glyph) stay out of the outlines drawn.
+  std::optional<CutComponentsOut> cutsOut;
+  if (decompose) {
+    if (std::string why = FLATLIMITREASON(); !why.empty()) {
+      GFSSAVESTOP = std::move(why);
+      return false;
+    }
+    cutsOut.emplace();
+  }
   // The export leaves every glyph's metrics as it found them, whatever opening the composites
   // handed them.
   struct TMetricsBack {
@@ -871,12 +888,25 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   }
   if (!w.dir.toHeader(w.head)) return false;
   serialiseGHead(w.head, w.f.buffer().data());
-  return zelk::writeFileAtomic(fileName, w.f.buffer().data(), w.f.size());
+  if (!zelk::writeFileAtomic(fileName, w.f.buffer().data(), w.f.size())) return false;
+  if (cutsOut) LASTCOMPONENTCUTS = cutsOut->cuts();
+  return true;
 }
 
 }  // namespace
 
+std::string GFSSAVESTOP;
+
+std::string GFSSAVEFAILURETEXT(const std::string& name) {
+  const zelk::TWriteFault& fault = zelk::lastWriteFault();
+  if (fault.step != zelk::TWriteFault::NONE) return WRITEFAILURETEXT(fault, name);
+  if (!GFSSAVESTOP.empty()) return "Could not save file: " + GFSSAVESTOP + ".\n" + name;
+  return "Could not save file";
+}
+
 bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
+  GFSSAVESTOP.clear();
+  LASTCOMPONENTCUTS.clear();
   try {
     return saveGlyphSel(fileName, first, last, whole);
   } catch (const std::exception&) {

@@ -86,8 +86,20 @@ inline int32_t SWAPFIXED(int32_t v) { return int32_t(zelk::swap32(uint32_t(v)));
 //   partial, last > 0          glyphs first..last without composites and instructions
 //   partial, last = 0          the glyphs of group number `first`
 // False when the file cannot be written, a copied table cannot be read from the work copy, or
-// the chosen group has no glyph of the font (no file is made then).
+// the chosen group has no glyph of the font (no file is made then). An instance file draws its
+// composites out without the components a TrueType save leaves out (LASTCOMPONENTCUTS names them
+// after it, as after a font save; every other file keeps its composites whole and leaves it
+// empty); one whose composite cannot be drawn out (nesting, points, contours or copies past what
+// a composite glyph or an outline can have) is refused, GFSSAVESTOP naming the glyph and the limit.
 bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole);
+// Why the last SAVEGLYPHSEL refused to write its file, in the words a font save gives for the
+// same glyph ("glyph #5 (fan05) nests composites 17 levels deep; ..."); empty after one that
+// wrote its file or failed for another reason.
+extern std::string GFSSAVESTOP;
+// The message of the last SAVEGLYPHSEL that failed writing `name`: its write fault's, else
+// "Could not save file: " + GFSSAVESTOP + "." and the file on a line of its own, else "Could not
+// save file".
+std::string GFSSAVEFAILURETEXT(const std::string& name);
 
 // ---- chunk writers --------------------------------------------------------------------------
 // The directory of the file being written: the opened font's records (SOURCEDIR) followed by

@@ -25,6 +25,7 @@
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_flatsize.h"
 #include "model/unistore.h"
@@ -645,7 +646,7 @@ int32_t CREATEHMTXMAXP() {
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0),
                   std::vector<NODESUNIT::TBOUND>(N)};
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
-  const TCuts cuts{OUTPUTTYPE == 0 ? COMPONENTCUTS() : std::vector<TCOMPONENTCUT>{}};
+  const TCuts cuts{COMPONENTCUTS()};
   std::vector<int8_t> byPoints(N, 0);
   for (uint32_t g = 1; g <= N; ++g) {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
@@ -802,6 +803,9 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
       SAVESTOP = {ETRACK, std::move(why)};
       return TSAVERESULT::FAILED;
     }
+    // Composites are measured and drawn out without the components the glyf writer leaves out, so
+    // that a charstring draws what a glyf entry of the same font draws.
+    const CutComponentsOut cutsOut;
     if (!compileLayout(result)) return result;
     symbolFixup();
     MAKENAMES(0);
@@ -819,6 +823,8 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     bool ok = false;
     try {
       ok = WRITETTF(fileName);
+      // a CFF save told of the components it left out as a TrueType save is
+      if (ok && OUTPUTTYPE == 1) LASTCOMPONENTCUTS = cutsOut.cuts();
     } catch (const std::bad_alloc&) {
       SAVESTOP = {ETRACK, OUTOFMEMORY};
     } catch (...) {

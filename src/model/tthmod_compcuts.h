@@ -33,4 +33,23 @@ struct TCOMPONENTTABLE {
 };
 TCOMPONENTTABLE COMPONENTTABLE();
 
+// While one lives, composite assembly (COMPOSE, COMPOSEVAR) leaves out the components that
+// COMPONENTCUTS names as the scope begins, as the glyf writer leaves them out: a composite drawn
+// out (a charstring, an instance's outline, a measured box) is the one a TrueType save of the font
+// draws, a glyph containing itself without the component that closes the loop, a glyph using it
+// with the rest of its outline. Scopes nest; the outermost one's list holds. One thread's
+// assembly only; no composite may change while one lives.
+class CutComponentsOut {
+ public:
+  CutComponentsOut();
+  ~CutComponentsOut();
+  CutComponentsOut(const CutComponentsOut&) = delete;
+  CutComponentsOut& operator=(const CutComponentsOut&) = delete;
+  // The components left out, by glyph and component (as COMPONENTCUTS gives them).
+  const std::vector<TCOMPONENTCUT>& cuts() const;
+
+ private:
+  bool owner_ = false;
+};
+
 }  // namespace TTHMOD

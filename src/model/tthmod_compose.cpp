@@ -234,6 +234,22 @@ ComponentSource sourceOf(const KeptOutline& o) {
           a.flags.data() + o.flag};
 }
 
+// The components a CutComponentsOut scope leaves out, sorted by glyph and component; null when
+// none lives.
+thread_local std::vector<TCOMPONENTCUT>* cutsOut = nullptr;
+
+bool lessCut(const TCOMPONENTCUT& a, const TCOMPONENTCUT& b) {
+  return a.glyph != b.glyph ? a.glyph < b.glyph : a.component < b.component;
+}
+
+// True when a scope leaves out component i (1-based) of glyph (1-based).
+bool leftOut(int32_t glyph, int i) {
+  if (cutsOut == nullptr || glyph < 1 || glyph > 0x10000) return false;
+  const TCOMPONENTCUT key{uint16_t(glyph - 1), uint16_t(i), false};
+  const auto at = std::lower_bound(cutsOut->begin(), cutsOut->end(), key, lessCut);
+  return at != cutsOut->end() && at->glyph == key.glyph && at->component == key.component;
+}
+
 // One assembly level. active holds the glyphs (1-based) being assembled on the levels above and
 // this one; placed counts the components placed so far at every level, which stops a composite
 // whose components fan out (each made of many copies of the next) after MAXFLATCOUNT of them.
@@ -251,6 +267,7 @@ bool composeLevel(TEMPGLYPH& temp, TNODES& nodes, int32_t glyph, int32_t first, 
   const int comps = std::min<int>(nodes.NumComponents, NODESUNIT::MAXCOMPONENTS);
   for (int i = 1; i <= comps && ok; ++i) {
     if (i < first || i > last) continue;
+    if (leftOut(glyph, i)) continue;
     if (++placed > MAXFLATCOUNT) {
       ok = false;
       break;
@@ -352,6 +369,20 @@ ComponentOutlines::~ComponentOutlines() {
   a.points.clear();
   a.flags.clear();
 }
+
+CutComponentsOut::CutComponentsOut() {
+  if (cutsOut != nullptr) return;
+  cutsOut = new std::vector<TCOMPONENTCUT>(COMPONENTCUTS());
+  owner_ = true;
+}
+
+CutComponentsOut::~CutComponentsOut() {
+  if (!owner_) return;
+  delete cutsOut;
+  cutsOut = nullptr;
+}
+
+const std::vector<TCOMPONENTCUT>& CutComponentsOut::cuts() const { return *cutsOut; }
 
 void FORGETKEPTOUTLINE(uint16_t g) {
   if (keptOutlines == nullptr) return;

@@ -26,10 +26,10 @@ extern std::function<bool(NODESUNIT::TNODES& nodes, uint16_t skip, uint16_t g, c
 
 // Assembles components first..last (1-based; 0 and 9999 for all) of glyph (1-based) into nodes,
 // which holds the component records on entry. vary 1 also moves the composite itself to tuple;
-// any nonzero vary moves simple components. False when a component refers back to a glyph being
-// assembled, nesting passes MAXCOMPOSEDEPTH, more than MAXFLATCOUNT components would be placed
-// (counted at every level), the outline would pass the limits of TNODES, or the final
-// interpolation fails.
+// any nonzero vary moves simple components. Components a CutComponentsOut scope leaves out add
+// nothing. False when a component refers back to a glyph being assembled, nesting passes
+// MAXCOMPOSEDEPTH, more than MAXFLATCOUNT components would be placed (counted at every level),
+// the outline would pass the limits of TNODES, or the final interpolation fails.
 bool COMPOSEVAR(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last,
                 uint16_t vary, const TTUPLES* tuple);
 bool COMPOSE(TEMPGLYPH& temp, NODESUNIT::TNODES& nodes, int32_t glyph, int32_t first, int32_t last);

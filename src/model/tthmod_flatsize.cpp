@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/cmapex.h"
+#include "model/nodesunit_record.h"
 #include "model/tthmod_compcuts.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
@@ -19,6 +20,12 @@ uint64_t capped(uint64_t v) { return std::min<uint64_t>(v, MAXFLATCOUNT + 1); }
 
 std::string GLYPHWORDS(uint16_t g) {
   return "glyph #" + std::to_string(g) + " (" + GETPSNAMEEX(g, GETGUCODEEX(g)) + ")";
+}
+
+std::string DRAWNOUTLIMITREASON(uint16_t g, const std::string& into) {
+  return GLYPHWORDS(g) + " cannot be drawn out into " + into + ": with its components it needs more than the " +
+         std::to_string(NODESUNIT::MAXPOINTS) + " points (implied ones counted) or " +
+         std::to_string(NODESUNIT::MAXCONTOURS) + " contours an outline can have";
 }
 
 std::vector<TFLATSIZE> FLATSIZES() {

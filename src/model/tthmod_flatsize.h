@@ -35,6 +35,10 @@ std::vector<TFLATSIZE> FLATSIZES();
 std::string FLATLIMITREASON(const std::vector<TFLATSIZE>& sizes);
 std::string FLATLIMITREASON();
 
+// Why glyph g (0-based) cannot be drawn out into `into` ("a charstring"): with its components
+// drawn in it needs more points or contours than an outline record holds.
+std::string DRAWNOUTLIMITREASON(uint16_t g, const std::string& into);
+
 // "glyph #g (name)": how a message names glyph g (0-based).
 std::string GLYPHWORDS(uint16_t g);
 

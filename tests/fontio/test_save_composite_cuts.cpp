@@ -121,4 +121,65 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Every glyph of a font drawn out (components drawn in), one line a glyph: its contours, each the
+// sorted set of its on-curve points, sorted; the same for glyf and CFF outlines of one drawing.
+const char* kDrawnScript = R"PY(
+import sys
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+glyphs = f.getGlyphSet()
+for n in f.getGlyphOrder():
+    pen = DecomposingRecordingPen(glyphs)
+    glyphs[n].draw(pen)
+    contours, current = [], set()
+    for op, args in pen.value:
+        if op in ('closePath', 'endPath'):
+            contours.append(tuple(sorted(current)))
+            current = set()
+        elif args:
+            current.add(tuple(int(v) for v in args[-1]))
+    print(n + ': ' + ' '.join(str(list(c)).replace(' ', '') for c in sorted(contours)))
+)PY";
+
+// composite-selfuse.ttf: 4 self (base, self), 5 user (self moved up, mark), 6 paira (pairb, mark),
+// 7 pairb (paira, base), 8 pairuser (pairb moved right).
+TEST(SaveSelfUsingComposites, DrawTheSameInBothOutlineFormatsAndNameTheCutLoops) {
+  zelktest::initFontProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/composite-selfuse.ttf").string(), 0)) << TTHMOD::ETRACK;
+  zelktest::TempDir dir;
+  const std::string notice =
+      "These composite glyphs contained themselves through their components; the component that closed the loop "
+      "was left out of the saved font: glyphs 4, 7\r\n";
+  std::string drawn[2];
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    const fs::path out = dir / (type == 0 ? "saved.ttf" : "saved.otf");
+    TTHMOD::OUTPUTTYPE = type;
+    const TTHMOD::TSAVERESULT result = TTHMOD::SAVEFONT(0, 0, out.string(), false, false);
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(result, TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
+    EXPECT_EQ(TTHMOD::COMPONENTCUTSNOTICE(), notice);
+    std::string log;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                       zelktest::shellQuote((dir / "o.bin").string()) + " 2>&1",
+                                   &log),
+              0)
+        << log.substr(0, 2000);
+    ASSERT_EQ(zelktest::runCommand("/usr/bin/python3 -c " + zelktest::shellQuote(kDrawnScript) + " " +
+                                       zelktest::shellQuote(out.string()) + " 2>&1",
+                                   &drawn[type]),
+              0)
+        << drawn[type];
+  }
+  // the glyph using the one that contains itself keeps that glyph's outline, moved, in both
+  const std::string base = "[(100,0),(100,600),(500,0),(500,600)]";
+  EXPECT_NE(drawn[0].find("\nself: " + base + "\n"), std::string::npos) << drawn[0];
+  EXPECT_NE(drawn[0].find("\nuser: [(100,50),(100,650),(500,50),(500,650)] [(250,700),(250,800),(350,700),(350,800)]\n"),
+            std::string::npos)
+      << drawn[0];
+  EXPECT_NE(drawn[0].find("\npairuser: [(130,0),(130,600),(530,0),(530,600)]\n"), std::string::npos) << drawn[0];
+  EXPECT_EQ(drawn[1], drawn[0]);
+}
+
 }  // namespace

@@ -515,6 +515,54 @@ def instance_export_to_ttf(s):
     s.check(ours == theirs, f"hb-shape of the saved instance gives {ours}, of the source at wght=700 {theirs}")
 
 
+
+@scenario  # noqa: F821
+def instance_export_refused_names_glyph(s):
+    """A variable font whose composites nest seven deep, four copies at each level: nest3 draws out
+    1,024 triangles, more contours than an outline holds. File > Save (.gfs) data with its Bold
+    instance chosen is refused in a box captioned "Could not save file" that names the glyph and
+    the limit, as a save of the font as .otf names them, and writes nothing; the font stays open
+    and unchanged (Close asks nothing)."""
+    font = os.path.join(FONTS, "fixtures", "var-nested.ttf")
+    folder = os.path.join(s.tmp, "instance")
+    os.makedirs(folder)
+    gfs = os.path.join(folder, "nested-bold.gfs")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(font)
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("d_rangeinstance", "Form_Save")
+    s.wait(lambda st: s.widget("d_selinstance", "Form_Save")["enabled"], "the instance list is enabled")
+    combo = s.widget("d_selinstance", "Form_Save")
+    names = combo.get("items")
+    s.check(names == ["Regular", "Bold"], f"the instances listed are {names}")
+    s.click_rect(combo["rect"])
+    s.wait(lambda st: any(w["kind"] == "popup" for w in st["windows"]), "the instance list opens")
+    s.key(*["Down"] * (names.index("Bold") - names.index(combo["text"])))
+    s.key("Return")
+    s.wait(lambda st: s.widget("d_selinstance", "Form_Save")["text"] == "Bold"
+           and not any(w["kind"] == "popup" for w in st["windows"]), "Bold is chosen")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of the instance")
+    box = s.wait_dialog("the export's message", name="messageBox")
+    text = box.get("text", "")
+    want = ("Could not save file: glyph #7 (nest3) cannot be drawn out into an outline of the instance: with its "
+            "components it needs more than the 16000 points (implied ones counted) or 1000 contours an outline can "
+            "have.\n" + gfs)
+    s.check(text == want, f"the export's message says {text!r}")
+    s.check(box["title"] == "Could not save file", f"the caption is {box['title']!r}")
+    s.shot("refused")
+    s.answer_box("OK", "the export's message")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the refused export ends without another message")
+    s.check(os.listdir(folder) == [], f"the folder holds {os.listdir(folder)}")
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save the variable font after a refused export")
+
+
 # Every glyph's variations as a renderer applies them (deltas a tuple leaves out inferred from
 # their neighbours), and every glyph's default points.
 GLYPH_VARIATIONS = (
