@@ -232,12 +232,12 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
   const uint16_t first = zelk::getLE16(whole.data() + parts.counts[0]);
   const uint16_t second = zelk::getLE16(whole.data() + parts.counts[1]);
   const Case cases[] = {
-      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED},
+      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED, false},
       {"y near the negative 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points + 4, 0x80000010u); },
-       REFUSED, REFUSED},
-      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED},
-      {"lsb 32767", [&](auto& b) { zelk::putBE16(b.data() + metric, 32767); }, WRITTEN, EITHER},
-      {"lsb -32768", [&](auto& b) { zelk::putBE16(b.data() + metric, 0x8000); }, WRITTEN, EITHER},
+       REFUSED, REFUSED, false},
+      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED, false},
+      {"lsb 32767", [&](auto& b) { zelk::putBE16(b.data() + metric, 32767); }, WRITTEN, EITHER, false},
+      {"lsb -32768", [&](auto& b) { zelk::putBE16(b.data() + metric, 0x8000); }, WRITTEN, EITHER, false},
       {"first contour without points",  // its flags go to the second contour
        [&](auto& b) {
          const auto flags = [&](int k, uint16_t n) {
@@ -281,7 +281,9 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
       const uint32_t head = font.table("head").offset;
       EXPECT_LE(int16_t(font.u16(head + 36)), int16_t(font.u16(head + 40)));
       EXPECT_LE(int16_t(font.u16(head + 38)), int16_t(font.u16(head + 42)));
-      if (c.emptied) EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
+      if (c.emptied) {
+        EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
+      }
     }
   }
 }
@@ -407,6 +409,50 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
     }
     EXPECT_GT(opened, src.rounds / 4);
     EXPECT_GE(written_, opened);  // most files that open save (a far-off point stops a save)
+  }
+}
+
+// A seeded sweep of damaged fonts: one bit flipped in a glyph's box (its top bit half of those
+// times) or in the rest of its data (coordinates, flags, component records). Every damaged font ots-sanitize takes and the program opens is saved as a
+// TrueType and as a CFF font: each font written passes ots-sanitize and opens again; a save may
+// stop, naming the glyph, where the damage put it past 16-bit coordinates.
+TEST_F(GfsRecords, DamagedGlyphBitsNeverYieldARefusedFont) {
+  if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
+  for (const char* name : {"fixtures/composite-boxes.ttf", "quad-tricky.ttf"}) {
+    SCOPED_TRACE(name);
+    const loadtest::FontBytes whole(name);
+    const uint32_t glyphs = whole.u16(whole.table("maxp").offset + 4);
+    std::mt19937 rng(87);
+    int opened = 0, written = 0;
+    for (int round = 0; round < 24; ++round) {
+      loadtest::FontBytes bad = whole;
+      const uint32_t g = 1 + rng() % (glyphs - 1);
+      const uint32_t from = bad.glyphOffset(g), to = bad.glyphOffset(g + 1);
+      if (to <= from + 10) continue;  // an empty glyph
+      // the top bit of a box word (32,768 units off), any bit of one, or any bit of the glyph's data
+      const uint32_t kind = rng() % 3;
+      const uint32_t at = from + (kind == 2 ? 10 + rng() % (to - from - 10) : 2 + 2 * (rng() % 4));
+      bad.bytes[at] ^= uint8_t(kind == 0 ? 0x80 : 1u << (rng() % 8));
+      const std::string what = "round " + std::to_string(round) + ": glyph " + std::to_string(g) + ", byte " +
+                               std::to_string(at - from);
+      const auto in = bad.write(dir_, "in.ttf");
+      if (!otsFault(in).empty()) continue;  // the checkers refuse the input already
+      for (const bool cff : {false, true}) {
+        if (!TTHMOD::LOADFONT(in.string(), 0)) break;
+        ++opened;
+        std::string why;
+        const auto out = saveAs(cff, &why);
+        if (out.empty()) {
+          EXPECT_NE(why.find("-32768 to 32767"), std::string::npos) << what << ": " << why;
+          continue;
+        }
+        ++written;
+        EXPECT_EQ(otsFault(out), "") << what << (cff ? " (CFF)" : "");
+        EXPECT_TRUE(TTHMOD::LOADFONT(out.string(), 0)) << what;
+      }
+    }
+    EXPECT_GT(opened, 12);
+    EXPECT_GT(written, opened / 2);
   }
 }
 
