@@ -24,6 +24,8 @@
 #include "model/nodesunit_core.h"
 #include "model/seams.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
 #include "support/scripted.h"
 #include "test_load_util.h"
 #include "variation/varimod_install.h"
@@ -348,7 +350,8 @@ TEST_F(GfsRecords, FarComponentsAndOriginsAreWrittenOrNamed) {
 // A seeded sweep of damaged words: box words, counts and lengths of glyph records, header words,
 // metric records, and the contour counts and first point of decoded outlines. Each file is
 // refused with a reason or opens; every font written from one that opens, as a TrueType and as a
-// CFF font, passes ots-sanitize and opens again, and so does the glyph data file written from it.
+// CFF font and with a glyph deleted, passes ots-sanitize and opens again, and so does the glyph
+// data file written from it.
 // A save may stop (with its reason) where a far-off point cannot be written.
 TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
   if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
@@ -406,6 +409,13 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
       }
       EXPECT_EQ(TTHMOD::ADDGLYPHSEL(false, again.string()), TTHMOD::GFS_READ) << what << ": " << TTHMOD::GFSREFUSAL;
       EXPECT_EQ(saveAndCheck("swept-again"), "") << what;
+      // and with glyph 1 deleted, as the command deletes a glyph in the middle of the font
+      ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << what;
+      if (NUMGLYPHS > 2 && TTHMOD::UNCOMPOSEREMOVED(1, 1).empty()) {
+        TTHMOD::REMOVEGLYPHS(1, 1);
+        TTHMOD::REMOVETABLES(true);
+        EXPECT_EQ(saveAndCheck("swept-deleted"), "") << what;
+      }
     }
     EXPECT_GT(opened, src.rounds / 4);
     EXPECT_GE(written_, opened);  // most files that open save (a far-off point stops a save)
