@@ -767,7 +767,8 @@ int32_t CREATEHMTXMAXP() {
     minLsb = minRsb = maxExtent = 0;
   }
   uint8_t* head = HEADTABLE.data();
-  // (held within 16 bits: a box wrapped around would be turned over)
+  // (held within 16 bits: a box wrapped around would be turned over, and an extreme of the side
+  // bearings would change sign)
   const auto held16 = [](int32_t v) { return std::clamp<int32_t>(v, INT16_MIN, INT16_MAX); };
   put16(head, 36, held16(bxMin));
   put16(head, 38, held16(byMin));
@@ -775,9 +776,9 @@ int32_t CREATEHMTXMAXP() {
   put16(head, 42, held16(byMax));
   uint8_t* hhea = HHEATABLE.data();
   put16(hhea, 10, advMax);
-  put16(hhea, 12, minLsb);
-  put16(hhea, 14, minRsb);
-  put16(hhea, 16, maxExtent);
+  put16(hhea, 12, held16(minLsb));
+  put16(hhea, 14, held16(minRsb));
+  put16(hhea, 16, held16(maxExtent));
   // xAvgCharWidth: the average advance rounded to the nearest unit.
   if (count > 0) put16(OS2TABLE.data(), 2, int32_t(zelk::pround(double(sum) / double(count))));
   uint8_t* maxp = MAXPTABLE.data();
