@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ from the test fonts
 and the installation's reference data. Seeds stay small: small fonts whole, single tables of
-the larger ones. The glyph-data-file seeds (fuzz_gfsread, fuzz_glyphlist) are files the
-program itself saved and are kept as they are. Run from anywhere: /usr/bin/python3 fuzz/make_corpus.py
+the larger ones. The glyph-data-file seeds (fuzz_gfsread, fuzz_gfssave, fuzz_glyphlist) are
+files the program itself saved (and damaged copies of them) and are kept as they are. Run from
+anywhere: /usr/bin/python3 fuzz/make_corpus.py
 """
 import os
 import struct

@@ -16,6 +16,7 @@
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
+#include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
@@ -72,6 +73,34 @@ void value16(TCHARSTRING& f, uint32_t& count, int64_t v) {
   const uint8_t n = OPERAND16(f.room(5), zelk::wrap16(v));  // room for any operand
   f.advance(n);
   count += n;
+}
+
+// The box of what a charstring of an outline draws through (nodes and the controls, which are
+// offsets from their node), in 64 bits: a glyph data file may give points at the far ends of the
+// 32-bit range.
+struct TWideBox {
+  int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
+  bool any() const { return xMin <= xMax; }
+  void add(int64_t x, int64_t y) {
+    xMin = std::min(xMin, x);
+    yMin = std::min(yMin, y);
+    xMax = std::max(xMax, x);
+    yMax = std::max(yMax, y);
+  }
+};
+TWideBox wideBox(const NODESUNIT::TNODES& r) {
+  TWideBox b;
+  for (int c = 1; c <= r.NumContours; ++c) {
+    const int s0 = r.ContourStart[c], n = r.ContourCount[c];
+    if (n < 1 || s0 < 1 || s0 + n - 1 > NODESUNIT::MAXPOINTS) continue;  // (not written)
+    for (int i = s0; i < s0 + n; ++i) {
+      const NODESUNIT::TPOINT& p = r.Points[i];
+      b.add(p.x, p.y);
+      b.add(int64_t(p.x) + r.Control1[i].x, int64_t(p.y) + r.Control1[i].y);
+      b.add(int64_t(p.x) + r.Control2[i].x, int64_t(p.y) + r.Control2[i].y);
+    }
+  }
+  return b;
 }
 
 // The operands of one operator (at most six), encoded straight into the charstring's buffer and
@@ -530,6 +559,19 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     assert(!hintsClear || OHINT::OHINTHEAD == OHINT::TOHINTHEAD{});
     OPENGLYPH(*nodes, *temp, static_cast<int32_t>(g), cubic || !hintsClear, true);
     hintsClear = !cubic;
+    // The origin as opening the glyph finds it (its xMin less its lsb, or those of the component
+    // lending it its metrics), in 32 bits: the outline record holds it wrapped to 16, and an xMin
+    // or lsb near the ends of their range puts it past them.
+    int32_t lender = int32_t(g);
+    for (int k = 1; k <= temp->NUMCOMPONENTS; ++k) {
+      const uint16_t c = temp->COMPONENTS[k].glyph();
+      if (CFLAG(*temp, k, NODESUNIT::USE_MY_METRICS) && c < MAXGLYPHS) lender = METRICSLENDER(c);
+    }
+    int32_t origin = nodes->OriginX;
+    if (lender >= 0 && uint32_t(lender) < NUMGLYPHS) {
+      const int32_t wide = int32_t(GLYPHDATA[uint32_t(lender)].xMin()) - own.held[uint32_t(lender) + 1].lsb();
+      if (zelk::wrap16(wide) == nodes->OriginX) origin = wide;
+    }
     HMTX[g + 1] = metric;
     if (temp->NUMCOMPONENTS > 0 && !COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999)) {
       SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be drawn out into a charstring: with its components it "
@@ -540,12 +582,28 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     // A charstring's own coordinates place the glyph (the lsb places only TrueType outlines): the
     // outline and its vertical stems are written moved by the origin, where a TrueType font of
     // the same glyph draws them, and the lsb written is the xMin of the outline as written.
-    if (nodes->OriginX != 0) {
-      const int16_t shift = zelk::wrap16(-int32_t(nodes->OriginX));
-      NODESUNIT::TRANSALLNODES(*nodes, shift, 0, 1);
+    // An outline that would reach past the 16-bit coordinates a charstring holds, so placed, is
+    // not written wrapped around somewhere else: the save stops, naming the glyph.
+    const int64_t shift = -int64_t(origin);
+    if (const TWideBox b = wideBox(*nodes);
+        b.any() && (b.xMin + shift < INT16_MIN || b.xMax + shift > INT16_MAX || b.yMin < INT16_MIN || b.yMax > INT16_MAX)) {
+      SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be written as a charstring: placed where its metrics put "
+                          "it (origin " + std::to_string(origin) + "), its outline reaches from (" +
+                          std::to_string(b.xMin + shift) + ", " + std::to_string(b.yMin) + ") to (" +
+                          std::to_string(b.xMax + shift) + ", " + std::to_string(b.yMax) +
+                          "), past the -32768 to 32767 units a font's coordinates can hold"};
+      return 0;
+    }
+    if (shift != 0) {
+      // (every point now lands within 16 bits)
+      for (int c = 1; c <= nodes->NumContours; ++c)
+        for (int i = NODESUNIT::firstSlot(*nodes, c); i <= NODESUNIT::lastSlot(*nodes, c); ++i) {
+          nodes->Points[i].x = int32_t(nodes->Points[i].x + shift);
+          nodes->QControl[i].x = int32_t(std::clamp<int64_t>(nodes->QControl[i].x + shift, INT32_MIN, INT32_MAX));
+        }
       const uint32_t h = OHINT::OHINTHEAD.HSTEMS, v = OHINT::OHINTHEAD.VSTEMS;
       for (uint32_t i = h + 1; i <= h + v && i <= static_cast<uint32_t>(OHINT::MAXSTEMS); ++i)
-        OHINT::OSTEMS[i].EDGE = zelk::wrap16(int32_t(OHINT::OSTEMS[i].EDGE) + shift);
+        OHINT::OSTEMS[i].EDGE = zelk::wrap16(int64_t(OHINT::OSTEMS[i].EDGE) + shift);
     }
     if (bearings && g < bearings->size() && nodes->NumContours > 0)
       (*bearings)[g] = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes).xMin;

@@ -164,8 +164,8 @@ std::string GFSMENDNOTICE() {
   return std::string(one ? "The glyph record of glyph " : "The glyph records of glyphs ") + list +
          (one ? " holds" : " hold") + " a bounding box or point count that does not match " + (one ? "its" : "their") +
          " outline (the file is damaged).\n\n" + (one ? "Its box and counts were" : "Their boxes and counts were") +
-         " worked out again from the outline" + (one ? "" : "s") + "; the outline" + (one ? " is" : "s are") +
-         " kept as " + (one ? "it" : "they") + " came.";
+         " worked out again from the outline" + (one ? "" : "s") + ", and contours without points left out; the outline" +
+         (one ? " is" : "s are") + " otherwise kept as " + (one ? "it" : "they") + " came.";
 }
 
 }  // namespace TTHMOD

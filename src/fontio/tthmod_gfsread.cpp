@@ -183,6 +183,31 @@ bool entryFits(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
   return r.has(2u * uint32_t(n));  // raw: the end points at least
 }
 
+// A decoded TrueType outline whose contour counts hold a contour without points (a damaged
+// count): the entry without those contours, and rec's contour count and entry length to match;
+// none when every contour has points. The entry was checked with entryFits.
+std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+  const int n = rec.numberOfContours();
+  if (len == 0 || e[0] != ENTRY_TRUETYPE || rec.components() != 0 || n <= 0) return std::nullopt;
+  const size_t head = 1 + size_t(rec.instructionLength());
+  zelk::ByteReader r(e + head, len - head);
+  std::vector<uint8_t> kept(e, e + head);
+  int contours = 0;
+  for (int k = 0; k < n; ++k) {
+    const size_t at = r.pos();
+    const uint16_t cnt = r.u16le();
+    if (!r.skip(cnt)) return std::nullopt;
+    if (cnt == 0) continue;
+    kept.insert(kept.end(), e + head + at, e + head + r.pos());
+    ++contours;
+  }
+  if (contours == n) return std::nullopt;
+  kept.insert(kept.end(), e + head + r.pos(), e + len);  // the points
+  rec.setNumberOfContours(int16_t(contours));
+  rec.setStoreLength(uint32_t(kept.size()));
+  return kept;
+}
+
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
   zelk::ByteReader f(*s.bytes);
   need(f.seek(s.head.FIRSTRECORD), GSTAGE_GLYPHS);
@@ -209,6 +234,11 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
     });
+    // a contour without points has no end point a font could list: it is left out
+    if (auto kept = withoutEmptyContours(g.rec, s.bytes->data() + g.entryAt, g.entryLen)) {
+      g.own = std::move(kept);
+      if (mended == MEND_NONE) s.mended.push_back(uint16_t(number));
+    }
     // a box turned over that the outline could not replace (a cubic box is measured again later)
     const bool turned = g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax();
     refuseUnless(!turned || (mended & MEND_CUBICBOX) || g.rec.components() > 0 || g.rec.numberOfContours() <= 0 ||
@@ -259,7 +289,7 @@ void scaleXY(uint8_t* p, size_t points, uint16_t from, uint16_t to) {
 bool scaleGlyph(const TStage& s, TStagedGlyph& g, uint16_t from, uint16_t to) {
   TGLYPHDATA& rec = g.rec;
   const uint8_t* e = s.bytes->data() + g.entryAt;
-  std::vector<uint8_t> entry(e, e + g.entryLen);
+  std::vector<uint8_t> entry = g.own ? *g.own : std::vector<uint8_t>(e, e + g.entryLen);
   bool dropped = false;
   if (!entry.empty() && entry[0] == ENTRY_RAW) {
     std::vector<uint8_t> decoded;

@@ -3,16 +3,19 @@
 // component records.
 #include "fontio/tthmod_glyfwrite.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/hooklist.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compcuts.h"
+#include "model/tthmod_flatsize.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_progress.h"
 #include "model/unistore.h"
@@ -70,8 +73,12 @@ struct TSimpleScratch {
   std::vector<int32_t> xs, ys;
 };
 
-// A simple glyph of a decoded entry; false when the entry is shorter than its record says.
-bool writeSimple(zelk::ByteWriter& f, std::span<const uint8_t> e, const TGLYPHDATA& rec, int16_t c, bool hint) {
+// A simple glyph g of a decoded entry; false when the entry is shorter than its record says, or
+// when a point lies past the 16-bit coordinates a glyf table holds (the save then stops, naming
+// the glyph). A contour without points has no end point to write: it is left out, and a glyph
+// whose contours all are is written empty.
+bool writeSimple(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e, const TGLYPHDATA& rec, int16_t c,
+                 bool hint) {
   static TSimpleScratch w;
   const uint32_t L = rec.instructionLength();
   zelk::ByteReader r(e.data(), e.size());
@@ -85,16 +92,25 @@ bool writeSimple(zelk::ByteWriter& f, std::span<const uint8_t> e, const TGLYPHDA
     if (!r.skip(n)) return false;
     for (uint32_t j = 0; j < n; ++j) w.flags.push_back(uint8_t(e[at + j] & 1));
     P += n;
-    w.ends.push_back(uint16_t(P - 1));
+    if (n > 0) w.ends.push_back(uint16_t(P - 1));
   }
   w.xs.resize(P);
   w.ys.resize(P);
+  int32_t lo = 0, hi = 0;
   for (uint32_t i = 0; i < P; ++i) {
     w.xs[i] = r.s32le();
     w.ys[i] = r.s32le();
+    lo = std::min({lo, w.xs[i], w.ys[i]});
+    hi = std::max({hi, w.xs[i], w.ys[i]});
   }
   if (!r.ok() || P > 0xFFFF) return false;
-  writeHeader(f, rec, c);
+  if (lo < INT16_MIN || hi > INT16_MAX) {
+    SAVESTOP = {ETRACK, GLYPHWORDS(g) + " has a point at " + std::to_string(lo < INT16_MIN ? lo : hi) +
+                            " units, past the -32768 to 32767 units a font's coordinates can hold"};
+    return false;
+  }
+  if (P == 0) return true;  // nothing to draw: an empty glyph
+  writeHeader(f, rec, int16_t(w.ends.size()));
   for (uint16_t v : w.ends) f.u16be(v);
   if (L > 0 && hint) {
     f.u16be(uint16_t(L));
@@ -272,7 +288,7 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
     const std::span<const TCOMPONENTCUT> cut(cuts.data() + nextCut, cutEnd - nextCut);
     if (c < 0)
       ok = (type == ENTRY_TRUETYPE || type == ENTRY_RAW) && writeComposite(f, uint16_t(g), entry, rec, hint, cut);
-    else if (type == ENTRY_TRUETYPE) ok = writeSimple(f, entry, rec, c, hint);
+    else if (type == ENTRY_TRUETYPE) ok = writeSimple(f, uint16_t(g), entry, rec, c, hint);
     else if (type == ENTRY_RAW) ok = writeRaw(f, entry, rec, c, hint);
     if (!ok) return 0;  // a cubic entry or one that does not hold what its record says
     f.pad(4);

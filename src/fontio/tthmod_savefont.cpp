@@ -126,7 +126,15 @@ struct TBoxCache {
   // the same union of the boxes its simple components hold, which may be off their points: a
   // composite that holds this box came so from a font and keeps it
   std::vector<NODESUNIT::TBOUND> held;
+  // 1: the glyph's points, drawn out with its components, reach past the 16-bit coordinates a box
+  // holds (a damaged coordinate or offset far off)
+  std::vector<uint8_t> far;
 };
+
+// True when a box worked out in 32 bits is past what a 16-bit box field holds.
+bool pastSixteenBits(int64_t xMin, int64_t yMin, int64_t xMax, int64_t yMax) {
+  return xMin < INT16_MIN || yMin < INT16_MIN || xMax > INT16_MAX || yMax > INT16_MAX;
+}
 
 // A box being joined from moved boxes.
 struct TBoxUnion {
@@ -146,12 +154,13 @@ struct TBoxUnion {
     return any ? NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)}
                : NODESUNIT::TBOUND{};
   }
+  bool far() const { return any && pastSixteenBits(xMin, yMin, xMax, yMax); }
 };
 
 // The box of the points of simple glyph g (0-based) as its entry holds them: the box its glyf
 // header came with may be off them (a glyph data file keeps that box too), and a composite takes
 // the box of the points. The box the glyph holds where its entry is of another kind.
-NODESUNIT::TBOUND simpleBox(uint16_t g) {
+NODESUNIT::TBOUND simpleBox(uint16_t g, bool* far = nullptr) {
   const TGLYPHDATA& rec = GLYPHDATA[g];
   const int n = rec.numberOfContours();
   if (n <= 0) return rec.box();
@@ -188,6 +197,7 @@ NODESUNIT::TBOUND simpleBox(uint16_t g) {
     yMin = std::min(yMin, q.y);
     yMax = std::max(yMax, q.y);
   }
+  if (far) *far = pastSixteenBits(xMin, yMin, xMax, yMax);
   return NODESUNIT::TBOUND{zelk::wrap16(yMax), zelk::wrap16(yMin), zelk::wrap16(xMax), zelk::wrap16(xMin)};
 }
 
@@ -223,7 +233,9 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
   const bool composite = rec.numberOfContours() < 0 || rec.components() > 0;
   if (!composite) {
     c.state[g] = 1;
-    c.box[g] = simpleBox(g);
+    bool far = false;
+    c.box[g] = simpleBox(g, &far);
+    c.far[g] = far;
     c.held[g] = rec.box();
     c.empty[g] = rec.numberOfContours() == 0;
     return true;
@@ -247,12 +259,14 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
     const uint16_t cg = comp.glyph();
     if (cg >= NUMGLYPHS || !offsetBox(cg, c, depth + 1, entry, cuts)) return false;
     if (c.empty[cg]) continue;
+    c.far[g] |= c.far[cg];
     points.add(c.box[cg], comp.arg1(), comp.arg2());
     held.add(c.held[cg], comp.arg1(), comp.arg2());
   }
   c.state[g] = 1;
   c.empty[g] = !points.any;
   c.box[g] = points.box();
+  c.far[g] |= points.far();
   c.held[g] = held.box();
   return true;
 }
@@ -644,7 +658,14 @@ int32_t CREATEHMTXMAXP() {
   // composite again moves its lsb with its xMin, so the origin stays where it was.
   const auto originOf = [&metrics](int32_t c) { return int32_t(GLYPHDATA[c].xMin()) - metrics[c + 1].lsb(); };
   TBoxCache boxes{std::vector<int8_t>(N, 0), std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0),
-                  std::vector<NODESUNIT::TBOUND>(N)};
+                  std::vector<NODESUNIT::TBOUND>(N), std::vector<uint8_t>(N, 0)};
+  // A composite whose points, drawn out, reach past a 16-bit box is not written with its box
+  // wrapped around (turned over): the save stops, naming it.
+  const auto tooFar = [](uint32_t g) {
+    SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " reaches, with its components placed, past the -32768 to 32767 "
+                        "units a font's coordinates and boxes can hold"};
+    return -1;
+  };
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
   const TCuts cuts{COMPONENTCUTS()};
   std::vector<int8_t> byPoints(N, 0);
@@ -663,6 +684,7 @@ int32_t CREATEHMTXMAXP() {
       // a glyf entry keeps the composite as it came, and the box it came with: assembly would
       // measure a component placed by matched points at its own position
     } else if (composite && offsetBox(uint16_t(g - 1), boxes, 0, entry, cuts)) {
+      if (boxes.far[g - 1]) return tooFar(g - 1);
       // the box of the points, unless the composite holds the box its components hold
       if (held != boxes.held[g - 1]) rec.setBox(boxes.box[g - 1]);
     } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled, cuts)) {
@@ -674,6 +696,9 @@ int32_t CREATEHMTXMAXP() {
       }
       OPENGLYPH(*nodes, *temp, int32_t(g - 1), false);
       COMPOSE(*temp, *nodes, int32_t(g), 0, 9999);
+      NODESUNIT::TRECT wide{};
+      for (int c = 1; c <= nodes->NumContours; ++c) wide = NODESUNIT::ADDRECTS(wide, NODESUNIT::BOUNDCONTOURN(c, *nodes));
+      if (nodes->NumContours > 0 && pastSixteenBits(wide.Left, wide.Top, wide.Right, wide.Bottom)) return tooFar(g - 1);
       rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
     }
     // A composite whose component lends it its metrics (through a chain of them, maybe) is placed
@@ -743,15 +768,18 @@ int32_t CREATEHMTXMAXP() {
     minLsb = minRsb = maxExtent = 0;
   }
   uint8_t* head = HEADTABLE.data();
-  put16(head, 36, bxMin);
-  put16(head, 38, byMin);
-  put16(head, 40, bxMax);
-  put16(head, 42, byMax);
+  // (held within 16 bits: a box wrapped around would be turned over, and an extreme of the side
+  // bearings would change sign)
+  const auto held16 = [](int32_t v) { return std::clamp<int32_t>(v, INT16_MIN, INT16_MAX); };
+  put16(head, 36, held16(bxMin));
+  put16(head, 38, held16(byMin));
+  put16(head, 40, held16(bxMax));
+  put16(head, 42, held16(byMax));
   uint8_t* hhea = HHEATABLE.data();
   put16(hhea, 10, advMax);
-  put16(hhea, 12, minLsb);
-  put16(hhea, 14, minRsb);
-  put16(hhea, 16, maxExtent);
+  put16(hhea, 12, held16(minLsb));
+  put16(hhea, 14, held16(minRsb));
+  put16(hhea, 16, held16(maxExtent));
   // xAvgCharWidth: the average advance rounded to the nearest unit.
   if (count > 0) put16(OS2TABLE.data(), 2, int32_t(zelk::pround(double(sum) / double(count))));
   uint8_t* maxp = MAXPTABLE.data();
@@ -816,7 +844,10 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     NUMHDPPEM = 5;
     const uint8_t sizes[5] = {11, 12, 58, 75, 100};
     for (int k = 0; k < 5; ++k) HDPPEM[k + 1] = sizes[k];
-    CREATEHMTXMAXP();
+    if (CREATEHMTXMAXP() < 0) {
+      GROUPS::GROUP_CLEAREXTERNALGROUPS();
+      return TSAVERESULT::FAILED;
+    }
     fillImages();
     NAMECOUNT = IMG16(NAMESDATA.header.data(), 2);
     LASTSAVEDFILE = fileName;

@@ -29,7 +29,8 @@ TSAVERESULT SAVEFONT(uint32_t code, uint32_t reserved, const std::string& fileNa
 
 // The automatic values (also used by the glyph data file writer).
 void DOAUTOS(bool autoValues, bool dauto);
-// Bounding boxes, hhea extremes, xAvgCharWidth and the maxp maxima; returns 0.
+// Bounding boxes, hhea extremes, xAvgCharWidth and the maxp maxima; returns 0, or -1 (SAVESTOP
+// saying why) for a composite whose points drawn out reach past what a 16-bit box holds.
 int32_t CREATEHMTXMAXP();
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);

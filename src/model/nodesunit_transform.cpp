@@ -80,9 +80,9 @@ int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode) {
   for (int c = 1; c <= r.NumContours; ++c) {
     for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
       if (r.PointFlags[i] & PF_SELECTED)
-        r.Points[i] = {zelk::wrap16(r.Points[i].x + dx), zelk::wrap16(r.Points[i].y + dy)};
+        r.Points[i] = {zelk::wrap16(int64_t(r.Points[i].x) + dx), zelk::wrap16(int64_t(r.Points[i].y) + dy)};
       if (r.PointFlags[i] & PF_QSELECTED)
-        r.QControl[i] = {zelk::wrap16(r.QControl[i].x + dx), zelk::wrap16(r.QControl[i].y + dy)};
+        r.QControl[i] = {zelk::wrap16(int64_t(r.QControl[i].x) + dx), zelk::wrap16(int64_t(r.QControl[i].y) + dy)};
     }
   }
   ADDALLCONTROLSN(r);
@@ -91,12 +91,12 @@ int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode) {
 
 int32_t TRANSALLNODES(TNODES& r, int16_t dx, int16_t dy, int mode) {
   if (r.NumComponents == 0 || mode != 0) {
+    // moved within 32 bits: a point at the far end of the range stays there
+    const auto moved = [](int32_t v, int16_t d) { return int32_t(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX)); };
     for (int c = 1; c <= r.NumContours; ++c) {
       for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
-        r.Points[i].x += dx;
-        r.Points[i].y += dy;
-        r.QControl[i].x += dx;
-        r.QControl[i].y += dy;
+        r.Points[i] = {moved(r.Points[i].x, dx), moved(r.Points[i].y, dy)};
+        r.QControl[i] = {moved(r.QControl[i].x, dx), moved(r.QControl[i].y, dy)};
       }
     }
     return 0;

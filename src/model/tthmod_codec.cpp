@@ -40,7 +40,12 @@ namespace {
 
 void clearNodes(TNODES& n) { NODESUNIT::ZERONODES(n); }
 
-TPOINT minus(const TPOINT& a, const TPOINT& b) { return {a.x - b.x, a.y - b.y}; }
+// The offset from b to a, held within 32 bits: a damaged glyph data file may give points at the
+// far ends of the 32-bit range, whose differences do not fit it.
+TPOINT minus(const TPOINT& a, const TPOINT& b) {
+  const auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {held(int64_t(a.x) - b.x), held(int64_t(a.y) - b.y)};
+}
 
 // n points as x, y 32-bit little-endian values, to and from bytes: the points' own bytes on a
 // little-endian machine.
@@ -109,7 +114,8 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
       const TPOINT a = p(l - 1), b = p(l);
       nd.QControl[j] = b;
       nd.PointFlags[j] = 0x40;
-      nd.Points[j] = {(b.x - a.x) / 2 + a.x, (b.y - a.y) / 2 + a.y};
+      // halfway, worked out in 64 bits (the midpoint of two 32-bit values is one)
+      nd.Points[j] = {int32_t((int64_t(b.x) - a.x) / 2 + a.x), int32_t((int64_t(b.y) - a.y) / 2 + a.y)};
       nd.Control2[j] = minus(b, nd.Points[j]);
       nd.Control1[j] = {-nd.Control2[j].x, -nd.Control2[j].y};
       ++j;
@@ -131,7 +137,10 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
 }
 
 // The handle offset of a control offset c: 2c / 3 in single precision, a half added, rounded.
-int32_t twoThirdsOf(int32_t c) { return static_cast<int32_t>(zelk::qround(static_cast<float>(2 * c) / 3.0f + 0.5f)); }
+// 2c is taken in 64 bits: an offset near the 32-bit edge doubles past it.
+int32_t twoThirdsOf(int32_t c) {
+  return static_cast<int32_t>(zelk::qround(static_cast<float>(int64_t(2) * c) / 3.0f + 0.5f));
+}
 
 // twoThirdsOf(c) for -REACH <= c <= REACH at c + REACH, worked out once: most offsets are there.
 constexpr int32_t REACH = 2048;

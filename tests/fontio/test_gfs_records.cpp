@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,12 +17,15 @@
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/bytes.h"
 #include "model/nodesunit_core.h"
 #include "model/seams.h"
 #include "model/tthmod_glyphs.h"
+#include "model/tthmod_linked.h"
+#include "model/tthmod_removal.h"
 #include "support/scripted.h"
 #include "test_load_util.h"
 #include "variation/varimod_install.h"
@@ -49,6 +53,33 @@ TTHMOD::TGLYPHDATA recordAt(const std::vector<uint8_t>& b, size_t at) {
   return r;
 }
 
+// Where the parts of a decoded TrueType outline stored after the record at `at` start: each
+// contour's point count word, and the first point's x.
+struct TrueTypeParts {
+  std::vector<size_t> counts;
+  size_t points = 0;
+};
+TrueTypeParts trueTypeParts(const std::vector<uint8_t>& b, size_t at) {
+  const TTHMOD::TGLYPHDATA r = recordAt(b, at);
+  TrueTypeParts parts;
+  size_t p = at + 32 + 1 + r.instructionLength();
+  for (int k = 0; k < r.numberOfContours(); ++k) {
+    parts.counts.push_back(p);
+    p += 2 + zelk::getLE16(b.data() + p);
+  }
+  parts.points = p;
+  return parts;
+}
+
+// The first simple glyph stored in decoded TrueType form with at least `contours` contours.
+size_t simpleGlyph(const std::vector<uint8_t>& b, const std::vector<size_t>& at, int contours) {
+  for (size_t g = 1; g < at.size(); ++g) {
+    const auto r = recordAt(b, at[g]);
+    if (r.numberOfContours() >= contours && r.components() == 0 && b[at[g] + 32] == TTHMOD::ENTRY_TRUETYPE) return g;
+  }
+  return 0;
+}
+
 class GfsRecords : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,6 +97,15 @@ class GfsRecords : public ::testing::Test {
     EXPECT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
     return *zelk::readWholeFile(file);
   }
+  // Saves the open font as a TrueType (cff false) or CFF font file; the file, or empty when the
+  // save stopped (its reason in why).
+  std::filesystem::path saveAs(bool cff, std::string* why) {
+    const auto out = dir_ / (cff ? "out.otf" : "out.ttf");
+    TTHMOD::OUTPUTTYPE = cff ? 1 : 0;
+    if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) == TTHMOD::TSAVERESULT::WRITTEN) return out;
+    *why = TTHMOD::SAVEFAILUREREASON();
+    return {};
+  }
   // ots-sanitize's verdict on a file; empty when it passes.
   std::string otsFault(const std::filesystem::path& file) {
     std::string log;
@@ -77,8 +117,8 @@ class GfsRecords : public ::testing::Test {
   }
   // Saves the open font as a font file; empty when the written font passes ots-sanitize and opens
   // again, else what went wrong. A save the program refuses writes nothing to check.
-  std::string saveAndCheck(const std::string& name) {
-    const bool cff = NODESUNIT::FPOSTSCRIPT != 0;
+  std::string saveAndCheck(const std::string& name) { return saveAndCheck(name, NODESUNIT::FPOSTSCRIPT != 0); }
+  std::string saveAndCheck(const std::string& name, bool cff) {
     const auto out = dir_ / (name + (cff ? ".otf" : ".ttf"));
     TTHMOD::OUTPUTTYPE = cff ? 1 : 0;
     if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) != TTHMOD::TSAVERESULT::WRITTEN) return {};
@@ -171,9 +211,148 @@ TEST_F(GfsRecords, CubicBoxesAreMeasuredAgain) {
   EXPECT_EQ(saveAndCheck("cubic"), "");
 }
 
-// A seeded sweep of damaged words: box words, counts and lengths of glyph records, and header
-// words. Each file is refused with a reason or opens; every font written from one that opens
-// passes ots-sanitize and opens again, and so does the glyph data file written from it.
+// A point far off (past 16 bits, or near the 32-bit edge), an lsb at the end of its range, and a
+// contour count of 0 (the points going to the next contour): the file opens with the glyph named;
+// a save either writes a font ots-sanitize takes, with its head box the right way round, or
+// stops naming the glyph, in both outline formats and with no overflow on the way.
+TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
+  if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
+  const std::vector<uint8_t> whole = gfsOf("NotoSansLycian-Regular.ttf");
+  const auto at = recordOffsets(whole);
+  const size_t g = simpleGlyph(whole, at, 2);
+  ASSERT_NE(g, 0u);
+  const TrueTypeParts parts = trueTypeParts(whole, at[g]);
+  const size_t metric = at[g] + 32 + recordAt(whole, at[g]).storeLength();  // lsb, advance (big-endian)
+  const std::string named = "glyph #" + std::to_string(g) + " ";
+  enum Expect { REFUSED, WRITTEN, EITHER };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    Expect ttf, otf;
+    bool emptied;  // a contour without points was left out
+  };
+  const uint16_t first = zelk::getLE16(whole.data() + parts.counts[0]);
+  const uint16_t second = zelk::getLE16(whole.data() + parts.counts[1]);
+  const Case cases[] = {
+      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED, false},
+      {"y near the negative 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points + 4, 0x80000010u); },
+       REFUSED, REFUSED, false},
+      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED, false},
+      {"lsb 32767", [&](auto& b) { zelk::putBE16(b.data() + metric, 32767); }, WRITTEN, EITHER, false},
+      {"lsb -32768", [&](auto& b) { zelk::putBE16(b.data() + metric, 0x8000); }, WRITTEN, EITHER, false},
+      {"first contour without points",  // its flags go to the second contour
+       [&](auto& b) {
+         const auto flags = [&](int k, uint16_t n) {
+           return std::vector<uint8_t>(b.begin() + long(parts.counts[size_t(k)] + 2),
+                                       b.begin() + long(parts.counts[size_t(k)] + 2 + n));
+         };
+         const std::vector<uint8_t> f0 = flags(0, first), f1 = flags(1, second);
+         uint8_t* p = b.data() + parts.counts[0];
+         zelk::putLE16(p, 0);
+         zelk::putLE16(p + 2, uint16_t(first + second));
+         std::copy(f1.begin(), f1.end(), std::copy(f0.begin(), f0.end(), p + 4));
+       },
+       WRITTEN, WRITTEN, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole;
+    c.patch(bad);
+    for (const bool cff : {false, true}) {
+      SCOPED_TRACE(cff ? "CFF" : "TrueType");
+      ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+      if (c.emptied) {
+        EXPECT_EQ(TTHMOD::GFSMENDED, std::vector<uint16_t>{uint16_t(g)});
+        EXPECT_NE(TTHMOD::GFSMENDNOTICE().find("contours without points left out"), std::string::npos);
+        EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
+        EXPECT_EQ(GLYPHDATA[g].points(), source_[g].points());
+      }
+      const Expect want = cff ? c.otf : c.ttf;
+      std::string why;
+      const auto out = saveAs(cff, &why);
+      if (out.empty()) {
+        EXPECT_NE(want, WRITTEN) << why;
+        EXPECT_NE(why.find(named), std::string::npos) << why;
+        EXPECT_NE(why.find("-32768 to 32767"), std::string::npos) << why;
+        continue;
+      }
+      EXPECT_NE(want, REFUSED);
+      EXPECT_EQ(otsFault(out), "");
+      ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0)) << TTHMOD::ETRACK;
+      const loadtest::FontBytes font(*zelk::readWholeFile(out));
+      const uint32_t head = font.table("head").offset;
+      EXPECT_LE(int16_t(font.u16(head + 36)), int16_t(font.u16(head + 40)));
+      EXPECT_LE(int16_t(font.u16(head + 38)), int16_t(font.u16(head + 42)));
+      if (c.emptied) {
+        EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
+      }
+    }
+  }
+}
+
+// A composite placed far off by its component's offset, and a font glyph whose xMin was damaged
+// (so that its origin lies 32,768 units from its points): each save writes a font ots-sanitize
+// takes, with a head box the right way round, or stops naming the glyph, never a box or an
+// outline wrapped around.
+TEST_F(GfsRecords, FarComponentsAndOriginsAreWrittenOrNamed) {
+  if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
+  struct Case {
+    const char* what;
+    std::function<bool()> open;  // opens the damaged font or file
+    uint16_t glyph;
+    bool ttfWritten;  // else the TrueType save stops; the CFF save may do either
+  };
+  // glyph 3 of composite-boxes (c_offsets) is made of two offset copies of glyph 2 (lens)
+  const std::vector<uint8_t> composites = gfsOf("fixtures/composite-boxes.ttf");
+  const auto at = recordOffsets(composites);
+  ASSERT_GE(at.size(), 4u);
+  ASSERT_EQ(recordAt(composites, at[3]).components(), 2);
+  const size_t arg1 = at[3] + 32 + 1 + recordAt(composites, at[3]).instructionLength() + 4;
+  const auto farOffset = [&](int16_t dx) {
+    std::vector<uint8_t> bad = composites;
+    zelk::putBE16(bad.data() + arg1, uint16_t(dx));
+    return TTHMOD::ADDGLYPHSELBYTES(false, bad) == TTHMOD::GFS_READ;
+  };
+  // glyph 2 of the test font starts at its lsb; its xMin damaged to -32752
+  const auto damagedXMin = [&] {
+    loadtest::FontBytes font("fixtures/composite-boxes.ttf");
+    font.put16(font.glyphOffset(2) + 2, uint16_t(int16_t(-32752)));
+    return TTHMOD::LOADFONT(font.write(dir_, "xmin.ttf").string(), 0);
+  };
+  const Case cases[] = {
+      {"component offset -32700 (the copy still fits)", [&] { return farOffset(-32700); }, 3, true},
+      {"component offset 32700", [&] { return farOffset(32700); }, 3, false},
+      {"glyph xMin -32752", damagedXMin, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool cff : {false, true}) {
+      SCOPED_TRACE(cff ? "CFF" : "TrueType");
+      ASSERT_TRUE(c.open());
+      std::string why;
+      const auto out = saveAs(cff, &why);
+      if (out.empty()) {
+        EXPECT_TRUE(cff || !c.ttfWritten) << why;
+        EXPECT_NE(why.find("glyph #" + std::to_string(c.glyph) + " "), std::string::npos) << why;
+        EXPECT_NE(why.find("-32768 to 32767"), std::string::npos) << why;
+        continue;
+      }
+      EXPECT_TRUE(cff || c.ttfWritten);
+      EXPECT_EQ(otsFault(out), "");
+      const loadtest::FontBytes font(*zelk::readWholeFile(out));
+      const uint32_t head = font.table("head").offset;
+      EXPECT_LE(int16_t(font.u16(head + 36)), int16_t(font.u16(head + 40)));
+      EXPECT_LE(int16_t(font.u16(head + 38)), int16_t(font.u16(head + 42)));
+    }
+  }
+}
+
+// A seeded sweep of damaged words: box words, counts and lengths of glyph records, header words,
+// metric records, and the contour counts and first point of decoded outlines. Each file is
+// refused with a reason or opens; every font written from one that opens, as a TrueType and as a
+// CFF font and with a glyph deleted, passes ots-sanitize and opens again, and so does the glyph
+// data file written from it.
+// A save may stop (with its reason) where a far-off point cannot be written.
 TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
   if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
   struct Source {
@@ -194,8 +373,17 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
       for (size_t f : {size_t(0), size_t(2), size_t(4), size_t(6), size_t(8), size_t(10), size_t(16), size_t(22)})
         words.push_back({r + f, 2});
       words.push_back({r + 18, 4});
+      const size_t metric = r + 32 + recordAt(whole, r).storeLength();
+      words.push_back({metric, 2});
+      const auto rec = recordAt(whole, r);
+      if (rec.numberOfContours() > 0 && rec.components() == 0 && whole[r + 32] == TTHMOD::ENTRY_TRUETYPE) {
+        const TrueTypeParts parts = trueTypeParts(whole, r);
+        words.push_back({parts.counts[0], 2});
+        words.push_back({parts.points, 4});
+        words.push_back({parts.points + 4, 4});
+      }
     }
-    const uint32_t values[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 32767, 0x7FFFFFFF, 0xFFFFFFFF};
+    const uint32_t values[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 32767, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x7FFFFF00};
     int opened = 0;
     written_ = 0;
     for (int round = 0; round < src.rounds; ++round) {
@@ -213,12 +401,68 @@ TEST_F(GfsRecords, DamagedWordsNeverYieldARefusedFont) {
       ++opened;
       const auto again = dir_ / "again.gfs";
       ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(again.string(), 0, uint16_t(NUMGLYPHS - 1), true)) << what;
-      EXPECT_EQ(saveAndCheck("swept"), "") << what;
+      const bool cubic = NODESUNIT::FPOSTSCRIPT != 0;
+      EXPECT_EQ(saveAndCheck("swept", cubic), "") << what;
+      if (!cubic) {  // the same outlines as charstrings
+        ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << what;
+        EXPECT_EQ(saveAndCheck("swept-cff", true), "") << what;
+      }
       EXPECT_EQ(TTHMOD::ADDGLYPHSEL(false, again.string()), TTHMOD::GFS_READ) << what << ": " << TTHMOD::GFSREFUSAL;
       EXPECT_EQ(saveAndCheck("swept-again"), "") << what;
+      // and with glyph 1 deleted, as the command deletes a glyph in the middle of the font
+      ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << what;
+      if (NUMGLYPHS > 2 && TTHMOD::UNCOMPOSEREMOVED(1, 1).empty()) {
+        TTHMOD::REMOVEGLYPHS(1, 1);
+        TTHMOD::REMOVETABLES(true);
+        EXPECT_EQ(saveAndCheck("swept-deleted"), "") << what;
+      }
     }
     EXPECT_GT(opened, src.rounds / 4);
-    EXPECT_GE(written_, 2 * opened);  // a file that opens saves, and so does the one written from it
+    EXPECT_GE(written_, opened);  // most files that open save (a far-off point stops a save)
+  }
+}
+
+// A seeded sweep of damaged fonts: one bit flipped in a glyph's box (its top bit half of those
+// times) or in the rest of its data (coordinates, flags, component records). Every damaged font ots-sanitize takes and the program opens is saved as a
+// TrueType and as a CFF font: each font written passes ots-sanitize and opens again; a save may
+// stop, naming the glyph, where the damage put it past 16-bit coordinates.
+TEST_F(GfsRecords, DamagedGlyphBitsNeverYieldARefusedFont) {
+  if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
+  for (const char* name : {"fixtures/composite-boxes.ttf", "quad-tricky.ttf"}) {
+    SCOPED_TRACE(name);
+    const loadtest::FontBytes whole(name);
+    const uint32_t glyphs = whole.u16(whole.table("maxp").offset + 4);
+    std::mt19937 rng(87);
+    int opened = 0, written = 0;
+    for (int round = 0; round < 24; ++round) {
+      loadtest::FontBytes bad = whole;
+      const uint32_t g = 1 + rng() % (glyphs - 1);
+      const uint32_t from = bad.glyphOffset(g), to = bad.glyphOffset(g + 1);
+      if (to <= from + 10) continue;  // an empty glyph
+      // the top bit of a box word (32,768 units off), any bit of one, or any bit of the glyph's data
+      const uint32_t kind = rng() % 3;
+      const uint32_t at = from + (kind == 2 ? 10 + rng() % (to - from - 10) : 2 + 2 * (rng() % 4));
+      bad.bytes[at] ^= uint8_t(kind == 0 ? 0x80 : 1u << (rng() % 8));
+      const std::string what = "round " + std::to_string(round) + ": glyph " + std::to_string(g) + ", byte " +
+                               std::to_string(at - from);
+      const auto in = bad.write(dir_, "in.ttf");
+      if (!otsFault(in).empty()) continue;  // the checkers refuse the input already
+      for (const bool cff : {false, true}) {
+        if (!TTHMOD::LOADFONT(in.string(), 0)) break;
+        ++opened;
+        std::string why;
+        const auto out = saveAs(cff, &why);
+        if (out.empty()) {
+          EXPECT_NE(why.find("-32768 to 32767"), std::string::npos) << what << ": " << why;
+          continue;
+        }
+        ++written;
+        EXPECT_EQ(otsFault(out), "") << what << (cff ? " (CFF)" : "");
+        EXPECT_TRUE(TTHMOD::LOADFONT(out.string(), 0)) << what;
+      }
+    }
+    EXPECT_GT(opened, 12);
+    EXPECT_GT(written, opened / 2);
   }
 }
 
