@@ -85,7 +85,7 @@ void moveSelected(int32_t dx, int32_t dy) {
     snapshot();
     if (comp) NODESUNIT::POINTSTOCOMP();
     NODESUNIT::TRANSSELNODES(NODES, static_cast<int16_t>(zelk::wrap16(dx)), static_cast<int16_t>(zelk::wrap16(dy)),
-                             ZELK3H::VARSEL);
+                             ZELK3H::VARSEL, VIEWMODE != 2);
     if (comp && ZELK3H::VARSEL == 0) {
       const auto flags = NODES.PointFlags;
       TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);

@@ -350,7 +350,9 @@ void moveSelection(EDITSEAMS::TSHIFT shift, int32_t fx, int32_t fy) {
     for (int s = NODESUNIT::firstSlot(NODES, c); s <= NODESUNIT::lastSlot(NODES, c); ++s) {
       const uint8_t f = NODES.PointFlags[s];
       if (f & 0x01) NODES.Points[s] = {U.Points[s].x + dx, U.Points[s].y + dy};
-      if (f & 0x02) NODES.QControl[s] = {U.QControl[s].x + dx, U.QControl[s].y + dy};
+      // the press snapshot tells which controls come along (the nodes view: both sides of a node)
+      if (NODESUNIT::CARRIESCONTROL(U, c, s, VIEWMODE != 2))
+        NODES.QControl[s] = {U.QControl[s].x + dx, U.QControl[s].y + dy};
     }
   }
   NODESUNIT::ADDALLCONTROLS();

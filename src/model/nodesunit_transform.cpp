@@ -71,19 +71,39 @@ void moveComponent(TCOMP& comp, int16_t dx, int16_t dy) {
 
 }  // namespace
 
-int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode) {
+bool CARRIESCONTROL(const TNODES& r, int c, int i, bool nodesView) {
+  if (!validContour(r, c)) return false;
+  const int first = firstSlot(r, c), last = lastSlot(r, c);
+  if (i < first || i > last || last > MAXPOINTS) return false;
+  const uint8_t f = r.PointFlags[i];
+  if (f & PF_QSELECTED) return true;
+  // only a curved segment has an off-curve point; cubic handles travel with their nodes anyway
+  if (!nodesView || r.IsCubic || !(f & PF_CURVE)) return false;
+  if (f & PF_SELECTED) return true;  // the off-curve point leaving a selected node
+  if (i == last) return false;       // no segment leaves the last slot
+  // the off-curve point coming into a selected node; the segment into the closing copy of a
+  // closed contour comes into its first node
+  if (r.PointFlags[i + 1] & PF_SELECTED) return true;
+  return i + 1 == last && r.Points[first] == r.Points[last] && (r.PointFlags[first] & PF_SELECTED);
+}
+
+int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode, bool nodesView) {
   if (r.NumComponents > 0 && mode == 0) {
     for (int j = 1; j <= r.NumComponents; ++j)
       if (r.ComponentFlags[j]) moveComponent(r.Components[j], dx, dy);
     return r.NumComponents;
   }
   for (int c = 1; c <= r.NumContours; ++c) {
-    for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
+    // which controls move is read before any point of the contour moves
+    const int first = firstSlot(r, c), last = lastSlot(r, c);
+    std::vector<int> carried;
+    for (int i = first; i <= last; ++i)
+      if (CARRIESCONTROL(r, c, i, nodesView)) carried.push_back(i);
+    for (int i = first; i <= last; ++i)
       if (r.PointFlags[i] & PF_SELECTED)
         r.Points[i] = {zelk::wrap16(int64_t(r.Points[i].x) + dx), zelk::wrap16(int64_t(r.Points[i].y) + dy)};
-      if (r.PointFlags[i] & PF_QSELECTED)
-        r.QControl[i] = {zelk::wrap16(int64_t(r.QControl[i].x) + dx), zelk::wrap16(int64_t(r.QControl[i].y) + dy)};
-    }
+    for (int i : carried)
+      r.QControl[i] = {zelk::wrap16(int64_t(r.QControl[i].x) + dx), zelk::wrap16(int64_t(r.QControl[i].y) + dy)};
   }
   ADDALLCONTROLSN(r);
   return 0;

@@ -13,8 +13,15 @@ TPOINT NTRANSPOINT(const TPOINT& p, const TTRANS& t, const TPOINT& centre);
 bool NTRANSCONTOUR(TNODES& dest, const TNODES& src, int c, const TTRANS& t, const TPOINT& centre);
 // Maps the points of src that are selected in dest.
 bool NTRANSSELECT(TNODES& dest, const TNODES& src, const TTRANS& t, const TPOINT& centre);
-// Moves the selected points (or, on a composite with mode 0, the selected components).
-int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode);
+// Whether a move of the selection carries the quadratic control of slot i of contour c (the
+// off-curve point of the segment leaving slot i). A selected control always moves. The nodes view
+// hides off-curve points, so there the off-curve points on both sides of every selected node of a
+// TrueType outline move with it, within the node's own contour: the first node of a closed contour
+// takes the off-curve point of the segment into its closing copy.
+bool CARRIESCONTROL(const TNODES& r, int c, int i, bool nodesView);
+// Moves the selected points (or, on a composite with mode 0, the selected components); the
+// quadratic controls move as CARRIESCONTROL says.
+int32_t TRANSSELNODES(TNODES& r, int16_t dx, int16_t dy, int mode, bool nodesView = false);
 // Moves the whole outline (or, on a composite with mode 0, every component).
 int32_t TRANSALLNODES(TNODES& r, int16_t dx, int16_t dy, int mode);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/test_session_support.h"
+#include "app/zelkmain_glyphcmds.h"
 
 namespace editortest {
 namespace {
@@ -324,7 +325,7 @@ class QuadraticDrag : public EditPanel {
     NODES.AdvanceX = 600;
     NODESUNIT::ADDALLCONTROLS();
   }
-  static zelktest::Contour shifted(zelktest::Contour c, std::initializer_list<size_t> moved, int dx, int dy) {
+  static zelktest::Contour shifted(zelktest::Contour c, const std::vector<size_t>& moved, int dx, int dy) {
     for (size_t i : moved) c[i] = {c[i].x + dx, c[i].y + dy, c[i].on};
     return c;
   }
@@ -350,6 +351,83 @@ TEST_F(QuadraticDrag, FirstNodeTakesTheOffCurvePointsOnBothSidesWithinItsContour
     EXPECT_EQ(zelktest::storedPoints(NODES, 2), two);
   }
 }
+
+// Points picked by rubber bands, then moved by a drag, the arrow keys' move or the Move dialog's.
+// In the nodes view the off-curve points are not shown: those on both sides of every selected node
+// come along, the first node taking the last point of its own contour, each point moved once. In
+// the points view only the selected points move.
+struct SelectionMoveCase {
+  const char* what;
+  int32_t view;
+  std::vector<NODESUNIT::TPOINT> banded;  // font positions, each caught by its own band
+  std::vector<size_t> one, two;           // stored points of contours 1 and 2 that move
+};
+
+class QuadraticSelectionMove : public QuadraticDrag, public ::testing::WithParamInterface<SelectionMoveCase> {
+ protected:
+  // A band of 40 pixels around each position, every band after the first with Shift; it starts
+  // below and to the right, away from the curves there.
+  void bandAround(const std::vector<NODESUNIT::TPOINT>& at) {
+    bool more = false;
+    for (const auto& p : at) {
+      const QPoint centre(XMETRIC(p.x), YMETRIC(p.y));
+      drag(centre + QPoint(20, 20), centre + QPoint(-20, -20), more ? Qt::ShiftModifier : Qt::NoModifier);
+      more = true;
+    }
+  }
+};
+
+void PrintTo(const SelectionMoveCase& t, std::ostream* os) { *os << t.what; }
+
+enum class MoveBy { drag, arrows, dialog };
+
+TEST_P(QuadraticSelectionMove, CarriesTheOffCurvePointsTheViewHides) {
+  const SelectionMoveCase& t = GetParam();
+  for (MoveBy by : {MoveBy::drag, MoveBy::arrows, MoveBy::dialog}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    build();
+    VIEWMODE = t.view;
+    MAG = 0.5;  // the whole glyph on the canvas
+    panel->doscrolls(false);
+    ZELK3::CLEARUNDO();
+    bandAround(t.banded);
+    ASSERT_GT(SELPOINTS, 0);
+    const zelktest::Contour one = zelktest::storedPoints(NODES, 1), two = zelktest::storedPoints(NODES, 2);
+    if (by == MoveBy::drag) {
+      const QPoint at(XMETRIC(t.banded[0].x), YMETRIC(t.banded[0].y));
+      press(at);
+      moveTo(at + QPoint(4, -2));
+      moveTo(at + QPoint(10, -5));
+      release(at + QPoint(10, -5));  // 20 units right and 10 up at half a pixel a unit
+    } else if (by == MoveBy::arrows) {
+      for (int i = 0; i < 2; ++i) ZELKMAIN::MOVESELECTED(10, 5);
+    } else {
+      ZELKMAIN::MOVESELECTED(20, 10);
+    }
+    EXPECT_EQ(zelktest::storedPoints(NODES, 1), shifted(one, t.one, 20, 10));
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), shifted(two, t.two, 20, 10));
+    for (int c : {1, 2}) EXPECT_EQ(point(c, 1), point(c, NODES.ContourCount[c])) << "contour " << c << " stays closed";
+    ZELK3::RESTOREUNDO();
+    EXPECT_EQ(zelktest::storedPoints(NODES, 1), one) << "undo puts it all back";
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), two);
+  }
+}
+
+// Contour 1: (100,100) (300,100 off) (300,250) (100,250 off); contour 2: (400,100) (500,100 off)
+// (500,300 off) (400,300) (350,200 off).
+INSTANTIATE_TEST_SUITE_P(
+    Bands, QuadraticSelectionMove,
+    ::testing::Values(
+        SelectionMoveCase{"FirstNode", 1, {{100, 100}}, {0, 1, 3}, {}},
+        SelectionMoveCase{"MiddleNode", 1, {{300, 250}}, {1, 2, 3}, {}},
+        SelectionMoveCase{"NeighboursShareTheirOffCurvePoints", 1, {{100, 100}, {300, 250}}, {0, 1, 2, 3}, {}},
+        SelectionMoveCase{"FirstNodeAfterTwoOffCurvePoints", 1, {{400, 100}}, {}, {0, 1, 4}},
+        SelectionMoveCase{"NodeBetweenTwoOffCurvePoints", 1, {{400, 300}}, {}, {2, 3, 4}},
+        SelectionMoveCase{"FirstNodesOfTwoContours", 1, {{400, 100}, {100, 100}}, {0, 1, 3}, {0, 1, 4}},
+        SelectionMoveCase{"PointsViewNodeAlone", 2, {{100, 100}}, {0}, {}},
+        SelectionMoveCase{"PointsViewOffCurvePointAlone", 2, {{300, 100}}, {1}, {}},
+        SelectionMoveCase{"PointsViewNodeAndOneOffCurvePoint", 2, {{100, 100}, {100, 250}}, {0, 3}, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace editortest

@@ -1,7 +1,9 @@
 // Transforms about a centre, moves, and the boxes of outlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <random>
 
 #include "test_nodes_support.h"
@@ -101,6 +103,54 @@ TEST_F(NodesTransform, MovingSelectionAndComponents) {
   EXPECT_EQ(NODES.Components[1].arg1(), 11);
   EXPECT_EQ(TRANSALLNODES(NODES, 1, 1, 1), 0);
   EXPECT_EQ(NODES.Points[2], (TPOINT{before.x + 1, before.y + 1}));
+}
+
+// An open TrueType contour, slots 1-4: (0,0) curving through (50,100) to (100,0), straight to
+// (200,0), curving through (250,-100) to (300,0); and a closed one, slots 5-7: (400,0) through
+// (450,100) to (500,0), through (450,-100) back to its closing copy of (400,0).
+struct CarryCase {
+  const char* what;
+  std::vector<int> selected, qselected;
+  bool nodesView;
+  std::vector<int> carried;
+};
+
+TEST_F(NodesTransform, SelectionMoveCarriesTheOffCurvePointsOfTheView) {
+  const CarryCase cases[] = {
+      {"nodes view: first node of an open contour, nothing before it", {1}, {}, true, {1}},
+      {"nodes view: last node of an open contour, nothing after it", {4}, {}, true, {3}},
+      {"nodes view: a straight segment after the node", {2}, {}, true, {1}},
+      {"nodes view: a straight segment before the node", {3}, {}, true, {3}},
+      {"nodes view: first node of a closed contour and its closing copy", {5, 7}, {}, true, {5, 6}},
+      {"nodes view: first node of a closed contour alone", {5}, {}, true, {5, 6}},
+      {"nodes view: the node before the closing copy", {6}, {}, true, {5, 6}},
+      {"nodes view: neighbours share an off-curve point", {1, 2, 5, 6, 7}, {}, true, {1, 5, 6}},
+      {"nodes view: a selected off-curve point", {}, {6}, true, {6}},
+      {"points view: nodes alone", {1, 4, 5, 7}, {}, false, {}},
+      {"points view: off-curve points alone", {}, {3, 6}, false, {3, 6}},
+  };
+  for (const CarryCase& t : cases) {
+    SCOPED_TRACE(t.what);
+    NODES = TNODES{};
+    addQuad(NODES, {{0, 0, true, true, 50, 100}, {100, 0}, {200, 0, true, true, 250, -100}, {300, 0}}, false);
+    addQuad(NODES, {{400, 0, true, true, 450, 100}, {500, 0, true, true, 450, -100}}, true);
+    for (int i : t.selected) NODES.PointFlags[i] |= PF_SELECTED;
+    for (int i : t.qselected) NODES.PointFlags[i] |= PF_QSELECTED;
+    std::vector<int> carried;
+    for (int c : {1, 2})
+      for (int i = firstSlot(NODES, c); i <= lastSlot(NODES, c); ++i)
+        if (CARRIESCONTROL(NODES, c, i, t.nodesView)) carried.push_back(i);
+    EXPECT_EQ(carried, t.carried);
+    // the move takes each carried off-curve point once, and the selected points
+    const TNODES before = NODES;
+    TRANSSELNODES(NODES, 7, -3, 0, t.nodesView);
+    for (int i = 1; i <= 7; ++i) {
+      const bool q = std::find(carried.begin(), carried.end(), i) != carried.end();
+      const bool p = std::find(t.selected.begin(), t.selected.end(), i) != t.selected.end();
+      EXPECT_EQ(NODES.QControl[i], (q ? TPOINT{before.QControl[i].x + 7, before.QControl[i].y - 3} : before.QControl[i])) << i;
+      EXPECT_EQ(NODES.Points[i], (p ? TPOINT{before.Points[i].x + 7, before.Points[i].y - 3} : before.Points[i])) << i;
+    }
+  }
 }
 
 TEST_F(NodesTransform, ExactBoxOfACurveBelowItsHandles) {

@@ -1,6 +1,7 @@
 """Dragging a node of a TrueType glyph in the nodes view takes the off-curve points on both sides
 of it along, also for the first node of a contour, whose off-curve point before it is the last
-point of its contour; at a master of a variable glyph as well."""
+point of its contour; at a master of a variable glyph as well, and when the node is moved as a
+selection caught by a rubber band."""
 
 import os
 import subprocess
@@ -198,5 +199,57 @@ def dragged_first_node_takes_both_off_curve_points(s):
     s.check(saved["O"][3][changed[0]] == (axes, grown),
             f"the master's deltas are {saved['O'][3][changed[0]]}, not those of the font grown by {d} at points {sorted(three)}")
     others = [n for n in source if n != "O" and source[n] != saved[n]]
+    s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def band_selected_first_node_takes_both_off_curve_points(s):
+    """The first node of the second contour of "O" (DejaVu Sans) caught by a rubber band in the
+    nodes view and dragged as a selection: the canvas shows the off-curve points on both sides of it
+    (the second point and the last point of its contour) moved with it and nothing else, the node
+    still selected; saved, O has those three points moved by the drag and every other glyph as
+    before; ots-sanitize passes the saved font without a message."""
+    source = font_query(GLYPH_POINTS, DEJAVU)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index(DEJAVU, "O"))
+    nodes_view(s)
+    points, flags, ends, _ = source["O"]
+    st = s.wait_settled()
+    before = stored(st)
+    s.check(before == font_contours(points, flags, ends), "the canvas shows other points than the font's O")
+    s.check(not before[CONTOUR][-1][2], f"contour {CONTOUR} of O does not end with an off-curve point")
+    first = next(p for p in st["editor"]["points"] if (p["c"], p["k"]) == (CONTOUR, 1))
+    # a band around the node (and its closing copy), pressed below it inside the counter, away
+    # from every point so that the press starts a band rather than picking a point, and released
+    # above it (the node lies near the top of the canvas)
+    a, b = (first["sx"] + 14, first["sy"] + 14), (first["sx"] - 14, first["sy"] - 6)
+    inside = [(p["c"], p["k"]) for p in st["editor"]["points"]
+              if b[0] - 8 <= p["sx"] <= a[0] + 8 and b[1] - 8 <= p["sy"] <= a[1] + 8]
+    s.check(sorted(inside) == [(CONTOUR, 1), (CONTOUR, max(p["k"] for p in st["editor"]["points"] if p["c"] == CONTOUR))],
+            f"other points than the first node of contour {CONTOUR} lie near the band: {inside}")
+    drop = dict(first, sx=first["sx"] + 30, sy=first["sy"] + 20)
+    s.check(visible(st, {"sx": a[0], "sy": a[1]}) and visible(st, {"sx": b[0], "sy": b[1]}, margin=2) and visible(st, drop),
+            f"the band around the first node of contour {CONTOUR} does not lie free on the canvas: {first}")
+    s.activate("hwindow")
+    s.drag(a[0], a[1], b[0], b[1], steps=6)
+    s.wait(lambda st: 1 <= st["editor"]["selpoints"] <= 2, "the band selects the first node (and its closing copy)")
+    s.shot("band")
+    want_at = s.font_units(drop["sx"], drop["sy"])
+    d = (want_at[0] - first["x"], want_at[1] - first["y"])
+    s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+    s.drag(first["sx"], first["sy"], drop["sx"], drop["sy"], steps=8)
+    want = dict(before)
+    want[CONTOUR] = moved(before[CONTOUR], d)
+    st = s.wait(lambda st: st if stored(st) == want and 1 <= st["editor"]["selpoints"] <= 2 else None,
+                f"the off-curve points on both sides of the selected node move with it by {d}, and nothing else")
+    s.shot("band-selection-dragged")
+    out = os.path.join(s.tmp, "band-dragged.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
+    others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
     s.check(not others, f"glyphs other than O changed: {others[:10]}")
     ots_clean(s, out)
