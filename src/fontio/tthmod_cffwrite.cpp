@@ -78,18 +78,8 @@ void value16(TCHARSTRING& f, uint32_t& count, int64_t v) {
 // The box of what a charstring of an outline draws through (nodes and the controls, which are
 // offsets from their node), in 64 bits: a glyph data file may give points at the far ends of the
 // 32-bit range.
-struct TWideBox {
-  int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
-  bool any() const { return xMin <= xMax; }
-  void add(int64_t x, int64_t y) {
-    xMin = std::min(xMin, x);
-    yMin = std::min(yMin, y);
-    xMax = std::max(xMax, x);
-    yMax = std::max(yMax, y);
-  }
-};
-TWideBox wideBox(const NODESUNIT::TNODES& r) {
-  TWideBox b;
+NODESUNIT::TWIDEBOX wideBox(const NODESUNIT::TNODES& r) {
+  NODESUNIT::TWIDEBOX b;
   for (int c = 1; c <= r.NumContours; ++c) {
     const int s0 = r.ContourStart[c], n = r.ContourCount[c];
     if (n < 1 || s0 < 1 || s0 + n - 1 > NODESUNIT::MAXPOINTS) continue;  // (not written)
@@ -585,7 +575,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     // An outline that would reach past the 16-bit coordinates a charstring holds, so placed, is
     // not written wrapped around somewhere else: the save stops, naming the glyph.
     const int64_t shift = -int64_t(origin);
-    if (const TWideBox b = wideBox(*nodes);
+    if (const NODESUNIT::TWIDEBOX b = wideBox(*nodes);
         b.any() && (b.xMin + shift < INT16_MIN || b.xMax + shift > INT16_MAX || b.yMin < INT16_MIN || b.yMax > INT16_MAX)) {
       SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be written as a charstring: placed where its metrics put "
                           "it (origin " + std::to_string(origin) + "), its outline reaches from (" +

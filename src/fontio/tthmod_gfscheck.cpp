@@ -15,19 +15,7 @@ namespace {
 
 // The boxes an outline's points give: of every point, and of its on-curve points alone. 64-bit,
 // so that the slack added around 32-bit positions read from a file cannot overflow.
-struct TSpan {
-  int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
-  bool any() const { return xMin <= xMax; }
-  void add(int64_t x, int64_t y) {
-    xMin = std::min(xMin, x);
-    yMin = std::min(yMin, y);
-    xMax = std::max(xMax, x);
-    yMax = std::max(yMax, y);
-  }
-  bool holds(const TSpan& o) const {
-    return !o.any() || (xMin <= o.xMin && yMin <= o.yMin && xMax >= o.xMax && yMax >= o.yMax);
-  }
-};
+using TSpan = NODESUNIT::TWIDEBOX;
 
 TSpan spanOf(const NODESUNIT::TBOUND& b) {
   TSpan s;

@@ -44,6 +44,22 @@ struct TBOUND {
   friend bool operator==(const TBOUND&, const TBOUND&) = default;
 };
 
+// A box measured in 64 bits, for positions read from a file that may lie at the far ends of the
+// 32-bit range (and slack or control offsets added to them). Empty until a point is added.
+struct TWIDEBOX {
+  int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
+  bool any() const { return xMin <= xMax; }
+  void add(int64_t x, int64_t y) {
+    xMin = x < xMin ? x : xMin;
+    yMin = y < yMin ? y : yMin;
+    xMax = x > xMax ? x : xMax;
+    yMax = y > yMax ? y : yMax;
+  }
+  bool holds(const TWIDEBOX& o) const {
+    return !o.any() || (xMin <= o.xMin && yMin <= o.yMin && xMax >= o.xMax && yMax >= o.yMax);
+  }
+};
+
 // 2x2 matrix: x' = m11*dx + m12*dy, y' = m21*dx + m22*dy about a centre.
 struct TTRANS {
   long double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
