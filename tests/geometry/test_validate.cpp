@@ -16,6 +16,7 @@
 #include "model/nodesunit_knife.h"
 #include "model/zelk3h_records.h"
 #include "nodes_builder.h"
+#include "validate_fixtures.h"
 
 using namespace NODESUNIT;
 using geomtest::addContour;
@@ -301,22 +302,8 @@ const std::vector<Case>& cases() {
   return list;
 }
 
-class ValidatorTest : public ::testing::Test {
+class ValidatorTest : public geomtest::ValidatorShapes<1000> {
  protected:
-  void SetUp() override {
-    NODES = TNODES{};
-    NODES.IsCubic = 1;
-    ZELK3H::METRICS = ZELK3H::TMETRICS{};
-    ZELK3H::METRICS.unitsPerEm = 1000;
-    ZELK3H::METRICS.usWinAscent = 1000;
-    ZELK3H::METRICS.usWinDescent = 300;
-    VALIDATE::SETVALIDATEOPTIONS();
-    VALIDATE::CLEARERRORS();
-  }
-  void TearDown() override {
-    VALIDATE::SETVALIDATEOPTIONS();
-    VALIDATE::CLEARERRORS();
-  }
   static void only(const std::vector<int>& kinds) {
     if (kinds.empty()) return;
     for (int k = 1; k <= 150; ++k)

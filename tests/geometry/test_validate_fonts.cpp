@@ -22,6 +22,7 @@
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "support/scripted.h"
+#include "validate_fixtures.h"
 
 namespace {
 
@@ -32,18 +33,7 @@ struct FontRun {
 };
 
 
-class ValidateFont : public ::testing::TestWithParam<FontRun> {
- protected:
-  static void SetUpTestSuite() {
-    zelktest::installQuietSeams();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::SETPSNAMES();
-  }
-  void TearDown() override {
-    VALIDATE::CLEARERRORS();
-    VALIDATE::SETVALIDATEOPTIONS();
-  }
-};
+class ValidateFont : public geomtest::ValidatorFonts<FontRun> {};
 
 TEST_P(ValidateFont, EveryGlyphValidatesWithoutChangingItsOutline) {
   const FontRun run = GetParam();

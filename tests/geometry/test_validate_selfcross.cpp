@@ -22,6 +22,7 @@
 #include "model/zelk3h_stdtables.h"
 #include "nodes_builder.h"
 #include "support/scripted.h"
+#include "validate_fixtures.h"
 
 using NODESUNIT::NODES;
 using NODESUNIT::TNODES;
@@ -99,23 +100,7 @@ const std::vector<Shape>& shapes() {
   return list;
 }
 
-class SelfCrossRepair : public ::testing::Test {
- protected:
-  void SetUp() override {
-    NODES = TNODES{};
-    NODES.IsCubic = 1;
-    ZELK3H::METRICS = ZELK3H::TMETRICS{};
-    ZELK3H::METRICS.unitsPerEm = 1000;
-    ZELK3H::METRICS.usWinAscent = 1100;
-    ZELK3H::METRICS.usWinDescent = 300;
-    VALIDATE::SETVALIDATEOPTIONS();
-    VALIDATE::CLEARERRORS();
-  }
-  void TearDown() override {
-    VALIDATE::SETVALIDATEOPTIONS();
-    VALIDATE::CLEARERRORS();
-  }
-};
+class SelfCrossRepair : public geomtest::ValidatorShapes<1100> {};
 
 // The validator's repair and the remove-overlap command (which shares the merge) both leave the
 // outline and its counter, and a glyph the next validation finds without errors; after the
@@ -157,18 +142,7 @@ struct FontGlyphs {
   bool noWarningMade;  // nor does any repair leave a warning the glyph did not have
 };
 
-class SelfCrossFont : public ::testing::TestWithParam<FontGlyphs> {
- protected:
-  static void SetUpTestSuite() {
-    zelktest::installQuietSeams();
-    ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-    ZELK3H::SETPSNAMES();
-  }
-  void TearDown() override {
-    VALIDATE::CLEARERRORS();
-    VALIDATE::SETVALIDATEOPTIONS();
-  }
-};
+class SelfCrossFont : public geomtest::ValidatorFonts<FontGlyphs> {};
 
 TEST_P(SelfCrossFont, RepairsLeaveNothingNew) {
   const FontGlyphs run = GetParam();
