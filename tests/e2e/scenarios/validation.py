@@ -46,6 +46,16 @@ def centre_colour(s, name):
     return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
 
 
+def validate_shown_glyph(s):
+    """Opens the validation window and validates the glyph shown, which has an error: the status
+    swatch turns red."""
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def validate_and_repair(s):
     """View > Glyph validation, Validate: a red status and one finding; clicking its row enables
@@ -61,11 +71,7 @@ def validate_and_repair(s):
     pop = s.wait(lambda st: next((p for p in st["popups"] if p["name"] == "hmCmap"), None), "the options menu opens")
     s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
     s.wait(lambda st: not st["popups"], "the map window shows the glyph list")
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
-    s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    validate_shown_glyph(s)
     r = s.widget("hclist")["rect"]
     maplist = {"x": r["x"], "y": r["y"], "w": r["w"], "h": 50}  # the first row
     s.wait_for(lambda: count(s.grab(maplist), RED) >= 16, "the map cell shows the error colour")
@@ -161,11 +167,7 @@ def validate_contours_crossing_at_nodes(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
-    s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    validate_shown_glyph(s)
     s.shot("validated")
 
     lst = s.widget("herrorlist")["rect"]
@@ -229,11 +231,7 @@ def repair_that_would_open_a_hole_is_not_made(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
-    s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    validate_shown_glyph(s)
     undo = s.action("hmUndo_1199")["enabled"]
 
     lst = s.widget("herrorlist")["rect"]
@@ -308,11 +306,7 @@ def repairs_edit_the_place_their_row_names(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
-    s.click_button("Validate", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
+    validate_shown_glyph(s)
     s.shot("validated")
 
     lst = s.widget("herrorlist")["rect"]
