@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Opens and saves unedited every font face under a folder and checks each result against its source.
 
-    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt | --delete] [FOLDER...]  (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt | --delete | --gfs] [FOLDER...]  (default FOLDER: /usr/share/fonts)
     tools/corpus_check.py ... --packages FILE ROOT...
 
 --packages: the packages FILE lists (one a line) are unpacked under each ROOT (dpkg-deb -x DEB ROOT,
@@ -36,6 +36,14 @@ vertical metrics (vhea, vmtx) left out or not those of the source less the delet
 glyph boxes of a .ttf that are not the box of their points (where the source's are); the counts
 give the faces that kept their vertical metrics. A variable font the tool refuses to delete from
 is counted as refused, not as failed.
+
+--gfs saves every face as a glyph data file (the whole font), opens that file and saves it in the
+face's own format, and compares the result with the face saved directly: the file must open
+without a notice of mended glyph records, and every glyph must be drawn exactly where the direct
+save draws it (tools/composite_check.py --limit 0, which places each glyph as FreeType and HarfBuzz
+do: a TrueType glyph by its glyf header's xMin less its lsb, so a box or an lsb that changed on the
+way shows); the result is checked for ots-sanitize warnings its source lacks too. The counts give
+the faces whose glyph data file told of mended records.
 
 On every road the glyph names (post table or CFF charset) and every cmap subtable are compared too
 (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
@@ -233,9 +241,46 @@ def glyph_count(path, face):
     return struct.unpack(">H", count)[0], "", b"fvar" in tables
 
 
+# The faces whose glyph data file told of mended glyph records when it was opened (--gfs).
+MENDED = set()
+
+
+def check_gfs(tool, path, face, collection, cff, outdir, base):
+    """The face saved as a glyph data file, that file opened and saved in the face's own format, against
+    the face saved directly: a notice of mended records, glyphs not drawn exactly alike, ots-sanitize."""
+    ext = ".otf" if cff else ".ttf"
+    gfs, direct, through = (os.path.join(outdir, base + t) for t in (".gfs", "-direct" + ext, "-gfs" + ext))
+    face_arg = [str(face)] if collection else []
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    said = ""
+    for args in ([tool, path, direct] + face_arg, [tool, path, gfs] + face_arg, [tool, gfs, through]):
+        try:
+            r = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1800)
+        except subprocess.TimeoutExpired:
+            return ["FAILED: no result after 30 minutes: " + " ".join(args[1:])]
+        if r.returncode != 0:
+            return ["FAILED: %s: %s" % (os.path.basename(args[2]), (r.stdout + r.stderr).strip().replace("\n", " ")[:200])]
+        said = r.stdout + r.stderr
+    problems = []
+    m = re.search(r"The glyph records? of glyphs? [^(]*", said)
+    if m:
+        MENDED.add(path + ("#%d" % face if collection else ""))
+        problems.append("the glyph data file told of mended records: " + m.group(0).strip()[:120])
+    c = subprocess.run([sys.executable, COMPOSITES, "--limit", "0", direct, through], capture_output=True, text=True)
+    if c.returncode not in (0, 1):
+        problems.append("COMPARER FAILED: " + ((c.stdout + c.stderr).strip().splitlines() or [""])[-1][:200])
+    elif c.returncode == 1:
+        lines = c.stdout.splitlines()
+        problems += ["through the glyph data file: " + l for l in lines[:-1][:5]] + ["through the glyph data file: " + lines[-1]]
+    source = path + ("#%d" % face if collection else "")
+    return check_ots(path, face, through) + problems + compare(source, through, "--names-cmaps")
+
+
 def check(tool, path, face, collection, cff, outdir, mode="same"):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
+    if mode == "gfs":
+        return check_gfs(tool, path, face, collection, cff, outdir, base)
     otf = mode == "otf"
     out = os.path.join(outdir, base + (".otf" if (cff and mode in ("same", "delete")) or otf else ".ttf"))
     args = [tool, path, out] + ([str(face)] if collection else []) + (["--to-tt"] if mode == "tt" else [])
@@ -291,6 +336,9 @@ def main():
                        help="convert CFF faces to TrueType curves and save them as .ttf (TrueType faces are left out)")
     modes.add_argument("--delete", action="store_true",
                        help="delete the middle glyph of every face and save it in its own format (collections are left out)")
+    modes.add_argument("--gfs", action="store_true",
+                       help="save every face as a glyph data file, open it, save it in the face's own format and compare "
+                            "it with the face saved directly, drawn glyph by glyph")
     ap.add_argument("--packages", metavar="FILE", help="the folders are package roots: check the fonts of the packages FILE lists")
     ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
     a = ap.parse_args()
@@ -300,7 +348,7 @@ def main():
     paths = sorted(os.path.join(d, n) for folder in a.folders for d, _, names in os.walk(folder)
                    for n in names if n.lower().endswith(EXTENSIONS) and not os.path.islink(os.path.join(d, n)))
     work = [(p,) + f for p in paths for f in faces(p)]
-    mode = "otf" if a.otf else "tt" if a.to_tt else "delete" if a.delete else "same"
+    mode = "otf" if a.otf else "tt" if a.to_tt else "delete" if a.delete else "gfs" if a.gfs else "same"
     if mode in ("otf", "tt"):
         work = [w for w in work if w[3] == (mode == "tt") and not (mode == "tt" and w[2])]
     elif mode == "delete":
@@ -346,7 +394,8 @@ def main():
     print("%d faces in %d files%s: %d clean, %d failed to open or save, %d refused by the tool, %d refused by "
           "ots-sanitize, %d with warnings their source lacks, %d differing" %
           (len(results), len(paths), {"otf": " (TrueType faces saved as .otf)", "tt": " (CFF faces converted to TrueType curves)",
-                                      "delete": " (the middle glyph deleted)"}.get(mode, ""),
+                                      "delete": " (the middle glyph deleted)",
+                                      "gfs": " (through a glyph data file, against the direct save)"}.get(mode, ""),
            clean, len(failed), len(refused_by_tool), len(refused), len(warned_faces), len(differ_faces)))
     if mode == "delete":
         vertical = sum(1 for notes in DELETION_NOTES.values() if "vertical metrics kept" in notes)
@@ -354,6 +403,8 @@ def main():
               "the save did not name; %d with glyph boxes not the box of their points" %
               (vertical, sum(1 for r in results.values() if any(l.startswith("tables left out unnamed") for l in r)),
                sum(1 for r in results.values() if any("glyph boxes not the box" in l for l in r))))
+    if mode == "gfs":
+        print("%d faces whose glyph data file told of mended glyph records" % len(MENDED))
     for title, counts in (("added ots-sanitize warnings", warned), ("differences", differ)):
         if counts:
             print("%s (faces):" % title)

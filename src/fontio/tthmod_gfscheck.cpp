@@ -89,10 +89,29 @@ bool cubicSpan(const uint8_t* p, size_t size, int n, TSpan& on) {
   return true;
 }
 
+// Whether a renderer placed the glyph by the box held: its xMin less the lsb is the origin, wherever
+// the box lies; a box turned over from left to right is no box, and places nothing.
+bool placesGlyph(const NODESUNIT::TBOUND& held) { return held.xMin <= held.xMax; }
+
 }  // namespace
 
-uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+  // 32-bit FNV-1a
+  uint32_t h = 2166136261u;
+  const auto add = [&h](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  };
+  TGLYPHDATA r = rec;
+  r.setReserved(0);
+  add(r.raw.data(), r.raw.size());
+  if (len > 0) add(e, len);
+  return h == 0 ? 1u : h;
+}
+
+uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten) {
   uint8_t mended = MEND_NONE;
+  // a box the writer wrote stands, unless it is turned over (no outline has such a box)
+  const bool keepBox = boxAsWritten && rec.xMin() <= rec.xMax() && rec.yMin() <= rec.yMax();
   if (rec.components() > 0) {
     if (rec.numberOfContours() != -1) {
       rec.setNumberOfContours(-1);
@@ -109,7 +128,8 @@ uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
   TSpan all, on;
   if (type == ENTRY_CUBIC) {
     if (!cubicSpan(part, size, n, on) || !on.any()) return mended;
-    if (!boxFits(rec.box(), TSpan{}, on)) {
+    if (!keepBox && !boxFits(rec.box(), TSpan{}, on)) {
+      if (placesGlyph(rec.box())) mended |= MEND_KEEPORIGIN;
       // the box of the on-curve points until the stored outline is measured
       rec.setBox(boxOf(on));
       mended |= MEND_CUBICBOX;
@@ -135,7 +155,8 @@ uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
     rec.setPoints(uint16_t(points));
     mended |= MEND_COUNTS;
   }
-  if (all.any() && !boxFits(rec.box(), all, on)) {
+  if (!keepBox && all.any() && !boxFits(rec.box(), all, on)) {
+    if (placesGlyph(rec.box())) mended |= MEND_KEEPORIGIN;
     rec.setBox(boxOf(all));
     mended |= MEND_BOX;
   }

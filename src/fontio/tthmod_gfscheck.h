@@ -19,14 +19,27 @@ enum : uint8_t {
   MEND_BOX = 1,        // the box did not hold the outline's points: it is now the box of its points
   MEND_COUNTS = 2,     // the point count or the contour count word disagreed with the entry
   MEND_CUBICBOX = 4,   // a cubic outline's box disagreed: it is measured again once the glyph is stored
+  // With MEND_BOX or MEND_CUBICBOX: the box the record held placed the glyph (a renderer puts its
+  // origin at that xMin less the lsb, wherever the box lies); the lsb is to move with the xMin, so
+  // that the glyph stays where it was drawn. Without it the box was turned over from left to
+  // right, which places nothing, and the lsb stands.
+  MEND_KEEPORIGIN = 8,
 };
+
+// The check value the glyph data file writer puts in a record's reserved word: a sum over the
+// record (its reserved word taken as 0) and the entry written after it, never 0. A record whose
+// word holds the sum of what follows it was written so by this program: its box is the one the
+// glyph had, whether or not it is the box of its points (fonts come with boxes of the curves'
+// extremes, or of a whole icon square).
+uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
 
 // Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour
 // count is -1; a simple glyph's point count is that of its contours; its box holds every on-curve
 // point and lies within the box of all its points (a box of the curves' extremes does), or
-// becomes the box of all its points. An entry that does not parse is left to the reader's own
-// checks. Returns the MEND_ bits of what was changed.
-uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
+// becomes the box of all its points. A box as written (its record's check value holds) stands
+// whatever it is, unless it is turned over. An entry that does not parse is left to the reader's
+// own checks. Returns the MEND_ bits of what was changed.
+uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten = false);
 
 // The glyphs (0-based) the last glyph data file read had mended, and the words that tell the user;
 // empty when none.

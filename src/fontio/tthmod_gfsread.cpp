@@ -98,7 +98,8 @@ struct TStage {
   uint16_t em = 0;  // units per em of the font the glyphs come from; 0 when the file does not say
   std::vector<TStagedGlyph> glyphs;
   std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
-  std::vector<uint16_t> measure;  // those of them whose box is measured on the stored outline
+  // those of them whose box is measured on the stored outline, and whether each keeps its origin
+  std::vector<std::pair<uint16_t, bool>> measure;
   // whole-font files
   ZELK3H::TMETRICS metrics;
   std::vector<uint16_t> cmapStart, cmapEnd, cmapGlyph;
@@ -227,10 +228,15 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
       return "The outline data of " + glyph() + " run past the end of the file (its record gives " +
              std::to_string(g.entryLen) + " bytes).";
     });
-    // counts and box as the outline gives them
-    const uint8_t mended = MENDGLYPHRECORD(g.rec, s.bytes->data() + g.entryAt, g.entryLen);
+    // A record that still holds the check value its writer gave it keeps its box; any other
+    // has counts and box as the outline gives them. (The word is 0 in the open font.)
+    const uint8_t* entry = s.bytes->data() + g.entryAt;
+    const bool asWritten = g.rec.reserved() != 0 && g.rec.reserved() == GLYPHRECORDCHECK(g.rec, entry, g.entryLen);
+    g.rec.setReserved(0);
+    const NODESUNIT::TBOUND held = g.rec.box();
+    const uint8_t mended = MENDGLYPHRECORD(g.rec, entry, g.entryLen, asWritten);
     if (mended != MEND_NONE) s.mended.push_back(uint16_t(number));
-    if (mended & MEND_CUBICBOX) s.measure.push_back(uint16_t(number));
+    if (mended & MEND_CUBICBOX) s.measure.push_back({uint16_t(number), (mended & MEND_KEEPORIGIN) != 0});
     refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
     });
@@ -248,9 +254,11 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
                           " holds a bounding box turned over (its minimum past its maximum), and its outline data "
                           "give no box to put in its place.";
                  });
-    const int16_t lsb = f.s16be();
+    int16_t lsb = f.s16be();
     const uint16_t advance = f.u16be();
     refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
+    // a box worked out again from a box of the outline keeps the glyph where it was drawn
+    if (mended & MEND_KEEPORIGIN) lsb = zelk::clamp16(int32_t(lsb) + g.rec.xMin() - held.xMin);
     g.metric.setLsb(lsb);
     g.metric.setAdvance(advance);
     s.glyphs.push_back(g);
@@ -516,16 +524,18 @@ void readFontData(TStage& s) {
 }
 
 // A cubic outline whose record held a box that does not fit it is measured as it is stored (the
-// box of its curves' extremes).
-void measureCubicBoxes(const std::vector<uint16_t>& glyphs) {
+// box of its curves' extremes); one that keeps its origin moves its lsb with the xMin.
+void measureCubicBoxes(const std::vector<std::pair<uint16_t, bool>>& glyphs) {
   if (glyphs.empty()) return;
   auto nodes = NODESUNIT::newNodes();
   auto temp = std::make_unique<TEMPGLYPH>();
-  for (const uint16_t g : glyphs) {
+  for (const auto& [g, keepOrigin] : glyphs) {
     OPENGLYPH(*nodes, *temp, g, false);
     // an outline that gives no box (it opens with no points) keeps the box of its on-curve points
     const NODESUNIT::TBOUND b = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes);
-    if (b.xMin <= b.xMax && b.yMin <= b.yMax) GLYPHDATA[g].setBox(b);
+    if (b.xMin > b.xMax || b.yMin > b.yMax) continue;
+    if (keepOrigin) HMTX[g + 1].setLsb(zelk::clamp16(int32_t(HMTX[g + 1].lsb()) + b.xMin - GLYPHDATA[g].xMin()));
+    GLYPHDATA[g].setBox(b);
   }
 }
 

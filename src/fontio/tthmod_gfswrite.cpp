@@ -12,6 +12,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsvertical.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
@@ -456,13 +457,12 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     const uint32_t L = std::min<uint32_t>(rec.instructionLength(), uint32_t(entry.size() - 1));
     out.setInstructionLength(0);
     out.setStoreLength(uint32_t(entry.size()) - L);
-    w.f.append(out.raw.data(), out.raw.size());
-    w.f.u8(type);
-    w.f.append(entry.data() + 1 + L, entry.size() - 1 - L);
-  } else {
-    w.f.append(out.raw.data(), out.raw.size());
-    w.f.append(entry);
+    entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
+  // the record's box is the glyph's, as the check value tells the reader
+  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size())));
+  w.f.append(out.raw.data(), out.raw.size());
+  w.f.append(entry);
   putMetric(w.f, HMTX[g + 1].lsb(), HMTX[g + 1].advance());
   ++w.records;
 }
@@ -570,10 +570,12 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   if (written == 0 && !(nodes->NumContours == 0 && size == 0)) return false;
   out.setInstructionLength(uint16_t(L));
   out.setStoreLength(out.storeLength() + L);
+  std::vector<uint8_t> stored{ENTRY_TRUETYPE};
+  if (L > 0) stored.insert(stored.end(), entry.begin() + 1, entry.begin() + 1 + L);
+  stored.insert(stored.end(), buf, buf + size);
+  out.setReserved(GLYPHRECORDCHECK(out, stored.data(), uint32_t(stored.size())));
   w.f.append(out.raw.data(), out.raw.size());
-  w.f.u8(ENTRY_TRUETYPE);
-  if (L > 0) w.f.append(entry.data() + 1, L);
-  w.f.append(buf, size);
+  w.f.append(stored);
   int32_t advance = nodes->AdvanceX - nodes->OriginX;
   // With HVAR a shaper gives a composite its own hmtx advance and its own delta, whatever
   // component lends it its metrics: the advance it was opened with gives way to its own.

@@ -1,4 +1,5 @@
-// Glyph data files whose glyph records disagree with their outlines (boxes, counts), a seeded
+// Glyph data files whose glyph records disagree with their outlines (boxes, counts), fonts whose
+// boxes are not those of their points coming back through a glyph data file as they were, a seeded
 // sweep of damaged record and header words whose every font written must pass ots-sanitize and
 // open again, and files larger than any font or glyph data file can be.
 #include <gtest/gtest.h>
@@ -127,6 +128,26 @@ class GfsRecords : public ::testing::Test {
     if (!TTHMOD::LOADFONT(out.string(), 0)) return "the saved font does not open: stage " + std::to_string(TTHMOD::ETRACK);
     return {};
   }
+  // What tools/composite_check.py finds where `saved` does not draw a glyph exactly where `direct`
+  // does (it places each glyph as renderers do); empty when every glyph is drawn alike.
+  std::string drawnApart(const std::filesystem::path& direct, const std::filesystem::path& saved) {
+    std::string report;
+    const int rc = zelktest::runCommand("/usr/bin/python3 " ZELK_SOURCE_DIR "/tools/composite_check.py --limit 0 " +
+                                            zelktest::shellQuote(direct.string()) + " " +
+                                            zelktest::shellQuote(saved.string()) + " 2>&1",
+                                        &report);
+    return rc == 0 ? std::string() : report;
+  }
+  // Every glyph's box and lsb as the open font holds them.
+  struct TPlaced {
+    std::vector<TTHMOD::TGLYPHDATA> records;
+    std::vector<int16_t> lsb;
+  };
+  static TPlaced placed() {
+    TPlaced p{{GLYPHDATA.begin(), GLYPHDATA.begin() + NUMGLYPHS}, {}};
+    for (uint32_t g = 0; g < NUMGLYPHS; ++g) p.lsb.push_back(TTHMOD::HMTX[g + 1].lsb());
+    return p;
+  }
   zelktest::TempDir dir_;
   std::vector<TTHMOD::TGLYPHDATA> source_;
   int written_ = 0;  // fonts saveAndCheck wrote
@@ -196,19 +217,132 @@ TEST_F(GfsRecords, SoundFilesMendNothing) {
 }
 
 // A cubic outline whose box was damaged is measured again as the program measures it when it
-// stores the outline (the box of its curves).
+// stores the outline (the box of its curves), and keeps the origin the damaged box gave it.
 TEST_F(GfsRecords, CubicBoxesAreMeasuredAgain) {
   const std::vector<uint8_t> whole = gfsOf("cubic-tricky.otf");
   const auto at = recordOffsets(whole);
   size_t g = 1;
   while (g < at.size() && recordAt(whole, at[g]).numberOfContours() < 1) ++g;
   ASSERT_LT(g, at.size());
-  std::vector<uint8_t> bad = whole;
-  zelk::putBE16(bad.data() + at[g] + 4, 32767);
-  ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
-  EXPECT_EQ(TTHMOD::GFSMENDED, std::vector<uint16_t>{uint16_t(g)});
-  EXPECT_EQ(GLYPHDATA[g].box(), source_[g].box());
-  EXPECT_EQ(saveAndCheck("cubic"), "");
+  const int16_t sourceLsb = TTHMOD::HMTX[g + 1].lsb();
+  struct Case {
+    const char* what;
+    size_t field;
+    int16_t word;
+    int16_t lsbMoved;  // how far the lsb moves with the xMin
+  };
+  const Case cases[] = {
+      {"yMin above yMax", 4, 32767, 0},
+      {"xMin 50 units inside the outline", 2, int16_t(source_[g].xMin() + 50), -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole;
+    zelk::putBE16(bad.data() + at[g] + c.field, uint16_t(c.word));
+    ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+    EXPECT_EQ(TTHMOD::GFSMENDED, std::vector<uint16_t>{uint16_t(g)});
+    EXPECT_EQ(GLYPHDATA[g].box(), source_[g].box());
+    EXPECT_EQ(TTHMOD::HMTX[g + 1].lsb(), sourceLsb + c.lsbMoved);
+    EXPECT_EQ(saveAndCheck("cubic"), "");
+  }
+}
+
+// Fonts whose glyf headers hold boxes that are not the boxes of their points (an icon font's
+// square around each icon, the box of the curves' extremes, a box beside its points) and lsbs
+// apart from their xMin, and fonts of both outline kinds: the whole-font file written from the
+// unedited font reads back with nothing mended, every glyph with the box and lsb it had, and the
+// font saved from it draws every glyph exactly where the font saved directly draws it. A partial
+// file of the glyphs added to an open font brings them as they were too.
+TEST_F(GfsRecords, BoxesApartFromTheirPointsComeBackAsTheyWere) {
+  if (zelktest::runCommand("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) GTEST_SKIP() << "no fontTools";
+  for (const char* font : {"fixtures/boxes-apart.ttf", "quad-tricky.ttf", "cubic-tricky.otf"}) {
+    SCOPED_TRACE(font);
+    const std::vector<uint8_t> whole = gfsOf(font);
+    const TPlaced was = placed();
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0));
+    const bool cff = NODESUNIT::FPOSTSCRIPT != 0;
+    std::string why;
+    const auto saved = saveAs(cff, &why);
+    ASSERT_FALSE(saved.empty()) << why;
+    const auto direct = dir_ / (std::string("direct") + (cff ? ".otf" : ".ttf"));
+    std::filesystem::rename(saved, direct);
+
+    ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, whole), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+    EXPECT_TRUE(TTHMOD::GFSMENDED.empty()) << TTHMOD::GFSMENDNOTICE();
+    const TPlaced read = placed();
+    ASSERT_EQ(read.records.size(), was.records.size());
+    for (size_t g = 0; g < was.records.size(); ++g) {
+      EXPECT_EQ(read.records[g].box(), was.records[g].box()) << "glyph " << g;
+      EXPECT_EQ(read.lsb[g], was.lsb[g]) << "glyph " << g;
+    }
+    const auto through = saveAs(cff, &why);
+    ASSERT_FALSE(through.empty()) << why;
+    EXPECT_EQ(drawnApart(direct, through), "");
+
+    // the simple glyphs as a partial file, added to the open font
+    const uint16_t count = NUMGLYPHS;
+    const auto part = dir_ / "part.gfs";
+    ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(part.string(), 0, uint16_t(count - 1), false));
+    ASSERT_EQ(TTHMOD::ADDGLYPHSEL(true, part.string()), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+    EXPECT_TRUE(TTHMOD::GFSMENDED.empty()) << TTHMOD::GFSMENDNOTICE();
+    uint32_t added = count;
+    for (uint16_t g = 0; g < count; ++g) {
+      if (was.records[g].components() > 0) continue;  // composites stay out of partial files
+      ASSERT_LT(added, NUMGLYPHS);
+      EXPECT_EQ(GLYPHDATA[added].box(), was.records[g].box()) << "glyph " << g;
+      EXPECT_EQ(TTHMOD::HMTX[added + 1].lsb(), was.lsb[g]) << "glyph " << g;
+      ++added;
+    }
+    EXPECT_EQ(added, NUMGLYPHS);
+  }
+}
+
+// A glyph data file whose records carry no check value (as files written before they did) holds
+// boxes that are not those of the points as damage: the boxes are worked out again, and every
+// glyph keeps the origin its box gave it (its lsb moves with its xMin), so that the font saved
+// from the file draws each glyph where the font saved directly does. A box turned over from left
+// to right places nothing: its glyph keeps its lsb. A check value that holds for a box turned over
+// does not keep it.
+TEST_F(GfsRecords, BoxesWorkedOutAgainKeepTheGlyphsWhereTheyWereDrawn) {
+  if (zelktest::runCommand("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) GTEST_SKIP() << "no fontTools";
+  const std::vector<uint8_t> whole = gfsOf("fixtures/boxes-apart.ttf");
+  const TPlaced was = placed();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/boxes-apart.ttf").string(), 0));
+  std::string why;
+  const auto direct = saveAs(false, &why);
+  ASSERT_FALSE(direct.empty()) << why;
+  std::filesystem::rename(direct, dir_ / "direct.ttf");
+
+  const auto at = recordOffsets(whole);
+  std::vector<uint8_t> old = whole;
+  for (const size_t r : at) zelk::putLE32(old.data() + r + 28, 0);
+  ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, old), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+  // square (a square around its points), apart (beside them) and both (around them, lsb apart)
+  EXPECT_EQ(TTHMOD::GFSMENDED, (std::vector<uint16_t>{2, 4, 6}));
+  for (const uint16_t g : {2, 4, 6}) {
+    SCOPED_TRACE("glyph " + std::to_string(g));
+    EXPECT_NE(GLYPHDATA[g].box(), was.records[g].box());
+    EXPECT_EQ(GLYPHDATA[g].xMin() - TTHMOD::HMTX[g + 1].lsb(), was.records[g].xMin() - was.lsb[g]);
+  }
+  const auto through = saveAs(false, &why);
+  ASSERT_FALSE(through.empty()) << why;
+  EXPECT_EQ(drawnApart(dir_ / "direct.ttf", through), "");
+
+  // lsbapart's box turned over from left to right, with and without a check value that holds
+  const size_t lsbapart = at[5];
+  for (const bool sealed : {false, true}) {
+    SCOPED_TRACE(sealed ? "check value holds" : "no check value");
+    std::vector<uint8_t> turned = old;
+    TTHMOD::TGLYPHDATA rec = recordAt(turned, lsbapart);
+    NODESUNIT::TBOUND box = rec.box();
+    std::swap(box.xMin, box.xMax);
+    rec.setBox(box);
+    rec.setReserved(sealed ? TTHMOD::GLYPHRECORDCHECK(rec, turned.data() + lsbapart + 32, rec.storeLength()) : 0);
+    std::copy(rec.raw.begin(), rec.raw.end(), turned.begin() + long(lsbapart));
+    ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, turned), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+    EXPECT_EQ(GLYPHDATA[5].box(), was.records[5].box());
+    EXPECT_EQ(TTHMOD::HMTX[6].lsb(), was.lsb[5]);
+  }
 }
 
 // A point far off (past 16 bits, or near the 32-bit edge), an lsb at the end of its range, and a

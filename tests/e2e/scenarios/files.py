@@ -118,6 +118,68 @@ def damaged_glyph_data_file_refused(s):
     s.shot("nothing-open")
 
 
+def save_glyph_data_file(s, gfs):
+    """File > Save (.gfs) data of the whole open font to gfs; returns once it is written."""
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the glyph data file is saved")
+
+
+def close_font(s):
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save a font just saved as a glyph data file")
+
+
+@scenario  # noqa: F821
+def glyph_data_file_keeps_boxes(s):
+    """A font whose glyph boxes are not the boxes of their points (an icon font's square around
+    the icon, a box beside its points) saved with File > Save (.gfs) data opens again with File >
+    Add (.gfs) data without a word. With the check value of glyph 2's record cleared (as in files
+    written before records carried one), the same file opens telling that glyph 2's record was
+    mended."""
+    gfs = os.path.join(s.tmp, "boxes.gfs")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "fixtures", "boxes-apart.ttf"))
+    save_glyph_data_file(s, gfs)
+    close_font(s)
+    s.wait_title(lambda t: "Boxes Apart" not in t, "the title names no font")
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    # the notice of mended records would come before the title names the font again
+    notices = lambda st: [w.get("text", "") for w in st["windows"] if w["name"] == "messageBox"]  # noqa: E731
+    st = s.wait(lambda st: st if "Boxes Apart" in st["title"] or notices(st) else None, "the glyph data file opens")
+    s.check(not notices(st), f"opening the file just written shows a message: {notices(st)!r}")
+    s.check(st["editor"]["fopen"], "no font is open")
+    s.shot("opened-as-written")
+    close_font(s)
+    # the check value is the last word of each 32-byte glyph record; records follow each other with
+    # their store entry (length at byte 18) and 4 bytes of metrics
+    with open(gfs, "r+b") as f:
+        data = f.read()
+        at = struct.unpack("<I", data[0:4])[0]
+        for _ in range(2):
+            at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+        f.seek(at + 28)
+        s.check(data[at + 28:at + 32] != bytes(4), "glyph 2's record carries no check value")
+        f.write(bytes(4))
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the notice of mended records appears", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("The glyph record of glyph 2 holds a bounding box or point count that does not match "
+                            "its outline"), f"the notice reads {text!r}")
+    s.shot("mended-notice")
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Boxes Apart" in t, "the font opens after the notice")
+
+
 @scenario  # noqa: F821
 def quit_with_changes(s):
     """With a font open, Ctrl+Q asks "Save before closing?"; Cancel keeps the program running and
