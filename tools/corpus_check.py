@@ -42,8 +42,10 @@ face's own format, and compares the result with the face saved directly: the fil
 without a notice of mended glyph records, and every glyph must be drawn exactly where the direct
 save draws it (tools/composite_check.py --limit 0, which places each glyph as FreeType and HarfBuzz
 do: a TrueType glyph by its glyf header's xMin less its lsb, so a box or an lsb that changed on the
-way shows); the result is checked for ots-sanitize warnings its source lacks too. The counts give
-the faces whose glyph data file told of mended records.
+way shows; its check of a CFF glyph's lsb against its curves, a matter of the save, is left to the
+default road); the result is checked for ots-sanitize warnings its source lacks too. The counts give
+the faces whose glyph data file told of mended records. The glyph names and cmap subtables are
+compared with the direct save's on this road.
 
 On every road the glyph names (post table or CFF charset) and every cmap subtable are compared too
 (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
@@ -266,14 +268,18 @@ def check_gfs(tool, path, face, collection, cff, outdir, base):
     if m:
         MENDED.add(path + ("#%d" % face if collection else ""))
         problems.append("the glyph data file told of mended records: " + m.group(0).strip()[:120])
+    # (a CFF glyph's lsb against its curves' extremes is a matter of the save, not of the road: the
+    # default road checks it within a unit; here only where the glyphs are drawn is compared)
     c = subprocess.run([sys.executable, COMPOSITES, "--limit", "0", direct, through], capture_output=True, text=True)
-    if c.returncode not in (0, 1):
+    lines = [l for l in c.stdout.splitlines() if not re.search(r": lsb -?\d+, outline from x = ", l)]
+    counts = re.match(r"(\d+) glyphs compared, (\d+) moved, (\d+) reshaped, \d+ lsb off, (\d+) box off$", lines[-1] if lines else "")
+    if c.returncode not in (0, 1) or not counts:
         problems.append("COMPARER FAILED: " + ((c.stdout + c.stderr).strip().splitlines() or [""])[-1][:200])
-    elif c.returncode == 1:
-        lines = c.stdout.splitlines()
-        problems += ["through the glyph data file: " + l for l in lines[:-1][:5]] + ["through the glyph data file: " + lines[-1]]
-    source = path + ("#%d" % face if collection else "")
-    return check_ots(path, face, through) + problems + compare(source, through, "--names-cmaps")
+    elif len(lines) > 1:
+        problems += ["through the glyph data file: " + l for l in lines[:-1][:5]]
+        problems.append("through the glyph data file: %s glyphs compared, %s moved, %s reshaped, %s box off" % counts.groups())
+    # the glyph names and cmap subtables, against the direct save too
+    return check_ots(path, face, through) + problems + compare(direct, through, "--names-cmaps")
 
 
 def check(tool, path, face, collection, cff, outdir, mode="same"):
