@@ -157,7 +157,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string in = argv[1], out = argv[2];
-  const uint16_t instanceNo = instance ? uint16_t(std::strtoul(argv[4], nullptr, 10)) : 0;
+  // the instance number as written: anything but decimal digits (a sign, trailing letters) names
+  // no instance, and a number past 16 bits none the font can have
+  uint32_t instanceNo = 0;
+  if (instance) {
+    const std::string text = argv[4];
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    instanceNo = digits ? uint32_t(std::stoul(text)) : 0;
+  }
   std::vector<std::string> names;
   for (int i = 5; features && i < argc; ++i) names.push_back(argv[i]);
   if (features && (names.empty() || names.size() > size_t(ZELK3H::MAXOTFILES))) {
@@ -184,7 +192,7 @@ int main(int argc, char** argv) {
   }
   if (collection) {
     if (!TTHMOD::READTTC(in)) {
-      std::fprintf(stderr, "open failed: not a font collection (stage %d)\n", TTHMOD::ETRACK);
+      std::fprintf(stderr, "open failed: not a font collection (stage %d): %s\n", TTHMOD::ETRACK, TTHMOD::TTCREFUSAL.c_str());
       return 1;
     }
     char* end = nullptr;
@@ -236,7 +244,7 @@ int main(int argc, char** argv) {
   if (instance) {
     const auto& count = TTHMOD::GINSTANCEHOOKS().VAR_NUM_INSTANCES;
     const int has = count ? int(count()) : 0;
-    if (instanceNo < 1 || instanceNo > has) {
+    if (instanceNo < 1 || instanceNo > uint32_t(has)) {
       std::fprintf(stderr, "--instance %s: the font has %d named instances, counted from 1\n", argv[4], has);
       return 1;
     }
@@ -248,7 +256,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (endsWith(out, ".gfs")) {
-    const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, instanceNo, 0, true)
+    const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, uint16_t(instanceNo), 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);
     if (!saved) {
       std::fprintf(stderr, "saving the glyph data file failed\n");

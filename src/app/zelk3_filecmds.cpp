@@ -467,7 +467,9 @@ bool OPENTTF() {
     // 3.-4. a collection: list its faces and let the user choose one
     if (path.size() > 3 && extUpper(path) == ".TTC") {
       if (!TTHMOD::READTTC(path)) {
-        message("Unable to open TrueType font collection.", "Error" + num(TTHMOD::ETRACK));
+        // why, with the count of faces the collection's header gives
+        const std::string why = TTHMOD::TTCREFUSAL.empty() ? std::string() : "\n\n" + TTHMOD::TTCREFUSAL;
+        message("Unable to open TrueType font collection." + why, "Error" + num(TTHMOD::ETRACK));
         return false;
       }
     }

@@ -14,6 +14,7 @@ std::array<uint8_t, 4> CMAPHEADER{};
 uint32_t CMAPREPAIRS = 0;
 std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS{};
 int32_t CMAPSOURCE = 0;
+std::vector<TCMAPDAMAGE> CMAPDAMAGE;
 
 namespace {
 
@@ -129,18 +130,127 @@ void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
 }
 
 // The record of the font's fullest Unicode map, the one text engines take before the basic-plane
-// ones: the first subtable of (3, 10), else of (0, 6), else of (0, 4), when it is of format 12 or
-// 13. 0 when the font has no such subtable, or the first of those it has is of another format.
-uint32_t fullMapRecord(zelk::ByteReader& cmap, uint32_t n) {
+// ones: the first subtable of (3, 10), else of (0, 6), else of (0, 4) that can be read, when it is
+// of format 12 or 13. 0 when the font has no such subtable, or the first of those it has is of
+// another format.
+uint32_t fullMapRecord(zelk::ByteReader& cmap, uint32_t n, const std::vector<uint8_t>& unusable) {
   for (const auto& [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 10}, {0, 6}, {0, 4}}) {
     for (uint32_t i = 1; i <= n; ++i) {
       const TCMAPRECORD& rec = CMAPRECORDS[i];
-      if (rec.platformID() != platform || rec.encodingID() != encoding || !cmap.inRange(rec.offset(), 2)) continue;
+      if (rec.platformID() != platform || rec.encodingID() != encoding || unusable[i]) continue;
       const uint16_t format = cmap.peekU16be(rec.offset());
       return format == 12 || format == 13 ? i : 0;
     }
   }
   return 0;
+}
+
+// "1 segment", "3 segments".
+std::string countOf(uint32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What keeps the format 4 subtable at `at` from being read whole (empty: nothing); unreadable
+// when nothing of it can be read.
+std::string format4Damage(zelk::ByteReader& r, size_t at, bool& unreadable) {
+  if (!r.inRange(at, 14)) {
+    unreadable = true;
+    return "its header is cut short by the end of the table";
+  }
+  const uint16_t length = r.peekU16be(at + 2), segCountX2 = r.peekU16be(at + 6);
+  const uint32_t segCount = (segCountX2 / 2u) & 0x7FFF;
+  const size_t fixed = 16 + 8 * size_t(segCount);
+  if (segCount == 0) {
+    unreadable = true;
+    return "its segment count (segCountX2) is 0";
+  }
+  if (!r.inRange(at, fixed)) {
+    unreadable = true;
+    return "its " + countOf(segCount, "segment", "segments") + " (segCountX2 " + std::to_string(segCountX2) +
+           ") run past the end of the table";
+  }
+  std::vector<std::string> why;
+  if (segCountX2 % 2 != 0) why.push_back("its segCountX2 (" + std::to_string(segCountX2) + ") is odd");
+  if (length < fixed)
+    why.push_back("its length (" + std::to_string(length) + " bytes) is less than its segment arrays take (" +
+                  std::to_string(fixed) + " bytes)");
+  // the glyph index array as the reader takes it: the rest of the subtable, as far as the table holds it
+  const size_t arrayBytes = std::min<size_t>(length > fixed ? length - fixed : 0, r.size() - at - fixed);
+  const int64_t entries = int64_t(arrayBytes / 2);
+  auto word = [&](uint32_t array, uint32_t i) {  // arrays: 0 endCode, 1 startCode, 2 idDelta, 3 idRangeOffset
+    const size_t base = at + 14 + (array == 0 ? 0 : 2 + 2 * size_t(segCount) * array);
+    return r.peekU16be(base + 2 * size_t(i - 1));
+  };
+  uint32_t odd = 0, outside = 0;
+  for (uint32_t i = 1; i < segCount; ++i) {  // the last segment holds no codes
+    const uint16_t end = word(0, i), start = word(1, i), offset = word(3, i);
+    if (end < start || offset == 0) continue;
+    if (offset % 2 != 0) ++odd;
+    const int64_t first = int64_t(offset / 2) - int64_t(segCount - i + 1);
+    if (first < 0 || first + (end - start) >= entries) ++outside;
+  }
+  if (odd > 0)
+    why.push_back("the glyph index offsets (idRangeOffset) of " + countOf(odd, "segment are", "segments are") +
+                  " odd (each is read as the even offset below it)");
+  if (outside > 0)
+    why.push_back("the glyph index offsets (idRangeOffset) of " + countOf(outside, "segment point", "segments point") +
+                  " past the end of its glyph index array");
+  if (word(0, segCount) != 0xFFFF) why.push_back("its last segment does not end at code 0xFFFF");
+  std::string text;
+  for (size_t k = 0; k < why.size(); ++k) text += (k == 0 ? "" : k + 1 == why.size() ? " and " : ", ") + why[k];
+  return text;
+}
+
+// What keeps the subtable of record `rec` from being read whole (empty: nothing), in the words
+// of the notice after opening. Formats the reader passes by (2, 6, 8, 10, 14) are not looked into.
+TCMAPDAMAGE subtableDamage(zelk::ByteReader& r, const TCMAPRECORD& rec) {
+  TCMAPDAMAGE d;
+  d.records.emplace_back(rec.platformID(), rec.encodingID());
+  const size_t at = rec.offset();
+  if (!r.inRange(at, 2)) {
+    d.unreadable = true;
+    d.why = "its offset (" + std::to_string(at) + ") lies past the end of the table";
+    return d;
+  }
+  const uint16_t format = r.peekU16be(at);
+  d.format = format;
+  const bool macRoman = rec.platformID() == 1 && rec.encodingID() == 0;
+  switch (format) {
+    case 0:
+      if (macRoman && !r.inRange(at, 262)) d.why = "it is cut short by the end of the table";
+      break;
+    case 6:
+      if (macRoman && (!r.inRange(at, 10) || !r.inRange(at + 10, 2 * size_t(r.peekU16be(at + 8)))))
+        d.why = "it is cut short by the end of the table";
+      break;
+    case 4:
+      d.why = format4Damage(r, at, d.unreadable);
+      break;
+    case 12:
+    case 13: {
+      if (!r.inRange(at, 16)) {
+        d.unreadable = true;
+        d.why = "its header is cut short by the end of the table";
+        break;
+      }
+      const uint32_t groups = r.peekU32be(at + 12);
+      const size_t fit = (r.size() - at - 16) / 12;
+      if (groups > fit)
+        d.why = std::to_string(groups - fit) + " of its " + countOf(groups, "group", "groups") +
+                (groups - fit == 1 ? " lies" : " lie") + " past the end of the table";
+      break;
+    }
+    case 2:
+    case 8:
+    case 10:
+    case 14:
+      break;
+    default:
+      d.unreadable = true;
+      d.why = "no character map has that format";
+      break;
+  }
+  return d;
 }
 
 // The segments a damaged subtable left out of order or overlapping are put in order, each code
@@ -206,6 +316,7 @@ void fitGlyphCount(uint32_t count) {
 
 bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAPHEADER.fill(0);
+  CMAPDAMAGE.clear();
   for (auto& rec : CMAPRECORDS) rec = TCMAPRECORD{};
   if (!cmap.inRange(0, 4)) return false;
   cmap.seek(0);
@@ -224,12 +335,37 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   BYTEENCODE6.fill(0);
   const uint16_t n = std::min<uint16_t>(CMAPNUMTABLES(), MAXCMAPRECORDS);
 
+  // Subtables that cannot be read whole are named after opening; those of which nothing can be
+  // read are passed by, so that the map comes from the subtables that can be.
+  CMAPDAMAGE.clear();
+  std::vector<uint8_t> unusable(size_t(n) + 1, 0);
+  std::vector<size_t> named;  // the offset of each subtable of CMAPDAMAGE
+  for (uint32_t i = 1; i <= n; ++i) {
+    const TCMAPRECORD& rec = CMAPRECORDS[i];
+    const uint16_t p = rec.platformID();
+    if (p != 0 && p != 3 && !(p == 1 && rec.encodingID() == 0)) continue;
+    TCMAPDAMAGE d = subtableDamage(cmap, rec);
+    if (d.why.empty()) continue;
+    unusable[i] = d.unreadable;
+    // records that give the same subtable are named together
+    if (const auto at = std::find(named.begin(), named.end(), size_t(rec.offset())); at != named.end()) {
+      TCMAPDAMAGE& same = CMAPDAMAGE[size_t(at - named.begin())];
+      if (same.format == d.format) {
+        same.records.push_back(d.records.front());
+        continue;
+      }
+    }
+    named.push_back(rec.offset());
+    CMAPDAMAGE.push_back(std::move(d));
+  }
+
   uint8_t preferred = 255;
   for (uint32_t i = 1; i <= n; ++i) {
     const uint16_t p = CMAPRECORDS[i].platformID();
+    if (p == 0) ZELK3H::NTABLE.LANGFLAG[3] = 1;  // the Unicode platform's names are written again
+    if (unusable[i]) continue;
     if (p == 0) {
       if (preferred == 255 || preferred == 1) preferred = 0;
-      ZELK3H::NTABLE.LANGFLAG[3] = 1;  // the Unicode platform's names are written again
     } else if (p == 1) {
       if (preferred == 255) preferred = 1;
     } else if (p == 3) {
@@ -246,12 +382,12 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAPREPAIRS = 0;
   bool format4done = false, format12done = false;
   // A font whose fullest map holds the supplementary planes takes its whole map from it alone.
-  const uint32_t full = fullMapRecord(cmap, n);
+  const uint32_t full = fullMapRecord(cmap, n, unusable);
 
   for (uint32_t i = 1; i <= n; ++i) {
     const TCMAPRECORD& rec = CMAPRECORDS[i];
     const size_t at = rec.offset();
-    if (!cmap.inRange(at, 2)) continue;
+    if (unusable[i] || !cmap.inRange(at, 2)) continue;
     const uint16_t format = cmap.peekU16be(at);
     const bool macRoman = rec.platformID() == 1 && rec.encodingID() == 0;
     if (format == 0 && macRoman) {
@@ -292,11 +428,25 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
 }
 
 std::string CMAPREPAIRNOTICE() {
-  if (CMAPREPAIRS == 0) return {};
-  return "The font's character map (cmap table) is damaged: " + std::to_string(CMAPREPAIRS) +
-         (CMAPREPAIRS == 1 ? " range of codes" : " ranges of codes") +
-         " out of order, overlapping, beyond the last character or the glyphs of the font were left out or "
-         "cut short.\n\nSaving writes the character map without them.";
+  if (CMAPREPAIRS == 0 && CMAPDAMAGE.empty()) return {};
+  std::string text = "The font's character map (cmap table) is damaged:";
+  for (const TCMAPDAMAGE& d : CMAPDAMAGE) {
+    std::string records;
+    for (size_t k = 0; k < d.records.size(); ++k)
+      records += std::string(k == 0 ? "" : k + 1 == d.records.size() ? " and " : ", ") + "platform " +
+                 std::to_string(d.records[k].first) + ", encoding " + std::to_string(d.records[k].second);
+    text += "\n- the subtable of " + records + (d.format >= 0 ? " (format " + std::to_string(d.format) + ")" : "") +
+            (d.unreadable ? " cannot be read: " : ": ") + d.why + ";";
+  }
+  if (CMAPREPAIRS > 0)
+    text += (CMAPDAMAGE.empty() ? " " : "\n- ") + std::to_string(CMAPREPAIRS) +
+            (CMAPREPAIRS == 1 ? " range of codes" : " ranges of codes") +
+            " out of order, overlapping, beyond the last character or the glyphs of the font were left out or "
+            "cut short.";
+  if (!CMAPDAMAGE.empty() && text.back() == ';') text.back() = '.';
+  return text + (CMAPDAMAGE.empty() ? "\n\nSaving writes the character map without them."
+                                    : "\n\nSaving writes the character map as it was read, without what could "
+                                      "not be read.");
 }
 
 void BYTEENCODETOCMAP(bool maconly) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/bytes.h"
 
@@ -33,6 +35,18 @@ extern int32_t CMAPSOURCE;
 // glyphs of the font.
 extern uint32_t CMAPREPAIRS;
 
+// A subtable of the character map that could not be read, or only in part: the encoding records
+// that give it (platformID, encodingID), the format it gives (-1: none can be read), whether
+// nothing of it was read, and why.
+struct TCMAPDAMAGE {
+  std::vector<std::pair<uint16_t, uint16_t>> records;
+  int32_t format = -1;
+  bool unreadable = false;
+  std::string why;
+};
+// The damaged subtables of the font read last, one entry for each subtable.
+extern std::vector<TCMAPDAMAGE> CMAPDAMAGE;
+
 inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 
 // Reads the header and encoding records of the cmap table `cmap` (the whole table), then the
@@ -46,8 +60,8 @@ bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs = 0);
 // and counted in CMAPREPAIRS; the segments are put in order of code, each code held by the
 // segment read first (the code-0 segment stays segment 1).
 void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);
-// What the user is told after opening a font whose character map was repaired; empty when
-// nothing was.
+// What the user is told after opening a font whose character map was repaired or had subtables
+// that could not be read whole; empty when neither.
 std::string CMAPREPAIRNOTICE();
 // Adds the mappings of the Macintosh byte-encoding images to the map of a font without a Unicode
 // subtable (maconly); bytes the encoding gives no Unicode value map nothing. A font with one

@@ -349,22 +349,59 @@ bool readLoaded(const Read& read) {
   return ok;
 }
 
-// READTTC on bytes in memory.
+// A count as the messages write it, its thousands set off by commas: "65,536".
+std::string countText(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// READTTC on bytes in memory. A collection that cannot be listed says why in TTCREFUSAL.
 bool listFaces(const uint8_t* bytes, size_t size) {
   auto& data = ZELK3H::TTCDATA;
   data.COUNT = 0;
+  TTCFACENAMES.assign(1, std::string());
+  TTCREFUSAL.clear();
   zelk::ByteReader f(bytes, size);
-  if (!f.bytes(TTCHEADER.data(), 12)) return false;
-  const uint16_t numFonts = uint16_t(IMG32(TTCHEADER.data(), 8));
-  const uint16_t count = std::min<uint16_t>(numFonts, ZELK3H::MAXTTCFACES);  // the list holds 100
-  for (uint32_t k = 1; k <= count; ++k) {
-    if (!f.seek(12 + 4 * (k - 1))) return false;
-    const uint32_t offset = f.u32be();
-    if (!f.ok() || !f.seek(offset) || !READDIRECTORY(f)) return false;
-    if (TABLEINDEX(TAG("name")) == 0) return false;
+  if (!f.bytes(TTCHEADER.data(), 12)) {
+    TTCREFUSAL = "The file is too short to hold a collection header.";
+    return false;
+  }
+  // numFonts is 32 bits wide: the whole of it is the count
+  const uint32_t numFonts = IMG32(TTCHEADER.data(), 8);
+  const std::string lists = "Its header lists " + countText(numFonts) + (numFonts == 1 ? " face" : " faces");
+  if (numFonts > MAXTTCLISTED) {
+    TTCREFUSAL = lists + "; collections of at most " + countText(MAXTTCLISTED) + " faces can be opened.";
+    return false;
+  }
+  if (!f.inRange(12, 4 * size_t(numFonts))) {
+    TTCREFUSAL = lists + ", more than the file holds the offsets of.";
+    return false;
+  }
+  TTCFACENAMES.resize(size_t(numFonts) + 1);
+  for (uint32_t k = 1; k <= numFonts; ++k) {
+    const uint32_t offset = f.peekU32be(12 + 4 * (k - 1));
+    const std::string face = lists + "; face " + countText(k) + " ";
+    if (!f.seek(offset) || !READDIRECTORY(f)) {
+      TTCREFUSAL = face + (f.inRange(offset, 12) ? "has a damaged table directory." : "starts past the end of the file.");
+      break;
+    }
+    if (TABLEINDEX(TAG("name")) == 0) {
+      TTCREFUSAL = face + "has no name table.";
+      break;
+    }
     std::string name = faceName(f);
-    data.NAMES[k] = name.empty() ? "Font #" + std::to_string(k) : name;
+    TTCFACENAMES[k] = name.empty() ? "Font #" + std::to_string(k) : name;
+    if (k <= uint32_t(ZELK3H::MAXTTCFACES)) data.NAMES[k] = TTCFACENAMES[k];
     data.COUNT = uint16_t(k);
+  }
+  if (!TTCREFUSAL.empty()) {
+    data.COUNT = 0;
+    TTCFACENAMES.assign(1, std::string());
+    return false;
   }
   return true;
 }
@@ -463,10 +500,17 @@ bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face) {
   return readLoaded([&] { return readFontBytes(data, size, face); });
 }
 
+std::string TTCREFUSAL;
+std::vector<std::string> TTCFACENAMES(1);
+
 bool READTTC(const std::string& fileName) {
   ZELK3H::TTCDATA.COUNT = 0;
+  TTCREFUSAL.clear();
   const auto bytes = zelk::readWholeFile(fileName);
-  if (!bytes) return false;
+  if (!bytes) {
+    TTCREFUSAL = zelk::readFailureWords(fileName);
+    return false;
+  }
   return listFaces(bytes->data(), bytes->size());
 }
 
@@ -479,7 +523,10 @@ namespace DLG_TTC {
 TTCLIST CREATE() {
   TTCLIST list;
   const auto& data = ZELK3H::TTCDATA;
-  for (uint32_t k = 1; k <= std::min<uint32_t>(data.COUNT, ZELK3H::MAXTTCFACES); ++k) list.items.push_back(data.NAMES[k]);
+  for (uint32_t k = 1; k <= data.COUNT; ++k) {
+    if (k < TTHMOD::TTCFACENAMES.size()) list.items.push_back(TTHMOD::TTCFACENAMES[k]);
+    else if (k <= uint32_t(ZELK3H::MAXTTCFACES)) list.items.push_back(data.NAMES[k]);
+  }
   list.selected = list.items.empty() ? -1 : 0;
   return list;
 }

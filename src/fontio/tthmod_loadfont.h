@@ -49,9 +49,18 @@ bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face);
 // Reads the directory and every modelled table of the named file (the work copy); without
 // `fresh`, bytes kept for that file (unchanged on disk) are not read again.
 bool READTTF(const std::string& fileName, uint16_t face, bool fresh = true);
-// Fills ZELK3H.TTCDATA with the face count and one display name per face (at most 100 faces
-// are listed).
+// Fills ZELK3H.TTCDATA with the face count and one display name per face. A collection whose
+// header lists more than 65,535 faces (a face is opened by its 16-bit number), or a face that
+// cannot be read, is not listed: false, and TTCREFUSAL says why.
 bool READTTC(const std::string& fileName);
+// Why the last READTTC or READTTCBYTES did not list the collection, naming the count of faces
+// its header gives; empty after one that did.
+extern std::string TTCREFUSAL;
+// The most faces a collection that is listed may have: a face is opened by its 16-bit number.
+constexpr uint32_t MAXTTCLISTED = 65535;
+// The display name of every face the last READTTC listed, 1..ZELK3H.TTCDATA.COUNT (slot 0
+// unused); the names of ZELK3H.TTCDATA are the first 100 of them.
+extern std::vector<std::string> TTCFACENAMES;
 // READTTC on a collection held in memory.
 bool READTTCBYTES(const uint8_t* data, size_t size);
 

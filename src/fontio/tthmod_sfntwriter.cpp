@@ -736,11 +736,16 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (!stage(8)) return false;
   {
+    uint32_t cmapLength = 0;
+    const uint8_t* sourceCmap = sourceTable(T("cmap"), cmapLength);
+    CMAPSOURCECONTROLS = sourceCmap && SOURCEMAPSCONTROLS(sourceCmap, cmapLength);
     // A format 12 map is recorded as (0, 4) and (3, 10), and as (0, 6) where the font had that; the
     // basic plane alone as (0, 3). A font that had format 12 subtables keeps them though every code
-    // it maps lies in the basic plane.
+    // it maps lies in the basic plane, as long as the map holds a code for them: a format 12
+    // subtable without groups is no subtable.
     const bool extended =
-        CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) || sourceCmapHas(0, 6);
+        (CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) || sourceCmapHas(0, 6)) &&
+        FORMAT12HOLDSGROUPS();
     std::vector<std::pair<uint16_t, uint16_t>> recs;
     if (ZELK3H::NTABLE.LANGFLAG[3]) {
       // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
@@ -755,8 +760,6 @@ bool writeTables(zelk::ByteWriter& f) {
     CMAPVARIATIONS.clear();
     const bool indexesKept = GLYPHINDEXESKEPT();
     const uint32_t sourceGlyphs = ORIGINALGLYPHCOUNT();
-    uint32_t cmapLength = 0;
-    const uint8_t* sourceCmap = sourceTable(T("cmap"), cmapLength);
     if (sourceCmap) {
       CMAPVARIATIONS = FORMAT14SUBTABLE(sourceCmap, cmapLength);
       if (!indexesKept) CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
@@ -767,7 +770,6 @@ bool writeTables(zelk::ByteWriter& f) {
     // mapping has not changed.
     MACSOURCEGLYPHS.fill(-1);
     if (sourceCmap && METRICS.SYMBOL == 0) MACSOURCEGLYPHS = MACSUBTABLEKEPT(sourceCmap, cmapLength, sourceGlyphs);
-    CMAPSOURCECONTROLS = sourceCmap && SOURCEMAPSCONTROLS(sourceCmap, cmapLength);
     recs.push_back({1, 0});
     if (METRICS.SYMBOL != 0) {
       recs.push_back({3, 0});

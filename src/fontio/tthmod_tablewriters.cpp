@@ -381,10 +381,30 @@ std::array<int32_t, 256> MACSUBTABLEKEPT(const uint8_t* cmap, uint32_t length, u
   return kept;
 }
 
+namespace {
+
+// Control codes go into the Unicode subtables when the map holds more of them than a new font's,
+// or the opened font's own Unicode subtable mapped some.
+bool unicodeControls() { return CHECKCONTROLS() || CMAPSOURCECONTROLS; }
+
+// The format 12 subtable of the map: mappings to glyphs the font does not have are left out.
+std::vector<uint8_t> format12Image(bool controls) {
+  const uint32_t ng = NUMGLYPHS;
+  const bool past = reachesPast(CMAPEX::CMAP2, ng) || reachesPast(CMAPEX::CMAP2EX, ng);
+  zelk::ByteWriter w;
+  CMAPEX::WRITECMAPEX(w, past ? uint16_t(ng) : 0, controls);
+  return std::move(w.buffer());
+}
+
+}  // namespace
+
+bool FORMAT12HOLDSGROUPS() {
+  const std::vector<uint8_t> image = format12Image(unicodeControls());
+  return image.size() >= 16 && zelk::getBE32(image.data() + 12) > 0;
+}
+
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
-  // Control codes go into the Unicode subtables when the map holds more of them than a new font's,
-  // or the opened font's own Unicode subtable mapped some.
-  const bool b = CHECKCONTROLS() || CMAPSOURCECONTROLS;
+  const bool b = unicodeControls();
   CMAP2TOBENCODE();
   // The opened font's own (1, 0) glyphs stand where nothing they follow has changed.
   const uint32_t ng = NUMGLYPHS;
@@ -418,13 +438,7 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
       }
     } else if ((platform == 3 && encoding == 10) || (platform == 0 && (encoding == 4 || encoding == 6))) {
       // Both records of the format 12 map get the same bytes: they are built once.
-      if (format12.empty()) {
-        // Mappings to glyphs the font does not have are left out.
-        const bool past = reachesPast(CMAPEX::CMAP2, ng) || reachesPast(CMAPEX::CMAP2EX, ng);
-        zelk::ByteWriter w;
-        CMAPEX::WRITECMAPEX(w, past ? uint16_t(ng) : 0, b);
-        format12 = std::move(w.buffer());
-      }
+      if (format12.empty()) format12 = format12Image(b);
       f.append(format12);
     } else if (platform == 0 && encoding == 5) {
       f.append(CMAPVARIATIONS);

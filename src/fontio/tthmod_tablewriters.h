@@ -25,6 +25,9 @@ uint32_t WRITEPOSTSCRIPT(zelk::ByteWriter& f);
 // One subtable per encoding record of CMAPRECORDS, each record's offset filled in; returns the
 // bytes written. `tableStart` is the position of the cmap table.
 uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart);
+// True when the format 12 subtable WRITECMAPS writes from the map would hold a group: one
+// without any is not written (a format 12 subtable holds at least one group).
+bool FORMAT12HOLDSGROUPS();
 // The variation-sequence subtable written under the (0, 5) record, as the opened font had it.
 extern std::vector<uint8_t> CMAPVARIATIONS;
 // The format 14 subtable of the (0, 5) record of a whole cmap table; empty when it has none or

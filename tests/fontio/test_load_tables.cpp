@@ -69,6 +69,71 @@ TEST_F(LoadTables, CollectionWithoutEnglishNamesListsNumbers) {
   EXPECT_EQ(ZELK3H::TTCDATA.NAMES[2], "Font #2");
 }
 
+// tt-collection.ttc behind a collection header of its own that lists `listed` faces, whose offsets
+// name the file's two faces in turn (offsets stops after that many; further ones are cut off).
+std::vector<uint8_t> collectionOf(uint32_t listed, uint32_t offsets) {
+  const FontBytes ttc("tt-collection.ttc");
+  const uint32_t header = 12 + 4 * offsets;
+  zelk::ByteWriter w;
+  w.append(ttc.bytes.data(), 8);
+  w.u32be(listed);
+  for (uint32_t k = 0; k < offsets; ++k) w.u32be(header + ttc.u32(12 + 4 * (k % 2)));
+  std::vector<uint8_t> out = w.buffer();
+  out.insert(out.end(), ttc.bytes.begin(), ttc.bytes.end());
+  // the tables of both faces move with them
+  for (uint32_t face = 0; face < 2; ++face) {
+    const size_t dir = header + ttc.u32(12 + 4 * face);
+    for (uint32_t i = 0; i < zelk::getBE16(&out[dir + 4]); ++i) {
+      uint8_t* offset = &out[dir + 12 + 16 * i + 8];
+      zelk::putBE32(offset, zelk::getBE32(offset) + header);
+    }
+  }
+  return out;
+}
+
+// The face count is the whole 32-bit numFonts: a collection of 300 faces lists and opens each of
+// them; one that lists more than a face number can reach, or more faces than the file holds, is
+// refused naming the count its header gives.
+TEST_F(LoadTables, CollectionFaceCountIsReadWhole) {
+  struct Case {
+    const char* what;
+    uint32_t listed, offsets;
+    const char* refusal;  // empty: listed
+  };
+  const std::vector<Case> cases = {
+      {"300 faces", 300, 300, ""},
+      {"65,536 faces", 65536, 2, "Its header lists 65,536 faces; collections of at most 65,535 faces can be opened."},
+      {"4,294,967,295 faces", 0xFFFFFFFF, 2, "Its header lists 4,294,967,295 faces; collections of at most"},
+      {"offsets past the end of the file", 70000 / 4, 2, "Its header lists 17,500 faces, more than the file holds"},
+      {"a face past the end of the file", 3, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = collectionOf(c.listed, c.offsets);
+    if (std::string(c.what) == "a face past the end of the file") zelk::putBE32(&bytes[12 + 8], uint32_t(bytes.size()));
+    const bool listed = TTHMOD::READTTCBYTES(bytes.data(), bytes.size());
+    if (std::string(c.what) == "a face past the end of the file") {
+      EXPECT_FALSE(listed);
+      EXPECT_EQ(TTHMOD::TTCREFUSAL, "Its header lists 3 faces; face 3 starts past the end of the file.");
+      EXPECT_EQ(ZELK3H::TTCDATA.COUNT, 0);
+      continue;
+    }
+    EXPECT_EQ(listed, std::string(c.refusal).empty());
+    EXPECT_EQ(TTHMOD::TTCREFUSAL.rfind(c.refusal, 0), 0u) << TTHMOD::TTCREFUSAL;
+    if (!listed) {
+      EXPECT_EQ(ZELK3H::TTCDATA.COUNT, 0);
+      continue;
+    }
+    ASSERT_EQ(ZELK3H::TTCDATA.COUNT, c.listed);
+    const auto list = DLG_TTC::CREATE();
+    ASSERT_EQ(list.items.size(), c.listed);
+    EXPECT_EQ(list.items[299], "Fixture TTC Two Regular");
+    // the last face opens
+    ASSERT_TRUE(TTHMOD::LOADFONTBYTES(bytes.data(), bytes.size(), uint16_t(c.listed)));
+    EXPECT_EQ(ZELK3H::NTABLE.name(1, 4), u"Fixture TTC Two Regular");
+  }
+}
+
 TEST_F(LoadTables, ChecksumPassReproducesTheFontsOwnSums) {
   FontBytes f("quad-tricky.ttf");
   const uint32_t adjustment = f.u32(f.table("head").offset + 8);

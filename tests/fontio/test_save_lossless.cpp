@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_gfsread.h"
@@ -186,6 +187,59 @@ print(len(pairs), pairs[(2, 3)])
   ASSERT_TRUE(ok) << expected;
   EXPECT_EQ(expected, std::to_string(KERNST::NUMKERNS) + " " + std::to_string(TTHMOD::KERNPAIR(2, 3)) + "\n");
   for (uint32_t k = 2; k <= KERNST::NUMKERNS; ++k) ASSERT_LT(KERNST::KERNDATA[k - 1].key(), KERNST::KERNDATA[k].key());
+}
+
+// Subtables that cannot be read, whole or in part, are named after opening (with the record that
+// gives them); the map comes from what can be read, from another subtable where the preferred one
+// cannot be read at all, and the saved character map passes ots-sanitize: a map that holds
+// nothing for a format 12 subtable is saved without one.
+TEST(LosslessCmap, UnreadableSubtablesAreNamedAndLeftOut) {
+  struct Case {
+    const char* font;
+    const char* named;     // in the notice after opening
+    const char* expected;  // the saved font's map (codes from U+0020 on), as fontTools reads it
+  };
+  const std::string bmp = "[(32, 1), (65, 2), (66, 3), (67, 4), (68, 5), (69, 6)]";
+  const std::string toC = "[(32, 1), (65, 2), (66, 3), (67, 4)]";
+  const std::vector<Case> cases = {
+      {"cmap-offsets-past.ttf", "platform 0, encoding 4 and platform 3, encoding 10 cannot be read: its offset (144)",
+       "[]"},
+      {"cmap-unknown-format.ttf",
+       "platform 3, encoding 1 and platform 3, encoding 10 (format 99) cannot be read: no character map", "[]"},
+      {"cmap-segcount.ttf", "platform 3, encoding 1 (format 4) cannot be read: its 32767 segments (segCountX2 65534)",
+       "[]"},
+      {"cmap-range-past.ttf", "(format 4): the glyph index offsets (idRangeOffset) of 1 segment point past", toC.c_str()},
+      {"cmap-range-odd.ttf", "(format 4): the glyph index offsets (idRangeOffset) of 1 segment are odd", bmp.c_str()},
+      {"cmap-length-short.ttf", "(format 4): its length (16 bytes) is less than", toC.c_str()},
+      {"cmap-windows-past.ttf", "platform 3, encoding 1 cannot be read: its offset (4000)", bmp.c_str()},
+      {"cmap-format12-cut.ttf", "platform 3, encoding 10 (format 12) cannot be read: its header is cut short",
+       bmp.c_str()},
+      {"cmap-groups-past.ttf", "(format 12): 1 of its 4 groups lies past the end of the table",
+       "[(32, 1), (65, 2), (66, 3), (67, 4), (128512, 7)]"},
+  };
+  zelktest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    open(zelktest::fontPath(fixture(c.font)));
+    const std::string notice = TTHMOD::CMAPREPAIRNOTICE();
+    EXPECT_EQ(notice.rfind("The font's character map (cmap table) is damaged:", 0), 0u) << notice;
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    const fs::path out = dir / c.font;
+    saveAs(out);
+    bool ok = false;
+    const std::string report = zelktest::runPython(R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+r = subprocess.run(["ots-sanitize", sys.argv[1], sys.argv[1] + ".ots"], capture_output=True, text=True)
+print(r.returncode, " | ".join((r.stdout + r.stderr).split("\n")) if r.returncode else "")
+f = TTFont(sys.argv[1])
+print([t.format for t in f["cmap"].tables if t.format == 12 and not t.cmap])
+print(sorted((c, f.getGlyphID(g)) for c, g in f.getBestCmap().items() if c >= 0x20))
+)PY",
+                                                   {out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "0 \n[]\n" + std::string(c.expected) + "\n");
+  }
 }
 
 // More pairs than one subtable holds are written as several subtables and all read back.

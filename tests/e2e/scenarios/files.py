@@ -235,3 +235,42 @@ def open_fifo_is_refused(s):
     s.close_menus()
     s.check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO was replaced")
     s.open_font(os.path.join(FONTS, "fixtures", "device-widths.ttf"))
+
+
+@scenario  # noqa: F821
+def damaged_collection_and_cmap(s):
+    """File > Open of a collection whose header lists 65,536 faces is refused with that count; then
+    a font whose Unicode subtables lie past the end of its cmap table opens with the notice that
+    names them, and the program takes input afterwards."""
+    many = os.path.join(s.tmp, "many-faces.ttc")
+    with open(os.path.join(FONTS, "tt-collection.ttc"), "rb") as f:
+        data = bytearray(f.read())
+    data[8:12] = struct.pack(">L", 65536)
+    with open(many, "wb") as f:
+        f.write(data)
+    s.start()
+    s.activate("hwindow")
+    s.choose("hmFile", "hmOpen_1001")
+    s.type_into_file_dialog(many)
+    box = s.wait_dialog("the refusal of the collection", name="messageBox")
+    text = box.get("text", "")
+    s.check(text == "Unable to open TrueType font collection.\n\nIts header lists 65,536 faces; collections of at "
+            "most 65,535 faces can be opened.", f"the refusal reads {text!r}")
+    s.shot("collection-refused")
+    s.answer_box("OK", "the refusal of the collection")
+    s.wait(lambda st: not s.dialogs(st) and not st["editor"]["fopen"], "the program is back with no font open")
+
+    s.choose("hmFile", "hmOpen_1001")
+    s.type_into_file_dialog(os.path.join(FONTS, "fixtures", "cmap-offsets-past.ttf"))
+    box = s.wait_dialog("the notice about the character map", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("The font's character map (cmap table) is damaged:")
+            and "platform 0, encoding 4 and platform 3, encoding 10 cannot be read: its offset (144) lies past the "
+            "end of the table" in text, f"the notice reads {text!r}")
+    s.shot("cmap-notice")
+    s.answer_box("OK", "the notice about the character map")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st), "the font is open")
+    s.wait_title(lambda t: "Cmap Offsets Past" in t, "the title names the font")
+    s.open_menu("hmFile")
+    s.shot("file-menu")
+    s.close_menus()
