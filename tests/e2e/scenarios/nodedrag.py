@@ -119,14 +119,14 @@ def taken_by_press(s, st, p):
     s.check(not near, f"other points lie where the program shows {(p['c'], p['k'])}: {near}")
 
 
-def first_master(s):
-    """Opens the Master Outlines window and selects its first master; returns the list box and the
-    height of its rows."""
+def first_master(s, masters):
+    """Opens the Master Outlines window, waits until it lists the default outline and the glyph's
+    masters and selects the first master; returns the list box and the height of its rows."""
     s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window opens")
     def rows():
         return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
-    s.wait(lambda st: len(rows()) == 9, "the window lists the default outline and seven masters")
+    s.wait(lambda st: len(rows()) == masters + 2, f"the window lists the default outline and {masters} masters")
     height = int(rows()[0].split("=")[1])
     box = s.widget("hvarlist", "hvar")
     s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height + height // 2)
@@ -197,7 +197,7 @@ def dragged_first_node_takes_both_off_curve_points(s):
     source = font_query(GLYPH_POINTS, VAR2)
     s.open_font(VAR2)
     s.goto_glyph(glyph_index(VAR2, "O"))
-    box, height = first_master(s)
+    box, height = first_master(s, len(source["O"][3]))
     nodes_view(s)
     st = s.wait_settled()
     s.check(stored(st) != font_contours(*source["O"][:3]), "the canvas shows the default outline, not the master")
@@ -395,7 +395,7 @@ def dragged_node_between_line_and_curve_takes_its_off_curve_point(s):
     source = font_query(GLYPH_POINTS, VAR2)
     s.open_font(VAR2)
     s.goto_glyph(glyph_index(VAR2, "n"))
-    first_master(s)
+    first_master(s, len(source["n"][3]))
     nodes_view(s)
     s.check(stored(s.wait_settled()) != font_contours(*source["n"][:3]), "the canvas shows the default outline, not the master")
     s.shot("master")
