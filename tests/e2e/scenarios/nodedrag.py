@@ -301,12 +301,14 @@ def stored_places(st, c):
     return out, where
 
 
-def line_curve_node(s, st, curve_after, what):
+def line_curve_node(s, st, curve_after, what, alone=0):
     """A real node shown with a line on one side and a curve on the other (the curve after it, or
-    before it), lying well inside the canvas with no other point within 24 pixels of it (so that a
-    press or a small band around it takes it alone), and with the spot 30 pixels right and 20 down
-    where it is dropped on the canvas too. Returns the point and the places in its stored contour
-    of the points that move with it: the node and the curve's off-curve point beside it."""
+    before it), lying well inside the canvas, with the spot 30 pixels right and 20 down where it is
+    dropped on the canvas too. A press on it must take it: any other point within reach lies at
+    least 3 pixels from it (the nearest point is taken); with alone, no other point lies within
+    that many pixels of it (a small band around it catches it alone). Returns the point and the
+    places in its stored contour of the points that move with it: the node and the curve's
+    off-curve point beside it."""
     for p in st["editor"]["points"]:
         contour, where = stored_places(st, p["c"])
         if p["k"] not in where:
@@ -316,7 +318,8 @@ def line_curve_node(s, st, curve_after, what):
         if not (before[2] and not after[2] if curve_after else after[2] and not before[2]):
             continue
         drop = dict(p, sx=p["sx"] + 30, sy=p["sy"] + 20)
-        if visible(st, p, margin=24) and visible(st, drop) and not others_near(st, p, 24):
+        clear = all((q["sx"] - p["sx"]) ** 2 + (q["sy"] - p["sy"]) ** 2 >= 9 for q in others_near(st, p, REACH))
+        if visible(st, p, margin=24) and visible(st, drop) and clear and not (alone and others_near(st, p, alone)):
             return p, sorted({i, (i + 1) % n} if curve_after else {(i - 1) % n, i})
     s.fail(f"no node of {what} with a curve {'after' if curve_after else 'before'} it and a line on its other side "
            "lies free on the canvas")
@@ -367,8 +370,10 @@ def dragged_node_between_line_and_curve_takes_its_off_curve_point(s):
     dragged, then one with the curve before it and a line after it: each time the canvas shows the
     node and the curve's off-curve point beside it moved by the drag and nothing else; saved, n has
     just those points moved and every other glyph is as before. The same at the first master of
-    the variable n of var-2axes: saved, the default outline is unchanged and only that master's
-    deltas of the moved points grow by the drags. ots-sanitize passes both saved fonts."""
+    the variable n of var-2axes, whose stems are so thin there that the nodes on their two sides lie
+    a few pixels apart (the press takes the node under the pointer): saved, the default outline is
+    unchanged and only that master's deltas of the moved points grow by the drags. ots-sanitize
+    passes both saved fonts."""
     source = font_query(GLYPH_POINTS, DEJAVU)
     s.start()
     s.activate("hwindow")
@@ -452,7 +457,7 @@ def band_moved_node_between_line_and_curve_takes_its_off_curve_point(s):
     moves = []
     # a band, then a drag of the selection
     before = stored(st)
-    p, places = line_curve_node(s, st, True, "n")
+    p, places = line_curve_node(s, st, True, "n", alone=24)
     band_select(s, p, "n")
     s.shot("band-curve-after")
     want_at = s.font_units(p["sx"] + 30, p["sy"] + 20)
@@ -469,7 +474,7 @@ def band_moved_node_between_line_and_curve_takes_its_off_curve_point(s):
     s.key("Escape")
     st = s.wait(lambda st: st if st["editor"]["selpoints"] == 0 else None, "Esc drops the selection")
     before = stored(st)
-    p, places = line_curve_node(s, st, False, "n")
+    p, places = line_curve_node(s, st, False, "n", alone=24)
     band_select(s, p, "n")
     s.shot("band-curve-before")
     s.choose("hmPoint", "hmMove_3505")
