@@ -336,7 +336,13 @@ def shifted(contour, places, d):
 def drag_line_curve_node(s, curve_after, what, moves):
     """Drags a node of the glyph shown with a line on one side and the curve on the other by 30
     pixels right and 20 down and waits until the canvas shows it and the curve's off-curve point
-    beside it moved by the drag, and nothing else. Adds (contour, places, move) to moves."""
+    beside it moved by the drag, and nothing else. Adds (contour, places, move) to moves. Esc
+    first lets go of the node dragged before: a press on its handles would pull them instead."""
+    s.activate("hwindow")
+    before = s.inputs()
+    s.key("Escape")
+    s.wait_input(before, 2, "Esc")
+    st = s.wait(lambda st: st if not st["status"][2].strip() else None, "no point is current: the status bar shows none")
     st = s.wait_settled()
     before = stored(st)
     p, places = line_curve_node(s, st, curve_after, what)
