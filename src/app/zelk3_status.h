@@ -73,7 +73,8 @@ bool SNAPADD(int32_t& x, int32_t& y, int32_t mode);
 bool CURVENODE(const NODESUNIT::TNODES& nodes, uint16_t k);
 // The off-curve points on both sides of node k (a slot of NODES) follow the node's move since
 // NODESUNDO: those of the curves leaving and entering it within its own contour, the curve into
-// the first node of a closed contour being the contour's closing one.
+// the first node of a closed contour being the contour's closing one. A line on either side has
+// no off-curve point, so a node between a line and a curve takes the curve's alone.
 void OFFOFF(uint16_t k);
 int32_t GETGLYPHCOUNT(int32_t range);
 void UPDATEKERN();

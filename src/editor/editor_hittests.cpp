@@ -28,26 +28,33 @@ bool validPoint(int32_t contour, int32_t point) {
   return NODESUNIT::validContour(NODES, contour) && point >= 1 && point <= NODES.ContourCount[contour];
 }
 
-// The search of POINTSELECT and POINTSELECT2; selectedOnly keeps selected items.
+// The search of POINTSELECT and POINTSELECT2; selectedOnly keeps selected items. Of the points
+// within reach the one nearest the press wins (in pixels); of points equally near, the first in
+// contour and point order (a first node before its closing copy, a node before its off-curve point).
 bool findPoint(int32_t x, int32_t y, int32_t tol, bool selectedOnly, bool& isnode, int32_t& point, int32_t& contour) {
   const bool nodesView = ZELK3::VIEWMODE != 2;
+  int64_t best = -1;
+  auto consider = [&](int32_t px, int32_t py, bool node, int32_t k, int32_t c) {
+    const int64_t dx = int64_t{x} - ZELK3::XMETRIC(px), dy = int64_t{y} - ZELK3::YMETRIC(py);
+    if (std::abs(dx) > tol || std::abs(dy) > tol) return;
+    const int64_t d = dx * dx + dy * dy;
+    if (best >= 0 && d >= best) return;
+    best = d;
+    isnode = node, point = k, contour = c;
+  };
   for (int c = 1; c <= NODES.NumContours; ++c) {
     for (int k = 1; k <= NODES.ContourCount[c]; ++k) {
       const int s = NODESUNIT::NODEREF(c, k);
       const uint8_t f = NODES.PointFlags[s];
       bool byPos = nodesView || NODESUNIT::ONNODE(NODES, s);
       if (selectedOnly) byPos = nodesView ? (f & 0x03) != 0 : (NODESUNIT::ONNODE(NODES, s) && (f & 0x01));
-      if (byPos && posHit(x, y, s, tol)) {
-        isnode = true, point = k, contour = c;
-        return true;
-      }
-      if (!nodesView && NODESUNIT::OFFPOINT(NODES, s) && (!selectedOnly || (f & 0x02)) && ctlHit(x, y, s, tol)) {
-        isnode = false, point = k, contour = c;
-        return true;
-      }
+      if (byPos) consider(NODES.Points[s].x, NODES.Points[s].y, true, k, c);
+      if (!nodesView && NODESUNIT::OFFPOINT(NODES, s) && (!selectedOnly || (f & 0x02)))
+        consider(NODES.QControl[s].x, NODES.QControl[s].y, false, k, c);
+      if (best == 0) return true;
     }
   }
-  return false;
+  return best >= 0;
 }
 
 }  // namespace

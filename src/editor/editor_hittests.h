@@ -22,8 +22,9 @@ bool CURPOINTSELECT(int32_t x, int32_t y, int32_t tol, int32_t point, int32_t co
 // The first open contour whose last point (in the points view its control when off-curve) lies in
 // the box; 0 = none.
 int32_t POINTSELECT5(int32_t x, int32_t y, int32_t tol);
-// The first point hit: by position (nodes view, or on-curve nodes), isnode true; in the points
-// view also by quadratic control, isnode false. Outputs are written only on a hit.
+// The point within the box nearest (x, y): by position (nodes view, or on-curve nodes), isnode
+// true; in the points view also by quadratic control, isnode false. Of points equally near the
+// first in contour and point order wins. Outputs are written only on a hit.
 bool POINTSELECT(int32_t x, int32_t y, int32_t tol, bool& isnode, int32_t& point, int32_t& contour);
 // The same among selected items only.
 bool POINTSELECT2(int32_t x, int32_t y, int32_t tol, bool& isnode, int32_t& point, int32_t& contour);

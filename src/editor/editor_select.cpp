@@ -258,8 +258,9 @@ void movePoint(EDITSEAMS::TSHIFT shift, int32_t fx, int32_t fy) {
       NODES.Points[last] = NODES.Points[s];
       if (slid) NODES.Control1[last] = NODES.Control1[s], NODES.Control2[last] = NODES.Control2[s];
     }
-    if (VIEWMODE == 1 && NODEDRAW::HASCONTROL1(NODES, s) && NODEDRAW::HASCONTROL2(NODES, s))
-      OFFOFF(static_cast<uint16_t>(s));
+    // the off-curve point of every curve that meets the node comes along, whatever lies on its
+    // other side (a line has none)
+    if (VIEWMODE == 1) OFFOFF(static_cast<uint16_t>(s));
   } else {
     NODES.QControl[s] = {sx, sy};
   }

@@ -355,12 +355,9 @@ void freehandRelease() {
   }
   NODES.Changed = 1;
   const int last = NODESUNIT::lastSlot(NODES, c);
-  bool node = false;
-  int32_t k = 0, hit = 0;
+  // a trail that ends near its own start closes on it, whatever other points lie near
   if (NODES.ContourCount[c] > 1 &&
-      EDITHIT::POINTSELECT(XMETRIC(NODES.Points[last].x), YMETRIC(NODES.Points[last].y), 2 * DIABASE::SENS, node, k,
-                           hit) &&
-      hit == c && k == 1)
+      EDITHIT::POINTSELECT4(XMETRIC(NODES.Points[last].x), YMETRIC(NODES.Points[last].y), 2 * DIABASE::SENS, 1, c))
     NODES.Points[last] = NODES.Points[NODESUNIT::firstSlot(NODES, c)];
   NODESUNIT::ADDCONTROL(c);
   clearCurrent();

@@ -35,17 +35,20 @@ class PointsTest : public SessionTest {
   }
 };
 
-TEST_F(PointsTest, HitTestsTakeTheFirstPointInContourOrderInsideTheInclusiveBox) {
+TEST_F(PointsTest, HitTestsTakeTheNearestPointInsideTheInclusiveBox) {
   addContour({{0, 0}, {100, 0}, {100, 100}});
   addContour({{13, 0}, {200, 0}, {200, 200}});
   bool isnode = false;
   int32_t point = 0, contour = 0;
   // the pointer at x = 11 is 2 px from contour 2's point 1 and 11 px from contour 1's; tol 11
-  // reaches both: contour order wins over distance
+  // reaches both: the nearer wins over contour order
   ASSERT_TRUE(ZELK3::POINTSELECT(11, 0, 11, isnode, point, contour));
-  EXPECT_EQ(contour, 1);
+  EXPECT_EQ(contour, 2);
   EXPECT_EQ(point, 1);
-  // two points 3 px apart, tol 5: the earlier one
+  // at x = 6, 6 px from contour 1's point 1 and 7 px from contour 2's
+  ASSERT_TRUE(ZELK3::POINTSELECT(6, 0, 7, isnode, point, contour));
+  EXPECT_EQ(contour, 1);
+  // only contour 2's point within tol 5
   ASSERT_TRUE(ZELK3::POINTSELECT(15, 0, 5, isnode, point, contour));
   EXPECT_EQ(contour, 2);
   EXPECT_TRUE(ZELK3::SPOINTSELECT(10, 10, 15, 5, 5));   // |dx| = |dy| = tol: inside

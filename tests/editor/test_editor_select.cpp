@@ -177,6 +177,33 @@ TEST_F(SelectTool, DraggingASelectionMovesEverySelectedPoint) {
   EXPECT_EQ(SELPOINTS, 2) << "the selection stays";
 }
 
+// Where several points lie within reach of a press, the nearest is taken, for a pick and for a
+// selection grabbed to be dragged; of two equally near, the first in contour and point order.
+TEST_F(SelectTool, PressTakesThePointNearestThePointer) {
+  addContour({{102, 100}, {104, 40}});  // contour 3: its first node 2 pixels right of contour 1's
+  struct Case {
+    int dx;       // the press, right of contour 1's first node
+    int c, k;     // the point taken
+  } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 3, 1}, {3, 3, 1}, {-1, 1, 1}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.dx);
+    SELCONTOUR = SELPOINT = SELPOINTS = 0;
+    NODESUNIT::ZEROFLAGS(NODES);
+    press(pixel(1, 1) + QPoint(t.dx, 0));
+    release(pixel(1, 1) + QPoint(t.dx, 0));
+    EXPECT_EQ(SELCONTOUR, t.c);
+    EXPECT_EQ(SELPOINT, t.k) << "a first node before its closing copy";
+  }
+  // both caught by a band, the selection grabbed at contour 3's node lands that node under the pointer
+  SELCONTOUR = SELPOINT = 0;
+  NODESUNIT::ZEROFLAGS(NODES);
+  drag(pixel(1, 1) + QPoint(-10, 10), pixel(1, 1) + QPoint(12, -10));
+  ASSERT_EQ(SELPOINTS, 3) << "contour 1's first node, its closing copy and contour 3's first node";
+  drag(pixel(3, 1), pixel(3, 1) + QPoint(20, 30));
+  EXPECT_EQ(point(3, 1), (NODESUNIT::TPOINT{122, 70}));
+  EXPECT_EQ(point(1, 1), (NODESUNIT::TPOINT{120, 70}));
+}
+
 TEST_F(SelectTool, OptionDragKeepsToOneAxis) {
   const auto before = point(1, 2);
   const QPoint at = pixel(1, 2);
@@ -329,6 +356,16 @@ class QuadraticDrag : public EditPanel {
     for (size_t i : moved) c[i] = {c[i].x + dx, c[i].y + dy, c[i].on};
     return c;
   }
+  // A band of 40 pixels around each position, every band after the first with Shift; it starts
+  // below and to the right, away from the curves there.
+  void bandAround(const std::vector<NODESUNIT::TPOINT>& at) {
+    bool more = false;
+    for (const auto& p : at) {
+      const QPoint centre(XMETRIC(p.x), YMETRIC(p.y));
+      drag(centre + QPoint(20, 20), centre + QPoint(-20, -20), more ? Qt::ShiftModifier : Qt::NoModifier);
+      more = true;
+    }
+  }
 };
 
 TEST_F(QuadraticDrag, FirstNodeTakesTheOffCurvePointsOnBothSidesWithinItsContour) {
@@ -363,19 +400,7 @@ struct SelectionMoveCase {
   std::vector<size_t> one, two;           // stored points of contours 1 and 2 that move
 };
 
-class QuadraticSelectionMove : public QuadraticDrag, public ::testing::WithParamInterface<SelectionMoveCase> {
- protected:
-  // A band of 40 pixels around each position, every band after the first with Shift; it starts
-  // below and to the right, away from the curves there.
-  void bandAround(const std::vector<NODESUNIT::TPOINT>& at) {
-    bool more = false;
-    for (const auto& p : at) {
-      const QPoint centre(XMETRIC(p.x), YMETRIC(p.y));
-      drag(centre + QPoint(20, 20), centre + QPoint(-20, -20), more ? Qt::ShiftModifier : Qt::NoModifier);
-      more = true;
-    }
-  }
-};
+class QuadraticSelectionMove : public QuadraticDrag, public ::testing::WithParamInterface<SelectionMoveCase> {};
 
 void PrintTo(const SelectionMoveCase& t, std::ostream* os) { *os << t.what; }
 
@@ -427,6 +452,83 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionMoveCase{"PointsViewNodeAlone", 2, {{100, 100}}, {0}, {}},
         SelectionMoveCase{"PointsViewOffCurvePointAlone", 2, {{300, 100}}, {1}, {}},
         SelectionMoveCase{"PointsViewNodeAndOneOffCurvePoint", 2, {{100, 100}, {100, 250}}, {0, 3}, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Nodes that meet a line on one side and a curve on the other, in the nodes view: whatever moves
+// the node (a drag of the node itself, a drag of a band selection, the arrow keys, the Move dialog),
+// the off-curve point of the curve beside it comes along and nothing else.
+struct LineCurveCase {
+  const char* what;
+  int c, k;                 // the node moved (contour, node in its contour)
+  std::vector<size_t> moved;  // stored points of contour c that move
+};
+
+class LineCurveMove : public QuadraticDrag {
+ protected:
+  // Contour 1: (100,100) straight to (300,100), curving through (400,100 off) to (400,300),
+  // straight to (100,300) and back; contour 2: (600,100) curving through (700,100 off) to
+  // (700,200), straight to (600,200) and back; contour 3: (600,300) straight to (700,300) and to
+  // (700,400), curving through (600,400 off) back to (600,300).
+  static void buildLinesAndCurves() {
+    zelktest::buildQuadratic(NODES, {{{100, 100}, {300, 100}, {400, 100, false}, {400, 300}, {100, 300}},
+                                     {{600, 100}, {700, 100, false}, {700, 200}, {600, 200}},
+                                     {{600, 300}, {700, 300}, {700, 400}, {600, 400, false}}});
+    NODES.AdvanceX = 800;
+    NODESUNIT::ADDALLCONTROLS();
+  }
+};
+
+class LineCurveNode : public LineCurveMove, public ::testing::WithParamInterface<LineCurveCase> {};
+
+void PrintTo(const LineCurveCase& t, std::ostream* os) { *os << t.what; }
+
+enum class Moved { node, band, arrows, dialog };
+
+TEST_P(LineCurveNode, TakesTheOffCurvePointOfTheCurveBesideIt) {
+  const LineCurveCase& t = GetParam();
+  for (Moved by : {Moved::node, Moved::band, Moved::arrows, Moved::dialog}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    buildLinesAndCurves();
+    VIEWMODE = 1;
+    MAG = 0.5;
+    panel->doscrolls(false);
+    ZELK3::CLEARUNDO();
+    std::vector<zelktest::Contour> before;
+    for (int c = 1; c <= 3; ++c) before.push_back(zelktest::storedPoints(NODES, c));
+    const QPoint at = pixel(t.c, t.k);
+    if (by != Moved::node) {
+      bandAround({point(t.c, t.k)});
+      ASSERT_GT(SELPOINTS, 0);
+    }
+    if (by == Moved::node || by == Moved::band) {
+      press(at);
+      moveTo(at + QPoint(4, -2));
+      moveTo(at + QPoint(10, -5));
+      release(at + QPoint(10, -5));  // 20 units right and 10 up
+    } else if (by == Moved::arrows) {
+      for (int i = 0; i < 2; ++i) ZELKMAIN::MOVESELECTED(10, 5);
+    } else {
+      ZELKMAIN::MOVESELECTED(20, 10);
+    }
+    for (int c = 1; c <= 3; ++c) {
+      const zelktest::Contour want = c == t.c ? shifted(before[c - 1], t.moved, 20, 10) : before[c - 1];
+      EXPECT_EQ(zelktest::storedPoints(NODES, c), want) << "contour " << c;
+      EXPECT_EQ(point(c, 1), point(c, NODES.ContourCount[c])) << "contour " << c << " stays closed";
+    }
+    ZELK3::RESTOREUNDO();
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(zelktest::storedPoints(NODES, c), before[c - 1]) << "undo, contour " << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, LineCurveNode,
+    ::testing::Values(LineCurveCase{"LineBeforeCurveAfter", 1, 2, {1, 2}},
+                      LineCurveCase{"CurveBeforeLineAfter", 1, 3, {2, 3}},
+                      LineCurveCase{"LinesOnBothSides", 1, 4, {4}},
+                      LineCurveCase{"FirstNodeAfterTheClosingLine", 2, 1, {0, 1}},
+                      LineCurveCase{"NodeBeforeTheClosingLine", 2, 2, {1, 2}},
+                      LineCurveCase{"FirstNodeAfterTheClosingCurve", 3, 1, {0, 3}},
+                      LineCurveCase{"NodeBeforeTheClosingCurve", 3, 3, {2, 3}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -253,6 +253,13 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
          EXPECT_LT(NODES.ContourCount[1], 30) << "the fit keeps fewer nodes than samples";
          EXPECT_TRUE(closed(1)) << "a trail ending at its start closes";
        }},
+      {"freehand loop ending beside another contour's point", 15, [] { addContour({{153, 2}, {400, 400}}); },
+       ring(0, 0, 150, 48), {0},
+       [] {
+         ASSERT_EQ(NODES.NumContours, 2);
+         EXPECT_TRUE(closed(2)) << "the trail still closes on its own start";
+         EXPECT_EQ(point(1, 1), (TPOINT{153, 2}));
+       }},
       {"knife cuts a square in two", 16, [] { square(0, 0, 200, 200); },
        {{'p', 100, -50}, {'m', 100, 250}, {'r', 100, 250}}, {0},
        [] { EXPECT_EQ(NODES.NumContours, 2); }},

@@ -1,7 +1,8 @@
 """Dragging a node of a TrueType glyph in the nodes view takes the off-curve points on both sides
 of it along, also for the first node of a contour, whose off-curve point before it is the last
 point of its contour; at a master of a variable glyph as well, and when the node is moved as a
-selection caught by a rubber band."""
+selection caught by a rubber band. A node between a line and a curve takes the curve's off-curve
+point beside it, whichever side the curve lies on. A press takes the point nearest the pointer."""
 
 import os
 import subprocess
@@ -12,6 +13,7 @@ FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
 VAR2 = os.path.join(FONTS, "var-2axes.ttf")
 CONTOUR = 2  # the second contour of O: its first point is a node, its last an off-curve point
+REACH = 12  # pixels: more than the distance within which a press takes a point
 
 # Every glyph's points and, for each of its masters, the axes and the deltas of every point (those
 # the font leaves to be inferred taken as fontTools infers them), rounded.
@@ -97,6 +99,41 @@ def visible(st, p, margin=8):
                         for f in frames))
 
 
+def closing_copy(st, p, q):
+    """q is the closing copy of p: the last point of p's contour, lying on p."""
+    last = max(r["k"] for r in st["editor"]["points"] if r["c"] == p["c"])
+    return q["c"] == p["c"] and q["k"] == last and (q["x"], q["y"]) == (p["x"], p["y"])
+
+
+def others_near(st, p, reach):
+    """The points shown (but p and its closing copy) within reach pixels of p in x and in y."""
+    return [q for q in st["editor"]["points"]
+            if (q["c"], q["k"]) != (p["c"], p["k"]) and not closing_copy(st, p, q)
+            and abs(q["sx"] - p["sx"]) <= reach and abs(q["sy"] - p["sy"]) <= reach]
+
+
+def taken_by_press(s, st, p):
+    """A press on the pixel where the program shows p takes p: any other point within reach lies at
+    least 2 pixels from it, so p is the nearest."""
+    near = [q for q in others_near(st, p, REACH) if (q["sx"] - p["sx"]) ** 2 + (q["sy"] - p["sy"]) ** 2 < 4]
+    s.check(not near, f"other points lie where the program shows {(p['c'], p['k'])}: {near}")
+
+
+def first_master(s, masters):
+    """Opens the Master Outlines window, waits until it lists the default outline and the glyph's
+    masters and selects the first master; returns the list box and the height of its rows."""
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    def rows():
+        return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
+    s.wait(lambda st: len(rows()) == masters + 2, f"the window lists the default outline and {masters} masters")
+    height = int(rows()[0].split("=")[1])
+    box = s.widget("hvarlist", "hvar")
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height + height // 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the first master is selected")
+    return box, height
+
+
 def drag_first_node(s, what):
     """Drags the first node of CONTOUR by 30 pixels right and 20 down; waits until the canvas shows it
     (and its closing copy) where the pointer was released. Returns the contours shown before and the
@@ -111,6 +148,8 @@ def drag_first_node(s, what):
     want = s.font_units(drop["sx"], drop["sy"], st)
     d = (want[0] - first["x"], want[1] - first["y"])
     s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+    # at a master the first nodes of the two contours of O may lie a few pixels apart
+    taken_by_press(s, st, first)
     s.activate("hwindow")
     s.drag(first["sx"], first["sy"], drop["sx"], drop["sy"], steps=8)
     def ends(st):
@@ -158,15 +197,7 @@ def dragged_first_node_takes_both_off_curve_points(s):
     source = font_query(GLYPH_POINTS, VAR2)
     s.open_font(VAR2)
     s.goto_glyph(glyph_index(VAR2, "O"))
-    s.choose("hmView", "hmVariable_1524")
-    s.placed("hvar", "the Master Outlines window opens")
-    def rows():
-        return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
-    s.wait(lambda st: len(rows()) == 9, "the window lists the default outline and seven masters")
-    height = int(rows()[0].split("=")[1])
-    box = s.widget("hvarlist", "hvar")
-    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + height + height // 2)
-    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the first master is selected")
+    box, height = first_master(s, len(source["O"][3]))
     nodes_view(s)
     st = s.wait_settled()
     s.check(stored(st) != font_contours(*source["O"][:3]), "the canvas shows the default outline, not the master")
@@ -252,4 +283,224 @@ def band_selected_first_node_takes_both_off_curve_points(s):
     s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
     others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
     s.check(not others, f"glyphs other than O changed: {others[:10]}")
+    ots_clean(s, out)
+
+
+# ---- nodes between a line and a curve ------------------------------------------------------------
+
+def stored_places(st, c):
+    """Contour c as stored() lists it, and the place in that list of each real node shown (by k)."""
+    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
+    out, where = [], {}
+    for p in pts[:-1]:
+        if p["on"]:
+            where[p["k"]] = len(out)
+            out.append((p["x"], p["y"], True))
+        if "qx" in p:
+            out.append((p["qx"], p["qy"], False))
+    return out, where
+
+
+def line_curve_node(s, st, curve_after, what, alone=0):
+    """A real node shown with a line on one side and a curve on the other (the curve after it, or
+    before it), lying well inside the canvas, with the spot 30 pixels right and 20 down where it is
+    dropped on the canvas too. A press on it must take it: any other point within reach lies at
+    least 3 pixels from it (the nearest point is taken); with alone, no other point lies within
+    that many pixels of it (a small band around it catches it alone). Returns the point and the
+    places in its stored contour of the points that move with it: the node and the curve's
+    off-curve point beside it."""
+    for p in st["editor"]["points"]:
+        contour, where = stored_places(st, p["c"])
+        if p["k"] not in where:
+            continue
+        i, n = where[p["k"]], len(contour)
+        before, after = contour[(i - 1) % n], contour[(i + 1) % n]
+        if not (before[2] and not after[2] if curve_after else after[2] and not before[2]):
+            continue
+        drop = dict(p, sx=p["sx"] + 30, sy=p["sy"] + 20)
+        clear = all((q["sx"] - p["sx"]) ** 2 + (q["sy"] - p["sy"]) ** 2 >= 9 for q in others_near(st, p, REACH))
+        if visible(st, p, margin=24) and visible(st, drop) and clear and not (alone and others_near(st, p, alone)):
+            return p, sorted({i, (i + 1) % n} if curve_after else {(i - 1) % n, i})
+    s.fail(f"no node of {what} with a curve {'after' if curve_after else 'before'} it and a line on its other side "
+           "lies free on the canvas")
+
+
+def shifted(contour, places, d):
+    out = list(contour)
+    for i in places:
+        x, y, on = out[i]
+        out[i] = (x + d[0], y + d[1], on)
+    return out
+
+
+def drag_line_curve_node(s, curve_after, what, moves):
+    """Drags a node of the glyph shown with a line on one side and the curve on the other by 30
+    pixels right and 20 down and waits until the canvas shows it and the curve's off-curve point
+    beside it moved by the drag, and nothing else. Adds (contour, places, move) to moves. Esc
+    first lets go of the node dragged before: a press on its handles would pull them instead."""
+    s.activate("hwindow")
+    before = s.inputs()
+    s.key("Escape")
+    s.wait_input(before, 2, "Esc")
+    st = s.wait(lambda st: st if not st["status"][2].strip() else None, "no point is current: the status bar shows none")
+    st = s.wait_settled()
+    before = stored(st)
+    p, places = line_curve_node(s, st, curve_after, what)
+    taken_by_press(s, st, p)
+    want_at = s.font_units(p["sx"] + 30, p["sy"] + 20, st)
+    d = (want_at[0] - p["x"], want_at[1] - p["y"])
+    s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+    s.activate("hwindow")
+    s.drag(p["sx"], p["sy"], p["sx"] + 30, p["sy"] + 20, steps=8)
+    want = dict(before)
+    want[p["c"]] = shifted(before[p["c"]], places, d)
+    side = "after" if curve_after else "before"
+    s.wait(lambda st: stored(st) == want,
+           f"node {p['k']} of contour {p['c']} of {what} (a curve {side} it, a line on its other side) and the "
+           f"curve's off-curve point beside it move by {d}, and nothing else")
+    moves.append((p["c"], places, d))
+    return want
+
+
+def glyph_moved(source, name, moves):
+    """The contours of a glyph of fontTools with the given moves applied."""
+    out = font_contours(*source[name][:3])
+    for c, places, d in moves:
+        out[c] = shifted(out[c], places, d)
+    return out
+
+
+@scenario  # noqa: F821 - provided by the runner
+def dragged_node_between_line_and_curve_takes_its_off_curve_point(s):
+    """In the nodes view, a node of "n" (DejaVu Sans) with a line before it and a curve after it is
+    dragged, then one with the curve before it and a line after it: each time the canvas shows the
+    node and the curve's off-curve point beside it moved by the drag and nothing else; saved, n has
+    just those points moved and every other glyph is as before. The same at the first master of
+    the variable n of var-2axes, whose stems are so thin there that the nodes on their two sides lie
+    a few pixels apart (the press takes the node under the pointer): saved, the default outline is
+    unchanged and only that master's deltas of the moved points grow by the drags. ots-sanitize
+    passes both saved fonts."""
+    source = font_query(GLYPH_POINTS, DEJAVU)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index(DEJAVU, "n"))
+    nodes_view(s)
+    s.check(stored(s.wait_settled()) == font_contours(*source["n"][:3]), "the canvas shows other points than the font's n")
+    s.shot("n")
+    moves = []
+    drag_line_curve_node(s, True, "n", moves)
+    s.shot("curve-after-dragged")
+    want = drag_line_curve_node(s, False, "n", moves)
+    s.shot("curve-before-dragged")
+    s.check(want == glyph_moved(source, "n", moves), "the canvas's n is not the font's with the two moves")
+    out = os.path.join(s.tmp, "line-curve.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved["n"][:3]) == want, f"the saved n has other points: {saved['n'][:3]}")
+    others = [g for g in source if g != "n" and source[g][:3] != saved[g][:3]]
+    s.check(not others, f"glyphs other than n changed: {others[:10]}")
+    ots_clean(s, out)
+
+    # at the first master of the variable n
+    source = font_query(GLYPH_POINTS, VAR2)
+    s.open_font(VAR2)
+    s.goto_glyph(glyph_index(VAR2, "n"))
+    first_master(s, len(source["n"][3]))
+    nodes_view(s)
+    s.check(stored(s.wait_settled()) != font_contours(*source["n"][:3]), "the canvas shows the default outline, not the master")
+    s.shot("master")
+    moves = []
+    drag_line_curve_node(s, True, "the master of n", moves)
+    s.shot("master-curve-after-dragged")
+    drag_line_curve_node(s, False, "the master of n", moves)
+    s.shot("master-curve-before-dragged")
+    out = os.path.join(s.tmp, "line-curve-master.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(saved["n"][:3] == source["n"][:3], "the saved default outline of n changed")
+    changed = [m for m, (a, b) in enumerate(zip(source["n"][3], saved["n"][3])) if a != b]
+    s.check(len(changed) == 1 and len(saved["n"][3]) == len(source["n"][3]), f"not one master of n changed but {changed}")
+    axes, deltas = source["n"][3][changed[0]]
+    ends = source["n"][2]
+    grown = list(deltas)
+    for c, places, d in moves:
+        start = ends[c - 2] + 1 if c > 1 else 0
+        for i in places:
+            grown[start + i] = (grown[start + i][0] + d[0], grown[start + i][1] + d[1])
+    s.check(saved["n"][3][changed[0]] == (axes, grown),
+            f"the master's deltas are {saved['n'][3][changed[0]]}, not those of the font grown by the drags {moves}")
+    others = [g for g in source if g != "n" and source[g] != saved[g]]
+    s.check(not others, f"glyphs other than n changed: {others[:10]}")
+    ots_clean(s, out)
+
+
+def band_select(s, p, what):
+    """A rubber band around node p (its closing copy too), pressed below and right of it and
+    released above and left of it, away from every other point; waits until it selects p."""
+    s.activate("hwindow")
+    s.drag(p["sx"] + 14, p["sy"] + 14, p["sx"] - 14, p["sy"] - 14, steps=6)
+    s.wait(lambda st: 1 <= st["editor"]["selpoints"] <= 2 and st["editor"]["selpoints"] == sum(
+        1 for q in st["editor"]["points"] if (q["x"], q["y"]) == (p["x"], p["y"]) and q["c"] == p["c"]),
+        f"the band selects node {p['k']} of contour {p['c']} of {what} alone")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def band_moved_node_between_line_and_curve_takes_its_off_curve_point(s):
+    """In the nodes view of "n" (DejaVu Sans), a node with a line before it and a curve after it is
+    caught by a rubber band and dragged as a selection; then one with the curve before it and a
+    line after it is caught by a band and moved by the Move dialog. Each time the canvas shows the
+    node and the curve's off-curve point beside it moved and nothing else; saved, n has just those
+    points moved, every other glyph is as before, and ots-sanitize passes the font."""
+    source = font_query(GLYPH_POINTS, DEJAVU)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index(DEJAVU, "n"))
+    nodes_view(s)
+    st = s.wait_settled()
+    s.check(stored(st) == font_contours(*source["n"][:3]), "the canvas shows other points than the font's n")
+    moves = []
+    # a band, then a drag of the selection
+    before = stored(st)
+    p, places = line_curve_node(s, st, True, "n", alone=24)
+    band_select(s, p, "n")
+    s.shot("band-curve-after")
+    want_at = s.font_units(p["sx"] + 30, p["sy"] + 20)
+    d = (want_at[0] - p["x"], want_at[1] - p["y"])
+    s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+    s.drag(p["sx"], p["sy"], p["sx"] + 30, p["sy"] + 20, steps=8)
+    want = dict(before)
+    want[p["c"]] = shifted(before[p["c"]], places, d)
+    st = s.wait(lambda st: st if stored(st) == want and st["editor"]["selpoints"] >= 1 else None,
+                f"the selected node (a curve after it) and the curve's off-curve point move by {d}, and nothing else")
+    moves.append((p["c"], places, d))
+    s.shot("band-curve-after-dragged")
+    # Esc drops the selection; a band, then the Move dialog
+    s.key("Escape")
+    st = s.wait(lambda st: st if st["editor"]["selpoints"] == 0 else None, "Esc drops the selection")
+    before = stored(st)
+    p, places = line_curve_node(s, st, False, "n", alone=24)
+    band_select(s, p, "n")
+    s.shot("band-curve-before")
+    s.choose("hmPoint", "hmMove_3505")
+    s.wait_dialog("Move opens the move dialog", name="form_move")
+    d = (40, -25)
+    s.fill("d_x2", str(d[0]), "form_move")
+    s.fill("d_y2", str(d[1]), "form_move")
+    s.click_button("IDOk", "form_move")
+    s.wait_no_dialog("the move dialog closes")
+    want = dict(before)
+    want[p["c"]] = shifted(before[p["c"]], places, d)
+    s.wait(lambda st: stored(st) == want,
+           f"the selected node (a curve before it) and the curve's off-curve point move by {d}, and nothing else")
+    moves.append((p["c"], places, d))
+    s.shot("band-curve-before-moved")
+    s.check(want == glyph_moved(source, "n", moves), "the canvas's n is not the font's with the two moves")
+    out = os.path.join(s.tmp, "band-line-curve.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved["n"][:3]) == want, f"the saved n has other points: {saved['n'][:3]}")
+    others = [g for g in source if g != "n" and source[g][:3] != saved[g][:3]]
+    s.check(not others, f"glyphs other than n changed: {others[:10]}")
     ots_clean(s, out)
