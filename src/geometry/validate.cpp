@@ -616,6 +616,13 @@ bool VARIABLEFONT() { return ZELK3H::METRICS.VARSTATE != 0; }
 
 bool DOVALIDATE(int k) { return k >= 1 && k <= 150 && VALIDATE_OPTIONS[k] != 0; }
 
+uint32_t SKIPPEDCHECKS() {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < CHECKKINDS.size(); ++i)
+    if (!DOVALIDATE(CHECKKINDS[i])) bits |= uint32_t{1} << i;
+  return bits;
+}
+
 TGlyphErrorRecord& FONTERRORS(uint16_t g) {
   if (!gStore) gStore = std::make_unique<std::vector<TGlyphErrorRecord>>(MAXGLYPHRECORDS);
   return (*gStore)[std::min<int>(g, MAXGLYPHRECORDS - 1)];
@@ -642,6 +649,7 @@ int32_t VALIDATETHISGLYPH(uint16_t glyph) {
   CLEARTHISERROR();
   THISERROR.glyph = glyph;
   THISERROR.status = 3;
+  THISERROR.skipped = SKIPPEDCHECKS();
 
   if (DOVALIDATE(1) && NODESUNIT::COUNTNODES() > 1500) ADDERROR(1, 4, 0);
   extremes();
