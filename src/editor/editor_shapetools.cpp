@@ -54,7 +54,7 @@ struct TSHAPEPOINT {
 // Appends the points as a new contour; quadratic outlines convert the curved segments that end
 // at the points listed in `quadAfter` (1-based). False, with the outline as it was at the
 // release's snapshot, when the record has no room.
-bool addContour(const std::vector<TSHAPEPOINT>& pts, std::initializer_list<int> quadAfter = {}) {
+bool addContour(const std::vector<TSHAPEPOINT>& pts, const std::vector<int>& quadAfter = {}) {
   const int c = NODES.NumContours + 1;
   for (size_t i = 0; i < pts.size(); ++i) {
     const auto& q = pts[i];
@@ -147,23 +147,53 @@ void boxMove(TSHIFT shift) {
   DISPLAY_POINT(w16(r.Right - r.Left), w16(r.Bottom - r.Top), false);
 }
 
-std::vector<TSHAPEPOINT> roundedRectangle(const TRECT& b, int32_t radius) {
-  const int32_t W = XEMU(b.Right) - XEMU(b.Left), H = YEMU(b.Top) - YEMU(b.Bottom);
-  int32_t r = radius;
-  if (std::min(W, H) < 2 * r) r = rnd(std::min(W, H) * 0.5);
-  const int32_t D = W - 2 * r, B = H - 2 * r, C = rnd(r * CIRCLE);
+// The rounded rectangle in the box b (view pixels) with the corner radius asked for, and the points
+// that end its curved segments (1-based). A radius larger than half the shorter side becomes that
+// half rounded down, so that no straight side comes out shorter than nothing (the contour would
+// turn back on itself). Where a side is a unit longer than its two corners, the second corner takes
+// that unit rather than leave a straight piece of one unit between them; two nodes that fall in one
+// place become one.
+struct TROUNDRECT {
+  std::vector<TSHAPEPOINT> points;
+  std::vector<int> curvedTo;
+};
+
+TROUNDRECT roundedRectangle(const TRECT& b, int32_t radius) {
+  const int32_t W = std::max(0, XEMU(b.Right) - XEMU(b.Left)), H = std::max(0, YEMU(b.Top) - YEMU(b.Bottom));
+  const int32_t r = std::min(radius, std::min(W, H) / 2);
+  // the radii of the left and right corners across, of the top and bottom corners down
+  const int32_t rl = r, rr = r > 0 && W - 2 * r == 1 ? r + 1 : r;
+  const int32_t rt = r, rb = r > 0 && H - 2 * r == 1 ? r + 1 : r;
+  const int32_t D = W - rl - rr, B = H - rt - rb;
+  const int32_t CL = rnd(rl * CIRCLE), CR = rnd(rr * CIRCLE), CT = rnd(rt * CIRCLE), CB = rnd(rb * CIRCLE);
   const int32_t x0 = XEMU(b.Left + rnd(r * MAG)), yT = YEMU(b.Top);
-  return {
-      {{x0 + D, yT}, {0, 0}, {C, 0}},
-      {{x0 + D + r, yT - r}, {0, C}, {0, 0}},
-      {{x0 + D + r, yT - r - B}, {0, 0}, {0, -C}},
-      {{x0 + D, yT - 2 * r - B}, {C, 0}, {0, 0}},
-      {{x0, yT - 2 * r - B}, {0, 0}, {-C, 0}},
-      {{x0 - r, yT - r - B}, {0, -C}, {0, 0}},
-      {{x0 - r, yT - r}, {0, 0}, {0, C}},
-      {{x0, yT}, {-C, 0}, {0, 0}},
-      {{x0 + D, yT}, {0, 0}, {C, 0}},
+  const int32_t yB = yT - rt - B - rb;
+  const std::vector<TSHAPEPOINT> all = {
+      {{x0 + D, yT}, {0, 0}, {CR, 0}},
+      {{x0 + D + rr, yT - rt}, {0, CT}, {0, 0}},
+      {{x0 + D + rr, yT - rt - B}, {0, 0}, {0, -CB}},
+      {{x0 + D, yB}, {CR, 0}, {0, 0}},
+      {{x0, yB}, {0, 0}, {-CL, 0}},
+      {{x0 - rl, yT - rt - B}, {0, -CB}, {0, 0}},
+      {{x0 - rl, yT - rt}, {0, 0}, {0, CT}},
+      {{x0, yT}, {-CL, 0}, {0, 0}},
+      {{x0 + D, yT}, {0, 0}, {CR, 0}},
   };
+  TROUNDRECT out;
+  for (const TSHAPEPOINT& q : all) {
+    if (!out.points.empty() && out.points.back().p == q.p) {
+      out.points.back().c2 = q.c2;  // the first's incoming handle, the second's outgoing one
+      continue;
+    }
+    out.points.push_back(q);
+  }
+  // a box without area (a click) keeps every node, like the plain rectangle's
+  if (out.points.size() < 4) out.points = all;
+  const int n = static_cast<int>(out.points.size());
+  const TPOINT none{0, 0};
+  for (int i = 2; i <= n; ++i)
+    if (i == n || out.points[i - 2].c2 != none || out.points[i - 1].c1 != none) out.curvedTo.push_back(i);
+  return out;
 }
 
 void rectangleRelease() {
@@ -183,7 +213,8 @@ void rectangleRelease() {
     const int32_t t = snapy(YEMU(b.Top)), m = snapy(YEMU(b.Bottom));
     if (!addContour({{{l, t}, {}, {}}, {{r, t}, {}, {}}, {{r, m}, {}, {}}, {{l, m}, {}, {}}, {{l, t}, {}, {}}})) return;
   } else {
-    if (!addContour(roundedRectangle(b, radius), {2, 4, 6, 8, 9})) return;
+    const TROUNDRECT shape = roundedRectangle(b, radius);
+    if (!addContour(shape.points, shape.curvedTo)) return;
     closeHandles();
   }
   variationUpdate();

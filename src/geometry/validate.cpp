@@ -616,6 +616,13 @@ bool VARIABLEFONT() { return ZELK3H::METRICS.VARSTATE != 0; }
 
 bool DOVALIDATE(int k) { return k >= 1 && k <= 150 && VALIDATE_OPTIONS[k] != 0; }
 
+uint32_t SKIPPEDCHECKS() {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < CHECKKINDS.size(); ++i)
+    if (!DOVALIDATE(CHECKKINDS[i])) bits |= uint32_t{1} << i;
+  return bits;
+}
+
 TGlyphErrorRecord& FONTERRORS(uint16_t g) {
   if (!gStore) gStore = std::make_unique<std::vector<TGlyphErrorRecord>>(MAXGLYPHRECORDS);
   return (*gStore)[std::min<int>(g, MAXGLYPHRECORDS - 1)];
@@ -642,6 +649,7 @@ int32_t VALIDATETHISGLYPH(uint16_t glyph) {
   CLEARTHISERROR();
   THISERROR.glyph = glyph;
   THISERROR.status = 3;
+  THISERROR.skipped = SKIPPEDCHECKS();
 
   if (DOVALIDATE(1) && NODESUNIT::COUNTNODES() > 1500) ADDERROR(1, 4, 0);
   extremes();
@@ -829,10 +837,14 @@ double DRAWINGMOVED(const TNODES& before, const TNODES& after) {
     if (head == nb && nb == na) continue;
     int tail = 0;
     while (tail < std::min(nb, na) - head && sameNode(before, sb + nb - 1 - tail, after, sa + na - 1 - tail)) ++tail;
-    // the segments that start or end at a point that differs
+    // the segments that start or end at a point that differs; none when the other contour only
+    // has more nodes in one place (a contour closed on a copy of its first node, then on that
+    // node): then the node where they stand
     const auto window = [&](const TNODES& r, int start, int count) {
       const int first = std::max(head - 1, 0), last = std::min(count - 1 - tail, count - 2);
-      return last >= first ? flattened(r, start + first, start + last) : std::vector<J_POINT::JPoint>{};
+      if (last >= first) return flattened(r, start + first, start + last);
+      return std::vector<J_POINT::JPoint>{{static_cast<double>(r.Points[start + first].x),
+                                            static_cast<double>(r.Points[start + first].y)}};
     };
     const std::vector<J_POINT::JPoint> was = window(before, sb, nb), now = window(after, sa, na);
     worst = std::max({worst, farthestFrom(was, now), farthestFrom(now, was)});
@@ -1017,9 +1029,19 @@ int32_t repairOnce(int32_t e, int32_t mode) {
     case 9:
       NODESUNIT::DELETECOMPONENT(a);
       return 0;
-    case 14:
-      if (EXTRMA::REMOVEDUPENODE(r, a, b) != 0) removeEntry(e);
+    case 14: {
+      // a contour closed on a copy of its first node: the copy goes and the closing node keeps the
+      // segment that came into it, which point 1 shares
+      const bool closing = NODESUNIT::validContour(r, a) && b == r.ContourCount[a] && NODESUNIT::CONTOURCLOSED(a);
+      if (EXTRMA::REMOVEDUPENODE(r, a, b) == 0) return 0;
+      if (closing) {
+        const int first = NODESUNIT::firstSlot(r, a), last = NODESUNIT::lastSlot(r, a);
+        r.Control1[first] = r.Control1[last];
+        NODESUNIT::ADDCONTROL(a);  // a quadratic outline's handles follow its controls
+      }
+      removeEntry(e);
       return 0;
+    }
     case 103: {
       if (!NODESUNIT::validContour(r, a) || c < 2 || c > r.ContourCount[a]) return 0;
       const TPOINT merged = mergedPosition(a, c);

@@ -24,12 +24,18 @@ struct TGlyphErrorEntry {
 
 constexpr int MAXENTRIES = 40;  // slots; at most 39 in use (38 findings and the "more" entry)
 
+// The checks the options switch on and off, in the order the options dialog lists them: the
+// errors, then the warnings.
+inline constexpr std::array<uint8_t, 20> CHECKKINDS = {1, 2, 3, 4, 5, 7, 9, 12, 13, 14, 15,
+                                                       101, 103, 104, 105, 106, 108, 109, 110, 111};
+
 // status: 0 not validated, 1 has errors, 2 warnings only, 3 validated without findings.
 struct TGlyphErrorRecord {
   uint8_t status = 0;
   uint16_t count = 0;
   uint16_t glyph = 0;
   std::array<TGlyphErrorEntry, MAXENTRIES + 1> entries{};  // entries[1..count]
+  uint32_t skipped = 0;  // bit i: the check CHECKKINDS[i] was off when the record was made
   friend bool operator==(const TGlyphErrorRecord&, const TGlyphErrorRecord&) = default;
 };
 
@@ -92,6 +98,8 @@ void CLEARERROR(uint16_t glyph);
 void CLEARERRORS();
 void SETVALIDATEOPTIONS();
 bool DOVALIDATE(int k);
+// The checks of CHECKKINDS the options switch off, one bit each.
+uint32_t SKIPPEDCHECKS();
 
 // The font in hand has variation tables.
 bool VARIABLEFONT();

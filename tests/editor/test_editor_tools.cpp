@@ -11,6 +11,8 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_transforms.h"
 #include "editor/thtoolbox.h"
+#include "geometry/validate.h"
+#include "model/nodesunit_transform.h"
 #include "support/scripted.h"
 
 namespace editortest {
@@ -287,6 +289,47 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
     EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), std::min(clicks, UNDOUNIT::MAXSTEPS)) << "one undo step per press";
     EXPECT_FALSE(MDOWN);
   }
+}
+
+// Boxes shorter than twice the corner radius or a unit longer, of odd and even sides: every rounded
+// rectangle fills its box and validates without a finding, cubic or quadratic.
+TEST_F(DrawingTools, RoundedRectangleOfAnyBoxIsASimpleContour) {
+  struct Box {
+    int w, h;
+    int nodes;  // cubic: nodes with the closing copy
+  };
+  const std::vector<Box> boxes = {
+      {147, 147, 5}, {167, 300, 7}, {300, 199, 7}, {199, 198, 5}, {146, 146, 5},
+      {200, 200, 5}, {201, 400, 7}, {300, 500, 9}, {21, 21, 5},  {5, 50, 7},
+  };
+  ZELK3H::METRICS.usWinAscent = 1000;
+  ZELK3H::METRICS.usWinDescent = 300;
+  for (const bool cubic : {true, false}) {
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(std::to_string(b.w) + " by " + std::to_string(b.h) + (cubic ? " cubic" : " quadratic"));
+      NODES = *NODESUNIT::newNodes();
+      NODES.IsCubic = cubic ? 1 : 0;
+      ZELK3H::TTOOLBOX.RectRadius = 100;
+      EDITMODE = 9;
+      // the far sides come in by one pixel
+      run({{'p', 0, 200}, {'m', b.w + 1, 199 - b.h}, {'r', b.w + 1, 199 - b.h}});
+      ASSERT_EQ(NODES.NumContours, 1);
+      if (cubic) EXPECT_EQ(NODES.ContourCount[1], b.nodes);
+      EXPECT_TRUE(closed(1));
+      const NODESUNIT::TRECT box = NODESUNIT::BOUNDCONTOURN(1, NODES);
+      EXPECT_EQ(box.Left, 0);
+      EXPECT_EQ(box.Right, b.w);
+      EXPECT_EQ(std::min(box.Top, box.Bottom), 200 - b.h);
+      EXPECT_EQ(std::max(box.Top, box.Bottom), 200);
+      VALIDATE::SETVALIDATEOPTIONS();
+      VALIDATE::VALIDATETHISGLYPH(0);
+      std::string found;
+      for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
+        found += VALIDATE::GETERRORNAME(VALIDATE::THISERROR.entries[e].kind) + "; ";
+      EXPECT_EQ(found, "");
+    }
+  }
+  VALIDATE::CLEARERRORS();
 }
 
 TEST_F(DrawingTools, UndoTakesBackOneShape) {

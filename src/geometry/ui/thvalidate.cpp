@@ -178,24 +178,37 @@ void Thvalidate::ErrorPaint(QPainter& p) {
   const VALIDATE::TGlyphErrorRecord& r = VALIDATE::THISERROR;
   int rows = r.count;
   const bool clean = r.status == 3 && r.count == 0;
-  if (clean) rows = 1;
+  // a record of a pass that left checks out says which ran: under the findings, or in place of
+  // "Glyph OK" when there are none
+  const QStringList checks = r.status != 0 ? CHECKROWS(r) : QStringList{};
+  if (clean && checks.isEmpty()) rows = 1;
+  else if (clean) rows = 0;
   QFont f(QStringLiteral("Arial"));
   f.setPixelSize(11);
   p.setFont(f);
   const int pos = hcScrollBar->value();
   QVariantList shown;  // the rows as drawn, for the window-state probe of the tests
-  for (int i = 1; i <= rows; ++i) {
+  for (int i = 1; i <= rows + checks.size(); ++i) {
     const int top = (i - 1) * kRow - pos;
     if (top + kRow < 0 || top >= h + kRow) continue;
-    const int kind = clean ? 0 : r.entries[i].kind;
-    const QString text = QString::fromStdString(VALIDATE::GETERRORNAME(static_cast<uint8_t>(kind)));
-    if (!clean && i == ERRORSELECT) p.fillRect(0, top, w, kRow, QColor(0, 200, 255));
-    p.fillRect(QRect(QPoint(11, top + 11), QPoint(19, top + 19)), swatchColour(kind, r.status));
-    p.setPen(Qt::black);
-    p.drawText(25, top + 19, text);
+    const bool finding = i <= rows;
+    const bool selected = finding && !clean && i == ERRORSELECT;
+    QString text;
+    if (finding) {
+      const int kind = clean ? 0 : r.entries[i].kind;
+      text = QString::fromStdString(VALIDATE::GETERRORNAME(static_cast<uint8_t>(kind)));
+      if (selected) p.fillRect(0, top, w, kRow, QColor(0, 200, 255));
+      p.fillRect(QRect(QPoint(11, top + 11), QPoint(19, top + 19)), swatchColour(kind, r.status));
+    } else {
+      text = checks[i - rows - 1];
+      // the count of checks that ran leads, with the green of a clean glyph when nothing was found
+      if (i == rows + 1 && clean) p.fillRect(QRect(QPoint(11, top + 11), QPoint(19, top + 19)), swatchColour(0, 3));
+    }
+    p.setPen(finding || i == rows + 1 ? Qt::black : Qt::darkGray);
+    p.drawText(finding || i == rows + 1 ? 25 : 35, top + 19, text);
     p.drawLine(0, top + kRow - 1, w, top + kRow - 1);
     shown.append(QVariantMap{{QStringLiteral("text"), text},
-                             {QStringLiteral("selected"), !clean && i == ERRORSELECT},
+                             {QStringLiteral("selected"), selected},
                              {QStringLiteral("rect"), QRect(0, top, w, kRow)}});
   }
   if (herrorlist->property("probeRows").toList() != shown) herrorlist->setProperty("probeRows", shown);
@@ -367,11 +380,32 @@ void UPDATEERRORLIST() {
   repaintWindow();
 }
 
+QStringList CHECKROWS(const VALIDATE::TGlyphErrorRecord& r) {
+  const int total = static_cast<int>(VALIDATE::CHECKKINDS.size());
+  int off = 0;
+  for (int i = 0; i < total; ++i) off += (r.skipped >> i) & 1;
+  if (off == 0) return {};
+  const int ran = total - off;
+  QStringList rows;
+  if (r.status == 3 && r.count == 0)
+    rows << QStringLiteral("No errors, no warnings in %1 of %2 checks").arg(ran).arg(total);
+  else
+    rows << QStringLiteral("%1 of %2 checks ran").arg(ran).arg(total);
+  // the shorter list: the checks that ran, or those left out
+  const bool listRan = ran <= off;
+  for (int i = 0; i < total; ++i)
+    if ((((r.skipped >> i) & 1) == 0) == listRan)
+      rows << (listRan ? QStringLiteral("checked: ") : QStringLiteral("not checked: ")) +
+                  DLG_VALIDATE::CHECKNAME(VALIDATE::CHECKKINDS[static_cast<size_t>(i)]);
+  return rows;
+}
+
 void ADJUSTSCROLL() {
   if (!HVALIDATE) return;
   int maximum = 50;
   const int count = VALIDATE::THISERROR.count;
-  const int n = count > 0 ? count + 2 : 0;
+  int n = count > 0 ? count + 2 : 0;
+  if (VALIDATE::THISERROR.status != 0) n += static_cast<int>(CHECKROWS(VALIDATE::THISERROR).size());
   if ((n + 1) * kRow - listHeight() > 0) maximum = (n + 1) * kRow - listHeight();
   HVALIDATE->hcScrollBar->setRange(0, maximum);
 }
@@ -566,6 +600,18 @@ void TForm_validate::Create() {
     for (int i = 1; i <= 9; ++i)
       if (WARNKINDS[i] != 105 && WARNKINDS[i] != 110 && WARNKINDS[i] != 111) d_vw[i]->setEnabled(false);
   }
+}
+
+QString CHECKNAME(int kind) {
+  for (int i = 1; i <= 11; ++i)
+    if (ERRORKINDS[i] == kind) {
+      QString name = QString::fromUtf8(kErrorCaptions[i]);
+      if (name.endsWith(QLatin1Char(':'))) name.chop(1);  // "Contour direction:" heads its choices
+      return name;
+    }
+  for (int i = 1; i <= 9; ++i)
+    if (WARNKINDS[i] == kind) return QString::fromUtf8(kWarnCaptions[i]);
+  return {};
 }
 
 void TForm_validate::directionClick() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,10 @@ class QRadioButton;
 class QScrollBar;
 class QTimer;
 class QToolButton;
+
+namespace VALIDATE {
+struct TGlyphErrorRecord;
+}
 
 namespace VALIDATEGUI {
 
@@ -65,6 +70,10 @@ void UPDATEERRORLIST();
 void ADJUSTSCROLL();
 void SELECTERRORPOINTS(int32_t row);
 void SETREPAIR();
+// The rows under the findings that say which checks ran, when the options left some out: how many
+// ran, then the ones that ran or, when fewer were left out, the ones that did not. None when all
+// ran.
+QStringList CHECKROWS(const VALIDATE::TGlyphErrorRecord& r);
 // Switches off the checks a variable font does not take.
 void UPDATEVARVALIDATE();
 // A round marker for a one-point finding.
@@ -109,5 +118,7 @@ inline constexpr int ERRORKINDS[12] = {0, 1, 2, 3, 4, 5, 7, 9, 12, 13, 14, 15};
 inline constexpr int WARNKINDS[10] = {0, 101, 103, 104, 105, 106, 108, 109, 110, 111};
 
 int32_t VALIDATE_DLG(QWidget* owner, int32_t left, int32_t top);
+// The name of the check of option byte kind, as its box shows it.
+QString CHECKNAME(int kind);
 
 }  // namespace DLG_VALIDATE

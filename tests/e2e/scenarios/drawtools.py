@@ -449,3 +449,76 @@ def stroke_width_and_knife_on_curves(s):
     s.check(got == (2, 2, 0), f"the saved O has {got[0]} contours above the cut, {got[1]} below and "
                               f"{got[2]} across it, not 2, 2 and 0")
     sane(s, out)
+
+
+def validation_rows(s):
+    return [r["text"] for r in (s.widget("herrorlist", "hvalidate") or {}).get("rows", [])]
+
+
+@scenario  # noqa: F821
+def rounded_rectangle_of_an_odd_box_validates_clean(s):
+    """The rectangle tool with its default corner radius of 100 draws in a box whose sides are odd
+    and shorter than twice the radius (about 150 units): one closed contour of round corners that
+    meet, no side turned back on itself, which Validate finds clean."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.goto_glyph(glyph_index("space"))
+    s.placed("htoolbox")
+    tool(s, "ToolRectangle")
+    s.check(s.widget("ToolRectangle", "htoolbox").get("tooltip") == "Rounded rectangle",
+            "the rectangle tool draws rounded rectangles by default")
+    st = s.wait_settled()
+    corner = canvas_point(s, 0.4, 0.3)
+    span = max(2, int(150 * s.zoom(st)))
+
+    def box(st):
+        pts = contour_points(st, 1)
+        xs, ys = [p["x"] for p in pts], [p["y"] for p in pts]
+        return (max(xs) - min(xs), max(ys) - min(ys)) if pts else None
+
+    def odd_and_short(w, h):
+        return w % 2 == 1 and h % 2 == 1 and 100 < w < 200 and 100 < h < 200
+
+    # the far sides come in by a pixel at the release: a press and an end whose box the program
+    # measures odd on both sides, from its own conversion of screen pixels to units (at a zoom of
+    # several units a pixel, whole runs of drags from one press give even sides)
+    def odd_drag(size_of):
+        for shift in range(0, 40):
+            for d in range(max(2, span - 4), 2 * span + 2):
+                if size_of(shift, d) % 2 == 1 and 100 < size_of(shift, d) < 200:
+                    return shift, d
+        return None
+
+    # the program's pixels and units, as font_units converts them (one look at the window's place)
+    scale = st.get("scale", 1.0)
+    px0, py0 = s.program_pixel(*corner, st)
+    o, mag = st["editor"]["origin"], st["editor"]["mag"]
+    across = odd_drag(lambda shift, d: round((px0 + shift + d - 1 - o["x"]) / mag) - round((px0 + shift - o["x"]) / mag))
+    down = odd_drag(lambda shift, d: round((o["y"] - py0 - shift) / mag) - round((o["y"] - py0 - shift - d + 1) / mag))
+    s.check(across is not None and down is not None, "a drag for an odd box under 200 units exists at this zoom")
+    start = (corner[0] + round(across[0] * scale), corner[1] + round(down[0] * scale))
+    dx, dy = round(across[1] * scale), round(down[1] * scale)
+    end = (start[0] + dx, start[1] + dy)
+    # a snap to a metric line or a guide may take the corner elsewhere: then undo and move the end
+    for attempt in range(6):
+        press_drag(s, [start, ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2), end])
+        st = s.wait(lambda st: st if contours(st) == 1 else None, "the rounded rectangle is drawn")
+        w, h = box(st)
+        if odd_and_short(w, h):
+            break
+        s.key("ctrl+z")
+        s.wait(lambda st: contours(st) == 0, "Undo takes the rectangle back")
+        end = (end[0] + (0 if w % 2 else 1), end[1] + (0 if h % 2 else 1))
+    s.check(odd_and_short(w, h), f"the box is {w} by {h} units, odd and under 200 on both sides")
+    pts = contour_points(st, 1)
+    s.check((pts[0]["x"], pts[0]["y"]) == (pts[-1]["x"], pts[-1]["y"]), "the rounded rectangle is a closed contour")
+    s.shot(f"rounded-{w}x{h}")
+
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait(lambda st: validation_rows(s) == ["Glyph OK - no errors, no warnings"],
+           "Validate finds the rounded rectangle clean")
+    s.shot("validated-clean")

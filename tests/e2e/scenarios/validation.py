@@ -327,3 +327,45 @@ def repairs_edit_the_place_their_row_names(s):
     s.check(len(contours) == 2, f"the glyph keeps its two contours: {contours}")
     pentagon = sorted([(600, 0), (801, 0), (801, 300), (700, 450), (600, 300)])
     s.check(contours[1] == pentagon, f"only the leaning edge moved, upright at x=801: {contours[1]}")
+
+
+VAR2 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts", "var-2axes.ttf")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def validation_says_which_checks_ran(s):
+    """A variable font, its O shown with the Master Outlines window open: Validate runs only the
+    checks a variable font takes, and the list says so, how many of the checks ran and which,
+    rather than "Glyph OK"; the options dialog shows those checks alone on."""
+    from zelkdriver import font_query
+
+    s.start()
+    s.activate("hwindow")
+    s.open_font(VAR2)
+    s.goto_glyph(font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('O'))", VAR2))
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    s.shot("master-outlines")
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+
+    def rows():
+        return [r["text"] for r in (s.widget("herrorlist", "hvalidate") or {}).get("rows", [])]
+    ran = ["checked: Line almost horizontal/vertical", "checked: Nodes outside clipping area",
+           "checked: Contours far away"]
+    s.wait(lambda st: any("3 of 20 checks" in t for t in rows()) and all(t in rows() for t in ran),
+           "the list says that 3 of the 20 checks ran, and which")
+    s.check(not any(t.startswith("Glyph OK") for t in rows()), f"no row calls the glyph OK: {rows()}")
+    s.shot("checks-that-ran")
+
+    s.click_rect(s.widget("hvoptions")["rect"])
+    s.wait_dialog("the validation options open", name="Form_validate")
+    on = [w["name"] for w in s.read_state()["widgets"]
+          if w["window"] == "Form_validate" and w["name"].startswith(("d_ve_", "d_vw_"))
+          and w.get("enabled") and w.get("checked")]
+    s.check(sorted(on) == ["d_vw_4", "d_vw_8", "d_vw_9"], f"the options dialog shows the same checks on: {on}")
+    s.shot("options")
+    s.key("Escape")
+    s.wait_no_dialog("the validation options close")

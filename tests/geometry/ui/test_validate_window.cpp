@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "../nodes_builder.h"
 #include "app/zelk3_globals.h"
@@ -85,6 +89,76 @@ TEST_F(ValidateWindow, TimerForgetsTheResultOfAnEditedGlyph) {
   EXPECT_EQ(VALIDATE::THISERROR.status, 0);
   ZELK3H::VALIDATEON = false;
   ZELK3::FOPEN = false;
+}
+
+// The list says which checks ran when the options left some out: in place of "Glyph OK" when
+// nothing was found, under the findings otherwise, the shorter of the lists of those that ran and
+// those that did not; from the options of the pass, not those set afterwards.
+TEST_F(ValidateWindow, ListSaysWhichChecksRan) {
+  for (const uint8_t kind : VALIDATE::CHECKKINDS) EXPECT_FALSE(DLG_VALIDATE::CHECKNAME(kind).isEmpty()) << int(kind);
+  struct Case {
+    const char* name;
+    std::function<void()> options;
+    bool crossing;  // the glyph: a contour crossing itself and an open one that almost levels, or a square
+    QStringList rows;  // the last rows of the list
+  };
+  const std::vector<Case> cases = {
+      {"every check on, clean", [] {}, false, {QStringLiteral("Glyph OK - no errors, no warnings")}},
+      {"variable font, clean",
+       [] {
+         ZELK3H::METRICS.VARSTATE = 3;
+         VALIDATEGUI::UPDATEVARVALIDATE();
+       },
+       false,
+       {QStringLiteral("No errors, no warnings in 3 of 20 checks"), QStringLiteral("checked: Line almost horizontal/vertical"),
+        QStringLiteral("checked: Nodes outside clipping area"), QStringLiteral("checked: Contours far away")}},
+      {"variable font, a contour crossing itself",
+       [] {
+         ZELK3H::METRICS.VARSTATE = 3;
+         VALIDATEGUI::UPDATEVARVALIDATE();
+       },
+       true,
+       {QStringLiteral("3 of 20 checks ran"), QStringLiteral("checked: Line almost horizontal/vertical"),
+        QStringLiteral("checked: Nodes outside clipping area"), QStringLiteral("checked: Contours far away")}},
+      {"self-intersection switched off", [] { VALIDATE::VALIDATE_OPTIONS[2] = 0; }, true,
+       {QStringLiteral("19 of 20 checks ran"), QStringLiteral("not checked: Self-intersecting contour")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NODES = *NODESUNIT::newNodes();
+    NODES.IsCubic = 1;
+    VALIDATE::SETVALIDATEOPTIONS();
+    ZELK3H::METRICS.VARSTATE = 0;
+    if (c.crossing) {
+      geomtest::addContour(NODES, {{0, 0}, {0, 300}, {300, 300}, {300, 100}, {100, 100}, {100, 400}, {400, 400},
+                                   {400, 0}});
+      geomtest::addContour(NODES, {{600, 0}, {600, 500}, {900, 505}}, false);
+    } else {
+      geomtest::addSquare(NODES, 0, 0, 300);
+    }
+    c.options();
+    VALIDATE::VALIDATETHISGLYPH(0);
+    VALIDATE::SETVALIDATEOPTIONS();  // options changed after the pass leave its record as it was
+    window->resize(400, 400);
+    QPixmap list(window->herrorlist->size());
+    {
+      QPainter p(&list);
+      window->ErrorPaint(p);
+    }
+    QStringList shown;
+    for (const QVariant& v : window->herrorlist->property("probeRows").toList())
+      shown << v.toMap().value(QStringLiteral("text")).toString();
+    const int all = static_cast<int>(shown.size());
+    if (c.crossing) {
+      ASSERT_GT(shown.size(), c.rows.size()) << "the findings come first";
+      EXPECT_NE(shown.front(), QStringLiteral("Glyph OK - no errors, no warnings"));
+      shown = shown.mid(shown.size() - c.rows.size());
+    }
+    EXPECT_EQ(shown, c.rows);
+    window->mousedown(30 * all - 15);  // the last row: a check, or "Glyph OK"
+    EXPECT_EQ(VALIDATEGUI::ERRORSELECT, 0);
+  }
+  ZELK3H::METRICS.VARSTATE = 0;
 }
 
 TEST(ValidateOptions, EveryWayOutKeepsTheBoxes) {
