@@ -67,11 +67,11 @@ void changeOnOff(bool toOn) {
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
   bool isnode = SELNODE;
-  if (toOn) {
-    if (isnode) return;  // already an on-curve point
-  } else {
-    if (!isnode || k == 1) return;
-    if (k == NODES.ContourCount[c] && NODESUNIT::CONTOURCLOSED(c)) return;
+  const bool refused = toOn ? isnode  // already an on-curve point
+                            : !isnode || k == 1 || (k == NODES.ContourCount[c] && NODESUNIT::CONTOURCLOSED(c));
+  if (refused) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
   }
   SAVEUNDO();
   markChanged();
@@ -215,7 +215,10 @@ void NODE_UNLINKED() {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
-  if (nodeKind(s) == 0) return;
+  if (nodeKind(s) == 0) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   PV_REFRESH(false);
   SAVEUNDO();
   markChanged();
@@ -238,7 +241,10 @@ void NODE_SMOOTH() {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
-  if (nodeKind(s) == 1) return;
+  if (nodeKind(s) == 1) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   PV_REFRESH(false);
   if (!MDOWN) SAVEUNDO();
   markChanged();
@@ -287,7 +293,10 @@ void NODE_SYMMETRIC() {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s) || ZELK3H::EDITLEVEL != 0) return;
-  if (nodeKind(s) == 2) return;
+  if (nodeKind(s) == 2) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   if (!MDOWN) SAVEUNDO();
   markChanged();
   const TPOINT node = NODES.Points[s];
