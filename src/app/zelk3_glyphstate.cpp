@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/zelk3_globals.h"
+#include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
@@ -91,6 +92,22 @@ TGLYPHCHANGECHECK::~TGLYPHCHANGECHECK() {
   if (handAsItWas && changed_ == 0) NODESUNIT::NODES.Changed = 0;
   if (FONTSTATE() != font_ || GLYPHSTATE() != glyphs_) FONTEDITED = true;
   else FONTEDITED = edited_;
+}
+
+TUNDOONLYFORCHANGE::TUNDOONLYFORCHANGE()
+    : open_(FOPEN), changed_(NODESUNIT::NODES.Changed), glyph_(GGG), mark_(UNDOUNIT::MARK()) {
+  if (open_) hand_ = OUTLINESTATE(NODESUNIT::NODES);
+}
+
+TUNDOONLYFORCHANGE::~TUNDOONLYFORCHANGE() {
+  if (!FOPEN || !open_ || GGG != glyph_ || OUTLINESTATE(NODESUNIT::NODES) != hand_) return;
+  if (changed_ == 0) NODESUNIT::NODES.Changed = 0;
+  const UNDOUNIT::TMARK now = UNDOUNIT::MARK();
+  if (now.undoIndex == mark_.undoIndex && now.undoCount == mark_.undoCount && now.redoIndex == mark_.redoIndex &&
+      now.redoCount == mark_.redoCount && now.tempFlag == mark_.tempFlag)
+    return;
+  UNDOUNIT::BACKTO(mark_);
+  CMENUUNDO();
 }
 
 }  // namespace ZELK3

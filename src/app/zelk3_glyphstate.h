@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/zelk3_hooks.h"
+#include "app/zelk3_undo.h"
 #include "model/nodesunit_record.h"
 
 namespace ZELK3 {
@@ -43,6 +44,26 @@ class TGLYPHCHANGECHECK {
   uint8_t changed_;
   int32_t glyph_;
   std::string font_, glyphs_, hand_;
+};
+
+// Around a command that takes its undo snapshot before it knows whether it will change the glyph
+// (a file dialog that may be cancelled, a node made the kind it already is): leaving the scope
+// with the same glyph in hand and its outline as it was on entry, the undo and redo steps are
+// given back as they were on entry, and the glyph keeps the changed mark it had. A command that
+// changed the outline keeps its step.
+class TUNDOONLYFORCHANGE {
+ public:
+  TUNDOONLYFORCHANGE();
+  ~TUNDOONLYFORCHANGE();
+  TUNDOONLYFORCHANGE(const TUNDOONLYFORCHANGE&) = delete;
+  TUNDOONLYFORCHANGE& operator=(const TUNDOONLYFORCHANGE&) = delete;
+
+ private:
+  bool open_;
+  uint8_t changed_;
+  int32_t glyph_;
+  std::string hand_;
+  UNDOUNIT::TMARK mark_;
 };
 
 }  // namespace ZELK3

@@ -79,6 +79,10 @@ bool pointSelected() { return SELCONTOUR > 0 && SELPOINT > 0; }
 bool composite() { return NODESUNIT::NODES.NumComponents > 0; }
 int32_t level() { return ZELK3H::EDITLEVEL; }
 
+// Insert clipboard puts the copied outline behind the glyph: it is offered only while the
+// clipboard holds contours (not after Clear clipboard, nor with components or metrics alone).
+bool outlineCopied() { return COPY != 0 && NODESUNIT::NODESCLIP.NumContours > 0; }
+
 // The slot of the selected point when the selection names one of the outline.
 int selectedSlot() {
   const auto& n = NODESUNIT::NODES;
@@ -281,6 +285,7 @@ void CMENUUNDO() {
   en(1203, COPY != 0 && level() == 0);
   en(1204, COPY != 0);
   en(1205, COPY != 0);
+  if (!KERNON && !ZELK3H::VARON) en(MI::HM1701B, outlineCopied());
   APPLYMENUSTATE();
 }
 
@@ -356,10 +361,14 @@ void CMENUGLYPH() {
   t[18] = !comp;
   for (int n = 12; n <= 14; ++n) t[n] = !((lvl == 1 || lvl == 2) && comp && master);
   for (int n = 5; n <= 6; ++n) t[n] = lvl <= 1 && !comp;
+  // off-curve points are those of quadratic outlines: a cubic glyph has none to add
+  if (NODESUNIT::NODES.IsCubic) t[6] = false;
   t[1] = t[11] = true;
   // the pressed button is numbered in palette order; a tool is not taken away in the middle of
   // its drag (the release would go to another tool): it gives way at the next refresh after it
   const int32_t active = toolOfButton(CURRENTTOOL);
+  // the off-curve tool given up for a cubic glyph still takes the view back to nodes (below)
+  const bool offCurveTool = EDITMODE == 6;
   if (active > 0 && !t[size_t(active)] && !(MDOWN && SELTYPE == EDITMODE)) PRESSTOOLBUTTON(1);
   // 4. previews and the glyph number
   const int32_t backSelect = ZELK3SEAMS::BACKSELECT;
@@ -375,7 +384,8 @@ void CMENUGLYPH() {
   const auto& back = ZELK3SEAMS::BACKBMP;
   const int32_t backLayer = ZELK3SEAMS::BACKLAYER;
   if (!KERNON && !ZELK3H::VARON) {
-    en({1700, MI::HM1701B}, true);
+    en(1700, true);
+    en(MI::HM1701B, outlineCopied());
     en(1701, back.LOADED || BACKNODES.NumContours > 0);
     en(1702, (backLayer == 1 && back.LOADED) || (backLayer == 2 && BACKNODES.NumContours > 0));
   }
@@ -400,7 +410,7 @@ void CMENUGLYPH() {
     chk(1502, FOPEN);
     chk(1503, false);
     if (VIEWMODE == 2) {
-      if (EDITMODE == 6) SETVIEWMODE(1);
+      if (offCurveTool || EDITMODE == 6) SETVIEWMODE(1);
       CMENUPOINTS();
       SELPOINTS = 0;
       NODESUNIT::ZEROFLAGS(NODESUNIT::NODES);

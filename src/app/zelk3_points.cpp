@@ -5,6 +5,7 @@
 
 #include "app/diabase.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
@@ -53,17 +54,24 @@ bool nodeTarget(int32_t& c, int32_t& k, int& s) {
   return true;
 }
 
+// The kind of the node at slot s in the nodes view, as the Point menu marks it: 0 unlinked
+// corner, 1 smooth, 2 symmetric. A node already of the kind a command makes is left as it is.
+int nodeKind(int s) {
+  const uint8_t f = NODES.PointFlags[s];
+  return !(f & NODESUNIT::PF_ONCURVE) ? 2 : ((f & NODESUNIT::PF_LINKED) ? 1 : 0);
+}
+
 // On-curve / off-curve change of the TT points view.
 void changeOnOff(bool toOn) {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
   bool isnode = SELNODE;
-  if (toOn) {
-    if (isnode) return;  // already an on-curve point
-  } else {
-    if (!isnode || k == 1) return;
-    if (k == NODES.ContourCount[c] && NODESUNIT::CONTOURCLOSED(c)) return;
+  const bool refused = toOn ? isnode  // already an on-curve point
+                            : !isnode || k == 1 || (k == NODES.ContourCount[c] && NODESUNIT::CONTOURCLOSED(c));
+  if (refused) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
   }
   SAVEUNDO();
   markChanged();
@@ -199,6 +207,7 @@ void MAKESYMMETRIC() {
 }
 
 void NODE_UNLINKED() {
+  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) {
     changeOnOff(true);
     return;
@@ -206,6 +215,10 @@ void NODE_UNLINKED() {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
+  if (nodeKind(s) == 0) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   PV_REFRESH(false);
   SAVEUNDO();
   markChanged();
@@ -220,6 +233,7 @@ void NODE_UNLINKED() {
 }
 
 void NODE_SMOOTH() {
+  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) {
     changeOnOff(false);
     return;
@@ -227,6 +241,10 @@ void NODE_SMOOTH() {
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s)) return;
+  if (nodeKind(s) == 1) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   PV_REFRESH(false);
   if (!MDOWN) SAVEUNDO();
   markChanged();
@@ -270,10 +288,15 @@ void NODE_SMOOTH() {
 }
 
 void NODE_SYMMETRIC() {
+  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) return;
   int32_t c = 0, k = 0;
   int s = 0;
   if (!nodeTarget(c, k, s) || ZELK3H::EDITLEVEL != 0) return;
+  if (nodeKind(s) == 2) {
+    CMENUPOINTS();  // the menu shows the kind again (choosing the item toggled its mark)
+    return;
+  }
   if (!MDOWN) SAVEUNDO();
   markChanged();
   const TPOINT node = NODES.Points[s];

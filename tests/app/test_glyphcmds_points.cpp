@@ -1,6 +1,7 @@
 // Point hit tests, neighbours, node types and reversal of the editing session.
 #include "app/test_session_support.h"
 #include "app/zelk3_points.h"
+#include "app/zelk3_undo.h"
 #include "model/nodesunit.h"
 
 namespace {
@@ -136,6 +137,50 @@ TEST_F(PointsTest, SmoothWithOnlyAnOutgoingHandleTurnsItAwayFromThePreviousPoint
   // unlinked clears the mark again
   ZELK3::NODE_UNLINKED();
   EXPECT_EQ(NODES.PointFlags[s] & NODESUNIT::PF_LINKED, 0);
+}
+
+// Node kind commands on a node that already is of that kind leave the outline, the undo list and
+// the glyph's changed mark as they were; a node given another kind takes one step.
+TEST_F(PointsTest, NodeOfTheKindAskedForTakesNoUndoStep) {
+  NODES.IsCubic = 1;
+  addContour({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  const int corner = NODESUNIT::NODEREF(1, 2), smooth = NODESUNIT::NODEREF(1, 3), symmetric = NODESUNIT::NODEREF(1, 4);
+  NODES.Control1[corner] = {-30, 0};
+  NODES.Control2[corner] = {0, 30};
+  NODES.Control1[smooth] = {0, -30};
+  NODES.Control2[smooth] = {0, 50};
+  NODES.PointFlags[smooth] |= NODESUNIT::PF_LINKED;
+  NODES.Control1[symmetric] = {40, 0};
+  NODES.Control2[symmetric] = {-40, 0};
+  NODES.PointFlags[symmetric] &= static_cast<uint8_t>(~NODESUNIT::PF_ONCURVE);
+  ZELK3::SELNODE = true;
+  ZELK3::SELCONTOUR = 1;
+  struct Case {
+    int32_t point;
+    void (*command)();
+  };
+  for (const Case c : {Case{2, ZELK3::NODE_UNLINKED}, Case{3, ZELK3::NODE_SMOOTH}, Case{4, ZELK3::NODE_SYMMETRIC}}) {
+    const auto before = NODES;
+    NODES.Changed = 0;
+    ZELK3::SELPOINT = c.point;
+    c.command();
+    EXPECT_TRUE(NODES == before) << "point " << c.point;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << "point " << c.point;
+    EXPECT_EQ(NODES.Changed, 0) << "point " << c.point;
+  }
+  // the corner made smooth is an edit: one step, the glyph marked changed, and Undo takes it back
+  const auto before = NODES;
+  ZELK3::SELPOINT = 2;
+  ZELK3::NODE_SMOOTH();
+  EXPECT_NE(NODES.PointFlags[corner] & NODESUNIT::PF_LINKED, 0);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(NODES.Changed, 1);
+  // asked again it is smooth already: still one step
+  ZELK3::NODE_SMOOTH();
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  ZELK3::RESTOREUNDO();
+  EXPECT_EQ(NODES.PointFlags[corner], before.PointFlags[corner]);
+  EXPECT_EQ(NODES.Control2[corner], before.Control2[corner]);
 }
 
 TEST_F(PointsTest, ReverseWithoutSelectionDoesNothing) {

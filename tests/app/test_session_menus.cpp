@@ -66,7 +66,7 @@ TEST_F(SessionMenus, FontOpenNothingSelected) {
   ZELK3::GGG = 2;
   ZELK3::GETGLYPH(2);
   allRules();
-  const std::set<int32_t> off = {1199, 1200, 1520, 1701, 1702, 1203, 1204, 1205, 2511, 3000, 3001, 3002, 3003, 3004, 3499,
+  const std::set<int32_t> off = {1199, 1200, 1520, 1701, MI::HM1701B, 1702, 1203, 1204, 1205, 2511, 3000, 3001, 3002, 3003, 3004, 3499,
                                  MI::FIRST3499, 3500, 3501, 3502, 3503, 3504, 3505, MI::CON3499,
                                  MI::CONFIRST3499, MI::CON3500, MI::CON3501, MI::CON3502, MI::CON3503,
                                  MI::CON3504, MI::PVVARIATION};
@@ -93,6 +93,44 @@ TEST_F(SessionMenus, CompositeGlyphKeepsDeleteAndMoveButNotReverseFlipsOrOverlap
   for (int32_t id : {3500, MI::CON3500, 3505, MI::CON3505, 3003}) EXPECT_TRUE(ZELK3::ITEMENABLED(id)) << id;
   for (int t : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18}) EXPECT_FALSE(ZELK3::MENUSTATE.toolEnabled[t]) << t;
   EXPECT_TRUE(ZELK3::MENUSTATE.toolEnabled[12]);
+}
+
+// Insert clipboard is offered while the outline clipboard holds contours: not before a copy, not
+// with components or metrics alone, not after Clear clipboard.
+TEST_F(SessionMenus, InsertClipboardWaitsForCopiedContours) {
+  makeFont(3);
+  putSimple(1, {square(0, 0, 100)});
+  ZELK3::DOFOPEN(true);
+  ZELK3::GGG = 2;
+  ZELK3::GETGLYPH(2);
+  allRules();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(MI::HM1701B));
+  EXPECT_TRUE(ZELK3::ITEMENABLED(1700));
+  ZELKMAIN::COPYGLYPH();
+  EXPECT_TRUE(ZELK3::ITEMENABLED(MI::HM1701B));
+  ZELK3::CMENUFONT();  // as after a dialog
+  EXPECT_TRUE(ZELK3::ITEMENABLED(MI::HM1701B));
+  NODESUNIT::NODESCLIP.NumContours = 0;  // a composite's components copied
+  NODESUNIT::NODESCLIP.NumComponents = 1;
+  allRules();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(MI::HM1701B));
+  ZELKMAIN::COPYGLYPH();
+  ZELKMAIN::CLEARCLIPBOARD();
+  EXPECT_FALSE(ZELK3::ITEMENABLED(MI::HM1701B));
+  NODESUNIT::NODESCLIP = NODESUNIT::TNODES{};
+}
+
+// The off-curve tool adds the off-curve points of quadratic outlines: a cubic glyph, which has
+// none, does not offer it; the on-curve tool stays.
+TEST_F(SessionMenus, OffCurveToolOnlyOnQuadraticGlyphs) {
+  ZELK3::DOFOPEN(true);
+  oneContour();
+  for (const uint8_t cubic : {0, 1}) {
+    NODES.IsCubic = cubic;
+    ZELK3::CMENUGLYPH();
+    EXPECT_EQ(ZELK3::MENUSTATE.toolEnabled[6], cubic == 0);
+    EXPECT_TRUE(ZELK3::MENUSTATE.toolEnabled[5]);
+  }
 }
 
 TEST_F(SessionMenus, NodeKindMarksFollowTheFlagByte) {

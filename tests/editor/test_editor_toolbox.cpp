@@ -145,6 +145,7 @@ class PaletteRules : public Palette {
   void SetUp() override {
     Palette::SetUp();
     RESETMENUSTATE();
+    NODES.IsCubic = 0;  // a quadratic glyph: every tool of the palette has its points
   }
   void TearDown() override {
     ZELK3H::EDITLEVEL = 0;
@@ -244,6 +245,26 @@ TEST_F(PaletteRules, ACurrentToolTheGlyphRefusesGivesWayToSelect) {
     EXPECT_EQ(EDITMODE, c.stays ? mode : 1);
     EXPECT_EQ(CURRENTTOOL, c.stays ? c.button : 1);
   }
+}
+
+// A cubic outline has no off-curve points: its glyph greys the Off curve tool, and a current
+// Off curve tool gives way to Select in the nodes view; a quadratic glyph offers it again.
+TEST_F(PaletteRules, OffCurveGivesWayAtACubicGlyph) {
+  NODES.IsCubic = 0;
+  glyph(false, 0, false);
+  click(6);
+  ASSERT_EQ(tools->pressed(), 6);
+  ASSERT_EQ(VIEWMODE, 2);
+  NODES.IsCubic = 1;
+  CMENUGLYPH();
+  EXPECT_FALSE(tools->button(6)->isEnabled());
+  EXPECT_TRUE(tools->button(5)->isEnabled());
+  EXPECT_EQ(tools->pressed(), 1);
+  EXPECT_EQ(EDITMODE, 1);
+  EXPECT_EQ(VIEWMODE, 1);
+  NODES.IsCubic = 0;
+  CMENUGLYPH();
+  EXPECT_TRUE(tools->button(6)->isEnabled());
 }
 
 TEST_F(PaletteRules, ARefusedToolCannotBeChosen) {

@@ -795,6 +795,7 @@ void TRACE_GRAPHIC() {
   if (!FOPEN || HASTRACELIBRARY != 2 || ZELK3H::EDITLEVEL != 0) return;
   if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) return;
   const ZELK3::TGLYPHCHANGECHECK check;  // a tracing that finds nothing changes nothing
+  const ZELK3::TUNDOONLYFORCHANGE step;  // nor leaves a step to undo
   if (COLOURON) {
     if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->LAYERSCLOSE();
     COLOURON = false;
@@ -816,6 +817,7 @@ void TRACE_GRAPHIC() {
 
 void IMPORTVECTORS() {
   if (!FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  const ZELK3::TUNDOONLYFORCHANGE step;  // a cancelled or empty import leaves no step to undo
   SAVEUNDO();
   const int32_t added = VECTORIMPORT::IMPORTVECTOR(
       [](const std::string&) {
@@ -834,7 +836,7 @@ void IMPORTVECTORS() {
 
 void EXPORTVECTORS() {
   if (!FOPEN) return;
-  SAVEUNDO();
+  // writing the outline to a file leaves it as it was: there is nothing to undo
   const int32_t r = VECTORIMPORT::EXPORTVECTOR(
       [](const std::string& proposed) {
         ZELK3::TFILEDIALOG d;
@@ -856,17 +858,8 @@ void INSERT_IMAGE() {
   d.filter = TRACER::PICTUREFILTER;
   const std::string chosen = ZELK3::RUNFILEDIALOG(d);
   if (chosen.empty()) {
-    // cancelled: only the picture goes: a background outline keeps its place, and stays shown
-    // when it is
-    B.threshold = 128;
-    B.unitheight = 1000;
-    BMPUNIT::CLEAR_IMAGE(B);
-    if (BACKNODES.NumContours > 0) S::BACKBMP.LOADED = false;
-    else BMPUNIT::SYNCSESSION();
-    if (S::BACKLAYER != 2) {
-      S::BACKLAYER = 0;
-      S::BACKSELECT = 0;
-    }
+    // cancelled: no picture was loaded, and the background shown before (a picture or an
+    // outline) stays as it was
     WINDOWS2::MESSAGEBOX("Unable to load image file.", "Error", 48);
     CMENUGLYPH();
     REPAINTEDIT();
@@ -902,12 +895,18 @@ void INSERT_IMAGE() {
 
 void INSERT_CLIPBOARD() {
   if (!FOPEN || KERNON) return;
+  // only copied contours make a background outline; a cleared clipboard (Clear clipboard) or one
+  // with components or metrics alone has nothing to show, and leaves the background as it was
+  if (COPY == 0 || NODESUNIT::NODESCLIP.NumContours <= 0) return;
   auto& B = BMPUNIT::BACKBMP;
+  // the outline takes the place of a loaded picture, which is then gone: asked first
+  if (B.loaded && WINDOWS2::MESSAGEBOX("The copied outline replaces the background picture, which is removed.\r\n"
+                                       "Do you want to continue?",
+                                       "Insert clipboard", WINDOWS2::MB_YESNO_QUESTION) != WINDOWS2::IDYES)
+    return;
   BMPUNIT::CLEAR_IMAGE(B);
   BMPUNIT::SYNCSESSION();
-  // a cleared clipboard (Clear clipboard) holds nothing to show
-  if (COPY != 0) BACKNODES = NODESUNIT::NODESCLIP;
-  else BACKNODES = NODESUNIT::TNODES{};
+  BACKNODES = NODESUNIT::NODESCLIP;
   BACKNODES.Bounds = NODESUNIT::BOUNDS_GLYPHNEXACT(BACKNODES);
   const NODESUNIT::TBOUND& b = BACKNODES.Bounds;
   S::BACKBMP.LEFT = b.xMin;

@@ -24,10 +24,12 @@
 #include "app/zelk3_globals.h"
 #include "colour/bmpunit.h"
 #include "colour/ui/bmpunit_view.h"
+#include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "colour/monofilter.h"
 #include "colour/ui/tracegui.h"
 #include "geometry/action_run.h"
+#include "model/windows2.h"
 #include "model/zelk3h_records.h"
 #include "support/scripted.h"
 
@@ -290,6 +292,82 @@ TEST(BackgroundPicture, AFailedInsertKeepsThePictureShown) {
   EXPECT_EQ(B.unitheight, 1000);
   EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 1);
 
+  BMPUNIT::CLEAR_IMAGE(B);
+  BMPUNIT::SYNCSESSION();
+  ZELK3SEAMS::BACKLAYER = 0;
+  ZELK3::FOPEN = fontOpen;
+  ZELK3::OPENDIALOG = nullptr;
+}
+
+// A loaded picture is not dropped behind the user's back: Insert image cancelled in its dialog
+// leaves it shown; Insert clipboard does nothing with nothing copied, asks before the copied
+// outline takes the picture's place, and keeps the picture when the answer is No.
+TEST(BackgroundPicture, ALoadedPictureGoesOnlyWhenTheUserSaysSo) {
+  zelktest::installQuietSeams();
+  zelktest::clearMessages();
+  std::string answer = (fs::path(ZELK_SOURCE_DIR) / "tests" / "data" / "bmp" / "40-1.bmp").string();
+  ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG&) { return answer; };
+  const bool fontOpen = ZELK3::FOPEN;
+  ZELK3::FOPEN = true;
+  auto& B = BMPUNIT::BACKBMP;
+  TRACEGUI::INSERT_IMAGE();
+  ASSERT_TRUE(B.loaded);
+  ASSERT_EQ(ZELK3SEAMS::BACKLAYER, 1);
+  const std::string shown = answer;
+  auto pictureShown = [&] { return B.loaded && B.filename == shown && ZELK3SEAMS::BACKLAYER == 1; };
+
+  answer = "";
+  TRACEGUI::INSERT_IMAGE();
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_EQ(zelktest::quietMessages().front().text, "Unable to load image file.");
+  EXPECT_TRUE(pictureShown());
+
+  zelktest::clearMessages();
+  ZELK3::COPY = 0;
+  TRACEGUI::INSERT_CLIPBOARD();
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+  EXPECT_TRUE(pictureShown());
+  EXPECT_EQ(ZELK3::BACKNODES.NumContours, 0);
+
+  NODESUNIT::NODESCLIP = *NODESUNIT::newNodes();
+  {
+    NODESUNIT::TNODES& clip = NODESUNIT::NODESCLIP;
+    clip.NumContours = 1;
+    clip.NumPoints = 4;
+    clip.ContourStart[1] = 1;
+    clip.ContourCount[1] = 4;
+    const int xs[] = {0, 300, 300, 0}, ys[] = {0, 0, 400, 0};
+    for (int i = 1; i <= 4; ++i) {
+      clip.Points[i] = {xs[i - 1], ys[i - 1]};
+      clip.PointFlags[i] = NODESUNIT::PF_ONCURVE;
+    }
+  }
+  ZELK3::COPY = 2;
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);
+    TRACEGUI::INSERT_CLIPBOARD();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].flags, uint32_t(WINDOWS2::MB_YESNO_QUESTION));
+    EXPECT_TRUE(pictureShown());
+    EXPECT_EQ(ZELK3::BACKNODES.NumContours, 0);
+  }
+  {
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    TRACEGUI::INSERT_CLIPBOARD();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_FALSE(B.loaded);
+    EXPECT_EQ(ZELK3SEAMS::BACKLAYER, 2);
+    EXPECT_EQ(ZELK3::BACKNODES.NumContours, 1);
+    // an outline over an outline asks nothing
+    TRACEGUI::INSERT_CLIPBOARD();
+    EXPECT_EQ(box.calls().size(), 1u);
+  }
+
+  ZELK3::COPY = 0;
+  NODESUNIT::NODESCLIP = NODESUNIT::TNODES{};
+  ZELK3::BACKNODES = NODESUNIT::TNODES{};
   BMPUNIT::CLEAR_IMAGE(B);
   BMPUNIT::SYNCSESSION();
   ZELK3SEAMS::BACKLAYER = 0;
