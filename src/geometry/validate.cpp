@@ -549,8 +549,8 @@ void tidyMerged(int first, const std::vector<TPOINT>& before, const std::vector<
 // not taken from their directions.
 struct Regions {
   int contours = 0;
-  std::vector<char> found;              // 1-based: a point was found inside the contour
-  std::vector<std::vector<int>> wind;   // wind[m][k]: the winding of contour m round the point of k
+  std::vector<char> found;             // 1-based: a point was found inside the contour
+  std::vector<std::vector<int>> wind;  // wind[m][k]: the winding of contour m round the point of k
 };
 
 Regions regionsOf(const TNODES& r) {
