@@ -541,8 +541,90 @@ void tidyMerged(int first, const std::vector<TPOINT>& before, const std::vector<
   // the merge's own result stays
 }
 
-// Overlap removal of contours a (and b): on any failure the outline stays exactly as it was.
-bool mergeContours(int a, int b, int32_t mode) {
+// Where the regions of an outline lie and how often each contour winds round them: for each
+// contour a point just inside its outline (beside a stretch of it, so inside none of the contours
+// within it that keep off that stretch), and the winding of every contour round each such point.
+// The point of contour k stands for the region next to k's outline; the regions inside contour c
+// are those whose point c winds round. Contours may cross themselves: the windings are counted,
+// not taken from their directions.
+struct Regions {
+  int contours = 0;
+  std::vector<char> found;             // 1-based: a point was found inside the contour
+  std::vector<std::vector<int>> wind;  // wind[m][k]: the winding of contour m round the point of k
+};
+
+Regions regionsOf(const TNODES& r) {
+  Regions g;
+  ArrayOfPolyBezier polys = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+  g.contours = std::min<int>(r.NumContours, static_cast<int>(polys.size()));
+  g.found.assign(g.contours + 1, 0);
+  g.wind.assign(g.contours + 1, std::vector<int>(g.contours + 1, 0));
+  std::vector<std::vector<J_POINT::JPoint>> outlines(g.contours + 1);
+  for (int k = 1; k <= g.contours; ++k)
+    if (polys[k - 1].Count > 0) outlines[k] = J_POLYBEZIER::windingOutline(polys[k - 1]);
+  for (int k = 1; k <= g.contours; ++k) {
+    J_POINT::JPoint p{};
+    if (outlines[k].empty() || !CONTOURCONTACT::INSIDEPOINT(polys[k - 1], outlines[k], {}, p)) continue;
+    g.found[k] = 1;
+    for (int m = 1; m <= g.contours; ++m)
+      if (!outlines[m].empty()) g.wind[m][k] = J_POLYBEZIER::windingAround(outlines[m], p);
+  }
+  return g;
+}
+
+// Whether the fill inside contour c stays as it is when c winds round each of its regions `turn`
+// times the way it does now (-1 turned round, 0 taken out).
+bool fillKept(const Regions& g, int c, int turn) {
+  if (c < 1 || c > g.contours || !g.found[c]) return false;
+  for (int k = 1; k <= g.contours; ++k) {
+    if (!g.found[k] || (k != c && g.wind[c][k] == 0)) continue;
+    int others = 0;
+    for (int m = 1; m <= g.contours; ++m)
+      if (m != c) others += g.wind[m][k];
+    if ((others + g.wind[c][k] != 0) != (others + turn * g.wind[c][k] != 0)) return false;
+  }
+  return true;
+}
+
+// Contour c turned round fills a region inside it that was empty, or empties one that was filled
+// (a contour inside ink running the way of the ink opens a hole).
+bool turningChangesFill(const Regions& g, int c) {
+  return c >= 1 && c <= g.contours && g.found[c] && !fillKept(g, c, -1);
+}
+
+// Contour c adds nothing to the fill: the regions inside it are filled, or left empty, by the
+// other contours alone.
+bool addsNothing(const Regions& g, int c) { return fillKept(g, c, 0); }
+
+// Takes out the contours from `first` on that a merge appended and that add nothing to the fill:
+// parts that the contour covered twice, left inside its ink and running the way of the ink round
+// them. Left in, the next validation finds them running the wrong way, and turned round they
+// would open holes. One goes only when what the glyph fills stays as it was (to the anti-aliased
+// edge where it runs along the outline round it).
+void dropCoveredParts(int first) try {
+  TNODES& r = NODES;
+  for (bool again = true; again;) {
+    again = false;
+    const Regions g = regionsOf(r);
+    const ArrayOfPolyBezier all = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
+    for (int c = std::max(first, 1); c <= g.contours; ++c) {
+      if (!addsNothing(g, c)) continue;
+      ArrayOfPolyBezier without = all;
+      without[static_cast<size_t>(c - 1)].Count = 0;
+      const double before = FILLEDAREA(all), after = FILLEDAREA(without);
+      if (before < 0 || after < 0 || std::fabs(after - before) > AREASLACK(2, before) / 4) continue;
+      NODESUNIT::DELETECONTOUR(c);
+      again = true;
+      break;
+    }
+  }
+} catch (const std::exception&) {
+  // what the merge left stays
+}
+
+// Overlap removal of the contours listed: on any failure the outline stays exactly as it was.
+bool mergeContours(const std::vector<int>& list, int32_t mode) {
+  if (list.empty()) return false;
   auto saved = NODESUNIT::newNodes();
   *saved = NODES;
   bool ok = false, unchanged = false;
@@ -551,8 +633,12 @@ bool mergeContours(int a, int b, int32_t mode) {
   std::vector<TPOINT> nodes, betweenLines;
   int first = NODES.NumContours + 1;
   const double area = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES));
-  for (const int c : {a, b == a ? 0 : b}) {
-    if (c < 1 || !NODESUNIT::validContour(NODES, c) || !NODESUNIT::CONTOURCLOSED(c)) continue;
+  std::vector<int> taken;
+  for (const int c : list) {
+    if (c < 1 || std::find(taken.begin(), taken.end(), c) != taken.end() || !NODESUNIT::validContour(NODES, c) ||
+        !NODESUNIT::CONTOURCLOSED(c))
+      continue;
+    taken.push_back(c);
     --first;
     for (int k = 1; k <= NODES.ContourCount[c]; ++k) nodes.push_back(NODES.Points[NODESUNIT::NODEREFB(NODES, c, k)]);
     const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(NODES, c);
@@ -562,8 +648,8 @@ bool mergeContours(int a, int b, int32_t mode) {
   }
   try {
     NODESUNIT::ZEROFLAGS(NODES);
-    NODESUNIT::SELECTCONTOUR(a);
-    if (b > 0) NODESUNIT::SELECTCONTOUR(b);
+    for (const int c : list)
+      if (c > 0) NODESUNIT::SELECTCONTOUR(c);
     ok = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, mode, &unchanged) == 1;
   } catch (const std::exception&) {
     ok = false;
@@ -572,11 +658,58 @@ bool mergeContours(int a, int b, int32_t mode) {
     NODES = *saved;
     return false;
   }
-  if (!unchanged && !nodes.empty()) tidyMerged(first, nodes, betweenLines, area);
+  if (!unchanged && !nodes.empty()) {
+    tidyMerged(first, nodes, betweenLines, area);
+    dropCoveredParts(first);
+  }
   NODESUNIT::ZEROFLAGS(NODES);
   NODESUNIT::ADDALLCONTROLS();
   NODESUNIT::SETLINKFLAGS(NODES);
   return true;
+}
+
+bool mergeContours(int a, int b, int32_t mode) { return mergeContours(std::vector<int>{a, b}, mode); }
+
+// Removes the crossings of contour a with itself. Merged alone, a contour can change what the
+// glyph fills where another contour lies over a part it covers twice (a counter there cuts no hole
+// while the part is covered twice, and would cut one once the part is covered once): it is then
+// merged alone once the contours inside it that add nothing to the fill are gone, or else together
+// with the closed contours whose boxes meet its own, and leaves the union of all.
+void mergeSelfCrossing(int a, int32_t mode) {
+  TNODES& r = NODES;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  const double before = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r));
+  if (mergeContours({a}, mode) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) return;
+  r = *saved;
+  // the contours inside it that add nothing to the fill (a counter in a part it covers twice) go,
+  // and it is merged alone
+  {
+    const Regions g = regionsOf(r);
+    int at = a;
+    bool dropped = false;
+    for (int k = g.contours; k >= 1; --k) {
+      if (k == a || a > g.contours || !g.found[k] || g.wind[a][k] == 0 || !addsNothing(g, k)) continue;
+      NODESUNIT::DELETECONTOUR(k);
+      dropped = true;
+      if (k < a) --at;
+    }
+    if (dropped && mergeContours({at}, mode) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r))))
+      return;
+    r = *saved;
+  }
+  const NODESUNIT::TRECT box = NODESUNIT::BOUNDCONTOURN(a, r);
+  std::vector<int> list{a};
+  for (int k = 1; k <= r.NumContours; ++k) {
+    if (k == a || !NODESUNIT::validContour(r, k) || !NODESUNIT::CONTOURCLOSED(k)) continue;
+    const NODESUNIT::TRECT other = NODESUNIT::BOUNDCONTOURN(k, r);
+    const bool xMeet = std::max(std::min(box.Left, box.Right), std::min(other.Left, other.Right)) <=
+                       std::min(std::max(box.Left, box.Right), std::max(other.Left, other.Right));
+    const bool yMeet = std::max(std::min(box.Top, box.Bottom), std::min(other.Top, other.Bottom)) <=
+                       std::min(std::max(box.Top, box.Bottom), std::max(other.Top, other.Bottom));
+    if (xMeet && yMeet) list.push_back(k);
+  }
+  mergeContours(list, mode);  // alone again when no other contour meets it: the area judges it
 }
 
 // Display items.
@@ -901,6 +1034,12 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   const TGlyphErrorEntry en = rec.entries[e];
   // Deleting a contour far off the glyph, or a duplicate component, is what those repairs are for.
   if (en.kind == 111 || en.kind == 9 || en.kind == 109) return repairOnce(e, mode);
+  // Turning a contour round never changes what the glyph fills: one lying inside ink that runs
+  // its way adds nothing, and turned round it would open a hole, however small.
+  if (en.kind == 7 && turningChangesFill(regionsOf(NODES), en.a)) {
+    REPAIRREFUSED = true;
+    return 0;
+  }
   auto saved = NODESUNIT::newNodes();
   *saved = NODES;
   const TGlyphErrorRecord savedRecord = rec;
@@ -1010,7 +1149,7 @@ int32_t repairOnce(int32_t e, int32_t mode) {
   }
   switch (en.kind) {
     case 2:
-      if (NODESUNIT::validContour(r, a)) mergeContours(a, 0, mode);
+      if (NODESUNIT::validContour(r, a)) mergeSelfCrossing(a, mode);
       return 0;
     case 4:
       if (NODESUNIT::validContour(r, a) && NODESUNIT::validContour(r, b)) mergeContours(a, b, mode);

@@ -369,3 +369,91 @@ def validation_says_which_checks_ran(s):
     s.shot("options")
     s.key("Escape")
     s.wait_no_dialog("the validation options close")
+
+def make_wound_twice_font(path):
+    """A TrueType font whose glyphs are one clockwise contour that winds twice round the middle of
+    a square, crossing itself once near a corner, and a counter-clockwise square inside the inner
+    lap: wound twice there, the middle stays ink under the counter (a square with a corner of 100 by
+    100 units cut off, 990,000 units filled in all)."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        for pts in [[(400, 400), (600, 400), (600, 600), (400, 600)],
+                    [(0, 0), (0, 1000), (1000, 1000), (1000, 100), (100, 100), (100, 900), (900, 900), (900, 0)]]:
+            pen.moveTo(pts[0])
+            for p in pts[1:]:
+                pen.lineTo(p)
+            pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (1100, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=1000, descent=-200)
+    fb.setupNameTable({"familyName": "Wound", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=1000, sTypoDescender=-200, usWinAscent=1000, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+def filled_points(path, glyph, step):
+    """The points of a grid, `step` units apart, that a glyph fills under the non-zero rule."""
+    from fontTools.pens.pointInsidePen import PointInsidePen
+    from fontTools.ttLib import TTFont
+
+    font = TTFont(path)
+    glyphs = font.getGlyphSet()
+    inside = set()
+    for x in range(step // 2, 1000, step):
+        for y in range(step // 2, 1000, step):
+            pen = PointInsidePen(glyphs, (x, y), evenOdd=False)
+            glyphs[glyph].draw(pen)
+            if pen.getResult():
+                inside.add((x, y))
+    return inside
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repairs_row_by_row_end_with_a_clean_glyph(s):
+    """A contour wound twice round the middle of a square, crossing itself, with a counter inside
+    the inner lap: repairing the first row of the list again and again, every repair made without
+    a message, leaves a clean glyph (green status, no mark on the canvas), and the saved glyph is
+    the one outline of what it filled, with no hole where the counter lay and no part inside its
+    ink."""
+    path = os.path.join(s.tmp, "wound.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_wound_twice_font(path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    validate_shown_glyph(s)
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    for _ in range(6):
+        if centre_colour(s, "hvstatus") == GREEN:
+            break
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
+        s.click_button("Repair", "hvalidate")
+        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
+        s.wait_settled()
+        s.shot("row-repaired")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs")
+    canvas = s.editor()["canvas"]
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
+    s.shot("clean")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(len(areas) == 1 and abs(abs(areas[0]) - 990000) < 1, f"the saved glyph is one filled outline: {areas}")
+    before, after = filled_points(path, ".notdef", 50), filled_points(out, ".notdef", 50)
+    s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
+            f"gained {sorted(after - before)[:8]}")
