@@ -95,8 +95,9 @@ void loadColourBackground() {
   S::REPAINTLAYERS();
 }
 
-// The glyph in hand as opening left it: its number (0: none) and its outline (OUTLINESTATE). A
-// glyph still so when it is left was only looked at: it is not stored again.
+// The glyph in hand as opening left it: its number (0: none) and its outline (OUTLINESTATE, the
+// components selected or not). A glyph still so when it is left was only looked at: it is not
+// stored again.
 int32_t openedGlyph = 0;
 std::string openedOutline;
 
@@ -107,7 +108,7 @@ void noteOpened(int32_t n, bool opened) {
     return;
   }
   openedGlyph = n;
-  openedOutline = OUTLINESTATE(NODES);
+  openedOutline = OUTLINESTATE(NODES, false);
 }
 
 // The background outline of a variable glyph: the default outline behind the master.
@@ -261,7 +262,7 @@ bool GETGLYPH(int32_t n) {
 }
 
 bool OUTLINEASOPENED() {
-  return FOPEN && openedGlyph == GGG && NODES.Changed == 0 && OUTLINESTATE(NODES) == openedOutline;
+  return FOPEN && openedGlyph == GGG && NODES.Changed == 0 && OUTLINESTATE(NODES, false) == openedOutline;
 }
 
 void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright) {

@@ -53,7 +53,8 @@ void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright);
 void ZELK3_GETGLYPH(uint16_t index);
 
 // The glyph in hand (GGG) is as its last opening left it: not marked changed and with the same
-// outline, metric lines, components and colour layers. False with no font open.
+// outline, metric lines, components and colour layers, whatever is selected. False with no font
+// open.
 bool OUTLINEASOPENED();
 // Stores NODESUNIT.NODES as glyph n (1-based). The glyph in hand left as it was opened
 // (OUTLINEASOPENED) is not stored again, except by the steps of a long job (DOPROGRESS): its
