@@ -202,6 +202,8 @@ TEST(LookedAtComposites, AreLeftWithoutAWordAndKeptByteForByte) {
     ASSERT_GT(TTHMOD::GLYPHDATA[first].components(), 0);
     findGlyph(first);
     if (HasFatalFailure()) return;
+    // a click on a component selects it, and nothing else
+    NODES.ComponentFlags[1] = 1;
     for (int k = 1; k <= c.keys; ++k) {
       ZELKMAIN::NEXTGLYPH();
       ASSERT_EQ(ZELK3::GGG, first + k + 1) << "Page Down " << k;
