@@ -24,7 +24,7 @@ void putSlots(std::string& out, const T* first, size_t n) {
 
 }  // namespace
 
-std::string OUTLINESTATE(const NODESUNIT::TNODES& n) {
+std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
   std::string out;
   putValue(out, n.NumContours);
   putValue(out, n.NumComponents);
@@ -46,7 +46,7 @@ std::string OUTLINESTATE(const NODESUNIT::TNODES& n) {
     out.push_back(char(n.PointFlags[i] & ~(NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED)));
   const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS) + 1;
   putSlots(out, n.Components.data(), components);
-  putSlots(out, n.ComponentFlags.data(), components);
+  if (componentMarks) putSlots(out, n.ComponentFlags.data(), components);
   const NODESUNIT::TCOLOURLAYERS& l = n.ColourLayers;
   putValue(out, l.flags);
   putValue(out, l.baseGlyph);

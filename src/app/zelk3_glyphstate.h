@@ -14,8 +14,9 @@ namespace ZELK3 {
 
 // The outline of a glyph record as one byte string: contours, points and their controls, the
 // on-curve and curve flags (not the selection), hint links, components, the metric lines and the
-// colour layers. Equal strings mean equal outlines; bounds and view tags are left out.
-std::string OUTLINESTATE(const NODESUNIT::TNODES& nodes);
+// colour layers. Equal strings mean equal outlines; bounds and view tags are left out, and so are
+// the components' selection marks (ComponentFlags) unless componentMarks.
+std::string OUTLINESTATE(const NODESUNIT::TNODES& nodes, bool componentMarks = true);
 
 // Every glyph as the user has it: the glyph count; the glyph in hand (GGG) by its outline
 // (OUTLINESTATE of NODES); every other glyph by a digest of its store entry and its glyph record

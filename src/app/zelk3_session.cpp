@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/diabase.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session_seams.h"
@@ -94,6 +95,22 @@ void loadColourBackground() {
   S::REPAINTLAYERS();
 }
 
+// The glyph in hand as opening left it: its number (0: none) and its outline (OUTLINESTATE, the
+// components selected or not). A glyph still so when it is left was only looked at: it is not
+// stored again.
+int32_t openedGlyph = 0;
+std::string openedOutline;
+
+void noteOpened(int32_t n, bool opened) {
+  if (!opened) {
+    openedGlyph = 0;
+    openedOutline.clear();
+    return;
+  }
+  openedGlyph = n;
+  openedOutline = OUTLINESTATE(NODES, false);
+}
+
 // The background outline of a variable glyph: the default outline behind the master.
 void setVariationBackground() {
   BACKNODES = NODESUNIT::BASENODES;
@@ -143,12 +160,9 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   } else {
     TTHMOD::OPENGLYPH(NODES, THISGLYPH, g, !bare);
   }
-  // 3.-6. editing level, the copies as opened, linked nodes, the cubic flag
+  // 3., 5.-6. editing level, linked nodes, the cubic flag (the copies as opened follow the
+  // components)
   ZELK3H::EDITLEVEL = S::GLYPHHASMASTER(g) ? 2 : 0;
-  if (copies && !bare) {
-    NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
-    NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
-  }
   if (!bare) NODESUNIT::SETLINKFLAGS(NODES);
   if (NODESUNIT::FPOSTSCRIPT == 1) NODES.IsCubic = 1;
   // 7. no selection: a glyph opens with nothing selected, neither a point nor a multiple
@@ -160,6 +174,14 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   SELTYPE = 0;
   // 8. components
   if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, n, 0, 9999);
+  // the copies as opened hold the outline as the editor shows it, the components' contours and
+  // the cubic flag included: an edit is measured against them (whether it kept the point
+  // structure of a variable glyph), and the opening with variation handling takes them after
+  // composing too
+  if (copies && !bare) {
+    NODESUNIT::COPYNODES(NODESUNIT::DEFAULTNODES, NODES);
+    NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  }
   // 9. menus
   if (!DOPROGRESS) {
     CMENUFONT();
@@ -198,7 +220,11 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
 
 }  // namespace
 
-bool GETGLYPH(int32_t n, uint16_t kernright) { return getGlyph(n, kernright, true); }
+bool GETGLYPH(int32_t n, uint16_t kernright) {
+  const bool result = getGlyph(n, kernright, true);
+  noteOpened(n, result);
+  return result;
+}
 
 bool GETGLYPH(int32_t n) {
   if (ZELK3H::VARON) {
@@ -231,7 +257,12 @@ bool GETGLYPH(int32_t n) {
     setVariationBackground();
   }
   LASTGLYPH = n;
+  noteOpened(n, result);
   return result;
+}
+
+bool OUTLINEASOPENED() {
+  return FOPEN && openedGlyph == GGG && NODES.Changed == 0 && OUTLINESTATE(NODES, false) == openedOutline;
 }
 
 void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright) {
@@ -260,6 +291,10 @@ bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
 
 bool SAVEGLYPH(int32_t n) {
   if (!inFont(n)) return true;  // nothing to store
+  // a glyph only looked at stays as its entry holds it: neither encoded again nor measured
+  // against its masters (a long job's steps store what they hand over: a colour conversion
+  // stores an outline it left alone for the bounds of its new images)
+  if (!DOPROGRESS && n == GGG && OUTLINEASOPENED()) return true;
   if (NODES.Changed) FONTEDITED = true;
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
@@ -309,6 +344,7 @@ bool MAKENEWGLYPH() {
     return false;
   }
   GGG = TTHMOD::NUMGLYPHS + 1;
+  noteOpened(GGG, false);  // the new glyph is stored whatever was opened under its number before
   FONTEDITED = true;
   ZELK3H::OTPS().clearName(GGG - 1);
   NODES = TNODES{};

@@ -52,9 +52,15 @@ bool GETGLYPH(int32_t n);
 void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright);
 void ZELK3_GETGLYPH(uint16_t index);
 
-// Stores NODESUNIT.NODES as glyph n (1-based). False when nothing was stored: n is outside the
-// font, or the outline of a variable glyph no longer matches its masters (the user is told, and
-// the edit stays in NODESUNIT.NODES).
+// The glyph in hand (GGG) is as its last opening left it: not marked changed and with the same
+// outline, metric lines, components and colour layers, whatever is selected. False with no font
+// open.
+bool OUTLINEASOPENED();
+// Stores NODESUNIT.NODES as glyph n (1-based). The glyph in hand left as it was opened
+// (OUTLINEASOPENED) is not stored again, except by the steps of a long job (DOPROGRESS): its
+// entry stays as it is, byte for byte. False when
+// nothing was stored: n is outside the font, or the outline of a variable glyph no longer matches
+// its masters (the user is told, and the edit stays in NODESUNIT.NODES).
 bool SAVEGLYPH(int32_t n);
 // The open font differs from its file: a glyph was stored with an edit, a glyph was added, or a
 // dialog ran on it since it was opened, made or saved (FONTEDITED); or the current outline has an

@@ -120,8 +120,13 @@ TEST_F(SessionHooks, VariationWindowOpensOnceAndClosesToTheDefault) {
   ZELK3H::VARSEL = 2;
   ZELK3::GETGLYPH(2);
   EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 1010);
+  // the master shown, only looked at, has nothing to store
+  ZELK3::SAVEGLYPH(2);
+  EXPECT_EQ(savedMaster, 0);
+  NODES.Points[NODES.ContourStart[1]].x += 5;
+  NODES.Changed = 1;
   ZELK3::CLOSEVARWINDOW();
-  EXPECT_EQ(savedMaster, 2);  // the master shown was stored before it went
+  EXPECT_EQ(savedMaster, 2);  // the master edited was stored before it went
   EXPECT_FALSE(ZELK3H::VARON);
   EXPECT_EQ(ZELK3H::VARSEL, 0);
   EXPECT_EQ(NODES.Points[NODES.ContourStart[1]].x, 10);

@@ -1,6 +1,8 @@
 // Glyphs whose outline nobody changed are stored back as they came, with their contours of one
 // point and their instructions: a glyph only looked at, a glyph given another advance, the glyph
-// that Delete glyphs leaves current and the glyphs a run of Remove overlap passes over.
+// that Delete glyphs leaves current and the glyphs a run of Remove overlap passes over. Composites
+// only looked at, of variable and static fonts, are left without a word and keep their entries
+// byte for byte, however they were reached.
 #include "test_session_support.h"
 
 #include <QDialog>
@@ -13,9 +15,11 @@
 #include <vector>
 
 #include "app/zelk3_batch.h"
+#include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
 #include "geometry/action_run.h"
+#include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "support/scripted.h"
 
@@ -134,6 +138,128 @@ TEST_F(UntouchedGlyphs, AreStoredBackWithTheirContoursAndInstructions) {
       const int advance = g == H && c.advanceOfH ? c.advanceOfH : before[size_t(g)].metric.advance();
       EXPECT_EQ(now.metric.advance(), advance) << "glyph " << g;
     }
+  }
+}
+
+// Every glyph as the store holds it: its entry, its record less the decoder's mark (bytes 24 to
+// 27, which only says it was opened) and its metrics.
+std::vector<std::vector<uint8_t>> everyGlyph() {
+  std::vector<std::vector<uint8_t>> out;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
+    std::vector<uint8_t> v = zelktest::entryBytes(g);
+    const auto& raw = TTHMOD::GLYPHDATA[g].raw;
+    v.insert(v.end(), raw.begin(), raw.begin() + 24);
+    v.insert(v.end(), raw.begin() + 28, raw.end());
+    const TTHMOD::THMETRIC& m = TTHMOD::HMTX[g + 1];
+    for (int16_t x : {int16_t(m.advance()), m.lsb()}) {
+      v.push_back(uint8_t(x & 0xFF));
+      v.push_back(uint8_t(x >> 8));
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+// Glyph n (0-based) made current as Find glyph makes it.
+void findGlyph(int n) {
+  ASSERT_TRUE(ZELK3::SAVEGLYPH(ZELK3::GGG));
+  ZELK3::GGG = n + 1;
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  ZELK3::CLEARUNDO();
+}
+
+// A run of composites walked through with the glyph keys, reached with Find glyph, with and
+// without the Master Outlines window: never a message, the glyph moves at every key, and every
+// glyph is stored as it came, byte for byte.
+TEST(LookedAtComposites, AreLeftWithoutAWordAndKeptByteForByte) {
+  const struct {
+    const char* font;
+    const char* first;  // the composite Find glyph reaches
+    int keys;           // Page Down presses from there, each onto another composite (the glyph
+                        // before the first is another glyph)
+    bool masterWindow;
+  } cases[] = {
+      {"Inter-roman.var.ttf", "uni00C3", 3, false},
+      {"Inter-roman.var.ttf", "uni00C3", 3, true},
+      {"Inter-roman.var.ttf", "uni01FA", 10, false},
+      {"var-2axes.ttf", "Aacute", 0, false},  // the last glyph
+      {"var-2axes.ttf", "Aacute", 0, true},
+      {"fixtures/var-nested.ttf", "nest7", 6, false},
+      {"LiberationSans-Regular.ttf", "gcommaaccent", 2, false},
+      {"DejaVuSans.ttf", "Aacute", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + (c.masterWindow ? " with the Master Outlines window" : ""));
+    openRealFont(zelktest::fontPath(c.font).string());
+    if (HasFatalFailure()) return;
+    ZELK3::DOPROGRESS = false;
+    ZELK3::FONTEDITED = false;  // as opening a font leaves it
+    ZELK3H::VARON = c.masterWindow;
+    zelktest::ScriptedMessageBox box;
+    const auto before = everyGlyph();
+    const int first = TTHMOD::FINDDEFPSNAMES(c.first);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(TTHMOD::GLYPHDATA[first].components(), 0);
+    findGlyph(first);
+    if (HasFatalFailure()) return;
+    // a click on a component selects it, and nothing else
+    NODES.ComponentFlags[1] = 1;
+    for (int k = 1; k <= c.keys; ++k) {
+      ZELKMAIN::NEXTGLYPH();
+      ASSERT_EQ(ZELK3::GGG, first + k + 1) << "Page Down " << k;
+    }
+    for (int k = c.keys - 1; k >= -1; --k) {
+      ZELKMAIN::PREVIOUSGLYPH();
+      ASSERT_EQ(ZELK3::GGG, first + k + 1) << "Page Up back to " << k;
+    }
+    // onto the first composite with Page Down, and on
+    for (int k = 0; k <= c.keys; ++k) {
+      ZELKMAIN::NEXTGLYPH();
+      ASSERT_EQ(ZELK3::GGG, first + k + 1) << "Page Down " << k;
+    }
+    ZELKMAIN::FIRSTGLYPH();
+    ASSERT_EQ(ZELK3::GGG, 1);
+    findGlyph(first + c.keys);
+    if (HasFatalFailure()) return;
+    ZELKMAIN::PREVIOUSGLYPH();
+    ASSERT_TRUE(ZELK3::SAVEGLYPH(ZELK3::GGG));  // as saving the font stores it
+    for (const auto& call : box.calls()) ADD_FAILURE() << "message: " << call.text;
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    const auto after = everyGlyph();
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) EXPECT_EQ(after[size_t(g)], before[size_t(g)]) << "glyph " << g;
+    ZELK3H::VARON = false;
+    resetSession();
+  }
+}
+
+// An edit of a composite of a variable font is measured against the outline the editor showed,
+// however the composite was reached: the metrics given it on a composite reached with Page Down
+// are stored when it is left, and nothing is said.
+TEST(LookedAtComposites, AnEditOfACompositeReachedWithPageDownIsStored) {
+  for (const bool masterWindow : {false, true}) {
+    SCOPED_TRACE(masterWindow ? "with the Master Outlines window" : "without it");
+    openRealFont(zelktest::fontPath("Inter-roman.var.ttf").string());
+    if (HasFatalFailure()) return;
+    ZELK3::DOPROGRESS = false;
+    ZELK3H::VARON = masterWindow;
+    zelktest::ScriptedMessageBox box;
+    const int first = TTHMOD::FINDDEFPSNAMES("uni00C3");
+    findGlyph(first);
+    if (HasFatalFailure()) return;
+    ZELKMAIN::NEXTGLYPH();
+    ASSERT_EQ(ZELK3::GGG, first + 2);
+    const int advance = TTHMOD::HMTX[first + 2].advance();
+    // as the Glyph metrics dialog sets a new advance width
+    ZELK3::SAVEUNDO();
+    NODES.Changed = 1;
+    NODES.AdvanceX = static_cast<int16_t>(NODES.AdvanceX + 40);
+    ZELKMAIN::NEXTGLYPH();
+    EXPECT_EQ(ZELK3::GGG, first + 3);
+    for (const auto& call : box.calls()) ADD_FAILURE() << "message: " << call.text;
+    EXPECT_EQ(TTHMOD::HMTX[first + 2].advance(), advance + 40);
+    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+    ZELK3H::VARON = false;
+    resetSession();
   }
 }
 

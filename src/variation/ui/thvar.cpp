@@ -200,6 +200,8 @@ bool COMMITOUTLINE() {
   if (!ZELK3::FOPEN || !windowGlyphValid() || int32_t(WINDOWGLYPH) != ZELK3::GGG) return true;
   const uint16_t g = uint16_t(WINDOWGLYPH - 1);
   TNODES& nodes = NODESUNIT::NODES;
+  // an outline only looked at has nothing to commit
+  if (ZELK3::OUTLINEASOPENED()) return true;
   if (VARIMOD::GLYPHHASMASTER(g)) {
     // the default outline may gain or lose points: its masters follow it
     if (ZELK3H::VARSEL == 0 && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) != 0)

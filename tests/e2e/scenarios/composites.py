@@ -144,3 +144,134 @@ def component_clicks_keep_the_glyph(s):
     s.check(saved == source, f"the saved Alphatonos differs from the source's: {saved} against {source}")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+
+
+INTER = os.path.join(FONTS, "Inter-roman.var.ttf")
+
+# Every composite by glyph name: its stored record without the padding after it, its metrics and
+# its variation data (a delta a composite's variation leaves out moves nothing: it reads as zero,
+# as the Master Outlines window writes it out once it has shown the glyph).
+COMPOSITES = """f = TTFont(sys.argv[1]); loca = f['loca']
+def record(gid):
+    b = f.reader['glyf'][loca[gid]:loca[gid + 1]]
+    i = 10
+    while True:
+        flags = int.from_bytes(b[i:i + 2], 'big'); i += 4
+        i += 4 if flags & 1 else 2
+        i += 2 if flags & 8 else 4 if flags & 0x40 else 8 if flags & 0x80 else 0
+        if not flags & 0x20:
+            break
+    if flags & 0x100:
+        i += 2 + int.from_bytes(b[i:i + 2], 'big')
+    return b[:i].hex()
+gvar = f['gvar'].variations if 'gvar' in f else {}
+print({n: [record(f.getGlyphID(n)), list(f['hmtx'][n]), [(v.axes, [c or (0, 0) for c in v.coordinates]) for v in gvar.get(n, [])]]
+       for n in f.getGlyphOrder() if f['glyf'][n].isComposite()})
+"""
+
+
+@scenario  # noqa: F821
+def composites_are_left_as_they_came(s):
+    """A variable font whose accented letters are composites: one is reached with Find glyph, then
+    Page Down and Page Up walk through the others, Home goes to glyph 0, a double click in the map's
+    glyph list and the toolbar's next-glyph button reach and leave more, and so do Page Down and
+    Page Up with the Master Outlines window shown. The glyph moves at every key and click, no
+    message ever comes, and nothing is marked changed. Saved, every composite's record, metrics and
+    variations are byte for byte the source's and the font passes ots-sanitize. Then a static font:
+    the composite g with a comma below, whose base letter lends it its metrics (no flag says so in
+    the source), viewed and left; saved, its record is byte for byte the source's."""
+    s.start()
+    s.activate("hwindow")
+    font = s.small_font(INTER, "\u00c3\u00c0\u00c1\u00c2\u01fa\u0100\u0102\u0104")
+    order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", font)
+    composites = font_query(COMPOSITES, font)
+    run = [order.index(n) for n in order if n in composites]
+    s.check(len(run) >= 6 and run == list(range(run[0], run[0] + len(run))),
+            f"the small font's composites are not one run: {run}")
+    s.open_font(font)
+
+    def untouched(st, where):
+        s.check(not s.dialogs(st), f"{where}: a message or dialog shows: {s.dialogs(st)}")
+        e = st["editor"]
+        s.check(e["undos"] == 0 and not e["glyphchanged"] and not e["fontedited"],
+                f"{where}: {e['undos']} undo steps, glyph changed {e['glyphchanged']}, "
+                f"font edited {e['fontedited']}")
+
+    def to(glyph, what):
+        st = s.wait(lambda st: st if st["editor"]["glyph"] == glyph + 1 or s.dialogs(st) else None,
+                    f"{what} shows glyph {glyph}")
+        s.check(st["editor"]["glyph"] == glyph + 1, f"{what} stays on glyph {st['editor']['glyph'] - 1}: "
+                f"{[d.get('text', d['name']) for d in s.dialogs(st)]}")
+        untouched(st, what)
+        return st
+
+    def keys(path, what):
+        for key, glyph in path:
+            s.key(key)
+            to(glyph, f"{key} {what}")
+
+    first = run[0]
+    s.goto_glyph(first)
+    to(first, "Find glyph")
+    s.shot("found")
+    walk = [("Next", g) for g in run[1:4]] + [("Prior", g) for g in (run[2], run[1], run[0])]
+    keys(walk, "through the composites")
+    s.shot("walked")
+    keys([("Next", run[1]), ("Home", 0)], "and then to glyph 0")
+
+    # the map's glyph list: a double click on a composite, then the toolbar's next glyph twice
+    s.click_rect(s.widget("hcoptions")["rect"])
+    pop = s.wait(lambda st: s._popup_of(st, "hmCmap"), "the map's options menu opens")
+    s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
+    s.wait(lambda st: not st["popups"], "the map shows the glyph list")
+    lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
+    r = lst["rect"]
+    s.click(r["x"] + s.px(30), r["y"] + s.px(25 + run[2] * 51), double=True)
+    to(run[2], "a double click in the map")
+    s.activate("hwindow")
+    nxt = next(t for t in s.read_state()["toolbar"] if t["handler"] == "NEXTGLYPH")
+    for g in (run[3], run[4]):
+        s.click_rect(nxt["rect"])
+        to(g, "the toolbar's next glyph")
+    s.shot("map-and-toolbar")
+
+    # with the Master Outlines window shown
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    s.activate("hwindow")
+    keys([("Next", run[5]), ("Prior", run[4]), ("Prior", run[3]), ("Prior", run[2])],
+         "with the Master Outlines window")
+    s.shot("with-masters")
+    st = s.wait_settled()
+    untouched(st, "at the end")
+
+    out = os.path.join(s.tmp, "walked.ttf")
+    s.save_as(out)
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved variable font: {r.stdout}{r.stderr}")
+    saved = font_query(COMPOSITES, out)
+    changed = [n for n in composites if saved.get(n) != composites[n]]
+    s.check(not changed, f"saved composites differ from the source's: "
+            f"{[(n, saved.get(n), composites[n]) for n in changed]}")
+
+    # a static font's composite whose base letter lends it its metrics without the flag saying so
+    static = s.small_font(LIBERATION, "\u0123\u0124\u0125")
+    source = font_query(RECORD, static, "gcommaaccent")
+    lends = font_query("""f = TTFont(sys.argv[1]); g = f['glyf']['gcommaaccent']; m = f['hmtx']
+print([[c.flags & 0x200, m['gcommaaccent'] == (m[c.glyphName][0], m[c.glyphName][1] + c.x)] for c in g.components])""",
+                       static)
+    s.check(all(flag == 0 for flag, _ in lends) and any(lent for _, lent in lends),
+            f"the fixture's gcommaaccent: metrics flag and lent metrics of its components {lends}")
+    gid = font_query("print(TTFont(sys.argv[1]).getGlyphID('gcommaaccent'))", static)
+    s.activate("hwindow")
+    s.open_font(static)
+    s.goto_glyph(gid)
+    to(gid, "Find glyph in the static font")
+    s.shot("static-composite")
+    keys([("Next", gid + 1), ("Prior", gid), ("Prior", gid - 1)], "in the static font")
+    out = os.path.join(s.tmp, "viewed.ttf")
+    s.save_as(out)
+    saved = font_query(RECORD, out, "gcommaaccent")
+    s.check(saved == source, f"the saved gcommaaccent differs from the source's: {saved} against {source}")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out2.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved static font: {r.stdout}{r.stderr}")
