@@ -29,31 +29,16 @@ using NODESUNIT::NODES;
 using NODESUNIT::TNODES;
 using geomtest::addContour;
 using geomtest::addSquare;
+using geomtest::kinds;
+using geomtest::describe;
+using geomtest::firstOfKind;
 
 namespace {
-
-std::multiset<int> kinds() {
-  std::multiset<int> s;
-  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e) s.insert(VALIDATE::THISERROR.entries[e].kind);
-  return s;
-}
-
-std::string describe(const std::multiset<int>& s) {
-  std::string out;
-  for (int k : s) out += " " + std::to_string(k);
-  return out.empty() ? " none" : out;
-}
 
 // The errors of a finding list, without those that only say what was not checked.
 std::multiset<int> errors(std::multiset<int> s) {
   for (auto it = s.begin(); it != s.end();) it = (*it >= 50) ? s.erase(it) : std::next(it);
   return s;
-}
-
-int firstOfKind(int kind) {
-  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
-    if (VALIDATE::THISERROR.entries[e].kind == kind) return e;
-  return 0;
 }
 
 double filledArea() { return VALIDATE::FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES)); }

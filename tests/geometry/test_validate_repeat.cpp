@@ -18,26 +18,11 @@
 #include "validate_fixtures.h"
 
 using NODESUNIT::NODES;
+using geomtest::kinds;
+using geomtest::describe;
+using geomtest::firstOfKind;
 
 namespace {
-
-std::multiset<int> kinds() {
-  std::multiset<int> s;
-  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e) s.insert(VALIDATE::THISERROR.entries[e].kind);
-  return s;
-}
-
-std::string describe(const std::multiset<int>& s) {
-  std::string out;
-  for (int k : s) out += " " + std::to_string(k);
-  return out.empty() ? " none" : out;
-}
-
-int firstOfKind(int kind) {
-  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
-    if (VALIDATE::THISERROR.entries[e].kind == kind) return e;
-  return 0;
-}
 
 class ClosingRepeat : public geomtest::ValidatorFonts<int> {};
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
 #include "model/zelk3h_records.h"
@@ -46,5 +49,25 @@ class ValidatorFonts : public ::testing::TestWithParam<Param> {
     VALIDATE::SETVALIDATEOPTIONS();
   }
 };
+
+// The kinds of the findings of the last validation, one entry a finding.
+inline std::multiset<int> kinds() {
+  std::multiset<int> s;
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e) s.insert(VALIDATE::THISERROR.entries[e].kind);
+  return s;
+}
+
+inline std::string describe(const std::multiset<int>& s) {
+  std::string out;
+  for (int k : s) out += " " + std::to_string(k);
+  return out.empty() ? " none" : out;
+}
+
+// The first finding of a kind (1-based), 0 when there is none.
+inline int firstOfKind(int kind) {
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
+    if (VALIDATE::THISERROR.entries[e].kind == kind) return e;
+  return 0;
+}
 
 }  // namespace geomtest
