@@ -7,6 +7,8 @@
 #include "model/bytes.h"
 #include "model/tthmod_codec.h"
 
+#include <zlib.h>
+
 namespace TTHMOD {
 
 std::vector<uint16_t> GFSMENDED;
@@ -96,16 +98,11 @@ bool placesGlyph(const NODESUNIT::TBOUND& held) { return held.xMin <= held.xMax;
 }  // namespace
 
 uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
-  // 32-bit FNV-1a
-  uint32_t h = 2166136261u;
-  const auto add = [&h](const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  };
   TGLYPHDATA r = rec;
   r.setReserved(0);
-  add(r.raw.data(), r.raw.size());
-  if (len > 0) add(e, len);
-  return h == 0 ? 1u : h;
+  uLong h = crc32(0L, r.raw.data(), uInt(r.raw.size()));
+  if (len > 0) h = crc32(h, e, uInt(len));
+  return h == 0 ? 1u : uint32_t(h);
 }
 
 uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten) {

@@ -26,7 +26,7 @@ enum : uint8_t {
   MEND_KEEPORIGIN = 8,
 };
 
-// The check value the glyph data file writer puts in a record's reserved word: a sum over the
+// The check value the glyph data file writer puts in a record's reserved word: the CRC-32 of the
 // record (its reserved word taken as 0) and the entry written after it, never 0. A record whose
 // word holds the sum of what follows it was written so by this program: its box is the one the
 // glyph had, whether or not it is the box of its points (fonts come with boxes of the curves'
