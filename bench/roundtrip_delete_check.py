@@ -6,7 +6,9 @@ composite of composites from NESTED_FONT (tests/fonts/fixtures/delete-nested.ttf
 glyph drawing what it drew (tests/fontio/delete_drawing_compare.py). Deleting the glyph of U+0000
 (also mapped from control codes), in the middle of CODES_FONT (tests/fonts/fixtures/delete-codes.ttf)
 and at the end of CODES_END_FONT (delete-codes-end.ttf), or their glyph of 202 codes, some in ranges
-through it, keeps every other code of every subtable on its glyph.
+through it, keeps every other code of every subtable on its glyph. A range past the font's glyphs,
+numbers past 65535 or 32 bits included, or one not written as two plain numbers, is refused
+(exit 2) and nothing is written.
 
     roundtrip_delete_check.py TOOL VARIABLE_FONT CMAP_FONT NESTED_FONT CODES_FONT CODES_END_FONT"""
 
@@ -38,6 +40,17 @@ with tempfile.TemporaryDirectory() as tmp:
         kept = f.read()
     if r.returncode != 1 or r.stderr != VARIABLE_REFUSAL or kept != b"the old file":
         failures.append(f"variable font: exit {r.returncode}, told {r.stderr!r}, file {kept[:20]!r}")
+
+    # a range the font's glyphs do not reach, however it is written, is refused and nothing written
+    # (numbers past 32 bits are not cut down to a range the font has)
+    from fontTools.ttLib import TTFont
+    count = len(TTFont(cmap_font).getGlyphOrder())
+    for rng in ("4294967299-4294967300", "65539-65540", "3-65539", "%d-%d" % (count, count), "-3-4", "3-+4", " 3-4",
+                "4-3", "3"):
+        out = os.path.join(tmp, "refused.ttf")
+        r = run(cmap_font, out, "--delete", rng)
+        if r.returncode != 2 or os.path.exists(out) or "--delete" not in r.stderr:
+            failures.append(f"--delete {rng!r}: exit {r.returncode}, told {r.stderr!r}, written {os.path.exists(out)}")
 
     out = os.path.join(tmp, "deleted.ttf")
     r = run(cmap_font, out, "--delete", "20-20")

@@ -4,7 +4,8 @@ judged by fontTools against the collection's face: its full name and its glyph o
 count is numFonts whole: the last face of a collection of 300 opens, one past it is refused with
 the true count, and a collection that lists 65,536 faces is refused naming them. With a variable
 font (VARFONT), an --instance number the font does not have is refused however it is written:
-past 16 bits, signed, or with letters after it."""
+past 16 bits, signed, or with letters after it; and an instance to any OUT but a glyph data file is
+refused, nothing written."""
 
 import os
 import struct
@@ -99,6 +100,12 @@ with tempfile.TemporaryDirectory() as tmp:
         r = run(varfont, os.path.join(tmp, "last.gfs"), "--instance", str(has))
         if r.returncode != 0:
             failures.append(f"--instance {has}: exit {r.returncode}, {r.stderr.strip()!r}")
+        # an instance is written as a glyph data file only: another OUT is refused, nothing written
+        for name in ("instance.ttf", "instance.otf", "instance"):
+            out = os.path.join(tmp, name)
+            r = run(varfont, out, "--instance", "2")
+            if r.returncode != 2 or "not a glyph data file" not in r.stderr or os.path.exists(out):
+                failures.append(f"--instance 2 to {name}: exit {r.returncode}, {r.stderr.strip()!r}")
 
 for f in failures:
     print(f)

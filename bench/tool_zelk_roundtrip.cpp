@@ -16,8 +16,11 @@
 // zelk_roundtrip IN OUT.gfs --instance N: the glyph data file of named instance N (1-based) of a
 // variable font; one whose composite cannot be drawn out is refused (exit 1) with the program's
 // message, which names the glyph and the limit, and so is an instance the font does not have.
+// The program writes an instance only as a glyph data file: an OUT of another kind is refused
+// (exit 2); that file, opened and saved, is the instance as ".ttf" or ".otf".
 // zelk_roundtrip IN OUT --delete FIRST-LAST: the same, with the glyphs FIRST to LAST (0-based, as
-// the Delete glyphs dialog numbers them, FIRST at least 3) deleted before the save as that
+// the Delete glyphs dialog numbers them, FIRST at least 3, LAST below the glyph count; numbers past
+// 65535 are refused as written, never cut) deleted before the save as that
 // command deletes them: their colour data, the composites that use them (made simple), their
 // kerning pairs, the glyphs, and the tables that no longer fit. A font the command is not offered
 // for (one with variations), or a deletion it refuses (a composite that would become a simple
@@ -75,13 +78,20 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 // "FIRST-LAST" as two glyph numbers; false when it is not that.
+// A decimal number of at most five digits as written (no sign, no blank), and at most 65,535: the
+// glyph numbers of a font reach no further, so a longer one names no glyph of it.
+bool parseGlyphNumber(const std::string& text, uint32_t& n) {
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  n = uint32_t(std::stoul(text));
+  return n <= 0xFFFF;
+}
+
 bool parseRange(const char* text, uint32_t& first, uint32_t& last) {
-  char* end = nullptr;
-  first = uint32_t(std::strtoul(text, &end, 10));
-  if (end == text || *end != '-') return false;
-  const char* rest = end + 1;
-  last = uint32_t(std::strtoul(rest, &end, 10));
-  return end != rest && *end == 0 && first <= last && last <= 0xFFFF;
+  const std::string t = text;
+  const size_t dash = t.find('-');
+  if (dash == std::string::npos) return false;
+  return parseGlyphNumber(t.substr(0, dash), first) && parseGlyphNumber(t.substr(dash + 1), last) && first <= last;
 }
 
 // What the Delete glyphs command does to the font once its range is chosen and answered Yes.
@@ -148,15 +158,25 @@ int main(int argc, char** argv) {
   const bool removal = argc == 5 && std::strcmp(argv[3], "--delete") == 0;
   const bool toTT = argc == 4 && std::strcmp(argv[3], "--to-tt") == 0;
   uint32_t removeFirst = 0, removeLast = 0;
-  if (argc < 3 || (argc > 4 && !features && !instance && !removal) ||
-      (removal && !parseRange(argv[4], removeFirst, removeLast))) {
-    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n       zelk_roundtrip IN OUT.gfs --instance N\n"
+  auto usage = [] {
+    std::fprintf(stderr, "usage: zelk_roundtrip IN OUT [FACE]\n       zelk_roundtrip IN OUT --features DIR NAME...\n"
+                         "       zelk_roundtrip IN OUT.gfs --instance N (an instance is written as a glyph data file only,"
+                         " as Save (.gfs) data writes it: open that file to save it as .ttf or .otf)\n"
                          "       zelk_roundtrip IN OUT --delete FIRST-LAST\n"
                          "       zelk_roundtrip IN OUT --to-tt (every glyph converted to TrueType curves first)\n"
                          "FACE: the face of a .ttc collection, counted from 0 (default 0)\n");
     return 2;
+  };
+  if (argc < 3 || (argc > 4 && !features && !instance && !removal)) return usage();
+  if (removal && !parseRange(argv[4], removeFirst, removeLast)) {
+    std::fprintf(stderr, "--delete %s: FIRST and LAST are glyph numbers from 0 to 65535, FIRST not past LAST\n", argv[4]);
+    return usage();
   }
   const std::string in = argv[1], out = argv[2];
+  if (instance && !endsWith(out, ".gfs")) {
+    std::fprintf(stderr, "--instance %s: %s is not a glyph data file (.gfs)\n", argv[4], out.c_str());
+    return usage();
+  }
   // the instance number as written: anything but decimal digits (a sign, trailing letters) names
   // no instance, and a number past 16 bits none the font can have
   uint32_t instanceNo = 0;

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the layout compiler as a feature file: the group pass, the compile and
 // the link step of both tables and the GSUB, GPOS and GDEF writers, over a small font with names,
-// a character map and kerning pairs.
+// a character map and kerning pairs. A feature record whose tag is not printable stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -77,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lines.push_back(cur);
   OTMOD::COMPILEFEATURE(lines);
+  // every feature record carries a tag a font may hold: printable characters, never a zero byte
+  for (int t = 1; t <= 2; ++t)
+    for (const auto& rec : OTMOD::OTTABLE[size_t(t)].levels[OTMOD::LEVEL_FEATURE])
+      for (uint8_t b : rec.tag)
+        if (b < 0x20 || b > 0x7E) __builtin_trap();
   TTHMOD::CREATEOT_2(1);
   TTHMOD::CREATEOT_2(2);
   OTMOD::BUILDOTTABLE(1);

@@ -116,6 +116,16 @@ bool CHECKNUMENTRIES(std::string& errors, TREPORTONCE& once, uint16_t table, uin
 
 bool SETGDEF(OTDRES::TITEMS& items, uint8_t cls) { return setGdef(items, cls, nullptr); }
 
+bool FEATURETAG(const std::string& token, OTDRES::TSCRIPTTAG& tag) {
+  std::string t = token;
+  if (!t.empty() && t.back() == '{') t.pop_back();  // "feature liga{"
+  if (t.empty() || t.size() > 4) return false;
+  for (char ch : t)
+    if (uint8_t(ch) < 0x21 || uint8_t(ch) > 0x7E || ch == '{' || ch == '}') return false;
+  tag = OTDRES::MAKETAG(t, ' ');  // a shorter tag is padded with spaces, as tags are in the font
+  return true;
+}
+
 std::string READFEATURE(const std::string& folder, const std::string& name) {
   std::vector<std::string> lines;
   if (!OTDRES::READLINES(OTDRES::FEATUREPATH(folder, name), lines)) return "Could not open";
@@ -202,13 +212,21 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
     if (ISITEM(items[1], "feature")) {
       guard = 0;
       pendingFlags = 0;
-      const OTDRES::TSCRIPTTAG tag = OTDRES::MAKETAG(items[2], 0);
+      OTDRES::TSCRIPTTAG tag{};
+      if (!FEATURETAG(items[2], tag)) {
+        // A feature line without a readable tag opens no block: its rules would belong to no feature.
+        errors += "Invalid feature line in line " + std::to_string(at + 1) + ": " + WINDOWS2::QUOTELINE(trimmed) +
+                  " (a feature line names a tag of one to four letters, digits or signs: feature liga {)" + CR;
+        continue;
+      }
       if (links.feature[0] != 0 && tag != links.feature)
         errors += std::string("More than one type of feature tag in .feax file") + CR;
+      // The file's tag is the first feature line's, whatever block stood before it (a gdef block
+      // or a group definition).
+      if (links.feature[0] == 0) links.feature = tag;
       if (state == 0 || state == 10) {
         state = 1;
         resume = 0;
-        links.feature = tag;
         c = ST_NONE;
       }
       blockLine = at + 1;
@@ -267,6 +285,12 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
     const RuleInfo ri = ruleInfo(c);
     const bool rule = isRule(c);
     bool stored = false;
+    if (state == 1 && rule && links.feature[0] == 0) {
+      // Rules after a gdef block and before any feature line would make lookups of no feature.
+      errors += "Rule outside a feature block in line " + std::to_string(at + 1) + ": " +
+                WINDOWS2::QUOTELINE(trimmed) + " (rules stand inside feature tag { ... } tag;)" + CR;
+      continue;
+    }
     if (state == 1 && rule) {
       const uint16_t t = ri.table;
       bool ok = CHECKNUMLOOKUPS(errors, once, t);

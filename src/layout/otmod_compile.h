@@ -43,5 +43,9 @@ bool CHECKNUMLOOKUPS(std::string& errors, TREPORTONCE& once, uint16_t table);
 bool CHECKNUMENTRIES(std::string& errors, TREPORTONCE& once, uint16_t table, uint16_t lookup);
 // A gdef class line (class 1..4); false when the gdef entries are full.
 bool SETGDEF(OTDRES::TITEMS& items, uint8_t cls);
+// The tag a feature line's second token names ("liga", "ss1" padded with a space, "liga{"); false
+// for no token, a token of more than four characters or one holding a blank, a control character or
+// a brace.
+bool FEATURETAG(const std::string& token, OTDRES::TSCRIPTTAG& tag);
 
 }  // namespace OTMOD

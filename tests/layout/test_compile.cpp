@@ -185,6 +185,50 @@ TEST_F(Compile, ValuesBeyondSixteenBitsAreReportedWithTheirLine) {
   EXPECT_EQ(TYPELOOKUP[2][1].count(), 2);
 }
 
+// A feature gets the tag its feature line names wherever a gdef block or a group definition
+// stands; a feature line without a readable tag is refused with its line, and so are rules that
+// would belong to no feature: no feature record ever has a tag of zero bytes.
+TEST_F(Compile, FeatureTagsWhateverStandsBefore) {
+  const std::string gdef = "gdef {\nmarks acutecomb;\n}\n";
+  const struct {
+    std::string text;
+    const char* message;  // the file's messages
+    const char* feature;  // the GPOS feature records' tags, "" for none
+    int gposLookups;
+  } cases[] = {
+      {"languagesystem DFLT dflt;\n" + gdef + "feature kern {\npos A V -80;\n} kern;\n", "", "kern", 1},
+      {"languagesystem DFLT dflt;\n@caps = [A V];\n" + gdef + "feature kern {\npos A V -80;\n} kern;\n", "",
+       "kern", 1},
+      {"languagesystem DFLT dflt;\nfeature kern {\npos A V -80;\n} kern;\n" + gdef, "", "kern", 1},
+      {"languagesystem DFLT dflt;\nfeature kern{\npos A V -80;\n} kern;\n", "", "kern", 1},
+      {"languagesystem DFLT dflt;\nfeature ss1 {\npos A V -80;\n} ss1;\n", "", "ss1 ", 1},
+      {"languagesystem DFLT dflt;\n" + gdef + "pos A V -80;\nfeature kern {\npos T o -60;\n} kern;\n",
+       "Rule outside a feature block in line 5: pos A V -80; (rules stand inside feature tag { ... } tag;)\r", "kern",
+       1},
+      {"languagesystem DFLT dflt;\n" + gdef + "pos A V -80;\n",
+       "Rule outside a feature block in line 5: pos A V -80; (rules stand inside feature tag { ... } tag;)\r", "", 0},
+      {"languagesystem DFLT dflt;\nfeature {\npos A V -80;\n}\n",
+       "Invalid feature line in line 2: feature { (a feature line names a tag of one to four letters, digits or "
+       "signs: feature liga {)\r",
+       "", 0},
+      {"languagesystem DFLT dflt;\n" + gdef + "feature kerning {\npos A V -80;\n} kerning;\n",
+       "Invalid feature line in line 5: feature kerning { (a feature line names a tag of one to four letters, digits "
+       "or signs: feature liga {)\r"
+       "Rule outside a feature block in line 6: pos A V -80; (rules stand inside feature tag { ... } tag;)\r",
+       "", 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(compileOne(c.text), c.message) << c.text;
+    EXPECT_EQ(TYPELOOKUP[2].count(), c.gposLookups) << c.text;
+    std::string tags;
+    const auto& tab = OTMOD::OTTABLE[2];
+    for (int r = 1; r <= tab.count(OTMOD::LEVEL_FEATURE); ++r) tags += tagText(tab.rec(OTMOD::LEVEL_FEATURE, r).tag);
+    EXPECT_EQ(tags, c.feature) << c.text;
+    TearDown();
+  }
+}
+
 // A feature or gdef block that the file does not close is reported as an error of the file; its
 // rules compile as before.
 TEST_F(Compile, BlocksLeftOpenAtTheEndAreReported) {

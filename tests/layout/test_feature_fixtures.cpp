@@ -115,6 +115,7 @@ TEST_F(FeatureFixtures, ShapeLikeFeaLib) {
       {"classpairs", {"classpairs"}, {}, ""},
       {"kerninc", {"kerninc"}, {}, ""},
       {"gdef", {"gdef"}, {}, ""},
+      {"gdeffirst", {"gdeffirst"}, {}, ""},  // a gdef block before the feature block
       {"langsys", {"langsys", "langtrk"}, {"--features=+smcp"}, ""},
       {"langsys", {"langsys", "langtrk"}, {"--features=+smcp", "--script=latn", "--language=tr"}, ""},
       {"langsys", {"langsys", "langtrk"}, {"--features=+smcp", "--script=latn", "--language=de"}, ""},

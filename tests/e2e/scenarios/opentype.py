@@ -81,15 +81,16 @@ def layout_tables(font):
 
 @scenario  # noqa: F821 - provided by the runner
 def opentype_features(s):
-    """Two feature files (ligatures, kerning) checked in the dialog are in the saved font: hb-shape
-    shows the ligature and the kerning. With a file naming a missing glyph checked too, the save
+    """Two feature files (ligatures, kerning whose gdef block stands before its feature block)
+    checked in the dialog are in the saved font: hb-shape shows the ligature and the kerning, and
+    the kerning feature is tagged kern. With a file naming a missing glyph checked too, the save
     shows the feature-error dialog; Cancel writes nothing."""
     s.start()
     font = os.path.join(s.tmp, "fixture.ttf")
     subprocess.run([PYTHON, os.path.join(FEATURES, "make_font.py"), font], check=True)
     s.wait_for(lambda: feature_folder(s), "the data folder exists")
     folder = feature_folder(s)
-    for name in ("errors", "liga", "pairs"):  # listed in this order
+    for name in ("errors", "gdeffirst", "liga"):  # listed in this order
         shutil.copy(os.path.join(FEATURES, name + ".feax"), folder)
     s.activate("hwindow")
     s.open_font(font)
@@ -103,6 +104,9 @@ def opentype_features(s):
     _, kerned = shape(out, "AV")
     _, plain = shape(font, "AV")
     s.check(kerned != plain, f"'AV' is kerned: {kerned} (unkerned {plain})")
+    tables = layout_tables(out)
+    s.check(tables.get("GPOS", [None, []])[1] == ["kern"],
+            f"the kerning file, whose gdef block stands first, makes a feature tagged kern: {tables.get('GPOS')}")
 
     # the chosen files now come first, checked; "errors" follows them
     choose_files(s, [2])
