@@ -8,7 +8,7 @@ Then the gvar data offsets of every font are damaged, one glyph at a time (the g
 of those with data): an offset into the next glyph's data, an offset two bytes before the glyph's
 data (its data and the glyph's before it overlap), and an offset past the table. The font must stay
 variable, naming the glyphs that lost their variations: opening it and writing its last named
-instance exits 0 and names a glyph ("Glyph '...' (N)"), and a .ttf save exits 0 and lists every
+instance (or, without named instances, the whole font as a glyph data file) exits 0 and names a glyph ("Glyph '...' (N)"), and a .ttf save exits 0 and lists every
 named instance and every glyph with variations the input had but those named. A save that exits 0
 without a word while its output lists fewer named instances or glyphs with variations is a failure.
 
@@ -145,10 +145,12 @@ with tempfile.TemporaryDirectory() as tmp:
                 for p in (gfs, ttf):
                     if os.path.exists(p):
                         os.remove(p)
-                r = subprocess.run([tool, src, gfs, "--instance", str(instances)], env=env, capture_output=True,
-                                   text=True, timeout=300)
+                # (a font without named instances is saved as a whole-font glyph data file instead)
+                instance = ["--instance", str(instances)] if instances else []
+                r = subprocess.run([tool, src, gfs, *instance], env=env, capture_output=True, text=True, timeout=300)
                 if r.returncode != 0:
-                    failures.append(f"{what}: --instance {instances} exits {r.returncode}: {r.stderr.strip()[-300:]}")
+                    failures.append(f"{what}: {' '.join(instance) or '.gfs'} exits {r.returncode}: "
+                                    f"{r.stderr.strip()[-300:]}")
                     continue
                 if "Glyph '" not in r.stderr or "variations could not be read" not in r.stderr:
                     failures.append(f"{what}: no glyph named on opening: {r.stderr.strip()[-300:]}")
