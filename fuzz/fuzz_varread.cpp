@@ -2,8 +2,9 @@
 // fvar and gvar readers in the font loader's order (each reads from the input's start); then
 // shared tuples are named and linked, and the first glyphs with masters are interpolated on a
 // small outline at a location taken from the input. Whatever was taken is written again (fvar,
-// avar, MVAR, gvar and the glyph data file chunk), the written gvar must read back, and the
-// input is handed to the chunk reader too. Nothing may crash or read past a buffer.
+// avar, MVAR, gvar and the glyph data file chunk), the written gvar must read back with no glyph
+// damaged, the glyphs the reader named as damaged must have no masters, and the input is handed to
+// the chunk reader too. Nothing may crash or read past a buffer.
 //
 // Seed corpus: the variation tables of the shared test fonts, one table a file, e.g.
 //   /usr/bin/python3 -c "from fontTools.ttLib import TTFont; import sys
@@ -65,7 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t axes = zelk::getBE16(data + 4);
     if (axes <= MAXAXES) VAR_NUM_AXIS_RECORDS = axes;
   }
-  if (READGVAR(gvar, 3000)) CHECKFORSHAREDINSTANCES();
+  if (READGVAR(gvar, 3000)) {
+    // A glyph named as damaged is named once, in glyph order, and keeps no masters.
+    for (size_t k = 0; k < GVARDAMAGED.size(); ++k) {
+      const uint16_t g = GVARDAMAGED[k].glyph;
+      if (g >= VAR_GLYPHCOUNT || GLYPHHASMASTER(g) || GVARDAMAGED[k].what.empty()) __builtin_trap();
+      if (k > 0 && GVARDAMAGED[k - 1].glyph >= g) __builtin_trap();
+    }
+    CHECKFORSHAREDINSTANCES();
+  }
 
   Ttuples location{};
   for (size_t i = 0; i < 4 && 2 * i + 1 < size; ++i) location[i] = int16_t(zelk::getBE16(data + size - 2 - 2 * i));
@@ -100,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WRITEGVAR(table, 3000);
   zelk::ByteReader back(table.buffer().data(), table.size());
   // gvar is written only for a font with axes (a table without axes is refused).
-  if (VAR_NUM_AXIS_RECORDS > 0 && !READGVAR(back, 3000)) __builtin_trap();
+  if (VAR_NUM_AXIS_RECORDS > 0 && (!READGVAR(back, 3000) || !GVARDAMAGED.empty())) __builtin_trap();
   zelk::ByteReader chunk(data, size);
   if (auto commit = READVARSDATA(chunk, 3000)) commit();
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/bytes.h"
@@ -42,6 +43,9 @@ struct TCOLOURVARHOOKS {
   TTABLEREADERHOOK READFVAR;
   TTABLEREADERHOOK READGVAR;
   std::function<void()> CHECKFORSHAREDINSTANCES;
+  // The glyphs (0-based) whose variations the variation tables read last could not give, each
+  // with what is wrong with its data; they opened without variations, the others with theirs.
+  std::function<std::vector<std::pair<uint16_t, std::string>>()> VARGLYPHDAMAGE;
   // Per glyph: point count (or component count) and composite flag, set by the glyph reader.
   std::function<void(uint16_t glyph, uint16_t points, bool composite)> SETGLYPHVAR;
   // A name record with nameID 256..32766 (8-bit text).

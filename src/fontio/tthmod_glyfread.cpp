@@ -13,6 +13,7 @@
 #endif
 
 #include "fontio/colourvar_seams.h"
+#include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
 #include "fontio/tthmod_workbytes.h"
 #include "model/pascal.h"
@@ -69,11 +70,25 @@ bool READLOCA(zelk::ByteReader& f) {
   auto t = TABLEREADER(f, TAG("loca"));
   const size_t entries = size_t(NUMGLYPHS) + 1;
   const size_t width = LOCAFORMAT == 1 ? 4 : 2;
-  if (!t || !t->has(entries * width)) return false;
+  if (!t) return false;
+  // A table that ends within its last entry, the end of the last glyph, is read with that glyph
+  // ending where glyf ends, as renderers read it.
+  size_t read = entries;
+  if (!t->has(entries * width)) {
+    if (NUMGLYPHS == 0 || entries * width - t->size() > width) return false;
+    read = entries - 1;
+    SHORTTABLES.push_back({TAG("loca"), uint32_t(entries * width - t->size()), uint16_t(NUMGLYPHS - 1)});
+  }
   TABLEPOS = TABLEDIR[i].offset();
-  for (size_t g = 0; g < entries; ++g) {
+  for (size_t g = 0; g < read; ++g) {
     if (LOCAFORMAT == 1) LOCALONG[g] = t->u32be();
     else LOCASHORT[g] = t->u16be();
+  }
+  if (read < entries) {
+    auto glyf = TABLEREADER(f, TAG("glyf"));
+    const uint64_t end = glyf ? glyf->size() : 0;
+    if (LOCAFORMAT == 1) LOCALONG[read] = uint32_t(std::min<uint64_t>(end, 0xFFFFFFFFu));
+    else LOCASHORT[read] = uint16_t(std::min<uint64_t>(end / 2, 0xFFFF));
   }
   return true;
 }

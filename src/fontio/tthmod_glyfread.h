@@ -24,7 +24,8 @@ struct TGLYPHDATAT {
 enum class TGLYFRESULT { OK, REFUSED, MALFORMED };
 
 // Stage 8: loca, NUMGLYPHS + 1 entries in the format of head. False when the table is listed
-// but shorter than that.
+// but shorter than that by more than its last entry; a table that ends within its last entry is
+// read with the last glyph ending where glyf ends, and noted in SHORTTABLES.
 bool READLOCA(zelk::ByteReader& f);
 // Stage 9: every glyph into the glyph store. False when loca is out of order or points outside
 // glyf, or a glyph's data runs outside its loca range, has decreasing end points or names a

@@ -20,6 +20,7 @@
 #include "fontio/tthmod_workbytes.h"
 #include "fontio/cff.h"
 #include "model/cmapex.h"
+#include "model/tthmod_psnames.h"
 #include "model/groups.h"
 #include "model/kernst.h"
 #include "model/nodesunit_core.h"
@@ -32,6 +33,7 @@
 namespace TTHMOD {
 
 int32_t VARSKIPSTAGE = 0;
+TTABLETYPE VARSKIPTABLE{};
 
 namespace {
 
@@ -65,6 +67,7 @@ bool callVariationHook(zelk::ByteReader& f, const char (&tag)[5], size_t headerS
   }
   if (!ok) {
     VARSKIPSTAGE = ETRACK;
+    VARSKIPTABLE = TAG(tag);
     COLOURVAR().CLEAR_VARS();
     METRICS.VARSTATE = 0;
   }
@@ -115,6 +118,7 @@ void clearFontState() {
   ZELK3H::ZERONAMES();
   READDAMAGE = {};
   DAMAGEDCOPIES.clear();
+  SHORTTABLES.clear();
 }
 
 // The face's full name (name ID 4, Windows English or Macintosh); empty when none is readable.
@@ -146,6 +150,7 @@ std::string faceName(zelk::ByteReader& f) {
 bool readTables(zelk::ByteReader& f, uint16_t face) {
   ETRACK = 0;
   VARSKIPSTAGE = 0;
+  SHORTTABLES.clear();
   if (face > 0) {
     if (!f.bytes(TTCHEADER.data(), 12)) return false;
     uint32_t offset = 0;
@@ -460,9 +465,35 @@ std::string OPENFAILUREREASON(int32_t stage) {
   return prefix + what;
 }
 
+std::string VARIATIONDAMAGENOTICE() {
+  if (VARSKIPSTAGE != 0)
+    return "The font's variation table " + TAGTEXT(VARSKIPTABLE) +
+           " is damaged: the font opened without its variations (no axes, named instances or masters) and "
+           "shows its default outlines. Saving copies its variation tables as they came.";
+  const auto& hook = COLOURVARHOOKS().VARGLYPHDAMAGE;
+  if (!hook || ZELK3H::METRICS.VARSTATE != 3) return {};
+  const auto damaged = hook();
+  if (damaged.empty()) return {};
+  // the list names the first glyphs; a table damaged throughout is not listed glyph by glyph
+  constexpr size_t SHOWN = 20;
+  std::string text = "The font's glyph variations (gvar table) are damaged: " +
+                     (damaged.size() == 1 ? std::string("one glyph's") : std::to_string(damaged.size()) + " glyphs'") +
+                     " variations could not be read.\n\n";
+  for (size_t k = 0; k < damaged.size() && k < SHOWN; ++k) {
+    const uint16_t g = damaged[k].first;
+    text += "Glyph '" + GETPSNAMEEX(g, GETGUCODEEX(g)) + "' (" + std::to_string(g) + "): " + damaged[k].second + "\n";
+  }
+  if (damaged.size() > SHOWN) text += "and " + std::to_string(damaged.size() - SHOWN) + " more glyphs\n";
+  text += damaged.size() == 1 ? "\nIt keeps its default outline at every location, and saving writes it so"
+                              : "\nThey keep their default outlines at every location, and saving writes them so";
+  text += "; the other glyphs, the axes and the named instances are kept.";
+  return text;
+}
+
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {CMAPREPAIRNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
+  for (const std::string& part : {CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+                                  VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;
 }

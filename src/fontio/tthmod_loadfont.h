@@ -12,6 +12,7 @@
 //   9999 the file could not be read for the work copy   stage + 1000 an exception escaped
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ constexpr int32_t STAGE_DONE = 12;
 // The stage code (8 avar, 9 MVAR, fvar, gvar) at which a damaged variation table was skipped
 // while the last font was opened, 0 when none was: the font then opened without variations.
 extern int32_t VARSKIPSTAGE;
+// The tag of that table.
+extern std::array<char, 4> VARSKIPTABLE;
+// What the user is told after opening about damaged variation data: a variation table skipped
+// whole, or the glyphs whose variations gvar could not give (named, with what is wrong). Empty
+// when neither happened.
+std::string VARIATIONDAMAGENOTICE();
 constexpr int32_t STAGE_NOCOPY = 9999;
 // The private temporary folder for the work copy could not be made: nothing was opened and the
 // open font (if any) stays as it was.

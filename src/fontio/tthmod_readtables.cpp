@@ -12,6 +12,7 @@
 #include "fontio/tthmod_post.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
+#include "model/tthmod_psnames.h"
 #include "model/kernst.h"
 #include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
@@ -139,13 +140,40 @@ bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines) {
 }
 
 // ---- hmtx ------------------------------------------------------------------------------------------
+std::vector<TSHORTTABLE> SHORTTABLES;
+
+std::string SHORTTABLESNOTICE() {
+  if (SHORTTABLES.empty()) return {};
+  std::string text = SHORTTABLES.size() == 1 ? "A table of the font is damaged: it ends within its last entry."
+                                             : "Tables of the font are damaged: they end within their last entries.";
+  text += "\n";
+  for (const TSHORTTABLE& s : SHORTTABLES) {
+    const std::string glyph = "'" + GETPSNAMEEX(s.glyph, GETGUCODEEX(s.glyph)) + "' (" + std::to_string(s.glyph) + ")";
+    const std::string bytes = std::to_string(s.missing) + (s.missing == 1 ? " byte" : " bytes");
+    text += "\n" + TAGTEXT(s.tag) + " is " + bytes + " short: ";
+    if (s.tag == TAG("hmtx")) text += "the left side bearing of the last glyph, " + glyph + ", was taken as 0.";
+    else text += "the last glyph, " + glyph + ", was taken to end where the glyf table ends.";
+  }
+  return text + "\n\nSaving writes these tables whole.";
+}
+
 bool READHMTX(zelk::ByteReader& f) {
   // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
   zelk::zeroFirst(HMTX, size_t(NUMGLYPHS) + 1);
   auto t = TABLEREADER(f, TAG("hmtx"));
   if (!t) return false;
   TABLEPOS = TABLEDIR[TABLEINDEX(TAG("hmtx"))].offset();
-  if (!t->has(size_t(NUMHMETRICS) * 4 + size_t(EXTRAHMETRICS) * 2)) return false;
+  const size_t need = size_t(NUMHMETRICS) * 4 + size_t(EXTRAHMETRICS) * 2;
+  // A table that ends within the last glyph's left side bearing (its advance, when the glyph
+  // has its own, is whole) is read with that bearing 0, as renderers read it.
+  std::vector<uint8_t> whole;
+  if (!t->has(need)) {
+    if (NUMGLYPHS == 0 || need - t->size() > 2) return false;
+    whole.assign(need, 0);
+    std::copy_n(t->data(), t->size(), whole.data());
+    SHORTTABLES.push_back({TAG("hmtx"), uint32_t(need - t->size()), uint16_t(NUMGLYPHS - 1)});
+    t = zelk::ByteReader(whole.data(), whole.size());
+  }
   for (uint32_t i = 1; i <= NUMHMETRICS; ++i) t->bytes(HMTX[i].raw.data(), 4);
   MONOSPACE = NUMHMETRICS ? HMTX[NUMHMETRICS].advance() : 0;
   if (EXTRAHMETRICS > 0) {

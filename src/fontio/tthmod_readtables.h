@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "fontio/tthmod_tabledir.h"
 #include "model/bytes.h"
 
 namespace TTHMOD {
@@ -18,13 +20,27 @@ namespace TTHMOD {
 constexpr uint16_t MINUNITSPEREM = 16;
 constexpr uint16_t MAXUNITSPEREM = 16384;
 
+// A table read although it ends within its last entry (hmtx without its last left side bearing,
+// loca without the end of the last glyph): the missing entry was taken as the table's format
+// gives it (a side bearing of 0; the end of the glyf table).
+struct TSHORTTABLE {
+  TTABLETYPE tag{};
+  uint32_t missing = 0;  // bytes the table lacks
+  uint16_t glyph = 0;    // 0-based: the glyph whose entry was taken so
+};
+// The tables of the font being opened that were read so; the loader clears the list.
+extern std::vector<TSHORTTABLE> SHORTTABLES;
+// What the user is told about them after opening, naming each table and glyph; empty when none.
+std::string SHORTTABLESNOTICE();
+
 // Stage 1: the name header and the kept name records with their strings.
 bool READNAMETABLE(zelk::ByteReader& f);
 // Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
 bool GETNAMES();
 // Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts.
 bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
-// Stage 6: hmtx, expanded to one full pair per glyph.
+// Stage 6: hmtx, expanded to one full pair per glyph. A table that lacks only (part of) the last
+// left side bearing is read with that bearing 0 and noted in SHORTTABLES.
 bool READHMTX(zelk::ByteReader& f);
 // Stage 6: head and the loca format. False (with READDAMAGE) for header values HEADVALUESDAMAGE
 // refuses.

@@ -1,7 +1,9 @@
 // The gvar reader: shared tuples, tuple variation headers, packed point numbers and deltas.
 #include "variation/varimod_gvar.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "model/pascal.h"
 
@@ -74,10 +76,12 @@ void readTuple(zelk::ByteReader& r, uint16_t axes, Ttuples& t) {
   }
 }
 
-// One glyph's variation data (the bytes between its two offsets).
-bool readGlyph(zelk::ByteReader r, Tglyphcoordset& rec, uint16_t axes, size_t sharedTuples) {
+// One glyph's variation data (the bytes between its two offsets). Empty when it was read, else
+// what is wrong with it; `used` receives how many bytes its headers and tuples take.
+std::string readGlyph(zelk::ByteReader r, Tglyphcoordset& rec, uint16_t axes, size_t sharedTuples, size_t& used) {
+  const std::string cut = "its data end before its tuple variations do";
   const uint16_t tvc = r.u16be(), offsetToData = r.u16be();
-  if (!r.ok()) return false;
+  if (!r.ok()) return cut;
   const uint16_t M = tvc & 0x0FFF;
   const size_t slots = size_t(rec.VarPoints) + 4;
   rec.SharedPointsFlag = (tvc & 0x8000) ? 1 : 0;
@@ -88,11 +92,13 @@ bool readGlyph(zelk::ByteReader r, Tglyphcoordset& rec, uint16_t axes, size_t sh
   for (uint32_t m = 0; m < M; ++m) {
     sizes[m] = r.u16be();
     const uint16_t ti = r.u16be();
-    if (!r.ok()) return false;
+    if (!r.ok()) return cut;
     Tcoordsetdata& cs = rec.CoordSetData[m];
     cs.sharedTuple = ti & 0x0FFF;
     cs.flags = uint8_t((ti & 0xF000) >> 8);
-    if (!(cs.flags & CS_EMBEDDEDPEAK) && cs.sharedTuple >= sharedTuples) return false;
+    if (!(cs.flags & CS_EMBEDDEDPEAK) && cs.sharedTuple >= sharedTuples)
+      return "a tuple variation names shared tuple " + std::to_string(cs.sharedTuple) + " of the " +
+             std::to_string(sharedTuples) + " the table has";
     auto& tuples = rec.MasterTuples[m];
     tuples.assign((cs.flags & CS_INTERMEDIATE) ? 3 : (cs.flags & CS_EMBEDDEDPEAK) ? 1 : 0, Ttuples{});
     if (cs.flags & CS_EMBEDDEDPEAK) readTuple(r, axes, tuples[0]);
@@ -100,33 +106,48 @@ bool readGlyph(zelk::ByteReader r, Tglyphcoordset& rec, uint16_t axes, size_t sh
       readTuple(r, axes, tuples[1]);
       readTuple(r, axes, tuples[2]);
     }
-    if (!r.ok()) return false;
+    if (!r.ok()) return cut;
   }
-  if (!r.seek(offsetToData)) return false;
+  used = r.pos();
+  if (!r.seek(offsetToData)) return cut;
+  const std::string points = "its point numbers name a point the glyph does not have, or end before their count";
   std::vector<int16_t> shared(slots, 0), own(slots, 0);
-  if (rec.SharedPointsFlag && !READSERIALISEDPOINTS(r, shared)) return false;
+  if (rec.SharedPointsFlag && !READSERIALISEDPOINTS(r, shared)) return points;
   // Each tuple's serialised data is variationDataSize bytes long.
   size_t at = r.pos();
   for (uint32_t m = 0; m < M; ++m) {
     zelk::ByteReader d = r.sub(at, sizes[m]);
-    if (!r.ok()) return false;
+    if (!r.ok()) return cut;
     at += sizes[m];
     const bool priv = (rec.CoordSetData[m].flags & CS_PRIVATEPOINTS) || !rec.SharedPointsFlag;
-    if (priv && !READSERIALISEDPOINTS(d, own)) return false;
+    if (priv && !READSERIALISEDPOINTS(d, own)) return points;
     bool marked = false;
-    if (!READSERIALISEDDELTAS(d, priv ? own : shared, rec.MasterDeltas[m], marked)) return false;
+    if (!READSERIALISEDDELTAS(d, priv ? own : shared, rec.MasterDeltas[m], marked))
+      return "the deltas of a tuple variation run past its data";
     if (marked) rec.CoordSetData[m].flags |= CS_NOTREFERENCED;
   }
+  used = std::max(used, at);
   rec.MasterCount = M;
-  return true;
+  return {};
+}
+
+void clearGlyph(Tglyphcoordset& rec) {
+  rec.MasterCount = 0;
+  rec.SharedPointsFlag = 0;
+  rec.CoordSetData.clear();
+  rec.MasterDeltas.clear();
+  rec.MasterTuples.clear();
 }
 
 }  // namespace
+
+std::vector<TGVARDAMAGE> GVARDAMAGED;
 
 bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
   VAR_SHAREDTUPLELIST.clear();
   VAR_SHAREDTUPLENAMES.clear();
   VAR_SHAREDTUPLEREFS.clear();
+  GVARDAMAGED.clear();
   if (!t.inRange(0, 20)) return false;
   std::memcpy(GVARHEADER.data(), t.data(), 20);
   const uint16_t major = t.peekU16be(0), axes = t.peekU16be(4), sharedCount = t.peekU16be(6),
@@ -138,13 +159,11 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
   if (!t.inRange(sharedOffset, size_t(sharedCount) * axes * 2)) return false;
   const bool longOffsets = flags & 1;
   if (!t.seek(20)) return false;
-  std::vector<size_t> offsets(size_t(glyphCount) + 1);
-  for (auto& o : offsets) {
-    o = size_t(dataOffset) + (longOffsets ? size_t(t.u32be()) : size_t(t.u16be()) * 2);
-    if (!t.ok() || o > t.size()) return false;
-  }
-  for (size_t g = 0; g < glyphCount; ++g)
-    if (offsets[g + 1] < offsets[g]) return false;
+  // The offsets as they stand; one that leads outside the table, or before the glyph's own
+  // start, costs only that glyph its variations (below).
+  std::vector<uint64_t> offsets(size_t(glyphCount) + 1);
+  for (auto& o : offsets) o = uint64_t(dataOffset) + (longOffsets ? uint64_t(t.u32be()) : uint64_t(t.u16be()) * 2);
+  if (!t.ok()) return false;
 
   VAR_SHAREDTUPLELIST.assign(sharedCount, Ttuples{});
   VAR_SHAREDTUPLENAMES.assign(sharedCount, std::string());
@@ -155,16 +174,60 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
 
   auto& glyphs = GLYPHVAR();
   VAR_GLYPHCOUNT = glyphCount;
+  const uint64_t size = t.size();
+  // The bytes each glyph read takes, [start, start + used), to find a glyph whose data begin
+  // inside another one's.
+  struct TSpan {
+    uint64_t start, end;
+    uint16_t glyph;
+  };
+  std::vector<TSpan> spans;
+  const auto damaged = [&](size_t g, std::string what) {
+    clearGlyph(glyphs[g]);
+    GVARDAMAGED.push_back({uint16_t(g), std::move(what)});
+  };
   for (size_t g = 0; g < glyphCount; ++g) {
     Tglyphcoordset& rec = glyphs[g];
-    rec.MasterCount = 0;
-    rec.SharedPointsFlag = 0;
-    rec.CoordSetData.clear();
-    rec.MasterDeltas.clear();
-    rec.MasterTuples.clear();
-    if (offsets[g + 1] == offsets[g]) continue;
-    if (!readGlyph(t.sub(offsets[g], offsets[g + 1] - offsets[g]), rec, axes, sharedCount)) return false;
+    clearGlyph(rec);
+    const uint64_t start = offsets[g], next = offsets[g + 1];
+    if (next == start) continue;
+    if (start > size) {
+      damaged(g, "its data would start at byte " + std::to_string(start) + ", past the end of the table (" +
+                     std::to_string(size) + " bytes)");
+      continue;
+    }
+    if (next < start) {
+      damaged(g, "its data would end at byte " + std::to_string(next) + ", before they start (byte " +
+                     std::to_string(start) + ")");
+      continue;
+    }
+    // (data that run past the table's end are read as far as it goes)
+    size_t used = 0;
+    std::string what = readGlyph(t.sub(size_t(start), size_t(std::min(next, size) - start)), rec, axes, sharedCount, used);
+    if (!what.empty()) damaged(g, std::move(what));
+    else spans.push_back({start, start + used, uint16_t(g)});
   }
+  // A glyph whose data begin inside the data another glyph read takes has an offset into that
+  // glyph's data: what it read there is not its own. (Two glyphs may share the same data.)
+  std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.start < b.start; });
+  std::vector<uint16_t> inside;
+  uint64_t reach = 0, ownerStart = 0;
+  uint16_t owner = 0;
+  for (const TSpan& s : spans) {
+    if (s.start < reach && s.start != ownerStart) {
+      inside.push_back(s.glyph);
+      GVARDAMAGED.push_back({s.glyph, "its data begin inside the data of glyph " + std::to_string(owner)});
+      continue;
+    }
+    if (s.end > reach) {
+      reach = s.end;
+      ownerStart = s.start;
+      owner = s.glyph;
+    }
+  }
+  for (uint16_t g : inside) clearGlyph(glyphs[g]);
+  std::sort(GVARDAMAGED.begin(), GVARDAMAGED.end(),
+            [](const TGVARDAMAGE& a, const TGVARDAMAGE& b) { return a.glyph < b.glyph; });
   return true;
 }
 

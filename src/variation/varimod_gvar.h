@@ -4,16 +4,29 @@
 //
 // The glyph records' point counts (SETGLYPHVAR, from the glyph reader) must be set first. Every
 // count, offset, point number and run is checked against the table, the font's glyph count and
-// the glyph's points; a table that fails a check is refused whole (false).
+// the glyph's points. A header that fails a check refuses the table whole (false); a glyph whose
+// own data fail one (an offset past the table or before the glyph's start, data that begin inside
+// another glyph's, points or deltas past its data) keeps no masters and is listed in GVARDAMAGED,
+// and the other glyphs keep theirs.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/bytes.h"
 #include "variation/varimod_model.h"
 
 namespace VARIMOD {
+
+// A glyph whose variations could not be read, and what is wrong with its data, in words for the
+// user ("its data would end at byte 120, before they start (byte 180)").
+struct TGVARDAMAGE {
+  uint16_t glyph = 0;  // 0-based
+  std::string what;
+};
+// The glyphs of the last gvar table read that lost their variations, by glyph index.
+extern std::vector<TGVARDAMAGE> GVARDAMAGED;
 
 // table: exactly the gvar table's bytes; numGlyphs: the font's glyph count.
 bool READGVAR(zelk::ByteReader& table, uint16_t numGlyphs);

@@ -101,12 +101,18 @@ void INSTALLVARIATIONHOOKS() {
   h.CLEAR_VARS = [] {
     CLEAR_VARS();
     FORGETVARSOURCE();
+    GVARDAMAGED.clear();
   };
   h.READAVAR = tableHook("avar", [](zelk::ByteReader& t) { return READAVAR(t); });
   h.READMVAR = tableHook("MVAR", [](zelk::ByteReader& t) { return READMVAR(t); });
   h.READFVAR = tableHook("fvar", [](zelk::ByteReader& t) { return READFVAR(t); });
   h.READGVAR = tableHook("gvar", [](zelk::ByteReader& t) { return READGVAR(t, TTHMOD::NUMGLYPHS); });
   h.CHECKFORSHAREDINSTANCES = [] { CHECKFORSHAREDINSTANCES(); };
+  h.VARGLYPHDAMAGE = [] {
+    std::vector<std::pair<uint16_t, std::string>> list;
+    for (const TGVARDAMAGE& d : GVARDAMAGED) list.push_back({d.glyph, d.what});
+    return list;
+  };
   h.SETGLYPHVAR = [](uint16_t g, uint16_t points, bool composite) { SETGLYPHVAR(g, points, composite); };
   h.SETVARNAME = [](uint16_t id, const std::string& text) { SETVARNAME(id, text); };
   h.WRITEVARSDATA = [](zelk::ByteWriter& f, uint16_t n) { return WRITEVARSDATA(f, n); };
@@ -120,8 +126,13 @@ void INSTALLVARIATIONHOOKS() {
   tableWriter("STAT", axes, [] { return VARUNCHANGED(VT_STAT); }, [](zelk::ByteWriter& f, uint16_t) { return WRITESTAT(f); });
   tableWriter("MVAR", [] { return VAR_NUM_AXIS_RECORDS > 0 && VAR_NUM_MVAR_TAGS_USED > 0; },
               [] { return VARUNCHANGED(VT_MVAR); }, [](zelk::ByteWriter& f, uint16_t) { return WRITEMVAR(f); });
+  // A gvar some of whose glyphs could not be read is written anew: the saved font gives those
+  // glyphs no variations, as the program shows them.
   tableWriter("gvar", [] { return VAR_NUM_AXIS_RECORDS > 0 && VAR_GLYPHCOUNT != 0; },
-              [] { return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT(); },
+              [] {
+                return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT() &&
+                       GVARDAMAGED.empty();
+              },
               [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };
   TTHMOD::ADVANCESVARYAPART = [](uint16_t composite, uint16_t component) { return ADVANCESVARYAPART(composite, component); };

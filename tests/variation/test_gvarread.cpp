@@ -1,7 +1,9 @@
 // The gvar reader: packed point numbers and deltas, shared and private points, shared, embedded
-// and intermediate tuples, and tables that must be refused.
+// and intermediate tuples, tables that must be refused, and glyphs whose own data are damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "variation/varimod_coords.h"
@@ -22,29 +24,37 @@ void be32(Bytes& b, uint32_t v) {
   be16(b, uint16_t(v));
 }
 
-// A gvar table with one axis, long offsets, the shared tuples (host F2Dot14) and per-glyph data.
-Bytes makeGvar(const std::vector<int16_t>& shared, const std::vector<Bytes>& glyphs, uint16_t axes = 1) {
+// A gvar table with one axis, long offsets, the shared tuples (host F2Dot14), the glyph data
+// and the glyphs' offsets into them (glyph count + 1).
+Bytes makeGvarAt(const std::vector<int16_t>& shared, const Bytes& data, const std::vector<uint32_t>& offsets,
+                 uint16_t axes = 1) {
   Bytes t;
-  const uint32_t sharedAt = 20 + 4 * uint32_t(glyphs.size() + 1);
+  const uint32_t sharedAt = 20 + 4 * uint32_t(offsets.size());
   const uint32_t dataAt = sharedAt + 2 * uint32_t(shared.size()) * axes;
   be16(t, 1);
   be16(t, 0);
   be16(t, axes);
   be16(t, uint16_t(shared.size()));
   be32(t, sharedAt);
-  be16(t, uint16_t(glyphs.size()));
+  be16(t, uint16_t(offsets.size() - 1));
   be16(t, 1);
   be32(t, dataAt);
-  uint32_t off = 0;
-  for (const auto& g : glyphs) {
-    be32(t, off);
-    off += uint32_t(g.size());
-  }
-  be32(t, off);
+  for (uint32_t o : offsets) be32(t, o);
   for (int16_t s : shared)
     for (int a = 0; a < axes; ++a) be16(t, uint16_t(a == 0 ? s : 0));
-  for (const auto& g : glyphs) t.insert(t.end(), g.begin(), g.end());
+  t.insert(t.end(), data.begin(), data.end());
   return t;
+}
+
+// The same with the glyphs' data one after the other.
+Bytes makeGvar(const std::vector<int16_t>& shared, const std::vector<Bytes>& glyphs, uint16_t axes = 1) {
+  Bytes data;
+  std::vector<uint32_t> offsets{0};
+  for (const auto& g : glyphs) {
+    data.insert(data.end(), g.begin(), g.end());
+    offsets.push_back(uint32_t(data.size()));
+  }
+  return makeGvarAt(shared, data, offsets, axes);
 }
 
 // One glyph's data: the headers (size, tupleIndex, extra tuple words) and the serialised data of
@@ -186,7 +196,7 @@ TEST_F(GvarRead, EmbeddedPeak) {
   EXPECT_EQ(SWAPWORDSN(peak[0]), int16_t(0xE000));
 }
 
-TEST_F(GvarRead, RefusesDamagedTables) {
+TEST_F(GvarRead, RefusesDamagedHeaders) {
   const Bytes good = glyphData({{0x2000, {}, {0x00, 0x8D, 0x8D}}});
   ASSERT_TRUE(read(makeGvar({0x4000}, {good})));
   Bytes t = makeGvar({0x4000}, {good});
@@ -198,7 +208,6 @@ TEST_F(GvarRead, RefusesDamagedTables) {
       {"glyph count above the font's", 12, 3},
       {"axis count unlike fvar's", 4, 2},
       {"shared tuples past the table", 6, 0x7FFF},
-      {"glyph data past the table", 26, 0x7FFF},
       {"unknown version", 0, 2},
   };
   for (const auto& p : patches) {
@@ -206,14 +215,60 @@ TEST_F(GvarRead, RefusesDamagedTables) {
     zelk::putBE16(bad.data() + p.at, p.value);
     EXPECT_FALSE(read(bad, 3 - (p.at == 12 ? 1 : 0))) << p.what;
   }
-  // A master on a shared tuple the table does not have, deltas cut short, a point past the glyph.
-  EXPECT_FALSE(read(makeGvar({0x4000}, {glyphData({{0x2001, {}, {0x00, 0x8D, 0x8D}}})})));
-  EXPECT_FALSE(read(makeGvar({0x4000}, {glyphData({{0x2000, {}, {0x00, 0x8D}}})})));
-  EXPECT_FALSE(read(makeGvar({0x4000}, {glyphData({{0x2000, {}, {0x01, 0x00, 0x0E, 0x00, 0x00}}})})));
-  // Offsets running backwards.
-  Bytes back = makeGvar({0x4000}, {good, good});
-  zelk::putBE32(back.data() + 24, 0x40);
-  EXPECT_FALSE(read(back));
+}
+
+// A glyph whose own data are damaged loses its variations, is named with what is wrong, and the
+// other glyphs keep theirs.
+TEST_F(GvarRead, DamagedGlyphLosesOnlyItsOwnVariations) {
+  SETGLYPHVAR(2, 10, false);
+  const Bytes good = glyphData({{0x2000, {}, {0x00, 0x8D, 0x8D}}});
+  const uint32_t n = uint32_t(good.size());
+  // good with its tuple's data size 11 bytes too large: the tuple's data run into the next glyph's
+  Bytes overlong = good;
+  zelk::putBE16(overlong.data() + 4, uint16_t(3 + n));
+  // A glyph whose x deltas hold the bytes of `good`: data that begin 10 bytes into it read as a
+  // whole glyph of their own.
+  Bytes carrier{0x00, 0x0D};
+  carrier.insert(carrier.end(), good.begin(), good.end());
+  carrier.resize(2 + 14, 0);
+  carrier.push_back(0x8D);
+  carrier = glyphData({{0x2000, {}, carrier}});
+  const uint32_t c = uint32_t(carrier.size()), inside = 8 + 2;  // good, behind the header and two bytes
+  auto cat = [](std::vector<Bytes> parts) {
+    Bytes b;
+    for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes blob;
+    std::vector<uint32_t> offsets;
+    std::vector<uint16_t> damaged;
+    const char* words;  // in what the damaged glyph is said to have
+  } cases[] = {
+      {"an offset into the next glyph's data", cat({good, good, good}), {0, 2 * n + 3, 2 * n, 3 * n}, {1}, "before they start"},
+      {"an offset past the table", cat({good, good, good}), {0, n, 5000, 3 * n}, {2}, "past the end of the table"},
+      {"tuple data running into the next glyph's", cat({good, overlong, good}), {0, n, 2 * n, 3 * n}, {1}, "end before"},
+      {"a shared tuple the table lacks", cat({good, glyphData({{0x2001, {}, {0x00, 0x8D, 0x8D}}}), good}),
+       {0, n, 2 * n, 3 * n}, {1}, "shared tuple 1"},
+      {"deltas cut short", cat({good, glyphData({{0x2000, {}, {0x00, 0x8D}}}), good}), {0, n, 2 * n - 1, 3 * n - 1}, {1}, "deltas"},
+      {"a point past the glyph", cat({good, glyphData({{0x2000, {}, {0x01, 0x00, 0x0E, 0x00, 0x00}}}), good}),
+       {0, n, 2 * n + 2, 3 * n + 2}, {1}, "point numbers"},
+      {"data that begin inside another glyph's", cat({carrier, good}), {0, c, inside, c}, {1, 2}, "inside the data of glyph 0"},
+  };
+  for (const auto& k : cases) {
+    const Bytes t = makeGvarAt({0x4000}, k.blob, k.offsets);
+    ASSERT_TRUE(read(t, 3)) << k.what;
+    std::vector<uint16_t> named;
+    for (const auto& d : GVARDAMAGED) named.push_back(d.glyph);
+    EXPECT_EQ(named, k.damaged) << k.what;
+    if (!GVARDAMAGED.empty()) EXPECT_NE(GVARDAMAGED.back().what.find(k.words), std::string::npos) << k.what << ": " << GVARDAMAGED.back().what;
+    for (uint16_t g = 0; g < 3; ++g) {
+      const bool lost = std::find(k.damaged.begin(), k.damaged.end(), g) != k.damaged.end();
+      EXPECT_EQ(GLYPHHASMASTER(g), !lost) << k.what << ": glyph " << g;
+      if (!lost) EXPECT_EQ(GLYPHVAR()[g].MasterCount, 1) << k.what << ": glyph " << g;
+    }
+  }
 }
 
 }  // namespace

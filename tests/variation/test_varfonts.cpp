@@ -114,6 +114,72 @@ TEST(VariableFonts, InterNamedInstancesMatchTheInstancer) {
   std::printf("Inter: worst deviation %.0f units (glyph %zu, instance %zu)\n", worst, worstGlyph, worstInstance);
 }
 
+// ---- a glyph whose gvar data cannot be read ----------------------------------------------------
+
+// A's gvar offset points into the next glyph's data: A opens without variations and is named; the
+// font stays variable, every other glyph keeps its variations, and the named instances match
+// fontTools' instancer, which reads no variations for A either.
+TEST(VariableFonts, GlyphWithUnreadableGvarDataLosesOnlyItsOwn) {
+  const fs::path font = zelktest::fontPath("fixtures/gvar-into-other.ttf");
+  zelktest::TempDir dir;
+  bool ok = false;
+  auto oracle = std::async(std::launch::async, [&] {
+    return zelktest::runPython(oracleScript(), {"instances", font.string(), (dir / "ref.txt").string()}, &ok);
+  });
+
+  ASSERT_TRUE(openFont(font)) << "stage " << TTHMOD::ETRACK;
+  EXPECT_EQ(TTHMOD::VARSKIPSTAGE, 0);
+  ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+  ASSERT_EQ(VARIMOD::VAR_NUM_INSTANCES, 8);
+  const uint16_t A = 2;
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) EXPECT_EQ(VARIMOD::GLYPHHASMASTER(g), g != A) << "glyph " << g;
+  const std::string notice = TTHMOD::OPENNOTICE();
+  EXPECT_NE(notice.find("one glyph's variations could not be read"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("Glyph 'A' (2): its data would end at byte"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("Glyph '", notice.find("Glyph 'A'") + 1), std::string::npos) << notice;
+
+  const auto& hooks = TTHMOD::GINSTANCEHOOKS();
+  std::vector<std::vector<TOutline>> ours(8);
+  for (uint16_t k = 1; k <= 8; ++k) {
+    VARIMOD::Ttuples tuple{};
+    ASSERT_TRUE(hooks.INSTANCETUPLE(k, tuple));
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ours[k - 1].push_back(outlineAt(uint16_t(g), tuple));
+  }
+  const std::string log = oracle.get();
+  ASSERT_TRUE(ok) << log;
+  const auto ref = readReference(dir / "ref.txt");
+  ASSERT_EQ(ref.size(), 8u);
+  // (Aacute's A lends it its advance, as renderers take it; the instancer's hmtx keeps the
+  // composite's own, 40 units wider: its points are compared)
+  const uint16_t Aacute = 4;
+  for (size_t k = 0; k < ref.size(); ++k) {
+    ASSERT_EQ(ref[k].glyphs.size(), ours[k].size());
+    for (size_t g = 0; g < ref[k].glyphs.size(); ++g) {
+      TOutline o = ours[k][g];
+      if (g == Aacute) o.advance = int(ref[k].glyphs[g].advance);
+      EXPECT_LE(worstDeviation(o, ref[k].glyphs[g]), 1.0) << "glyph " << g << " of instance " << k + 1;
+    }
+  }
+  // The default outline at every location: A at the heaviest instance is A at the default.
+  const auto a = outlineAt(A, VARIMOD::Ttuples{});
+  EXPECT_EQ(ours[2][A].points, a.points);
+
+  // Saved, gvar is written anew: A without variations, everything else kept; the font opens
+  // without a word.
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "saved.ttf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  EXPECT_NE(zelktest::sfntTables(dir / "saved.ttf").at("gvar"), zelktest::sfntTables(font).at("gvar"));
+  ASSERT_TRUE(openFont(dir / "saved.ttf"));
+  EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  ASSERT_EQ(VARIMOD::VAR_NUM_INSTANCES, 8);
+  for (uint16_t k = 1; k <= 8; ++k) {
+    VARIMOD::Ttuples tuple{};
+    ASSERT_TRUE(hooks.INSTANCETUPLE(k, tuple));
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+      EXPECT_EQ(outlineAt(uint16_t(g), tuple).points, ours[k - 1][g].points) << "glyph " << g << " of instance " << k;
+  }
+}
+
 // ---- a tuple with a peak of 0.5 and no intermediate region -------------------------------------
 
 // Point 0's x at a location of the peak fixture, through FreeType (font units).
