@@ -403,8 +403,8 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES
       const bool curve = c1.x || c1.y || c2.x || c2.y;
       const uint16_t depth = hintAt(s) ? CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes) : 0;
       if (depth != 0 && j < n) {
-        // a flex: its two curves (either drawn as a line when its controls lie on its ends, as the
-        // flex read had them) and the depth
+        // a flex: its two curves, written as curves also where one has its controls on its ends
+        // (the outline holds it as a line), and the depth
         if (pending != PEND_CURVE || gPendingOperands > 40) WRITECEND(f, count, pending);
         writeCurve(f, count, nodes, s - 1, s);
         writeCurve(f, count, nodes, s, s + 1);
