@@ -53,9 +53,9 @@ out) and compares only its hint masks and counter masks with the source's
 flexes must be the source's. The counts give the glyphs and the masks of the sources and of the
 saved fonts, and the glyphs whose sequence differs.
 
-On every road but --masks the glyph names (post table or CFF charset) and every cmap subtable are compared too
-(lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
-kept and each of its entries maps to the glyph of the same name; after a deletion the names are
+On every road but --masks the glyph names (post table or CFF charset) and every cmap subtable are
+compared too (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the
+source is kept and each of its entries maps to the glyph of the same name; after a deletion the names are
 the source's less the deleted one, and the deleted glyph's entries are gone.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
