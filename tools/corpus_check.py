@@ -55,8 +55,8 @@ saved fonts, and the glyphs whose sequence differs.
 
 On every road but --masks the glyph names (post table or CFF charset) and every cmap subtable are
 compared too (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the
-source is kept and each of its entries maps to the glyph of the same name; after a deletion the names are
-the source's less the deleted one, and the deleted glyph's entries are gone.
+source is kept and each of its entries maps to the glyph of the same name; after a deletion the
+names are the source's less the deleted one, and the deleted glyph's entries are gone.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
 drawn where the source draws it, every glyph box the box of its points.
