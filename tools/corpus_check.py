@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Opens and saves unedited every font face under a folder and checks each result against its source.
 
-    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt | --delete | --gfs] [FOLDER...]  (default FOLDER: /usr/share/fonts)
+    tools/corpus_check.py [-j JOBS] [--keep DIR] [--otf | --to-tt | --delete | --gfs | --masks] [FOLDER...]  (default FOLDER: /usr/share/fonts)
     tools/corpus_check.py ... --packages FILE ROOT...
 
 --packages: the packages FILE lists (one a line) are unpacked under each ROOT (dpkg-deb -x DEB ROOT,
@@ -47,10 +47,16 @@ default road); the result is checked for ots-sanitize warnings its source lacks 
 the faces whose glyph data file told of mended records. The glyph names and cmap subtables are
 compared with the direct save's on this road.
 
-On every road the glyph names (post table or CFF charset) and every cmap subtable are compared too
-(lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the source is
-kept and each of its entries maps to the glyph of the same name; after a deletion the names are
-the source's less the deleted one, and the deleted glyph's entries are gone.
+--masks saves every face with CFF outlines unedited as ".otf" (faces with TrueType outlines are left
+out) and compares only its hint masks and counter masks with the source's
+(tests/fontio/cff_masks_compare.py): each glyph's sequence of movetos, masks (with their bits) and
+flexes must be the source's. The counts give the glyphs and the masks of the sources and of the
+saved fonts, and the glyphs whose sequence differs.
+
+On every road but --masks the glyph names (post table or CFF charset) and every cmap subtable are
+compared too (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the
+source is kept and each of its entries maps to the glyph of the same name; after a deletion the
+names are the source's less the deleted one, and the deleted glyph's entries are gone.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
 drawn where the source draws it, every glyph box the box of its points.
@@ -73,6 +79,7 @@ HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COMPARE = os.path.join(HERE, "tests", "fontio", "lossless_compare.py")
 COMPOSITES = os.path.join(HERE, "tools", "composite_check.py")
 CURVES = os.path.join(HERE, "tools", "curve_distance_check.py")
+MASKS = os.path.join(HERE, "tests", "fontio", "cff_masks_compare.py")
 EXTENSIONS = (".ttf", ".otf", ".ttc", ".otc")
 
 
@@ -282,13 +289,32 @@ def check_gfs(tool, path, face, collection, cff, outdir, base):
     return check_ots(path, face, through) + problems + compare(direct, through, "--names-cmaps")
 
 
+# face -> (glyphs, masks in the source, masks saved, glyphs differing, accented glyphs left out) of
+# the faces whose masks were compared (--masks)
+MASKCOUNTS = {}
+
+
+def masks_apart(source, out):
+    """What tests/fontio/cff_masks_compare.py finds: glyphs whose masks, movetos or flexes differ."""
+    c = subprocess.run([sys.executable, MASKS, source, out], capture_output=True, text=True)
+    lines = c.stdout.splitlines()
+    m = re.match(r"(\d+) glyphs, (\d+) masks in the source, (\d+) in the saved font, (\d+) glyphs differ, (\d+) accented",
+                 lines[-1] if lines else "")
+    if c.returncode not in (0, 1) or not m:
+        return ["COMPARER FAILED: " + ((c.stdout + c.stderr).strip().splitlines() or [""])[-1][:200]]
+    MASKCOUNTS[source] = tuple(int(v) for v in m.groups())
+    if not int(m.group(4)):
+        return []
+    return ["masks: %s glyphs differ (%s masks saved of %s), e.g. %s" % (m.group(4), m.group(3), m.group(2), lines[0][:160])]
+
+
 def check(tool, path, face, collection, cff, outdir, mode="same"):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
     if mode == "gfs":
         return check_gfs(tool, path, face, collection, cff, outdir, base)
     otf = mode == "otf"
-    out = os.path.join(outdir, base + (".otf" if (cff and mode in ("same", "delete")) or otf else ".ttf"))
+    out = os.path.join(outdir, base + (".otf" if (cff and mode in ("same", "delete", "masks")) or otf else ".ttf"))
     args = [tool, path, out] + ([str(face)] if collection else []) + (["--to-tt"] if mode == "tt" else [])
     deleted, variable = None, False
     if mode == "delete":
@@ -311,6 +337,8 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     # a variable font whose glyph is deleted without a word: what it comes to is checked too
     unrefused = ["deleted from a variable font without a refusal"] if mode == "delete" and variable else []
     source = path + ("#%d" % face if collection else "")
+    if mode == "masks":
+        return masks_apart(source, out)
     names = compare(source, out, "--names-cmaps", *(["--deleted", str(deleted)] if deleted is not None else []))
     if mode == "delete":
         return unrefused + check_ots(path, face, out) + names + check_deletion(path, face, out, deleted, r.stdout + r.stderr)
@@ -345,6 +373,9 @@ def main():
     modes.add_argument("--gfs", action="store_true",
                        help="save every face as a glyph data file, open it, save it in the face's own format and compare "
                             "it with the face saved directly, drawn glyph by glyph")
+    modes.add_argument("--masks", action="store_true",
+                       help="save CFF faces unedited as .otf and compare only their hint masks and counter masks (TrueType "
+                            "faces are left out)")
     ap.add_argument("--packages", metavar="FILE", help="the folders are package roots: check the fonts of the packages FILE lists")
     ap.add_argument("folders", nargs="*", default=["/usr/share/fonts"])
     a = ap.parse_args()
@@ -354,8 +385,10 @@ def main():
     paths = sorted(os.path.join(d, n) for folder in a.folders for d, _, names in os.walk(folder)
                    for n in names if n.lower().endswith(EXTENSIONS) and not os.path.islink(os.path.join(d, n)))
     work = [(p,) + f for p in paths for f in faces(p)]
-    mode = "otf" if a.otf else "tt" if a.to_tt else "delete" if a.delete else "gfs" if a.gfs else "same"
-    if mode in ("otf", "tt"):
+    mode = "otf" if a.otf else "tt" if a.to_tt else "delete" if a.delete else "gfs" if a.gfs else "masks" if a.masks else "same"
+    if mode == "masks":
+        work = [w for w in work if w[3]]
+    elif mode in ("otf", "tt"):
         work = [w for w in work if w[3] == (mode == "tt") and not (mode == "tt" and w[2])]
     elif mode == "delete":
         work = [w for w in work if not w[2]]
@@ -401,7 +434,8 @@ def main():
           "ots-sanitize, %d with warnings their source lacks, %d differing" %
           (len(results), len(paths), {"otf": " (TrueType faces saved as .otf)", "tt": " (CFF faces converted to TrueType curves)",
                                       "delete": " (the middle glyph deleted)",
-                                      "gfs": " (through a glyph data file, against the direct save)"}.get(mode, ""),
+                                      "gfs": " (through a glyph data file, against the direct save)",
+                                      "masks": " (CFF faces, hint masks and counter masks compared)"}.get(mode, ""),
            clean, len(failed), len(refused_by_tool), len(refused), len(warned_faces), len(differ_faces)))
     if mode == "delete":
         vertical = sum(1 for notes in DELETION_NOTES.values() if "vertical metrics kept" in notes)
@@ -416,6 +450,12 @@ def main():
             print("%s (faces):" % title)
             for k, v in counts.most_common():
                 print("  %4d  %s" % (v, k))
+    if MASKCOUNTS:
+        v = list(MASKCOUNTS.values())
+        print("hint masks and counter masks of %d glyphs in %d faces: %d in the sources, %d in the saved fonts; %d glyphs "
+              "differ (in %d faces); %d glyphs drawn as accented characters left out" %
+              (sum(x[0] for x in v), len(v), sum(x[1] for x in v), sum(x[2] for x in v), sum(x[3] for x in v),
+               sum(1 for x in v if x[3]), sum(x[4] for x in v)))
     if STRAYING:
         v = list(STRAYING.values())
         print("curves of %d glyphs in %d faces: %d farther than 1 unit from the source's (in %d faces), %d farther than "

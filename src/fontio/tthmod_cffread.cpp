@@ -201,8 +201,23 @@ double top() {
 }
 
 void moveTo() {
+  TNODES& r = *S.nodes;
+  const int c = r.NumContours;
+  const uint16_t drawn = c >= 1 ? r.ContourCount[c] : 0;
   CLOSECURVE();
-  appendNode(*S.nodes, S.nodes->NumContours + 1, r16(S.x), r16(S.y), 0, 0, 0, 0);
+  // Masks read after the contour's last segment name the point after its last. When no closing
+  // line follows them (the contour came back to its start, or is a single point), they stand
+  // before the new contour's moveto: its point 1. (Otherwise they name the closing line, drawn
+  // after them as the moveto closes the contour.)
+  if (c >= 1 && r.ContourCount[c] == drawn) {
+    for (int k = OHINT::OHINTHEAD.RECORDS; k >= 1; --k) {
+      OHINT::TOHINT& h = OHINT::OHINTS[k];
+      if (h.CONTOUR != c || h.POINT != drawn + 1 || (h.KIND != OHINT::K_HINTMASK && h.KIND != OHINT::K_CNTRMASK)) break;
+      h.CONTOUR = static_cast<uint16_t>(c + 1);
+      h.POINT = 1;
+    }
+  }
+  appendNode(r, r.NumContours + 1, r16(S.x), r16(S.y), 0, 0, 0, 0);
 }
 
 // Pops the stem pairs from the top and adds them in file order.
@@ -233,7 +248,8 @@ void hintMask(zelk::ByteReader& f, uint16_t kind) {
   // the mask's bytes where the table holds them (checked above)
   const uint8_t* mask = f.data() + f.pos();
   f.skip(n);
-  OHINT::OH_ADDMASK(mask, static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  // a mask past the room for masks is left out, and so is its place (which would name the mask before it)
+  if (!OHINT::OH_ADDMASK(mask, static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n))) return;
   OHINT::TOHINT h;
   hintPlace(h.CONTOUR, h.POINT);
   h.KIND = kind;

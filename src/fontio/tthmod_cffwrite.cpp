@@ -2,6 +2,7 @@
 // hints, and the Private DICT with the alignment zones and stem widths.
 #include "fontio/tthmod_cffwrite.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -300,31 +301,47 @@ void WRITECEND(TCHARSTRING& f, uint32_t& count, uint8_t& pending) {
   pending = PEND_NONE;
 }
 
+namespace {
+
+// Writes the masks of every hint record of the glyph placed at point `point` of contour `contour`,
+// in the order the records were read (several masks may stand between two segments, or before a
+// moveto: counter masks and a hint mask, or hint masks in a row); returns the depth of a flex
+// placed there, else 0.
+uint16_t writePlace(TCHARSTRING& f, uint32_t& count, uint16_t contour, uint16_t point, uint8_t& pending) {
+  const uint32_t maskBytes = (static_cast<uint32_t>(OHINT::OHINTHEAD.HSTEMS) + OHINT::OHINTHEAD.VSTEMS + 7) / 8;
+  const int records = std::min<int>(OHINT::OHINTHEAD.RECORDS, OHINT::MAXHINTS);
+  uint16_t depth = 0;
+  for (int i = 1; i <= records; ++i) {
+    const OHINT::TOHINT& r = OHINT::OHINTS[i];
+    if (r.CONTOUR != contour || r.POINT != point) continue;
+    const uint16_t k = r.KIND;
+    if ((k & 5) == 5) {
+      WRITECEND(f, count, pending);
+      writeOp(f, count, OP_HINTMASK);
+      writeMask(f, count, k == 5 ? r.VALUE : r.HINTMASK, maskBytes);
+    }
+    if ((k & 9) == 9) {
+      WRITECEND(f, count, pending);
+      writeOp(f, count, OP_CNTRMASK);
+      writeMask(f, count, k == 9 ? r.VALUE : r.CNTRMASK, maskBytes);
+    }
+    if (k >= 1 && k <= 4) {
+      WRITECEND(f, count, pending);
+      depth = r.VALUE;
+    }
+  }
+  return depth;
+}
+
+}  // namespace
+
 uint16_t CHECKMASK(TCHARSTRING& f, uint32_t& count, uint16_t point, uint8_t& pending, NODESUNIT::TNODES& nodes) {
   if (point < 1 || point > NODESUNIT::MAXPOINTS) return 0;
   const uint16_t h = nodes.PointHint[point];
   if (h == 0 || h > OHINT::MAXHINTS || !hintsWritten()) return 0;
+  // the point's record, or the one its records were merged into, names the place
   const OHINT::TOHINT& r = OHINT::OHINTS[h];
-  const uint16_t k = r.KIND;
-  const uint32_t maskBytes = (static_cast<uint32_t>(OHINT::OHINTHEAD.HSTEMS) + OHINT::OHINTHEAD.VSTEMS + 7) / 8;
-  bool mask = false;
-  if ((k & 5) == 5) {
-    WRITECEND(f, count, pending);
-    writeOp(f, count, OP_HINTMASK);
-    writeMask(f, count, k == 5 ? r.VALUE : r.HINTMASK, maskBytes);
-    mask = true;
-  }
-  if ((k & 9) == 9) {
-    WRITECEND(f, count, pending);
-    writeOp(f, count, OP_CNTRMASK);
-    writeMask(f, count, k == 9 ? r.VALUE : r.CNTRMASK, maskBytes);
-    mask = true;
-  }
-  if (!mask && k >= 1 && k <= 4) {
-    WRITECEND(f, count, pending);
-    return r.VALUE;
-  }
-  return 0;
+  return writePlace(f, count, r.CONTOUR, r.POINT, pending);
 }
 
 void WRITEDELTA(zelk::ByteWriter& f, const ZELK3H::TDELTA& d, uint32_t& count) {
@@ -383,22 +400,25 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES
     for (int j = 2; j <= n; ++j) {
       const int s = s0 + j - 1;
       const NODESUNIT::TPOINT c1 = nodes.Control1[s], c2 = nodes.Control2[s - 1];
-      if (c1.x || c1.y || c2.x || c2.y) {
-        const uint16_t depth = hintAt(s) ? CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes) : 0;
+      const bool curve = c1.x || c1.y || c2.x || c2.y;
+      const uint16_t depth = hintAt(s) ? CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes) : 0;
+      if (depth != 0 && j < n) {
+        // a flex: its two curves, written as curves also where one has its controls on its ends
+        // (the outline holds it as a line), and the depth
+        if (pending != PEND_CURVE || gPendingOperands > 40) WRITECEND(f, count, pending);
+        writeCurve(f, count, nodes, s - 1, s);
+        writeCurve(f, count, nodes, s, s + 1);
+        value16(f, count, depth);
+        writeOp(f, count, OP_ESCAPE);
+        writeOp(f, count, OP_FLEX);
+        pending = PEND_NONE;
+        gPendingOperands = 0;
+        ++j;
+      } else if (curve) {
         if (pending != PEND_CURVE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_CURVE;
         writeCurve(f, count, nodes, s - 1, s);
-        if (depth != 0 && j < n) {
-          writeCurve(f, count, nodes, s, s + 1);
-          value16(f, count, depth);
-          writeOp(f, count, OP_ESCAPE);
-          writeOp(f, count, OP_FLEX);
-          pending = PEND_NONE;
-          gPendingOperands = 0;
-          ++j;
-        }
       } else {
-        if (hintAt(s)) CHECKMASK(f, count, static_cast<uint16_t>(s), pending, nodes);
         if (pending != PEND_LINE || gPendingOperands > 40) WRITECEND(f, count, pending);
         pending = PEND_LINE;
         Operands o(f);
@@ -411,6 +431,8 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES
       }
     }
     WRITECEND(f, count, pending);
+    // masks read after the contour's last segment with nothing drawn after them (before endchar)
+    if (hinted && OHINT::OHINTHEAD.MASKS > 0) writePlace(f, count, static_cast<uint16_t>(c), static_cast<uint16_t>(n + 1), pending);
   }
   writeOp(f, count, OP_ENDCHAR);
   file.append(f.data(), f.size());
