@@ -44,8 +44,23 @@ struct TCMAPDAMAGE {
   bool unreadable = false;
   std::string why;
 };
-// The damaged subtables of the font read last, one entry for each subtable.
+// The damaged subtables of the font read last, one entry for each subtable; an entry without
+// records is the table's own damage (it lists no subtables, or records past its end).
 extern std::vector<TCMAPDAMAGE> CMAPDAMAGE;
+
+// Codes of the font's Unicode subtables that the segment tables had no room for (each holds
+// 65,535 ranges of codes, and a format 13 group takes one range per code, all codes showing one
+// glyph), and the lowest and highest of them. No damage: a limit of the store.
+extern uint64_t CMAPCODESLEFTOUT;
+extern uint32_t CMAPFIRSTLEFTOUT, CMAPLASTLEFTOUT;
+
+// What keeps the format 14 subtable at `at` of the table r from being read whole (empty:
+// nothing); unreadable when nothing of it can be read. The subtable reaches to its length, or to
+// the end of r when that comes first. Selector records out of order or beyond U+10FFFF, sequence
+// tables (defaultUVSOffset, nonDefaultUVSOffset) past its end or cut short by it, and sequences
+// out of order, overlapping, beyond U+10FFFF or showing glyphs at or past `glyphs` (0: not known)
+// are damage; RENUMBEREDFORMAT14 leaves out exactly those.
+std::string FORMAT14DAMAGE(zelk::ByteReader& r, size_t at, uint32_t glyphs, bool& unreadable);
 
 inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 
