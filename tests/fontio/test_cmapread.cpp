@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
 #include "model/seams.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
@@ -543,6 +546,36 @@ TEST_F(CmapReader, DamagedSubtablesAreLeftOutOrCut) {
     EXPECT_EQ(written, c.expected);
   }
   TTHMOD::NUMGLYPHS = 65535;
+}
+
+// Variation sequences damaged at random: whatever the reader names, the subtable the writer makes
+// again from them is whole (nothing past its end, out of order, beyond U+10FFFF or past the glyph
+// count), as ots-sanitize wants it.
+TEST_F(CmapReader, RandomDamageToVariationSequencesIsWrittenWhole) {
+  const auto good = fontTable("fixtures/cmap-kept.ttf", "cmap");
+  ASSERT_FALSE(good.empty());
+  const auto sub = TTHMOD::FORMAT14SUBTABLE(good.data(), uint32_t(good.size()));
+  ASSERT_FALSE(sub.empty());
+  ASSERT_TRUE(TTHMOD::FORMAT14WHOLE(sub, 34));
+  const size_t at = size_t(std::search(good.begin(), good.end(), sub.begin(), sub.end()) - good.begin());
+  TTHMOD::FORGETREMOVEDGLYPHS();
+  TTHMOD::NUMGLYPHS = 34;
+  std::mt19937 rng(14);
+  uint32_t damaged = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto t = good;
+    const int hits = 1 + rng() % 6;
+    for (int h = 0; h < hits; ++h) t[at + rng() % sub.size()] = uint8_t(rng() % 4 == 0 ? 0xFF : rng());
+    if (round % 4 == 0) t.resize(at + 10 + rng() % (t.size() - at - 10));
+    TTHMOD::CLEARCMAP();
+    read(t, 34);
+    const auto kept = TTHMOD::FORMAT14SUBTABLE(t.data(), uint32_t(t.size()));
+    if (kept.empty()) continue;
+    damaged += !TTHMOD::FORMAT14WHOLE(kept, 34);
+    const auto written = TTHMOD::RENUMBEREDFORMAT14(kept);
+    ASSERT_TRUE(written.empty() || TTHMOD::FORMAT14WHOLE(written, 34)) << "round " << round;
+  }
+  EXPECT_GT(damaged, 100u);
 }
 
 TEST_F(CmapReader, RandomDamageNeverReadsPastTheTable) {
