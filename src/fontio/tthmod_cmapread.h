@@ -1,7 +1,8 @@
 // Reading the character map of an opened font: the cmap header and encoding records are kept
 // for the writer, and the subtables the program understands (formats 0 and 6 of the Macintosh
 // Roman encoding; the fullest Unicode map, a format 12 or 13 subtable of (3, 10), (0, 6) or
-// (0, 4), else formats 4 and 12 of the preferred platform) fill the character map store.
+// (0, 4), with the format 4 subtable of the preferred platform, else formats 4 and 12 of that
+// platform) fill the character map store.
 #pragma once
 
 #include <array>
@@ -70,8 +71,9 @@ inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 // mappings to glyphs at or past it are dropped or cut.
 bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs = 0);
 // Fills the character map from the kept encoding records: from the font's fullest Unicode map
-// alone when that is a format 12 or 13 subtable of (3, 10), (0, 6) or (0, 4) (the first of these
-// the font has), as text engines take it. What cannot stand is dropped or cut
+// when that is a format 12 or 13 subtable of (3, 10), (0, 6) or (0, 4) (the first of these the
+// font has), as text engines take it, with the codes of the preferred platform's format 4
+// subtable that it does not map. What cannot stand is dropped or cut
 // and counted in CMAPREPAIRS; the segments are put in order of code, each code held by the
 // segment read first (the code-0 segment stays segment 1).
 void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);
