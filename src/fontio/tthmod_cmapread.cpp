@@ -2,6 +2,8 @@
 #include "fontio/tthmod_cmapread.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <utility>
 
 #include "model/cmapex.h"
@@ -15,8 +17,13 @@ uint32_t CMAPREPAIRS = 0;
 std::array<TCMAPRECORD, MAXCMAPRECORDS + 1> CMAPRECORDS{};
 int32_t CMAPSOURCE = 0;
 std::vector<TCMAPDAMAGE> CMAPDAMAGE;
+uint64_t CMAPCODESLEFTOUT = 0;
+uint32_t CMAPFIRSTLEFTOUT = 0, CMAPLASTLEFTOUT = 0;
 
 namespace {
+
+// Encoding records the table's header lists that lie past the end of the table (READCMAPTABLE).
+uint32_t recordsPast = 0;
 
 using CMAPEX::CMAP2;
 using CMAPEX::CMAP2EX;
@@ -72,12 +79,20 @@ bool readFormat4(zelk::ByteReader& r, size_t at) {
   return true;
 }
 
+// Codes first..last had no room in the segment tables.
+void leftOut(uint32_t first, uint32_t last) {
+  if (CMAPCODESLEFTOUT == 0 || first < CMAPFIRSTLEFTOUT) CMAPFIRSTLEFTOUT = first;
+  if (CMAPCODESLEFTOUT == 0 || last > CMAPLASTLEFTOUT) CMAPLASTLEFTOUT = last;
+  CMAPCODESLEFTOUT += uint64_t(last - first) + 1;
+}
+
 // Appends the groups of the format 12 or 13 subtable at `at`: a format 12 group maps its codes to
 // consecutive glyphs, a format 13 group every code to one glyph (a segment per code). A group that
 // cannot stand is dropped or cut and counted in CMAPREPAIRS: one that ends before it starts, starts
 // beyond U+10FFFF or at a glyph beyond 65,535 is dropped; one that ends beyond U+10FFFF, or whose
-// glyphs run beyond 65,535, is cut there, and so is one the segment tables have no room left for.
-// After a format 4 subtable (format4done), the basic-plane codes it covers are left to it.
+// glyphs run beyond 65,535, is cut there. Codes the segment tables have no room left for are left
+// out and counted in CMAPCODESLEFTOUT. After a format 4 subtable (format4done), the basic-plane
+// codes it covers are left to it.
 void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
   if (!r.inRange(at, 16)) return;
   const bool oneGlyph = r.peekU16be(at) == 13;
@@ -101,31 +116,41 @@ void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
       end = std::min(end, MAXCODE);
       if (!oneGlyph) end = std::min(end, start + (0xFFFF - glyph));
     }
-    bool full = false;
     if (oneGlyph) {
-      for (uint32_t c = start; c <= end && !full; ++c) {
-        if (c <= 0xFFFF && covered(c)) continue;
-        full = c <= 0xFFFF ? !appendSegment(CMAP2, uint16_t(c), uint16_t(c), uint16_t(glyph), 0)
-                           : !appendSegment(CMAP2EX, uint16_t(c), uint16_t(c), uint16_t(glyph), uint16_t(c >> 16));
+      for (uint32_t c = start; c <= end; ++c) {
+        if (c <= 0xFFFF) {
+          if (covered(c)) continue;
+          if (!appendSegment(CMAP2, uint16_t(c), uint16_t(c), uint16_t(glyph), 0)) {
+            const uint32_t last = std::min<uint32_t>(end, 0xFFFF);  // the basic plane is full
+            leftOut(c, last);
+            c = last;
+          }
+        } else if (!appendSegment(CMAP2EX, uint16_t(c), uint16_t(c), uint16_t(glyph), uint16_t(c >> 16))) {
+          leftOut(c, end);
+          break;
+        }
       }
     } else {
       if (start <= 0xFFFF) {
         const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
-        if (!covered(start)) full = !appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0);
-        if (end > 0xFFFF && !full) {
+        if (!covered(start) && !appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0))
+          leftOut(start, bmpEnd);
+        if (end > 0xFFFF) {
           glyph += 0x10000 - start;  // the rest of the group continues in plane 1
           start = 0x10000;
         }
       }
       // A group that runs into later planes becomes one segment per plane.
-      while (start > 0xFFFF && start <= end && !full) {
+      while (start > 0xFFFF && start <= end) {
         const uint32_t planeEnd = std::min(end, start | 0xFFFFu);
-        full = !appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16));
+        if (!appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16))) {
+          leftOut(start, end);
+          break;
+        }
         glyph += planeEnd - start + 1;
         start = planeEnd + 1;
       }
     }
-    if (full) ++CMAPREPAIRS;  // no room left for the group, or for the rest of it
   }
 }
 
@@ -202,8 +227,9 @@ std::string format4Damage(zelk::ByteReader& r, size_t at, bool& unreadable) {
 }
 
 // What keeps the subtable of record `rec` from being read whole (empty: nothing), in the words
-// of the notice after opening. Formats the reader passes by (2, 6, 8, 10, 14) are not looked into.
-TCMAPDAMAGE subtableDamage(zelk::ByteReader& r, const TCMAPRECORD& rec) {
+// of the notice after opening. Formats the reader passes by (2, 6, 8, 10) are not looked into;
+// variation sequences (14) are, as the writer keeps them. glyphCount: the font's (0: not known).
+TCMAPDAMAGE subtableDamage(zelk::ByteReader& r, const TCMAPRECORD& rec, uint32_t glyphCount) {
   TCMAPDAMAGE d;
   d.records.emplace_back(rec.platformID(), rec.encodingID());
   const size_t at = rec.offset();
@@ -240,10 +266,12 @@ TCMAPDAMAGE subtableDamage(zelk::ByteReader& r, const TCMAPRECORD& rec) {
                 (groups - fit == 1 ? " lies" : " lie") + " past the end of the table";
       break;
     }
+    case 14:
+      d.why = FORMAT14DAMAGE(r, at, glyphCount, d.unreadable);
+      break;
     case 2:
     case 8:
     case 10:
-    case 14:
       break;
     default:
       d.unreadable = true;
@@ -312,7 +340,121 @@ void fitGlyphCount(uint32_t count) {
   CMAPREPAIRS += fitSegments(CMAP2EX, 1, count);
 }
 
+// The basic-plane codes of `basic` (segments from 2 on, in order of code) that no segment of m
+// (in order of code) holds, with the glyphs basic gives them, as (start, end, glyph).
+std::vector<std::array<uint32_t, 3>> codesNotHeld(const CMAPEX::TCMAP2& basic, const CMAPEX::TCMAP2& m) {
+  std::vector<std::array<uint32_t, 3>> out;
+  uint32_t s = 2;
+  for (uint32_t b = 2; b <= basic.Count; ++b) {
+    const uint32_t first = basic.StartCode[b], last = basic.EndCode[b], glyph = basic.StartGlyph[b];
+    if (glyph == 0 && first == last) continue;  // a code the subtable maps to no glyph
+    uint32_t cur = first;
+    while (s <= m.Count && m.EndCode[s] < cur) ++s;
+    for (uint32_t t = s; t <= m.Count && m.StartCode[t] <= last && cur <= last; ++t) {
+      if (m.StartCode[t] > cur) out.push_back({cur, uint32_t(m.StartCode[t] - 1), glyph + (cur - first)});
+      cur = std::max<uint32_t>(cur, uint32_t(m.EndCode[t]) + 1);
+    }
+    if (cur <= last) out.push_back({cur, last, glyph + (cur - first)});
+  }
+  return out;
+}
+
+// Replaces the map read so far (the basic-plane subtable's) by the fullest map, the subtable of
+// record `full`; the codes of the basic-plane subtable it does not map keep their glyphs.
+void takeFullMap(zelk::ByteReader& cmap, uint32_t full, uint32_t glyphs) {
+  CMAPEX::TCMAP2PTR basic = CMAPEX::newCmap();
+  for (uint32_t s = 1; s <= CMAP2.Count; ++s) {
+    basic->StartCode[s] = CMAP2.StartCode[s];
+    basic->EndCode[s] = CMAP2.EndCode[s];
+    basic->StartGlyph[s] = CMAP2.StartGlyph[s];
+  }
+  basic->Count = CMAP2.Count;
+  CMAP2.Count = 1;
+  CMAP2.StartGlyph[1] = 0;
+  CMAP2EX.Count = 0;
+  CMAPSOURCE = int32_t(full);
+  readGroups(cmap, CMAPRECORDS[full].offset(), false);
+  fitGlyphCount(glyphs);
+  orderSegments();
+  // the code-0 segment stands aside of the order: the full map's code 0 is its segment 2 here
+  for (const auto& [first, last, glyph] : codesNotHeld(*basic, CMAP2))
+    if (!appendSegment(CMAP2, uint16_t(first), uint16_t(last), uint16_t(glyph), 0)) leftOut(first, last);
+  CMAPEX::ORDERCMAP(CMAP2, CMAP2, 2, true);  // apart already: only put in order
+}
+
 }  // namespace
+
+std::string FORMAT14DAMAGE(zelk::ByteReader& r, size_t at, uint32_t glyphs, bool& unreadable) {
+  if (!r.inRange(at, 10)) {
+    unreadable = true;
+    return "its header is cut short by the end of the table";
+  }
+  std::vector<std::string> why;
+  const uint32_t length = r.peekU32be(at + 2);
+  size_t size = r.size() - at;  // the bytes of the subtable that can be read
+  if (length < 10) {
+    why.push_back("its length (" + std::to_string(length) + " bytes) is less than its header");
+  } else if (length > size) {
+    why.push_back("it runs past the end of the table (its length is " + std::to_string(length) + " bytes, " +
+                  std::to_string(size) + " are left)");
+  } else {
+    size = length;
+  }
+  auto inside = [&](size_t offset, size_t bytes) { return offset <= size && bytes <= size - offset; };
+  const uint32_t records = r.peekU32be(at + 6);
+  const uint32_t fit = uint32_t(std::min<size_t>(records, (size - 10) / 11));
+  if (fit < records)
+    why.push_back(std::to_string(records - fit) + " of its " + countOf(records, "selector record", "selector records") +
+                  (records - fit == 1 ? " lies" : " lie") + " past its end");
+  uint32_t selectorsApart = 0, tablesPast = 0, tablesCut = 0, sequencesApart = 0;
+  int64_t lastSelector = -1;
+  for (uint32_t i = 0; i < fit; ++i) {
+    const size_t rec = at + 10 + 11 * size_t(i);
+    const uint32_t selector = (uint32_t(r.peekU8(rec)) << 16) | r.peekU16be(rec + 1);
+    if (int64_t(selector) <= lastSelector || selector > MAXCODE) {
+      ++selectorsApart;  // the writer leaves the record out
+      continue;
+    }
+    lastSelector = selector;
+    for (const bool defaults : {true, false}) {
+      const uint32_t offset = r.peekU32be(rec + (defaults ? 3 : 7));
+      if (offset == 0) continue;
+      if (!inside(offset, 4)) {
+        ++tablesPast;
+        continue;
+      }
+      const size_t entry = defaults ? 4 : 5;
+      const uint32_t claimed = r.peekU32be(at + offset);
+      const uint32_t n = uint32_t(std::min<size_t>(claimed, (size - offset - 4) / entry));
+      if (n < claimed) ++tablesCut;
+      int64_t last = -1;
+      for (uint32_t k = 0; k < n; ++k) {
+        const size_t e = at + offset + 4 + entry * size_t(k);
+        const uint32_t code = (uint32_t(r.peekU8(e)) << 16) | r.peekU16be(e + 1);
+        const uint32_t to = defaults ? code + r.peekU8(e + 3) : code;
+        if (int64_t(code) <= last || to > MAXCODE || (!defaults && glyphs != 0 && r.peekU16be(e + 3) >= glyphs)) {
+          ++sequencesApart;
+          continue;
+        }
+        last = to;
+      }
+    }
+  }
+  if (selectorsApart > 0)
+    why.push_back(countOf(selectorsApart, "selector record is", "selector records are") +
+                  " out of order or beyond U+10FFFF");
+  if (tablesPast > 0)
+    why.push_back(countOf(tablesPast, "sequence table lies", "sequence tables lie") +
+                  " past its end (its defaultUVSOffset or nonDefaultUVSOffset)");
+  if (tablesCut > 0)
+    why.push_back(countOf(tablesCut, "sequence table is", "sequence tables are") + " cut short by its end");
+  if (sequencesApart > 0)
+    why.push_back(countOf(sequencesApart, "sequence is", "sequences are") +
+                  " out of order, beyond U+10FFFF or past the glyphs of the font");
+  std::string text;
+  for (size_t k = 0; k < why.size(); ++k) text += (k == 0 ? "" : k + 1 == why.size() ? " and " : ", ") + why[k];
+  return text;
+}
 
 bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAPHEADER.fill(0);
@@ -324,6 +466,7 @@ bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs) {
   // Records beyond the 100 kept, or beyond the end of the table, are cut off.
   const size_t fit = (cmap.size() - 4) / 8;
   const uint16_t n = uint16_t(std::min<size_t>({CMAPNUMTABLES(), size_t(MAXCMAPRECORDS), fit}));
+  recordsPast = uint32_t(std::min<size_t>(CMAPNUMTABLES(), MAXCMAPRECORDS) - n);
   for (uint32_t i = 1; i <= n; ++i) cmap.bytes(CMAPRECORDS[i].raw.data(), 8);
   zelk::putBE16(CMAPHEADER.data() + 2, n);
   READCMAPS(cmap, glyphs);
@@ -338,13 +481,22 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   // Subtables that cannot be read whole are named after opening; those of which nothing can be
   // read are passed by, so that the map comes from the subtables that can be.
   CMAPDAMAGE.clear();
+  if (n == 0 || recordsPast > 0) {
+    TCMAPDAMAGE d;
+    d.unreadable = n == 0;
+    d.why = recordsPast == 0 ? "it lists no subtables (numTables 0)"
+                             : std::to_string(recordsPast) + " of its " +
+                                   countOf(n + recordsPast, "encoding record", "encoding records") +
+                                   (recordsPast == 1 ? " lies" : " lie") + " past the end of the table";
+    CMAPDAMAGE.push_back(std::move(d));
+  }
   std::vector<uint8_t> unusable(size_t(n) + 1, 0);
   std::vector<size_t> named;  // the offset of each subtable of CMAPDAMAGE
   for (uint32_t i = 1; i <= n; ++i) {
     const TCMAPRECORD& rec = CMAPRECORDS[i];
     const uint16_t p = rec.platformID();
     if (p != 0 && p != 3 && !(p == 1 && rec.encodingID() == 0)) continue;
-    TCMAPDAMAGE d = subtableDamage(cmap, rec);
+    TCMAPDAMAGE d = subtableDamage(cmap, rec, glyphs);
     if (d.why.empty()) continue;
     unusable[i] = d.unreadable;
     // records that give the same subtable are named together
@@ -378,10 +530,14 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   CMAP2.EndCode[1] = 0;
   CMAP2.StartGlyph[1] = 0;
   CMAP2.Plane[1] = 0;
+  CMAP2EX.Count = 0;
   CMAPSOURCE = 0;
   CMAPREPAIRS = 0;
+  CMAPCODESLEFTOUT = 0;
+  CMAPFIRSTLEFTOUT = CMAPLASTLEFTOUT = 0;
   bool format4done = false, format12done = false;
-  // A font whose fullest map holds the supplementary planes takes its whole map from it alone.
+  // A font whose fullest map holds the supplementary planes takes its map from it, and the codes
+  // of the basic-plane subtable it does not map from that subtable.
   const uint32_t full = fullMapRecord(cmap, n, unusable);
 
   for (uint32_t i = 1; i <= n; ++i) {
@@ -399,10 +555,6 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
       const uint32_t entries = std::min<uint32_t>(zelk::getBE16(&BYTEENCODE6[8]), 256);
       const size_t avail = std::min<size_t>(cmap.size() - at - 2 - head, 2 * size_t(entries));
       std::copy_n(cmap.data() + at + 10, avail, BYTEENCODE6.begin() + 10);
-    } else if (full != 0) {
-      if (i != full) continue;
-      CMAPSOURCE = int32_t(i);
-      readGroups(cmap, at, false);
     } else if (format == 4 && rec.platformID() == preferred && !format4done) {
       if (!readFormat4(cmap, at)) continue;
       CMAPSOURCE = int32_t(i);
@@ -412,7 +564,7 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
       for (uint32_t k = 1; k < CMAPDELTA.segCount(); ++k)
         if (CMAPDELTA.endCode[k] < CMAPDELTA.startCode[k]) ++CMAPREPAIRS;
       CMAPTOCMAP2(CMAPDELTA);
-    } else if (format == 12 && rec.platformID() == preferred && !format12done) {
+    } else if (format == 12 && full == 0 && rec.platformID() == preferred && !format12done) {
       CMAPSOURCE = int32_t(i);
       readGroups(cmap, at, format4done);
       format4done = true;
@@ -422,15 +574,53 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
   // mappings past the glyph count claim no codes: they go before the segments are put in order
   fitGlyphCount(glyphs);
   orderSegments();
+  if (full != 0) takeFullMap(cmap, full, glyphs);
   codeZeroToItsSegment();
   BYTEENCODETOCMAP(preferred == 1);
   fitGlyphCount(glyphs);
 }
 
+namespace {
+
+// "U+1FFFF"
+std::string codeName(uint32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+  return buf;
+}
+
+// "983,041"
+std::string withCommas(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+// The codes the segment tables had no room for: a limit of the program, not damage.
+std::string leftOutNotice() {
+  if (CMAPCODESLEFTOUT == 0) return {};
+  return "The font's character map holds more than Zelk can: " + withCommas(CMAPCODESLEFTOUT) +
+         (CMAPCODESLEFTOUT == 1 ? " code" : " codes") + " between " + codeName(CMAPFIRSTLEFTOUT) + " and " +
+         codeName(CMAPLASTLEFTOUT) +
+         " were left out. Zelk holds at most 65,535 ranges of codes in the basic plane and as many beyond it, and "
+         "each code that a format 13 subtable maps to a glyph shared with its neighbours takes a range of its "
+         "own.\n\nSaving writes the character map without them.";
+}
+
+}  // namespace
+
 std::string CMAPREPAIRNOTICE() {
-  if (CMAPREPAIRS == 0 && CMAPDAMAGE.empty()) return {};
+  const std::string limit = leftOutNotice();
+  if (CMAPREPAIRS == 0 && CMAPDAMAGE.empty()) return limit;
   std::string text = "The font's character map (cmap table) is damaged:";
   for (const TCMAPDAMAGE& d : CMAPDAMAGE) {
+    if (d.records.empty()) {  // the table's own damage
+      text += "\n- " + d.why + ";";
+      continue;
+    }
     std::string records;
     for (size_t k = 0; k < d.records.size(); ++k)
       records += std::string(k == 0 ? "" : k + 1 == d.records.size() ? " and " : ", ") + "platform " +
@@ -444,9 +634,10 @@ std::string CMAPREPAIRNOTICE() {
             " out of order, overlapping, beyond the last character or the glyphs of the font were left out or "
             "cut short.";
   if (!CMAPDAMAGE.empty() && text.back() == ';') text.back() = '.';
-  return text + (CMAPDAMAGE.empty() ? "\n\nSaving writes the character map without them."
-                                    : "\n\nSaving writes the character map as it was read, without what could "
-                                      "not be read.");
+  text += CMAPDAMAGE.empty() ? "\n\nSaving writes the character map without them."
+                             : "\n\nSaving writes the character map as it was read, without what could "
+                               "not be read.";
+  return limit.empty() ? text : text + "\n\n" + limit;
 }
 
 void BYTEENCODETOCMAP(bool maconly) {

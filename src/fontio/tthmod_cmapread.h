@@ -1,7 +1,8 @@
 // Reading the character map of an opened font: the cmap header and encoding records are kept
 // for the writer, and the subtables the program understands (formats 0 and 6 of the Macintosh
 // Roman encoding; the fullest Unicode map, a format 12 or 13 subtable of (3, 10), (0, 6) or
-// (0, 4), else formats 4 and 12 of the preferred platform) fill the character map store.
+// (0, 4), with the format 4 subtable of the preferred platform, else formats 4 and 12 of that
+// platform) fill the character map store.
 #pragma once
 
 #include <array>
@@ -44,8 +45,23 @@ struct TCMAPDAMAGE {
   bool unreadable = false;
   std::string why;
 };
-// The damaged subtables of the font read last, one entry for each subtable.
+// The damaged subtables of the font read last, one entry for each subtable; an entry without
+// records is the table's own damage (it lists no subtables, or records past its end).
 extern std::vector<TCMAPDAMAGE> CMAPDAMAGE;
+
+// Codes of the font's Unicode subtables that the segment tables had no room for (each holds
+// 65,535 ranges of codes, and a format 13 group takes one range per code, all codes showing one
+// glyph), and the lowest and highest of them. No damage: a limit of the store.
+extern uint64_t CMAPCODESLEFTOUT;
+extern uint32_t CMAPFIRSTLEFTOUT, CMAPLASTLEFTOUT;
+
+// What keeps the format 14 subtable at `at` of the table r from being read whole (empty:
+// nothing); unreadable when nothing of it can be read. The subtable reaches to its length, or to
+// the end of r when that comes first. Selector records out of order or beyond U+10FFFF, sequence
+// tables (defaultUVSOffset, nonDefaultUVSOffset) past its end or cut short by it, and sequences
+// out of order, overlapping, beyond U+10FFFF or showing glyphs at or past `glyphs` (0: not known)
+// are damage; RENUMBEREDFORMAT14 leaves out exactly those.
+std::string FORMAT14DAMAGE(zelk::ByteReader& r, size_t at, uint32_t glyphs, bool& unreadable);
 
 inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 
@@ -55,8 +71,9 @@ inline uint16_t CMAPNUMTABLES() { return zelk::getBE16(CMAPHEADER.data() + 2); }
 // mappings to glyphs at or past it are dropped or cut.
 bool READCMAPTABLE(zelk::ByteReader& cmap, uint32_t glyphs = 0);
 // Fills the character map from the kept encoding records: from the font's fullest Unicode map
-// alone when that is a format 12 or 13 subtable of (3, 10), (0, 6) or (0, 4) (the first of these
-// the font has), as text engines take it. What cannot stand is dropped or cut
+// when that is a format 12 or 13 subtable of (3, 10), (0, 6) or (0, 4) (the first of these the
+// font has), as text engines take it, with the codes of the preferred platform's format 4
+// subtable that it does not map. What cannot stand is dropped or cut
 // and counted in CMAPREPAIRS; the segments are put in order of code, each code held by the
 // segment read first (the code-0 segment stays segment 1).
 void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs = 0);

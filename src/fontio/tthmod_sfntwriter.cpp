@@ -756,13 +756,15 @@ bool writeTables(zelk::ByteWriter& f) {
       recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
     }
     // Variation sequences (format 14) index glyphs: kept byte for byte while every glyph keeps
-    // its index, and with their glyphs renumbered as the Unicode map's once glyphs were removed.
+    // its index and the subtable can be read whole, and otherwise written again with their glyphs
+    // renumbered as the Unicode map's and without what cannot be read.
     CMAPVARIATIONS.clear();
     const bool indexesKept = GLYPHINDEXESKEPT();
     const uint32_t sourceGlyphs = ORIGINALGLYPHCOUNT();
     if (sourceCmap) {
       CMAPVARIATIONS = FORMAT14SUBTABLE(sourceCmap, cmapLength);
-      if (!indexesKept) CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
+      if (!indexesKept || !FORMAT14WHOLE(CMAPVARIATIONS, sourceGlyphs))
+        CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
     }
     if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
     if (ZELK3H::NTABLE.LANGFLAG[3] && extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 6)) recs.push_back({0, 6});

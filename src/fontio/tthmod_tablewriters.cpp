@@ -153,11 +153,19 @@ std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length) {
     const uint32_t offset = r.u32be();
     if (!r.ok() || platform != 0 || encoding != 5 || !r.inRange(offset, 10)) continue;
     if (zelk::getBE16(cmap + offset) != 14) continue;
+    // as far as the table holds it: what lies past its end is left out on writing
     const uint32_t size = zelk::getBE32(cmap + offset + 2);
-    if (size < 10 || !r.inRange(offset, size)) continue;
-    return std::vector<uint8_t>(cmap + offset, cmap + offset + size);
+    const uint32_t rest = length - offset;
+    const uint32_t kept = size >= 10 && size <= rest ? size : rest;
+    return std::vector<uint8_t>(cmap + offset, cmap + offset + kept);
   }
   return {};
+}
+
+bool FORMAT14WHOLE(const std::vector<uint8_t>& sub, uint32_t glyphs) {
+  zelk::ByteReader r(sub);
+  bool unreadable = false;
+  return FORMAT14DAMAGE(r, 0, glyphs, unreadable).empty();
 }
 
 namespace {
@@ -194,10 +202,14 @@ std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub) {
   };
   std::vector<TSelector> kept;
   const uint32_t records = std::min<uint32_t>(r.peekU32be(6), uint32_t((sub.size() - 10) / 11));
+  int64_t lastSelector = -1;
   for (uint32_t i = 0; i < records; ++i) {
     const size_t at = 10 + 11 * size_t(i);
     TSelector s;
     s.selector = (uint32_t(r.peekU8(at)) << 16) | r.peekU16be(at + 1);
+    // selector records out of order or beyond the last code point are left out
+    if (int64_t(s.selector) <= lastSelector || s.selector > 0x10FFFF) continue;
+    lastSelector = s.selector;
     const uint32_t defaults = r.peekU32be(at + 3), others = r.peekU32be(at + 7);
     // a sequence shown by the glyph its character maps to stays while the character is mapped
     if (defaults != 0 && r.inRange(defaults, 4)) {
@@ -205,7 +217,7 @@ std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub) {
       for (uint32_t k = 0; k < n; ++k) {
         const size_t e = defaults + 4 + 4 * size_t(k);
         const uint32_t start = (uint32_t(r.peekU8(e)) << 16) | r.peekU16be(e + 1);
-        for (uint32_t c = start; c <= start + r.peekU8(e + 3); ++c)
+        for (uint32_t c = start; c <= start + r.peekU8(e + 3) && c <= 0x10FFFF; ++c)
           if (GETCMAPEX(c) != 0 && (s.defaults.empty() || c > s.defaults.back())) s.defaults.push_back(c);
       }
     }
@@ -216,7 +228,8 @@ std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub) {
         const size_t e = others + 4 + 5 * size_t(k);
         const uint32_t code = (uint32_t(r.peekU8(e)) << 16) | r.peekU16be(e + 1);
         const int32_t g = GLYPHINDEXNOW(r.peekU16be(e + 3));
-        if (g >= 0 && g < NUMGLYPHS && (s.glyphs.empty() || code > s.glyphs.back().first)) s.glyphs.emplace_back(code, uint16_t(g));
+        if (g >= 0 && g < NUMGLYPHS && code <= 0x10FFFF && (s.glyphs.empty() || code > s.glyphs.back().first))
+          s.glyphs.emplace_back(code, uint16_t(g));
       }
     }
     if (!s.defaults.empty() || !s.glyphs.empty()) kept.push_back(std::move(s));

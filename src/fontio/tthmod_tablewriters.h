@@ -30,12 +30,16 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart);
 bool FORMAT12HOLDSGROUPS();
 // The variation-sequence subtable written under the (0, 5) record, as the opened font had it.
 extern std::vector<uint8_t> CMAPVARIATIONS;
-// The format 14 subtable of the (0, 5) record of a whole cmap table; empty when it has none or
-// it does not fit in the table.
+// The format 14 subtable of the (0, 5) record of a whole cmap table, as far as the table holds
+// it; empty when it has none or its header does not fit in the table.
 std::vector<uint8_t> FORMAT14SUBTABLE(const uint8_t* cmap, uint32_t length);
+// True when the format 14 subtable `sub` can be read whole and kept byte for byte: nothing of it
+// lies past its end, is out of order, or shows a glyph at or past `glyphs` (FORMAT14DAMAGE).
+bool FORMAT14WHOLE(const std::vector<uint8_t>& sub, uint32_t glyphs);
 // The format 14 subtable `sub` of the opened font with its glyphs where they are now
 // (GLYPHINDEXNOW): a sequence shown by a glyph of its own follows it and goes once it is deleted, a
-// default one goes once its character is mapped no more. Empty when no sequence is left.
+// default one goes once its character is mapped no more. What cannot be read (past its end, out
+// of order, beyond U+10FFFF) is left out. Empty when no sequence is left.
 std::vector<uint8_t> RENUMBEREDFORMAT14(const std::vector<uint8_t>& sub);
 // The glyph the (1, 0) subtable gives each Macintosh byte where the opened font's own subtable
 // stands (-1: derived from the Unicode map).

@@ -1,13 +1,17 @@
 // cmap reader: the shared fonts against fontTools, the choice of subtables, and damaged tables.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "fontio/tthmod_cmapread.h"
+#include "fontio/tthmod_tablewriters.h"
 #include "model/cmapex.h"
 #include "model/seams.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
@@ -26,6 +30,8 @@ std::map<uint32_t, uint32_t> storeMap() {
     if (glyph != 0) out[c] = glyph;
   return out;
 }
+
+bool storeInOrder();
 
 struct Sub {
   uint16_t platform, encoding;
@@ -210,9 +216,9 @@ std::vector<uint8_t> format13(const std::vector<std::tuple<uint32_t, uint32_t, u
 }
 
 // The map is the fullest one the font holds, as text engines take it: the first format 12 or 13
-// subtable of (3, 10), else (0, 6), else (0, 4), whatever the order of the records and whatever
-// the basic-plane subtables beside it map; without one, the format 4 subtable of the preferred
-// platform.
+// subtable of (3, 10), else (0, 6), else (0, 4), whatever the order of the records, its glyphs
+// standing where the basic-plane subtables beside it map a code otherwise; without one, the
+// format 4 subtable of the preferred platform.
 TEST_F(CmapReader, FullestUnicodeMapIsRead) {
   const auto bmp = format4({{0x41, 0x41, 9}});
   const auto full = format12({{0x41, 0x41, 3}, {0x1F600, 0x1F601, 4}});
@@ -247,15 +253,149 @@ TEST_F(CmapReader, FullestUnicodeMapIsRead) {
   }
 }
 
-// A format 13 group of more codes than the segment tables hold is cut where they are full.
-TEST_F(CmapReader, Format13GroupBeyondTheTablesIsCut) {
+// A format 13 group of more codes than the segment tables hold (a segment per code) is cut where
+// they are full: no damage, a limit the notice after opening names with the codes left out. The
+// codes of the basic-plane subtable beside it are kept.
+TEST_F(CmapReader, Format13GroupBeyondTheTablesIsCutAsALimit) {
   ASSERT_TRUE(read(cmapTable({{3, 10, format13({{0x20, 0x10FFFF, 3}})}})));
   EXPECT_EQ(CMAPEX::CMAP2.Count, 1 + 0xFFFF - 0x20 + 1);  // the code-0 segment and a segment per code
   EXPECT_EQ(CMAPEX::CMAP2EX.Count, CMAPEX::MAXSEGMENTS);
   EXPECT_EQ(TTHMOD::GETCMAPEX(0xFFFF), 3);
   EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000 + CMAPEX::MAXSEGMENTS - 1), 3);
   EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000 + CMAPEX::MAXSEGMENTS), 0);
-  EXPECT_EQ(TTHMOD::CMAPREPAIRS, 1u);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRS, 0u);
+  EXPECT_TRUE(TTHMOD::CMAPDAMAGE.empty());
+  EXPECT_EQ(TTHMOD::CMAPCODESLEFTOUT, 0x10FFFFu - 0x1FFFF + 1);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE().rfind("The font's character map holds more than Zelk can: 983,041 codes "
+                                            "between U+1FFFF and U+10FFFF were left out.",
+                                            0),
+            0u)
+      << TTHMOD::CMAPREPAIRNOTICE();
+
+  // a last-resort map of the supplementary planes beside a format 4 subtable of its own codes
+  TTHMOD::CLEARCMAP();
+  ASSERT_TRUE(read(cmapTable({{3, 1, format4({{0x41, 0x41, 2}})}, {3, 10, format13({{0x10000, 0x10FFFF, 7}})}}),
+                   8));
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 2);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x10000), 7);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x1FFFE), 7);
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x1FFFF), 0);
+  EXPECT_EQ(TTHMOD::CMAPSOURCE, 2);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRS, 0u);
+  EXPECT_EQ(TTHMOD::CMAPCODESLEFTOUT, 0x10FFFFu - 0x1FFFF + 1);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE().find("damaged"), std::string::npos) << TTHMOD::CMAPREPAIRNOTICE();
+
+  // a map that fits says nothing
+  TTHMOD::CLEARCMAP();
+  ASSERT_TRUE(read(cmapTable({{3, 1, format4({{0x41, 0x41, 2}})}, {3, 10, format13({{0x10000, 0x1FFFE, 7}})}}), 8));
+  EXPECT_EQ(TTHMOD::GETCMAPEX(0x1FFFE), 7);
+  EXPECT_EQ(TTHMOD::CMAPCODESLEFTOUT, 0u);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE(), "");
+}
+
+// Beside the fullest map, the codes of the basic-plane subtable that it does not map keep the
+// glyphs that subtable gives them; where both map a code, the fullest map's glyph stands. Neither
+// is damage.
+TEST_F(CmapReader, BasicPlaneCodesTheFullestMapLacksAreKept) {
+  const auto bmp = format4({{0x30, 0x30, 11}, {0x41, 0x44, 9}, {0x50, 0x50, 20}});
+  const auto full = format12({{0x30, 0x30, 4}, {0x42, 0x43, 3}, {0x1F600, 0x1F600, 5}});
+  for (const bool fullFirst : {false, true}) {
+    SCOPED_TRACE(fullFirst ? "the full map's record first" : "the basic-plane record first");
+    TTHMOD::CLEARCMAP();
+    ASSERT_TRUE(read(fullFirst ? cmapTable({{3, 10, full}, {3, 1, bmp}}) : cmapTable({{3, 1, bmp}, {3, 10, full}})));
+    const std::map<uint32_t, uint32_t> expected = {{0x30, 4},  {0x41, 9},  {0x42, 3},      {0x43, 4},
+                                                   {0x44, 12}, {0x50, 20}, {0x1F600, 5}};
+    EXPECT_EQ(storeMap(), expected);
+    EXPECT_TRUE(storeInOrder());
+    EXPECT_EQ(TTHMOD::CMAPREPAIRS, 0u);
+    EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE(), "");
+  }
+}
+
+// A cmap table that lists no subtables, or whose records run past its end, is named.
+TEST_F(CmapReader, TableWithoutSubtablesIsNamed) {
+  ASSERT_TRUE(read(cmapTable({})));
+  EXPECT_EQ(CMAPEX::CMAP2.Count, 1);
+  EXPECT_EQ(TTHMOD::CMAPREPAIRNOTICE(),
+            "The font's character map (cmap table) is damaged:\n- it lists no subtables (numTables 0).\n\nSaving "
+            "writes the character map as it was read, without what could not be read.");
+
+  // numTables 3, and the table ends after the first record (whose subtable lies past its end)
+  auto past = cmapTable({});
+  zelk::putBE16(past.data() + 2, 3);
+  for (uint8_t b : {0, 3, 0, 1, 0, 0, 0x10, 0}) past.push_back(b);
+  TTHMOD::CLEARCMAP();
+  ASSERT_TRUE(read(past));
+  EXPECT_EQ(TTHMOD::CMAPNUMTABLES(), 1);
+  const std::string notice = TTHMOD::CMAPREPAIRNOTICE();
+  EXPECT_NE(notice.find("damaged:\n- 2 of its 3 encoding records lie past the end of the table;\n"), std::string::npos)
+      << notice;
+}
+
+// A format 14 subtable is looked into for what cannot be read: each kind of damage is named.
+TEST_F(CmapReader, DamagedVariationSequencesAreNamed) {
+  // a format 14 subtable of the given selector records (selector, default offset, non-default
+  // offset) followed by `tail`
+  auto uvs = [](const std::vector<std::array<uint32_t, 3>>& records, const std::vector<uint8_t>& tail,
+                uint32_t length = 0) {
+    zelk::ByteWriter w;
+    w.u16be(14);
+    w.u32be(length ? length : uint32_t(10 + 11 * records.size() + tail.size()));
+    w.u32be(uint32_t(records.size()));
+    for (const auto& [sel, d, n] : records) {
+      w.u8(uint8_t(sel >> 16));
+      w.u16be(uint16_t(sel));
+      w.u32be(d);
+      w.u32be(n);
+    }
+    w.append(tail);
+    return w.buffer();
+  };
+  // after one record: a default table of two ranges (A-B, E) at 21 and a non-default one of two
+  // sequences (C -> 5, D -> 6) at 33
+  const std::vector<uint8_t> tables = {0, 0, 0, 2, 0, 0, 0x41, 1, 0, 0, 0x45, 0,
+                                       0, 0, 0, 2, 0, 0, 0x43, 0, 5, 0, 0, 0x44, 0, 6};
+  auto claiming = [&](size_t at, uint8_t n) {
+    auto t = tables;
+    t[at + 3] = n;
+    return t;
+  };
+  auto outOfOrder = tables;
+  outOfOrder[10] = 0x42;  // the second range starts inside the first
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> sub;
+    const char* named;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"whole", uvs({{0xFE00, 21, 33}}, tables), ""},
+      {"a non-default table past the end", uvs({{0xFE00, 21, 400}}, tables),
+       "1 sequence table lies past its end (its defaultUVSOffset or nonDefaultUVSOffset)"},
+      {"a table cut short", uvs({{0xFE00, 21, 33}}, claiming(12, 5)), "1 sequence table is cut short by its end"},
+      {"ranges out of order", uvs({{0xFE00, 21, 33}}, outOfOrder),
+       "1 sequence is out of order, beyond U+10FFFF or past the glyphs of the font"},
+      {"selectors out of order", uvs({{0xFE01, 0, 0}, {0xFE00, 0, 0}}, {}),
+       "1 selector record is out of order or beyond U+10FFFF"},
+      {"records past the end", uvs({{0xFE00, 21, 33}}, tables, 15), "1 of its 1 selector record lies past its end"},
+      {"longer than the table", uvs({{0xFE00, 21, 33}}, tables, 400),
+       "it runs past the end of the table (its length is 400 bytes, 47 are left)"},
+      {"a glyph past the font's", uvs({{0xFE00, 21, 33}}, tables), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::CLEARCMAP();
+    const uint32_t glyphs = c.named == nullptr ? 6 : 10;  // glyph 6 is past a font of 6 glyphs
+    ASSERT_TRUE(read(cmapTable({{0, 3, format4({{0x41, 0x45, 2}})}, {0, 5, c.sub}}), glyphs));
+    const std::string notice = TTHMOD::CMAPREPAIRNOTICE();
+    const std::string named = c.named ? c.named : "1 sequence is out of order, beyond U+10FFFF or past the glyphs";
+    if (named.empty()) {
+      EXPECT_EQ(notice, "");
+      continue;
+    }
+    EXPECT_NE(notice.find("the subtable of platform 0, encoding 5 (format 14): " + named), std::string::npos)
+        << notice;
+    EXPECT_EQ(TTHMOD::GETCMAP(0x41), 2);  // the map is read as before
+  }
 }
 
 TEST_F(CmapReader, Format12GroupsAcrossPlanesAreSplit) {
@@ -406,6 +546,36 @@ TEST_F(CmapReader, DamagedSubtablesAreLeftOutOrCut) {
     EXPECT_EQ(written, c.expected);
   }
   TTHMOD::NUMGLYPHS = 65535;
+}
+
+// Variation sequences damaged at random: whatever the reader names, the subtable the writer makes
+// again from them is whole (nothing past its end, out of order, beyond U+10FFFF or past the glyph
+// count), as ots-sanitize wants it.
+TEST_F(CmapReader, RandomDamageToVariationSequencesIsWrittenWhole) {
+  const auto good = fontTable("fixtures/cmap-kept.ttf", "cmap");
+  ASSERT_FALSE(good.empty());
+  const auto sub = TTHMOD::FORMAT14SUBTABLE(good.data(), uint32_t(good.size()));
+  ASSERT_FALSE(sub.empty());
+  ASSERT_TRUE(TTHMOD::FORMAT14WHOLE(sub, 34));
+  const size_t at = size_t(std::search(good.begin(), good.end(), sub.begin(), sub.end()) - good.begin());
+  TTHMOD::FORGETREMOVEDGLYPHS();
+  TTHMOD::NUMGLYPHS = 34;
+  std::mt19937 rng(14);
+  uint32_t damaged = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto t = good;
+    const int hits = 1 + rng() % 6;
+    for (int h = 0; h < hits; ++h) t[at + rng() % sub.size()] = uint8_t(rng() % 4 == 0 ? 0xFF : rng());
+    if (round % 4 == 0) t.resize(at + 10 + rng() % (t.size() - at - 10));
+    TTHMOD::CLEARCMAP();
+    read(t, 34);
+    const auto kept = TTHMOD::FORMAT14SUBTABLE(t.data(), uint32_t(t.size()));
+    if (kept.empty()) continue;
+    damaged += !TTHMOD::FORMAT14WHOLE(kept, 34);
+    const auto written = TTHMOD::RENUMBEREDFORMAT14(kept);
+    ASSERT_TRUE(written.empty() || TTHMOD::FORMAT14WHOLE(written, 34)) << "round " << round;
+  }
+  EXPECT_GT(damaged, 100u);
 }
 
 TEST_F(CmapReader, RandomDamageNeverReadsPastTheTable) {

@@ -215,7 +215,12 @@ TEST(LosslessCmap, UnreadableSubtablesAreNamedAndLeftOut) {
       {"cmap-format12-cut.ttf", "platform 3, encoding 10 (format 12) cannot be read: its header is cut short",
        bmp.c_str()},
       {"cmap-groups-past.ttf", "(format 12): 1 of its 4 groups lies past the end of the table",
-       "[(32, 1), (65, 2), (66, 3), (67, 4), (128512, 7)]"},
+       "[(32, 1), (65, 2), (66, 3), (67, 4), (68, 5), (69, 6), (128512, 7)]"},
+      {"cmap-no-subtables.ttf", "\n- it lists no subtables (numTables 0).", "[]"},
+      {"cmap-uvs-damaged.ttf",
+       "platform 0, encoding 5 (format 14): 1 sequence table lies past its end (its defaultUVSOffset or "
+       "nonDefaultUVSOffset), 1 sequence table is cut short by its end and 1 sequence is out of order",
+       bmp.c_str()},
   };
   zelktest::TempDir dir;
   for (const Case& c : cases) {
@@ -239,6 +244,78 @@ print(sorted((c, f.getGlyphID(g)) for c, g in f.getBestCmap().items() if c >= 0x
                                                    {out.string()}, &ok);
     ASSERT_TRUE(ok) << report;
     EXPECT_EQ(report, "0 \n[]\n" + std::string(c.expected) + "\n");
+  }
+}
+
+// The variation sequences of a damaged format 14 subtable that can be read are kept, the rest left
+// out: a selector whose table lies past the subtable's end, a sequence out of order and one that
+// lies past the end of a table cut short. Saved directly and through a glyph data file.
+TEST(LosslessCmap, ReadableVariationSequencesOfADamagedSubtableAreKept) {
+  const fs::path source = zelktest::fontPath(fixture("cmap-uvs-damaged.ttf"));
+  for (const bool viaGlyphData : {false, true}) {
+    SCOPED_TRACE(viaGlyphData ? "through a glyph data file" : "direct");
+    zelktest::TempDir dir;
+    open(source);
+    if (viaGlyphData) throughGlyphData(dir / "font.gfs");
+    saveAs(dir / "out.ttf");
+    bool ok = false;
+    const std::string report = zelktest::runPython(R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+r = subprocess.run(["ots-sanitize", sys.argv[1], sys.argv[1] + ".ots"], capture_output=True, text=True)
+print(r.returncode, " | ".join((r.stdout + r.stderr).split("\n")) if r.returncode else "")
+f = TTFont(sys.argv[1])
+for t in f["cmap"].tables:
+    if t.format == 14:
+        print(t.platformID, t.platEncID, {hex(s): sorted((hex(c), g) for c, g in v) for s, v in sorted(t.uvsDict.items())})
+)PY",
+                                                   {(dir / "out.ttf").string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report,
+              "0 \n0 5 {'0xfe00': [('0x41', None), ('0x42', None), ('0x45', None)], "
+              "'0xfe01': [('0x43', 'E'), ('0x44', 'smile')]}\n");
+  }
+}
+
+// A last-resort map, a format 13 subtable mapping every code of U+10000 to U+10FFFF to one glyph
+// beside a format 4 subtable of U+0041, is whole: the notice after opening names no damage but
+// the codes beyond what the program holds; the save passes ots-sanitize, keeps U+0041 in every
+// Unicode subtable, and maps every code it writes to the glyph the font gave it.
+TEST(LosslessCmap, LastResortMapIsKeptAsFarAsTheProgramHoldsIt) {
+  const fs::path source = zelktest::fontPath(fixture("cmap-lastresort.ttf"));
+  for (const bool viaGlyphData : {false, true}) {
+    SCOPED_TRACE(viaGlyphData ? "through a glyph data file" : "direct");
+    zelktest::TempDir dir;
+    open(source);
+    const std::string notice = TTHMOD::CMAPREPAIRNOTICE();
+    EXPECT_EQ(notice.rfind("The font's character map holds more than Zelk can: 983,041 codes between U+1FFFF and "
+                           "U+10FFFF were left out.",
+                           0),
+              0u)
+        << notice;
+    EXPECT_EQ(notice.find("damaged"), std::string::npos) << notice;
+    if (viaGlyphData) throughGlyphData(dir / "font.gfs");
+    saveAs(dir / "out.ttf");
+    bool ok = false;
+    const std::string report = zelktest::runPython(R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+r = subprocess.run(["ots-sanitize", sys.argv[1], sys.argv[1] + ".ots"], capture_output=True, text=True)
+print(r.returncode, " | ".join((r.stdout + r.stderr).split("\n")) if r.returncode else "")
+f, src = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+given = {}
+for t in src["cmap"].tables:
+    for c, g in t.cmap.items():
+        given.setdefault(c, g)
+for t in f["cmap"].tables:
+    if t.isUnicode():
+        print(t.platformID, t.platEncID, t.format, len(t.cmap), sum(given.get(c) != g for c, g in t.cmap.items()))
+best = f.getBestCmap()
+print(best[0x41], len(best), min(c for c in best if c > 0xFFFF), max(best), sorted(set(best.values())))
+)PY",
+                                                   {(dir / "out.ttf").string(), source.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "0 \n3 1 4 1 0\n3 10 12 65536 0\nA 65536 65536 131070 ['A', 'smile']\n");
   }
 }
 

@@ -274,3 +274,36 @@ def damaged_collection_and_cmap(s):
     s.open_menu("hmFile")
     s.shot("file-menu")
     s.close_menus()
+
+
+@scenario  # noqa: F821
+def cmap_without_subtables_and_damaged_sequences(s):
+    """File > Open of a font whose cmap table lists no subtables tells so; then (File > Open again,
+    nothing edited) a font whose variation sequences (format 14) run past their subtable opens
+    with the notice that names that subtable and what is wrong with it."""
+    s.start()
+    s.activate("hwindow")
+    s.choose("hmFile", "hmOpen_1001")
+    s.type_into_file_dialog(os.path.join(FONTS, "fixtures", "cmap-no-subtables.ttf"))
+    box = s.wait_dialog("the notice about the character map without subtables", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("The font's character map (cmap table) is damaged:\n- it lists no subtables "
+                            "(numTables 0)."), f"the notice reads {text!r}")
+    s.shot("no-subtables-notice")
+    s.answer_box("OK", "the notice about the character map without subtables")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st), "the font is open")
+    s.wait_title(lambda t: "Cmap No Subtables" in t, "the title names the font")
+
+    s.activate("hwindow")
+    s.choose("hmFile", "hmOpen_1001")
+    s.type_into_file_dialog(os.path.join(FONTS, "fixtures", "cmap-uvs-damaged.ttf"))
+    box = s.wait_dialog("the notice about the variation sequences", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("The font's character map (cmap table) is damaged:\n- the subtable of platform 0, "
+                            "encoding 5 (format 14): 1 sequence table lies past its end")
+            and "1 sequence table is cut short by its end" in text, f"the notice reads {text!r}")
+    s.shot("sequences-notice")
+    s.answer_box("OK", "the notice about the variation sequences")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st), "the font is open")
+    s.wait_title(lambda t: "Cmap UVS Damaged" in t, "the title names the font")
+    s.shot("sequences-font-open")
