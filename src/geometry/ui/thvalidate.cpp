@@ -405,20 +405,22 @@ QStringList CHECKROWS(const VALIDATE::TGlyphErrorRecord& r) {
   for (int i = 0; i < total; ++i) {
     const int kind = VALIDATE::CHECKKINDS[static_cast<size_t>(i)];
     const QString name = DLG_VALIDATE::CHECKNAME(kind);
-    if ((r.notRun >> i) & 1)
-      waiting << QStringLiteral("not checked: %1 (needs %2)").arg(name, NEEDEDCHECKS(r, kind));
-    else if ((((r.skipped >> i) & 1) == 0) == listRan)
+    if ((r.notRun >> i) & 1) {
+      // the reason on rows of its own, one a check, short enough for the narrow window
+      waiting << QStringLiteral("not checked: %1, it needs:").arg(name);
+      for (const QString& need : NEEDEDCHECKS(r, kind)) waiting << QStringLiteral("    %1 (unticked)").arg(need);
+    } else if ((((r.skipped >> i) & 1) == 0) == listRan)
       rows << (listRan ? QStringLiteral("checked: ") : QStringLiteral("not checked: ")) + name;
   }
   return rows + waiting;
 }
 
-QString NEEDEDCHECKS(const VALIDATE::TGlyphErrorRecord& r, int kind) {
+QStringList NEEDEDCHECKS(const VALIDATE::TGlyphErrorRecord& r, int kind) {
   QStringList names;
   if (kind == 7)
     for (const uint8_t k : VALIDATE::DIRECTIONNEEDS)
       if ((r.skipped & VALIDATE::CHECKBIT(k)) != 0) names << DLG_VALIDATE::CHECKNAME(k);
-  return names.join(QStringLiteral(", "));
+  return names;
 }
 
 void ADJUSTSCROLL() {

@@ -555,7 +555,7 @@ def unticked_open_contours_leave_a_clean_square_clean(s):
     s.click_button("Validate", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the status swatch turns green")
     want = ["No errors, no warnings in 18 of 20 checks", "not checked: Open contours",
-            "not checked: Contour direction (needs Open contours)"]
+            "not checked: Contour direction, it needs:", "    Open contours (unticked)"]
     s.wait(lambda st: list_rows(s) == want, "the list says which checks did not run, and why")
     s.check(not any(t.startswith("Cannot check direction") for t in list_rows(s)), "no direction error is listed")
     lst = s.widget("herrorlist")["rect"]
