@@ -304,16 +304,15 @@ void nodeLoop(int c, bool closed, int S) {
   }
 }
 
-void directionCheck() {
+// The contours of NODES that run against the direction their depth asks for (the contour flags of
+// the pass just made say which contours are left out).
+std::vector<int> wrongDirections() {
   TNODES& r = NODES;
-  if (!pass().dirCheckable) {
-    ADDERROR(50, 4, 0);
-    return;
-  }
+  std::vector<int> wrong;
   const int n = r.NumContours;
-  if (n == 0) return;
+  if (n == 0) return wrong;
   J_POLYBEZIER::ArrayOfPolyBezier polys = NODESUNIT::GLYPHTOJPOLYBEZIERS(r);
-  if (static_cast<int>(polys.size()) < n) return;
+  if (static_cast<int>(polys.size()) < n) return wrong;
   std::vector<int> depth(n + 1, 0);
   // Every contour's direction first: the containment test below sets it only when the other
   // contour has curves, and a single point has none.
@@ -351,8 +350,17 @@ void directionCheck() {
   for (int k = 1; k <= n; ++k) {
     if (!NOTCONFLAG(k, CF_WHOLE)) continue;
     const int expected = depth[k] % 2 == 0 ? R : -R;
-    if (polys[k - 1].Direction != expected) ADDERROR(7, 1, k);
+    if (polys[k - 1].Direction != expected) wrong.push_back(k);
   }
+  return wrong;
+}
+
+void directionCheck() {
+  if (!pass().dirCheckable) {
+    ADDERROR(50, 4, 0);
+    return;
+  }
+  for (const int k : wrongDirections()) ADDERROR(7, 1, static_cast<uint16_t>(k));
 }
 
 void removeEntry(int e) {
@@ -670,6 +678,103 @@ bool mergeContours(const std::vector<int>& list, int32_t mode) {
 
 bool mergeContours(int a, int b, int32_t mode) { return mergeContours(std::vector<int>{a, b}, mode); }
 
+// Cuts a closed run of curves at a point it passes through twice, at two of its vertices, into
+// the two loops between those passes, and each loop again until none passes through a point twice.
+void cutIntoLoops(std::vector<Jbezier> curves, std::vector<std::vector<Jbezier>>& loops) {
+  const size_t n = curves.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (curves[i].P0.X != curves[j].P0.X || curves[i].P0.Y != curves[j].P0.Y) continue;
+      std::vector<Jbezier> inner(curves.begin() + static_cast<std::ptrdiff_t>(i),
+                                 curves.begin() + static_cast<std::ptrdiff_t>(j));
+      std::vector<Jbezier> outer(curves.begin() + static_cast<std::ptrdiff_t>(j), curves.end());
+      outer.insert(outer.end(), curves.begin(), curves.begin() + static_cast<std::ptrdiff_t>(i));
+      cutIntoLoops(std::move(inner), loops);
+      cutIntoLoops(std::move(outer), loops);
+      return;
+    }
+  loops.push_back(std::move(curves));
+}
+
+// Whether the fill stays as it is when every contour of `group` is turned round: each region is
+// wound round by some contour after as it was before.
+bool groupTurnKeepsFill(const Regions& g, const std::vector<int>& group) {
+  for (int k = 1; k <= g.contours; ++k) {
+    if (!g.found[k]) continue;
+    int now = 0, turned = 0;
+    for (int m = 1; m <= g.contours; ++m) {
+      const bool in = std::find(group.begin(), group.end(), m) != group.end();
+      now += g.wind[m][k];
+      turned += in ? -g.wind[m][k] : g.wind[m][k];
+    }
+    if ((now != 0) != (turned != 0)) return false;
+  }
+  return true;
+}
+
+// Turns round each contour from `first` on whose direction the direction check would report,
+// together with the contours inside it, where that keeps what the glyph fills: a loop cut off a
+// contour runs the way the contour ran there, and its counters the other way.
+void settleDirections(int first) {
+  const TGlyphErrorRecord savedRecord = THISERROR;
+  for (int round = 0; round < 8; ++round) {
+    VALIDATETHISGLYPH(savedRecord.glyph);
+    const Regions g = regionsOf(NODES);
+    std::vector<int> turn;
+    for (const int k : wrongDirections()) {
+      if (k < first || k > g.contours || !g.found[k] ||
+          std::find(turn.begin(), turn.end(), k) != turn.end())
+        continue;
+      std::vector<int> group{k};
+      for (int m = 1; m <= g.contours; ++m)
+        if (m != k && g.found[m] && g.wind[k][m] != 0 && std::find(turn.begin(), turn.end(), m) == turn.end())
+          group.push_back(m);
+      if (!groupTurnKeepsFill(g, group)) continue;
+      turn.insert(turn.end(), group.begin(), group.end());
+      break;  // one group a round: the regions are found again after it
+    }
+    if (turn.empty()) break;
+    for (const int k : turn) NODESUNIT::REVERSECONTOUR(k);
+  }
+  THISERROR = savedRecord;
+}
+
+// A contour that crosses itself where it passes through one of its vertices a second time (a
+// figure eight, a bow tie whose lobes meet at a node) is cut there into its loops: together they
+// wind round every point as the contour did, so the fill stays exactly as it was. Loops that
+// enclose nothing (out and back along one line) go; each loop is then turned the way the
+// direction check asks for where that keeps the fill. False, outline unchanged, when the contour
+// passes through no vertex twice or the loops do not fit.
+bool cutAtCrossingNodes(int a) {
+  TNODES& r = NODES;
+  if (!NODESUNIT::validContour(r, a) || !NODESUNIT::CONTOURCLOSED(a)) return false;
+  const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(r, a);
+  if (poly.Count < 2 || !CONTOURCONTACT::CROSSESITSELFATVERTEX(poly)) return false;
+  std::vector<std::vector<Jbezier>> loops;
+  cutIntoLoops(std::vector<Jbezier>(poly.Curves.begin(), poly.Curves.begin() + poly.Count), loops);
+  ArrayOfPolyBezier kept;
+  for (std::vector<Jbezier>& loop : loops) {
+    Jpolybezier p = J_POLYBEZIER::JPOLYBEZIER_FROMCURVES(std::move(loop));
+    const double area = FILLEDAREA(ArrayOfPolyBezier{p});
+    if (area >= 0 && area < 0.5) continue;
+    kept.push_back(std::move(p));
+  }
+  if (kept.size() < 2) return false;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  NODESUNIT::DELETECONTOUR(a);
+  const int first = r.NumContours + 1;
+  if (!NODESUNIT::ADDJPOLYBEZIERS(r, kept)) {
+    r = *saved;
+    return false;
+  }
+  NODESUNIT::ZEROFLAGS(r);
+  NODESUNIT::ADDALLCONTROLS();
+  NODESUNIT::SETLINKFLAGS(r);
+  settleDirections(first);
+  return true;
+}
+
 // Removes the crossings of contour a with itself. Merged alone, a contour can change what the
 // glyph fills where another contour lies over a part it covers twice (a counter there cuts no hole
 // while the part is covered twice, and would cut one once the part is covered once): it is then
@@ -677,6 +782,8 @@ bool mergeContours(int a, int b, int32_t mode) { return mergeContours(std::vecto
 // with the closed contours whose boxes meet its own, and leaves the union of all.
 void mergeSelfCrossing(int a, int32_t mode) {
   TNODES& r = NODES;
+  // the overlap engine finds no crossing where two passes meet at a node
+  if (cutAtCrossingNodes(a)) return;
   auto saved = NODESUNIT::newNodes();
   *saved = r;
   const double before = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r));
@@ -748,6 +855,12 @@ bool addCopyItem(TNODES& d, int e, int c, int first, int last) {
 bool VARIABLEFONT() { return ZELK3H::METRICS.VARSTATE != 0; }
 
 bool DOVALIDATE(int k) { return k >= 1 && k <= 150 && VALIDATE_OPTIONS[k] != 0; }
+
+uint32_t CHECKBIT(int k) {
+  for (size_t i = 0; i < CHECKKINDS.size(); ++i)
+    if (CHECKKINDS[i] == k) return uint32_t{1} << i;
+  return 0;
+}
 
 uint32_t SKIPPEDCHECKS() {
   uint32_t bits = 0;
@@ -841,8 +954,18 @@ int32_t VALIDATETHISGLYPH(uint16_t glyph) {
     }
   }
 
-  if (!DOVALIDATE(2) || !DOVALIDATE(3) || !DOVALIDATE(4) || !DOVALIDATE(5)) ps.dirCheckable = false;
-  if (DOVALIDATE(7)) directionCheck();
+  if (DOVALIDATE(7)) {
+    // Without the checks it needs, the direction check cannot tell a crossing from a counter: it
+    // does not run, and the record says so (no finding of the glyph's own).
+    bool needsOff = false;
+    for (const uint8_t k : DIRECTIONNEEDS) needsOff = needsOff || !DOVALIDATE(k);
+    if (needsOff) {
+      THISERROR.skipped |= CHECKBIT(7);
+      THISERROR.notRun |= CHECKBIT(7);
+    } else {
+      directionCheck();
+    }
+  }
   if (ps.more) ADDERROR(60, 4, 0);
   SORTERRORS();
   return 0;

@@ -35,7 +35,11 @@ struct TGlyphErrorRecord {
   uint16_t count = 0;
   uint16_t glyph = 0;
   std::array<TGlyphErrorEntry, MAXENTRIES + 1> entries{};  // entries[1..count]
-  uint32_t skipped = 0;  // bit i: the check CHECKKINDS[i] was off when the record was made
+  uint32_t skipped = 0;  // bit i: the check CHECKKINDS[i] did not run when the record was made
+  // bit i: the check CHECKKINDS[i] was on but did not run, for a check it needs was off (the
+  // direction check needs the self-intersection, open, intersection and duplicate checks); such a
+  // check is in `skipped` as well
+  uint32_t notRun = 0;
   friend bool operator==(const TGlyphErrorRecord&, const TGlyphErrorRecord&) = default;
 };
 
@@ -100,6 +104,10 @@ void SETVALIDATEOPTIONS();
 bool DOVALIDATE(int k);
 // The checks of CHECKKINDS the options switch off, one bit each.
 uint32_t SKIPPEDCHECKS();
+// The bit of kind k in CHECKKINDS order (0 for a kind the options do not list).
+uint32_t CHECKBIT(int k);
+// The checks the direction check needs before it can tell inside from outside.
+inline constexpr std::array<uint8_t, 4> DIRECTIONNEEDS = {2, 3, 4, 5};
 
 // The font in hand has variation tables.
 bool VARIABLEFONT();

@@ -448,9 +448,11 @@ TEST_F(ValidatorTest, DirectionModesAndUncheckableDirection) {
   VALIDATE::VALIDATE_OPTIONS[100] = 3;
   VALIDATE::VALIDATETHISGLYPH(0);
   EXPECT_EQ(describe(findings()), "");
-  VALIDATE::VALIDATE_OPTIONS[3] = 0;  // direction needs the open-contour check
+  VALIDATE::VALIDATE_OPTIONS[3] = 0;  // direction needs the open-contour check: it does not run
   VALIDATE::VALIDATETHISGLYPH(0);
-  EXPECT_EQ(describe(findings()), "(50,0)");
+  EXPECT_EQ(describe(findings()), "");
+  EXPECT_EQ(VALIDATE::THISERROR.status, 3);
+  EXPECT_EQ(VALIDATE::THISERROR.notRun, VALIDATE::CHECKBIT(7));
 }
 
 TEST_F(ValidatorTest, ErrorNamesAndRepairability) {

@@ -130,8 +130,9 @@ TEST_F(DirectionRepair, NeverOpensAHole) {
 // passed over, and the run ends when every row left is refused or none is left. A repair of an
 // overlap keeps the area within the rounding of its merge, any other within what its kind may
 // move (a contour turned round: nothing); no repair leaves an error the glyph did not have apart
-// from its crossings (a part inside ink running the wrong way above all); in the end no error is
-// left but those.
+// from its crossings (a part inside ink running the wrong way above all); a repair that is made
+// changes the outline; in the end no error is left but the glyph's own that no repair is offered
+// for. Also over the glyphs of a regular font, where few contours overlap.
 struct RowRun {
   const char* font;
   int minRepairs;  // overlap repairs made over the font, at least
@@ -164,9 +165,16 @@ TEST_P(RepairEveryRow, EndsCleanWithTheFillKept) {
       }
       const std::multiset<int> before = kinds();
       const double area = filledArea();
+      auto outline = NODESUNIT::newNodes();
+      *outline = NODES;
       VALIDATE::REPAIRERROR(e, 0);
       if (VALIDATE::REPAIRREFUSED) {
         ++refused;
+        ++e;
+        continue;
+      }
+      if (NODESUNIT::SAMENODES(NODES, *outline)) {
+        ADD_FAILURE() << "the repair of a row of kind " << int(row.kind) << " changed nothing";
         ++e;
         continue;
       }
@@ -188,7 +196,10 @@ TEST_P(RepairEveryRow, EndsCleanWithTheFillKept) {
       e = 1;
     }
     EXPECT_LT(steps, 150) << "the repairs never end";
-    EXPECT_EQ(describe(errors(kinds())), describe(others)) << "errors left";
+    // none but the glyph's own errors are left, and of those only what no repair is offered for
+    for (int k : errors(kinds()))
+      EXPECT_TRUE(others.count(k) > 0 && !VALIDATE::CANREPAIR(k))
+          << "an error of kind " << k << " left; the glyph had" << describe(others);
   }
   EXPECT_GE(overlapRepairs, run.minRepairs);
   std::printf("%s: %d glyphs with findings, %d repairs (%d of overlaps), %d refusals\n", run.font, glyphs, repairs,
@@ -197,10 +208,13 @@ TEST_P(RepairEveryRow, EndsCleanWithTheFillKept) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RepairEveryRow,
                          ::testing::Values(RowRun{"fixtures/heavy-instance.ttf", 10},
-                                           RowRun{"fixtures/selfcross-instances.ttf", 10}),
+                                           RowRun{"fixtures/selfcross-instances.ttf", 10},
+                                           RowRun{"LiberationSans-Regular.ttf", 0}),
                          [](const auto& info) {
                            const std::string n = info.param.font;
-                           return std::string(n.find("heavy") != std::string::npos ? "Heavy" : "Bold");
+                           return std::string(n.find("heavy") != std::string::npos     ? "Heavy"
+                                              : n.find("Liberation") != std::string::npos ? "Regular"
+                                                                                          : "Bold");
                          });
 
 }  // namespace

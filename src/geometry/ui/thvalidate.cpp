@@ -23,6 +23,7 @@
 #include "app/diabase.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
@@ -344,6 +345,7 @@ void DOREPAIR() {
   ZELK3::SELPOINT = 0;
   NODESUNIT::ZEROFLAGS(NODES);
   const uint16_t components = NODES.NumComponents;
+  const std::string was = ZELK3::OUTLINESTATE(NODES);
   int32_t r = 0;
   try {
     r = VALIDATE::REPAIRERROR(ERRORSELECT, ZELK3::VIEWMODE);
@@ -355,6 +357,11 @@ void DOREPAIR() {
     ZELK3::TAKEBACKUNDO(mark);
     WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, or the glyph beyond the place it "
                          "names, so it was not made.",
+                         "Glyph validation", 0);
+  } else if (ZELK3::OUTLINESTATE(NODES) == was) {
+    // a repair that found nothing to change takes no undo step either, and says so
+    ZELK3::TAKEBACKUNDO(mark);
+    WINDOWS2::MESSAGEBOX("This repair found nothing it could change in the outline, so the glyph is as it was.",
                          "Glyph validation", 0);
   }
   if (NODES.NumComponents != components && NODES.NumComponents > 0)
@@ -391,13 +398,29 @@ QStringList CHECKROWS(const VALIDATE::TGlyphErrorRecord& r) {
     rows << QStringLiteral("No errors, no warnings in %1 of %2 checks").arg(ran).arg(total);
   else
     rows << QStringLiteral("%1 of %2 checks ran").arg(ran).arg(total);
-  // the shorter list: the checks that ran, or those left out
+  // the shorter list: the checks that ran, or those left out; a check that was on but could not
+  // run without others says which
   const bool listRan = ran <= off;
-  for (int i = 0; i < total; ++i)
-    if ((((r.skipped >> i) & 1) == 0) == listRan)
-      rows << (listRan ? QStringLiteral("checked: ") : QStringLiteral("not checked: ")) +
-                  DLG_VALIDATE::CHECKNAME(VALIDATE::CHECKKINDS[static_cast<size_t>(i)]);
-  return rows;
+  QStringList waiting;
+  for (int i = 0; i < total; ++i) {
+    const int kind = VALIDATE::CHECKKINDS[static_cast<size_t>(i)];
+    const QString name = DLG_VALIDATE::CHECKNAME(kind);
+    if ((r.notRun >> i) & 1) {
+      // the reason on rows of its own, one a check, short enough for the narrow window
+      waiting << QStringLiteral("not checked: %1, it needs:").arg(name);
+      for (const QString& need : NEEDEDCHECKS(r, kind)) waiting << QStringLiteral("    %1 (unticked)").arg(need);
+    } else if ((((r.skipped >> i) & 1) == 0) == listRan)
+      rows << (listRan ? QStringLiteral("checked: ") : QStringLiteral("not checked: ")) + name;
+  }
+  return rows + waiting;
+}
+
+QStringList NEEDEDCHECKS(const VALIDATE::TGlyphErrorRecord& r, int kind) {
+  QStringList names;
+  if (kind == 7)
+    for (const uint8_t k : VALIDATE::DIRECTIONNEEDS)
+      if ((r.skipped & VALIDATE::CHECKBIT(k)) != 0) names << DLG_VALIDATE::CHECKNAME(k);
+  return names;
 }
 
 void ADJUSTSCROLL() {

@@ -71,9 +71,12 @@ void ADJUSTSCROLL();
 void SELECTERRORPOINTS(int32_t row);
 void SETREPAIR();
 // The rows under the findings that say which checks ran, when the options left some out: how many
-// ran, then the ones that ran or, when fewer were left out, the ones that did not. None when all
-// ran.
+// ran, then the ones that ran or, when fewer were left out, the ones that did not, and last each
+// check that was on but could not run, followed by the unticked checks it needs, a row each. None
+// when all ran.
 QStringList CHECKROWS(const VALIDATE::TGlyphErrorRecord& r);
+// The unticked checks that the check of `kind` needs, by name, that kept it from running.
+QStringList NEEDEDCHECKS(const VALIDATE::TGlyphErrorRecord& r, int kind);
 // Switches off the checks a variable font does not take.
 void UPDATEVARVALIDATE();
 // A round marker for a one-point finding.

@@ -457,3 +457,108 @@ def repairs_row_by_row_end_with_a_clean_glyph(s):
     before, after = filled_points(path, ".notdef", 50), filled_points(out, ".notdef", 50)
     s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
             f"gained {sorted(after - before)[:8]}")
+
+
+def make_contours_font(path, family, contours, advance=700):
+    """A TrueType font whose glyphs are the given contours of straight lines."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+
+    def drawn():
+        pen = TTGlyphPen(None)
+        for pts in contours:
+            pen.moveTo(pts[0])
+            for p in pts[1:]:
+                pen.lineTo(p)
+            pen.closePath()
+        return pen.glyph()
+
+    fb.setupGlyf({n: drawn() for n in order})
+    fb.setupHorizontalMetrics({n: (advance, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(path)
+
+
+def list_rows(s):
+    return [r["text"] for r in (s.widget("herrorlist", "hvalidate") or {}).get("rows", [])]
+
+
+@scenario  # noqa: F821 - provided by the runner
+def bow_tie_crossing_at_a_node_is_repaired(s):
+    """A bow tie whose two triangles meet where the contour passes through one of its nodes a
+    second time: Validate reports the contour crossing itself, and Repair, with no message, leaves
+    a clean glyph (green status) and one undo step; the saved glyph is the two triangles as
+    contours of their own, both running one way, filling the 80,000 units they filled before."""
+    path = os.path.join(s.tmp, "bowtie.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_contours_font(path, "Bowtie", [[(100, 0), (100, 400), (300, 200), (500, 0), (500, 400), (300, 200)]])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    validate_shown_glyph(s)
+    s.wait(lambda st: "Self-intersecting contour" in list_rows(s), "the list names the contour crossing itself")
+    undo = s.action("hmUndo_1199")["enabled"]
+    s.check(not undo, "nothing to undo before the repair")
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the crossing")
+    s.click_button("Repair", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repair", 15)
+    s.check(not s.dialogs(), "the repair is made without a message")
+    s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
+    s.wait(lambda st: s.action("hmUndo_1199")["enabled"], "the repair can be undone")
+    canvas = s.editor()["canvas"]
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
+    s.shot("repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(len(areas) == 2, f"the triangles are contours of their own: {areas}")
+    s.check(all(a < 0 for a in areas) or all(a > 0 for a in areas), f"both run one way: {areas}")
+    s.check(abs(abs(sum(areas)) - 80000) < 1, f"the glyph fills 80,000 units as before: {areas}")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def unticked_open_contours_leave_a_clean_square_clean(s):
+    """In Validation options, "Open contours" unticked: a clean square validates with a green
+    status and no error row; the list says how many checks ran, that open contours were not
+    checked, and that the direction check did not run because it needs them."""
+    path = os.path.join(s.tmp, "square.ttf")
+    make_contours_font(path, "Square", [[(100, 0), (100, 500), (600, 500), (600, 0)]])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+
+    s.click_rect(s.widget("hvoptions")["rect"])
+    s.wait_dialog("the validation options open", name="Form_validate")
+    s.wait(lambda st: s.widget("d_ve_3", "Form_validate").get("checked"), "Open contours is ticked")
+    s.click_rect(s.widget("d_ve_3", "Form_validate")["rect"])
+    s.wait(lambda st: not s.widget("d_ve_3", "Form_validate").get("checked"), "Open contours is unticked")
+    s.shot("options")
+    s.click_button("OK", "Form_validate")
+    s.wait_no_dialog("the validation options close")
+
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the status swatch turns green")
+    want = ["No errors, no warnings in 18 of 20 checks", "not checked: Open contours",
+            "not checked: Contour direction, it needs:", "    Open contours (unticked)"]
+    s.wait(lambda st: list_rows(s) == want, "the list says which checks did not run, and why")
+    s.check(not any(t.startswith("Cannot check direction") for t in list_rows(s)), "no direction error is listed")
+    lst = s.widget("herrorlist")["rect"]
+    s.check(count(s.grab(lst), RED) == 0, "no red swatch in the list")
+    s.check(not s.button("hv3", "hvalidate")["enabled"], "Repair stays disabled")
+    s.shot("validated")

@@ -121,7 +121,22 @@ TEST_F(ValidateWindow, ListSaysWhichChecksRan) {
        {QStringLiteral("3 of 20 checks ran"), QStringLiteral("checked: Line almost horizontal/vertical"),
         QStringLiteral("checked: Nodes outside clipping area"), QStringLiteral("checked: Contours far away")}},
       {"self-intersection switched off", [] { VALIDATE::VALIDATE_OPTIONS[2] = 0; }, true,
-       {QStringLiteral("19 of 20 checks ran"), QStringLiteral("not checked: Self-intersecting contour")}},
+       {QStringLiteral("18 of 20 checks ran"), QStringLiteral("not checked: Self-intersecting contour"),
+        QStringLiteral("not checked: Contour direction, it needs:"),
+        QStringLiteral("    Self-intersecting contour (unticked)")}},
+      {"open contours switched off, clean", [] { VALIDATE::VALIDATE_OPTIONS[3] = 0; }, false,
+       {QStringLiteral("No errors, no warnings in 18 of 20 checks"), QStringLiteral("not checked: Open contours"),
+        QStringLiteral("not checked: Contour direction, it needs:"), QStringLiteral("    Open contours (unticked)")}},
+      {"intersections and duplicates switched off, clean",
+       [] {
+         VALIDATE::VALIDATE_OPTIONS[4] = 0;
+         VALIDATE::VALIDATE_OPTIONS[5] = 0;
+       },
+       false,
+       {QStringLiteral("No errors, no warnings in 17 of 20 checks"), QStringLiteral("not checked: Intersecting contours"),
+        QStringLiteral("not checked: Duplicate contours"),
+        QStringLiteral("not checked: Contour direction, it needs:"),
+        QStringLiteral("    Intersecting contours (unticked)"), QStringLiteral("    Duplicate contours (unticked)")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

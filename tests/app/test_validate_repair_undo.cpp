@@ -1,0 +1,78 @@
+// The validation window's Repair in an open font: a repair that changes the glyph takes one undo
+// step; one that leaves the outline as it was takes none and says so.
+#include "test_session_support.h"
+
+#include <string>
+
+#include "app/zelk3_undo.h"
+#include "geometry/nodes_builder.h"
+#include "geometry/ui/thvalidate.h"
+#include "geometry/validate.h"
+#include "model/nodesunit_core.h"
+
+namespace {
+
+using namespace sessiontest;
+using NODESUNIT::NODES;
+
+class ValidateRepairUndo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    openRealFont(zelktest::fontPath("LiberationSans-Regular.ttf").string());
+    if (HasFatalFailure()) return;
+    ZELK3H::VALIDATEON = true;  // the window counts as open: no window is made
+    VALIDATE::SETVALIDATEOPTIONS();
+    VALIDATE::CLEARERRORS();
+  }
+  void TearDown() override {
+    VALIDATE::CLEARERRORS();
+    VALIDATE::SETVALIDATEOPTIONS();
+    VALIDATEGUI::ERRORSELECT = 0;
+    resetSession();
+  }
+  // The glyph in hand given one contour, stored and validated.
+  static void draw(const std::vector<geomtest::Node>& nodes) {
+    const uint8_t cubic = NODES.IsCubic;
+    NODES = *NODESUNIT::newNodes();
+    NODES.IsCubic = cubic;
+    geomtest::addContour(NODES, nodes);
+    NODES.Changed = 1;
+    ASSERT_TRUE(ZELK3::SAVEGLYPH(ZELK3::GGG));
+    NODES.Changed = 0;
+    VALIDATE::VALIDATETHISGLYPH(static_cast<uint16_t>(ZELK3::GGG - 1));
+  }
+};
+
+TEST_F(ValidateRepairUndo, AStepOnlyForAChange) {
+  // a bow tie crossing at a node: cut into its two triangles, one undo step
+  draw({{100, 0}, {100, 400}, {300, 200}, {500, 0}, {500, 400}, {300, 200}});
+  int crossing = 0;
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
+    if (VALIDATE::THISERROR.entries[e].kind == 2) crossing = e;
+  ASSERT_GT(crossing, 0);
+  VALIDATEGUI::ERRORSELECT = static_cast<uint16_t>(crossing);
+  const int32_t undos = UNDOUNIT::NUMBERUNDOS();
+  zelktest::clearMessages();
+  VALIDATEGUI::DOREPAIR();
+  EXPECT_EQ(NODES.NumContours, 2);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), undos + 1);
+  EXPECT_TRUE(zelktest::quietMessages().empty());
+  EXPECT_EQ(VALIDATE::THISERROR.status, 3);
+
+  // a row whose repair finds nothing to change (a line "made straight"): no step, a message
+  draw({{100, 0}, {100, 400}, {500, 400}, {500, 0}});
+  ASSERT_EQ(VALIDATE::THISERROR.count, 0);
+  VALIDATE::THISERROR.status = 2;
+  VALIDATE::THISERROR.count = 1;
+  VALIDATE::THISERROR.entries[1] = {104, 8, 1, 1, 2, 0};
+  VALIDATEGUI::ERRORSELECT = 1;
+  const int32_t before = UNDOUNIT::NUMBERUNDOS();
+  zelktest::clearMessages();
+  VALIDATEGUI::DOREPAIR();
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), before);
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_NE(zelktest::quietMessages()[0].text.find("nothing"), std::string::npos);
+  EXPECT_EQ(VALIDATE::THISERROR.status, 3);  // validated again
+}
+
+}  // namespace

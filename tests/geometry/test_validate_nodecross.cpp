@@ -1,0 +1,316 @@
+// Contours that cross themselves where they pass through one of their nodes a second time (a
+// figure eight, a bow tie whose lobes meet at a node), in lines, quadratic and cubic curves, built
+// and made from the contours of real glyphs: every row repaired in turn until none is offered
+// leaves the lobes as contours of their own, the fill as it was, no error, and no repair that was
+// made without changing the outline. Also the direction check when the checks it needs are off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "geometry/nodesunit_bridge.h"
+#include "geometry/validate.h"
+#include "geometry/j_bezier.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_curves.h"
+#include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "nodes_builder.h"
+#include "support/scripted.h"
+#include "validate_fixtures.h"
+
+using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
+using geomtest::addContour;
+using geomtest::addSquare;
+using geomtest::describe;
+using geomtest::kinds;
+
+namespace {
+
+double filledArea() { return VALIDATE::FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(NODES)); }
+
+// The errors of a finding list.
+std::multiset<int> errors(std::multiset<int> s) {
+  for (auto it = s.begin(); it != s.end();) it = (*it >= 100) ? s.erase(it) : std::next(it);
+  return s;
+}
+
+// A quadratic contour: each node with the control of the curve that leaves it, or none for a line.
+struct QNode {
+  int x, y;
+  bool curve = false;
+  int qx = 0, qy = 0;
+};
+void addQuadContour(TNODES& r, const std::vector<QNode>& nodes) {
+  std::vector<geomtest::Node> plain;
+  for (const QNode& n : nodes) plain.push_back({n.x, n.y});
+  addContour(r, plain);
+  const int c = r.NumContours, s = r.ContourStart[c];
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].curve) {
+      r.PointFlags[s + static_cast<int>(i)] |= NODESUNIT::PF_CURVE;
+      r.QControl[s + static_cast<int>(i)] = {nodes[i].qx, nodes[i].qy};
+    }
+  NODESUNIT::ADDCONTROLN(r, c);
+}
+
+// What repairing every row in turn came to.
+struct RowRun {
+  int repairs = 0, refused = 0, unchanged = 0, steps = 0;
+  double crossingDrift = 0;  // the most a repair of a crossing moved the filled area
+  std::string trail;
+};
+
+// Repairs the first row offered (repairable and not refused on this outline) until none is left.
+// A repair that is made must change the outline.
+RowRun repairEveryRow(uint16_t glyph) {
+  RowRun run;
+  VALIDATE::VALIDATETHISGLYPH(glyph);
+  run.trail = describe(kinds());
+  auto before = NODESUNIT::newNodes();
+  std::set<int> refusedRows;  // rows refused on the outline as it is now
+  for (; run.steps < 60; ++run.steps) {
+    int e = 0;
+    for (int k = 1; k <= VALIDATE::THISERROR.count && e == 0; ++k)
+      if (VALIDATE::CANREPAIR(VALIDATE::THISERROR.entries[k].kind) && refusedRows.count(k) == 0) e = k;
+    if (e == 0) break;
+    *before = NODES;
+    const int kind = VALIDATE::THISERROR.entries[e].kind;
+    const double area = filledArea();
+    VALIDATE::REPAIRERROR(e, 0);
+    if (kind == 2) run.crossingDrift = std::max(run.crossingDrift, std::fabs(filledArea() - area));
+    if (VALIDATE::REPAIRREFUSED) {
+      ++run.refused;
+      refusedRows.insert(e);
+      continue;
+    }
+    ++run.repairs;
+    if (NODESUNIT::SAMENODES(NODES, *before)) {
+      ++run.unchanged;
+      ADD_FAILURE() << "the repair of a row of kind " << kind << " changed nothing; " << run.trail;
+      break;
+    }
+    refusedRows.clear();
+    VALIDATE::VALIDATETHISGLYPH(glyph);
+    run.trail += " ->" + describe(kinds());
+  }
+  return run;
+}
+
+struct Shape {
+  const char* name;
+  bool cubic;
+  std::function<void(TNODES&)> build;
+  int contoursAfter;
+};
+
+const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> list = {
+      {"a bow tie of lines", true,
+       [](TNODES& r) { addContour(r, {{0, 0}, {0, 400}, {200, 200}, {400, 0}, {400, 400}, {200, 200}}); }, 2},
+      {"a bow tie of lines starting at its crossing", true,
+       [](TNODES& r) { addContour(r, {{200, 200}, {0, 400}, {0, 0}, {200, 200}, {400, 400}, {400, 0}}); }, 2},
+      {"a bow tie of lines in a quadratic outline", false,
+       [](TNODES& r) { addContour(r, {{0, 0}, {0, 400}, {200, 200}, {400, 0}, {400, 400}, {200, 200}}); }, 2},
+      {"a figure eight of quadratic curves", false,
+       [](TNODES& r) {
+         addQuadContour(r, {{500, 500, true, 300, 900},
+                            {100, 500, true, 300, 100},
+                            {500, 500, true, 700, 900},
+                            {900, 500, true, 700, 100}});
+       },
+       2},
+      {"a figure eight of cubic curves", true,
+       [](TNODES& r) {
+         addContour(r, {{500, 500, 100, -250, -100, 250},
+                        {100, 500, 0, 250, 0, -250},
+                        {500, 500, -100, -250, 100, 250},
+                        {900, 500, 0, 250, 0, -250}});
+       },
+       2},
+      {"a bow tie with a counter in one lobe", true,
+       [](TNODES& r) {
+         addContour(r, {{0, 0}, {0, 600}, {300, 300}, {600, 0}, {600, 600}, {300, 300}});
+         addSquare(r, 420, 250, 100);
+       },
+       3},
+      {"three lobes crossing at two nodes", true,
+       [](TNODES& r) {
+         addContour(r, {{0, 0}, {0, 400}, {200, 200}, {400, 0}, {600, 200}, {800, 400}, {800, 0}, {600, 200},
+                        {400, 400}, {200, 200}});
+       },
+       3},
+  };
+  return list;
+}
+
+class NodeCrossing : public geomtest::ValidatorShapes<1100> {};
+
+TEST_F(NodeCrossing, RepairedIntoItsLobesWithTheFillKept) {
+  for (const Shape& s : shapes()) {
+    SCOPED_TRACE(s.name);
+    SetUp();
+    NODES.IsCubic = s.cubic ? 1 : 0;
+    s.build(NODES);
+    const double area = filledArea();
+    VALIDATE::VALIDATETHISGLYPH(0);
+    EXPECT_EQ(kinds().count(2), 1u) << describe(kinds());
+    const RowRun run = repairEveryRow(0);
+    EXPECT_EQ(run.refused, 0) << run.trail;
+    EXPECT_EQ(run.unchanged, 0) << run.trail;
+    EXPECT_EQ(describe(kinds()), " none") << run.trail;
+    EXPECT_EQ(NODES.NumContours, s.contoursAfter) << run.trail;
+    // cut into its loops, the contour fills what it filled (to the anti-aliased pixels at the
+    // node, measured); nodes added at the extremes afterwards fall on whole units
+    EXPECT_LT(run.crossingDrift, 2.0) << run.trail;
+    EXPECT_NEAR(filledArea(), area, VALIDATE::AREASLACK(15, area)) << run.trail;
+    EXPECT_EQ(NODES.IsCubic, s.cubic ? 1 : 0);
+  }
+}
+
+// The contours of real glyphs made into figure eights: a contour whose only farthest point in one
+// of eight directions is a node, run from that node and then on round its mirror image across the
+// line through the node square to that direction. The glyph keeps only that contour.
+struct Mirror {
+  int ux, uy;  // the direction
+};
+constexpr Mirror kMirrors[] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+J_POINT::JPoint mirrored(const J_POINT::JPoint& p, const Mirror& m, const J_POINT::JPoint& at) {
+  const double c = m.ux * at.X + m.uy * at.Y;  // the line: ux x + uy y = c
+  const double d = (m.ux * p.X + m.uy * p.Y - c) / (m.ux * m.ux + m.uy * m.uy);
+  return {p.X - 2 * d * m.ux, p.Y - 2 * d * m.uy};
+}
+
+// Contour c of `glyph` as a figure eight crossing at one of its nodes; false when no direction has
+// a node as its only farthest point.
+bool figureEight(const TNODES& glyph, int c, TNODES& out) {
+  const J_POLYBEZIER::Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(glyph, c);
+  if (poly.Count < 3) return false;
+  for (const Mirror& m : kMirrors) {
+    auto reach = [&](const J_POINT::JPoint& p) { return m.ux * p.X + m.uy * p.Y; };
+    double best = -1e18;
+    int bestCurve = -1, ties = 0;
+    for (int i = 0; i < poly.Count; ++i) {
+      const J_BEZIER::Jbezier& b = poly.Curves[static_cast<size_t>(i)];
+      const J_POINT::JPoint pts[] = {b.P0, b.P1, b.P2};
+      for (int k = 0; k < (b.Degree == 3 ? 3 : b.Degree == 2 ? 2 : 1); ++k) {
+        const double v = reach(pts[k]);
+        if (v > best + 1e-9) {
+          best = v;
+          ties = 1;
+          bestCurve = k == 0 ? i : -1;
+        } else if (v > best - 1e-9) {
+          ++ties;
+        }
+      }
+    }
+    if (ties != 1 || bestCurve < 0) continue;
+    const J_POINT::JPoint at = poly.Curves[static_cast<size_t>(bestCurve)].P0;
+    std::vector<J_BEZIER::Jbezier> curves;
+    for (int j = 0; j < poly.Count; ++j) curves.push_back(poly.Curves[static_cast<size_t>((bestCurve + j) % poly.Count)]);
+    const size_t n = curves.size();
+    for (size_t j = 0; j < n; ++j) {
+      const J_BEZIER::Jbezier& b = curves[j];
+      const J_BEZIER::TJPOINTARRAY_4 pts = {mirrored(b.P0, m, at), mirrored(b.P1, m, at), mirrored(b.P2, m, at),
+                                            mirrored(b.P3, m, at)};
+      curves.push_back(J_BEZIER::JBEZIER_CREATE(pts, b.Degree));
+    }
+    out = *NODESUNIT::newNodes();
+    out.IsCubic = glyph.IsCubic;
+    return NODESUNIT::JPOLYBEZIERTOCONTOUR(out, J_POLYBEZIER::JPOLYBEZIER_FROMCURVES(std::move(curves)));
+  }
+  return false;
+}
+
+struct FontCase {
+  const char* font;
+  int step;     // every step-th glyph
+  int atLeast;  // figure eights repaired, at least
+};
+
+class NodeCrossingGlyphs : public geomtest::ValidatorFonts<FontCase> {};
+
+TEST_P(NodeCrossingGlyphs, RepairedIntoItsLobesWithTheFillKept) {
+  const FontCase run = GetParam();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(run.font).string(), 0)) << "stage " << TTHMOD::ETRACK;
+  VALIDATE::SETVALIDATEOPTIONS();
+  static TTHMOD::TEMPGLYPH temp;
+  auto glyph = NODESUNIT::newNodes();
+  int repaired = 0;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; g += run.step) {
+    TTHMOD::OPENGLYPH(NODES, temp, g, false);
+    if (temp.NUMCOMPONENTS > 0 || NODES.NumContours == 0) continue;
+    *glyph = NODES;
+    if (!figureEight(*glyph, 1, NODES)) continue;
+    SCOPED_TRACE("glyph " + std::to_string(g));
+    const double area = filledArea();
+    VALIDATE::VALIDATETHISGLYPH(static_cast<uint16_t>(g));
+    const std::multiset<int> found = kinds();
+    if (found.count(2) == 0) continue;  // the contour also crossed itself elsewhere: found as another kind
+    const int errorsOfItsOwn = static_cast<int>(errors(found).size());
+    const RowRun run2 = repairEveryRow(static_cast<uint16_t>(g));
+    EXPECT_EQ(run2.unchanged, 0) << run2.trail;
+    EXPECT_EQ(kinds().count(2), 0u) << run2.trail;
+    EXPECT_EQ(describe(errors(kinds())), " none") << run2.trail << " (" << errorsOfItsOwn << " errors at first)";
+    EXPECT_LT(run2.crossingDrift, VALIDATE::AREASLACK(2, area)) << run2.trail;
+    EXPECT_NEAR(filledArea(), area, VALIDATE::AREASLACK(15, area)) << run2.trail;
+    ++repaired;
+  }
+  EXPECT_GE(repaired, run.atLeast);
+  std::printf("%s: %d figure eights repaired\n", run.font, repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, NodeCrossingGlyphs,
+                         ::testing::Values(FontCase{"LiberationSans-Regular.ttf", 9, 40},
+                                           FontCase{"Cantarell-Regular.otf", 7, 40},
+                                           FontCase{"fixtures/heavy-instance.ttf", 1, 10}),
+                         [](const auto& info) {
+                           const std::string n = info.param.font;
+                           return n.find("Liberation") != std::string::npos ? std::string("Quadratic")
+                                  : n.find("Cantarell") != std::string::npos ? std::string("Cubic")
+                                                                             : std::string("Heavy");
+                         });
+
+// With a check the direction check needs switched off, a clean glyph has no finding: the direction
+// check is counted as not run (its bit in the record) rather than reported as an error.
+class DirectionNeeds : public geomtest::ValidatorShapes<1100> {};
+
+TEST_F(DirectionNeeds, ACleanGlyphHasNoFinding) {
+  for (const int off : {2, 3, 4, 5}) {
+    SCOPED_TRACE("check " + std::to_string(off) + " off");
+    SetUp();
+    addSquare(NODES, 0, 0, 300);
+    VALIDATE::VALIDATE_OPTIONS[off] = 0;
+    VALIDATE::VALIDATETHISGLYPH(0);
+    EXPECT_EQ(describe(kinds()), " none");
+    EXPECT_EQ(VALIDATE::THISERROR.status, 3);
+    EXPECT_EQ(VALIDATE::THISERROR.skipped, VALIDATE::CHECKBIT(off) | VALIDATE::CHECKBIT(7));
+    EXPECT_EQ(VALIDATE::THISERROR.notRun, VALIDATE::CHECKBIT(7));
+  }
+  // with the direction check itself off it is only skipped
+  SetUp();
+  addSquare(NODES, 0, 0, 300);
+  VALIDATE::VALIDATE_OPTIONS[3] = 0;
+  VALIDATE::VALIDATE_OPTIONS[7] = 0;
+  VALIDATE::VALIDATETHISGLYPH(0);
+  EXPECT_EQ(describe(kinds()), " none");
+  EXPECT_EQ(VALIDATE::THISERROR.notRun, 0u);
+  // a glyph with a crossing and every check on: the direction waits for the crossing's repair
+  SetUp();
+  addContour(NODES, {{0, 0}, {0, 400}, {200, 200}, {400, 0}, {400, 400}, {200, 200}});
+  VALIDATE::VALIDATETHISGLYPH(0);
+  EXPECT_EQ(describe(errors(kinds())), " 2 50");
+  EXPECT_EQ(VALIDATE::THISERROR.notRun, 0u);
+}
+
+}  // namespace
