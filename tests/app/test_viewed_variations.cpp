@@ -63,6 +63,7 @@ class ViewedVariations : public FileCommands {
  protected:
   // Opens a copy of a font with the Master Outlines window shown and the glyph `first` found.
   void openAt(const std::string& font, const std::string& first, ScriptedFiles& files) {
+    fs::create_directories((tmp.path() / font).parent_path());
     ASSERT_TRUE(openCopy(font, files));
     source = gvarGlyphs(zelktest::fontPath(font));
     ASSERT_FALSE(source.empty());
