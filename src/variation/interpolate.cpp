@@ -338,26 +338,38 @@ bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t 
   }
   d[P].dx = zelk::wrap16(int32_t(edited.OriginX) - base.OriginX);
   d[P + 1].dx = zelk::wrap16(int32_t(edited.AdvanceX) - base.AdvanceX);
-  // A point the master left unlisted stays so while the edit left it where it was drawn: for the
-  // points of a simple glyph, at the delta inferred from its listed neighbours (by the
-  // coordinates of the default outline `reference`), as the outline was opened; for components
-  // and phantom points, unmoved. A point the edit moved is listed with its exact delta.
+  // A point the master left unlisted stays so while it comes where the edit leaves it: for the
+  // points of a simple glyph, inferred from its listed neighbours (by the coordinates of the
+  // default outline `reference`); for components and phantom points, unmoved. Every other point
+  // is listed with its delta as edited, so the master draws as it was edited: an unlisted point
+  // the edit moved, and one whose listed neighbours it moved, are listed. Listing a point changes
+  // what its unlisted neighbours are inferred from: they are looked at again until none changes.
   std::vector<bool> keep(d.size(), false);
   for (size_t i = 0; i < d.size() && i < before.size(); ++i) keep[i] = unlisted(before[i]);
   const bool infer = simple && reference && reference->NumComponents == 0 && VARITEMS(*reference).size() == P;
-  std::vector<Tpointdelta> drawn = before;
-  if (infer) inferUnlisted(*reference, drawn, P);
-  for (size_t i = 0; i < d.size(); ++i) {
-    if (!keep[i]) continue;
-    if (i >= P) {
-      // the origin and advance points take an x delta (their y delta, not stored, stays as it
-      // was); the vertical phantom points are not stored at all
-      if (i < P + 2 && d[i].dx != 0) keep[i] = false;
-      continue;
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<Tpointdelta> comes = d;
+    for (size_t i = 0; i < P && i < comes.size(); ++i)
+      if (keep[i]) comes[i] = {NOTREFERENCED, NOTREFERENCED};
+    if (infer) inferUnlisted(*reference, comes, P);
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (!keep[i]) continue;
+      if (i >= P) {
+        // the origin and advance points take an x delta (their y delta, not stored, stays as
+        // it was); the vertical phantom points are not stored at all
+        if (i < P + 2 && d[i].dx != 0) keep[i] = false;
+        continue;
+      }
+      if (unlisted(d[i])) continue;  // not given a delta (a component the outline lacks)
+      if (simple && !infer) {
+        keep[i] = false;  // nothing to infer from: the delta as edited
+        continue;
+      }
+      if (d[i] == (simple ? comes[i] : Tpointdelta{})) continue;
+      keep[i] = false;
+      again = again || simple;
     }
-    if (unlisted(d[i])) continue;  // not given a delta (a component the outline lacks)
-    if (simple && !infer) keep[i] = false;  // nothing to infer from: the exact delta
-    else if (d[i] != (simple ? drawn[i] : Tpointdelta{})) keep[i] = false;
   }
   bool marks = false;
   for (size_t i = 0; i < d.size(); ++i) {

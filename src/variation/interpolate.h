@@ -53,10 +53,10 @@ bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, dou
 // slot has the tag).
 int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location);
 // Stores edited minus base as master m's deltas. A point the master left unlisted stays unlisted
-// while the edit left it where it was drawn: a point of a simple glyph at the delta inferred from
-// its listed neighbours by the coordinates of reference (the default outline; with none given,
-// every point is listed), a component or phantom point unmoved. Every point the edit moved is
-// listed with its exact delta.
+// while it comes where the edit leaves it: a point of a simple glyph inferred from its listed
+// neighbours by the coordinates of reference (the default outline; with none given, every point
+// is listed), a component or phantom point unmoved. Every other point is listed with its delta as
+// edited, so that the master draws as it was edited.
 bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g, const TNODES* reference = nullptr);
 // Adds the MVAR deltas at the location to a metrics record.
 bool INTERPOLATE_METRICS(ZELK3H::TMETRICS& metrics, const Ttuples& location);

@@ -127,19 +127,39 @@ TEST_F(ViewedVariations, AreSavedWithTheirVariationDataByteForByte) {
   }
 }
 
-// One master of each glyph as fontTools reads it: per master, its axes and its points, "None"
-// where the master leaves a point to be inferred.
-constexpr const char* kMasters = R"PY(
+// How the edited master of a glyph was saved, against the source: the master as a renderer
+// applies it (its unlisted points inferred, rounded) must be the source's with point p moved by
+// dx; the points it leaves unlisted must be some of the source's; the other master must be the
+// source's as it came. Prints what differs, nothing when all is so.
+constexpr const char* kEditedMaster = R"PY(
 import sys
 from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1])
-for name in sys.argv[2:]:
-    print(name, [(sorted(v.axes.items()), v.coordinates) for v in f['gvar'].variations.get(name, [])])
+def masters(path, name):
+    f = TTFont(path)
+    coords, controls = f['glyf']._getCoordinatesAndControls(name, f['hmtx'].metrics)[:2]
+    out = []
+    for v in f['gvar'].variations[name]:
+        listed = list(v.coordinates)
+        v.calcInferredDeltas(coords, controls.endPts)
+        out.append((listed, [tuple(round(c) for c in d) for d in v.coordinates]))
+    return out
+source, saved = masters(sys.argv[1], sys.argv[3]), masters(sys.argv[2], sys.argv[3])
+p, dx = int(sys.argv[4]), int(sys.argv[5])
+x, y = source[0][1][p]
+source[0][1][p] = (x + dx, y)
+if saved[0][1] != source[0][1]:
+    print('drawn:', [(i, a, b) for i, (a, b) in enumerate(zip(saved[0][1], source[0][1])) if a != b])
+unlisted = [i for i, c in enumerate(saved[0][0]) if c is None]
+if not unlisted or any(source[0][0][i] is not None for i in unlisted):
+    print('unlisted:', unlisted, [i for i, c in enumerate(source[0][0]) if c is None])
+if saved[1][0] != source[1][0]:
+    print('other master differs')
 )PY";
 
-// An edit at a master of a glyph that leaves points to be inferred: the point moved is listed
-// with the exact delta, every point the master left unlisted stays so, and the rest of the font's
-// variation data is kept byte for byte, the edited glyph's other master too.
+// An edit at a master of a glyph that leaves points to be inferred: saved, the master draws as it
+// was edited (the point moved by the edit, every other point where it was), keeps unlisted the
+// points that still come where they were, and the rest of the font's variation data is kept
+// byte for byte, the edited glyph's other master too.
 TEST_F(ViewedVariations, AnEditedMasterKeepsTheUnmovedPointsInferred) {
   ScriptedFiles files;
   ScriptedMessageBox box;
@@ -172,24 +192,11 @@ TEST_F(ViewedVariations, AnEditedMasterKeepsTheUnmovedPointsInferred) {
   EXPECT_NE(saved[size_t(n)], source[size_t(n)]);
 
   bool ok = false;
-  const std::string was = zelktest::runPython(kMasters, {zelktest::fontPath("Inter-roman.var.ttf").string(), "uni00C5"}, &ok);
-  ASSERT_TRUE(ok) << was;
-  const std::string now = zelktest::runPython(kMasters, {out.string(), "uni00C5"}, &ok);
-  ASSERT_TRUE(ok) << now;
-  // the source's masters with the moved point 7 units further right at the first
-  const std::string moved = zelktest::runPython(R"PY(
-import sys
-from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1])
-p = int(sys.argv[2])
-vs = f['gvar'].variations['uni00C5']
-x, y = vs[0].coordinates[p]
-vs[0].coordinates[p] = (x + 7, y)
-print('uni00C5', [(sorted(v.axes.items()), v.coordinates) for v in vs])
-)PY", {zelktest::fontPath("Inter-roman.var.ttf").string(), std::to_string(p)}, &ok);
-  ASSERT_TRUE(ok) << moved;
-  EXPECT_NE(now, was);
-  EXPECT_EQ(now, moved);
+  const std::string differs = zelktest::runPython(
+      kEditedMaster,
+      {zelktest::fontPath("Inter-roman.var.ttf").string(), out.string(), "uni00C5", std::to_string(p), "7"}, &ok);
+  ASSERT_TRUE(ok) << differs;
+  EXPECT_EQ(differs, "");
 }
 
 }  // namespace

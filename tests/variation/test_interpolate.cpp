@@ -176,9 +176,10 @@ TEST_F(Interpolation, AStoredUnchangedMasterKeepsItsDeltas) {
   EXPECT_FALSE(INTERPOLATE::SAVE_DELTAS(*square(false), *square(false), 3, 0));
 }
 
-// A master stored from its outline keeps unlisted the points it left unlisted while the edit left
-// them where they were drawn; a point the edit moved is listed with its exact delta.
-TEST_F(Interpolation, AStoredMasterListsOnlyThePointsTheEditMoved) {
+// A master stored from its outline keeps unlisted the points it left unlisted while they come
+// where the edit leaves them; a point the edit moved, and an unlisted one whose listed neighbour
+// it moved, are listed with their deltas as edited: drawn again, the master is the outline edited.
+TEST_F(Interpolation, AStoredMasterDrawsAsEditedAndKeepsUnlistedWhatStillComesThere) {
   auto& r = GLYPHVAR()[0];
   const std::vector<Tpointdelta> master = {{0, 0}, {NOTREFERENCED, NOTREFERENCED}, {10, 20},
                                            {NOTREFERENCED, NOTREFERENCED}, {NOTREFERENCED, NOTREFERENCED},
@@ -204,7 +205,7 @@ TEST_F(Interpolation, AStoredMasterListsOnlyThePointsTheEditMoved) {
     std::vector<Tpointdelta> stored;  // the master's slots 0..3 after the save
   } cases[] = {
       {"nothing moved", 0, 0, 0, true, {master.begin(), master.begin() + 4}},
-      {"a listed point moved", 1, 4, 0, true, {{4, 0}, unlisted, {10, 20}, unlisted}},
+      {"a listed point moved", 1, 4, 0, true, {{4, 0}, {0, 20}, {10, 20}, unlisted}},
       {"an unlisted point moved", 2, 0, 3, true, {{0, 0}, {0, 23}, {10, 20}, unlisted}},
       {"nothing to infer from", 0, 0, 0, false, {{0, 0}, {0, 20}, {10, 20}, {10, 0}}},
   };
@@ -222,14 +223,10 @@ TEST_F(Interpolation, AStoredMasterListsOnlyThePointsTheEditMoved) {
     // the phantom points did not move: they stay as they were
     for (size_t i = 4; i < 8; ++i) EXPECT_EQ(d[i], master[i]) << "slot " << i;
     EXPECT_EQ((r.CoordSetData[0].flags & CS_NOTREFERENCED) != 0, true);
-    // drawn again, the master gives the outline stored; an unlisted point next to a listed one
-    // the edit moved follows it, as a renderer infers it
+    // drawn again, the master gives the outline edited
     auto again = std::make_unique<TNODES>(*base);
     INTERPOLATE::INTERPOLATE_COORDSET(*again, 1, 0, reference.get());
-    for (int k = 1; k <= 5; ++k) {
-      const NODESUNIT::TPOINT want = c.node == 1 && k == 2 ? NODESUNIT::TPOINT{4, 120} : edited->Points[k];
-      EXPECT_EQ(again->Points[k], want) << "node " << k;
-    }
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(again->Points[k], edited->Points[k]) << "node " << k;
   }
 }
 
