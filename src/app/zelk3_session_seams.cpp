@@ -176,12 +176,15 @@ void INSTALLVARIATIONSEAMS() {
   INTERPOLATE_TUPLE = [](TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES& tuple) {
     INTERPOLATE::INTERPOLATE_TUPLE(nodes, sel, g, tuple);
   };
-  INTERPOLATE_COORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) { INTERPOLATE::INTERPOLATE_COORDSET(nodes, sel, g); };
+  // a master's unlisted points are inferred from the default outline, as opened
+  INTERPOLATE_COORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) {
+    INTERPOLATE::INTERPOLATE_COORDSET(nodes, sel, g, &NODESUNIT::DEFAULTNODES);
+  };
   INTERPOLATE_COMPOSITECOORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) {
     INTERPOLATE::INTERPOLATE_COMPOSITECOORDSET(nodes, sel, g);
   };
   SAVE_DELTAS = [](const TNODES& base, const TNODES& nodes, uint16_t master, uint16_t g) {
-    INTERPOLATE::SAVE_DELTAS(base, nodes, master, g);
+    INTERPOLATE::SAVE_DELTAS(base, nodes, master, g, &NODESUNIT::DEFAULTNODES);
   };
   CHECK_VAR_NODES_COMPATIBLE = [](const TNODES& base, const TNODES& nodes) {
     return int32_t(INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(base, nodes));

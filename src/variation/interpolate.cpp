@@ -51,6 +51,69 @@ std::vector<Tpointdelta>& deltasOf(Tglyphcoordset& r, size_t m) {
 
 int32_t roundScaled(int16_t d, double s) { return int32_t(std::nearbyint(double(d) * s)); }
 
+// A copy of master m's (0-based) deltas sized to the glyph's slots, shorter arrays padded with
+// zeros; the record itself is left as it is.
+std::vector<Tpointdelta> copyOf(const Tglyphcoordset& r, size_t m) {
+  std::vector<Tpointdelta> d = m < r.MasterDeltas.size() ? r.MasterDeltas[m] : std::vector<Tpointdelta>{};
+  if (d.size() < size_t(r.VarPoints) + 4) d.resize(size_t(r.VarPoints) + 4);
+  return d;
+}
+
+bool unlisted(const Tpointdelta& d) { return d.dx == NOTREFERENCED || d.dy == NOTREFERENCED; }
+
+// Fills in the deltas of the unlisted points 0..P-1 of d from their listed neighbours in the
+// contour, by the coordinates of `nodes` (the default outline). Nothing when the outline does not
+// have the glyph's points: the markers stay. True when it could.
+bool inferUnlisted(const TNODES& nodes, std::vector<Tpointdelta>& d, size_t P) {
+  const auto items = VARITEMS(nodes);
+  // Only an outline with the glyph's points can tell the neighbours.
+  if (items.size() != P || d.size() < P) return false;
+  std::vector<bool> marked(P, false);
+  bool any = false;
+  for (size_t i = 0; i < P; ++i) {
+    if (unlisted(d[i])) {
+      marked[i] = true;
+      any = true;
+      d[i] = Tpointdelta{};
+    }
+  }
+  if (!any) return true;
+  const std::vector<Tpointdelta> known = d;
+  size_t first = 0;
+  while (first < P) {
+    size_t last = first;
+    while (last + 1 < P && items[last + 1].contour == items[first].contour) ++last;
+    for (size_t i = first; i <= last; ++i) {
+      if (!marked[i]) continue;
+      const uint16_t a = GETPREVIOUSREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+      const uint16_t b = GETNEXTREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+      if (a == i || b == i) continue;  // no listed point in this contour: it does not move
+      const auto& pa = ITEMPOINT(nodes, items[a]);
+      const auto& pb = ITEMPOINT(nodes, items[b]);
+      const auto& p = ITEMPOINT(nodes, items[i]);
+      d[i].dx = INFERDELTA(zelk::wrap16(pa.x), known[a].dx, zelk::wrap16(p.x), zelk::wrap16(pb.x), known[b].dx);
+      d[i].dy = INFERDELTA(zelk::wrap16(pa.y), known[a].dy, zelk::wrap16(p.y), zelk::wrap16(pb.y), known[b].dy);
+    }
+    first = last + 1;
+  }
+  return true;
+}
+
+// Master m's (0-based) deltas as they move the glyph: the unlisted points of a simple glyph
+// inferred from the default outline `reference` (when it has the glyph's points), every other
+// marker (phantom points, components, points of an outline that does not match) as no movement.
+// The record is left as it came: a glyph that is only drawn keeps its unlisted points unlisted.
+std::vector<Tpointdelta> appliedDeltas(const Tglyphcoordset& r, size_t m, const TNODES* reference) {
+  std::vector<Tpointdelta> d = copyOf(r, m);
+  const bool marks = m < r.CoordSetData.size() && (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED);
+  if (marks && reference && reference->NumComponents == 0 && r.VarPoints > 0) inferUnlisted(*reference, d, r.VarPoints);
+  for (auto& p : d) {
+    if (p.dx == NOTREFERENCED) p.dx = 0;
+    if (p.dy == NOTREFERENCED) p.dy = 0;
+  }
+  return d;
+}
+
 }  // namespace
 
 double REGIONSCALAR(const Ttuples& start, const Ttuples& peak, const Ttuples& end, const Ttuples& location) {
@@ -84,40 +147,9 @@ void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {
   Tglyphcoordset* r = record(g, m);
   if (!r) return;
   auto& d = deltasOf(*r, m - 1);
-  const size_t P = r->VarPoints;
-  const auto items = VARITEMS(nodes);
-  // Only an outline with the glyph's points can tell the neighbours; otherwise the master is
-  // left as it is (its unlisted points count as unmoved until a matching outline comes).
-  if (items.size() != P) return;
-  std::vector<bool> marked(P, false);
-  bool any = false;
-  for (size_t i = 0; i < P; ++i) {
-    if (d[i].dx == NOTREFERENCED || d[i].dy == NOTREFERENCED) {
-      marked[i] = true;
-      any = true;
-      d[i] = Tpointdelta{};
-    }
-  }
-  if (any) {
-    const std::vector<Tpointdelta> known = d;
-    size_t first = 0;
-    while (first < P) {
-      size_t last = first;
-      while (last + 1 < P && items[last + 1].contour == items[first].contour) ++last;
-      for (size_t i = first; i <= last; ++i) {
-        if (!marked[i]) continue;
-        const uint16_t a = GETPREVIOUSREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
-        const uint16_t b = GETNEXTREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
-        if (a == i || b == i) continue;  // no referenced point in this contour
-        const auto& pa = ITEMPOINT(nodes, items[a]);
-        const auto& pb = ITEMPOINT(nodes, items[b]);
-        const auto& p = ITEMPOINT(nodes, items[i]);
-        d[i].dx = INFERDELTA(zelk::wrap16(pa.x), known[a].dx, zelk::wrap16(p.x), zelk::wrap16(pb.x), known[b].dx);
-        d[i].dy = INFERDELTA(zelk::wrap16(pa.y), known[a].dy, zelk::wrap16(p.y), zelk::wrap16(pb.y), known[b].dy);
-      }
-      first = last + 1;
-    }
-  }
+  // otherwise the master is left as it is (its unlisted points count as unmoved until an
+  // outline with the glyph's points comes)
+  if (!inferUnlisted(nodes, d, r->VarPoints)) return;
   r->CoordSetData[m - 1].flags &= uint8_t(~VARIMOD::CS_NOTREFERENCED);
 }
 
@@ -171,59 +203,48 @@ int32_t markedAsZero(int16_t v) { return v == NOTREFERENCED ? 0 : v; }
 
 }  // namespace
 
-void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g) {
-  Tglyphcoordset* r = record(g, m);
+void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g, const TNODES* reference) {
+  const Tglyphcoordset* r = record(g, m);
   if (!r || nodes.NumComponents != 0) return;  // an empty glyph still takes its advance
-  if (r->CoordSetData[m - 1].flags & VARIMOD::CS_NOTREFERENCED) COMPLETE_COORDSET(nodes, m, g);
-  const auto& d = deltasOf(*r, m - 1);
+  // (a reference without the glyph's points cannot tell the neighbours: the outline itself does)
+  const bool matches = reference && reference->NumComponents == 0 && VARITEMS(*reference).size() == r->VarPoints;
+  const auto d = appliedDeltas(*r, m - 1, matches ? reference : &nodes);
   const size_t P = r->VarPoints;
   std::vector<int32_t> sx(P + 4), sy(P + 4);
   for (size_t i = 0; i < P; ++i) {
-    sx[i] = markedAsZero(d[i].dx);
-    sy[i] = markedAsZero(d[i].dy);
+    sx[i] = d[i].dx;
+    sy[i] = d[i].dy;
   }
-  sx[P] = markedAsZero(d[P].dx);
-  sx[P + 1] = markedAsZero(d[P + 1].dx);
+  sx[P] = d[P].dx;
+  sx[P + 1] = d[P + 1].dx;
   applySimple(nodes, *r, sx, sy);
 }
 
 void INTERPOLATE_COMPOSITECOORDSET(TNODES& nodes, uint16_t m, uint16_t g) {
-  Tglyphcoordset* r = record(g, m);
+  const Tglyphcoordset* r = record(g, m);
   if (!r || nodes.NumComponents == 0) return;
-  const auto& d = deltasOf(*r, m - 1);
+  const auto d = appliedDeltas(*r, m - 1, nullptr);
   const size_t P = r->VarPoints;
   std::vector<int32_t> sx(P + 4), sy(P + 4);
   for (size_t i = 0; i < P + 2; ++i) {
-    sx[i] = markedAsZero(d[i].dx);
-    sy[i] = markedAsZero(d[i].dy);
+    sx[i] = d[i].dx;
+    sy[i] = d[i].dy;
   }
   applyComposite(nodes, *r, sx, sy);
 }
 
 bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location) {
   if (!validGlyph(g)) return false;
-  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
   const size_t M = std::min<size_t>({r.MasterCount, r.MasterDeltas.size(), r.CoordSetData.size()});
   if (M == 0) return false;
   const int32_t skipped = skip >= 1 && skip <= M ? skip - 1 : -1;
   const bool composite = nodes.NumComponents != 0;
-  if (!composite && r.VarPoints > 0) {
-    for (size_t m = 0; m < M; ++m)
-      if (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED) COMPLETE_COORDSET(nodes, uint16_t(m + 1), g);
-  }
-  // Markers left over (phantom points, components) stand for no movement, for good. Those of
-  // the points of an outline that did not match the glyph's points stay for a later completion.
-  const size_t slots = size_t(r.VarPoints) + 4;
-  for (size_t m = 0; m < M; ++m) {
-    auto& deltas = deltasOf(r, m);
-    const bool pending = !composite && (r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED);
-    for (size_t i = pending ? r.VarPoints : 0; i < deltas.size(); ++i) {
-      if (deltas[i].dx == NOTREFERENCED) deltas[i].dx = 0;
-      if (deltas[i].dy == NOTREFERENCED) deltas[i].dy = 0;
-    }
-  }
   // The scaled deltas are summed unrounded and each sum rounded once (as FreeType and fontTools
   // do): rounding every master's share on its own lets the errors of several masters add up.
+  // The unlisted points of a simple glyph are inferred from the outline given (the default
+  // outline) on every call; the glyph's record keeps them unlisted.
+  const size_t slots = size_t(r.VarPoints) + 4;
   const Ttuples loc = hostOf(location);
   std::vector<double> fx(slots), fy(slots);
   int counted = 0;
@@ -232,10 +253,10 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
     const double s = MASTERSCALAR(g, int32_t(m), loc);
     if (s <= 0) continue;
     ++counted;
-    const auto& d = r.MasterDeltas[m];
+    const auto d = appliedDeltas(r, m, composite ? nullptr : &nodes);
     for (size_t i = 0; i < slots; ++i) {
-      fx[i] += double(markedAsZero(d[i].dx)) * s;
-      fy[i] += double(markedAsZero(d[i].dy)) * s;
+      fx[i] += double(d[i].dx) * s;
+      fy[i] += double(d[i].dy) * s;
     }
   }
   std::vector<int32_t> sx(slots), sy(slots);
@@ -251,7 +272,7 @@ bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& 
 bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, double& bottom) {
   top = bottom = 0;
   if (!validGlyph(g)) return false;
-  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
   const size_t M = std::min<size_t>({r.MasterCount, r.MasterDeltas.size(), r.CoordSetData.size()});
   const Ttuples loc = hostOf(location);
   const size_t P = r.VarPoints;
@@ -259,7 +280,7 @@ bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, dou
     const double s = MASTERSCALAR(g, int32_t(m), loc);
     if (s <= 0) continue;
     // an unlisted phantom point does not move (it has no neighbours to infer from)
-    const auto& d = deltasOf(r, m);
+    const auto d = copyOf(r, m);
     top += double(markedAsZero(d[P + 2].dy)) * s;
     bottom += double(markedAsZero(d[P + 3].dy)) * s;
   }
@@ -284,11 +305,13 @@ int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location) {
   return VARIMOD::OTROUND(sum);
 }
 
-bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g) {
+bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g, const TNODES* reference) {
   Tglyphcoordset* r = record(g, m);
   if (!r) return false;
   auto& d = deltasOf(*r, m - 1);
+  const std::vector<Tpointdelta> before = d;
   const size_t P = r->VarPoints;
+  bool simple = false;
   if (P != 0) {
     if (edited.NumComponents != 0) {
       const int contours = std::min<int>(edited.NumContours, NODESUNIT::MAXCONTOURS);
@@ -304,6 +327,7 @@ bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t 
     } else {
       const auto ei = VARITEMS(edited), bi = VARITEMS(base);
       if (ei.size() == P && bi.size() == P) {
+        simple = true;
         for (size_t i = 0; i < P; ++i) {
           const auto& e = ITEMPOINT(edited, ei[i]);
           const auto& b = ITEMPOINT(base, bi[i]);
@@ -314,6 +338,52 @@ bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t 
   }
   d[P].dx = zelk::wrap16(int32_t(edited.OriginX) - base.OriginX);
   d[P + 1].dx = zelk::wrap16(int32_t(edited.AdvanceX) - base.AdvanceX);
+  // A point the master left unlisted stays so while it comes where the edit leaves it: for the
+  // points of a simple glyph, inferred from its listed neighbours (by the coordinates of the
+  // default outline `reference`); for components and phantom points, unmoved. Every other point
+  // is listed with its delta as edited, so the master draws as it was edited: an unlisted point
+  // the edit moved, and one whose listed neighbours it moved, are listed. Listing a point changes
+  // what its unlisted neighbours are inferred from: they are looked at again until none changes.
+  std::vector<bool> keep(d.size(), false);
+  for (size_t i = 0; i < d.size() && i < before.size(); ++i) keep[i] = unlisted(before[i]);
+  const bool infer = simple && reference && reference->NumComponents == 0 && VARITEMS(*reference).size() == P;
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<Tpointdelta> comes = d;
+    for (size_t i = 0; i < P && i < comes.size(); ++i)
+      if (keep[i]) comes[i] = {NOTREFERENCED, NOTREFERENCED};
+    if (infer) inferUnlisted(*reference, comes, P);
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (!keep[i]) continue;
+      if (i >= P) {
+        // the origin and advance points take an x delta (their y delta, not stored, stays as
+        // it was); the vertical phantom points are not stored at all
+        if (i < P + 2 && d[i].dx != 0) keep[i] = false;
+        continue;
+      }
+      if (unlisted(d[i])) continue;  // not given a delta (a component the outline lacks)
+      if (simple && !infer) {
+        keep[i] = false;  // nothing to infer from: the delta as edited
+        continue;
+      }
+      if (d[i] == (simple ? comes[i] : Tpointdelta{})) continue;
+      keep[i] = false;
+      again = again || simple;
+    }
+  }
+  bool marks = false;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (keep[i]) {
+      d[i] = {NOTREFERENCED, NOTREFERENCED};
+      marks = true;
+    } else if (unlisted(d[i])) {
+      // a phantom point given an x delta is listed, with no vertical move
+      if (d[i].dx == NOTREFERENCED) d[i].dx = 0;
+      if (d[i].dy == NOTREFERENCED) d[i].dy = 0;
+    }
+  }
+  if (marks) r->CoordSetData[m - 1].flags |= VARIMOD::CS_NOTREFERENCED;
+  else r->CoordSetData[m - 1].flags &= uint8_t(~VARIMOD::CS_NOTREFERENCED);
   return true;
 }
 

@@ -29,13 +29,20 @@ int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2);
 // Replaces every unlisted delta of master m's points by an inferred one (from the outline's
 // coordinates) and clears the master's CS_NOTREFERENCED bit.
 void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g);
-// Adds master m's deltas to a simple outline (and its origin and advance).
-void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g);
+// Adds master m's deltas to a simple outline (and its origin and advance). The deltas of the
+// points the master leaves unlisted are inferred from the coordinates of reference (the glyph's
+// default outline; nodes itself when none is given).
+//
+// Drawing a glyph changes nothing of its masters: the interpolation below and this one infer
+// the unlisted deltas afresh on every call and leave them unlisted in the glyph's record, so a
+// glyph only looked at is written back as it came.
+void INTERPOLATE_COORDSET(TNODES& nodes, uint16_t m, uint16_t g, const TNODES* reference = nullptr);
 // Adds master m's component deltas to an assembled composite outline.
 void INTERPOLATE_COMPOSITECOORDSET(TNODES& nodes, uint16_t m, uint16_t g);
 // Moves every entry of one contour (positions and quadratic controls).
 bool TRANSDIRECT(TNODES& nodes, int32_t contour, int32_t dx, int32_t dy);
-// Adds the weighted deltas of every master but skip (1-based, 0 = none) at the location. True
+// Adds the weighted deltas of every master but skip (1-based, 0 = none) at the location; nodes
+// is the default outline, from which the unlisted deltas of a simple glyph are inferred. True
 // when more than one master contributed.
 bool INTERPOLATE_TUPLE(TNODES& nodes, uint16_t skip, uint16_t g, const Ttuples& location);
 // The moves of glyph g's top and bottom phantom points (vertical origin and advance) at the
@@ -45,8 +52,12 @@ bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, dou
 // The delta MVAR gives the value of `tag` at the location, summed and rounded once (0 when no
 // slot has the tag).
 int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location);
-// Stores edited minus base as master m's deltas.
-bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g);
+// Stores edited minus base as master m's deltas. A point the master left unlisted stays unlisted
+// while it comes where the edit leaves it: a point of a simple glyph inferred from its listed
+// neighbours by the coordinates of reference (the default outline; with none given, every point
+// is listed), a component or phantom point unmoved. Every other point is listed with its delta as
+// edited, so that the master draws as it was edited.
+bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g, const TNODES* reference = nullptr);
 // Adds the MVAR deltas at the location to a metrics record.
 bool INTERPOLATE_METRICS(ZELK3H::TMETRICS& metrics, const Ttuples& location);
 

@@ -96,6 +96,15 @@ uint16_t RESIZE_VAR_MASTERS(TNODES& nodes, uint16_t g) {
   auto* r = record(g);
   nodes.NumComponents = 0;
   if (!r) return n;
+  // the slots take another meaning (a composite's components become points): an unlisted one
+  // stands for no movement, as it did
+  for (size_t m = 0; m < r->MasterDeltas.size(); ++m) {
+    for (auto& d : r->MasterDeltas[m]) {
+      if (d.dx == VARIMOD::NOTREFERENCED) d.dx = 0;
+      if (d.dy == VARIMOD::NOTREFERENCED) d.dy = 0;
+    }
+    if (m < r->CoordSetData.size()) r->CoordSetData[m].flags &= uint8_t(~VARIMOD::CS_NOTREFERENCED);
+  }
   std::vector<int> from(n);
   for (int i = 0; i < n; ++i) from[i] = i;
   remap(*r, from, std::vector<bool>(n, false));

@@ -249,6 +249,7 @@ std::function<void()> READVARSDATA(zelk::ByteReader& r, uint16_t numGlyphs) {
     MVAR_REGIONLISTREFS.assign(MVAR_REGIONLIST.size(), 0);
     VAR_AXIS_VALUE_MAP = std::move(s->maps);
     // The file's copied variation tables are the ones the model held unchanged when it was written.
+    NOTEGVARGLYPHS({});
     NOTEVARSOURCE();
   };
 }

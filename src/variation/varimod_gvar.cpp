@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/pascal.h"
+#include "variation/varimod_write.h"
 
 namespace VARIMOD {
 
@@ -174,6 +175,9 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
 
   auto& glyphs = GLYPHVAR();
   VAR_GLYPHCOUNT = glyphCount;
+  NOTEGVARGLYPHS({});
+  // each glyph's data as it came, for the glyphs written back unedited
+  std::vector<std::vector<uint8_t>> data(glyphCount);
   const uint64_t size = t.size();
   // The bytes each glyph read takes, [start, start + used), to find a glyph whose data begin
   // inside another one's.
@@ -204,8 +208,12 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
     // (data that run past the table's end are read as far as it goes)
     size_t used = 0;
     std::string what = readGlyph(t.sub(size_t(start), size_t(std::min(next, size) - start)), rec, axes, sharedCount, used);
-    if (!what.empty()) damaged(g, std::move(what));
-    else spans.push_back({start, start + used, uint16_t(g)});
+    if (!what.empty()) {
+      damaged(g, std::move(what));
+    } else {
+      spans.push_back({start, start + used, uint16_t(g)});
+      data[g].assign(t.data() + start, t.data() + std::min(next, size));
+    }
   }
   // A glyph whose data begin inside the data another glyph read takes has an offset into that
   // glyph's data: what it read there is not its own. (Two glyphs may share the same data.)
@@ -225,7 +233,11 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
       owner = s.glyph;
     }
   }
-  for (uint16_t g : inside) clearGlyph(glyphs[g]);
+  for (uint16_t g : inside) {
+    clearGlyph(glyphs[g]);
+    data[g].clear();
+  }
+  NOTEGVARGLYPHS(std::move(data));
   std::sort(GVARDAMAGED.begin(), GVARDAMAGED.end(),
             [](const TGVARDAMAGE& a, const TGVARDAMAGE& b) { return a.glyph < b.glyph; });
   return true;

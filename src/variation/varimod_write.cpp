@@ -225,6 +225,10 @@ uint32_t WRITEPACKEDDELTAS(zelk::ByteWriter& f, const std::vector<int16_t>& v, s
 
 uint32_t GVAR_WRITE_GLYPH(zelk::ByteWriter& f, uint16_t g) {
   if (g >= MAXGLYPHRECORDS) return 0;
+  if (const std::vector<uint8_t>* kept = KEPTGVARGLYPH(g)) {
+    f.append(kept->data(), kept->size());
+    return uint32_t(kept->size());
+  }
   const Tglyphcoordset& r = GLYPHVAR()[g];
   const uint16_t A = VAR_NUM_AXIS_RECORDS;
   const size_t slots = size_t(r.VarPoints) + 4;
@@ -321,6 +325,10 @@ struct TVarSource {
   bool noted = false;
   std::array<std::vector<uint8_t>, VT_COUNT> images;
   std::vector<std::vector<uint8_t>> advances;  // each glyph's part of the VT_HVAR image
+  std::vector<std::vector<uint8_t>> glyphs;    // each glyph's part of the VT_GVAR image
+  std::vector<Ttuples> shared;                 // the shared tuples
+  uint16_t axes = 0;
+  std::vector<std::vector<uint8_t>> gvarData;  // each glyph's data in the opened font's gvar
 };
 
 
@@ -360,6 +368,12 @@ void glyphImage(zelk::ByteWriter& f, bool advancesOnly, uint32_t only = UINT32_M
 std::vector<uint8_t> advanceImage(uint32_t g) {
   zelk::ByteWriter f;
   glyphImage(f, true, g);
+  return std::move(f.buffer());
+}
+
+std::vector<uint8_t> glyphVariationImage(uint32_t g) {
+  zelk::ByteWriter f;
+  glyphImage(f, false, g);
   return std::move(f.buffer());
 }
 
@@ -423,6 +437,10 @@ void NOTEVARSOURCE() {
   for (int t = 0; t < VT_COUNT; ++t) s.images[t] = image(TVARTABLE(t));
   s.advances.assign(std::min<size_t>(VAR_GLYPHCOUNT, GLYPHVAR().size()), {});
   for (uint32_t g = 0; g < s.advances.size(); ++g) s.advances[g] = advanceImage(g);
+  s.glyphs.assign(std::min<size_t>(s.gvarData.size(), s.advances.size()), {});
+  for (uint32_t g = 0; g < s.glyphs.size(); ++g) s.glyphs[g] = glyphVariationImage(g);
+  s.shared = VAR_SHAREDTUPLELIST;
+  s.axes = VAR_NUM_AXIS_RECORDS;
   s.noted = true;
 }
 
@@ -431,6 +449,26 @@ void FORGETVARSOURCE() {
   s.noted = false;
   for (auto& i : s.images) i.clear();
   s.advances.clear();
+  s.glyphs.clear();
+  s.shared.clear();
+  s.axes = 0;
+  s.gvarData.clear();
+}
+
+void NOTEGVARGLYPHS(std::vector<std::vector<uint8_t>> data) {
+  TVarSource& s = varSource();
+  s.gvarData = std::move(data);
+  s.glyphs.clear();
+}
+
+const std::vector<uint8_t>* KEPTGVARGLYPH(uint16_t g) {
+  const TVarSource& s = varSource();
+  if (FORCEVARREWRITE || !s.noted || g >= s.glyphs.size() || g >= s.gvarData.size() || g >= GLYPHVAR().size())
+    return nullptr;
+  // the data name the shared tuples by number and hold one coordinate per axis
+  if (s.axes != VAR_NUM_AXIS_RECORDS || s.shared != VAR_SHAREDTUPLELIST) return nullptr;
+  if (glyphVariationImage(g) != s.glyphs[g]) return nullptr;
+  return &s.gvarData[g];
 }
 
 bool VARUNCHANGED(TVARTABLE t) {

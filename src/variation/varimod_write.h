@@ -24,7 +24,8 @@ uint32_t WRITESTAT(zelk::ByteWriter& f);
 uint32_t WRITEMVAR(zelk::ByteWriter& f);
 // numGlyphs: the glyph count of the font being saved (VAR_GLYPHCOUNT is set to it).
 uint32_t WRITEGVAR(zelk::ByteWriter& f, uint16_t numGlyphs);
-// One glyph's variation data; 0 for a glyph without a master that lists any point.
+// One glyph's variation data; 0 for a glyph without a master that lists any point. A glyph whose
+// masters are as the opened font gave them takes its data from that font (KEPTGVARGLYPH).
 uint32_t GVAR_WRITE_GLYPH(zelk::ByteWriter& f, uint16_t g);
 // Packed point numbers of the referenced slots 0..last (all-points form when every slot is
 // referenced); adds the bytes written to counter and returns the number of referenced slots.
@@ -38,6 +39,13 @@ enum TVARTABLE { VT_FVAR, VT_AVAR, VT_STAT, VT_MVAR, VT_GVAR, VT_HVAR, VT_COUNT 
 // glyph data file); FORGETVARSOURCE forgets it (every table is then written from the model).
 void NOTEVARSOURCE();
 void FORGETVARSOURCE();
+// The gvar data of every glyph of the opened font (the bytes between its two offsets), kept by
+// the gvar reader; an empty list forgets them (FORGETVARSOURCE does too).
+void NOTEGVARGLYPHS(std::vector<std::vector<uint8_t>> data);
+// The opened font's gvar data of glyph g when the glyph's masters, the shared tuples and the axes
+// are still what that font gave (so a glyph nobody edited is written back as it came, byte for
+// byte); nullptr otherwise, and while FORCEVARREWRITE is set.
+const std::vector<uint8_t>* KEPTGVARGLYPH(uint16_t g);
 // True while the model's data for the table is what the opened font's table described. For
 // VT_HVAR: the advance deltas of every master are unchanged (HVAR and VVAR still hold).
 bool VARUNCHANGED(TVARTABLE t);

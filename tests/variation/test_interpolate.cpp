@@ -130,6 +130,8 @@ TEST_F(Interpolation, WeighsEveryMasterAtTheLocation) {
   EXPECT_EQ(n->Points[1], (NODESUNIT::TPOINT{100, -37}));
 }
 
+// The unlisted points move by the deltas inferred from their contour; the master keeps them
+// unlisted (a glyph only drawn is written back as it came) until COMPLETE_COORDSET fills them in.
 TEST_F(Interpolation, InfersUnlistedPointsFromTheirContour) {
   auto& r = GLYPHVAR()[0];
   auto& d = r.MasterDeltas[0];
@@ -137,13 +139,21 @@ TEST_F(Interpolation, InfersUnlistedPointsFromTheirContour) {
   d[0] = {7, 9};
   d[4] = d[5] = {NOTREFERENCED, NOTREFERENCED};  // phantoms unlisted too
   r.CoordSetData[0].flags |= CS_NOTREFERENCED;
+  const auto record = r.MasterDeltas;
   auto n = square(false);
   INTERPOLATE::INTERPOLATE_TUPLE(*n, 0, 0, file({ONE, 0}));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i], (Tpointdelta{7, 9})) << i;
-  EXPECT_EQ(d[4], (Tpointdelta{0, 0}));
-  EXPECT_EQ(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
   EXPECT_EQ(n->Points[3], (NODESUNIT::TPOINT{107, 109}));
   EXPECT_EQ(n->AdvanceX, 200);
+  EXPECT_EQ(r.MasterDeltas, record);
+  EXPECT_NE(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
+  // the same at the master itself
+  auto m = square(false);
+  INTERPOLATE::INTERPOLATE_COORDSET(*m, 1, 0);
+  EXPECT_EQ(m->Points[3], (NODESUNIT::TPOINT{107, 109}));
+  EXPECT_EQ(r.MasterDeltas, record);
+  INTERPOLATE::COMPLETE_COORDSET(*square(false), 1, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i], (Tpointdelta{7, 9})) << i;
+  EXPECT_EQ(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
 }
 
 TEST_F(Interpolation, AStoredUnchangedMasterKeepsItsDeltas) {
@@ -164,6 +174,60 @@ TEST_F(Interpolation, AStoredUnchangedMasterKeepsItsDeltas) {
     EXPECT_EQ(GLYPHVAR()[0].MasterDeltas[m - 1][0], before[m - 1][0]);
   }
   EXPECT_FALSE(INTERPOLATE::SAVE_DELTAS(*square(false), *square(false), 3, 0));
+}
+
+// A master stored from its outline keeps unlisted the points it left unlisted while they come
+// where the edit leaves them; a point the edit moved, and an unlisted one whose listed neighbour
+// it moved, are listed with their deltas as edited: drawn again, the master is the outline edited.
+TEST_F(Interpolation, AStoredMasterDrawsAsEditedAndKeepsUnlistedWhatStillComesThere) {
+  auto& r = GLYPHVAR()[0];
+  const std::vector<Tpointdelta> master = {{0, 0}, {NOTREFERENCED, NOTREFERENCED}, {10, 20},
+                                           {NOTREFERENCED, NOTREFERENCED}, {NOTREFERENCED, NOTREFERENCED},
+                                           {NOTREFERENCED, NOTREFERENCED}, {0, 0}, {NOTREFERENCED, NOTREFERENCED}};
+  const auto reference = square(false);  // the default outline
+  const auto open = [&](std::unique_ptr<TNODES>& base, std::unique_ptr<TNODES>& edited) {
+    r.MasterDeltas[0] = master;
+    r.CoordSetData[0].flags |= CS_NOTREFERENCED;
+    Ttuples peak{};
+    GETTUPLE(0, 0, peak);
+    base = square(false);
+    INTERPOLATE::INTERPOLATE_TUPLE(*base, 1, 0, peak);
+    edited = std::make_unique<TNODES>(*base);
+    INTERPOLATE::INTERPOLATE_COORDSET(*edited, 1, 0, reference.get());
+  };
+  const Tpointdelta unlisted{NOTREFERENCED, NOTREFERENCED};
+  std::unique_ptr<TNODES> base, edited;
+  const struct {
+    const char* what;
+    int node;      // the node moved (1-based; 0: none), its closing copy with it
+    int dx, dy;
+    bool withReference;
+    std::vector<Tpointdelta> stored;  // the master's slots 0..3 after the save
+  } cases[] = {
+      {"nothing moved", 0, 0, 0, true, {master.begin(), master.begin() + 4}},
+      {"a listed point moved", 1, 4, 0, true, {{4, 0}, {0, 20}, {10, 20}, unlisted}},
+      {"an unlisted point moved", 2, 0, 3, true, {{0, 0}, {0, 23}, {10, 20}, unlisted}},
+      {"nothing to infer from", 0, 0, 0, false, {{0, 0}, {0, 20}, {10, 20}, {10, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(base, edited);
+    if (c.node) {
+      edited->Points[c.node].x += c.dx;
+      edited->Points[c.node].y += c.dy;
+      if (c.node == 1) edited->Points[5] = edited->Points[1];
+    }
+    EXPECT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, 1, 0, c.withReference ? reference.get() : nullptr));
+    const auto& d = r.MasterDeltas[0];
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(d[i], c.stored[i]) << "slot " << i;
+    // the phantom points did not move: they stay as they were
+    for (size_t i = 4; i < 8; ++i) EXPECT_EQ(d[i], master[i]) << "slot " << i;
+    EXPECT_EQ((r.CoordSetData[0].flags & CS_NOTREFERENCED) != 0, true);
+    // drawn again, the master gives the outline edited
+    auto again = std::make_unique<TNODES>(*base);
+    INTERPOLATE::INTERPOLATE_COORDSET(*again, 1, 0, reference.get());
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(again->Points[k], edited->Points[k]) << "node " << k;
+  }
 }
 
 TEST_F(Interpolation, MetricsAtARegionPeak) {
@@ -190,8 +254,8 @@ TEST_F(Interpolation, MetricsAtARegionPeak) {
 
 namespace {
 
-// An outline without the glyph's points cannot tell the neighbours: the master keeps its marks
-// and its listed points alone move.
+// An outline without the glyph's points cannot tell the neighbours: its listed points alone move;
+// the master keeps its marks either way.
 TEST_F(Interpolation, AnOutlineOfOtherPointsLeavesTheMarksForLater) {
   auto& r = GLYPHVAR()[0];
   r.MasterDeltas[0][2] = {NOTREFERENCED, NOTREFERENCED};
@@ -203,8 +267,9 @@ TEST_F(Interpolation, AnOutlineOfOtherPointsLeavesTheMarksForLater) {
   EXPECT_NE(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
   auto plain = square(false);
   INTERPOLATE::INTERPOLATE_TUPLE(*plain, 0, 0, file({ONE, 0}));
-  EXPECT_EQ(r.MasterDeltas[0][2], (Tpointdelta{100, -37}));
-  EXPECT_EQ(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
+  EXPECT_EQ(plain->Points[3], (NODESUNIT::TPOINT{200, 63}));  // inferred from its neighbours
+  EXPECT_EQ(r.MasterDeltas[0][2], (Tpointdelta{NOTREFERENCED, NOTREFERENCED}));
+  EXPECT_NE(r.CoordSetData[0].flags & CS_NOTREFERENCED, 0);
 }
 
 }  // namespace

@@ -149,8 +149,7 @@ def component_clicks_keep_the_glyph(s):
 INTER = os.path.join(FONTS, "Inter-roman.var.ttf")
 
 # Every composite by glyph name: its stored record without the padding after it, its metrics and
-# its variation data (a delta a composite's variation leaves out moves nothing: it reads as zero,
-# as the Master Outlines window writes it out once it has shown the glyph).
+# its variation data (a delta a composite's variation leaves out moves nothing: it reads as zero).
 COMPOSITES = """f = TTFont(sys.argv[1]); loca = f['loca']
 def record(gid):
     b = f.reader['glyf'][loca[gid]:loca[gid + 1]]
