@@ -212,11 +212,15 @@ uint64_t nextStart(const TStage& s, int i, uint64_t at) {
 // Where the chunk of record i lies when its record is damaged in its offset or its length: a place
 // where another chunk (or the character map) ends, and the run from there up to the next chunk,
 // over which its sum holds. False when there is none.
-bool findChunk(const TStage& s, int i, const std::vector<uint64_t>& ends, uint32_t& offset, uint32_t& length) {
+// With elsewhere, only places other than the one its record gives.
+bool findChunk(const TStage& s, int i, const std::vector<uint64_t>& ends, uint32_t& offset, uint32_t& length,
+               bool elsewhere = false) {
   const std::vector<uint8_t>& b = *s.bytes;
   const TTableRecord& r = s.head.DIR[i];
-  std::vector<uint64_t> places{r.offset()};
-  places.insert(places.end(), ends.begin(), ends.end());
+  std::vector<uint64_t> places;
+  if (!elsewhere) places.push_back(r.offset());
+  for (const uint64_t e : ends)
+    if (!elsewhere || e != r.offset()) places.push_back(e);
   for (const uint64_t at : places) {
     if (at >= b.size()) continue;
     const uint64_t len = nextStart(s, i, at) - at;
@@ -297,26 +301,48 @@ void checkDirectory(TStage& s) {
       }
     }
     // (a tag made of characters may be a table's own, one this program does not know)
-    if (count != 1 || VALIDTABLETAG(t)) continue;
+    if (VALIDTABLETAG(t)) continue;
+    if (count > 1) {
+      // the chunks this program only carries through yield to those it writes itself
+      count = 0;
+      for (const char* k : KNOWNCHUNKS) {
+        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+        if (c == TAG("VYKg") || c == TAG("VYKh")) continue;
+        if (differingBytes(t, c) == 1 && offsetsOf(k).empty()) {
+          want = c;
+          ++count;
+        }
+      }
+    }
+    if (count != 1) continue;
     s.damage.push_back("The directory record of its chunk " + tagWords(want) + " gives the tag " + tagWords(t) +
                        " (read as " + tagWords(want) + ").");
     h.DIR[i].setTag(want);
   }
 
   // Places and lengths, against the sums.
-  std::vector<uint64_t> ends;
-  ends.push_back(uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS);
+  // where chunks end (with the record they end, 0 for the character map)
+  std::vector<std::pair<int, uint64_t>> chunkEnds;
+  chunkEnds.emplace_back(0, uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS);
   if (h.METRICSOFFSET != 0) {
-    ends.push_back(uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE);
-    ends.push_back(uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE + 6ull * h.CMAPSEGMENTS);
+    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE);
+    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE + 6ull * h.CMAPSEGMENTS);
   }
   for (int i = 1; i <= h.NUMCHUNKS; ++i) {
     const TTableRecord& r = h.DIR[i];
-    if (sumHolds(b, r.offset(), r.length(), r.checkSum())) ends.push_back(uint64_t(r.offset()) + r.length());
+    if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
+    chunkEnds.emplace_back(i, uint64_t(r.offset()) + r.length());
+    // (and where the next chunk starts, when the sum holds up to it as well: see below)
+    const uint64_t next = nextStart(s, i, r.offset());
+    if (next != uint64_t(r.offset()) + r.length() && sumHolds(b, r.offset(), next - r.offset(), r.checkSum()))
+      chunkEnds.emplace_back(i, next);
   }
   std::vector<TTableRecord> kept;  // (the directory stays as read while its records are held to it)
   for (int i = 1; i <= h.NUMCHUNKS; ++i) {
     TTableRecord r = h.DIR[i];
+    std::vector<uint64_t> ends;  // of the other chunks
+    for (const auto& [owner, end] : chunkEnds)
+      if (owner != i) ends.push_back(end);
     const std::string name = "its chunk " + tagWords(r.tag());
     if (!VALIDTABLETAG(r.tag())) {
       s.damage.push_back("Its directory record " + std::to_string(i) + " gives no tag a chunk can have (" +
@@ -327,7 +353,17 @@ void checkDirectory(TStage& s) {
     const uint64_t gap = r.offset() < b.size() ? nextStart(s, i, r.offset()) - r.offset() : 0;
     // where the other chunks place it: behind the end of one, up to the start of the next
     const bool placed = inFile && gap == r.length() && std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
-    if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) {
+    const bool atAnEnd = std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
+    if (uint32_t at = 0, len = 0; !atAnEnd && sumHolds(b, r.offset(), r.length(), r.checkSum()) &&
+                                  findChunk(s, i, ends, at, len, true)) {
+      // a sum that holds out of place (a table moved by a word that repeats, as a version does)
+      // yields to one that holds where the chunk belongs
+      s.damage.push_back("The directory record of " + name + " gives offset " + std::to_string(r.offset()) +
+                         "; the chunk was found at offset " + std::to_string(at) + ", " + std::to_string(len) +
+                         " bytes long.");
+      r.setOffset(at);
+      r.setLength(len);
+    } else if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) {
       uint32_t at = 0, len = 0;
       // a chunk in its place whose sum does not hold is damaged itself (or its checksum is); one
       // out of place is looked for where it belongs
