@@ -1,7 +1,8 @@
 """What a save of a damaged input lost without a word: a save that exits 0 and says nothing must
 keep what the input had. Compared with fontTools and ots-sanitize, never with the program's own
-reader: the codes the output maps, the named instances and the glyphs with variations it lists,
-and whether it holds a table ots-sanitize refuses that the input did not hold.
+reader: the codes and the variation sequences (cmap format 14) the output maps, the named instances
+and the glyphs with variations (gvar) it lists, and whether it holds a table ots-sanitize refuses
+that the input did not hold.
 
 As a module: facts(path) and silent_losses(before, after, exit_code, told).
 As a command: damage_oracle.py TOOL INPUT... saves every input through the tool (as .ttf, and as
@@ -31,12 +32,14 @@ def ots_refusals(path):
 def facts(path):
     """Codes mapped, named instances and glyphs with variations, as fontTools reads them (None
     where it cannot read them), and the tables ots-sanitize refuses."""
-    out = {"codes": None, "instances": None, "varglyphs": None, "ots": ots_refusals(path)}
+    out = {"codes": None, "sequences": None, "instances": None, "varglyphs": None, "ots": ots_refusals(path)}
     try:
         font = TTFont(path, lazy=True)
     except Exception:
         return out
     for key, get in (("codes", lambda: len(font.getBestCmap() or {})),
+                     ("sequences", lambda: sum(len(v) for t in font["cmap"].tables if t.format == 14
+                                               for v in t.uvsDict.values())),
                      ("instances", lambda: len(font["fvar"].instances) if "fvar" in font else 0),
                      ("varglyphs", lambda: sum(1 for v in font["gvar"].variations.values() if v)
                       if "gvar" in font else 0)):
@@ -56,6 +59,7 @@ def silent_losses(before, after, exit_code, told):
     a = after if isinstance(after, dict) else facts(after)
     losses = []
     for key, words in (("codes", "maps {a} codes where the input mapped {b}"),
+                       ("sequences", "maps {a} variation sequences where the input mapped {b}"),
                        ("instances", "lists {a} named instances where the input listed {b}"),
                        ("varglyphs", "holds variations for {a} glyphs where the input held {b}")):
         if b[key] is not None and (a[key] is None or a[key] < b[key]):

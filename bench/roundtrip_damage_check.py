@@ -134,7 +134,7 @@ def gfs_damage(font, tmp):
         if "damaged" not in told:
             failures.append(f"{name}: opened and saved without naming the damage: {told!r}")
         got = facts(out)
-        for key in ("codes", "instances", "varglyphs"):
+        for key in ("codes", "sequences", "instances", "varglyphs"):
             if got[key] != want[key]:
                 failures.append(f"{name}: {key} {got[key]} where the file gives {want[key]}")
         if got["ots"]:
