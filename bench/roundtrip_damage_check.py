@@ -1,14 +1,26 @@
 """Checks what zelk_roundtrip tells after opening and after saving fonts whose data it cannot keep
 whole, as the program tells it, and that what it saves is sound: a post table one string short
 (every name before its end kept), a damaged LTSH (left out of .ttf and .otf saves alike) and a
-kern table in the Apple form with a class subtable (its pairs kept, the class subtable named)."""
+kern table in the Apple form with a class subtable (its pairs kept, the class subtable named).
+
+Then glyph data files written from fonts and damaged in one field of their header or chunk
+directory (the character map's place and segment count, a chunk's directory record, a checksum,
+the header's count of chunks): each is refused with its reason, or opened naming the damage, and
+the font saved from it maps the codes, lists the named instances and holds the variations of the
+font the file was written from, and passes ots-sanitize. Every save here is also held to the
+damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
+catch a save that lost a code without a word."""
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from damage_oracle import facts, silent_losses  # noqa: E402
 
 tool, fonts = sys.argv[1], sys.argv[2]
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -39,7 +51,111 @@ def roundtrip(name, out, told):
     ots = subprocess.run(["ots-sanitize", out], capture_output=True, text=True)
     if ots.returncode != 0:
         failures.append(f"{name} -> {os.path.basename(out)}: ots-sanitize: {ots.stdout}{ots.stderr}")
+    for loss in silent_losses(fixture(name), out, r.returncode, r.stderr):
+        failures.append(f"{name} -> {os.path.basename(out)}: saved without a word, but {loss}")
     return TTFont(out)
+
+
+def run(src, out):
+    r = subprocess.run([tool, src, out], env=env, capture_output=True, text=True)
+    return r.returncode, r.stderr
+
+
+def gfs_directory(data):
+    """Header fields of a glyph data file: (cmap offset, segments, chunk count, {tag: record offset})."""
+    cmap_at, segs = struct.unpack("<IH", data[34:40])
+    count = struct.unpack("<H", data[42:44])[0]
+    records = {}
+    for i in range(count):
+        at = 44 + 16 * i
+        records[data[at:at + 4].decode("latin-1")] = at
+    return cmap_at, segs, count, records
+
+
+def damage_kinds(data):
+    """(what, damaged bytes) for each damage kind of a glyph data file."""
+    cmap_at, segs, count, records = gfs_directory(data)
+
+    def put(fmt, at, value):
+        b = bytearray(data)
+        struct.pack_into(fmt, b, at, value)
+        return bytes(b)
+
+    def be32(at):
+        return struct.unpack(">I", data[at:at + 4])[0]
+
+    kinds = []
+    for k in (-6, -2, -1, 1, 2, 6):
+        kinds.append((f"character map offset {k:+d}", put("<I", 34, cmap_at + k)))
+    for k in (-2, -1, 1, 2):
+        kinds.append((f"segment count {k:+d}", put("<H", 38, segs + k)))
+    for tag in ("VYKd", "VYKv", "fvar", "gvar"):
+        if tag not in records:
+            continue
+        at = records[tag]
+        kinds.append((f"{tag} tag", put("B", at + 3, 0)))
+        kinds.append((f"{tag} checksum", put(">I", at + 4, be32(at + 4) ^ 0x100)))
+        kinds.append((f"{tag} offset +4", put(">I", at + 8, be32(at + 8) + 4)))
+        kinds.append((f"{tag} length -1", put(">I", at + 12, be32(at + 12) - 1)))
+    for tag, at in records.items():
+        kinds.append((f"checksum of {tag.strip()}", put(">I", at + 4, be32(at + 4) ^ 1)))
+    kinds.append(("one chunk more in the header", put("<H", 42, count + 1)))
+    kinds.append(("one chunk fewer in the header", put("<H", 42, count - 1)))
+    return kinds
+
+
+def gfs_damage(font, tmp):
+    """Every damage kind of a glyph data file written from the font: refused with a reason, or
+    named and saved with everything the undamaged file gives."""
+    ref_gfs, ref_ttf = os.path.join(tmp, "ref.gfs"), os.path.join(tmp, "ref.ttf")
+    for src, out in ((font, ref_gfs), (ref_gfs, ref_ttf)):
+        code, told = run(src, out)
+        if code != 0 or told:
+            failures.append(f"{os.path.basename(font)} -> {os.path.basename(out)}: exit {code}, told {told!r}")
+            return
+    want = facts(ref_ttf)
+    if want["ots"] or not want["codes"]:
+        failures.append(f"{os.path.basename(font)}: the reference font is not sound: {want}")
+        return
+    with open(ref_gfs, "rb") as f:
+        data = f.read()
+    for what, bad in damage_kinds(data):
+        name = f"{os.path.basename(font)} .gfs, {what}"
+        src, out = os.path.join(tmp, "bad.gfs"), os.path.join(tmp, "bad.ttf")
+        with open(src, "wb") as f:
+            f.write(bad)
+        if os.path.exists(out):
+            os.unlink(out)
+        code, told = run(src, out)
+        if code != 0:
+            if "open failed" not in told or told.rstrip().endswith(":"):
+                failures.append(f"{name}: exit {code} without a reason: {told!r}")
+            continue
+        if "damaged" not in told:
+            failures.append(f"{name}: opened and saved without naming the damage: {told!r}")
+        got = facts(out)
+        for key in ("codes", "sequences", "instances", "varglyphs"):
+            if got[key] != want[key]:
+                failures.append(f"{name}: {key} {got[key]} where the file gives {want[key]}")
+        if got["ots"]:
+            failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
+        for loss in silent_losses(want, got, code, told):
+            failures.append(f"{name}: saved without a word, but {loss}")
+
+
+def oracle_catches(tmp):
+    """The oracle flags a silent save that lost a code, and passes one that named its loss."""
+    src = os.path.join(fonts, "NotoSansLycian-Regular.ttf")
+    lost = os.path.join(tmp, "lost.ttf")
+    font = TTFont(src)
+    for table in font["cmap"].tables:
+        if table.cmap:
+            table.cmap.pop(max(table.cmap))
+    font.save(lost)
+    if not silent_losses(src, lost, 0, ""):
+        failures.append("the damage oracle let a save that lost a code without a word pass")
+    if silent_losses(src, lost, 0, "A code was left out.\n"):
+        failures.append("the damage oracle flagged a save that named its loss")
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -60,6 +176,11 @@ with tempfile.TemporaryDirectory() as tmp:
         pairs = [dict(t.kernTable) for t in saved["kern"].kernTables]
         if pairs != [{("g000", "g001"): -40, ("g002", "g003"): -20}]:
             failures.append(f"kern-apple-classes.ttf: kern {pairs}")
+
+with tempfile.TemporaryDirectory() as tmp:
+    oracle_catches(tmp)
+    for font in ("NotoSansLycian-Regular.ttf", "var-2axes.ttf"):
+        gfs_damage(os.path.join(fonts, font), tmp)
 
 for f in failures:
     print(f)

@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
                    why.c_str());
       return 1;
     }
-    if (const std::string mended = TTHMOD::GFSMENDNOTICE(); !mended.empty())
-      std::fprintf(stderr, "%s\n", mended.c_str());  // what the program tells after opening
+    for (const std::string& notice : {TTHMOD::GFSMENDNOTICE(), TTHMOD::GFSDAMAGENOTICE()})
+      if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());  // what the program tells after opening
   } else if (!TTHMOD::LOADFONT(in, face)) {
     std::fprintf(stderr, "open failed at stage %d: %s\n", TTHMOD::ETRACK, TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK).c_str());
     return 1;

@@ -1,12 +1,17 @@
 // Feeds arbitrary bytes to the glyph data file reader, as a whole-font file (no font open) and
 // as a partial file added to the font the previous input left open. A file that opens leaves no
-// glyph whose record holds a box turned over (a font saved with it would be refused).
+// glyph whose record holds a box turned over (a font saved with it would be refused). A whole
+// file that opens hands a later save no table without a tag, and one that opens without naming
+// damage hands it only chunks whose checksums hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 
@@ -23,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t g = before; g < TTHMOD::NUMGLYPHS; ++g) {
       const TTHMOD::TGLYPHDATA& r = TTHMOD::GLYPHDATA[g];
       if (r.components() == 0 && r.numberOfContours() > 0 && r.points() > 0 && (r.xMin() > r.xMax() || r.yMin() > r.yMax()))
+        std::abort();
+    }
+    if (partial) continue;
+    const bool silent = TTHMOD::GFSDAMAGENOTICE().empty();
+    for (int i = 1; i <= TTHMOD::SOURCENUMTABLES() && i <= TTHMOD::MAXTABLES; ++i) {
+      const TTHMOD::TTableRecord& r = TTHMOD::SOURCEDIR[i];
+      if (!TTHMOD::VALIDTABLETAG(r.tag())) std::abort();
+      // (the name table is made anew behind the file's bytes in the work copy)
+      if (!silent || r.tag() == TTHMOD::TAG("name")) continue;
+      if (uint64_t(r.offset()) + r.length() > size || TTHMOD::GCHUNKSUM(data + r.offset(), r.length()) != r.checkSum())
         std::abort();
     }
   }

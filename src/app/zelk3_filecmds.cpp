@@ -776,6 +776,9 @@ bool OPENGLYPHS() {
   // records whose boxes or counts did not match their outlines were mended: the user is told which
   if (const std::string mended = TTHMOD::GFSMENDNOTICE(); !mended.empty())
     message(mended, "Attention", WINDOWS2::MB_INFORMATION);
+  // damage read around (a directory record or header count put right, a checksum that does not hold)
+  if (const std::string damage = TTHMOD::GFSDAMAGENOTICE(); !damage.empty())
+    message(damage, "Attention", WINDOWS2::MB_INFORMATION);
   // 4.
   OUTFILE = path;
   SETTITLE();

@@ -10,6 +10,7 @@ namespace TTHMOD {
 std::vector<std::string> DAMAGEDCOPIES;
 std::vector<std::string> DAMAGEDLEFTOUT;
 std::vector<TTABLETYPE> LASTDAMAGEDCOPIES;
+std::vector<TTABLETYPE> LASTSUSPECTCOPIES;
 
 namespace {
 
@@ -155,6 +156,11 @@ std::string DAMAGEDSAVENOTICE() {
     s = (LASTDAMAGEDCOPIES.size() == 1 ? "This damaged table was copied as it came: "
                                        : "These damaged tables were copied as they came: ") +
         TAGLIST(LASTDAMAGEDCOPIES) + ".\nOther programs may refuse the saved font as they refuse the one opened.";
+  if (!LASTSUSPECTCOPIES.empty())
+    s += std::string(s.empty() ? "" : "\n") +
+         (LASTSUSPECTCOPIES.size() == 1 ? "This table was written as the glyph data file gave it, though the checksum of its chunk does not hold: "
+                                        : "These tables were written as the glyph data file gave them, though the checksums of their chunks do not hold: ") +
+         TAGLIST(LASTSUSPECTCOPIES) + ".\nThey may be damaged: check the saved font.";
   return s;
 }
 

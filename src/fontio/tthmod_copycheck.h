@@ -39,8 +39,12 @@ std::string DAMAGEDCOPIESNOTICE();
 extern std::vector<TTABLETYPE> LASTDAMAGEDCOPIES;
 // Notes a table the save copies (its bytes as copied) when its header is damaged.
 void NOTECOPIED(const TTABLETYPE& tag, const uint8_t* data, size_t length);
-// What the user is told after a save that copied damaged tables; empty when it copied none (the
-// damaged tables a save leaves out are named before it, among the tables it loses).
+// The tables the last save took from chunks of the opened glyph data file whose checksums do not
+// hold (GFSSUSPECTTABLES), in directory order.
+extern std::vector<TTABLETYPE> LASTSUSPECTCOPIES;
+// What the user is told after a save that copied damaged tables, or took tables from such chunks;
+// empty when it did neither (the damaged tables a save leaves out are named before it, among the
+// tables it loses).
 std::string DAMAGEDSAVENOTICE();
 
 }  // namespace TTHMOD

@@ -12,6 +12,9 @@
 namespace TTHMOD {
 
 std::vector<uint16_t> GFSMENDED;
+std::vector<std::string> GFSDAMAGE;
+std::vector<TTABLETYPE> GFSBADSUMS;
+std::string GFSBADSUMSOURCE;
 
 namespace {
 
@@ -172,6 +175,23 @@ std::string GFSMENDNOTICE() {
          " outline (the file is damaged).\n\n" + (one ? "Its box and counts were" : "Their boxes and counts were") +
          " worked out again from the outline" + (one ? "" : "s") + ", and contours without points left out; the outline" +
          (one ? " is" : "s are") + " otherwise kept as " + (one ? "it" : "they") + " came.";
+}
+
+std::string GFSDAMAGENOTICE() {
+  if (GFSDAMAGE.empty()) return {};
+  std::string s = "This glyph data file is damaged:\n";
+  for (const std::string& d : GFSDAMAGE) s += d + "\n";
+  return s + "\nWhat could be read was kept; check the font before saving over the file.";
+}
+
+std::vector<TTABLETYPE> GFSSUSPECTTABLES(const std::vector<TTABLETYPE>& written, const std::string& source) {
+  std::vector<TTABLETYPE> out;
+  if (source.empty() || source != GFSBADSUMSOURCE) return out;
+  for (const TTABLETYPE& t : written)
+    if (std::find(GFSBADSUMS.begin(), GFSBADSUMS.end(), t) != GFSBADSUMS.end() &&
+        std::find(out.begin(), out.end(), t) == out.end())
+      out.push_back(t);
+  return out;
 }
 
 }  // namespace TTHMOD

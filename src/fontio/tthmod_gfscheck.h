@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_glyphs.h"
 
 namespace TTHMOD {
@@ -45,5 +46,21 @@ uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool bo
 // empty when none.
 extern std::vector<uint16_t> GFSMENDED;
 std::string GFSMENDNOTICE();
+
+// The damage the last glyph data file read was read around (a directory record or a header count
+// that disagreed with the chunks it describes, a chunk whose checksum does not hold, a character
+// map found elsewhere than its header said), one sentence each, and the words that tell the user;
+// empty when none.
+extern std::vector<std::string> GFSDAMAGE;
+std::string GFSDAMAGENOTICE();
+
+// The chunks of the opened glyph data file whose checksums do not hold (they were read as they
+// stand), and that file's work copy; a save that takes tables from them while the work copy is
+// still the source names them (GFSSUSPECTTABLES).
+extern std::vector<TTABLETYPE> GFSBADSUMS;
+extern std::string GFSBADSUMSOURCE;
+// Of the tags written, those that come from such chunks of the work copy `source`, in the order
+// given.
+std::vector<TTABLETYPE> GFSSUSPECTTABLES(const std::vector<TTABLETYPE>& written, const std::string& source);
 
 }  // namespace TTHMOD

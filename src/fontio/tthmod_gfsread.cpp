@@ -114,6 +114,9 @@ struct TStage {
   std::optional<std::vector<GROUPS::TGROUP>> groups;
   std::function<void()> variations;  // replaces the variation data with the chunk's
   uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
+  std::vector<std::string> damage;    // what was read around, a sentence each
+  std::vector<TTABLETYPE> badSums;    // chunks whose checksums do not hold, read as they stand
+  bool cmapDamaged = false;           // the character map segments read are not all sound
 };
 
 // Index (1-based) of a chunk in the file's directory, as the lookups of the font engine search
@@ -144,6 +147,359 @@ size_t copiedChunk(const TStage& s, const char (&tag)[5], std::array<uint8_t, N>
     return n;
   }
   return 0;
+}
+
+// ---- the chunk directory ----------------------------------------------------------------------------
+//
+// Every chunk's record carries the sum of its bytes (GCHUNKSUM), and the writer lays the whole-font
+// data out in a known order: the metrics record, the character map segments, the name records,
+// then the chunks one after the other without gaps. A record damaged in one field is put right
+// from the others: a chunk whose sum does not hold where its record places it is looked for at
+// the end of another chunk, and for the length up to the next one; a tag one character off from a
+// chunk the writer always produces, lying where that chunk belongs, takes that tag again.
+
+// The chunks the writer produces in every whole-font file, in the order it writes them.
+constexpr const char* PRODUCEDCHUNKS[] = {"name", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf"};
+// The tags of chunks the writer may carry, for a damaged tag to be recognised.
+constexpr const char* KNOWNCHUNKS[] = {
+    "name", "kern", "gasp", "COLR", "CPAL", "SVG ", "sbix", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKg",
+    "VYKh", "VYKv", "cvt ", "cvar", "EBDT", "EBLC", "EBSC", "fpgm", "HVAR", "LTSH", "prep", "PCLT", "VDMX", "vhea",
+    "vmtx", "VVAR", "OS/2", "cmap", "BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG", "hdmx", "avar",
+    "fvar", "gvar", "STAT", "MVAR", "MATH", "meta", "FFTM"};
+
+bool knownChunk(const TTABLETYPE& t) {
+  for (const char* k : KNOWNCHUNKS)
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
+int differingBytes(const TTABLETYPE& a, const TTABLETYPE& b) {
+  int n = 0;
+  for (int i = 0; i < 4; ++i) n += a[i] != b[i];
+  return n;
+}
+
+// A tag as the user reads it; bytes that are no characters as hexadecimal.
+std::string tagWords(const TTABLETYPE& t) {
+  if (VALIDTABLETAG(t)) return "\"" + TAGTEXT(t) + "\"";
+  std::string s;
+  static const char* hex = "0123456789ABCDEF";
+  for (char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u <= 0x7E) s += c;
+    else s += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+  }
+  return "\"" + s + "\"";
+}
+
+bool emptyRecord(const TTableRecord& r) {
+  return std::all_of(r.raw.begin(), r.raw.end(), [](uint8_t b) { return b == 0; });
+}
+
+bool sumHolds(const std::vector<uint8_t>& b, uint64_t off, uint64_t len, uint32_t sum) {
+  return off <= b.size() && len <= b.size() - off && GCHUNKSUM(b.data() + off, size_t(len)) == sum;
+}
+
+// Where the chunk after `at` starts: the nearest offset of another record past it, or the end of
+// the file (the chunks lie one after the other up to it).
+uint64_t nextStart(const TStage& s, int i, uint64_t at) {
+  uint64_t next = s.bytes->size();
+  for (int j = 1; j <= s.head.NUMCHUNKS; ++j)
+    if (j != i && s.head.DIR[j].offset() > at && s.head.DIR[j].offset() < next) next = s.head.DIR[j].offset();
+  return next;
+}
+
+// Where the chunk of record i lies when its record is damaged in its offset or its length: a place
+// where another chunk (or the character map) ends, and the run from there up to the next chunk,
+// over which its sum holds. False when there is none.
+// With elsewhere, only places other than the one its record gives.
+bool findChunk(const TStage& s, int i, const std::vector<uint64_t>& ends, uint32_t& offset, uint32_t& length,
+               bool elsewhere = false) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const TTableRecord& r = s.head.DIR[i];
+  std::vector<uint64_t> places;
+  if (!elsewhere) places.push_back(r.offset());
+  for (const uint64_t e : ends)
+    if (!elsewhere || e != r.offset()) places.push_back(e);
+  for (const uint64_t at : places) {
+    if (at >= b.size()) continue;
+    const uint64_t len = nextStart(s, i, at) - at;
+    if (len > 0xFFFFFFFFu || !sumHolds(b, at, len, r.checkSum())) continue;
+    offset = uint32_t(at);
+    length = uint32_t(len);
+    return true;
+  }
+  return false;
+}
+
+// Holds the directory against the chunks and mends what one damaged field put wrong; what was
+// mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
+// found elsewhere refuses the file.
+void checkDirectory(TStage& s) {
+  TGHEAD& h = s.head;
+  const std::vector<uint8_t>& b = *s.bytes;
+  need(h.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
+  const int listed = h.NUMCHUNKS;
+  // The header's count against the records: the writer zeroes the records it does not use.
+  int held = listed;
+  while (held > 0 && emptyRecord(h.DIR[held])) --held;
+  int more = listed;
+  while (more < MAXTABLES && !emptyRecord(h.DIR[more + 1]) && VALIDTABLETAG(h.DIR[more + 1].tag()) &&
+         sumHolds(b, h.DIR[more + 1].offset(), h.DIR[more + 1].length(), h.DIR[more + 1].checkSum()))
+    ++more;
+  if (held < listed || more > listed) {
+    const int real = held < listed ? held : more;
+    s.damage.push_back("Its header lists " + std::to_string(listed) + " chunks where its directory holds " +
+                       std::to_string(real) + (held < listed ? " (the empty records were passed over)." : " (all were read)."));
+    h.NUMCHUNKS = uint16_t(real);
+  }
+
+  // Tags: a tag one character off from a chunk the writer always produces, while that chunk is
+  // missing and the record lies where it belongs (after the chunks written before it, before
+  // those written after it), is that chunk's.
+  auto offsetsOf = [&](const char* t) {
+    std::vector<uint32_t> v;
+    for (int i = 1; i <= h.NUMCHUNKS; ++i)
+      if (h.DIR[i].tag() == TTABLETYPE{t[0], t[1], t[2], t[3]}) v.push_back(h.DIR[i].offset());
+    return v;
+  };
+  constexpr int nproduced = int(std::size(PRODUCEDCHUNKS));
+  for (int k = 0; k < nproduced; ++k) {
+    const char* p = PRODUCEDCHUNKS[k];
+    const TTABLETYPE want{p[0], p[1], p[2], p[3]};
+    if (!offsetsOf(p).empty()) continue;
+    uint64_t lo = 0, hi = b.size();
+    for (int j = k - 1; j >= 0 && lo == 0; --j)
+      if (const auto v = offsetsOf(PRODUCEDCHUNKS[j]); !v.empty()) lo = *std::min_element(v.begin(), v.end());
+    for (int j = k + 1; j < nproduced && hi == b.size(); ++j)
+      if (const auto v = offsetsOf(PRODUCEDCHUNKS[j]); !v.empty()) hi = *std::max_element(v.begin(), v.end());
+    int found = 0, count = 0;
+    for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+      const TTableRecord& r = h.DIR[i];
+      if (differingBytes(r.tag(), want) != 1 || r.offset() <= lo || r.offset() >= hi) continue;
+      // a tag that is itself a chunk's stays, unless that chunk is listed twice
+      if (knownChunk(r.tag()) && offsetsOf(std::string(r.tag().data(), 4).c_str()).size() < 2) continue;
+      found = i;
+      ++count;
+    }
+    if (count != 1) continue;
+    s.damage.push_back("The directory record of its chunk " + tagWords(want) + " gives the tag " +
+                       tagWords(h.DIR[found].tag()) + " (read as " + tagWords(want) + ").");
+    h.DIR[found].setTag(want);
+  }
+  // Other tags one character off from a chunk the file may carry and does not list.
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    const TTABLETYPE t = h.DIR[i].tag();
+    if (knownChunk(t)) continue;
+    int count = 0;
+    TTABLETYPE want{};
+    for (const char* k : KNOWNCHUNKS) {
+      const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+      if (differingBytes(t, c) == 1 && offsetsOf(k).empty()) {
+        want = c;
+        ++count;
+      }
+    }
+    // (a tag made of characters may be a table's own, one this program does not know)
+    if (VALIDTABLETAG(t)) continue;
+    if (count > 1) {
+      // the chunks this program only carries through yield to those it writes itself
+      count = 0;
+      for (const char* k : KNOWNCHUNKS) {
+        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+        if (c == TAG("VYKg") || c == TAG("VYKh")) continue;
+        if (differingBytes(t, c) == 1 && offsetsOf(k).empty()) {
+          want = c;
+          ++count;
+        }
+      }
+    }
+    if (count != 1) continue;
+    s.damage.push_back("The directory record of its chunk " + tagWords(want) + " gives the tag " + tagWords(t) +
+                       " (read as " + tagWords(want) + ").");
+    h.DIR[i].setTag(want);
+  }
+
+  // Places and lengths, against the sums.
+  // where chunks end (with the record they end, 0 for the character map)
+  std::vector<std::pair<int, uint64_t>> chunkEnds;
+  chunkEnds.emplace_back(0, uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS);
+  if (h.METRICSOFFSET != 0) {
+    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE);
+    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE + 6ull * h.CMAPSEGMENTS);
+  }
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    const TTableRecord& r = h.DIR[i];
+    if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
+    chunkEnds.emplace_back(i, uint64_t(r.offset()) + r.length());
+    // (and where the next chunk starts, when the sum holds up to it as well: see below)
+    const uint64_t next = nextStart(s, i, r.offset());
+    if (next != uint64_t(r.offset()) + r.length() && sumHolds(b, r.offset(), next - r.offset(), r.checkSum()))
+      chunkEnds.emplace_back(i, next);
+  }
+  std::vector<TTableRecord> kept;  // (the directory stays as read while its records are held to it)
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    TTableRecord r = h.DIR[i];
+    std::vector<uint64_t> ends;  // of the other chunks
+    for (const auto& [owner, end] : chunkEnds)
+      if (owner != i) ends.push_back(end);
+    const std::string name = "its chunk " + tagWords(r.tag());
+    if (!VALIDTABLETAG(r.tag())) {
+      s.damage.push_back("Its directory record " + std::to_string(i) + " gives no tag a chunk can have (" +
+                         tagWords(r.tag()) + "): it was passed over.");
+      continue;
+    }
+    const bool inFile = r.offset() <= b.size() && r.length() <= b.size() - r.offset();
+    const uint64_t gap = r.offset() < b.size() ? nextStart(s, i, r.offset()) - r.offset() : 0;
+    // where the other chunks place it: behind the end of one, up to the start of the next
+    const bool placed = inFile && gap == r.length() && std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
+    const bool atAnEnd = std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
+    if (uint32_t at = 0, len = 0; !atAnEnd && sumHolds(b, r.offset(), r.length(), r.checkSum()) &&
+                                  findChunk(s, i, ends, at, len, true)) {
+      // a sum that holds out of place (a table moved by a word that repeats, as a version does)
+      // yields to one that holds where the chunk belongs
+      s.damage.push_back("The directory record of " + name + " gives offset " + std::to_string(r.offset()) +
+                         "; the chunk was found at offset " + std::to_string(at) + ", " + std::to_string(len) +
+                         " bytes long.");
+      r.setOffset(at);
+      r.setLength(len);
+    } else if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) {
+      uint32_t at = 0, len = 0;
+      // a chunk in its place whose sum does not hold is damaged itself (or its checksum is); one
+      // out of place is looked for where it belongs
+      if (!placed && findChunk(s, i, ends, at, len)) {
+        std::string what = "The directory record of " + name + " gives ";
+        if (at != r.offset()) what += "offset " + std::to_string(r.offset());
+        if (len != r.length()) what += std::string(at != r.offset() ? " and " : "") + "length " + std::to_string(r.length());
+        s.damage.push_back(what + "; the chunk was found at offset " + std::to_string(at) + ", " + std::to_string(len) +
+                           " bytes long.");
+        r.setOffset(at);
+        r.setLength(len);
+      } else if (inFile) {
+        s.damage.push_back("The checksum of " + name + " does not hold: it was read as it stands, and may be damaged.");
+        s.badSums.push_back(r.tag());
+      } else {
+        // (a file cut short ends so)
+        refuseUnless(false, GSTAGE_DIRECTORY, [&] {
+          return "Its chunk directory is damaged: it places its chunk " + tagWords(r.tag()) +
+                 " outside the file (offset " + std::to_string(r.offset()) + ", " + std::to_string(r.length()) +
+                 " bytes), and the chunk is not found elsewhere.";
+        });
+      }
+    }
+    kept.push_back(r);
+  }
+  h.DIR.fill(TTableRecord{});
+  for (size_t k = 0; k < kept.size(); ++k) h.DIR[k + 1] = kept[k];
+  h.NUMCHUNKS = uint16_t(kept.size());
+  // A sum is blind to zero bytes at the end: a length that cuts some of them off, or takes some of
+  // the next chunk's in, still sums right. The chunks lie one after the other, so a chunk whose
+  // sum holds up to the next one as well runs up to it.
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    TTableRecord& r = h.DIR[i];
+    if (r.offset() >= b.size() || !sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
+    const uint64_t gap = nextStart(s, i, r.offset()) - r.offset();
+    if (gap == r.length() || gap == 0 || gap > 0xFFFFFFFFu || !sumHolds(b, r.offset(), gap, r.checkSum())) continue;
+    s.damage.push_back("The directory record of its chunk " + tagWords(r.tag()) + " gives length " +
+                       std::to_string(r.length()) + "; the chunk was found at offset " + std::to_string(r.offset()) +
+                       ", " + std::to_string(gap) + " bytes long.");
+    r.setLength(uint32_t(gap));
+  }
+}
+
+// ---- the character map ------------------------------------------------------------------------------
+
+// Whether count segments at offset are a character map this program writes: in the file; the
+// code-0 segment first; then segments that start no later than they end, in ascending order of
+// code, each within the glyphs of the file.
+bool segmentsFit(const TStage& s, uint64_t offset, uint64_t count) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  if (offset > b.size() || 6 * count > b.size() - offset || count > CMAPEX::MAXSEGMENTS) return false;
+  const uint8_t* p = b.data() + offset;
+  auto start = [&](uint64_t k) { return zelk::getLE16(p + 2 * k); };
+  auto end = [&](uint64_t k) { return zelk::getLE16(p + 2 * (count + k)); };
+  auto glyph = [&](uint64_t k) { return zelk::getLE16(p + 2 * (2 * count + k)); };
+  if (count == 0) return true;
+  if (start(0) != 0 || end(0) != 0 || glyph(0) >= s.glyphs.size()) return false;
+  for (uint64_t k = 1; k < count; ++k) {
+    if (start(k) > end(k) || (k > 1 && start(k) <= end(k - 1))) return false;
+    if (uint32_t(glyph(k)) + (end(k) - start(k)) >= s.glyphs.size()) return false;
+  }
+  return true;
+}
+
+// Of segments read from a damaged place, those that read as segments: the code-0 segment when it
+// is one, then each segment that starts no later than it ends, after the one kept before it, and
+// shows glyphs of the file.
+void keepFittingSegments(TStage& s) {
+  std::vector<uint16_t> st, en, gl;
+  const size_t glyphs = s.glyphs.size();
+  for (size_t k = 0; k < s.cmapStart.size(); ++k) {
+    const uint16_t a = s.cmapStart[k], e = s.cmapEnd[k], g = s.cmapGlyph[k];
+    if (k == 0) {
+      st.push_back(0);
+      en.push_back(0);
+      gl.push_back(a == 0 && e == 0 && g < glyphs ? g : 0);
+      continue;
+    }
+    if (a > e || a == 0 || (st.size() > 1 && a <= en.back()) || uint32_t(g) + (e - a) >= glyphs) continue;
+    st.push_back(a);
+    en.push_back(e);
+    gl.push_back(g);
+  }
+  s.cmapStart = std::move(st);
+  s.cmapEnd = std::move(en);
+  s.cmapGlyph = std::move(gl);
+}
+
+// The character map segments: where the header says, unless the header disagrees with the place
+// the writer gives them (right behind the metrics record, up to the name records) and they do
+// not read there as segments do. What was read around is noted in s.damage.
+void readCmap(TStage& s) {
+  const TGHEAD& h = s.head;
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint64_t atHead = h.CMAPOFFSET, segsHead = h.CMAPSEGMENTS;
+  // the place the layout gives, where the file tells it
+  std::optional<std::pair<uint64_t, uint64_t>> laid;
+  if (h.METRICSOFFSET != 0 && h.METRICSLENGTH == ZELK3H::METRICS_SIZE) {
+    const uint64_t at = uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE;
+    if (const int32_t ni = chunkIndex(h, TAG("name")); ni != 0 && h.DIR[ni].offset() >= at &&
+                                                      (h.DIR[ni].offset() - at) % 6 == 0)
+      laid = std::make_pair(at, (h.DIR[ni].offset() - at) / 6);
+  }
+  uint64_t at = atHead, segs = segsHead;
+  const bool agrees = !laid || (laid->first == atHead && laid->second == segsHead);
+  if (!agrees && !segmentsFit(s, atHead, segsHead) && segmentsFit(s, laid->first, laid->second)) {
+    at = laid->first;
+    segs = laid->second;
+    std::string what = "Its header gives the character map ";
+    if (at != atHead) what += "at offset " + std::to_string(atHead);
+    if (segs != segsHead) what += std::string(at != atHead ? " with " : "with ") + std::to_string(segsHead) + " segments";
+    s.damage.push_back(what + "; it was found at offset " + std::to_string(at) + " with " + std::to_string(segs) +
+                       " segments, behind the metrics record.");
+  } else if (!agrees && !segmentsFit(s, atHead, segsHead)) {
+    // neither place reads as a character map: the header's, as far as it lies in the file, or
+    // else the layout's, each segment that fits kept
+    if (!(atHead <= b.size() && 6 * segsHead <= b.size() - atHead) && laid &&
+        6 * laid->second <= b.size() - std::min<uint64_t>(b.size(), laid->first)) {
+      at = laid->first;
+      segs = laid->second;
+    }
+    s.damage.push_back("Its character map is damaged: its header gives it at offset " + std::to_string(atHead) + " with " +
+                       std::to_string(segsHead) + " segments, where it does not read as one.");
+    s.cmapDamaged = true;
+  }
+  refuseUnless(at <= b.size() && 6 * segs <= b.size() - at && segs <= CMAPEX::MAXSEGMENTS, GSTAGE_CMAP, [&] {
+    return "Its character map is damaged: its header gives " + std::to_string(segsHead) + " segments at offset " +
+           std::to_string(atHead) + ", past the end of the file.";
+  });
+  zelk::ByteReader f(b);
+  f.seek(size_t(at));
+  for (auto* v : {&s.cmapStart, &s.cmapEnd, &s.cmapGlyph}) {
+    v->resize(size_t(segs));
+    for (auto& x : *v) x = f.u16le();
+  }
+  if (s.cmapDamaged) keepFittingSegments(s);
 }
 
 // ---- glyph entries --------------------------------------------------------------------------------
@@ -378,18 +734,11 @@ void readFontData(TStage& s) {
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
   metricsFit(s.metrics, s.postscript == 0);
 
-  // character map
-  const uint32_t segs = s.head.CMAPSEGMENTS;
-  need(f.seek(s.head.CMAPOFFSET) && f.has(6u * segs), GSTAGE_CMAP);
-  for (auto* v : {&s.cmapStart, &s.cmapEnd, &s.cmapGlyph}) {
-    v->resize(segs);
-    for (auto& x : *v) x = f.u16le();
-  }
+  // directory: every record in use describes bytes of this file (one damaged field is mended)
+  checkDirectory(s);
 
-  // directory: every record in use describes bytes of this file
-  need(s.head.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
-  for (int i = 1; i <= s.head.NUMCHUNKS; ++i)
-    need(f.inRange(s.head.DIR[i].offset(), s.head.DIR[i].length()), GSTAGE_DIRECTORY);
+  // character map
+  readCmap(s);
 
   // names: the records, then their strings right behind them
   const uint16_t count = s.head.NAMECOUNT;
@@ -773,6 +1122,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   s.bytes = &bytes;
   GFSREFUSAL.clear();
   GFSMENDED.clear();
+  GFSDAMAGE.clear();
   ETRACK = GSTAGE_HEADER;
   GFSREFUSAL = GFSHEADERREFUSAL(bytes.data(), bytes.size(), bytes.size());
   if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
@@ -822,7 +1172,12 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   addGlyphs(s);
   measureCubicBoxes(s.measure);
   GFSMENDED = s.mended;
-  if (!s.partial) applyFont(s);
+  GFSDAMAGE = s.damage;
+  if (!s.partial) {
+    applyFont(s);
+    GFSBADSUMS = s.badSums;
+    GFSBADSUMSOURCE = SOURCEFILE;
+  }
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
   MONOSPACE = METRICS.MONOWIDTH;
@@ -862,6 +1217,7 @@ int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName) {
   ETRACK = GSTAGE_FILE;
   GFSREFUSAL.clear();
   GFSMENDED.clear();
+  GFSDAMAGE.clear();
   // the header and the size are judged before the file is read whole
   std::vector<uint8_t> head;
   uint64_t size = 0;

@@ -7,6 +7,13 @@
 // first; the font changes only when everything fitted: every count against its capacity, every
 // offset and length against the file, every name against its field, every glyph entry against
 // its own counts. A refused file leaves the open font (or the empty session) as it was.
+//
+// A whole-font file whose directory or header is damaged in one field is read around the damage
+// where the other fields tell what it was (every chunk carries the sum of its bytes, and the writer
+// lays the data out in a known order): a chunk found elsewhere than its record says, a tag one
+// character off, a header count of chunks or a character map place that disagrees with the data.
+// GFSDAMAGE names each (GFSDAMAGENOTICE tells the user); a chunk whose checksum does not hold is
+// read as it stands and named, and a save that writes it as a table names it again.
 #pragma once
 
 #include <cstdint>

@@ -156,10 +156,7 @@ bool TGCHUNKS::toHeader(TGHEAD& head) const {
 
 // ---- chunk writers -----------------------------------------------------------------------------
 
-namespace {
-
-// The sum of the chunk's big-endian 32-bit words, the last one padded with zeros.
-uint32_t checkSum(const uint8_t* p, size_t n) {
+uint32_t GCHUNKSUM(const uint8_t* p, size_t n) {
   uint32_t sum = 0;
   for (size_t i = 0; i < n; i += 4) {
     uint8_t w[4] = {0, 0, 0, 0};
@@ -168,6 +165,10 @@ uint32_t checkSum(const uint8_t* p, size_t n) {
   }
   return sum;
 }
+
+namespace {
+
+uint32_t checkSum(const uint8_t* p, size_t n) { return GCHUNKSUM(p, n); }
 
 // Enters a produced chunk that starts at `start` and runs to the end of f.
 void produced(TGCHUNKS& dir, const zelk::ByteWriter& f, const TTABLETYPE& tag, size_t start) {
@@ -184,6 +185,9 @@ bool copyRecord(zelk::ByteWriter& f, TGCHUNKS& dir, size_t i, std::span<const ui
   const uint64_t off = rec.offset(), len = rec.length();
   if (off > source.size() || len > source.size() - off) return false;
   rec.setOffset(uint32_t(f.size()));
+  // the sum of the bytes as this file carries them (a font may come with a stale one), so that a
+  // reader can tell a chunk damaged in the file
+  rec.setCheckSum(checkSum(source.data() + off, size_t(len)));
   f.append(source.data() + off, size_t(len));
   dir.carried[i] = true;
   return true;

@@ -102,6 +102,11 @@ extern std::string GFSSAVESTOP;
 std::string GFSSAVEFAILURETEXT(const std::string& name);
 
 // ---- chunk writers --------------------------------------------------------------------------
+// The check value of a chunk's directory record: the sum of its big-endian 32-bit words, the last
+// one padded with zeros (as a font's table checksum). Every chunk, produced or copied, carries
+// the sum of its bytes as the file holds them.
+uint32_t GCHUNKSUM(const uint8_t* p, size_t n);
+
 // The directory of the file being written: the opened font's records (SOURCEDIR) followed by
 // appended ones, each marked once this file carries its chunk. Only marked records reach the
 // header.
@@ -117,7 +122,8 @@ struct TGCHUNKS {
 };
 
 // Each appends its chunk at the end of f: a copied chunk's record gets its position as offset
-// and keeps the source's length and checksum; a produced chunk's record gets offset and length.
+// and keeps the source's length; a produced chunk's record gets offset and length. Both get the
+// checksum of the bytes written.
 // A chunk that is not written leaves its record unmarked. GCOPYTABLE is false when a table the
 // opened font lists cannot be read from its work copy (`source`, the work copy's bytes).
 bool GCOPYTABLE(zelk::ByteWriter& f, TGCHUNKS& dir, const TTABLETYPE& tag, std::span<const uint8_t> source);

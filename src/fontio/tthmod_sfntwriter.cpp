@@ -20,6 +20,7 @@
 #include "fontio/tthmod_cffwrite.h"
 #include "fontio/tthmod_cmapread.h"
 #include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -823,6 +824,9 @@ std::vector<uint8_t> SOURCETABLEBYTES(const TTABLETYPE& tag) {
 
 bool UNMODELLEDTABLE(const TTABLETYPE& tag) {
   if (tag == T("XXXX") || tag == T("DSIG")) return false;
+  // A record without a tag a font may give a table (empty, or holding a NUL) is no table: a
+  // checker refuses a font that lists one.
+  if (!VALIDTABLETAG(tag)) return false;
   // Private chunks of a glyph data file ("VYK?") belong to that format, never to a font.
   if (tag[0] == 'V' && tag[1] == 'Y' && tag[2] == 'K') return false;
   if (!isFixedTag(tag)) return true;
@@ -1035,6 +1039,18 @@ uint32_t WRITEEND(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t length) {
   return 0;
 }
 
+namespace {
+
+// A table copied from a chunk of the opened glyph data file whose checksum does not hold is named
+// after the save.
+void noteSuspect(const TTABLETYPE& tag) {
+  for (const TTABLETYPE& t : GFSSUSPECTTABLES({tag}, SOURCEFILE))
+    if (std::find(LASTSUSPECTCOPIES.begin(), LASTSUSPECTCOPIES.end(), t) == LASTSUSPECTCOPIES.end())
+      LASTSUSPECTCOPIES.push_back(t);
+}
+
+}  // namespace
+
 bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
   loadSource();
   uint32_t len = 0;
@@ -1049,6 +1065,7 @@ bool COPYTABLE(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t& length) {
   f.append(data, len);
   length = len;
   NOTECOPIED(tag, data, len);
+  noteSuspect(tag);
   return true;
 }
 
@@ -1060,6 +1077,7 @@ bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint3
   if (offset > len || count > len - offset) return copyFailed(tag, count);  // past the end of the source table
   f.append(data + offset, count);
   length += count;
+  noteSuspect(tag);
   return true;
 }
 
@@ -1099,6 +1117,7 @@ void forgetDroppedTables() {
 bool WRITETTF(const std::string& fileName) {
   ETRACK = 1;
   LASTDAMAGEDCOPIES.clear();
+  LASTSUSPECTCOPIES.clear();
   loadSource();
   CHOOSETABLES();
   // the font reaches the disk through a partial file beside the target

@@ -41,6 +41,16 @@ bool HASHINT = false;
 
 TTABLETYPE TAG(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
 
+bool VALIDTABLETAG(const TTABLETYPE& tag) {
+  bool space = false;
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<unsigned char>(tag[i]);
+    if (c < 0x20 || c > 0x7E || (space && c != ' ')) return false;
+    space = c == ' ';
+  }
+  return tag[0] != ' ';
+}
+
 std::string TAGTEXT(const TTABLETYPE& tag) {
   std::string t(tag.data(), 4);
   while (!t.empty() && t.back() == ' ') t.pop_back();

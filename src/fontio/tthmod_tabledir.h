@@ -27,6 +27,9 @@ TTABLETYPE TAG(const char (&s)[5]);
 std::string TAGTEXT(const TTABLETYPE& tag);
 // The tags as "A, B", each as TAGTEXT gives it.
 std::string TAGLIST(const std::vector<TTABLETYPE>& tags);
+// A tag a font may give a table: four printable ASCII characters, the first not a space and no
+// other character after a space. An empty tag, or one holding a NUL or a control byte, is none.
+bool VALIDTABLETAG(const TTABLETYPE& tag);
 
 // One directory record, kept big-endian as in the file: tag, checkSum, offset, length.
 struct TTableRecord {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontio/groups_files.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
@@ -557,9 +558,8 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
       {"instruction length beyond the entry", 848 + 10, {0xFF, 0xFF}, GSTAGE_GLYPHS},
       {"component count beyond the entry", 848 + 22, le16(5000), GSTAGE_GLYPHS},
       {"metrics beyond the end", 26, le32(0x7FFFFFFF), GSTAGE_METRICS},
-      {"segments beyond the end", 38, le16(0xFFFF), GSTAGE_CMAP},
       {"51 directory records", 42, le16(51), GSTAGE_DIRECTORY},
-      {"a chunk beyond the end", 44 + 8, {0x7F, 0xFF, 0xFF, 0xFF}, GSTAGE_DIRECTORY},
+      // (a segment count or a chunk's place damaged alone is read around: test_gfs_directory.cpp)
       {"1025 name records", 40, le16(1025), GSTAGE_NAMES},
       {"glyph-name width 3", chunkAt("VYKb"), le32(3), GSTAGE_POST},
       {"101 feature files", chunkAt("VYKc"), le32(101), GSTAGE_OT},
@@ -655,7 +655,18 @@ TEST_F(GfsDamage, TruncatedFilesAreRefused) {
     for (size_t cut : {size_t(0), size_t(10), size_t(843), size_t(848), size_t(900), file->size() / 3,
                        file->size() / 2, file->size() - 400, file->size() - 1}) {
       std::vector<uint8_t> bad(file->begin(), file->begin() + std::min(cut, file->size()));
-      EXPECT_EQ(TTHMOD::ADDGLYPHSELBYTES(partial, bad), TTHMOD::GFS_NOTREAD) << "cut at " << cut;
+      const int32_t r = TTHMOD::ADDGLYPHSELBYTES(partial, bad);
+      // A whole file cut short by zero bytes at the end of its last chunk gives the chunk whole
+      // (its checksum holds): it is read, naming the length its record gave.
+      if (!partial && cut == file->size() - 1 && bad.back() == 0 && r == TTHMOD::GFS_READ) {
+        EXPECT_NE(TTHMOD::GFSDAMAGENOTICE().find("gives length"), std::string::npos) << TTHMOD::GFSDAMAGENOTICE();
+        load("NotoSansLycian-Regular.ttf");
+        addPrivateData();
+        state_ = FontState::take();
+        source_ = TTHMOD::SOURCEFILE;
+        continue;
+      }
+      EXPECT_EQ(r, TTHMOD::GFS_NOTREAD) << "cut at " << cut;
       expectUnchanged("cut at " + std::to_string(cut));
     }
   }

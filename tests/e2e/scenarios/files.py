@@ -181,6 +181,37 @@ def glyph_data_file_keeps_boxes(s):
 
 
 @scenario  # noqa: F821
+def glyph_data_file_damage_named(s):
+    """A glyph data file whose header gives its character map one segment more than it holds (one
+    byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
+    character map was found; the font opens after the notice."""
+    gfs = os.path.join(s.tmp, "lycian.gfs")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
+    save_glyph_data_file(s, gfs)
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    # the segment count: a word at byte 38 of the header
+    with open(gfs, "r+b") as f:
+        f.seek(38)
+        segments = struct.unpack("<H", f.read(2))[0]
+        f.seek(38)
+        f.write(struct.pack("<H", segments + 1))
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("This glyph data file is damaged:\nIts header gives the character map with "
+                            f"{segments + 1} segments; it was found at offset "), f"the notice reads {text!r}")
+    s.check(f"with {segments} segments, behind the metrics record." in text, f"the notice reads {text!r}")
+    s.shot("damage-notice")
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
+    s.shot("opened")
+
+
+@scenario  # noqa: F821
 def quit_with_changes(s):
     """With a font open, Ctrl+Q asks "Save before closing?"; Cancel keeps the program running and
     usable; File > Exit asks again and No quits."""

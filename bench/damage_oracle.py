@@ -1,0 +1,106 @@
+"""What a save of a damaged input lost without a word: a save that exits 0 and says nothing must
+keep what the input had. Compared with fontTools and ots-sanitize, never with the program's own
+reader: the codes and the variation sequences (cmap format 14) the output maps, the named instances
+and the glyphs with variations (gvar) it lists, and whether it holds a table ots-sanitize refuses
+that the input did not hold.
+
+As a module: facts(path) and silent_losses(before, after, exit_code, told).
+As a command: damage_oracle.py TOOL INPUT... saves every input through the tool (as .ttf, and as
+.otf for inputs with CFF outlines) and prints a line for each silent loss; exit 1 when there is one.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from fontTools.ttLib import TTFont
+
+
+def ots_refusals(path):
+    """The tables ots-sanitize names when it refuses the font (a set; '*' when it names none);
+    empty when it passes."""
+    with tempfile.TemporaryDirectory() as tmp:
+        r = subprocess.run(["ots-sanitize", path, os.path.join(tmp, "o")], capture_output=True, text=True)
+    if r.returncode == 0:
+        return set()
+    tags = set(re.findall(r"^(?:ERROR|WARNING): ([^:\n]{1,4}):", r.stdout + r.stderr, re.M))
+    return tags or {"*"}
+
+
+def facts(path):
+    """Codes mapped, named instances and glyphs with variations, as fontTools reads them (None
+    where it cannot read them), and the tables ots-sanitize refuses."""
+    out = {"codes": None, "sequences": None, "instances": None, "varglyphs": None, "ots": ots_refusals(path)}
+    try:
+        font = TTFont(path, lazy=True)
+    except Exception:
+        return out
+    for key, get in (("codes", lambda: len(font.getBestCmap() or {})),
+                     ("sequences", lambda: sum(len(v) for t in font["cmap"].tables if t.format == 14
+                                               for v in t.uvsDict.values())),
+                     ("instances", lambda: len(font["fvar"].instances) if "fvar" in font else 0),
+                     ("varglyphs", lambda: sum(1 for v in font["gvar"].variations.values() if v)
+                      if "gvar" in font else 0)):
+        try:
+            out[key] = get()
+        except Exception:
+            pass
+    return out
+
+
+def silent_losses(before, after, exit_code, told):
+    """What the output `after` lost against the input `before` (paths, or facts already taken) when
+    the save exited 0 telling nothing; empty when it told something or failed."""
+    if exit_code != 0 or told.strip():
+        return []
+    b = before if isinstance(before, dict) else facts(before)
+    a = after if isinstance(after, dict) else facts(after)
+    losses = []
+    for key, words in (("codes", "maps {a} codes where the input mapped {b}"),
+                       ("sequences", "maps {a} variation sequences where the input mapped {b}"),
+                       ("instances", "lists {a} named instances where the input listed {b}"),
+                       ("varglyphs", "holds variations for {a} glyphs where the input held {b}")):
+        if b[key] is not None and (a[key] is None or a[key] < b[key]):
+            losses.append(words.format(a="no" if a[key] is None else a[key], b=b[key]))
+    new = a["ots"] - b["ots"] if b["ots"] else a["ots"]
+    if new:
+        losses.append("holds tables ots-sanitize refuses: " + ", ".join(sorted(new)))
+    return losses
+
+
+def roundtrip(tool, src, out, env=None):
+    """Runs the tool; (exit code, what it told on standard error)."""
+    env = env or dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    r = subprocess.run([tool, src, out], env=env, capture_output=True, text=True)
+    return r.returncode, r.stderr
+
+
+def main():
+    tool, inputs = sys.argv[1], sys.argv[2:]
+    flagged = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for src in inputs:
+            before = facts(src)
+            kinds = [".ttf"]
+            try:
+                if "CFF " in TTFont(src, lazy=True):
+                    kinds.append(".otf")
+            except Exception:
+                pass
+            for kind in kinds:
+                out = os.path.join(tmp, "out" + kind)
+                if os.path.exists(out):
+                    os.unlink(out)
+                code, told = roundtrip(tool, src, out)
+                if code != 0:
+                    continue
+                for loss in silent_losses(before, out, code, told):
+                    print(f"{os.path.relpath(src)} -> {kind}: saved without a word, but {loss}")
+                    flagged += 1
+    return 1 if flagged else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,274 @@
+// Glyph data files damaged in one field of their header or chunk directory: the character map's
+// place and segment count, the directory record of the supplementary-plane map, a chunk's
+// checksum, the header's count of chunks. Each is read around the damage and named, keeping every
+// character code, or refused with its reason; every font saved from one passes ots-sanitize and
+// maps the codes the font had (as fontTools counts them), and no table with an empty tag is written.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_gfscheck.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/bytes.h"
+#include "model/cmapex.h"
+#include "model/seams.h"
+#include "model/tthmod_glyphs.h"
+#include "support/scripted.h"
+#include "test_load_util.h"
+#include "variation/varimod_install.h"
+
+namespace {
+
+using namespace TTHMOD;
+
+// The segments of a character map table, a row each.
+std::vector<std::array<uint16_t, 4>> segmentsOf(const CMAPEX::TCMAP2& m) {
+  std::vector<std::array<uint16_t, 4>> v;
+  for (uint32_t k = 1; k <= m.Count; ++k) v.push_back({m.StartCode[k], m.EndCode[k], m.StartGlyph[k], m.Plane[k]});
+  return v;
+}
+
+// Counts with fontTools: "file codes supplementary" a line per font file.
+constexpr const char* kCountCodes =
+    "import sys\n"
+    "from fontTools.ttLib import TTFont\n"
+    "for p in sys.argv[1:]:\n"
+    "    m = TTFont(p).getBestCmap() or {}\n"
+    "    print(p, len(m), len([c for c in m if c > 0xFFFF]))\n";
+
+class GfsDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zelktest::installQuietSeams();
+    loadtest::initReferenceData();
+    VARIMOD::INSTALLVARIATIONHOOKS();
+    zelk::setClock([] { return std::time_t(1700000000); });
+  }
+  void TearDown() override { zelk::setClock({}); }
+
+  // Opens the font, writes it as a glyph data file and keeps what the file must bring back.
+  void writeFrom(const std::string& font, bool supplementary = true) {
+    ASSERT_TRUE(LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
+    const auto file = dir_ / "whole.gfs";
+    ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+    whole_ = *zelk::readWholeFile(file);
+    head_ = deserialiseGHead(whole_.data(), whole_.size());
+    // the file as written reads back without a word, and gives the reference font
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, whole_), GFS_READ);
+    ASSERT_EQ(GFSDAMAGENOTICE(), "");
+    cmap_ = segmentsOf(CMAPEX::CMAP2);
+    cmapex_ = segmentsOf(CMAPEX::CMAP2EX);
+    ASSERT_GT(cmap_.size(), 1u);
+    if (supplementary) {
+      ASSERT_GT(cmapex_.size(), 0u);  // the font maps codes beyond the Basic Multilingual Plane
+    }
+    ASSERT_TRUE(save("reference"));
+    EXPECT_EQ(DAMAGEDSAVENOTICE(), "");
+  }
+  // Index (1-based) of a chunk's directory record in the written file.
+  int recordOf(const char (&tag)[5]) const {
+    for (int i = 1; i <= head_.NUMCHUNKS; ++i)
+      if (head_.DIR[i].tag() == TAG(tag)) return i;
+    ADD_FAILURE() << tag;
+    return 1;
+  }
+  static size_t recordAt(int i) { return 44 + 16 * size_t(i - 1); }
+  bool save(const std::string& name) {
+    const auto out = dir_ / (name + ".ttf");
+    OUTPUTTYPE = 0;
+    if (SAVEFONT(0, 0, out.string(), false, false) != TSAVERESULT::WRITTEN) {
+      ADD_FAILURE() << name << ": " << SAVEFAILUREREASON();
+      return false;
+    }
+    saved_.push_back(out.string());
+    return true;
+  }
+  std::string otsFault(const std::string& file) {
+    std::string log;
+    if (zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(file) + " " +
+                                 zelktest::shellQuote((dir_ / "ots.out").string()) + " 2>&1",
+                             &log) == 0)
+      return {};
+    return log.empty() ? "refused" : log;
+  }
+  // Every font saved passes ots-sanitize, holds only tables with tags, and maps as many codes
+  // (and as many beyond the Basic Multilingual Plane) as the reference.
+  void checkSaved() {
+    bool ok = false;
+    std::istringstream in(zelktest::runPython(kCountCodes, saved_, &ok));
+    ASSERT_TRUE(ok);
+    std::string path;
+    size_t codes = 0, beyond = 0, refCodes = 0, refBeyond = 0, seen = 0;
+    for (; in >> path >> codes >> beyond; ++seen) {
+      if (seen == 0) {
+        refCodes = codes;
+        refBeyond = beyond;
+        EXPECT_GT(refCodes, 0u);
+      }
+      EXPECT_EQ(codes, refCodes) << path;
+      EXPECT_EQ(beyond, refBeyond) << path;
+      EXPECT_EQ(otsFault(path), "") << path;
+      for (const auto& [tag, bytes] : zelktest::sfntTables(path)) {
+        ASSERT_EQ(tag.size(), 4u) << path;
+        EXPECT_TRUE(VALIDTABLETAG({tag[0], tag[1], tag[2], tag[3]})) << path << " holds a table tagged " << tag;
+      }
+    }
+    EXPECT_EQ(seen, saved_.size());
+  }
+
+  zelktest::TempDir dir_;
+  std::vector<uint8_t> whole_;
+  TGHEAD head_;
+  std::vector<std::array<uint16_t, 4>> cmap_, cmapex_;
+  std::vector<std::string> saved_;
+};
+
+// One field damaged at a time: read around it and named, every code kept, the saved font sound.
+TEST_F(GfsDirectory, OneDamagedFieldIsReadAroundAndNamed) {
+  writeFrom("NotoSansLycian-Regular.ttf");
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string named;  // words the notice holds
+  };
+  std::vector<Case> cases;
+  const uint32_t cmapAt = head_.CMAPOFFSET;
+  const uint16_t segs = head_.CMAPSEGMENTS;
+  for (int k : {-12, -6, -3, -2, -1, 1, 2, 3, 6, 12, 4000})
+    cases.push_back({"character map offset " + std::to_string(k),
+                     [=](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 34, uint32_t(int64_t(cmapAt) + k)); },
+                     "Its header gives the character map at offset"});
+  for (int k : {-3, -2, -1, 1, 2, 3, 40, 0xFF00})
+    cases.push_back({"segment count " + std::to_string(k),
+                     [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 38, uint16_t(segs + k)); },
+                     "Its header gives the character map with"});
+  const size_t ex = recordAt(recordOf("VYKd"));
+  for (size_t byte = 0; byte < 4; ++byte)
+    for (uint8_t v : {uint8_t('x'), uint8_t(0)})
+      cases.push_back({"supplementary map tag byte " + std::to_string(byte) + " := " + std::to_string(v),
+                       [=](std::vector<uint8_t>& b) { b[ex + byte] = v; }, "gives the tag"});
+  cases.push_back({"supplementary map checksum", [=](std::vector<uint8_t>& b) { b[ex + 6] ^= 0x5A; },
+                   "The checksum of its chunk \"VYKd\" does not hold"});
+  for (int64_t k : {-4, -1, 1, 4, 0x01000000})
+    cases.push_back({"supplementary map offset " + std::to_string(k),
+                     [=](std::vector<uint8_t>& b) {
+                       zelk::putBE32(b.data() + ex + 8, uint32_t(zelk::getBE32(b.data() + ex + 8) + k));
+                     },
+                     "The directory record of its chunk \"VYKd\" gives offset"});
+  for (int64_t k : {-4, -1, 1, 4, 0x01000000})
+    cases.push_back({"supplementary map length " + std::to_string(k),
+                     [=](std::vector<uint8_t>& b) {
+                       zelk::putBE32(b.data() + ex + 12, uint32_t(zelk::getBE32(b.data() + ex + 12) + k));
+                     },
+                     "The directory record of its chunk \"VYKd\" gives length"});
+  for (int i = 1; i <= head_.NUMCHUNKS; ++i)
+    cases.push_back({"checksum of chunk " + TAGTEXT(head_.DIR[i].tag()),
+                     [=](std::vector<uint8_t>& b) { b[recordAt(i) + 7] ^= 0x01; }, "does not hold"});
+  cases.push_back({"one chunk more in the header",
+                   [chunks = head_.NUMCHUNKS](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 42, uint16_t(chunks + 1)); },
+                   "Its header lists " + std::to_string(head_.NUMCHUNKS + 1) + " chunks where its directory holds " +
+                       std::to_string(head_.NUMCHUNKS)});
+  cases.push_back({"one chunk fewer in the header",
+                   [chunks = head_.NUMCHUNKS](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 42, uint16_t(chunks - 1)); },
+                   "Its header lists " + std::to_string(head_.NUMCHUNKS - 1) + " chunks where its directory holds " +
+                       std::to_string(head_.NUMCHUNKS)});
+
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole_;
+    c.damage(bad);
+    ASSERT_NE(bad, whole_);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+    const std::string notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), cmap_);
+    EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
+    if (!save("case" + std::to_string(n++))) continue;
+    // a table copied from a chunk whose checksum does not hold is named after the save
+    const std::string saved = DAMAGEDSAVENOTICE();
+    for (const TTABLETYPE& t : GFSBADSUMS) {
+      if (std::find(LASTSUSPECTCOPIES.begin(), LASTSUSPECTCOPIES.end(), t) != LASTSUSPECTCOPIES.end()) {
+        EXPECT_NE(saved.find(TAGTEXT(t)), std::string::npos) << saved;
+      }
+    }
+  }
+  checkSaved();
+}
+
+// A table copied on as the file gave it, from a chunk whose checksum does not hold, is named after
+// the save; its bytes damaged in the file are named when it is opened.
+TEST_F(GfsDirectory, ACopiedChunkWhoseChecksumFailsIsNamedAfterTheSave) {
+  writeFrom("fixtures/ui-names.ttf", false);
+  const int i = recordOf("GSUB");
+  std::vector<uint8_t> bad = whole_;
+  bad[head_.DIR[i].offset() + head_.DIR[i].length() - 1] ^= 0x01;  // the last byte of the table
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+  EXPECT_NE(GFSDAMAGENOTICE().find("The checksum of its chunk \"GSUB\" does not hold"), std::string::npos)
+      << GFSDAMAGENOTICE();
+  ASSERT_TRUE(save("gsub"));
+  EXPECT_EQ(LASTSUSPECTCOPIES, std::vector<TTABLETYPE>{TAG("GSUB")});
+  EXPECT_NE(DAMAGEDSAVENOTICE().find("the checksum of its chunk does not hold: GSUB."), std::string::npos)
+      << DAMAGEDSAVENOTICE();
+  // a font opened afterwards names nothing of that file
+  ASSERT_TRUE(LOADFONT(zelktest::fontPath("fixtures/ui-names.ttf").string(), 0));
+  ASSERT_TRUE(save("after"));
+  EXPECT_TRUE(LASTSUSPECTCOPIES.empty());
+}
+
+// Two fields damaged at once leave the reader nothing to put them right from: the file is refused
+// with its reason, or read with what could be read named; a font saved from it is still sound.
+TEST_F(GfsDirectory, DamageThatCannotBePutRightIsNamedOrRefused) {
+  writeFrom("NotoSansLycian-Regular.ttf");
+  const int name = recordOf("name");
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"character map offset and the name chunk's offset",
+       [&](std::vector<uint8_t>& b) {
+         zelk::putLE32(b.data() + 34, head_.CMAPOFFSET + 2);
+         zelk::putBE32(b.data() + recordAt(name) + 8, head_.DIR[name].offset() + 6);
+       }},
+      {"segment count and the metrics offset",
+       [&](std::vector<uint8_t>& b) {
+         zelk::putLE16(b.data() + 38, uint16_t(head_.CMAPSEGMENTS + 1));
+         zelk::putLE32(b.data() + 26, head_.METRICSOFFSET + 2);
+       }},
+      {"the supplementary map's offset and checksum",
+       [&](std::vector<uint8_t>& b) {
+         const size_t ex = recordAt(recordOf("VYKd"));
+         b[ex + 4] ^= 0x10;
+         zelk::putBE32(b.data() + ex + 8, zelk::getBE32(b.data() + ex + 8) + 0x01000000);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole_;
+    c.damage(bad);
+    const int32_t r = ADDGLYPHSELBYTES(false, bad);
+    if (r != GFS_READ) {
+      EXPECT_EQ(r, GFS_NOTREAD);
+      EXPECT_NE(GFSREFUSAL, "");
+      continue;
+    }
+    EXPECT_NE(GFSDAMAGENOTICE(), "");
+    const auto out = dir_ / ("two" + std::to_string(n++) + ".ttf");
+    OUTPUTTYPE = 0;
+    if (SAVEFONT(0, 0, out.string(), false, false) != TSAVERESULT::WRITTEN) continue;
+    EXPECT_EQ(otsFault(out.string()), "");
+  }
+}
+
+}  // namespace
