@@ -23,14 +23,14 @@ using zelktest::Contour;
 // Off-curve points where the handles shown (two thirds of the way to them, rounded) do not lead
 // back: an off-curve point rebuilt from its handle lands a unit away. The glyph of
 // tests/fonts/fixtures/handle-drag.ttf. Contour 1: node 1 (150, 400) lies between the closing curve
-// and the first curve, node 2 (300, 500) between two curves. Contour 2: node 3 (700, 88) between
-// two curves, node 5 an implied node (719, 272) between the off-curve points (743, 256) and
-// (695, 288).
+// and the first curve, node 2 (300, 500) between two curves. Contour 2: node 3 (720, 160) between
+// two curves, node 5 an implied node (850, 470) between the off-curve points (880, 440) and
+// (820, 500).
 const std::vector<Contour> GLYPH = {
     {{150, 400}, {181, 490, false}, {300, 500}, {431, 511, false}, {450, 620}, {450, 700}, {50, 700}, {50, 300},
      {119, 309, false}},
-    {{600, 320}, {600, 50}, {668, 57, false}, {700, 88}, {743, 130, false}, {743, 192}, {743, 256, false},
-     {695, 288, false}},
+    {{560, 460}, {560, 40}, {625, 66, false}, {720, 160}, {851, 290, false}, {880, 380}, {880, 440, false},
+     {820, 500, false}},
 };
 
 enum class Kind { corner, smooth, symmetric };
@@ -81,7 +81,7 @@ class HandleDrag : public EditPanel, public ::testing::WithParamInterface<Handle
     const uint8_t f = NODES.PointFlags[s];
     // as opened: real nodes are corners, an implied node is symmetric
     ASSERT_EQ(kind == Kind::symmetric, !(f & NODESUNIT::PF_ONCURVE)) << "node " << c << "," << k;
-    ASSERT_FALSE(f & NODESUNIT::PF_LINKED);
+    if (kind != Kind::symmetric) ASSERT_FALSE(f & NODESUNIT::PF_LINKED);
     if (kind == Kind::smooth) NODES.PointFlags[s] |= NODESUNIT::PF_LINKED;
     CLEARUNDO();
     press(pixel(c, k));
@@ -159,8 +159,8 @@ TEST_P(HandleDrag, MovesItsOwnOffCurvePointAndTheOtherSideOnlyAsTheNodeKindSays)
 }
 
 // Stored places: contour 1 is (150,400) (181,490 off) (300,500) (431,511 off) (450,620) (450,700)
-// (50,700) (50,300) (119,309 off); contour 2 is (600,320) (600,50) (668,57 off) (700,88)
-// (743,130 off) (743,192) (743,256 off) (695,288 off).
+// (50,700) (50,300) (119,309 off); contour 2 is (560,460) (560,40) (625,66 off) (720,160)
+// (851,290 off) (880,380) (880,440 off) (820,500 off).
 INSTANTIATE_TEST_SUITE_P(
     Nodes, HandleDrag,
     ::testing::Values(

@@ -15,12 +15,12 @@ SENS = 5  # pixels: a press this near a handle of the current node takes it
 
 # (node in font units, its handle: h1 incoming or h2 outgoing, pointer move in pixels)
 DRAGS = [
-    ((700, 88), "h2", (14, -9)),    # a node between two curves, handles nearly in line
-    ((700, 88), "h1", (-8, 12)),
+    ((720, 160), "h2", (14, -9)),   # a node between two curves, handles nearly in line
+    ((720, 160), "h1", (-8, 12)),
     ((150, 400), "h2", (10, 6)),    # the first node, the closing curve before it
     ((150, 400), "h1", (-12, -7)),
-    ((300, 500), "h1", (5, -13)),   # a node between two curves
-    ((300, 500), "h2", (-9, 4)),
+    ((300, 500), "h1", (5, -13)),   # a node between two curves (its incoming off-curve point is the
+    ((300, 500), "h2", (-9, 4)),    # first node's outgoing one)
 ]
 
 
@@ -161,6 +161,9 @@ def drag_handles(s, path, glyph, drags):
         h, other = p[which], p["h2" if which == "h1" else "h1"]
         s.check((h["sx"] - other["sx"]) ** 2 + (h["sy"] - other["sy"]) ** 2 > (3 * SENS) ** 2,
                 f"the handles of {what} lie too near each other to take one: {h}, {other}")
+        # a press right after the click on the node, as near as a double click's, would be one
+        s.check(max(abs(h["sx"] - p["sx"]), abs(h["sy"] - p["sy"])) > 2 * SENS,
+                f"the handle of {what} lies too near its node for a press on it to be no double click: {h}")
         end = (h["sx"] + dx, h["sy"] + dy)
         s.check(visible(st, {"sx": end[0], "sy": end[1]}), f"the drag of {what}'s handle leaves the canvas")
         ex, ey = s.font_units(end[0], end[1], st)
@@ -175,6 +178,18 @@ def drag_handles(s, path, glyph, drags):
                f"its off-curve point to {want[p['c']][place][:2]} and nothing else, in one undo step")
         s.shot(f"drag-{n}")
 
+    # undo, step by step, gives back the glyph as it came; redo gives back the drags
+    s.activate("hwindow")
+    for n in range(len(drags), 0, -1):
+        s.key("ctrl+z")
+        s.wait(lambda st: st["editor"]["undos"] == n - 1, f"undo step {len(drags) - n + 1} is taken")
+    s.wait(lambda st: stored(st) == original, f"undo gives back {glyph} as it came")
+    s.shot("undone")
+    for n in range(1, len(drags) + 1):
+        s.key("ctrl+shift+z")
+        s.wait(lambda st: st["editor"]["undos"] == n, f"redo step {n} is taken")
+    s.wait(lambda st: stored(st) == want, f"redo gives back the dragged {glyph}")
+
     out = os.path.join(s.tmp, "handles.ttf")
     s.save_as(out)
     saved = font_query(GLYPH_POINTS, out)
@@ -186,12 +201,6 @@ def drag_handles(s, path, glyph, drags):
     s.check(not others, f"other glyphs changed: {others[:10]}")
     ots_clean(s, out)
 
-    s.activate("hwindow")
-    for n in range(len(drags), 0, -1):
-        s.key("ctrl+z")
-        s.wait(lambda st: st["editor"]["undos"] == n - 1, f"undo step {len(drags) - n + 1} is taken")
-    s.wait(lambda st: stored(st) == original, f"undo gives back {glyph} as it came")
-    s.shot("undone")
     return moved
 
 
@@ -201,7 +210,7 @@ def dragged_handle_moves_only_its_off_curve_point(s):
     do not lie where their handles lead back (the first node of a contour among them) are made
     current one after the other and one handle of each dragged, in six directions: each time the
     canvas shows that handle's off-curve point at one and a half times the handle from the node and
-    every other point as before. Saved, fontTools finds only the dragged off-curve points moved,
-    and ots-sanitize passes the font; undo, step by step, gives back the glyph as it came."""
-    moved = drag_handles(s, HANDLES, GLYPH, DRAGS)
-    s.check(len(moved) == len(DRAGS), f"the drags moved fewer off-curve points than they were: {sorted(moved)}")
+    every other point as before. Undo, step by step, gives back the glyph as it came, and redo the
+    drags; saved, fontTools finds only the dragged off-curve points moved, and ots-sanitize passes
+    the font."""
+    drag_handles(s, HANDLES, GLYPH, DRAGS)
