@@ -310,8 +310,8 @@ int incomingCurveSlot(const NODESUNIT::TNODES& r, int c, int k) {
 // and keeps the length it had at the press (NODESUNDO), so that the pointer's path does not wear
 // it down rounding after rounding. On a quadratic outline the off-curve point itself turns about
 // the node and keeps its distance from it, whatever the handle shown for it (two thirds of that,
-// rounded) would give. False when it stays: a handle on the node, or none on the other side.
-bool turnOtherHandle(int s, bool incoming, const TPOINT& h) {
+// rounded) would give. A handle on the node leaves the other side as it was at the press.
+void turnOtherHandle(int s, bool incoming, const TPOINT& h) {
   const auto& U = NODESUNDO;
   const TPOINT node = U.Points[s];
   int slot = 0;
@@ -320,20 +320,20 @@ bool turnOtherHandle(int s, bool incoming, const TPOINT& h) {
     other = incoming ? U.Control2[s] : U.Control1[s];
   } else {
     slot = incoming ? ((U.PointFlags[s] & NODESUNIT::PF_CURVE) ? s : 0) : incomingCurveSlot(U, SELCONTOUR, SELPOINT);
-    if (slot == 0) return false;
+    if (slot == 0) return;
     other = {U.QControl[slot].x - node.x, U.QControl[slot].y - node.y};
   }
-  if ((h.x == 0 && h.y == 0) || (other.x == 0 && other.y == 0)) return false;
   TPOINT dragged = h;
-  if (incoming) EDITHIT::MAKESMOOTH(dragged.x, dragged.y, other.x, other.y, false, true);
-  else EDITHIT::MAKESMOOTH(other.x, other.y, dragged.x, dragged.y, true, false);
+  if ((h.x != 0 || h.y != 0) && (other.x != 0 || other.y != 0)) {
+    if (incoming) EDITHIT::MAKESMOOTH(dragged.x, dragged.y, other.x, other.y, false, true);
+    else EDITHIT::MAKESMOOTH(other.x, other.y, dragged.x, dragged.y, true, false);
+  }
   if (NODES.IsCubic) {
     (incoming ? NODES.Control2[s] : NODES.Control1[s]) = other;
     copyToClosingPoint(s);
   } else {
     NODES.QControl[slot] = {zelk::wrap16(int64_t{node.x} + other.x), zelk::wrap16(int64_t{node.y} + other.y)};
   }
-  return true;
 }
 
 // A handle of the current node follows the pointer, and its off-curve point on a quadratic outline

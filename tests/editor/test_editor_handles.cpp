@@ -181,18 +181,30 @@ INSTANTIATE_TEST_SUITE_P(
 class HandleDragOnce : public HandleDrag {};
 
 // However the pointer got to its last pixel, a smooth node's other side is where a single move there
-// puts it; a handle brought back to the press pixel leaves the glyph as it was, without an undo step.
+// puts it (a handle ending on its node, which gives no direction, leaves it as it was); a handle brought back to the press pixel leaves the glyph as it was, without an undo step.
 TEST_F(HandleDragOnce, TheOtherSideOfASmoothNodeDependsOnlyOnWhereThePointerEnds) {
   for (bool incoming : {true, false}) {
     SCOPED_TRACE(incoming);
     std::vector<QPoint> wander;
     for (int i = 1; i <= 40; ++i) wander.push_back({i % 7 - 3 + i / 4, (i * 5) % 9 - 4});
     open(2, 3, Kind::smooth);
-    dragHandle(2, 3, incoming, wander);
-    const Contour long1 = zelktest::storedPoints(NODES, 2);
-    open(2, 3, Kind::smooth);
     dragHandle(2, 3, incoming, {wander.back()});
-    EXPECT_EQ(zelktest::storedPoints(NODES, 2), long1);
+    const Contour once = zelktest::storedPoints(NODES, 2);
+    open(2, 3, Kind::smooth);
+    dragHandle(2, 3, incoming, wander);
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), once);
+    // by way of the node itself, where the handle has no direction
+    open(2, 3, Kind::smooth);
+    const QPoint toNode = pixel(2, 3) - at(handle(2, 3, incoming));
+    dragHandle(2, 3, incoming, {wander[5], toNode, wander.back()});
+    EXPECT_EQ(zelktest::storedPoints(NODES, 2), once) << "by way of the node";
+    // ending on the node: the other side as it was at the press
+    open(2, 3, Kind::smooth);
+    const Contour source = zelktest::storedPoints(NODES, 2);
+    dragHandle(2, 3, incoming, {wander[5], toNode});
+    const Contour onNode = zelktest::storedPoints(NODES, 2);
+    EXPECT_EQ(onNode[incoming ? 4 : 2], source[incoming ? 4 : 2]) << "ending on the node";
+    EXPECT_EQ(onNode[incoming ? 2 : 4], (zelktest::Pt{720, 160, false})) << "the dragged off-curve point on the node";
   }
 }
 
