@@ -40,6 +40,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
@@ -373,6 +374,7 @@ QJsonObject describeEditor() {
                 {"undos", UNDOUNIT::NUMBERUNDOS()},
                 {"redos", UNDOUNIT::NUMBERREDOS()},
                 {"selpoints", ZELK3::SELPOINTS},
+                {"current", QJsonArray{ZELK3::SELCONTOUR, ZELK3::SELPOINT}},
                 {"fontedited", ZELK3::FONTEDITED},
                 {"glyphchanged", NODESUNIT::NODES.Changed != 0},
                 {"contours", NODESUNIT::NODES.NumContours},
@@ -398,6 +400,16 @@ QJsonObject describeEditor() {
                         {"on", (n.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0},
                         {"sx", scaled(origin.x() + ZELK3::XMETRIC(p.x))},
                         {"sy", scaled(origin.y() + ZELK3::YMETRIC(p.y))}};
+      // the handles the nodes view draws (incoming, outgoing): font units and screen pixels
+      const std::pair<const char*, NODESUNIT::TPOINT> handles[] = {{"h1", n.Control1[slot]}, {"h2", n.Control2[slot]}};
+      for (const auto& [key, h] : handles) {
+        if (h.x == 0 && h.y == 0) continue;
+        const int32_t hx = p.x + h.x, hy = p.y + h.y;
+        point.insert(key, QJsonObject{{"x", hx},
+                                      {"y", hy},
+                                      {"sx", scaled(origin.x() + ZELK3::XMETRIC(hx))},
+                                      {"sy", scaled(origin.y() + ZELK3::YMETRIC(hy))}});
+      }
       // the off-curve point of the TrueType curve that leaves the point
       if (!n.IsCubic && (n.PointFlags[slot] & NODESUNIT::PF_CURVE)) {
         point.insert("qx", n.QControl[slot].x);

@@ -296,34 +296,75 @@ void copyToClosingPoint(int s) {
   NODES.Control2[last] = NODES.Control2[s];
 }
 
+// The slot whose off-curve point makes the curve that ends at point k of contour c of a quadratic
+// outline (the closing curve for point 1 of a closed contour), or 0.
+int incomingCurveSlot(const NODESUNIT::TNODES& r, int c, int k) {
+  const int s = NODESUNIT::NODEREF(c, k), first = NODESUNIT::firstSlot(r, c), last = NODESUNIT::lastSlot(r, c);
+  int in = 0;
+  if (k > 1) in = s - 1;
+  else if (last > first && r.Points[first] == r.Points[last]) in = last - 1;
+  return in && (r.PointFlags[in] & NODESUNIT::PF_CURVE) ? in : 0;
+}
+
+// A smooth node's other handle after one of its handles became h: it turns to point away from h
+// and keeps the length it had at the press (NODESUNDO), so that the pointer's path does not wear
+// it down rounding after rounding. On a quadratic outline the off-curve point itself turns about
+// the node and keeps its distance from it, whatever the handle shown for it (two thirds of that,
+// rounded) would give. A handle on the node leaves the other side as it was at the press.
+void turnOtherHandle(int s, bool incoming, const TPOINT& h) {
+  const auto& U = NODESUNDO;
+  const TPOINT node = U.Points[s];
+  int slot = 0;
+  TPOINT other;
+  if (NODES.IsCubic) {
+    other = incoming ? U.Control2[s] : U.Control1[s];
+  } else {
+    slot = incoming ? ((U.PointFlags[s] & NODESUNIT::PF_CURVE) ? s : 0) : incomingCurveSlot(U, SELCONTOUR, SELPOINT);
+    if (slot == 0) return;
+    other = {U.QControl[slot].x - node.x, U.QControl[slot].y - node.y};
+  }
+  TPOINT dragged = h;
+  if ((h.x != 0 || h.y != 0) && (other.x != 0 || other.y != 0)) {
+    if (incoming) EDITHIT::MAKESMOOTH(dragged.x, dragged.y, other.x, other.y, false, true);
+    else EDITHIT::MAKESMOOTH(other.x, other.y, dragged.x, dragged.y, true, false);
+  }
+  if (NODES.IsCubic) {
+    (incoming ? NODES.Control2[s] : NODES.Control1[s]) = other;
+    copyToClosingPoint(s);
+  } else {
+    NODES.QControl[slot] = {zelk::wrap16(int64_t{node.x} + other.x), zelk::wrap16(int64_t{node.y} + other.y)};
+  }
+}
+
+// A handle of the current node follows the pointer, and its off-curve point on a quadratic outline
+// (one and a half times the handle from the node). The other handle follows only where the node's
+// kind asks for it: a symmetric node mirrors it, a smooth one turns it; a corner keeps it, and then
+// nothing on its side is rebuilt from the handle shown (which is rounded).
 void moveHandle(EDITSEAMS::TSHIFT shift, bool incoming, int32_t fx, int32_t fy) {
   NODES.Changed = 1;
   const int s = NODESUNIT::NODEREF(SELCONTOUR, SELPOINT);
   const TPOINT h = constrainedHandle(shift, NODES.Points[s], fx, fy);
   const uint8_t f = NODES.PointFlags[s];
-  const bool smooth = (f & 0x80) && (f & 0x08);
+  bool mirrored;
   if (incoming) {
-    NODES.Control1[s] = h;
-    NODESUNIT::ADJUSTCONTROL1(SELCONTOUR, SELPOINT);
-    if (smooth) {
-      EDITHIT::LINKCON2(s);
-    } else if (!(f & 0x80)) {
-      NODES.Control2[s] = {-h.x, -h.y};
-      copyToClosingPoint(s);
-    }
-    NODESUNIT::ADJUSTCONTROL2(SELCONTOUR, SELPOINT);
+    mirrored = !(f & NODESUNIT::PF_ONCURVE);
   } else {
-    NODES.Control2[s] = h;
-    NODESUNIT::ADJUSTCONTROL2(SELCONTOUR, SELPOINT);
+    // the last point of a contour whose first point is symmetric takes the smooth rule
     const bool lastOfContour = SELPOINT == NODES.ContourCount[SELCONTOUR];
-    const bool firstSymmetric = !(NODES.PointFlags[NODESUNIT::NODEREF(SELCONTOUR, 1)] & 0x80);
-    if (!(f & 0x80) && !(lastOfContour && firstSymmetric)) {
-      NODES.Control1[s] = {-h.x, -h.y};
-      copyToClosingPoint(s);
-    } else if (f & 0x08) {
-      EDITHIT::LINKCON1(s);
-    }
-    NODESUNIT::ADJUSTCONTROL1(SELCONTOUR, SELPOINT);
+    const bool firstSymmetric = !(NODES.PointFlags[NODESUNIT::NODEREF(SELCONTOUR, 1)] & NODESUNIT::PF_ONCURVE);
+    mirrored = !(f & NODESUNIT::PF_ONCURVE) && !(lastOfContour && firstSymmetric);
+  }
+  const bool smooth = !mirrored && (f & NODESUNIT::PF_LINKED) && (incoming ? (f & NODESUNIT::PF_ONCURVE) : true);
+  (incoming ? NODES.Control1[s] : NODES.Control2[s]) = h;
+  if (incoming) NODESUNIT::ADJUSTCONTROL1(SELCONTOUR, SELPOINT);
+  else NODESUNIT::ADJUSTCONTROL2(SELCONTOUR, SELPOINT);
+  if (mirrored) {
+    (incoming ? NODES.Control2[s] : NODES.Control1[s]) = {-h.x, -h.y};
+    copyToClosingPoint(s);
+    if (incoming) NODESUNIT::ADJUSTCONTROL2(SELCONTOUR, SELPOINT);
+    else NODESUNIT::ADJUSTCONTROL1(SELCONTOUR, SELPOINT);
+  } else if (smooth) {
+    turnOtherHandle(s, incoming, h);
   }
   NODESUNIT::ADDCONTROL(SELCONTOUR);
   statusClear();
@@ -448,9 +489,10 @@ void releaseHandle(int32_t x, int32_t y) {
   SELTYPE = 1;
 }
 
-// A point or selection drag whose pointer left the press pixel and is back on it.
+// A drag of a point, a selection or a handle whose pointer left the press pixel and is back on it.
 bool backAtPress(int32_t x, int32_t y) {
-  return pointerLeft && (SELTYPE == 1 || SELTYPE == 5) && x == MOUSEDOWN::PRESSX && y == MOUSEDOWN::PRESSY;
+  return pointerLeft && (SELTYPE == 1 || SELTYPE == 5 || SELTYPE == 2 || SELTYPE == 3) && x == MOUSEDOWN::PRESSX &&
+         y == MOUSEDOWN::PRESSY;
 }
 
 // The outline as it was at the press, and the undo rings as they were before it.
@@ -509,7 +551,7 @@ void MOVE(EDITSEAMS::TSHIFT shift, int32_t x, int32_t y, int32_t fx, int32_t fy)
     if (x == MOUSEDOWN::PRESSX && y == MOUSEDOWN::PRESSY) return;
     pointerLeft = true;
   }
-  // A point or a selection brought back to the press pixel is where it was at the press.
+  // A point, a selection or a handle brought back to the press pixel is where it was at the press.
   if (MDOWN && backAtPress(x, y)) {
     NODESUNIT::COPYNODES(NODES, NODESUNDO);
     return;
@@ -599,7 +641,10 @@ void RELEASE(EDITSEAMS::TSHIFT, int32_t x, int32_t y) {
       break;
     case 2:
     case 3:
-      if (pointerLeft) {
+      if (backAtPress(x, y)) {
+        putBackPress();
+        SELTYPE = 1;
+      } else if (pointerLeft) {
         releaseHandle(x, y);
       } else {
         UNDOUNIT::BACKTO(pressMark);  // the press's snapshot of an outline that did not change
