@@ -821,7 +821,7 @@ class TKEEPONCANCEL {
   TKEEPONCANCEL()
       : open_(FOPEN), glyph_(GGG), nodes_(NODESUNIT::newNodes()), mark_(UNDOUNIT::MARK()), contour_(SELCONTOUR),
         point_(SELPOINT), points_(SELPOINTS), type_(SELTYPE), node_(SELNODE) {
-    *nodes_ = NODES;
+    *nodes_ = NODESUNIT::NODES;
     FILEDIALOGCANCELLED = false;
   }
   // true when a file dialog of the command was cancelled
@@ -829,7 +829,7 @@ class TKEEPONCANCEL {
   // the cancelled command's state as it was on entry
   void putBack() const {
     if (!FOPEN || !open_ || GGG != glyph_) return;
-    NODES = *nodes_;
+    NODESUNIT::NODES = *nodes_;
     SELCONTOUR = contour_;
     SELPOINT = point_;
     SELPOINTS = points_;

@@ -651,8 +651,11 @@ void CONVERTTOPS() {
   }
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 1;
+  const bool edited = FONTEDITED;
   const TMENUHOLD hold;
   DOGLOBAL(0, "Converting...");
+  // the run over the font stored no glyph: the font is as it was
+  if (!converts) FONTEDITED = edited;
   const TSTATUSHOLD statusHold;  // the texts below are painted when the command has ended
   if (converts) ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);

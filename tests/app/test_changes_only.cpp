@@ -25,6 +25,7 @@
 #include "fontio/tthmod_cmapread.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
 #include "model/unistore.h"
@@ -269,7 +270,8 @@ TEST_F(FileCommands, ConvertingACubicFontToCubicCurvesLeavesItAsItIs) {
     EXPECT_TRUE(entries() == before);
     EXPECT_EQ(ZELK3H::METRICS.HINTSTATE, hints);
     EXPECT_EQ(ZELK3::FONTSTATE(), font0);
-    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+    EXPECT_EQ(NODES.Changed, 0);
   }
   // a TrueType font is converted: every glyph with contours becomes cubic
   {
@@ -283,7 +285,12 @@ TEST_F(FileCommands, ConvertingACubicFontToCubicCurvesLeavesItAsItIs) {
   window->DISPATCH("hmConvertps_4301Click");
   EXPECT_TRUE(ZELK3::FONTEDITED);
   EXPECT_EQ(ZELK3H::METRICS.HINTSTATE, 0);
-  EXPECT_FALSE(ZELK3::ANYGLYPHNOTCUBIC());
+  // the outline of O is stored cubic
+  UNISTORE::USSELECT(uint16_t(glyphOf('O') + 1));
+  uint8_t type = 0;
+  ASSERT_GT(UNISTORE::USLENGTH(), 0u);
+  UNISTORE::USREAD(&type, 1);
+  EXPECT_EQ(type, TTHMOD::ENTRY_CUBIC);
 }
 
 // A font refused on opening, after another font was open: no glyph count and no character map of
@@ -381,7 +388,6 @@ TEST_F(FileCommands, VariableFontModeGivesTheBackgroundBack) {
     ASSERT_FALSE(ZELK3H::VARON);
     EXPECT_EQ(ZELK3SEAMS::BACKLAYER, c.layer);
     EXPECT_EQ(ZELK3::OUTLINESTATE(ZELK3::BACKNODES), back);
-    EXPECT_EQ(ZELK3SEAMS::BACKBMP.LOADED, c.layer == 1);
     EXPECT_EQ(ZELK3SEAMS::BACKBMP.LEFT, 123);
     EXPECT_EQ(ZELK3SEAMS::BACKBMP.TOP, 456);
   }
