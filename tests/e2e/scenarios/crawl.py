@@ -22,9 +22,11 @@ ALLOWED_SILENT = set()
 
 # Items enabled whenever a font is open that, by what they do, change nothing in the state the
 # crawl reaches them in: nothing selected (Copy, Select none), an empty glyph or kerning mode
-# (Select all), the view already chosen (Nodes), the first glyph (previous glyph). The glyph
+# (Select all), the view already chosen (Nodes), the first glyph (previous glyph), the glyph
+# already copied (Copy glyph) and its own metrics on the clipboard (Paste metrics). The glyph
 # command scenarios (glyphcmds.py) use each of them where it acts.
-STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH"}
+STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH",
+                   "hmCopyglyph_1202", "hmPastemetrics_1204"}
 
 # Items the crawl does not use: they end the session (tested by their own scenarios).
 SKIPPED = {"hmExit_1006", "hmClose_1003"}
@@ -243,5 +245,7 @@ def dead_command_crawl(s):
     print(f"  {len(disabled)} menu items disabled with a font open:\n    " + "\n    ".join(disabled))
     disabled_tools = [t["handler"] for t in s.read_state()["toolbar"] if not t["enabled"]]
     print(f"  {len(disabled_tools)} toolbar buttons disabled: {', '.join(disabled_tools)}")
+    if problems:
+        print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
     s.check(not silent, "enabled items that did nothing visible:\n    " + "\n    ".join(silent))
     s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))
