@@ -34,9 +34,11 @@ SKIPPED = {"hmExit_1006", "hmClose_1003"}
 # Modal windows the user sizes (their contents follow the window's size), by object name.
 RESIZABLE = {"ffpreview"}
 
-# Items whose dialog comes after their work, so that Escape closes a report rather than cancels:
-# they are held only to the undo and mark rules.
-CANCEL_ACTS = set()
+# Items whose dialog comes after part of their work, so that Escape does not undo all of it: New
+# and Open leave kerning mode and the variable font mode (which shows the glyph's default outline
+# and gives the user's background back) before they ask "Save before closing?". They are held
+# only to the undo and mark rules.
+CANCEL_ACTS = {"hmNew_1000", "hmOpen_1001"}
 
 
 
