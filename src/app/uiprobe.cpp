@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,6 +46,8 @@
 #include "app/cctoolbarcocoa.h"
 #include "app/thwindow.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
+#include "app/zelk3_hooks.h"
 #include "model/zelk3h_records.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_status.h"
@@ -446,6 +449,34 @@ QJsonObject describeEditor() {
 
 }  // namespace
 
+// What the open font holds, asked for by a reader through the request file beside the probe's
+// file (its text is the request's id): digests of the font-wide data, of every glyph and of the
+// outline in hand. Worked out only when asked (reading every glyph is dear), never in the middle
+// of a long job; the last answer stays in the description.
+namespace {
+QJsonObject g_holds;
+
+QString digestOf(const std::string& bytes) {
+  return QString::number(qHashBits(bytes.data(), bytes.size(), 0x5a17), 16);
+}
+
+void answerHoldsRequest(const QString& requestFile) {
+  if (ZELK3::DOPROGRESS) return;
+  QFile f(requestFile);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QString id = QString::fromUtf8(f.readAll()).trimmed();
+  f.close();
+  QFile::remove(requestFile);
+  QJsonObject o{{"id", id}, {"fopen", ZELK3::FOPEN}};
+  if (ZELK3::FOPEN) {
+    o.insert("font", digestOf(ZELK3::FONTSTATE()));
+    o.insert("glyphs", digestOf(ZELK3::GLYPHSTATE()));
+    o.insert("outline", digestOf(ZELK3::OUTLINESTATE(NODESUNIT::NODES)));
+  }
+  g_holds = o;
+}
+}  // namespace
+
 QByteArray DESCRIBE() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   g_scale = screen ? screen->devicePixelRatio() : 1.0;
@@ -503,6 +534,7 @@ QByteArray DESCRIBE() {
   root.insert("toolbar", tools);
   root.insert("editor", describeEditor());
   if (g_inputs) root.insert("inputs", g_inputs->count);
+  if (!g_holds.isEmpty()) root.insert("holds", g_holds);
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -534,6 +566,7 @@ void START() {
     if (interval < 100 && !since && lastDescribed->isValid() && lastDescribed->elapsed() < 100) return;
     lastDescribed->start();
     idle->describing = true;
+    if (QFile::exists(file + QStringLiteral(".holds"))) answerHoldsRequest(file + QStringLiteral(".holds"));
     QByteArray now = DESCRIBE();
     idle->describing = false;
     // a changed description is written; an unchanged one once more when it can now say since

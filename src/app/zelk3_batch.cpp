@@ -104,7 +104,7 @@ bool enterLayer(uint16_t layer, int32_t g, TLAYERRUN& lr, const std::string& act
   auto& block = NODES.ColourLayers;
   if (COLOURKIND() != ZELK3H::COLOUR_COLR || block.layerCount < layer || block.baseGlyph != g - 1) {
     ACTION::ACTIONERROR = (block.layerCount > 0 && block.baseGlyph != g - 1)
-                              ? "USELAYER can only used on base glyph: " + action
+                              ? "USELAYER can only be used on a base glyph: " + action
                               : "Invalid USELAYER parameter: " + action;
     return false;
   }
@@ -438,6 +438,18 @@ std::vector<int32_t> sweptOrder(const std::vector<int32_t>& glyphs, const TORDER
 
 std::vector<int32_t> ACTIONORDER(const std::vector<int32_t>& glyphs) { return composedFirst(glyphs, orderGraph(glyphs)); }
 
+bool ANYGLYPHNOTCUBIC() {
+  const int32_t hand = FOPEN ? GGG - 1 : -1;
+  for (int32_t g = 0; g < int32_t(TTHMOD::NUMGLYPHS); ++g) {
+    if (g == hand) {
+      if (!NODES.IsCubic || NODES.NumComponents != 0) return true;
+      continue;
+    }
+    if (!quadStoresGlyph(uint16_t(g))) return true;
+  }
+  return false;
+}
+
 bool DOGLOBAL(int32_t op, const std::string& status) {
   // unknown operations run nothing
   switch (op) {
@@ -464,7 +476,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
   // 3.
   const char* title = "Running Action . . .";
   if (op == 0 || op == 1) title = "Converting . . .";
-  if (op == 18 || op == 19) title = "Transferrng . . .";
+  if (op == 18 || op == 19) title = "Transferring . . .";
   ACTION::ATHISPATH = ZELK3H::TRANSPATH;
   // 5.
   int32_t first = 1, last = TTHMOD::NUMGLYPHS;
@@ -592,6 +604,13 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         LASTGLYPH = GGG = lastOpened = g;
         continue;
       }
+      // a glyph already cubic has nothing to convert: it keeps its entry as it is (storing it
+      // again would round its points)
+      const bool cubicAlready = op == 0 && quadStoresGlyph(uint16_t(g - 1));
+      if (cubicAlready && passUnopened(uint16_t(g - 1))) {
+        LASTGLYPH = GGG = lastOpened = g;
+        continue;
+      }
       // 6.3
       if (swept && i != last && movedInStore(g, plan, varsel, !thisCleared)) {
         movedAny = thisCleared = true;
@@ -607,7 +626,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       GGG = g;
       lastOpened = g;
       if (op != 12) {
-        if (applyOp(op)) SAVEGLYPH(GGG);
+        if (!cubicAlready && applyOp(op)) SAVEGLYPH(GGG);
         // the conversions leave no stale points, contour entries or components behind: from the
         // second glyph on, opening clears only the part of the record the glyph before used
         OPENTIDY = OPENUSED = op == 0 || op == 1;

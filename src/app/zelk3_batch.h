@@ -27,6 +27,10 @@ namespace ZELK3 {
 //   31 the colour glyphs to the colour kind a conversion targets (BATCH_COLOURCONVERSION)
 // Any other operation runs nothing (false).
 bool DOGLOBAL(int32_t op, const std::string& status);
+// Whether some glyph of the font is not yet held as a cubic outline of its own (a quadratic
+// glyph or a composite): what Convert to PS curves would change. The glyph in hand counts as
+// stored.
+bool ANYGLYPHNOTCUBIC();
 
 // The glyphs of an action run (1-based numbers) in the order they run: a composite's outline is
 // composed from its components as they are stored when it is opened, so every composite runs

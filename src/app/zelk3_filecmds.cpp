@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "app/cocoaprogress.h"
@@ -355,6 +356,8 @@ std::function<int32_t(bool, const std::string&)> ADDGLYPHSEL = [](bool fontopen,
 
 // ---- common frames ----------------------------------------------------------------------------------
 
+bool FILEDIALOGCANCELLED = false;
+
 std::string RUNFILEDIALOG(TFILEDIALOG& dlg) {
   std::error_code ec;
   const fs::path before = fs::current_path(ec);
@@ -365,6 +368,7 @@ std::string RUNFILEDIALOG(TFILEDIALOG& dlg) {
   WINDOWS2::MBOX = true;
   const TFILEDIALOGFN& show = dlg.save ? SAVEDIALOG : OPENDIALOG;
   std::string chosen = show ? show(dlg) : std::string();
+  FILEDIALOGCANCELLED = chosen.empty();
   WINDOWS2::MBOX = false;
   if (!before.empty()) fs::current_path(before, ec);
   if (chosen.empty()) return "";
@@ -507,7 +511,7 @@ bool OPENTTF() {
   }
   // 9. a count had to be cut or memory ran out: the font is not taken
   if (TTHMOD::ERRORL != 0) {
-    message("Buffer oveflow - unable to open\n\nThe font holds more glyphs or data than can be kept.", "Error");
+    message("Buffer overflow - unable to open\n\nThe font holds more glyphs or data than can be kept.", "Error");
     return false;
   }
   // 10.
@@ -801,6 +805,55 @@ bool busy() { return DOPROGRESS; }
 // The main window's close question saves through SAVEGLYPHSOUT once a font can be open.
 void installCloseSave() { Thwindow::SAVEGLYPHSOUT = ZELK3::SAVEGLYPHSOUT; }
 
+// A file refused while it was read may have left its glyph count and character map behind: with
+// no font open the map window lists nothing of it.
+void forgetRefusedFont() {
+  if (FOPEN) return;
+  TTHMOD::NUMGLYPHS = 0;
+  TTHMOD::CLEARCMAP();
+  if (MAPWINDOW::HCMAPWND) MAPWINDOW::HCMAPWND->RESETCMAP();
+  CMAPSEL = CMAPSELLAST = 0;
+}
+
+// What a file command leaves as it was when the user cancels its dialog: the outline in hand with
+// its selected points, contour and point, and the undo and redo steps, which the command empties
+// before it shows the dialog (emptying keeps the steps, so they come back as long as nothing new
+// was stored).
+class TKEEPONCANCEL {
+ public:
+  TKEEPONCANCEL()
+      : open_(FOPEN), glyph_(GGG), nodes_(NODESUNIT::newNodes()), mark_(UNDOUNIT::MARK()), contour_(SELCONTOUR),
+        point_(SELPOINT), points_(SELPOINTS), type_(SELTYPE), node_(SELNODE) {
+    *nodes_ = NODESUNIT::NODES;
+    FILEDIALOGCANCELLED = false;
+  }
+  // true when a file dialog of the command was cancelled
+  static bool cancelled() { return FILEDIALOGCANCELLED; }
+  // the cancelled command's state as it was on entry
+  void putBack() const {
+    if (!FOPEN || !open_ || GGG != glyph_) return;
+    NODESUNIT::NODES = *nodes_;
+    SELCONTOUR = contour_;
+    SELPOINT = point_;
+    SELPOINTS = points_;
+    SELTYPE = type_;
+    SELNODE = node_;
+    UNDOUNIT::BACKTO(mark_);
+    CMENUUNDO();
+    CMENUGLYPH();
+    CMENUPOINTS();
+    repaintPanel();
+  }
+
+ private:
+  bool open_;
+  int32_t glyph_;
+  std::unique_ptr<NODESUNIT::TNODES> nodes_;
+  UNDOUNIT::TMARK mark_;
+  int32_t contour_, point_, points_, type_;
+  bool node_;
+};
+
 std::string narrow(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
 
 // The outlines of glyph 1 (.notdef) of a new font: two nested rectangles, each closed by
@@ -870,6 +923,8 @@ void OPENFONT() {
     VIEWMODE = 1;
     STYLEPALETTE();  // the palette shows the nodes view's tools
     FILELINKS::CENTERGLYPH();
+  } else {
+    forgetRefusedFont();
   }
   // 4.
   initMapWhenShown();
@@ -883,9 +938,15 @@ void OPENFONT() {
 
 bool SAVEFONT() {
   if (busy() || !FOPEN) return false;
+  const TKEEPONCANCEL keep;
   SAVEGLYPH(GGG);
   CLEARUNDO();
   const bool saved = SAVETTF();
+  if (!saved && keep.cancelled()) {
+    keep.putBack();
+    DISPLAY_POINT(0, 0, false);
+    return false;
+  }
   if (saved) FONTEDITED = false;
   GETGLYPH(GGG);
   reloadMapPage();
@@ -901,6 +962,7 @@ bool SAVEFONT() {
 
 bool SAVE_GLYPHS() {
   if (busy() || !FOPEN) return false;
+  const TKEEPONCANCEL keep;
   CLEARUNDO();
   DIABASE::GFSFULL = true;
   // the proposed range: the selection of the glyph list, else the whole font
@@ -926,13 +988,21 @@ bool SAVE_GLYPHS() {
     TTHDIA::POSTDIALOG();
   }
   bool result = false;
-  if (DIABASE::GSAVEOK) {
+  if (!DIABASE::GSAVEOK) {
+    keep.putBack();  // the range dialog cancelled
+  } else {
     DISPLAYSTATUS("Saving . . .");
     // a working copy of the whole font holds everything; a range holds only glyphs, even when it
     // takes them all, and an instance (first > 0) is another font
     const bool whole = DIABASE::GFLAG && DIABASE::GFIRST <= 0;
-    if (SAVEGLYPHS() && whole) FONTEDITED = false;
-    GETGLYPH(GGG);
+    const bool saved = SAVEGLYPHS();
+    if (saved && whole) FONTEDITED = false;
+    if (!saved && keep.cancelled()) {
+      keep.putBack();
+      SETSTATUSPANEL(2, " ");
+    } else {
+      GETGLYPH(GGG);
+    }
     result = true;
   }
   DISPLAY_POINT(0, 0, false);
@@ -944,6 +1014,7 @@ void SAVE_GLYPHSBUTTON() { SAVE_GLYPHS(); }
 void ADD_GLYPHS() {
   if (busy()) return;
   installCloseSave();
+  const TKEEPONCANCEL keep;
   // 1.
   CLEARUNDO();
   const bool wasOpen = FOPEN;
@@ -955,6 +1026,11 @@ void ADD_GLYPHS() {
   // 2.
   DISPLAYSTATUS("Opening . . .");
   const bool added = OPENGLYPHS();
+  if (!added && keep.cancelled()) {
+    keep.putBack();
+    SETSTATUSPANEL(2, " ");
+  }
+  if (!wasOpen && !added) forgetRefusedFont();
   if (wasOpen && added) {
     // 3. the last glyph added becomes the current one
     GGG = TTHMOD::NUMGLYPHS;

@@ -50,6 +50,9 @@ extern std::function<int32_t()> NEWFONTDIALOG;
 // the chosen file's folder as CURRENTDIRECTORY. "" when cancelled.
 // An open dialog's choice is checked with CHOSENFILESREGULAR: "" when it was refused.
 std::string RUNFILEDIALOG(TFILEDIALOG& dlg);
+// Set by RUNFILEDIALOG: true when its dialog was cancelled (no file chosen), false when a file
+// was chosen (even one CHOSENFILESREGULAR then refused).
+extern bool FILEDIALOGCANCELLED;
 // Every file chosen in an open dialog (dlg.files, else chosen) must be a regular file: a folder,
 // FIFO, device or socket is refused with a message that names it and says what it is (a FIFO
 // would keep the program waiting for a writer). True when every one may be opened.

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/cctoolbarcocoa.h"
 #include "app/cocoaex.h"
@@ -80,6 +81,46 @@ void endKerningMode() {
 void closeColourWindow() {
   setShown(GLOBAL_HLAYERS, false);
   COLOURON = false;
+}
+
+// The background the user had when the variable font mode began (a picture, an outline from the
+// clipboard, or none): the mode shows each glyph's default outline in its place, and the user's
+// background comes back, where it was, when the mode ends.
+struct TUSERBACKGROUND {
+  std::unique_ptr<NODESUNIT::TNODES> outline = NODESUNIT::newNodes();
+  S::TBACKIMAGE picture;
+  int32_t layer = 0, select = 0, move = 0;
+  bool kept = false;
+};
+TUSERBACKGROUND& userBackground() {
+  static TUSERBACKGROUND b;
+  return b;
+}
+
+void keepUserBackground() {
+  TUSERBACKGROUND& b = userBackground();
+  *b.outline = BACKNODES;
+  b.picture = S::BACKBMP;
+  b.layer = S::BACKLAYER;
+  b.select = S::BACKSELECT;
+  b.move = S::BACKMOVE;
+  b.kept = true;
+}
+
+void restoreUserBackground() {
+  TUSERBACKGROUND& b = userBackground();
+  if (!b.kept) return;
+  b.kept = false;
+  BACKNODES = *b.outline;
+  S::BACKBMP = b.picture;
+  S::BACKLAYER = b.layer;
+  S::BACKSELECT = b.select;
+  S::BACKMOVE = b.move;
+  // the picture fitted to the zoom of now, from its own corner
+  if (S::BACKLAYER == 1 && S::BACKBMP.LOADED && !COLOURON && S::SIZE_IMAGE) {
+    S::SIZE_IMAGE(MAG, XEMU(0), YEMU(0));
+    previousZoom = MAG;
+  }
 }
 
 }  // namespace
@@ -224,6 +265,7 @@ void OPENVARWINDOW() {
   CMENUGLYPH();
   if (!ZELK3H::VARON) {
     if (!SAVEGLYPH(GGG)) return;  // the edit could not be stored: it stays, the window stays closed
+    keepUserBackground();
     ZELK3H::VARON = true;
     GETGLYPH(GGG);
     setShown(GLOBAL_HVAR, true);
@@ -242,6 +284,7 @@ void CLOSEVARWINDOW() {
   setShown(GLOBAL_HVAR, false);
   ZELK3H::VARSEL = 0;
   RELOADGLYPH_997();
+  restoreUserBackground();
   CMENUGLYPH();
   focusMain();
   S::REPAINTPANEL();

@@ -352,7 +352,7 @@ void CMENUGLYPH() {
   const bool comp = composite();
   const bool master = ZELK3H::VARSEL > 0;
   // 1. Clear glyph
-  caption(2503, lvl == 0 ? "Clear glyph" : (master ? "Clear master to default" : "Clear all master oulines"));
+  caption(2503, lvl == 0 ? "Clear glyph" : (master ? "Clear master to default" : "Clear all master outlines"));
   // 2.-3. palette buttons
   auto& t = MENUSTATE.toolEnabled;
   for (int n = 2; n <= 8; ++n) t[n] = lvl == 0 && !comp;
@@ -383,9 +383,15 @@ void CMENUGLYPH() {
   // 7. background items
   const auto& back = ZELK3SEAMS::BACKBMP;
   const int32_t backLayer = ZELK3SEAMS::BACKLAYER;
-  if (!KERNON && !ZELK3H::VARON) {
-    en(1700, true);
-    en(MI::HM1701B, outlineCopied());
+  if (KERNON) {
+    // kerning mode shows the pair, not a background: none of the items acts there
+    for (const int32_t item : {1700, 1701, 1702}) en(item, false);
+    en(MI::HM1701B, false);
+  } else {
+    // the variable font mode shows the default outline as the background and gives the user's
+    // picture or outline back when it ends: nothing can be inserted meanwhile
+    en(1700, !ZELK3H::VARON);
+    en(MI::HM1701B, !ZELK3H::VARON && outlineCopied());
     en(1701, back.LOADED || BACKNODES.NumContours > 0);
     en(1702, (backLayer == 1 && back.LOADED) || (backLayer == 2 && BACKNODES.NumContours > 0));
   }

@@ -196,6 +196,7 @@ void PASTE() {
 
 void PASTEMETRICS() {
   if (COPY == 0 || !FOPEN) return;
+  const TUNDOONLYFORCHANGE check;  // the metrics the glyph already has take no step
   SAVEUNDO();
   NODES.OriginX = NODESCLIP.OriginX;
   NODES.AdvanceX = NODESCLIP.AdvanceX;
@@ -243,11 +244,12 @@ void CLEARGLYPH() {
     if (ZELK3H::VARSEL > 0) {
       // the master shown goes back to the default outline
       if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
+      const TUNDOONLYFORCHANGE check;  // a master already at the default outline takes no step
       SAVEUNDO();
       NODES = NODESUNIT::BASENODES;
     } else {
       // the default outline shown: every master of the glyph goes, the default outline stays
-      if (WINDOWS2::MESSAGEBOX("Erase all Master Oulines from this variable glyph?\n\r"
+      if (WINDOWS2::MESSAGEBOX("Erase all Master Outlines from this variable glyph?\n\r"
                                "Note: Default outline will remain untouched.\n\r"
                                "This operation cannot be reversed or undone.",
                                "Clear glyph", 33) == 2)
@@ -271,6 +273,7 @@ void CLEARGLYPH() {
     return;
   }
   if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;
+  const TUNDOONLYFORCHANGE check;  // an empty glyph stays as it was: no step, no mark
   SAVEUNDO();
   SELCONTOUR = SELPOINT = 0;
   CMENUPOINTS();
@@ -288,6 +291,7 @@ void CLEARGLYPH() {
 void RESTOREGLYPH() {
   if (!FOPEN) return;
   if (WINDOWS2::MESSAGEBOX("Restore Glyph?", "Restore", 33) == 2) return;
+  const TUNDOONLYFORCHANGE check;  // a glyph not edited comes back as it is: no step
   SAVEUNDO();
   SELPOINT = SELCONTOUR = SELPOINTS = 0;
   CMENUPOINTS();
@@ -352,6 +356,7 @@ void VFLIP() {
 
 void REMOVEOVERLAP() {
   if (!FOPEN) return;
+  const TUNDOONLYFORCHANGE check;  // contours with nothing to merge take no step
   SAVEUNDO();
   bool unchanged = false;
   const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE, &unchanged);
@@ -473,7 +478,7 @@ void MAKEFIRSTNODE() {
 
 void SELECTCONTOUR() {
   if (!FOPEN || SELPOINT == 0 || !NODESUNIT::validContour(NODES, SELCONTOUR)) return;
-  NODES.Changed = 1;
+  // a selection leaves the outline as it is: the glyph is not marked changed
   SELPOINTS = NODESUNIT::SELECTCONTOUR(SELCONTOUR) - 1;
   SELTYPE = 0;
   if (composite()) {
@@ -637,6 +642,8 @@ void CONVERTTOPS() {
                  "reversed or undone.\r\nDo you want to continue?"
                : CANNOTUNDO;
   if (!yes(WINDOWS2::MESSAGEBOX(question, "Attention", 36))) return;
+  // a font whose glyphs are all cubic already keeps its glyphs and its hints as they are
+  const bool converts = variable || ANYGLYPHNOTCUBIC();
   hideValidation();
   if (variable) {
     TTHMOD::COLOURVARHOOKS().CLEAR_VARS();
@@ -644,10 +651,13 @@ void CONVERTTOPS() {
   }
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 1;
+  const bool edited = FONTEDITED;
   const TMENUHOLD hold;
   DOGLOBAL(0, "Converting...");
+  // the run over the font stored no glyph: the font is as it was
+  if (!converts) FONTEDITED = edited;
   const TSTATUSHOLD statusHold;  // the texts below are painted when the command has ended
-  ZELK3H::METRICS.HINTSTATE = 0;
+  if (converts) ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);
   CMENUGLYPH();
 }
@@ -686,7 +696,10 @@ void GLYPH_METRICS() {
   const DIABASE::TGMETRICS old = DIABASE::GLYPHMETRICS[1];
   const DIABASE::TGMETRICS edited = DIABASE::GLYPHMETRICS[2];
   if (edited.STATE == 2) return;
+  // confirmed as shown: the glyph keeps its metrics, and nothing is stored or undoable
+  if (edited.P1 == old.P1 && edited.P2 == old.P2 && edited.XMIN == old.XMIN) return;
   // 4.-6. the new metric lines, the common advance of a fixed-pitch font, the outline moved
+  const TUNDOONLYFORCHANGE step;  // metrics that end as they began take no step
   SAVEUNDO();
   NODES.Changed = 1;
   LOADGLYPHMETRICS(NODES, edited);

@@ -36,7 +36,7 @@ const std::array<TBUTTONDEF, NUMBUTTONS + 1> BUTTONS = {{
     {"ToolGlue", "Polygon", 9, 7},
     {"ToolLine", "Line", 10, 8},
     {"ToolRectangle", "Rectangle", 11, 9},
-    {"ToolEllipse", "Elipse", 12, 10},
+    {"ToolEllipse", "Ellipse", 12, 10},
     {"ToolRuler", "Ruler", 13, 11},
     {"ToolRotate", "Rotate", 14, 12},
     {"ToolStretch", "Stretch", 15, 13},

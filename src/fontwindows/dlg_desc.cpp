@@ -85,6 +85,8 @@ void Tform_desc::Create() {
   d_italic->setChecked((m.macStyle & 2) != 0);
   d_mono->setChecked(m.FIXEDPITCH != 0);
   d_vername->setChecked(m.NAMEVERSION != 0);
+  shown_ = {d_version->text(), d_weight->text(), d_lwidth->currentIndex(), d_bold->isChecked(),
+            d_italic->isChecked(), d_mono->isChecked(), d_vername->isChecked()};
   creating_ = false;
 }
 
@@ -96,15 +98,19 @@ void Tform_desc::WeightChange() {
 void Tform_desc::OKClick() {
   ZELK3H::TMETRICS copy = ZELK3H::METRICS;
   bool ok = true;
-  DIABASE::GETNUMBER(d_weight, uint16_t(0), uint16_t(1000), copy.usWeightClass, ok);
+  // only what the user changed is written: a value left as shown stays as the font has it
+  if (d_weight->text() != shown_.weight)
+    DIABASE::GETNUMBER(d_weight, uint16_t(0), uint16_t(1000), copy.usWeightClass, ok);
   uint32_t version = uint32_t(copy.fontRevision);
-  DIABASE::GETFIXED(d_version, int16_t(0), int16_t(100), version, ok);
+  if (d_version->text() != shown_.version) DIABASE::GETFIXED(d_version, int16_t(0), int16_t(100), version, ok);
   if (!ok) return;
   copy.fontRevision = int32_t(version);
-  copy.usWidthClass = uint16_t(d_lwidth->currentIndex() + 1);
-  copy.macStyle = uint16_t((copy.macStyle & 0x00FC) | (d_bold->isChecked() ? 1 : 0) | (d_italic->isChecked() ? 2 : 0));
-  copy.FIXEDPITCH = d_mono->isChecked() ? -1 : 0;
-  copy.NAMEVERSION = d_vername->isChecked() ? 1 : 0;
+  if (d_lwidth->currentIndex() != shown_.width) copy.usWidthClass = uint16_t(d_lwidth->currentIndex() + 1);
+  if (d_bold->isChecked() != shown_.bold || d_italic->isChecked() != shown_.italic)
+    copy.macStyle =
+        uint16_t((copy.macStyle & 0x00FC) | (d_bold->isChecked() ? 1 : 0) | (d_italic->isChecked() ? 2 : 0));
+  if (d_mono->isChecked() != shown_.mono) copy.FIXEDPITCH = d_mono->isChecked() ? -1 : 0;
+  if (d_vername->isChecked() != shown_.vername) copy.NAMEVERSION = d_vername->isChecked() ? 1 : 0;
   ZELK3H::METRICS = copy;
   accept();
 }
@@ -336,6 +342,18 @@ void Tform_dadvance::Create() {
   d_nshadow->setChecked((m.macStyle & 0x0010) != 0);
   d_nvendor->setText(QString::fromLatin1(m.achVendID.data(), 4));
   DADGREY();
+  for (int k = 1; k <= 10; ++k) shown_.panose[size_t(k)] = D_pan[size_t(k)]->text();
+  shown_.vendor = d_nvendor->text();
+  shown_.embed = d_nembed->currentIndex();
+  shown_.cls = d_nibmclass->currentIndex();
+  shown_.sub = d_nibmsub->currentIndex();
+  shown_.noSubsetting = d_nembedns->isChecked();
+  shown_.bitmapOnly = d_nembedbo->isChecked();
+  shown_.under = d_nunder->isChecked();
+  shown_.neg = d_nneg->isChecked();
+  shown_.out = d_nout->isChecked();
+  shown_.strike = d_nstrike->isChecked();
+  shown_.shadow = d_nshadow->isChecked();
   setWindowTitle(QStringLiteral("Font description - advanced"));
   creating_ = false;
 }
@@ -365,25 +383,34 @@ void Tform_dadvance::ClassChange() {
 void Tform_dadvance::IDOkClick() {
   ZELK3H::TMETRICS copy = ZELK3H::METRICS;
   bool ok = true;
+  // only what the user changed is written: a group of values left as shown stays as the font has it
   for (int k = 1; k <= 10; ++k) {
+    if (D_pan[size_t(k)]->text() == shown_.panose[size_t(k)]) continue;
     uint16_t v = 0;
     DIABASE::GETNUMBER(D_pan[size_t(k)], uint16_t(0), PANOSEMAX[size_t(k)], v, ok);
     if (ok) copy.panose[size_t(k - 1)] = uint8_t(v);
   }
   if (!ok) return;
   DIABASE::DAUTO = d_auto->isChecked();
-  copy.achVendID = VENDORID(d_nvendor->text().toLatin1().toStdString());
-  copy.fsType = EMBEDVALUE(d_nembed->currentIndex(), d_nembedns->isChecked(), d_nembedbo->isChecked());
+  if (d_nvendor->text() != shown_.vendor) copy.achVendID = VENDORID(d_nvendor->text().toLatin1().toStdString());
+  if (d_nembed->currentIndex() != shown_.embed || d_nembedns->isChecked() != shown_.noSubsetting ||
+      d_nembedbo->isChecked() != shown_.bitmapOnly)
+    copy.fsType = EMBEDVALUE(d_nembed->currentIndex(), d_nembedns->isChecked(), d_nembedbo->isChecked());
   // the style bits come from the boxes (bold, italic and regular are set again from the style when
   // the font is saved); the line-spacing, WWS and oblique bits, which no box shows, are kept
-  copy.fsSelection = uint16_t((copy.fsSelection & 0x0380) | (d_nunder->isChecked() ? 0x0002 : 0) |
-                              (d_nneg->isChecked() ? 0x0004 : 0) | (d_nout->isChecked() ? 0x0008 : 0) |
-                              (d_nstrike->isChecked() ? 0x0010 : 0));
-  copy.macStyle = uint16_t((copy.macStyle & 3) | (d_nshadow->isChecked() ? 0x0010 : 0));
+  if (d_nunder->isChecked() != shown_.under || d_nneg->isChecked() != shown_.neg ||
+      d_nout->isChecked() != shown_.out || d_nstrike->isChecked() != shown_.strike)
+    copy.fsSelection = uint16_t((copy.fsSelection & 0x0380) | (d_nunder->isChecked() ? 0x0002 : 0) |
+                                (d_nneg->isChecked() ? 0x0004 : 0) | (d_nout->isChecked() ? 0x0008 : 0) |
+                                (d_nstrike->isChecked() ? 0x0010 : 0));
+  if (d_nshadow->isChecked() != shown_.shadow)
+    copy.macStyle = uint16_t((copy.macStyle & 3) | (d_nshadow->isChecked() ? 0x0010 : 0));
   const int cp = d_nibmclass->currentIndex(), sp = d_nibmsub->currentIndex();
-  const uint16_t cls = cp >= 0 && cp < 16 ? CLASSVALUES[size_t(cp)] : 0;
-  const uint16_t sub = sp >= 0 && sp < 16 ? SUBCLASSVALUES[size_t(sp)] : 0;
-  copy.sFamilyClass = int16_t(uint16_t((cls << 8) | sub));
+  if (cp != shown_.cls || sp != shown_.sub) {
+    const uint16_t cls = cp >= 0 && cp < 16 ? CLASSVALUES[size_t(cp)] : 0;
+    const uint16_t sub = sp >= 0 && sp < 16 ? SUBCLASSVALUES[size_t(sp)] : 0;
+    copy.sFamilyClass = int16_t(uint16_t((cls << 8) | sub));
+  }
   ZELK3H::METRICS = copy;
   accept();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,14 @@ class Tform_desc : public QDialog {
 
  private:
   bool creating_ = false;
+  // the controls as Create filled them: a value the user left alone is kept as the font has it,
+  // even where the control cannot show it exactly (a width class out of range, a revision with
+  // more digits than the field shows, a fixed-pitch value other than -1)
+  struct TSHOWN {
+    QString version, weight;
+    int width = -1;
+    bool bold = false, italic = false, mono = false, vername = false;
+  } shown_;
 };
 
 }  // namespace DLG_DESC
@@ -105,6 +114,15 @@ class Tform_dadvance : public QDialog {
  private:
   bool creating_ = false;
   uint16_t class_ = 0;
+  // the controls as Create filled them: a group of values the user left alone is kept as the
+  // font has it (embedding bits, style bits and family classes the lists cannot show)
+  struct TSHOWN {
+    std::array<QString, 11> panose;
+    QString vendor;
+    int embed = -1, cls = -1, sub = -1;
+    bool noSubsetting = false, bitmapOnly = false, under = false, neg = false, out = false, strike = false,
+         shadow = false;
+  } shown_;
 };
 
 }  // namespace DLG_DADVANCE

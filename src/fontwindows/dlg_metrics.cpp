@@ -135,7 +135,7 @@ void Tform_metrics::AdvancedClicked() {
 void Tform_metrics::ResetClicked() {
   if (!regionMode()) return;
   const int32_t r = WINDOWS2::MESSAGEBOX(
-      "Remove ALL Metrics and Advanved Metrics variation for this region? This operation cannot be undone.",
+      "Remove ALL Metrics and Advanced Metrics variation for this region? This operation cannot be undone.",
       "Reset Metrics Variations", 36);
   if (r != WINDOWS2::IDYES) return;
   ZELK3H::METRICS = ZELK3H::TEMPMETRICS;

@@ -513,7 +513,7 @@ int32_t cmdValidate(TRUN& run) {
     VALIDATE::CLEARTHISERROR();
     VALIDATE::VALIDATETHISGLYPH(run.glyph);
   } catch (...) {
-    ACTIONERROR = "VALIDATE exception occured";
+    ACTIONERROR = "VALIDATE exception occurred";
     return 10;
   }
   VALIDATE::HASVALIDATED = 1;

@@ -247,7 +247,7 @@ int32_t endRun(const NODESUNIT::TNODES& outline, uint16_t glyph) {
   if (VARIMOD::GLYPHHASMASTER(glyph) && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, outline) != 0) {
     ACTIONERROR =
         "Action caused variation incompatibility in variable glyph.\n\r"
-        "eg. The number of points was change by the Action,\n\r"
+        "e.g. the number of points was changed by the Action,\n\r"
         "or the glyph was converted to PostScript curves.";
     return RESULT_VARIATION;
   }

@@ -52,10 +52,10 @@ TEST_F(FileCommands, ClearingAllMastersKeepsTheDefaultOutlineAndEveryOtherGlyphs
   ASSERT_GT(VARIMOD::GLYPHVAR()[o].MasterCount, 0);
   ASSERT_EQ(ZELK3H::EDITLEVEL, 2);
   ASSERT_EQ(ZELK3H::VARSEL, 0);
-  EXPECT_EQ(ZELK3::ITEMCAPTION(2503), "Clear all master oulines");
+  EXPECT_EQ(ZELK3::ITEMCAPTION(2503), "Clear all master outlines");
   const std::string drawn = outline(NODESUNIT::NODES);
   const std::string question =
-      "Erase all Master Oulines from this variable glyph?\n\rNote: Default outline will remain untouched.\n\r"
+      "Erase all Master Outlines from this variable glyph?\n\rNote: Default outline will remain untouched.\n\r"
       "This operation cannot be reversed or undone.";
 
   // Cancel keeps every master

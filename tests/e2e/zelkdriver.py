@@ -317,6 +317,18 @@ exit $status
             pass
         return self._state
 
+    def holds(self, what="what the font holds"):
+        """Digests of what the open font holds, worked out by the program on request: "font" (its
+        font-wide data), "glyphs" (every glyph) and "outline" (the outline in hand); equal digests
+        mean equal data. None of them without a font ("fopen" false)."""
+        self._holds_serial = getattr(self, "_holds_serial", 0) + 1
+        ident = f"{os.getpid()}-{self._holds_serial}"
+        request = self.probe_path + ".holds"
+        with open(request + ".part", "w") as f:
+            f.write(ident)
+        os.replace(request + ".part", request)
+        return self.wait(lambda st: st.get("holds") if st.get("holds", {}).get("id") == ident else None, what)
+
     def state(self):
         """The newest description the program wrote (waits for the first one)."""
         self.wait(lambda s: True, "the program describes its windows")

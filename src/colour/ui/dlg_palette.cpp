@@ -143,7 +143,7 @@ Tform_palette::Tform_palette(QWidget* parent) : QDialog(parent, DIABASE::DIALOGF
   dc_ered = edit("dc_ered"), dc_egreen = edit("dc_egreen"), dc_eblue = edit("dc_eblue"), dc_ealpha = edit("dc_ealpha");
   dc_newcol = new QPushButton(QStringLiteral("Add colour"), this);
   dc_newpal = new QPushButton(QStringLiteral("Add palette"), this);
-  dc_delpal = new QPushButton(QStringLiteral("Delete palatte"), this);
+  dc_delpal = new QPushButton(QStringLiteral("Delete palette"), this);
   IDOK = new QPushButton(QStringLiteral("Select"), this);
   IDOK->setDefault(true);
   IDCANCEL = new QPushButton(QStringLiteral("Close"), this);

@@ -851,7 +851,8 @@ void EXPORTVECTORS() {
 }
 
 void INSERT_IMAGE() {
-  if (!FOPEN || KERNON) return;
+  // the variable font mode keeps the background the user had for when it ends
+  if (!FOPEN || KERNON || ZELK3H::VARON) return;
   auto& B = BMPUNIT::BACKBMP;
   ZELK3::TFILEDIALOG d;
   d.title = "Insert image";
@@ -894,7 +895,7 @@ void INSERT_IMAGE() {
 }
 
 void INSERT_CLIPBOARD() {
-  if (!FOPEN || KERNON) return;
+  if (!FOPEN || KERNON || ZELK3H::VARON) return;
   // only copied contours make a background outline; a cleared clipboard (Clear clipboard) or one
   // with components or metrics alone has nothing to show, and leaves the background as it was
   if (COPY == 0 || NODESUNIT::NODESCLIP.NumContours <= 0) return;

@@ -476,7 +476,7 @@ void Thvar::hcb1Click() {
     return;
   }
   if (NODESUNIT::NODES.IsCubic) {
-    WINDOWS2::MESSAGEBOX("This glyph has PostScript curves.\n\rOnly TrueType variable fonts are currently suppoerted.",
+    WINDOWS2::MESSAGEBOX("This glyph has PostScript curves.\n\rOnly TrueType variable fonts are currently supported.",
                          "Error", WINDOWS2::MB_WARNING);
     return;
   }

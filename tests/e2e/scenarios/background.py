@@ -232,3 +232,72 @@ def background_bmp_headers_and_failed_insert(s):
             (before["x"], before["y"], before["rect"], before["threshold"]),
             f"the picture moved or changed: {before} then {after}")
     s.wait_for(lambda: template_grey() > grey * 0.9, "the picture is still drawn", 10)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def background_kept_through_variable_font_mode(s):
+    """A picture behind the glyph, then View > Variable font mode: the mode shows the glyph's
+    default outline as the background and offers no insertion (Insert image, Insert clipboard);
+    leaving the mode brings the picture back at its place, drawn, and Show still toggles it. The
+    same with an outline inserted from the clipboard in place of the picture (asked first, since
+    it removes the picture): after the mode the outline is the background again."""
+    picture = os.path.join(s.tmp, "block.png")
+    subprocess.run(["convert", "-size", "300x200", "xc:black", picture], check=True)
+    canvas, bare = copy_o_and_go_to(s, "space")
+
+    def template_grey():
+        # the picture's black block, drawn in the template's pale grey over the canvas
+        return sum(1 for row in s.grab(canvas) for p in row if all(200 < c < 245 for c in p))
+
+    def variable_mode(on, what):
+        s.choose("hmView", "hmVariable_1524")
+        s.wait(lambda st: action(st, "hmVariable_1524")["checked"] == on and
+               any(w["name"] == "hvar" for w in st["windows"]) == on, what)
+        s.activate("hwindow")
+
+    background(s, "hmInsert_1700")
+    s.type_into_file_dialog(picture, "the picture dialog")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 1 and st["editor"]["background"]["loaded"] and
+                not s.dialogs(st) else None, "the picture is behind the glyph")
+    before = st["editor"]["background"]
+    s.wait_for(lambda: template_grey() > 1000, "the canvas shows the picture", 10)
+    grey = template_grey()
+    s.shot("picture-inserted")
+
+    variable_mode(True, "the Master Outlines window opens")
+    st = s.wait(lambda st: st if not action(st, "hmInsert_1700")["enabled"] and
+                not action(st, "hmInsertClip_1701")["enabled"] else None,
+                "the variable font mode offers no insertion")
+    s.check(st["editor"]["backlayer"] == 2, f"the mode shows the default outline: {st['editor']['backlayer']}")
+    s.shot("variable-font-mode")
+    variable_mode(False, "the Master Outlines window closes")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 1 and action(st, "hmShow_1701")["checked"] else None,
+                "the picture is the background again")
+    after = st["editor"]["background"]
+    s.check(after["loaded"] and (after["x"], after["y"], after["rect"]) == (before["x"], before["y"], before["rect"]),
+            f"the picture moved or went: {before} then {after}")
+    s.check(st["editor"]["undos"] == 0 and not st["editor"]["fontedited"] and not st["editor"]["glyphchanged"],
+            f"the mode changed the glyph or the font: {st['editor']}")
+    s.wait_for(lambda: template_grey() > grey * 0.9, "the picture is drawn again", 10)
+    s.shot("picture-back")
+    s.activate("hwindow")
+    s.key("ctrl+i")
+    s.wait(lambda st: st["editor"]["backlayer"] == 0, "Ctrl+I hides the picture")
+    s.key("ctrl+i")
+    s.wait(lambda st: st["editor"]["backlayer"] == 1, "Ctrl+I shows the picture, not an outline")
+
+    # the outline of O in place of the picture: asked first
+    background(s, "hmInsertClip_1701")
+    box = s.wait_dialog("the question before the outline replaces the picture", name="messageBox")
+    s.answer_box("Yes", "the question")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 2 and not s.dialogs(st) else None,
+                "the outline is the background")
+    outline = st["editor"]["background"]["outline"]
+    s.check(outline > 0 and not st["editor"]["background"]["loaded"], f"the outline replaced the picture: {st['editor']}")
+    variable_mode(True, "the Master Outlines window opens again")
+    variable_mode(False, "the Master Outlines window closes again")
+    st = s.wait(lambda st: st if st["editor"]["backlayer"] == 2 and
+                st["editor"]["background"]["outline"] == outline else None,
+                "the outline of O is the background again")
+    s.wait_for(lambda: s.count_colour(canvas, GREY) > bare + 200, "the grey outline is drawn", 10)
+    s.shot("outline-back")

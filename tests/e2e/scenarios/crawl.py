@@ -1,9 +1,16 @@
-"""The dead-command crawl: with a font open, every enabled menu item and toolbar button is used
-once; each must visibly do something (a window or dialog, a changed title, status text, menu
-state, outline or picture). Items whose handler the program does not have are disabled, so only
-enabled items are tried; the disabled ones are listed in the output."""
+"""The dead-command crawl: with a font open, a picture behind the glyph and an outline copied,
+every enabled menu item and toolbar button is used once; each must visibly do something (a
+window or dialog, a changed title, status text, menu state, outline or picture). Items whose
+handler the program does not have are disabled, so only enabled items are tried; the disabled
+ones are listed in the output.
+
+Each item is also held to what it changed: an undo step, or the glyph or the font marked changed,
+comes only with a change of what the glyph or the font holds (digests the program works out on
+request); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
+redo, the selection, the outline and the background as they were."""
 
 import os
+import subprocess
 
 import zelkdriver
 
@@ -15,15 +22,23 @@ ALLOWED_SILENT = set()
 
 # Items enabled whenever a font is open that, by what they do, change nothing in the state the
 # crawl reaches them in: nothing selected (Copy, Select none), an empty glyph or kerning mode
-# (Select all), the view already chosen (Nodes), the first glyph (previous glyph). The glyph
+# (Select all), the view already chosen (Nodes), the first glyph (previous glyph), the glyph
+# already copied (Copy glyph) and its own metrics on the clipboard (Paste metrics). The glyph
 # command scenarios (glyphcmds.py) use each of them where it acts.
-STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH"}
+STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH",
+                   "hmCopyglyph_1202", "hmPastemetrics_1204"}
 
 # Items the crawl does not use: they end the session (tested by their own scenarios).
 SKIPPED = {"hmExit_1006", "hmClose_1003"}
 
 # Modal windows the user sizes (their contents follow the window's size), by object name.
 RESIZABLE = {"ffpreview"}
+
+# Items whose dialog comes after part of their work, so that Escape does not undo all of it: New
+# and Open leave kerning mode and the variable font mode (which shows the glyph's default outline
+# and gives the user's background back) before they ask "Save before closing?". They are held
+# only to the undo and mark rules.
+CANCEL_ACTS = {"hmNew_1000", "hmOpen_1001"}
 
 
 
@@ -77,19 +92,60 @@ def dismiss_dialogs(s, label):
     s.check(not s.dialogs(), f"{label}: a dialog does not close with Escape")
 
 
-def try_item(s, label, activate, presses):
+def kept(st):
+    """What a cancelled command leaves as it was: undo and redo, the selection and the background."""
+    e = st["editor"]
+    b = e.get("background", {})
+    return (e["glyph"], e["undos"], e["redos"], e["selpoints"], e["backlayer"], b.get("loaded"), b.get("outline"),
+            b.get("x"), b.get("y"))
+
+
+def marks(st):
+    e = st["editor"]
+    return e["fopen"], e["glyph"], e["undos"], e["fontedited"], e["glyphchanged"]
+
+
+def changes_only(s, label, st0, holds0, dialogs):
+    """Checks that what an item marked (an undo step, the glyph or the font changed) comes with a
+    change of what the glyph or font holds, and that a cancelled dialog left things as they were."""
+    st1 = s.wait_settled(0.3)
+    holds1 = s.holds(f"what the font holds after {label}")
+    (open0, glyph0, undos0, edited0, changed0), (open1, glyph1, undos1, edited1, changed1) = marks(st0), marks(st1)
+    if not (open0 and open1) or glyph0 != glyph1:
+        return []  # another font or another glyph: a new undo history, the edits stored
+    problems = []
+    outline_same = holds0.get("outline") == holds1.get("outline")
+    font_same = outline_same and holds0.get("font") == holds1.get("font") and holds0.get("glyphs") == holds1.get("glyphs")
+    if undos1 > undos0 and outline_same:
+        problems.append(f"{label}: an undo step with the outline as it was")
+    if changed1 and not changed0 and outline_same:
+        problems.append(f"{label}: the glyph marked changed with the outline as it was")
+    # an edited glyph stored by a command moves its mark to the font
+    if edited1 and not edited0 and not changed0 and font_same:
+        problems.append(f"{label}: the font marked edited with nothing changed in it")
+    if dialogs and label not in CANCEL_ACTS and (kept(st1) != kept(st0) or not outline_same):
+        problems.append(f"{label}: cancelled ({', '.join(dialogs)}) but changed {kept(st0)} to {kept(st1)}"
+                        f"{'' if outline_same else ' and the outline'}")
+    return problems
+
+
+def try_item(s, label, activate, presses, problems=None):
     """Uses an item (activate() sends `presses` presses and releases) and judges what it did once
-    the program has received and handled the input."""
+    the program has received and handled the input. With `problems`, also what it changed (see
+    changes_only), whose faults are added to that list."""
     st = s.wait_settled(0.3)
     before, pic = observable(s, st), picture(s, st)
+    holds0 = s.holds(f"what the font holds before {label}") if problems is not None else None
     received = s.inputs(st)
     activate()
     s.move(*neutral(s, st))
     s.wait_input(received, presses, f"the input for {label}")
     changed = {}
+    seen = []
 
     def did_something():
         now = s.read_state()
+        seen.extend(d.get("title") or d["name"] for d in s.dialogs(now))
         if s.dialogs(now) or observable(s, now) != before:
             changed["how"] = "state"
             return True
@@ -101,8 +157,11 @@ def try_item(s, label, activate, presses):
     s._until(did_something, zelkdriver.retry_after() / 2)
     if changed:
         s.shot(label)
+    seen.extend(d.get("title") or d["name"] for d in s.dialogs(s.read_state()))
     dismiss_dialogs(s, label)
     s.close_menus()
+    if problems is not None:
+        problems.extend(changes_only(s, label, st, holds0, sorted(set(seen))))
     return bool(changed)
 
 
@@ -125,6 +184,18 @@ def dead_command_crawl(s):
     s.set_opener("fails")
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
+    # the states the items meet: a picture behind the glyph, an outline copied (the items then
+    # take the crawl through kerning mode, the variable font mode and the other views)
+    picture_file = os.path.join(s.tmp, "block.png")
+    subprocess.run(["convert", "-size", "200x150", "xc:black", picture_file], check=True)
+    s.choose("hmView", "hmBackground_1508", "hmInsert_1700")
+    s.type_into_file_dialog(picture_file, "the picture dialog")
+    s.wait(lambda st: st["editor"]["backlayer"] == 1 and st["editor"]["background"]["loaded"] and not s.dialogs(st),
+           "the picture is behind the glyph")
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: next(a for a in st["actions"] if a["name"] == "hmPastemetrics_1204")["enabled"],
+           "the clipboard holds the glyph")
+    problems = []
     st = s.wait_settled()
     actions = st["actions"]
     paths = {}
@@ -154,7 +225,8 @@ def dead_command_crawl(s):
         path = paths[a["name"]] + [a["name"]]
         # the menu itself is the first element; sub-menus follow by their item names
         # two clicks: the menu, then the item (sub-menus open on the pointer's way)
-        if not try_item(s, a["name"], lambda: s.choose(*path), 4) and a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
+        if not try_item(s, a["name"], lambda: s.choose(*path), 4, problems) and \
+                a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
         s.activate("hwindow")
     # the glyph preview panel the View menu opened floats over the toolbar: it goes first
@@ -167,11 +239,15 @@ def dead_command_crawl(s):
         if not t["enabled"] or "rect" not in t:
             continue
         tried.append(t["handler"])
-        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"]), 2) and t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
+        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"]), 2, problems) and \
+                t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"toolbar {t['handler']} ({t.get('tooltip')})")
         s.activate("hwindow")
     print(f"  tried {len(tried)} enabled items: {', '.join(tried)}")
     print(f"  {len(disabled)} menu items disabled with a font open:\n    " + "\n    ".join(disabled))
     disabled_tools = [t["handler"] for t in s.read_state()["toolbar"] if not t["enabled"]]
     print(f"  {len(disabled_tools)} toolbar buttons disabled: {', '.join(disabled_tools)}")
+    if problems:
+        print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
     s.check(not silent, "enabled items that did nothing visible:\n    " + "\n    ".join(silent))
+    s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))

@@ -49,8 +49,9 @@ def reference_glyph_metrics(s):
                  "the reference glyph's menu opens")
     s.click_rect(next(i for i in pop["items"] if i["name"] == "hmCopy_280")["rect"])
     s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds the reference glyph")
-    # its metrics pasted on the font's space glyph, and saved
-    s.activate("hwindow")
+    # its metrics pasted on the font's space glyph (whose advance differs from the scaled one;
+    # .notdef's is the same, and a paste that changes nothing is no edit), and saved
+    s.goto_glyph(int(query("print(TTFont(sys.argv[1]).getGlyphOrder().index('space'))", DEJAVU)))
     s.choose("hmEdit", "hmPastemetrics_1204")
     s.wait(lambda st: st["editor"]["undos"] > 0, "Paste metrics is an edit")
     out = os.path.join(s.tmp, "metrics.ttf")

@@ -582,7 +582,7 @@ GLYPH_VARIATIONS = (
 @scenario  # noqa: F821 - provided by the runner
 def clear_all_masters(s):
     """At the default outline of O (seven masters) the Glyph menu offers "Clear all master
-    oulines"; the toolbar's erase button asks "Erase all Master Oulines from this variable
+    outlines"; the toolbar's erase button asks "Erase all Master Outlines from this variable
     glyph?" and Cancel keeps every master; Ctrl+M asks again and OK removes them: the Master
     Outlines window lists the default outline alone, the canvas shows the same points, the
     command is "Clear glyph" again. Saved, O has no variation data left and its points are the
@@ -601,12 +601,12 @@ def clear_all_masters(s):
     s.wait(lambda st: len(var_rows(s)[0]) == 8, "the window lists the default outline and seven masters")
     s.activate("hwindow")
     item = s.wait(lambda st: s.action("hmClearglyph_2503"), "the Glyph menu's clear item")
-    s.check(item["enabled"] and item["text"] == "Clear all master oulines",
+    s.check(item["enabled"] and item["text"] == "Clear all master outlines",
             f"at the default outline the clear item is {item}")
     points = sorted((p["x"], p["y"]) for p in s.editor()["points"])
     s.shot("masters")
 
-    question = ("Erase all Master Oulines from this variable glyph?\n\rNote: Default outline will remain "
+    question = ("Erase all Master Outlines from this variable glyph?\n\rNote: Default outline will remain "
                 "untouched.\n\rThis operation cannot be reversed or undone.")
 
     def asked(what):
