@@ -4,8 +4,8 @@ shows for it (two thirds of the way to it, rounded) does not lead back to it. Un
 back as it came."""
 
 import os
-import subprocess
 
+from outline_places import font_contours, glyph_index, nodes_view, ots_clean, stored, visible
 from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
@@ -34,61 +34,6 @@ GLYPH_POINTS = (
     "    flags = [bool(fl & 1) for fl in g.flags] if g.numberOfContours > 0 else []\n"
     "    out[name] = ([tuple(p) for p in coords], flags, list(controls.endPts))\n"
     "print(out)\n")
-
-
-def ots_clean(s, path):
-    """ots-sanitize passes the font without a message."""
-    r = subprocess.run(["ots-sanitize", path, path + ".ots"], capture_output=True, text=True)
-    s.check(r.returncode == 0 and (r.stdout + r.stderr).split("\n")[:-1] == ["File sanitized successfully!"],
-            f"ots-sanitize on {os.path.basename(path)}: {r.stdout}{r.stderr}")
-
-
-def glyph_index(path, name):
-    return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
-
-
-def stored(st):
-    """The canvas's contours as a font stores them: each real node, then the off-curve point of
-    the curve that leaves it (the closing copy of a contour's first point left out):
-    {contour: [(x, y, on-curve)]}."""
-    pts = st["editor"]["points"]
-    last = {}
-    for p in pts:
-        last[p["c"]] = max(last.get(p["c"], 0), p["k"])
-    out = {}
-    for p in pts:
-        if p["k"] == last[p["c"]]:
-            continue
-        c = out.setdefault(p["c"], [])
-        if p["on"]:
-            c.append((p["x"], p["y"], True))
-        if "qx" in p:
-            c.append((p["qx"], p["qy"], False))
-    return out
-
-
-def font_contours(points, flags, ends):
-    """A glyph's points of fontTools split into contours: {contour: [(x, y, on-curve)]}."""
-    out, start = {}, 0
-    for n, end in enumerate(ends, 1):
-        out[n] = [(x, y, on) for (x, y), on in zip(points[start:end + 1], flags[start:end + 1])]
-        start = end + 1
-    return out
-
-
-def nodes_view(s):
-    s.activate("hwindow")
-    s.choose("hmView", "hmNodes_1502")
-    s.wait(lambda st: s.action("hmNodes_1502")["checked"] and st["editor"]["viewmode"] == 1, "the nodes view is chosen")
-
-
-def visible(st, p, margin=8):
-    """The point lies well inside the canvas and no floating window covers it."""
-    cv = st["editor"]["canvas"]
-    frames = [w["frame"] for w in st["windows"] if w["name"] != "hwindow"]
-    return (cv["x"] + margin < p["sx"] < cv["x"] + cv["w"] - margin and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin
-            and not any(f["x"] - 8 <= p["sx"] < f["x"] + f["w"] + 8 and f["y"] - 8 <= p["sy"] < f["y"] + f["h"] + 8
-                        for f in frames))
 
 
 def shown(st, xy):
