@@ -450,8 +450,8 @@ QJsonObject describeEditor() {
 }  // namespace
 
 // What the open font holds, asked for by a reader through the request file beside the probe's
-// file (its text is the request's id): digests of the font-wide data, of every glyph and of the
-// outline in hand. Worked out only when asked (reading every glyph is dear), never in the middle
+// file (its text is the request's id): digests of the font-wide data, of every glyph, of the
+// outline in hand (as the record holds them and by their points) and of the variation masters. Worked out only when asked (reading every glyph is dear), never in the middle
 // of a long job; the last answer stays in the description.
 namespace {
 QJsonObject g_holds;
@@ -472,6 +472,11 @@ void answerHoldsRequest(const QString& requestFile) {
     o.insert("font", digestOf(ZELK3::FONTSTATE()));
     o.insert("glyphs", digestOf(ZELK3::GLYPHSTATE()));
     o.insert("outline", digestOf(ZELK3::OUTLINESTATE(NODESUNIT::NODES)));
+    // the same by what a font stores of them: a change of the record that moves no point
+    // (handles worked out again, a node's kind) leaves these as they were
+    o.insert("points", digestOf(ZELK3::POINTSSTATE(NODESUNIT::NODES)));
+    o.insert("glyphpoints", digestOf(ZELK3::GLYPHSTATE(true)));
+    o.insert("masters", digestOf(ZELK3::MASTERSSTATE()));
   }
   g_holds = o;
 }

@@ -450,6 +450,18 @@ bool ANYGLYPHNOTCUBIC() {
   return false;
 }
 
+bool ANYGLYPHCUBIC() {
+  const int32_t hand = FOPEN ? GGG - 1 : -1;
+  for (int32_t g = 0; g < int32_t(TTHMOD::NUMGLYPHS); ++g) {
+    if (g == hand) {
+      if (NODES.IsCubic && NODES.NumComponents == 0) return true;
+      continue;
+    }
+    if (quadStoresGlyph(uint16_t(g))) return true;
+  }
+  return false;
+}
+
 bool DOGLOBAL(int32_t op, const std::string& status) {
   // unknown operations run nothing
   switch (op) {

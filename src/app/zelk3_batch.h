@@ -31,6 +31,9 @@ bool DOGLOBAL(int32_t op, const std::string& status);
 // glyph or a composite): what Convert to PS curves would change. The glyph in hand counts as
 // stored.
 bool ANYGLYPHNOTCUBIC();
+// Whether some glyph of the font is held as a cubic outline of its own (not a composite): what
+// Convert to TT curves would change. The glyph in hand counts as stored.
+bool ANYGLYPHCUBIC();
 
 // The glyphs of an action run (1-based numbers) in the order they run: a composite's outline is
 // composed from its components as they are stored when it is opened, so every composite runs

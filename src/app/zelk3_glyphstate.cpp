@@ -8,6 +8,7 @@
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
+#include "variation/varimod_model.h"
 
 namespace ZELK3 {
 
@@ -55,7 +56,87 @@ std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
   return out;
 }
 
-std::string GLYPHSTATE() {
+std::string POINTSSTATE(const NODESUNIT::TNODES& n) {
+  std::string out;
+  const int contours = std::min<int>(n.NumContours, NODESUNIT::MAXCONTOURS);
+  putValue(out, uint16_t(contours));
+  putValue(out, n.IsCubic);
+  putValue(out, n.OriginX);
+  putValue(out, n.AdvanceX);
+  for (int c = 1; c <= contours; ++c) {
+    const int first = n.ContourStart[size_t(c)];
+    const int count = std::clamp<int>(n.ContourCount[size_t(c)], 0, NODESUNIT::MAXPOINTS + 1 - first);
+    putValue(out, uint16_t(count));
+    for (int s = first; s < first + count; ++s) {
+      const size_t i = size_t(s);
+      const uint8_t flags = n.PointFlags[i];
+      putValue(out, n.Points[i]);
+      putValue(out, uint8_t(flags & NODESUNIT::PF_ONCURVE));
+      putValue(out, n.PointHint[i]);
+      if (n.IsCubic) {
+        putValue(out, n.Control1[i]);
+        putValue(out, n.Control2[i]);
+      } else {
+        // a quadratic segment is a line or a curve through its control
+        putValue(out, uint8_t(flags & NODESUNIT::PF_CURVE));
+        if (flags & NODESUNIT::PF_CURVE) putValue(out, n.QControl[i]);
+      }
+    }
+  }
+  const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  putValue(out, uint16_t(components));
+  putSlots(out, n.Components.data() + 1, components);
+  const NODESUNIT::TCOLOURLAYERS& l = n.ColourLayers;
+  putValue(out, l.flags);
+  putValue(out, l.baseGlyph);
+  putValue(out, l.layerCount);
+  putSlots(out, l.layers.data(), std::min<size_t>(l.layerCount, NODESUNIT::MAXLAYERS) + 1);
+  return out;
+}
+
+std::string MASTERSSTATE() {
+  std::string out;
+  const uint16_t axes = std::min<uint16_t>(VARIMOD::VAR_NUM_AXIS_RECORDS, VARIMOD::MAXAXES);
+  putValue(out, axes);
+  for (uint16_t a = 1; a <= axes; ++a) putValue(out, VARIMOD::VAR_AXIS_RECORDS[a].raw);
+  const uint16_t instances = std::min<uint16_t>(VARIMOD::VAR_NUM_INSTANCES, VARIMOD::MAXINSTANCES);
+  putValue(out, instances);
+  for (uint16_t i = 1; i <= instances; ++i) {
+    const VARIMOD::TInstanceRecord& r = VARIMOD::VAR_INSTANCE_RECORDS[i];
+    putValue(out, r.subfamilyNameID);
+    putValue(out, r.flags);
+    putSlots(out, r.coordinates.data(), axes);
+    putValue(out, r.postScriptNameID);
+  }
+  putValue(out, uint32_t(VARIMOD::VAR_SHAREDTUPLELIST.size()));
+  for (const VARIMOD::Ttuples& t : VARIMOD::VAR_SHAREDTUPLELIST) putSlots(out, t.data(), axes);
+  const VARIMOD::TGLYPHVARLIST& glyphs = VARIMOD::GLYPHVAR();
+  const size_t count = std::min<size_t>(glyphs.size(), size_t(TTHMOD::NUMGLYPHS));
+  for (size_t g = 0; g < count; ++g) {
+    const VARIMOD::Tglyphcoordset& v = glyphs[g];
+    if (v.MasterCount == 0 && v.MasterDeltas.empty()) continue;
+    putValue(out, uint32_t(g));
+    putValue(out, v.VarPoints);
+    putValue(out, v.MasterCount);
+    putValue(out, v.SharedPointsFlag);
+    putValue(out, v.CompositeFlag);
+    for (const VARIMOD::Tcoordsetdata& d : v.CoordSetData) {
+      putValue(out, d.sharedTuple);
+      putValue(out, d.flags);
+    }
+    for (const std::vector<VARIMOD::Tpointdelta>& m : v.MasterDeltas) {
+      putValue(out, uint32_t(m.size()));
+      putSlots(out, m.data(), m.size());
+    }
+    for (const std::vector<VARIMOD::Ttuples>& m : v.MasterTuples) {
+      putValue(out, uint32_t(m.size()));
+      for (const VARIMOD::Ttuples& t : m) putSlots(out, t.data(), axes);
+    }
+  }
+  return out;
+}
+
+std::string GLYPHSTATE(bool handByPoints) {
   std::string out;
   const uint16_t glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   putValue(out, glyphs);
@@ -64,7 +145,7 @@ std::string GLYPHSTATE() {
   const int32_t inHand = FOPEN ? GGG - 1 : -1;
   for (uint16_t g = 0; g < glyphs; ++g) {
     if (g == inHand) {
-      out += OUTLINESTATE(NODESUNIT::NODES);
+      out += handByPoints ? POINTSSTATE(NODESUNIT::NODES) : OUTLINESTATE(NODESUNIT::NODES);
       continue;
     }
     // a raw entry counts as the type 1 entry it decodes to, which storing it back writes

@@ -18,10 +18,24 @@ namespace ZELK3 {
 // the components' selection marks (ComponentFlags) unless componentMarks.
 std::string OUTLINESTATE(const NODESUNIT::TNODES& nodes, bool componentMarks = true);
 
+// The outline of a glyph record by what a font stores of it: each contour's points with their
+// positions and on-curve flags, a quadratic outline's curve controls, a cubic outline's control
+// offsets, the hint links, the components (not their selection marks), the metric lines and the
+// colour layers. What the record derives from those for showing them (a quadratic outline's cubic
+// handles, a node's kind, view tags, bounds, the selection) is left out: a change of the record
+// that moves no point gives the same string.
+std::string POINTSSTATE(const NODESUNIT::TNODES& nodes);
+
+// The variation data of the font: its axes, named instances and shared tuples, and every glyph's
+// masters (their tuples and point deltas). Equal strings mean equal masters. The master in hand,
+// while it is edited, counts by the outline in hand (OUTLINESTATE), not here.
+std::string MASTERSSTATE();
+
 // Every glyph as the user has it: the glyph count; the glyph in hand (GGG) by its outline
 // (OUTLINESTATE of NODES); every other glyph by a digest of its store entry and its glyph record
-// (less the decoder's mark). Equal strings mean equal glyphs.
-std::string GLYPHSTATE();
+// (less the decoder's mark). Equal strings mean equal glyphs. With handByPoints the glyph in hand
+// counts by its POINTSSTATE instead, as the other glyphs count by what their entries store.
+std::string GLYPHSTATE(bool handByPoints = false);
 
 // Around a dialog that edits glyphs and the command that applies its result: dialogs confirmed
 // inside mark nothing by themselves. Leaving the scope,

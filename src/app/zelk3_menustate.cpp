@@ -202,6 +202,11 @@ void APPLYMENUSTATE() {
     menuPending = true;
     return;
   }
+  // the palette's and the map's items are ticked while their windows are on, whichever rule
+  // ran last: a window closed through its item or its close box shows unticked at once and stays so
+  for (const auto& [id, on] : {std::pair{1499, TOOLSON}, {1500, CMAPON}})
+    if (const auto it = MENUSTATE.items.find(id); it != MENUSTATE.items.end() && it->second.checked)
+      it->second.checked = on;
   for (const auto& [id, a] : menuActions()) {
     const auto it = MENUSTATE.items.find(id);
     if (it != MENUSTATE.items.end()) applyItem(a, it->second);
@@ -478,6 +483,9 @@ void CMENUFONT() {
     caption(1005, "Open (.gfs) data");
     // no glyph, nothing to refuse: the palette is as at start-up until a glyph shows
     MENUSTATE.toolEnabled.fill(true);
+    // nothing to put behind a glyph: the background items (and their keys, Ctrl+I and
+    // Ctrl+Shift+I) wait for a font, as the sub-menu that holds them does
+    en({1700, 1701, 1702, MI::HM1701B}, false);
   }
   // 9.-10. variations
   en(MI::PVVARIATION, ZELK3H::VARON && FONTHASVARIATIONS());

@@ -606,6 +606,11 @@ const char* const CANNOTUNDO =
 
 bool yes(uint32_t a) { return a == 6 || a == 1; }
 
+const char* const NOTHINGTOCONVERT_TT =
+    "Every glyph of this font has TrueType curves already: there is nothing to convert.";
+const char* const NOTHINGTOCONVERT_PS =
+    "Every glyph of this font has PostScript curves already: there is nothing to convert.";
+
 void hideValidation() {
   if (GLOBAL_HVALIDATE) GLOBAL_HVALIDATE->hide();
   ZELK3H::VALIDATEON = false;
@@ -616,6 +621,12 @@ void hideValidation() {
 
 void CONVERTTOTT() {
   if (!FOPEN) return;
+  // a TrueType font whose glyphs are all quadratic already (or composites) keeps its glyphs and
+  // its hinting as they are, and stays unmarked
+  if (NODESUNIT::FPOSTSCRIPT == 0 && !ANYGLYPHCUBIC()) {
+    WINDOWS2::MESSAGEBOX(NOTHINGTOCONVERT_TT, "Convert to TT curves", 64);
+    return;
+  }
   if (!yes(WINDOWS2::MESSAGEBOX(CANNOTUNDO, "Attention", 36))) return;
   hideValidation();
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
@@ -641,9 +652,13 @@ void CONVERTTOPS() {
       variable ? "All Variable glyphs will be removed\r\n(variable fonts must be TrueType).\r\nThis operation cannot be "
                  "reversed or undone.\r\nDo you want to continue?"
                : CANNOTUNDO;
+  // a PostScript font whose glyphs are all cubic already keeps its glyphs and its hints as they
+  // are, and stays unmarked
+  if (!variable && NODESUNIT::FPOSTSCRIPT != 0 && !ANYGLYPHNOTCUBIC()) {
+    WINDOWS2::MESSAGEBOX(NOTHINGTOCONVERT_PS, "Convert to PS curves", 64);
+    return;
+  }
   if (!yes(WINDOWS2::MESSAGEBOX(question, "Attention", 36))) return;
-  // a font whose glyphs are all cubic already keeps its glyphs and its hints as they are
-  const bool converts = variable || ANYGLYPHNOTCUBIC();
   hideValidation();
   if (variable) {
     TTHMOD::COLOURVARHOOKS().CLEAR_VARS();
@@ -651,13 +666,10 @@ void CONVERTTOPS() {
   }
   if (FILELINKS::CLEARERRORS) FILELINKS::CLEARERRORS();
   NODESUNIT::FPOSTSCRIPT = 1;
-  const bool edited = FONTEDITED;
   const TMENUHOLD hold;
   DOGLOBAL(0, "Converting...");
-  // the run over the font stored no glyph: the font is as it was
-  if (!converts) FONTEDITED = edited;
   const TSTATUSHOLD statusHold;  // the texts below are painted when the command has ended
-  if (converts) ZELK3H::METRICS.HINTSTATE = 0;
+  ZELK3H::METRICS.HINTSTATE = 0;
   TOOLBOX::PRESSBUTTON(1);
   CMENUGLYPH();
 }

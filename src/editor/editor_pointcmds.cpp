@@ -254,7 +254,11 @@ void MOVEPOINTS() {
     RSELCONTOUR = RSELPOINT = 0;
   }
   TTHDIA::RUNWRAPPED([] { return TTHDIA::PMOVE_DLG(DIABASE::HWINDOW); });
-  if (DIABASE::PMOVE.CONFIRMED) {
+  // confirmed with a move of nothing (the dialog opens at 0, 0): no point moves, so no step is
+  // taken and nothing is marked, at the default outline and at a master alike
+  const bool moves = DIABASE::PMOVE.RELX != 0 || DIABASE::PMOVE.RELY != 0;
+  if (DIABASE::PMOVE.CONFIRMED && moves) {
+    const ZELK3::TUNDOONLYFORCHANGE step;  // a move that moves no point (a composite's single point) takes none
     NODES.Changed = 1;
     SAVEUNDO();
     MANMOVE = true;

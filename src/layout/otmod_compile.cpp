@@ -47,10 +47,12 @@ uint8_t gdefClass(const OTDRES::TITEM& t) {
   return 0;
 }
 
-// Item codes with the names that resolve to nothing reported once per file.
+// Item codes with the names that resolve to nothing reported once per file, with the line (1-based)
+// where the name first stands.
 struct Coder {
   std::string& errors;
   std::set<std::string> reported;
+  size_t line = 0;
 
   std::string operator()(const std::string& token) {
     std::string t = token;
@@ -58,7 +60,8 @@ struct Coder {
     std::string code = GETCODE(t, &fault);
     // A bracketed list that did not become a group was reported with its glyphs already.
     if (fault != TCODEFAULT::NONE && !token.empty() && token[0] != '[' && reported.insert(token).second)
-      errors += (fault == TCODEFAULT::UNKNOWN_GROUP ? "Unknown glyph group: " : "Unknown glyph: ") + token + CR;
+      errors += (fault == TCODEFAULT::UNKNOWN_GROUP ? "Unknown glyph group in line " : "Unknown glyph in line ") +
+                std::to_string(line) + ": " + token + CR;
     return code;
   }
 };
@@ -150,6 +153,7 @@ std::string COMPILEFEATURE(const std::vector<std::string>& lines) {
   OTDRES::TITEMS items, context;
   for (size_t at = 0; at < lines.size(); ++at) {
     const std::string& line = lines[at];
+    code.line = at + 1;
     if (OTDRES::READITEMS(line, items) == 0) continue;
     // Statements are read one per line: a line holding more is not compiled (inside a group
     // definition that goes on over several lines the lines are skipped all the same).

@@ -3,7 +3,9 @@
 // description confirmed as shown, overlaps removed where there are none, a contour selected, the
 // curves of a font already cubic converted to cubic. A file dialog the user cancels leaves undo,
 // the selection and the background as they were; a font refused on opening leaves nothing for the
-// map window to list. Kerning mode offers no background item, and the variable font mode gives
+// map window to list. Converting curves to the kind every glyph has already, and a move by nothing,
+// change nothing; the digests of a glyph's points and of the variation masters see what the font
+// stores. Kerning mode offers no background item, and the variable font mode gives
 // the user's background picture or outline back when it ends.
 #include <QDialog>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_undo.h"
+#include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
 #include "fontio/tthmod_cmapread.h"
 #include "model/cmapex.h"
@@ -29,6 +32,7 @@
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
 #include "model/unistore.h"
+#include "variation/varimod_model.h"
 #include "support/glyph_entries.h"
 #include "test_filecmds_support.h"
 
@@ -247,8 +251,8 @@ TEST_F(FileCommands, CancelledFileDialogsKeepUndoAndTheSelection) {
   }
 }
 
-// Convert to PS curves in a font whose glyphs are all cubic leaves every glyph and the hints as
-// they are, and the font unmarked.
+// Convert to PS curves in a font whose glyphs are all cubic says that there is nothing to convert
+// and leaves every glyph and the hints as they are, and the font unmarked.
 TEST_F(FileCommands, ConvertingACubicFontToCubicCurvesLeavesItAsItIs) {
   ScriptedFiles files;
   for (const char* font : {"Cantarell-Regular.otf", "cubic-tricky.otf"}) {
@@ -267,6 +271,7 @@ TEST_F(FileCommands, ConvertingACubicFontToCubicCurvesLeavesItAsItIs) {
     box.answer(WINDOWS2::IDYES);
     window->DISPATCH("hmConvertps_4301Click");
     ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, "Every glyph of this font has PostScript curves already: there is nothing to convert.");
     EXPECT_TRUE(entries() == before);
     EXPECT_EQ(ZELK3H::METRICS.HINTSTATE, hints);
     EXPECT_EQ(ZELK3::FONTSTATE(), font0);
@@ -291,6 +296,210 @@ TEST_F(FileCommands, ConvertingACubicFontToCubicCurvesLeavesItAsItIs) {
   ASSERT_GT(UNISTORE::USLENGTH(), 0u);
   UNISTORE::USREAD(&type, 1);
   EXPECT_EQ(type, TTHMOD::ENTRY_CUBIC);
+}
+
+// Convert to TT curves in a TrueType font whose glyphs are all quadratic (or composites) says that
+// there is nothing to convert and leaves every glyph, the hinting and the font as they are; a
+// saved copy keeps prep and maxp. A PostScript font is converted, and with it every glyph.
+TEST_F(FileCommands, ConvertingAQuadraticFontToQuadraticCurvesLeavesItAsItIs) {
+  ScriptedFiles files;
+  for (const char* font : {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
+    SCOPED_TRACE(font);
+    {
+      ScriptedMessageBox box;
+      box.answer(WINDOWS2::IDNO);  // the font before: not saved
+      ASSERT_TRUE(openCopy(font, files));
+    }
+    EXPECT_FALSE(ZELK3::ANYGLYPHCUBIC());
+    const std::vector<std::vector<uint8_t>> before = entries();
+    const uint8_t hints = ZELK3H::METRICS.HINTSTATE;
+    const std::string font0 = ZELK3::FONTSTATE();
+    ZELK3::FONTEDITED = false;
+    {
+      ScriptedMessageBox box;
+      window->DISPATCH("hmConverttt_4300Click");
+      ASSERT_EQ(box.calls().size(), 1u);
+      EXPECT_EQ(box.calls()[0].text, "Every glyph of this font has TrueType curves already: there is nothing to convert.");
+    }
+    EXPECT_TRUE(entries() == before);
+    EXPECT_EQ(ZELK3H::METRICS.HINTSTATE, hints);
+    EXPECT_EQ(ZELK3::FONTSTATE(), font0);
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_EQ(NODESUNIT::FPOSTSCRIPT, 0);
+    // the hinting goes into the next save as it came
+    const fs::path out = tmp / (std::string("kept-") + font);
+    files.answer(out.string());
+    ASSERT_TRUE(ZELKMAIN::SAVEFONT()) << "stage " << TTHMOD::ETRACK;
+    bool ok = false;
+    const std::string tables = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+for path in sys.argv[1:]:
+    f = TTFont(path)
+    print(f.reader['prep'].hex() if 'prep' in f else None, f.reader['maxp'].hex())
+)PY";
+    const std::string both =
+        zelktest::runPython(tables, {zelktest::fontPath(font).string(), out.string()}, &ok);
+    ASSERT_TRUE(ok) << both;
+    const size_t cut = both.find('\n');
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(both.substr(0, cut + 1), both.substr(cut + 1)) << both;
+    EXPECT_EQ(both.rfind("None", 0), std::string::npos) << "the source has no prep";
+  }
+  // a PostScript font is converted: the glyphs with contours become quadratic
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);
+    ASSERT_TRUE(openCopy("Cantarell-Regular.otf", files));
+  }
+  EXPECT_TRUE(ZELK3::ANYGLYPHCUBIC());
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDYES);
+  window->DISPATCH("hmConverttt_4300Click");
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_NE(box.calls()[0].text.find("cannot be reversed"), std::string::npos);
+  EXPECT_TRUE(ZELK3::FONTEDITED);
+  EXPECT_FALSE(ZELK3::ANYGLYPHCUBIC());
+  UNISTORE::USSELECT(uint16_t(glyphOf('O') + 1));
+  uint8_t type = 0;
+  ASSERT_GT(UNISTORE::USLENGTH(), 0u);
+  UNISTORE::USREAD(&type, 1);
+  EXPECT_EQ(type, TTHMOD::ENTRY_TRUETYPE);
+}
+
+// Point > Move... confirmed with the move it opens with (0, 0) moves no point: it takes no undo
+// step and marks neither the glyph nor the font, with one node or every point selected, after an
+// edit that took its own step, and at a master of a variable glyph; a real move still takes one.
+TEST_F(FileCommands, MoveByNothingTakesNoStepAndMarksNothing) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  const uint16_t o = glyphOf('O');
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"one node", selectFirstPoint},
+      {"every point", [this] { window->DISPATCH("hmSelectall_2501Click"); }},
+      {"after an edit", [] {
+         ZELK3::SAVEUNDO();
+         NODESUNIT::TRANSALLNODES(NODES, 10, 0, 0);
+         NODES.Changed = 1;
+         selectFirstPoint();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    c.prepare();
+    ZELK3::CMENUPOINTS();
+    ASSERT_TRUE(ZELK3::ITEMENABLED(3505));
+    const int32_t steps = UNDOUNIT::NUMBERUNDOS();
+    const uint8_t changed = NODES.Changed;
+    const std::string points = ZELK3::POINTSSTATE(NODES);
+    editortest::whenModal(confirmAsShown);
+    window->DISPATCH("hmMove_3505Click");
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), points);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), steps);
+    EXPECT_EQ(NODES.Changed, changed);
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+  }
+  // a move of 15 to the right is a move: one step, the glyph marked
+  goTo(o);
+  selectFirstPoint();
+  editortest::whenModal([](QDialog* d) {
+    editortest::typeInto(d, "d_x2", QStringLiteral("15"));
+    confirmAsShown(d);
+  });
+  window->DISPATCH("hmMove_3505Click");
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(NODES.Changed, 1);
+
+  // at the first master of O of a font with two axes
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);
+    ASSERT_TRUE(openCopy("var-2axes.ttf", files));
+  }
+  ZELK3::ZELK3_GETGLYPH(5);
+  window->DISPATCH("hmVariable_1524Click");
+  ASSERT_TRUE(ZELK3H::VARON);
+  ZELK3::SAVEGLYPH(ZELK3::GGG);
+  ZELK3H::VARSEL = 2;
+  ZELK3::GETGLYPH(ZELK3::GGG);
+  ZELK3::CMENUGLYPH();
+  ZELK3::FONTEDITED = false;
+  NODES.Changed = 0;
+  ZELK3::CLEARUNDO();
+  selectFirstPoint();
+  ZELK3::CMENUPOINTS();
+  ASSERT_TRUE(ZELK3::ITEMENABLED(3505));
+  const std::string masters = ZELK3::MASTERSSTATE();
+  const std::string glyphs = ZELK3::GLYPHSTATE();
+  const std::string points = ZELK3::POINTSSTATE(NODES);
+  editortest::whenModal(confirmAsShown);
+  window->DISPATCH("hmMove_3505Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), points);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  EXPECT_EQ(NODES.Changed, 0);
+  EXPECT_FALSE(ZELK3::FONTEDITED);
+  EXPECT_EQ(ZELK3::MASTERSSTATE(), masters);
+  EXPECT_EQ(ZELK3::GLYPHSTATE(), glyphs);
+  ZELK3H::VARSEL = 0;
+  window->DISPATCH("hmVariable_1524Click");
+}
+
+// The digests of what the font holds: an outline by its points (handles worked out again from
+// them change nothing), and the variation masters (erasing a glyph's masters changes them).
+TEST_F(FileCommands, PointsAndMastersStatesSeeWhatTheFontStores) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  goTo(glyphOf('O'));
+  if (HasFatalFailure()) return;
+  const std::string points = ZELK3::POINTSSTATE(NODES);
+  const std::string record = ZELK3::OUTLINESTATE(NODES);
+  // the cubic handles of a quadratic outline are the record's, not the font's
+  const int s = NODESUNIT::NODEREF(1, 2);
+  NODES.Control1[size_t(s)].x += 7;
+  NODES.PointFlags[size_t(s)] ^= NODESUNIT::PF_LINKED;
+  EXPECT_NE(ZELK3::OUTLINESTATE(NODES), record);
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), points);
+  // a point moved, a control moved, a point made off-curve, the advance: each is a change
+  NODES.Points[size_t(s)].x += 1;
+  EXPECT_NE(ZELK3::POINTSSTATE(NODES), points);
+  NODES.Points[size_t(s)].x -= 1;
+  ASSERT_EQ(ZELK3::POINTSSTATE(NODES), points);
+  const int curve = [] {
+    for (int k = 1; k < NODES.ContourCount[1]; ++k)
+      if (NODES.PointFlags[size_t(NODESUNIT::NODEREF(1, k))] & NODESUNIT::PF_CURVE) return NODESUNIT::NODEREF(1, k);
+    return -1;
+  }();
+  ASSERT_GE(curve, 0);
+  NODES.QControl[size_t(curve)].y += 1;
+  EXPECT_NE(ZELK3::POINTSSTATE(NODES), points);
+  NODES.QControl[size_t(curve)].y -= 1;
+  NODES.PointFlags[size_t(s)] ^= NODESUNIT::PF_ONCURVE;
+  EXPECT_NE(ZELK3::POINTSSTATE(NODES), points);
+  NODES.PointFlags[size_t(s)] ^= NODESUNIT::PF_ONCURVE;
+  NODES.AdvanceX += 1;
+  EXPECT_NE(ZELK3::POINTSSTATE(NODES), points);
+  NODES.AdvanceX -= 1;
+
+  {
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDNO);
+    ASSERT_TRUE(openCopy("var-2axes.ttf", files));
+  }
+  ZELK3::ZELK3_GETGLYPH(5);
+  const std::string masters = ZELK3::MASTERSSTATE();
+  const std::string glyphs = ZELK3::GLYPHSTATE();
+  ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDOK);
+  window->DISPATCH("hmClearglyph_2503Click");
+  ASSERT_EQ(box.calls().size(), 1u);
+  ASSERT_EQ(VARIMOD::GLYPHVAR()[5].MasterCount, 0);
+  EXPECT_NE(ZELK3::MASTERSSTATE(), masters);
 }
 
 // A font refused on opening, after another font was open: no glyph count and no character map of

@@ -280,6 +280,35 @@ TEST_F(ShellWindow, ToolsAndMappingToggleTheirWindows) {
   ZELK3::HM1500->trigger();
   EXPECT_FALSE(ZELK3::CMAPON);
   EXPECT_FALSE(ZELK3::GLOBAL_HCMAPWND->isVisible());
+  EXPECT_FALSE(ZELK3::HM1500->isChecked());
+  // the check marks follow the windows through the refresh of any later command
+  ZELK3::HM1499->trigger();
+  ASSERT_FALSE(ZELK3::GLOBAL_HTOOLBOX->isVisible());
+  for (const auto& refresh : {ZELK3::CMENUGLYPH, ZELK3::CMENUPOINTS, ZELK3::CMENUUNDO, ZELK3::CMENUFONT}) {
+    refresh();
+    EXPECT_FALSE(ZELK3::HM1499->isChecked());
+    EXPECT_FALSE(ZELK3::HM1500->isChecked());
+  }
+  ZELK3::HM1500->trigger();
+  ZELK3::CMENUGLYPH();
+  EXPECT_TRUE(ZELK3::GLOBAL_HCMAPWND->isVisible());
+  EXPECT_TRUE(ZELK3::HM1500->isChecked());
+  EXPECT_FALSE(ZELK3::HM1499->isChecked());
+}
+
+// With no font open the background items wait for one, as their sub-menu does: the items show
+// disabled and their keys (Ctrl+I, Ctrl+Shift+I) do nothing, alike.
+TEST_F(ShellWindow, BackgroundItemsWaitForAFont) {
+  ZELK3::Thwindow w;
+  w.show();
+  ZELK3::CMENUFONT();
+  for (QAction* a : {ZELK3::HM1700, ZELK3::HM1701, ZELK3::HM1701B, ZELK3::HM1702}) {
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  }
+  EXPECT_EQ(ZELK3::HM1701->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+  EXPECT_EQ(ZELK3::HM1701B->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+  EXPECT_FALSE(ZELK3::HM1508->isEnabled());
 }
 
 TEST_F(ShellWindow, SmallScreenWithoutStoredSizeOpensMaximised) {

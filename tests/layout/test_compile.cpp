@@ -39,7 +39,7 @@ TEST_F(Compile, RuleLinesAndTheirOutcome) {
       {"sub [f a] i by fi;", "Invalid use of Glyph Group in Ligature Substitution\r", 0},
       {"sub f i by fi;", "", 4},
       {"sub a by b c;", "", 2},
-      {"sub a by b 20;", "Unknown glyph: 20\rInvalid use of an Adjustment Value in Substitution\r", 2},
+      {"sub a by b 20;", "Unknown glyph in line 3: 20\rInvalid use of an Adjustment Value in Substitution\r", 2},
       {"blah;", "Invalid command: blah;\r", 0},
       {"sub a;", "Invalid SUB command: sub a;\r", 0},
       {"pos a;", "Invalid POS command: pos a;\r", 0},
@@ -324,14 +324,14 @@ TEST_F(Compile, AVeryLongLineIsQuotedByItsStart) {
 
 TEST_F(Compile, UnknownNamesAreReportedOncePerFile) {
   EXPECT_EQ(block("sub a by nosuch;\nsub b by nosuch;\nsub c by uni0416;\n}\nsub @none by a;"),
-            "Unknown glyph: nosuch\rUnknown glyph: uni0416\rUnknown glyph group: @none\r");
+            "Unknown glyph in line 3: nosuch\rUnknown glyph in line 5: uni0416\rUnknown glyph group in line 7: @none\r");
   EXPECT_EQ(entries(1, 1), (V{"u0061g0000", "u0062g0000", "u0063u0416"}));
 }
 
 TEST_F(Compile, GdefLines) {
   EXPECT_EQ(compileOne("gdef {\nmarks acutecomb @accents;\nbaseglyphs default;\nligatures fi;\n"
                        "components default;\n}\n"),
-            "Unknown glyph group: @accents\r");
+            "Unknown glyph group in line 2: @accents\r");
   EXPECT_EQ(ZELK3H::GOTGDEF, 1);
   EXPECT_EQ(OTMOD::GNUMCLASS, 3);
   EXPECT_EQ(OTMOD::GDEFAULT, 1);

@@ -120,7 +120,7 @@ TEST_F(FeatureFixtures, ShapeLikeFeaLib) {
       {"langsys", {"langsys", "langtrk"}, {"--features=+smcp", "--script=latn", "--language=tr"}, ""},
       {"langsys", {"langsys", "langtrk"}, {"--features=+smcp", "--script=latn", "--language=de"}, ""},
       {"dups", {"dups"}, {}, "GPOS lookup 1: Duplicate rule ignored\r"},
-      {"errors", {"errors"}, {}, "Unknown glyph: nosuchglyph\r"},
+      {"errors", {"errors"}, {}, "Unknown glyph in line 6: nosuchglyph\r"},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
@@ -210,7 +210,7 @@ TEST_F(FeatureFixtures, CancelLeavesTheTargetUntouched) {
   const std::string before((std::istreambuf_iterator<char>(in)), {});
   in.close();
   const std::string shown = save({"liga", "errors"}, out, false, TTHMOD::TSAVERESULT::CANCELLED);
-  EXPECT_NE(shown.find("errors:\rUnknown glyph: nosuchglyph\r"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("errors:\rUnknown glyph in line 6: nosuchglyph\r"), std::string::npos) << shown;
   std::ifstream again(out, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
 }

@@ -58,7 +58,7 @@ TEST(SaveWithFeatureFiles, CancelKeepsTheOldFile) {
     return false;
   };
   EXPECT_EQ(TTHMOD::SAVEFONT(0, 0, target.string(), false, false), TTHMOD::TSAVERESULT::CANCELLED);
-  EXPECT_EQ(shown, "liga:\rUnknown glyph: nosuchglyph\rInvalid command: frobnicate;\r\r\rIgnore and continue saving?");
+  EXPECT_EQ(shown, "liga:\rUnknown glyph in line 4: nosuchglyph\rInvalid command: frobnicate;\r\r\rIgnore and continue saving?");
   EXPECT_EQ(bytes(target), before);
   EXPECT_EQ(GROUPS::NUMGROUPS, groupsBefore);
 

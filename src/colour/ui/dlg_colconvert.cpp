@@ -229,7 +229,7 @@ void Tform_ppem::IDOKClick() {
     }
   }
   if (SBIX_PPEM_EXISTS(uint16_t(v)) && (PPEM_INDEX == 0 || v != shown_)) {
-    WINDOWS2::MESSAGEBOX("A Strike with this ppem value already exists", "Error", 48);
+    WINDOWS2::MESSAGEBOX("A strike with this ppem value already exists", "Error", 48);
     return;
   }
   PPEM_VALUE = v == shown_ ? 0 : v;

@@ -307,7 +307,7 @@ void ThLayers::hmApple_211Click() {
     SSETBUTTONS();
     return;
   }
-  if (WINDOWS2::MESSAGEBOX("This Strike will be removed from every glyph in the font.\r\nThis operation cannot be "
+  if (WINDOWS2::MESSAGEBOX("This strike will be removed from every glyph in the font.\r\nThis operation cannot be "
                            "reversed or undone.\r\nDo you want to continue?",
                            "Attention", 36) == WINDOWS2::IDYES) {
     COLOURSBIX::SBIX_DELETE_STRIKE(TTHMOD::NUMGLYPHS, uint16_t(LAYERSEL - 1));

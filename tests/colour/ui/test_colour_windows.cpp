@@ -161,7 +161,7 @@ TEST(StrikePpemDialog, AChangedStrikeKeepsItsPlace) {
   form.dc_ppem->setText("80");
   form.IDOKClick();
   ASSERT_EQ(box.calls().size(), 1u);
-  EXPECT_EQ(box.calls()[0].text, "A Strike with this ppem value already exists");
+  EXPECT_EQ(box.calls()[0].text, "A strike with this ppem value already exists");
   form.dc_ppem->setText("5");
   form.IDOKClick();
   EXPECT_EQ(box.calls().back().text, "Number out of range");

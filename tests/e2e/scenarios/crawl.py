@@ -6,7 +6,7 @@ ones are listed in the output.
 
 Each item is also held to what it changed: an undo step, or the glyph or the font marked changed,
 comes only with a change of what the glyph or the font holds (digests the program works out on
-request); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
+request: the outline by its points, the font with its variation masters); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
 redo, the selection, the outline and the background as they were."""
 
 import os
@@ -114,12 +114,15 @@ def changes_only(s, label, st0, holds0, dialogs):
     if not (open0 and open1) or glyph0 != glyph1:
         return []  # another font or another glyph: a new undo history, the edits stored
     problems = []
+    # the outline counts by its points: a change of its record that moves no point (handles worked
+    # out again) is no change; the font by its data, its glyphs and its variation masters
     outline_same = holds0.get("outline") == holds1.get("outline")
-    font_same = outline_same and holds0.get("font") == holds1.get("font") and holds0.get("glyphs") == holds1.get("glyphs")
-    if undos1 > undos0 and outline_same:
-        problems.append(f"{label}: an undo step with the outline as it was")
-    if changed1 and not changed0 and outline_same:
-        problems.append(f"{label}: the glyph marked changed with the outline as it was")
+    points_same = holds0.get("points") == holds1.get("points")
+    font_same = points_same and all(holds0.get(k) == holds1.get(k) for k in ("font", "glyphpoints", "masters"))
+    if undos1 > undos0 and points_same:
+        problems.append(f"{label}: an undo step with every point as it was")
+    if changed1 and not changed0 and points_same:
+        problems.append(f"{label}: the glyph marked changed with every point as it was")
     # an edited glyph stored by a command moves its mark to the font
     if edited1 and not edited0 and not changed0 and font_same:
         problems.append(f"{label}: the font marked edited with nothing changed in it")

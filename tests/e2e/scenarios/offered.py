@@ -1,7 +1,9 @@
 """Commands offered act: the move dialog of the Point menu and of the point pop-up at a glyph with
 masters (its default outline and a master, editing restricted), and the Edit, Contour and Point
 items after commands that refresh the font-wide items (guidelines shown and snapped, alignment
-zones, the toolbar's Validate glyph): with nothing selected and nothing copied none is offered."""
+zones, the toolbar's Validate glyph): with nothing selected and nothing copied none is offered.
+The move dialog confirmed with a move of nothing changes and marks nothing; the Tools and Mapping
+items are ticked exactly while their windows are on, and the background keys wait for a font."""
 
 import os
 import subprocess
@@ -224,3 +226,123 @@ def font_wide_commands_offer_no_idle_items(s):
     s.check(not any(enabled(st, n) for n in ("hmPaste_1203", "hmPastemetrics_1204", "hmClearclipboard_1205")),
             "with nothing copied a clipboard item is offered")
     s.shot("selected-after-show-guides")
+
+
+def checked(st, name):
+    return next(a for a in st["actions"] if a["name"] == name)["checked"]
+
+
+def shown(st, name):
+    return any(w["name"] == name for w in st["windows"])
+
+
+def move_by_nothing(s, what):
+    """Point > Move... confirmed as it opens (a relative move of 0, 0): no point moves, and Undo,
+    the glyph's and the font's marks stay as they were."""
+    st = s.wait(lambda st: st if enabled(st, "hmMove_3505") else None, f"{what}: Point > Move... is offered")
+    before = (outline(st), st["editor"]["undos"], st["editor"]["glyphchanged"], st["editor"]["fontedited"])
+    s.choose("hmPoint", "hmMove_3505")
+    s.wait_dialog(f"{what}: Point > Move... opens the move dialog", name="form_move")
+    s.check((s.widget("d_x2", "form_move")["text"], s.widget("d_y2", "form_move")["text"]) == ("0", "0"),
+            f"{what}: the move dialog opens with a relative move of 0, 0")
+    s.click_button("IDOk", "form_move")
+    s.wait_no_dialog(f"{what}: the move dialog closes")
+    st = s.wait_settled()
+    after = (outline(st), st["editor"]["undos"], st["editor"]["glyphchanged"], st["editor"]["fontedited"])
+    s.check(after == before, f"{what}: a move by nothing changed (undo steps, glyph changed, font edited) "
+            f"{before[1:]} to {after[1:]}{'' if after[0] == before[0] else ' and moved points'}")
+    s.check(not enabled(st, "hmUndo_1199") or before[1] > 0, f"{what}: Undo is offered after a move by nothing")
+    return st
+
+
+@scenario  # noqa: F821 - provided by the runner
+def window_checks_and_move_by_nothing(s):
+    """With no font open the background items Show (Ctrl+I) and Insert clipboard (Ctrl+Shift+I)
+    are greyed like their sub-menu, and their keys do nothing. With O of a font with two axes open,
+    View > Tools and View > Mapping hide the palette and the map and untick their items, which stay
+    unticked, the windows hidden, through Copy glyph, Select all, Point > Move..., the variable font
+    mode and a master chosen; Mapping ticks again with the map shown. Point > Move... confirmed with
+    its relative move of 0, 0 moves nothing and takes no undo step, marks neither the glyph nor the
+    font: every point selected, one node after a drag (whose own step stays the only one), and one
+    node at the first master."""
+    order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", VAR2)
+    s.start()
+    s.activate("hwindow")
+    st = s.wait_settled()
+    for name in ("hmShow_1701", "hmInsertClip_1701", "hmInsert_1700"):
+        s.check(not enabled(st, name), f"with no font open {name} is offered")
+    received = s.inputs(st)
+    s.key("ctrl+i")
+    s.key("ctrl+shift+i")
+    st = s.wait_input(received, 10, "Ctrl+I and Ctrl+Shift+I")
+    st = s.wait_settled()
+    s.check(not s.dialogs(st) and not st["editor"]["fopen"], "the background keys did something with no font open")
+    s.shot("no-font-background-keys")
+
+    s.open_font(VAR2)
+    s.goto_glyph(order.index("O"))
+    st = s.wait(lambda st: st if shown(st, "htoolbox") and shown(st, "hcmapwnd") else None,
+                "the palette and the map are shown")
+    s.check(checked(st, "hmTools_1499") and checked(st, "hmMapping_1500"), "Tools and Mapping are ticked")
+    s.choose("hmView", "hmTools_1499")
+    s.wait(lambda st: not shown(st, "htoolbox") and not checked(st, "hmTools_1499"),
+           "View > Tools hides the palette and unticks its item")
+    s.choose("hmView", "hmMapping_1500")
+    s.wait(lambda st: not shown(st, "hcmapwnd") and not checked(st, "hmMapping_1500"),
+           "View > Mapping hides the map and unticks its item")
+    s.activate("hwindow")
+
+    def still_off(what):
+        st = s.wait_settled()
+        s.check(not shown(st, "htoolbox") and not shown(st, "hcmapwnd"), f"after {what} a window came back")
+        s.check(not checked(st, "hmTools_1499") and not checked(st, "hmMapping_1500"),
+                f"after {what} Tools is {'ticked' if checked(st, 'hmTools_1499') else 'not ticked'} and "
+                f"Mapping {'ticked' if checked(st, 'hmMapping_1500') else 'not ticked'} with both windows hidden")
+
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: enabled(st, "hmPastemetrics_1204"), "the clipboard holds the glyph")
+    still_off("Copy glyph")
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects every point")
+    still_off("Select all")
+    move_by_nothing(s, "every point selected")
+    still_off("Point > Move...")
+    s.shot("checks-off-after-commands")
+
+    # one node, after a drag that took its own step
+    s.activate("hwindow")
+    s.key("Escape")
+    st = s.wait(lambda st: st if st["editor"]["selpoints"] == 0 else None, "Escape clears the selection")
+    p = free_node(st)
+    s.click(p["sx"], p["sy"])
+    s.wait(lambda st: st["editor"]["current"][1] != 0 and enabled(st, "hmMove_3505"), "clicking the node selects it")
+    s.drag(p["sx"], p["sy"], p["sx"] + 20, p["sy"])
+    st = s.wait(lambda st: st if st["editor"]["undos"] == 1 and outline(st)[(p["c"], p["k"])] != (p["x"], p["y"])
+                else None, "the drag moves the node with one undo step")
+    move_by_nothing(s, "one node after a drag")
+    s.shot("moved-by-nothing-after-drag")
+    s.choose("hmEdit", "hmUndo_1199")
+    s.wait(lambda st: st["editor"]["undos"] == 0 and outline(st)[(p["c"], p["k"])] == (p["x"], p["y"]),
+           "one Undo takes the drag back")
+
+    # one node at the first master
+    s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window opens")
+    s.wait(lambda st: len(var_rows(s)[0]) == 8, "the window lists the default outline and seven masters")
+    click_var_row(s, 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "the first master is selected")
+    still_off("the variable font mode and a master chosen")
+    st = s.wait_settled()
+    q = free_node(st)
+    s.activate("hwindow")
+    s.click(q["sx"], q["sy"])
+    s.wait(lambda st: enabled(st, "hmMove_3505"), "clicking the master's node selects it")
+    st = move_by_nothing(s, "one node at the first master")
+    s.check(not st["editor"]["fontedited"], "a move by nothing at a master marked the font edited")
+    s.shot("moved-by-nothing-at-master")
+
+    # the map shown again ticks its item
+    s.choose("hmView", "hmMapping_1500")
+    s.wait(lambda st: shown(st, "hcmapwnd") and checked(st, "hmMapping_1500") and not checked(st, "hmTools_1499"),
+           "View > Mapping shows the map again and ticks its item; Tools stays unticked")
+    s.shot("mapping-back")
