@@ -250,9 +250,11 @@ TEST_F(NodeCrossing, RepairedIntoItsLobesWithTheFillKept) {
 // second loop through it. The second loop is the contour's mirror image across the line through
 // the node square to that direction (a figure eight, its lobes running opposite ways), or a copy
 // of the contour made smaller into the corner at the node, running its way (a loop inside a loop
-// that adds nothing), taken where it lies inside the contour and clear of the others. The glyph
-// keeps that contour alone, or its other contours too (its counters then lie in one lobe).
-enum class Loop { Mirror, Inside };
+// that adds nothing), taken where it lies inside the contour, or that copy turned over (running
+// the other way, inside or out). Each is taken where it keeps clear of the glyph's other
+// contours; the glyph keeps that contour alone, or its other contours too (its counters then lie
+// in one lobe). `way` picks the way-th direction that gives such a loop.
+enum class Loop { Mirror, Inside, Turned };
 struct Mirror {
   int ux, uy;  // the direction
 };
@@ -279,7 +281,7 @@ J_POINT::JPoint armAt(const J_BEZIER::Jbezier& b, bool start) {
   return {0, 0};
 }
 
-bool crossingAtNode(const TNODES& glyph, int c, Loop loop, bool withOthers, TNODES& out) {
+bool crossingAtNode(const TNODES& glyph, int c, Loop loop, bool withOthers, TNODES& out, int way = 0) {
   const J_POLYBEZIER::Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(glyph, c);
   if (poly.Count < 3) return false;
   for (const Mirror& m : kMirrors) {
@@ -315,10 +317,11 @@ bool crossingAtNode(const TNODES& glyph, int c, Loop loop, bool withOthers, TNOD
       const double det = d1.X * d2.Y - d1.Y * d2.X;
       if (std::fabs(det) < 0.25) continue;
       constexpr double s = 0.5, e = 0.15;
+      const bool turned = loop == Loop::Turned;
       second = [=](const J_POINT::JPoint& p) {
         const double x = p.X - at.X, y = p.Y - at.Y;
         const double a = (x * d2.Y - y * d2.X) / det, b = (d1.X * y - d1.Y * x) / det;  // p = a d1 + b d2
-        const double na = s * (a + e * b), nb = s * (b + e * a);
+        const double na = s * (turned ? b + e * a : a + e * b), nb = s * (turned ? a + e * b : b + e * a);
         return J_POINT::JPoint{at.X + na * d1.X + nb * d2.X, at.Y + na * d1.Y + nb * d2.Y};
       };
     }
@@ -328,24 +331,26 @@ bool crossingAtNode(const TNODES& glyph, int c, Loop loop, bool withOthers, TNOD
       const J_BEZIER::TJPOINTARRAY_4 pts = {second(b.P0), second(b.P1), second(b.P2), second(b.P3)};
       curves.push_back(J_BEZIER::JBEZIER_CREATE(pts, b.Degree));
     }
-    if (loop != Loop::Mirror) {
-      // the copy lies inside the contour, clear of its outline but at the node, and clear of
-      // the glyph's other contours: a loop inside a loop, and nothing else crossing
+    {
+      // the copy lies inside the contour (clear of its outline but at the node), and clear of
+      // the glyph's other contours: the lobes cross nothing but each other at the node
       const std::vector<J_POINT::JPoint> own = J_POLYBEZIER::windingOutline(poly);
       const std::vector<J_POINT::JPoint> copy = J_POLYBEZIER::windingOutline(J_POLYBEZIER::JPOLYBEZIER_FROMCURVES(
           std::vector<J_BEZIER::Jbezier>(curves.begin() + static_cast<std::ptrdiff_t>(n), curves.end())));
-      bool inside = true;
+      bool clear = true;
       for (const J_POINT::JPoint& p : copy)
-        inside = inside && (std::hypot(p.X - at.X, p.Y - at.Y) < 4 || J_POLYBEZIER::windingAround(own, p) != 0);
-      for (int k = 1; k <= glyph.NumContours && inside && withOthers; ++k) {
+        clear = clear && (loop != Loop::Inside || std::hypot(p.X - at.X, p.Y - at.Y) < 4 ||
+                          J_POLYBEZIER::windingAround(own, p) != 0);
+      for (int k = 1; k <= glyph.NumContours && clear && withOthers; ++k) {
         if (k == c) continue;
         const std::vector<J_POINT::JPoint> other =
             J_POLYBEZIER::windingOutline(NODESUNIT::CONTOURTOJPOLYBEZIER(glyph, k));
-        for (const J_POINT::JPoint& p : copy) inside = inside && J_POLYBEZIER::windingAround(other, p) == 0;
-        for (const J_POINT::JPoint& p : other) inside = inside && J_POLYBEZIER::windingAround(copy, p) == 0;
+        for (const J_POINT::JPoint& p : copy) clear = clear && J_POLYBEZIER::windingAround(other, p) == 0;
+        for (const J_POINT::JPoint& p : other) clear = clear && J_POLYBEZIER::windingAround(copy, p) == 0;
       }
-      if (!inside) continue;
+      if (!clear) continue;
     }
+    if (way-- > 0) continue;  // the way-th direction that gives such a loop
     out = *NODESUNIT::newNodes();
     out.IsCubic = glyph.IsCubic;
     if (!NODESUNIT::JPOLYBEZIERTOCONTOUR(out, J_POLYBEZIER::JPOLYBEZIER_FROMCURVES(std::move(curves)))) return false;
@@ -361,7 +366,7 @@ struct FontCase {
   const char* name;
   const char* font;
   int step;     // every step-th glyph
-  int atLeast;  // glyphs repaired, at least
+  int atLeast;  // shapes repaired, at least
   Loop loop;
   bool withOthers;  // the glyph's other contours (its counters) kept
 };
@@ -398,7 +403,7 @@ TEST_P(NodeCrossingGlyphs, RepairedIntoItsLobesWithTheFillKept) {
     ++repaired;
   }
   EXPECT_GE(repaired, run.atLeast);
-  std::printf("%s: %d glyphs repaired\n", run.name, repaired);
+  std::printf("%s: %d shapes repaired\n", run.name, repaired);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -414,6 +419,39 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       FontCase{"CubicLoopInsideWithCounters", "Cantarell-Regular.otf", 7, 20, Loop::Inside, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The outline of a serif A in a CFF font, its outer contour run on round a second loop at each
+// corner where it can be (its mirror image, or a smaller copy turned over): the lobes run
+// opposite ways and the counter lies in one of them. Where the crossing at the apex is found
+// inside the curves (the curve into the apex has no handle there), the repair merges the
+// contour, and the lobe with its counter is turned with it.
+TEST_F(NodeCrossing, AnACrossingItselfAtACornerIsRepairedWithItsCounter) {
+  auto glyph = NODESUNIT::newNodes();
+  glyph->IsCubic = 1;
+  addContour(*glyph, {{0, 0},           {236, 0},       {236, 39, 0, 0, -43, 4},   {146, 83, 0, -33, 0, 15},
+                      {208, 249, -22, -49, 0, 0},       {497, 249, 0, 0, 7, -19},  {518, 197, -7, 16, 0, 0},
+                      {537, 153, 0, 0, 13, -30},        {558, 78, 0, 20, 0, -33},  {469, 34, 36, 3, 0, 0},
+                      {469, 0},         {755, 0},       {755, 36, 0, 0, -50, 7},   {673, 96, 16, -28, -7, 14},
+                      {410, 743, 0, 0, -7, 0},          {342, 730, 11, 8, 0, 0},   {134, 210, 0, 0, -63, -157},
+                      {0, 36, 60, 6, 0, 0}});
+  addContour(*glyph, {{222, 292}, {351, 621}, {484, 292}});
+  int shapes = 0;
+  for (const Loop loop : {Loop::Mirror, Loop::Turned}) {
+    for (int way = 0; crossingAtNode(*glyph, 1, loop, true, NODES, way); ++way) {
+      SCOPED_TRACE(std::string(loop == Loop::Mirror ? "mirrored" : "turned") + ", direction " +
+                   std::to_string(way + 1));
+      const double area = filledArea();
+      VALIDATE::VALIDATETHISGLYPH(0);
+      if (kinds().count(2) == 0) continue;  // a loop turned over inside touches the contour, crossing nothing
+      const RowRun run = repairEveryRow(0);
+      EXPECT_EQ(run.refusedKinds.count(7), 0u) << run.trail;
+      EXPECT_EQ(describe(errors(kinds())), " none") << run.trail;
+      EXPECT_NEAR(filledArea(), area, VALIDATE::AREASLACK(15, area)) << run.trail;
+      ++shapes;
+    }
+  }
+  EXPECT_GE(shapes, 4);
+}
 
 // Lobes left by a repair that ran opposite ways, one with a counter: the lobe with its counter
 // runs the wrong way, and both are reported. Neither can be turned alone without changing the
