@@ -631,7 +631,8 @@ void dropCoveredParts(int first) try {
 }
 
 // Overlap removal of the contours listed: on any failure the outline stays exactly as it was.
-bool mergeContours(const std::vector<int>& list, int32_t mode) {
+// `appended`, when given, receives the number of the first contour the merge appended.
+bool mergeContours(const std::vector<int>& list, int32_t mode, int* appended = nullptr) {
   if (list.empty()) return false;
   auto saved = NODESUNIT::newNodes();
   *saved = NODES;
@@ -670,6 +671,7 @@ bool mergeContours(const std::vector<int>& list, int32_t mode) {
     tidyMerged(first, nodes, betweenLines, area);
     dropCoveredParts(first);
   }
+  if (appended) *appended = first;
   NODESUNIT::ZEROFLAGS(NODES);
   NODESUNIT::ADDALLCONTROLS();
   NODESUNIT::SETLINKFLAGS(NODES);
@@ -739,12 +741,37 @@ void settleDirections(int first) {
   THISERROR = savedRecord;
 }
 
+// The contours to turn round together with contour a, which runs the wrong way but cannot be
+// turned alone without changing the fill: a with the contours of `wrong` (those the direction
+// check reports) inside it, a lobe with its counters; or else a contour of `wrong` round a with
+// those inside it, when a is a counter of a lobe that runs the wrong way. Empty when no such group
+// keeps what the glyph fills.
+std::vector<int> turnedTogether(const Regions& g, int a, const std::vector<int>& wrong) {
+  if (a < 1 || a > g.contours || !g.found[a]) return {};
+  auto with = [&](int p) {
+    std::vector<int> group{p};
+    for (const int m : wrong)
+      if (m != p && m >= 1 && m <= g.contours && g.found[m] && g.wind[p][m] != 0 &&
+          std::find(group.begin(), group.end(), m) == group.end())
+        group.push_back(m);
+    return group;
+  };
+  if (const std::vector<int> group = with(a); group.size() > 1 && groupTurnKeepsFill(g, group)) return group;
+  for (const int p : wrong) {
+    if (p == a || p < 1 || p > g.contours || !g.found[p] || g.wind[p][a] == 0) continue;
+    if (const std::vector<int> group = with(p); groupTurnKeepsFill(g, group)) return group;
+  }
+  return {};
+}
+
 // A contour that crosses itself where it passes through one of its vertices a second time (a
-// figure eight, a bow tie whose lobes meet at a node) is cut there into its loops: together they
-// wind round every point as the contour did, so the fill stays exactly as it was. Loops that
-// enclose nothing (out and back along one line) go; each loop is then turned the way the
-// direction check asks for where that keeps the fill. False, outline unchanged, when the contour
-// passes through no vertex twice or the loops do not fit.
+// figure eight, a bow tie whose lobes meet at a node, a loop running round a smaller loop inside
+// it) is cut there into its loops: together they wind round every point as the contour did, so
+// the fill stays exactly as it was. Loops that enclose nothing (out and back along one line) go,
+// and so do loops that add nothing to the fill (one lying inside another loop's ink and running
+// its way); each loop left is then turned, with the counters inside it, the way the direction
+// check asks for where that keeps the fill. False, outline unchanged, when the contour passes
+// through no vertex twice or the loops do not fit.
 bool cutAtCrossingNodes(int a) {
   TNODES& r = NODES;
   if (!NODESUNIT::validContour(r, a) || !NODESUNIT::CONTOURCLOSED(a)) return false;
@@ -771,6 +798,7 @@ bool cutAtCrossingNodes(int a) {
   NODESUNIT::ZEROFLAGS(r);
   NODESUNIT::ADDALLCONTROLS();
   NODESUNIT::SETLINKFLAGS(r);
+  dropCoveredParts(first);
   settleDirections(first);
   return true;
 }
@@ -779,7 +807,10 @@ bool cutAtCrossingNodes(int a) {
 // glyph fills where another contour lies over a part it covers twice (a counter there cuts no hole
 // while the part is covered twice, and would cut one once the part is covered once): it is then
 // merged alone once the contours inside it that add nothing to the fill are gone, or else together
-// with the closed contours whose boxes meet its own, and leaves the union of all.
+// with the closed contours whose boxes meet its own, and leaves the union of all. The contours the
+// merge leaves are turned, with the counters inside them, the way the direction check asks for
+// where that keeps the fill (the union keeps the way each part ran, and a lobe of a figure eight
+// runs against the other).
 void mergeSelfCrossing(int a, int32_t mode) {
   TNODES& r = NODES;
   // the overlap engine finds no crossing where two passes meet at a node
@@ -787,7 +818,11 @@ void mergeSelfCrossing(int a, int32_t mode) {
   auto saved = NODESUNIT::newNodes();
   *saved = r;
   const double before = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r));
-  if (mergeContours({a}, mode) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) return;
+  int from = 0;
+  if (mergeContours({a}, mode, &from) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) {
+    settleDirections(from);
+    return;
+  }
   r = *saved;
   // the contours inside it that add nothing to the fill (a counter in a part it covers twice) go,
   // and it is merged alone
@@ -801,8 +836,11 @@ void mergeSelfCrossing(int a, int32_t mode) {
       dropped = true;
       if (k < a) --at;
     }
-    if (dropped && mergeContours({at}, mode) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r))))
+    if (dropped && mergeContours({at}, mode, &from) &&
+        KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) {
+      settleDirections(from);
       return;
+    }
     r = *saved;
   }
   const NODESUNIT::TRECT box = NODESUNIT::BOUNDCONTOURN(a, r);
@@ -816,7 +854,8 @@ void mergeSelfCrossing(int a, int32_t mode) {
                        std::min(std::max(box.Top, box.Bottom), std::max(other.Top, other.Bottom));
     if (xMeet && yMeet) list.push_back(k);
   }
-  mergeContours(list, mode);  // alone again when no other contour meets it: the area judges it
+  // alone again when no other contour meets it: the area judges it
+  if (mergeContours(list, mode, &from)) settleDirections(from);
 }
 
 // Display items.
@@ -1158,10 +1197,31 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   // Deleting a contour far off the glyph, or a duplicate component, is what those repairs are for.
   if (en.kind == 111 || en.kind == 9 || en.kind == 109) return repairOnce(e, mode);
   // Turning a contour round never changes what the glyph fills: one lying inside ink that runs
-  // its way adds nothing, and turned round it would open a hole, however small.
-  if (en.kind == 7 && turningChangesFill(regionsOf(NODES), en.a)) {
-    REPAIRREFUSED = true;
-    return 0;
+  // its way adds nothing, and turned round it would open a hole, however small. A lobe that runs
+  // the wrong way with its counters is turned together with them, from the row of either.
+  if (en.kind == 7) {
+    const Regions g = regionsOf(NODES);
+    if (turningChangesFill(g, en.a)) {
+      std::vector<int> wrong;
+      for (int k = 1; k <= rec.count; ++k)
+        if (rec.entries[k].kind == 7) wrong.push_back(rec.entries[k].a);
+      const std::vector<int> group = turnedTogether(g, en.a, wrong);
+      if (group.empty()) {
+        REPAIRREFUSED = true;
+        return 0;
+      }
+      auto saved = NODESUNIT::newNodes();
+      *saved = NODES;
+      const double before = filledArea(NODES);
+      for (const int k : group) NODESUNIT::REVERSECONTOUR(k);
+      if (!KEEPSAREA(7, before, filledArea(NODES))) {
+        NODES = *saved;
+        REPAIRREFUSED = true;
+        return 0;
+      }
+      VALIDATETHISGLYPH(rec.glyph);
+      return 1;
+    }
   }
   auto saved = NODESUNIT::newNodes();
   *saved = NODES;

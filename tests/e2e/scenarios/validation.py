@@ -494,29 +494,38 @@ def list_rows(s):
 @scenario  # noqa: F821 - provided by the runner
 def bow_tie_crossing_at_a_node_is_repaired(s):
     """A bow tie whose two triangles meet where the contour passes through one of its nodes a
-    second time: Validate reports the contour crossing itself, and Repair, with no message, leaves
-    a clean glyph (green status) and one undo step; the saved glyph is the two triangles as
-    contours of their own, both running one way, filling the 80,000 units they filled before."""
+    second time, and above it a square whose contour runs on round a smaller loop inside it, the
+    same way, crossing at a corner node: Validate reports both contours crossing themselves, and
+    Repair of each row in turn, with no message, leaves a clean glyph (green status, no direction
+    row) and undo steps; the saved glyph is the two triangles as contours of their own and the
+    square without the loop that added nothing, all running one way, filling the 80,000 and
+    129,600 units they filled before."""
     path = os.path.join(s.tmp, "bowtie.ttf")
     out = os.path.join(s.tmp, "repaired.ttf")
-    make_contours_font(path, "Bowtie", [[(100, 0), (100, 400), (300, 200), (500, 0), (500, 400), (300, 200)]])
+    make_contours_font(path, "Bowtie", [[(100, 0), (100, 400), (300, 200), (500, 0), (500, 400), (300, 200)],
+                                        [(100, 420), (100, 780), (460, 780), (460, 420), (100, 420), (180, 680),
+                                         (380, 680), (380, 500)]])
     s.start()
     s.activate("hwindow")
     s.open_font(path)
     validate_shown_glyph(s)
-    s.wait(lambda st: "Self-intersecting contour" in list_rows(s), "the list names the contour crossing itself")
+    s.wait(lambda st: list_rows(s).count("Self-intersecting contour") == 2,
+           "the list names both contours crossing themselves")
     undo = s.action("hmUndo_1199")["enabled"]
     s.check(not undo, "nothing to undo before the repair")
     s.shot("validated")
 
     lst = s.widget("herrorlist")["rect"]
-    s.click(lst["x"] + 60, lst["y"] + 15)
-    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the crossing")
-    s.click_button("Repair", "hvalidate")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repair", 15)
-    s.check(not s.dialogs(), "the repair is made without a message")
+    for left in (1, 0):
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the crossing")
+        s.click_button("Repair", "hvalidate")
+        s.wait(lambda st: list_rows(s).count("Self-intersecting contour") == left,
+               f"{left} crossing is left after the repair")
+        s.check(not s.dialogs(), "the repair is made without a message")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs", 15)
     s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
-    s.wait(lambda st: s.action("hmUndo_1199")["enabled"], "the repair can be undone")
+    s.wait(lambda st: s.action("hmUndo_1199")["enabled"], "the repairs can be undone")
     canvas = s.editor()["canvas"]
     s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
     s.shot("repaired")
@@ -524,9 +533,9 @@ def bow_tie_crossing_at_a_node_is_repaired(s):
     s.activate("hwindow")
     s.save_as(out)
     areas = contour_areas(out, ".notdef")
-    s.check(len(areas) == 2, f"the triangles are contours of their own: {areas}")
-    s.check(all(a < 0 for a in areas) or all(a > 0 for a in areas), f"both run one way: {areas}")
-    s.check(abs(abs(sum(areas)) - 80000) < 1, f"the glyph fills 80,000 units as before: {areas}")
+    s.check(len(areas) == 3, f"the triangles and the square are contours of their own, the loop gone: {areas}")
+    s.check(all(a < 0 for a in areas) or all(a > 0 for a in areas), f"all run one way: {areas}")
+    s.check(abs(abs(sum(areas)) - 209600) < 1, f"the glyph fills 80,000 and 129,600 units as before: {areas}")
 
 
 @scenario  # noqa: F821 - provided by the runner
