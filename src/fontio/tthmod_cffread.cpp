@@ -220,21 +220,33 @@ void moveTo() {
   appendNode(r, r.NumContours + 1, r16(S.x), r16(S.y), 0, 0, 0, 0);
 }
 
-// Pops the stem pairs from the top and adds them in file order.
+// An operand of a stem operator as a number; one no 16.16 value can be counts as 0.
+double stemOperand(double v) { return std::isfinite(v) && std::fabs(v) <= 1e9 ? v : 0.0; }
+
+// Pops the stem pairs from the top and adds them in file order. The edges are found where they
+// stand (the operator's first pair counted from 0, each further one from the end of the stem
+// before it) and rounded there, so that a whole edge stays whole and a fractional one moves by at
+// most half a unit; a fractional value rounded on its own would carry its error on into every
+// later stem of the operator.
 void addStems(bool horizontal) {
-  std::array<std::pair<int16_t, int16_t>, (CFF::MAXSTACK + 1) / 2> pairs;
+  std::array<std::pair<double, double>, (CFF::MAXSTACK + 1) / 2> pairs;
   size_t count = 0;
   while (CFF::GSTACKNUM() > 1) {
-    int16_t e, w;
-    CFF::GPOP(w);
-    CFF::GPOP(e);
-    pairs[count++] = {e, w};
+    double e, w;
+    CFF::GPOP_F(w);
+    CFF::GPOP_F(e);
+    pairs[count++] = {stemOperand(e), stemOperand(w)};
   }
   S.stems += static_cast<uint32_t>(count);
+  double edge = 0;
   for (size_t k = count; k-- > 0;) {
-    const bool first = k + 1 == count;
-    if (horizontal) OHINT::OH_ADDHSTEM(pairs[k].first, pairs[k].second, first);
-    else OHINT::OH_ADDVSTEM(pairs[k].first, pairs[k].second, first);
+    const double low = edge + pairs[k].first, high = low + pairs[k].second;
+    edge = high;
+    const int16_t a = r16(low), b = r16(high);
+    const int16_t width = zelk::wrap16(int64_t(b) - int64_t(a));
+    // stored by its absolute edge
+    if (horizontal) OHINT::OH_ADDHSTEM(a, width, true);
+    else OHINT::OH_ADDVSTEM(a, width, true);
   }
 }
 
