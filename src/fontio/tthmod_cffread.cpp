@@ -13,6 +13,7 @@
 #include "model/cmapex.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_post.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
@@ -901,7 +902,9 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
     const uint32_t k = sid - 390;
     const std::string name = sid < CFF::NSTDSTRINGS ? std::string(CFF::STANDARDSTRING(sid))
                                                     : k < names.size() ? names[k] : std::string();
-    if (!name.empty()) ZELK3H::OTPS().setName(static_cast<int>(g), name);
+    if (name.empty()) return;
+    ZELK3H::OTPS().setName(static_cast<int>(g), name);
+    NOTEGLYPHNAME(g, name);
   };
   uint32_t g = 1;
   while (g <= last) {
