@@ -7,7 +7,7 @@ each one missing from the saved font, added to it or changed is printed ("name r
 b'    ' missing"), then "name records: N in the source, M in the saved font, D differ".
 
 Glyph names are read as the tables store them (the post table's version 2.0 names, repeats kept as
-they are; else the CFF charset, glyph 0 being .notdef): each glyph whose saved name is not its
+they are; else the CFF charset as it stores them, glyph 0 being .notdef): each glyph whose saved name is not its
 source name is printed as "glyph G: 'WAS' -> 'NOW'", then "glyph names: G glyphs, R renamed, the
 saved names unique: yes|no". Glyphs are matched by index. Exits 1 when a name record differs or the
 saved names repeat; renamed glyphs are for the caller to judge.
@@ -35,7 +35,31 @@ def glyph_names(font):
             strings.append(data[pos + 1:pos + 1 + length].decode("latin-1"))
             pos += 1 + length
         return [standardGlyphOrder[i] if i < 258 else strings[i - 258] for i in index]
+    if "CFF " in font:
+        return cff_charset(font)
     return list(font.getGlyphOrder())
+
+
+def cff_charset(font):
+    """The glyph names of the CFF charset as it stores them (fontTools makes repeats unique)."""
+    cff = font["CFF "].cff
+    top = cff.topDictIndex[0]
+    n = len(font.getGlyphOrder())
+    offset = top.rawDict.get("charset", 0)
+    if offset <= 2:
+        return list(font.getGlyphOrder())
+    data = font.reader["CFF "]
+    fmt, pos, sids = data[offset], offset + 1, []
+    while len(sids) < n - 1:
+        if fmt == 0:
+            sids.append(struct.unpack(">H", data[pos:pos + 2])[0])
+            pos += 2
+            continue
+        first = struct.unpack(">H", data[pos:pos + 2])[0]
+        left = data[pos + 2] if fmt == 1 else struct.unpack(">H", data[pos + 2:pos + 4])[0]
+        pos += 3 if fmt == 1 else 4
+        sids.extend(range(first, first + left + 1))
+    return [".notdef"] + [cff.strings[sid] for sid in sids[:n - 1]]
 
 
 def main(argv):

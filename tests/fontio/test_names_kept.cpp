@@ -79,6 +79,14 @@ TEST(NamesKept, GlyphsRenamedAsTheFontOpensAreListed) {
             "\nGlyph 6: a name of 70 characters, now '" + LONG3.substr(0, 63) + "'"
             "\nGlyph 8: 'c.' is glyph 7's name; now 'c.8'"
             "\n\nSaving writes the new names.");
+  // the same names in a CFF charset, whose glyph 0 is .notdef
+  open(zelktest::fontPath("fixtures/glyph-names.otf"));
+  std::vector<uint16_t> glyphs;
+  for (const TTHMOD::TGLYPHRENAME& r : TTHMOD::GLYPHRENAMES) glyphs.push_back(r.glyph);
+  EXPECT_EQ(glyphs, (std::vector<uint16_t>{2, 3, 4, 5, 6, 8}));
+  EXPECT_EQ(TTHMOD::OPENNOTICE().rfind("The font's glyph names (CFF table) had to change: 6 glyphs are renamed", 0), 0u)
+      << TTHMOD::OPENNOTICE();
+  EXPECT_EQ(ZELK3H::OTPS().name(5), std::string(49, 'k') + ".5");
   // a font whose names need nothing says nothing of them
   open(zelktest::fontPath("fixtures/cff-stems.otf"));
   EXPECT_TRUE(TTHMOD::GLYPHRENAMES.empty());
@@ -88,22 +96,32 @@ TEST(NamesKept, GlyphsRenamedAsTheFontOpensAreListed) {
 // Saved unedited (.ttf, .otf, and through a glyph data file), the font keeps every name record,
 // the two of spaces alone included, and its glyph names, save the ones the notice gave.
 TEST(NamesKept, UneditedSaveKeepsEveryRecordAndTheNamesTheNoticeGave) {
-  const fs::path source = zelktest::fontPath("fixtures/glyph-names.ttf");
   const std::string renamed =
-      "glyph 0: 'nonmarkingreturn' -> '.notdef'\n"
       "glyph 2: 'a' -> 'a.2'\n"
       "glyph 3: '.notdef' -> '.notdef.3'\n"
       "glyph 4: '" + LONG1 + "' -> '" + LONG1.substr(0, 63) + "'\n"
       "glyph 5: '" + LONG2 + "' -> '" + std::string(49, 'k') + ".5'\n"
       "glyph 6: '" + LONG3 + "' -> '" + LONG3.substr(0, 63) + "'\n"
-      "glyph 8: 'c.' -> 'c.8'\n"
-      "glyph names: 10 glyphs, 7 renamed, the saved names unique: yes\n";
-  for (const char* ext : {".ttf", ".otf", ".gfs.ttf"}) {
-    SCOPED_TRACE(ext);
+      "glyph 8: 'c.' -> 'c.8'\n";
+  const std::string first = "glyph 0: 'nonmarkingreturn' -> '.notdef'\n";
+  const struct {
+    const char* source;
+    const char* out;
+    bool throughGlyphData;
+    std::string records, names;
+  } cases[] = {
+      {"glyph-names.ttf", "out.ttf", false, "16 in the source, 16", first + renamed + "glyph names: 10 glyphs, 7 renamed"},
+      {"glyph-names.ttf", "out.otf", false, "16 in the source, 16", first + renamed + "glyph names: 10 glyphs, 7 renamed"},
+      {"glyph-names.ttf", "out.ttf", true, "16 in the source, 16", first + renamed + "glyph names: 10 glyphs, 7 renamed"},
+      {"glyph-names.otf", "out.otf", false, "14 in the source, 14", renamed + "glyph names: 10 glyphs, 6 renamed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " as " + c.out + (c.throughGlyphData ? " through a glyph data file" : ""));
+    const fs::path source = zelktest::fontPath(std::string("fixtures/") + c.source);
     zelktest::TempDir dir;
     open(source);
-    const fs::path out = dir / (std::string("out") + (std::string(ext) == ".otf" ? ".otf" : ".ttf"));
-    if (std::string(ext) == ".gfs.ttf") {
+    const fs::path out = dir / c.out;
+    if (c.throughGlyphData) {
       const fs::path gfs = dir / "font.gfs";
       ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
       ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ);
@@ -115,11 +133,11 @@ TEST(NamesKept, UneditedSaveKeepsEveryRecordAndTheNamesTheNoticeGave) {
                                             zelktest::shellQuote(source.string()) + " " + zelktest::shellQuote(out.string()),
                                         &report);
     EXPECT_EQ(rc, 0) << report;
-    EXPECT_NE(report.find("name records: 16 in the source, 16 in the saved font, 0 differ\n"), std::string::npos) << report;
-    EXPECT_NE(report.find(renamed), std::string::npos) << report;
+    EXPECT_NE(report.find("name records: " + c.records + " in the saved font, 0 differ\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(c.names + ", the saved names unique: yes\n"), std::string::npos) << report;
     std::string ots;
     EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                       zelktest::shellQuote((dir / "ots.ttf").string()) + " 2>&1",
+                                       zelktest::shellQuote((dir / "ots").string()) + " 2>&1",
                                    &ots),
               0)
         << ots;
