@@ -11,7 +11,8 @@ direction. A glyph drawn as an accented character (the four-operand endchar) is 
 without hints: it is counted apart, not compared.
 
 Prints one line per glyph that differs (at most 30), then "G glyphs, S stems in the source, K in the
-saved font, F with a fractional edge, D glyphs differ"; exits 1 when a glyph differs.
+saved font, F with a fractional edge, D glyphs differ"; exits 1 when a glyph differs. As a module:
+stems(font) and compare(source, saved).
 """
 
 import sys
@@ -78,16 +79,15 @@ def stems(font):
     return out
 
 
-def main(argv):
-    if len(argv) != 3:
-        print(__doc__)
-        return 2
-    source = TTFont(argv[1], lazy=True)
-    saved = TTFont(argv[2], lazy=True)
+def compare(source_path, saved_path):
+    """(problems, (glyphs, stems in the source, stems saved, fractional edges, glyphs that differ)):
+    one line per glyph that differs (at most 30)."""
+    source = TTFont(source_path, lazy=True)
+    saved = TTFont(saved_path, lazy=True)
     a, b = stems(source), stems(saved)
     names = source.getGlyphOrder()
-    shown = differ = fractional = 0
-    counted_a = counted_b = 0
+    problems = []
+    differ = fractional = counted_a = counted_b = 0
     for g, ((sa, acc), (sb, _)) in enumerate(zip(a, b)):
         if acc:
             continue
@@ -98,14 +98,23 @@ def main(argv):
             x[0] != y[0] or abs(x[1] - y[1]) > 0.5 or abs(x[2] - y[2]) > 0.5 for x, y in zip(sa, sb))
         if bad:
             differ += 1
-            if shown < 30:
-                shown += 1
-                print("%s (%d): source %s, saved %s" % (names[g], g, sa, sb))
+            if len(problems) < 30:
+                problems.append("%s (%d): source %s, saved %s" % (names[g], g, sa, sb))
     if len(a) != len(b):
         differ += 1
-        print("glyph counts differ: %d and %d" % (len(a), len(b)))
+        problems.append("glyph counts differ: %d and %d" % (len(a), len(b)))
+    return problems, (len(a), counted_a, counted_b, fractional, differ)
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    problems, (glyphs, before, after, fractional, differ) = compare(argv[1], argv[2])
+    for p in problems:
+        print(p)
     print("%d glyphs, %d stems in the source, %d in the saved font, %d with a fractional edge, %d glyphs differ"
-          % (len(a), counted_a, counted_b, fractional, differ))
+          % (glyphs, before, after, fractional, differ))
     return 1 if differ else 0
 
 
