@@ -497,8 +497,8 @@ std::string VARIATIONDAMAGENOTICE() {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(), GLYPHRENAMENOTICE(),
-                                  VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
+  for (const std::string& part : {CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+                                  GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;
 }
