@@ -228,7 +228,7 @@ double stemOperand(double v) { return std::isfinite(v) && std::fabs(v) <= 1e9 ? 
 // stand (the operator's first pair counted from 0, each further one from the end of the stem
 // before it) and rounded there, so that a whole edge stays whole and a fractional one moves by at
 // most half a unit; a fractional value rounded on its own would carry its error on into every
-// later stem of the operator.
+// later stem of the operator. An edge hint's width stays -20 or -21.
 void addStems(bool horizontal) {
   std::array<std::pair<double, double>, (CFF::MAXSTACK + 1) / 2> pairs;
   size_t count = 0;
@@ -244,7 +244,9 @@ void addStems(bool horizontal) {
     const double low = edge + pairs[k].first, high = low + pairs[k].second;
     edge = high;
     const int16_t a = r16(low), b = r16(high);
-    const int16_t width = zelk::wrap16(int64_t(b) - int64_t(a));
+    // an edge hint keeps its width of -20 or -21, which says which edge it marks
+    const double w = pairs[k].second;
+    const int16_t width = w == -20.0 || w == -21.0 ? int16_t(w) : zelk::wrap16(int64_t(b) - int64_t(a));
     // stored by its absolute edge
     if (horizontal) OHINT::OH_ADDHSTEM(a, width, true);
     else OHINT::OH_ADDVSTEM(a, width, true);

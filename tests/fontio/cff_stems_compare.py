@@ -6,9 +6,10 @@ Each glyph's charstring is run with its subroutines. Every stem (hstem, vstem, h
 vertical stems that a hintmask or cntrmask declares) gives its two absolute edges: the first value of
 an operator counted from 0, each further one from the end of the stem before it, as the charstring
 format defines. The saved font writes whole numbers: each of its edges must lie within half a unit of
-the source's, so that a whole edge stays where it is. Glyphs are matched by index, stems by order and
-direction. A glyph drawn as an accented character (the four-operand endchar) is written drawn out,
-without hints: it is counted apart, not compared.
+the source's, so that a whole edge stays where it is, and an edge hint keeps its width of -20 or -21
+(which says which edge it marks). Glyphs are matched by index, stems by order and direction. A glyph
+drawn as an accented character (the four-operand endchar) is written drawn out, without hints: it is
+counted apart, not compared.
 
 Prints one line per glyph that differs (at most 30), then "G glyphs, S stems in the source, K in the
 saved font, F with a fractional edge, D glyphs differ"; exits 1 when a glyph differs. As a module:
@@ -79,6 +80,12 @@ def stems(font):
     return out
 
 
+def ghost(stem):
+    """The width of an edge hint (-20 or -21, which says which edge it marks), else None."""
+    width = stem[2] - stem[1]
+    return width if width in (-20, -21) else None
+
+
 def compare(source_path, saved_path):
     """(problems, (glyphs, stems in the source, stems saved, fractional edges, glyphs that differ)):
     one line per glyph that differs (at most 30)."""
@@ -95,7 +102,8 @@ def compare(source_path, saved_path):
         counted_b += len(sb)
         fractional += sum(1 for s in sa if s[1] != int(s[1]) or s[2] != int(s[2]))
         bad = len(sa) != len(sb) or any(
-            x[0] != y[0] or abs(x[1] - y[1]) > 0.5 or abs(x[2] - y[2]) > 0.5 for x, y in zip(sa, sb))
+            x[0] != y[0] or abs(x[1] - y[1]) > 0.5 or abs(x[2] - y[2]) > 0.5 or (ghost(x) and ghost(x) != ghost(y))
+            for x, y in zip(sa, sb))
         if bad:
             differ += 1
             if len(problems) < 30:

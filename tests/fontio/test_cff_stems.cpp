@@ -37,7 +37,8 @@ std::vector<std::pair<int, int>> stemEdges(int32_t g) {
 
 // Each edge is the sum of the operator's values up to it, rounded halves to even as the outline's
 // points are: 334.5 and 565.5 stand at 334 and 566, and 572 stays at 572 (rounding each value on its
-// own gave 226 and 6, and a third stem at 571/611 beside outline edges at 572 and 612).
+// own gave 226 and 6, and a third stem at 571/611 beside outline edges at 572 and 612). An edge
+// hint keeps its width of -21 or -20, which says which edge it marks.
 TEST(CffStems, EdgesAreRoundedWhereTheyStand) {
   zelktest::initFontProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/cff-stems.otf").string(), 0));
@@ -52,7 +53,7 @@ TEST(CffStems, EdgesAreRoundedWhereTheyStand) {
       {3, "H: hstemhm and vstemhm with quarters and halves",
        {{0, 51}, {350, 401}, {650, 700}, {50, 110}, {490, 550}}},
       {4, "M: vertical stems declared by the hintmask", {{0, 50}, {650, 700}, {40, 100}, {480, 540}}},
-      {5, "E: edge hints after a width operand", {{0, -20}, {700, 680}, {30, 81}}},
+      {5, "E: edge hints after a width operand (a bottom edge stays -21)", {{0, -21}, {700, 680}, {30, 81}}},
   };
   for (const auto& c : cases) EXPECT_EQ(stemEdges(c.glyph), c.edges) << c.what;
 }
