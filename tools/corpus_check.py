@@ -50,7 +50,8 @@ compared with the direct save's on this road.
 --masks saves every face with CFF outlines unedited as ".otf" (faces with TrueType outlines are left
 out) and compares only its hint masks and counter masks with the source's
 (tests/fontio/cff_masks_compare.py): each glyph's sequence of movetos, masks (with their bits) and
-flexes must be the source's. The counts give the glyphs and the masks of the sources and of the
+flexes must be the source's; and its stems (tests/fontio/cff_stems_compare.py): each edge within
+half a unit of the source's. The counts give the glyphs and the masks of the sources and of the
 saved fonts, and the glyphs whose sequence differs.
 
 On every road but --masks the glyph names (post table or CFF charset) and every cmap subtable are
@@ -80,6 +81,7 @@ COMPARE = os.path.join(HERE, "tests", "fontio", "lossless_compare.py")
 COMPOSITES = os.path.join(HERE, "tools", "composite_check.py")
 CURVES = os.path.join(HERE, "tools", "curve_distance_check.py")
 MASKS = os.path.join(HERE, "tests", "fontio", "cff_masks_compare.py")
+STEMS = os.path.join(HERE, "tests", "fontio", "cff_stems_compare.py")
 EXTENSIONS = (".ttf", ".otf", ".ttc", ".otc")
 
 
@@ -308,6 +310,20 @@ def masks_apart(source, out):
     return ["masks: %s glyphs differ (%s masks saved of %s), e.g. %s" % (m.group(4), m.group(3), m.group(2), lines[0][:160])]
 
 
+def stems_apart(source, out):
+    """What tests/fontio/cff_stems_compare.py finds: glyphs whose stem edges moved by more than half a
+    unit."""
+    c = subprocess.run([sys.executable, STEMS, source, out], capture_output=True, text=True)
+    lines = c.stdout.splitlines()
+    m = re.match(r"(\d+) glyphs, (\d+) stems in the source, (\d+) in the saved font, (\d+) with a fractional edge, "
+                 r"(\d+) glyphs differ", lines[-1] if lines else "")
+    if c.returncode not in (0, 1) or not m:
+        return ["COMPARER FAILED: " + ((c.stdout + c.stderr).strip().splitlines() or [""])[-1][:200]]
+    if not int(m.group(5)):
+        return []
+    return ["stems: %s glyphs differ (%s stems saved of %s), e.g. %s" % (m.group(5), m.group(3), m.group(2), lines[0][:160])]
+
+
 def check(tool, path, face, collection, cff, outdir, mode="same"):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
@@ -338,7 +354,7 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     unrefused = ["deleted from a variable font without a refusal"] if mode == "delete" and variable else []
     source = path + ("#%d" % face if collection else "")
     if mode == "masks":
-        return masks_apart(source, out)
+        return masks_apart(source, out) + stems_apart(source, out)
     names = compare(source, out, "--names-cmaps", *(["--deleted", str(deleted)] if deleted is not None else []))
     if mode == "delete":
         return unrefused + check_ots(path, face, out) + names + check_deletion(path, face, out, deleted, r.stdout + r.stderr)

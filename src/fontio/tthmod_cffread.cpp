@@ -13,6 +13,7 @@
 #include "model/cmapex.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontio/tthmod_post.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
@@ -220,21 +221,35 @@ void moveTo() {
   appendNode(r, r.NumContours + 1, r16(S.x), r16(S.y), 0, 0, 0, 0);
 }
 
-// Pops the stem pairs from the top and adds them in file order.
+// An operand of a stem operator as a number; one no 16.16 value can be counts as 0.
+double stemOperand(double v) { return std::isfinite(v) && std::fabs(v) <= 1e9 ? v : 0.0; }
+
+// Pops the stem pairs from the top and adds them in file order. The edges are found where they
+// stand (the operator's first pair counted from 0, each further one from the end of the stem
+// before it) and rounded there, so that a whole edge stays whole and a fractional one moves by at
+// most half a unit; a fractional value rounded on its own would carry its error on into every
+// later stem of the operator. An edge hint's width stays -20 or -21.
 void addStems(bool horizontal) {
-  std::array<std::pair<int16_t, int16_t>, (CFF::MAXSTACK + 1) / 2> pairs;
+  std::array<std::pair<double, double>, (CFF::MAXSTACK + 1) / 2> pairs;
   size_t count = 0;
   while (CFF::GSTACKNUM() > 1) {
-    int16_t e, w;
-    CFF::GPOP(w);
-    CFF::GPOP(e);
-    pairs[count++] = {e, w};
+    double e, w;
+    CFF::GPOP_F(w);
+    CFF::GPOP_F(e);
+    pairs[count++] = {stemOperand(e), stemOperand(w)};
   }
   S.stems += static_cast<uint32_t>(count);
+  double edge = 0;
   for (size_t k = count; k-- > 0;) {
-    const bool first = k + 1 == count;
-    if (horizontal) OHINT::OH_ADDHSTEM(pairs[k].first, pairs[k].second, first);
-    else OHINT::OH_ADDVSTEM(pairs[k].first, pairs[k].second, first);
+    const double low = edge + pairs[k].first, high = low + pairs[k].second;
+    edge = high;
+    const int16_t a = r16(low), b = r16(high);
+    // an edge hint keeps its width of -20 or -21, which says which edge it marks
+    const double w = pairs[k].second;
+    const int16_t width = w == -20.0 || w == -21.0 ? int16_t(w) : zelk::wrap16(int64_t(b) - int64_t(a));
+    // stored by its absolute edge
+    if (horizontal) OHINT::OH_ADDHSTEM(a, width, true);
+    else OHINT::OH_ADDVSTEM(a, width, true);
   }
 }
 
@@ -889,7 +904,9 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
     const uint32_t k = sid - 390;
     const std::string name = sid < CFF::NSTDSTRINGS ? std::string(CFF::STANDARDSTRING(sid))
                                                     : k < names.size() ? names[k] : std::string();
-    if (!name.empty()) ZELK3H::OTPS().setName(static_cast<int>(g), name);
+    if (name.empty()) return;
+    ZELK3H::OTPS().setName(static_cast<int>(g), name);
+    NOTEGLYPHNAME(g, name);
   };
   uint32_t g = 1;
   while (g <= last) {

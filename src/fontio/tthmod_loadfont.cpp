@@ -271,9 +271,13 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
       ETRACK = (CFFSTAGE() == CFF_CIDSTAGE || CFF::NTRACKER == CFF_CIDTRACKER) ? CFF_CIDSTAGE : 11;
       return false;
     }
+    // the CFF glyph 0 is .notdef, whatever a post table says
+    FIRSTGLYPHNAME.clear();
   }
   // Without glyf or CFF outlines (CFF2, bitmap-only fonts) there is nothing to edit.
   if (!glyf && !cff) return false;
+  // every glyph a name of its own, as saving writes them
+  RENAMEGLYPHSASREAD(cff ? "CFF" : "post");
 
   if (METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
   ETRACK = STAGE_DONE;
@@ -285,6 +289,7 @@ void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   CLEARCFFDAMAGE();
   POSTNAMESLOST = 0;
+  CLEARGLYPHRENAMES();
   ERRORL = 0;
   NAMECOUNT = 0;
   KERNST::NUMKERNS = 0;
@@ -493,7 +498,7 @@ std::string VARIATIONDAMAGENOTICE() {
 std::string OPENNOTICE() {
   std::string text;
   for (const std::string& part : {CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
-                                  VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
+                                  GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;
 }

@@ -323,8 +323,9 @@ bool MAKENAMES(uint16_t instance) {
     const uint16_t language = NTABLE.LCID[L];
     for (int i = 0; i <= 22 && count < MAXNAMERECORDS; ++i) {
       const bool inh = inherit(L, i) != 0;
-      const std::u16string s = trimmed(NTABLE.name(L, i)), d = trimmed(NTABLE.name(1, i));
-      if (s.empty() && !(inh && !d.empty())) continue;
+      // a name of spaces alone is a name the font has (a record whose text is only spaces is
+      // written as it came); only an empty one writes no record
+      if (NTABLE.name(L, i).empty() && !(inh && !NTABLE.name(1, i).empty())) continue;
       std::u16string text = inh ? NTABLE.name(1, i) : NTABLE.name(L, i);
       if (isInstance && i == 2) text = style;
       if (isInstance && i == 3) text = unique;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/tthmod_psnames.h"
@@ -22,5 +24,32 @@ extern uint32_t POSTNAMESLOST;
 // What the user is told after opening a font whose post table ends before some of its names;
 // empty when it has them all.
 std::string POSTDAMAGENOTICE();
+
+// A glyph renamed as the font was opened, and why: its name repeats the name an earlier glyph has
+// (the glyph numbered `other`), or is longer than the 63 characters a glyph name keeps here (cut,
+// and then perhaps repeating one), or it is glyph 0, named otherwise than .notdef.
+struct TGLYPHRENAME {
+  uint16_t glyph = 0;
+  std::string was;  // the name the font gives it, whole
+  std::string now;  // the name it has in the program, which saving writes
+  bool cut = false;
+  bool repeated = false;
+  uint16_t other = 0;
+};
+extern std::vector<TGLYPHRENAME> GLYPHRENAMES;
+
+// What the readers of the post table and the CFF charset tell the renaming below: glyph 0's name
+// (other than .notdef; empty for none) and every name longer than 63 characters, whole.
+extern std::string FIRSTGLYPHNAME;
+void NOTEGLYPHNAME(uint32_t glyph, std::string_view name);
+// Forgets what was noted and renamed for the font read before.
+void CLEARGLYPHRENAMES();
+// After the glyph names are read: gives every glyph whose name another glyph has before it (glyph
+// 0 holding .notdef) the name saving would give it (TNameSet::claim), so that the names shown are
+// the names saved, and lists every renamed glyph in GLYPHRENAMES. `table` names where the names
+// came from ("post", "CFF").
+void RENAMEGLYPHSASREAD(const std::string& table);
+// What the user is told after opening a font whose glyphs were renamed; empty when none was.
+std::string GLYPHRENAMENOTICE();
 
 }  // namespace TTHMOD

@@ -55,7 +55,10 @@ bool TNameSet::insert(std::string_view name) {
 std::string TNameSet::claim(std::string name, uint32_t glyph) {
   if (name.size() > 63) name.resize(63);
   if (insert(name)) return name;
-  const std::string base = name.substr(0, 50);
+  // the glyph number after a dot; dots that end the name (as a name cut short may end) give way
+  // to it, so that the suffix never makes a double dot
+  std::string base = name.substr(0, 50);
+  while (!base.empty() && base.back() == '.') base.pop_back();
   std::string candidate = base + "." + std::to_string(glyph);
   for (uint32_t k = 1; !insert(candidate); ++k)
     candidate = base + "." + std::to_string(glyph) + "_" + std::to_string(k);

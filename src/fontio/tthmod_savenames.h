@@ -22,8 +22,9 @@ class TNameSet {
   TNameSet() = default;
   // Room for the names of `glyphs` glyphs and the standard names, made once.
   explicit TNameSet(size_t glyphs);
-  // `name` when no glyph has it yet; otherwise `name` with "." and the glyph number (and a
-  // counter when even that is taken).
+  // `name` (cut to 63 characters) when no glyph has it yet; otherwise its first 50 characters,
+  // without the dots that end them, with "." and the glyph number (and "_" and a counter when even
+  // that is taken).
   std::string claim(std::string name, uint32_t glyph);
   // The first of `candidates` (empty ones skipped) that no glyph has yet; when every one is
   // taken, claim(the first non-empty one, glyph).

@@ -48,4 +48,25 @@ TEST(GlyphNameSet, LongNamesAndFirstFreeCandidates) {
   EXPECT_EQ(set.claimFirstFree({longName, "B"}, 3), "B");
 }
 
+// The glyph number follows one dot: the dots that end a name (or its first 50 characters, when a
+// long one is cut) give way to it.
+TEST(GlyphNameSet, SuffixNeverMakesADoubleDot) {
+  TNameSet set(8);
+  const std::string cutAtDot = std::string(49, 'k') + "." + std::string(20, 'z');
+  const struct {
+    std::string name;
+    uint32_t glyph;
+    std::string first, again;
+  } cases[] = {
+      {"c.", 8, "c.", "c.8"},
+      {"d...", 9, "d...", "d.9"},
+      {"...", 4, "...", ".4"},
+      {cutAtDot, 5, cutAtDot.substr(0, 63), std::string(49, 'k') + ".5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(set.claim(c.name, c.glyph), c.first) << c.name;
+    EXPECT_EQ(set.claim(c.name, c.glyph), c.again) << c.name;
+  }
+}
+
 }  // namespace
