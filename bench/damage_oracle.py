@@ -1,8 +1,8 @@
 """What a save of a damaged input lost without a word: a save that exits 0 and says nothing must
 keep what the input had. Compared with fontTools and ots-sanitize, never with the program's own
-reader: the codes and the variation sequences (cmap format 14) the output maps, the named instances
-and the glyphs with variations (gvar) it lists, and whether it holds a table ots-sanitize refuses
-that the input did not hold.
+reader: the codes and the variation sequences (cmap format 14) the output maps, the codes each of
+its cmap subtables maps, the named instances and the glyphs with variations (gvar) it lists, and
+whether it holds a table ots-sanitize refuses that the input did not hold.
 
 As a module: facts(path) and silent_losses(before, after, exit_code, told).
 As a command: damage_oracle.py TOOL INPUT... saves every input through the tool (as .ttf, and as
@@ -29,15 +29,25 @@ def ots_refusals(path):
     return tags or {"*"}
 
 
+def subtable_codes(font):
+    """The codes each cmap subtable maps to a glyph other than glyph 0, by (platform, encoding);
+    variation sequences (format 14) are counted apart."""
+    notdef = font.getGlyphOrder()[0]
+    return {(t.platformID, t.platEncID): sum(1 for g in t.cmap.values() if g != notdef)
+            for t in font["cmap"].tables if t.format != 14}
+
+
 def facts(path):
     """Codes mapped, named instances and glyphs with variations, as fontTools reads them (None
     where it cannot read them), and the tables ots-sanitize refuses."""
-    out = {"codes": None, "sequences": None, "instances": None, "varglyphs": None, "ots": ots_refusals(path)}
+    out = {"codes": None, "subtables": None, "sequences": None, "instances": None, "varglyphs": None,
+           "ots": ots_refusals(path)}
     try:
         font = TTFont(path, lazy=True)
     except Exception:
         return out
     for key, get in (("codes", lambda: len(font.getBestCmap() or {})),
+                     ("subtables", lambda: subtable_codes(font)),
                      ("sequences", lambda: sum(len(v) for t in font["cmap"].tables if t.format == 14
                                                for v in t.uvsDict.values())),
                      ("instances", lambda: len(font["fvar"].instances) if "fvar" in font else 0),
@@ -64,6 +74,11 @@ def silent_losses(before, after, exit_code, told):
                        ("varglyphs", "holds variations for {a} glyphs where the input held {b}")):
         if b[key] is not None and (a[key] is None or a[key] < b[key]):
             losses.append(words.format(a="no" if a[key] is None else a[key], b=b[key]))
+    # every subtable the output keeps maps as many codes as the input's
+    for sub, n in sorted((b.get("subtables") or {}).items()):
+        m = (a.get("subtables") or {}).get(sub)
+        if m is not None and m < n:
+            losses.append(f"its cmap subtable {sub} maps {m} codes where the input's mapped {n}")
     new = a["ots"] - b["ots"] if b["ots"] else a["ots"]
     if new:
         losses.append("holds tables ots-sanitize refuses: " + ", ".join(sorted(new)))

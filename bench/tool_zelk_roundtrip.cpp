@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
   }
   // and after saving
   if (const std::string cuts = TTHMOD::COMPONENTCUTSNOTICE(); !cuts.empty()) printNotice(cuts);
-  for (const std::string& notice : {TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE()})
+  for (const std::string& notice :
+       {TTHMOD::DAMAGEDSAVENOTICE(), TTHMOD::KERNLEFTOUTNOTICE(), TTHMOD::CMAPLEFTOUTNOTICE()})
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return 0;
 }

@@ -58,6 +58,9 @@ On every road but --masks the glyph names (post table or CFF charset) and every 
 compared too (lossless_compare.py --names-cmaps): each (platform, encoding, format) subtable of the
 source is kept and each of its entries maps to the glyph of the same name; after a deletion the
 names are the source's less the deleted one, and the deleted glyph's entries are gone.
+On the default, --delete and --gfs roads the codes every cmap subtable maps (glyph 0 aside) are
+counted too, in the source and in the saved font: a subtable the saved font keeps that maps fewer
+codes is a problem, and the counts give the codes of all subtables and the faces with such a one.
 
 Faces saved as ".ttf" are also checked by tools/composite_check.py in the first mode: every glyph
 drawn where the source draws it, every glyph box the box of its points.
@@ -288,7 +291,8 @@ def check_gfs(tool, path, face, collection, cff, outdir, base):
         problems += ["through the glyph data file: " + l for l in lines[:-1][:5]]
         problems.append("through the glyph data file: %s glyphs compared, %s moved, %s reshaped, %s box off" % counts.groups())
     # the glyph names and cmap subtables, against the direct save too
-    return check_ots(path, face, through) + problems + compare(direct, through, "--names-cmaps")
+    return (check_ots(path, face, through) + problems + compare(direct, through, "--names-cmaps")
+            + count_codes(path + ("#%d" % face if collection else ""), path, face, through))
 
 
 # face -> (glyphs, masks in the source, masks saved, glyphs differing, accented glyphs left out) of
@@ -324,6 +328,33 @@ def stems_apart(source, out):
     return ["stems: %s glyphs differ (%s stems saved of %s), e.g. %s" % (m.group(5), m.group(3), m.group(2), lines[0][:160])]
 
 
+# face -> (codes its cmap subtables map, the saved font's, [subtables that map fewer]) of the faces
+# saved on the default, --delete and --gfs roads
+CODECOUNTS = {}
+
+
+def count_codes(name, source, face, out, deleted=None):
+    """Counts the codes every cmap subtable maps to a glyph other than glyph 0, by (platform,
+    encoding), in the source (less the deleted glyph's) and in the saved font; a subtable the saved
+    font keeps that maps fewer is a problem, which the save's notice must name."""
+    from fontTools.ttLib import TTFont
+
+    def counts(font, gone):
+        order = font.getGlyphOrder()
+        skip = {order[0]} | ({order[gone]} if gone is not None and gone < len(order) else set())
+        return {(t.platformID, t.platEncID): sum(1 for g in t.cmap.values() if g not in skip)
+                for t in font["cmap"].tables if t.format != 14}
+    try:
+        s = counts(TTFont(source, fontNumber=face, lazy=True), deleted)
+        o = counts(TTFont(out, lazy=True), None)
+    except Exception as e:  # noqa: BLE001 (what fontTools cannot read the comparers report)
+        return ["COMPARER FAILED: counting codes: %s" % str(e)[:120]]
+    short = ["%r maps %d codes where the source maps %d" % (k, o[k], n) for k, n in sorted(s.items())
+             if k in o and o[k] < n]
+    CODECOUNTS[name] = (sum(s.values()), sum(o.values()), short)
+    return ["cmap subtable " + x for x in short]
+
+
 def check(tool, path, face, collection, cff, outdir, mode="same"):
     """The problems of one face: [] when clean."""
     base = "%s%s" % (os.path.basename(path).rsplit(".", 1)[0], "-%d" % face if collection else "")
@@ -356,6 +387,8 @@ def check(tool, path, face, collection, cff, outdir, mode="same"):
     if mode == "masks":
         return masks_apart(source, out) + stems_apart(source, out)
     names = compare(source, out, "--names-cmaps", *(["--deleted", str(deleted)] if deleted is not None else []))
+    if mode in ("same", "delete"):
+        names += count_codes(source, path, face, out, deleted)
     if mode == "delete":
         return unrefused + check_ots(path, face, out) + names + check_deletion(path, face, out, deleted, r.stdout + r.stderr)
     if mode != "same":
@@ -466,6 +499,11 @@ def main():
             print("%s (faces):" % title)
             for k, v in counts.most_common():
                 print("  %4d  %s" % (v, k))
+    if CODECOUNTS:
+        v = list(CODECOUNTS.values())
+        print("codes mapped by every cmap subtable of %d faces: %d in the sources, %d in the saved fonts; %d faces "
+              "with a subtable that maps fewer" % (len(v), sum(x[0] for x in v), sum(x[1] for x in v),
+                                                   sum(1 for x in v if x[2])))
     if MASKCOUNTS:
         v = list(MASKCOUNTS.values())
         print("hint masks and counter masks of %d glyphs in %d faces: %d in the sources, %d in the saved fonts; %d glyphs "

@@ -306,6 +306,13 @@ void tellKernLeftOut() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Kerning", WINDOWS2::MB_INFORMATION);
 }
 
+// After a save whose format 4 subtable could not hold every code of the basic plane: which codes
+// only the format 12 subtable holds.
+void tellCmapLeftOut() {
+  const std::string notice = TTHMOD::CMAPLEFTOUTNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Character map", WINDOWS2::MB_INFORMATION);
+}
+
 TSAVED saveFontHere(const std::string& path) {
   FFTIME = GETMACTIME();
   ZELK3H::METRICS.modified = FFTIME;
@@ -645,6 +652,7 @@ bool SAVETTF() {
     tellComponentCuts();
     tellDamagedCopies();
     tellKernLeftOut();
+    tellCmapLeftOut();
     return true;
   } catch (...) {
     // 12.

@@ -743,10 +743,11 @@ bool writeTables(zelk::ByteWriter& f) {
     // A format 12 map is recorded as (0, 4) and (3, 10), and as (0, 6) where the font had that; the
     // basic plane alone as (0, 3). A font that had format 12 subtables keeps them though every code
     // it maps lies in the basic plane, as long as the map holds a code for them: a format 12
-    // subtable without groups is no subtable.
-    const bool extended =
-        (CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) || sourceCmapHas(0, 6)) &&
-        FORMAT12HOLDSGROUPS();
+    // subtable without groups is no subtable. A basic plane with more codes than a format 4
+    // subtable can hold gets one too, holding every code beside the format 4 that holds what fits.
+    const bool extended = (CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) ||
+                           sourceCmapHas(0, 6) || (METRICS.SYMBOL == 0 && !FORMAT4HOLDSEVERYCODE())) &&
+                          FORMAT12HOLDSGROUPS();
     std::vector<std::pair<uint16_t, uint16_t>> recs;
     if (ZELK3H::NTABLE.LANGFLAG[3]) {
       // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and

@@ -409,7 +409,49 @@ std::vector<uint8_t> format12Image(bool controls) {
   return std::move(w.buffer());
 }
 
+// The format 4 subtable of the basic plane, with the codes it could not hold (CMAPDELTALEFTOUT).
+std::vector<uint8_t> basicFormat4(bool controls) {
+  // The conversion tidies the table it is given and reads segments 1..Count only: those are
+  // copied (the whole table is 512 KB, mostly pages the font never used).
+  auto copy = CMAPEX::newCmap();
+  const CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+  const size_t used = size_t(m.Count) + 1;
+  copy->Count = m.Count;
+  std::copy_n(m.StartCode.begin(), used, copy->StartCode.begin());
+  std::copy_n(m.EndCode.begin(), used, copy->EndCode.begin());
+  std::copy_n(m.StartGlyph.begin(), used, copy->StartGlyph.begin());
+  std::copy_n(m.Plane.begin(), used, copy->Plane.begin());
+  CMAP2TOCMAP(*copy, controls);
+  return CMAPDELTA.image();
+}
+
+// What the last WRITECMAPS left out of the basic plane's format 4 subtable, and whether it wrote
+// a format 12 subtable that holds those codes.
+uint32_t format4LeftOut = 0;
+uint16_t format4FirstLeftOut = 0;
+bool format12Written = false;
+
 }  // namespace
+
+bool FORMAT4HOLDSEVERYCODE() {
+  basicFormat4(unicodeControls());
+  return CMAPDELTALEFTOUT == 0;
+}
+
+std::string CMAPLEFTOUTNOTICE() {
+  if (format4LeftOut == 0) return {};
+  char first[16];
+  std::snprintf(first, sizeof first, "U+%04X", unsigned(format4FirstLeftOut));
+  const std::string n = std::to_string(format4LeftOut) + (format4LeftOut == 1 ? " code" : " codes");
+  if (!format12Written)
+    return "The character map holds more codes than its format 4 subtable can: the " + n + " from " + first +
+           " on were left out of the saved font.";
+  return "The character map holds more codes of the basic plane than a format 4 subtable can: the format 4 "
+         "subtable holds the codes below " +
+         std::string(first) + ", and the format 12 subtable every code, the " + n + " from " + first +
+         " on included.\nPrograms that read only the format 4 subtable do not show the characters from " + first +
+         " on.";
+}
 
 bool FORMAT12HOLDSGROUPS() {
   const std::vector<uint8_t> image = format12Image(unicodeControls());
@@ -431,6 +473,9 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
   const size_t start = f.size();
   const uint16_t n = CMAPNUMTABLES();
   std::vector<uint8_t> format4, format12;
+  format4LeftOut = 0;
+  format4FirstLeftOut = 0;
+  format12Written = false;
   for (uint16_t i = 1; i <= n; ++i) {
     TCMAPRECORD& rec = CMAPRECORDS[i];
     zelk::putBE32(rec.raw.data() + 4, uint32_t(f.size() - tableStart));
@@ -453,6 +498,7 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
       // Both records of the format 12 map get the same bytes: they are built once.
       if (format12.empty()) format12 = format12Image(b);
       f.append(format12);
+      format12Written = true;
     } else if (platform == 0 && encoding == 5) {
       f.append(CMAPVARIATIONS);
     } else if (platform == 3 && encoding == 0) {
@@ -460,18 +506,9 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart) {
       f.append(CMAPDELTA.image());
     } else {
       if (format4.empty()) {
-        // The conversion tidies the table it is given and reads segments 1..Count only: those
-        // are copied (the whole table is 512 KB, mostly pages the font never used).
-        auto copy = CMAPEX::newCmap();
-        const CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
-        const size_t used = size_t(m.Count) + 1;
-        copy->Count = m.Count;
-        std::copy_n(m.StartCode.begin(), used, copy->StartCode.begin());
-        std::copy_n(m.EndCode.begin(), used, copy->EndCode.begin());
-        std::copy_n(m.StartGlyph.begin(), used, copy->StartGlyph.begin());
-        std::copy_n(m.Plane.begin(), used, copy->Plane.begin());
-        CMAP2TOCMAP(*copy, b);
-        format4 = CMAPDELTA.image();
+        format4 = basicFormat4(b);
+        format4LeftOut = CMAPDELTALEFTOUT;
+        format4FirstLeftOut = CMAPDELTAFIRSTLEFTOUT;
       }
       f.append(format4);
     }

@@ -28,6 +28,12 @@ uint32_t WRITECMAPS(zelk::ByteWriter& f, uint32_t tableStart);
 // True when the format 12 subtable WRITECMAPS writes from the map would hold a group: one
 // without any is not written (a format 12 subtable holds at least one group).
 bool FORMAT12HOLDSGROUPS();
+// True when the basic plane's format 4 subtable holds every code of the map; a map with more
+// codes than it can hold is written whole into a format 12 subtable as well.
+bool FORMAT4HOLDSEVERYCODE();
+// What the user is told after a save whose format 4 subtable could not hold every code of the
+// basic plane: which codes only the format 12 subtable holds; empty when it held them all.
+std::string CMAPLEFTOUTNOTICE();
 // The variation-sequence subtable written under the (0, 5) record, as the opened font had it.
 extern std::vector<uint8_t> CMAPVARIATIONS;
 // The format 14 subtable of the (0, 5) record of a whole cmap table, as far as the table holds

@@ -2,6 +2,7 @@
 #include "model/cmapex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -877,58 +878,146 @@ void CMAPTOCMAP2(const TCMAPDELTA& image) {
   m.Count = uint16_t(n - 1);
 }
 
+uint32_t CMAPDELTALEFTOUT = 0;
+uint16_t CMAPDELTAFIRSTLEFTOUT = 0;
+
+namespace {
+
+// One code of the format 4 subtable and its glyph; glyph 0 is a code of the opened font's glyph
+// array that showed no glyph, kept in the array where it stood after a mapped code.
+struct TCODEENTRY {
+  uint16_t code, glyph;
+};
+
+// A segment of the image: codes first..last of the entries, through idDelta or the glyph array.
+struct TIMAGESEGMENT {
+  uint32_t first, last;
+  bool array;
+};
+
+// The codes of a segment table the format 4 subtable holds, in ascending order.
+std::vector<TCODEENTRY> format4Codes(const TCMAP2& map, bool includeControls, uint32_t ng) {
+  std::vector<TCODEENTRY> out;
+  bool chain = false;  // the last entry came from a one-code segment
+  for (uint32_t b = 1; b <= map.Count; ++b) {
+    const uint16_t g = map.StartGlyph[b];
+    const bool one = map.StartCode[b] == map.EndCode[b];
+    if (one && g == 0 && chain && b >= 2 && map.Plane[b] == 0 && !out.empty() &&
+        uint32_t(map.StartCode[b]) == uint32_t(out.back().code) + 1) {
+      out.push_back({map.StartCode[b], 0});
+      continue;
+    }
+    chain = false;
+    uint32_t start = 0;
+    if (g >= ng || !CMAPEX::UNICODECODES(map, b, includeControls, start)) continue;
+    uint32_t end = map.EndCode[b];
+    if (uint32_t(g) + (end - map.StartCode[b]) >= ng) end = map.StartCode[b] + ng - g - 1;
+    if (end < start || (!out.empty() && start <= out.back().code)) continue;
+    for (uint32_t c = start; c <= end; ++c) out.push_back({uint16_t(c), uint16_t(g + (c - map.StartCode[b]))});
+    chain = one;
+  }
+  return out;
+}
+
+// The smallest set of segments for the codes: a run of codes whose glyphs run on costs one
+// segment (8 bytes) through idDelta; codes that follow each other without such runs share a
+// segment through the glyph array (8 bytes and 2 a code). Codes the map leaves out in between are
+// never filled in, so every segment covers mapped codes only.
+std::vector<TIMAGESEGMENT> smallestSegments(const std::vector<TCODEENTRY>& e) {
+  std::vector<TIMAGESEGMENT> out;
+  const size_t n = e.size();
+  size_t blockStart = 0;
+  while (blockStart < n) {
+    // a block of consecutive codes, split into items: runs whose glyphs go up by one, and the
+    // codes without a glyph (the glyph array alone holds those)
+    size_t blockEnd = blockStart + 1;
+    while (blockEnd < n && e[blockEnd].code == e[blockEnd - 1].code + 1) ++blockEnd;
+    std::vector<std::pair<size_t, size_t>> items;  // [first, last] entry
+    for (size_t i = blockStart; i < blockEnd;) {
+      size_t j = i + 1;
+      if (e[i].glyph != 0)
+        while (j < blockEnd && e[j].glyph != 0 && e[j].glyph == e[j - 1].glyph + 1) ++j;
+      items.push_back({i, j - 1});
+      i = j;
+    }
+    // cost[j]: the fewest bytes for items 1..j; an item alone through idDelta, or items i..j
+    // through the glyph array (8 + 2 a code)
+    const size_t m = items.size();
+    std::vector<int64_t> cost(m + 1, 0);
+    std::vector<size_t> from(m + 1, 0);  // first item of the segment ending at item j; 0 for idDelta
+    int64_t bestLead = INT64_MAX;
+    size_t bestFirst = 1;
+    for (size_t j = 1; j <= m; ++j) {
+      const auto [fi, la] = items[j - 1];
+      const int64_t lead = cost[j - 1] - 2 * int64_t(fi);
+      if (lead < bestLead) bestLead = lead, bestFirst = j;
+      const int64_t arrayCost = 8 + 2 * (int64_t(la) + 1) + bestLead;
+      const bool delta = e[fi].glyph != 0;
+      if (delta && cost[j - 1] + 8 <= arrayCost) {
+        cost[j] = cost[j - 1] + 8;
+        from[j] = 0;
+      } else {
+        cost[j] = arrayCost;
+        from[j] = bestFirst;
+      }
+    }
+    std::vector<TIMAGESEGMENT> block;
+    for (size_t j = m; j >= 1;) {
+      const size_t i = from[j] == 0 ? j : from[j];
+      block.push_back({uint32_t(items[i - 1].first), uint32_t(items[j - 1].second), from[j] != 0});
+      j = i - 1;
+    }
+    out.insert(out.end(), block.rbegin(), block.rend());
+    blockStart = blockEnd;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool CMAP2TOCMAP(TCMAP2& map, bool includeControls) {
   TCMAPDELTA& d = CMAPDELTA;
   d.clear();
   d.format = 4;
   d.language = 0;
+  CMAPDELTALEFTOUT = 0;
+  CMAPDELTAFIRSTLEFTOUT = 0;
   // The segments after the code-0 segment are put in order, each code held once; segments that
   // end before they start are dropped from the table.
   CMAPEX::ORDERCMAP(map, map, 2, true);
 
-  const uint32_t ng = glyphCount();
+  const std::vector<TCODEENTRY> codes = format4Codes(map, includeControls, glyphCount());
+  const std::vector<TIMAGESEGMENT> segments = smallestSegments(codes);
   uint32_t s = 0, k = 0;
   struct Run {
     uint32_t seg, entry;
   };
   std::vector<Run> runs;
-  uint32_t b = 1;  // the code-0 segment as UNICODECODES takes it
-  while (b <= map.Count) {
-    if (8 * s + 2 * k > 65464) break;
-    const uint16_t g = map.StartGlyph[b];
-    uint32_t start = 0;
-    if (g >= ng || !CMAPEX::UNICODECODES(map, b, includeControls, start)) {
-      ++b;
-      continue;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    TIMAGESEGMENT seg = segments[i];
+    // The subtable's 16-bit length leaves room for this segment and the terminator, or for the
+    // first codes of its glyph array; the codes past those and every later segment's are left out.
+    const int64_t room = int64_t(0xFFFF) - (16 + 8 * (s + 2) + 2 * int64_t(k));
+    const int64_t entries = seg.array ? int64_t(seg.last - seg.first + 1) : 0;
+    if (room < 2 * entries) {
+      if (seg.array && room >= 2) seg.last = seg.first + uint32_t(room / 2) - 1;
+      const size_t past = seg.array && room >= 2 ? size_t(seg.last) + 1 : size_t(seg.first);
+      CMAPDELTAFIRSTLEFTOUT = codes[past].code;
+      for (size_t c = past; c < codes.size(); ++c) CMAPDELTALEFTOUT += codes[c].glyph != 0;
+      if (past == seg.first) break;
+      i = segments.size();  // this segment, cut, is the last
     }
-    if (map.StartCode[b] == map.EndCode[b]) {
-      // A run of one-code segments with consecutive codes goes through glyphIdArray.
-      ++s;
+    ++s;
+    d.startCode[s] = codes[seg.first].code;
+    d.endCode[s] = codes[seg.last].code;
+    if (seg.array) {
       runs.push_back({s, k});
-      uint32_t last = map.StartCode[b];
-      d.startCode[s] = uint16_t(last);
-      d.glyphIdArray[k++] = g;
-      ++b;
-      while (b <= map.Count && map.StartCode[b] == map.EndCode[b] && uint32_t(map.StartCode[b]) == last + 1 &&
-             map.StartGlyph[b] < ng && 8 * s + 2 * (k + 1) <= 65464) {
-        d.glyphIdArray[k++] = map.StartGlyph[b];
-        ++last;
-        ++b;
-      }
-      d.endCode[s] = uint16_t(last);
+      for (uint32_t c = seg.first; c <= seg.last; ++c) d.glyphIdArray[k++] = codes[c].glyph;
       d.idDelta[s] = 0;
-      continue;
-    }
-    uint32_t end = map.EndCode[b];
-    if (uint32_t(g) + (end - map.StartCode[b]) >= ng) end = map.StartCode[b] + ng - g - 1;
-    if (end >= start) {  // a range clipped below its raised start is left out
-      ++s;
-      d.startCode[s] = uint16_t(start);
-      d.endCode[s] = uint16_t(end);
-      d.idDelta[s] = uint16_t(g - map.StartCode[b]);
+    } else {
+      d.idDelta[s] = uint16_t(codes[seg.first].glyph - codes[seg.first].code);
       d.idRangeOffset[s] = 0;
     }
-    ++b;
   }
   ++s;
   d.startCode[s] = 0xFFFF;

@@ -146,7 +146,14 @@ bool MAPSUNICODETEXT();
 bool CHECKCONTROLS();
 
 void CMAPTOCMAP2(const TCMAPDELTA& image);
+// Builds the format 4 image as small as the map allows: idDelta for each run of codes whose glyphs
+// run on, the glyph array where codes that follow each other share a segment for fewer bytes.
 bool CMAP2TOCMAP(TCMAP2& map, bool includeControls);
+// Set by CMAP2TOCMAP: how many mapped codes the image could not hold (a format 4 subtable's length
+// is a 16-bit field) and the first of them, the image holding the codes below it; 0 when it holds
+// them all.
+extern uint32_t CMAPDELTALEFTOUT;
+extern uint16_t CMAPDELTAFIRSTLEFTOUT;
 void SYMBOLTOCMAP();
 // Builds the byte-encoding images from the map: byte 0 (NUL) shows the glyph of U+0000, else glyph
 // 1 where that is an empty glyph (a .null glyph), else no glyph.

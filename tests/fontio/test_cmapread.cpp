@@ -421,7 +421,7 @@ TEST_F(CmapReader, DamagedTablesAreCutNotOverread) {
   // arrays has no glyph index array.
   auto big = format4({{0x41, 0x41, 9}});
   zelk::putBE16(big.data() + 6, 0xFFFE);  // segCountX2
-  auto shortLen = format4({{0x41, 0x41, 7}, {0x42, 0x42, 8}});
+  auto shortLen = format4({{0x41, 0x41, 7}, {0x42, 0x42, 3}});  // glyphs that do not run on: an array
   zelk::putBE16(shortLen.data() + 2, 20);  // length
   TTHMOD::CLEARCMAP();
   ASSERT_TRUE(read(cmapTable({{3, 1, big}, {3, 1, shortLen}})));

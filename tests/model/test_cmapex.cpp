@@ -2,6 +2,7 @@
 // images and the format 12 writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -356,6 +357,96 @@ TEST_F(CmapStore, Format4BuilderJoinsOneCodeRunsIntoTheGlyphArray) {
   EXPECT_EQ(d.glyphIdArray[2], 9);
   EXPECT_EQ(d.glyphArrayBytes, 6);
   EXPECT_EQ(d.length, 16 + 8 * 2 + 6);
+}
+
+// Every code of the image on its glyph, as a reader of the subtable finds it.
+std::map<uint32_t, uint32_t> imageMap(const TTHMOD::TCMAPDELTA& d) {
+  std::map<uint32_t, uint32_t> out;
+  for (uint32_t k = 1; k < d.segCount(); ++k)
+    for (uint32_t code = d.startCode[k]; code <= d.endCode[k]; ++code) {
+      const uint32_t g =
+          d.idRangeOffset[k] == 0
+              ? uint16_t(code + d.idDelta[k])
+              : d.glyphIdArray[d.idRangeOffset[k] / 2 - (d.segCount() - k + 1) + (code - d.startCode[k])];
+      if (g != 0) out[code] = g;
+    }
+  return out;
+}
+
+TEST_F(CmapStore, Format4BuilderTakesTheFewestBytes) {
+  // Lone codes and runs whose glyphs run on go through idDelta; codes that follow each other
+  // with unrelated glyphs share the glyph array where that takes fewer bytes.
+  const struct {
+    const char* what;
+    std::vector<Seg> map;
+    int segments, arrayEntries;
+  } cases[] = {
+      {"lone codes", {{0, 0, 0}, {0x41, 0x41, 7}, {0x43, 0x43, 3}, {0x45, 0x45, 9}}, 3, 0},
+      {"one code beside a range", {{0, 0, 0}, {0x41, 0x41, 7}, {0x42, 0x50, 20}}, 2, 0},
+      {"one-code segments whose glyphs run on", {{0, 0, 0}, {0x41, 0x41, 7}, {0x42, 0x42, 8}, {0x43, 0x43, 9}}, 1, 0},
+      {"two codes with unrelated glyphs", {{0, 0, 0}, {0x41, 0x41, 7}, {0x42, 0x42, 3}}, 1, 2},
+      {"a long run between unrelated codes",
+       {{0, 0, 0}, {0x41, 0x41, 5}, {0x42, 0x42, 9}, {0x43, 0x55, 30}, {0x56, 0x56, 3}, {0x57, 0x57, 1}},
+       3, 4},
+      {"a short run among unrelated codes",
+       {{0, 0, 0}, {0x41, 0x41, 5}, {0x42, 0x42, 9}, {0x43, 0x44, 30}, {0x45, 0x45, 3}, {0x46, 0x46, 1}},
+       1, 6},
+      {"a code the glyph array gave no glyph, after a mapped one",
+       {{0, 0, 0}, {0x41, 0x41, 5}, {0x42, 0x42, 0}, {0x43, 0x43, 9}}, 1, 3},
+  };
+  TTHMOD::NUMGLYPHS = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setSegs(CMAPEX::CMAP2, c.map);
+    std::map<uint32_t, uint32_t> want;
+    for (const auto& [start, end, glyph] : c.map)
+      for (int code = start; code <= end && glyph != 0; ++code) want[uint32_t(code)] = uint32_t(glyph + code - start);
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false));
+    const auto& d = TTHMOD::CMAPDELTA;
+    EXPECT_EQ(d.segCount(), c.segments + 1);
+    EXPECT_EQ(d.glyphArrayBytes, 2 * c.arrayEntries);
+    EXPECT_EQ(d.length, 16 + 8 * (c.segments + 1) + 2 * c.arrayEntries);
+    EXPECT_EQ(imageMap(d), want);
+    EXPECT_EQ(TTHMOD::CMAPDELTALEFTOUT, 0u);
+  }
+}
+
+TEST_F(CmapStore, Format4BuilderHoldsWhatFitsAndCountsTheRest) {
+  // The subtable's length is a 16-bit field: 8,188 segments and the terminator fill it. What does
+  // not fit is counted, from the first code left out; the codes below it are all held.
+  const struct {
+    const char* what;
+    uint32_t codes;
+    bool shuffled;  // consecutive codes on glyphs out of order; else every other code in glyph order
+    uint32_t held;
+  } cases[] = {
+      {"lone codes at the limit", 8188, false, 8188},
+      {"lone codes just past it", 8189, false, 8188},
+      {"lone codes far past it", 20000, false, 8188},
+      {"shuffled glyphs at the limit", 32751, true, 32751},
+      {"shuffled glyphs just past it", 32752, true, 32751},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::NUMGLYPHS = uint16_t(c.codes + 1);
+    std::vector<uint16_t> glyphs(c.codes);
+    for (uint32_t i = 0; i < c.codes; ++i) glyphs[i] = uint16_t(i + 1);
+    if (c.shuffled) std::shuffle(glyphs.begin(), glyphs.end(), std::mt19937(5));
+    std::vector<Seg> map{{0, 0, 0}};
+    std::map<uint32_t, uint32_t> want;
+    for (uint32_t i = 0; i < c.codes; ++i) {
+      const int code = int(c.shuffled ? 0x4E00 + i : 0x3000 + 2 * i);
+      map.emplace_back(code, code, glyphs[i]);
+      if (i < c.held) want[uint32_t(code)] = glyphs[i];
+    }
+    setSegs(CMAPEX::CMAP2, map);
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false));
+    const auto& d = TTHMOD::CMAPDELTA;
+    EXPECT_EQ(d.image().size(), d.length);
+    EXPECT_EQ(imageMap(d), want);
+    EXPECT_EQ(TTHMOD::CMAPDELTALEFTOUT, c.codes - c.held);
+    EXPECT_EQ(TTHMOD::CMAPDELTAFIRSTLEFTOUT, c.held < c.codes ? std::get<0>(map[c.held + 1]) : 0);
+  }
 }
 
 TEST_F(CmapStore, Format4BuilderClipsRanges) {
