@@ -23,6 +23,14 @@ void putSlots(std::string& out, const T* first, size_t n) {
   out.append(reinterpret_cast<const char*>(first), n * sizeof(T));
 }
 
+// a glyph's colour layers as its COLR record gives them
+void putColourLayers(std::string& out, const NODESUNIT::TCOLOURLAYERS& l) {
+  putValue(out, l.flags);
+  putValue(out, l.baseGlyph);
+  putValue(out, l.layerCount);
+  putSlots(out, l.layers.data(), std::min<size_t>(l.layerCount, NODESUNIT::MAXLAYERS) + 1);
+}
+
 }  // namespace
 
 std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
@@ -48,11 +56,7 @@ std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
   const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS) + 1;
   putSlots(out, n.Components.data(), components);
   if (componentMarks) putSlots(out, n.ComponentFlags.data(), components);
-  const NODESUNIT::TCOLOURLAYERS& l = n.ColourLayers;
-  putValue(out, l.flags);
-  putValue(out, l.baseGlyph);
-  putValue(out, l.layerCount);
-  putSlots(out, l.layers.data(), std::min<size_t>(l.layerCount, NODESUNIT::MAXLAYERS) + 1);
+  putColourLayers(out, n.ColourLayers);
   return out;
 }
 
@@ -86,11 +90,7 @@ std::string POINTSSTATE(const NODESUNIT::TNODES& n) {
   const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS);
   putValue(out, uint16_t(components));
   putSlots(out, n.Components.data() + 1, components);
-  const NODESUNIT::TCOLOURLAYERS& l = n.ColourLayers;
-  putValue(out, l.flags);
-  putValue(out, l.baseGlyph);
-  putValue(out, l.layerCount);
-  putSlots(out, l.layers.data(), std::min<size_t>(l.layerCount, NODESUNIT::MAXLAYERS) + 1);
+  putColourLayers(out, n.ColourLayers);
   return out;
 }
 

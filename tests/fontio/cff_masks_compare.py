@@ -58,18 +58,24 @@ class _Sequence(SimpleT2Decompiler):
         self.popall()
 
 
-def masks(font):
-    """[(sequence, accented)] of every glyph of font (a TTFont with a CFF table), by index."""
+def each_glyph(font, decompiler, found):
+    """[(found(d), d.accented)] of every glyph of font (a TTFont with a CFF table), by index: d is the
+    decompiler that ran the glyph's charstring with its subroutines."""
     cff = font["CFF "].cff
     top = cff.topDictIndex[0]
     out = []
     for name in font.getGlyphOrder():
         cs = top.CharStrings[name]
         private = getattr(cs, "private", None) or top.Private
-        d = _Sequence(getattr(private, "Subrs", []), cff.GlobalSubrs, private)
+        d = decompiler(getattr(private, "Subrs", []), cff.GlobalSubrs, private)
         d.execute(cs)
-        out.append((d.seq, d.accented))
+        out.append((found(d), d.accented))
     return out
+
+
+def masks(font):
+    """[(sequence, accented)] of every glyph of font (a TTFont with a CFF table), by index."""
+    return each_glyph(font, _Sequence, lambda d: d.seq)
 
 
 def _open(path):

@@ -21,6 +21,8 @@ import sys
 from fontTools.misc.psCharStrings import SimpleT2Decompiler
 from fontTools.ttLib import TTFont
 
+from cff_masks_compare import each_glyph
+
 
 class _Stems(SimpleT2Decompiler):
     """Runs a charstring and notes its stems as absolute edges, in the order declared."""
@@ -68,16 +70,7 @@ class _Stems(SimpleT2Decompiler):
 
 def stems(font):
     """[(stems, accented)] of every glyph of font (a TTFont with a CFF table), by index."""
-    cff = font["CFF "].cff
-    top = cff.topDictIndex[0]
-    out = []
-    for name in font.getGlyphOrder():
-        cs = top.CharStrings[name]
-        private = getattr(cs, "private", None) or top.Private
-        d = _Stems(getattr(private, "Subrs", []), cff.GlobalSubrs, private)
-        d.execute(cs)
-        out.append((d.stems, d.accented))
-    return out
+    return each_glyph(font, _Stems, lambda d: d.stems)
 
 
 def ghost(stem):
