@@ -39,12 +39,12 @@ const char* const GLYPH = "offstart";
 // The glyph as the font stores it. Contour 1: its last point (300, 60) lies between two curves whose
 // off-curve points (461, 60) and (203, 60) are in line with it; contour 2: its last point (640, 40)
 // ends a line from (820, 40) and starts a curve through two off-curve points; contour 3: its last
-// point (950, 70) ends a curve whose off-curve point (1101, 70) follows another off-curve point.
+// point (500, -330) ends a curve whose off-curve point (651, -330) follows another off-curve point.
 const std::vector<Contour> SOURCE = {
     {{203, 60, false}, {110, 160}, {110, 331, false}, {220, 420}, {410, 430, false}, {460, 250}, {461, 60, false},
      {300, 60}},
     {{640, 153, false}, {701, 300, false}, {820, 300}, {820, 40}, {640, 40}},
-    {{950, 251, false}, {1030, 330}, {1130, 331, false}, {1160, 200, false}, {1101, 70, false}, {950, 70}},
+    {{500, -149, false}, {580, -70}, {680, -69, false}, {710, -200, false}, {651, -330, false}, {500, -330}},
 };
 
 // The place in the stored contour of the off-curve point before the first node (the last point is

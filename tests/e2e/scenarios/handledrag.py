@@ -156,8 +156,8 @@ OFFSTART_DRAGS = [
     ((300, 60), "h1", (-13, 9)),    # between two curves whose off-curve points are in line with it
     ((300, 60), "h2", (6, -12)),
     ((640, 40), "h2", (12, 3)),     # after a line
-    ((950, 70), "h1", (-5, -11)),   # after a curve whose off-curve point follows another
-    ((950, 70), "h2", (-11, 6)),
+    ((500, -330), "h1", (-5, -11)),   # after a curve whose off-curve point follows another
+    ((500, -330), "h2", (-11, 6)),
 ]
 
 
