@@ -418,6 +418,8 @@ QJsonObject describeEditor() {
         point.insert("qx", n.QControl[slot].x);
         point.insert("qy", n.QControl[slot].y);
       }
+      // a first node the font stores last, after that off-curve point
+      if (k == 1 && NODESUNIT::STOREDFROMCONTROL(n, c)) point.insert("storedlast", true);
       points.append(point);
       if (points.size() >= 400) break;
     }

@@ -69,6 +69,15 @@ bool NCONTOURCLOSED(const TNODES& r, int c) {
 }
 bool CONTOURCLOSED(int c) { return NCONTOURCLOSED(NODES, c); }
 
+bool STOREDFROMCONTROL(const TNODES& r, int c) {
+  if (r.IsCubic || !validContour(r, c) || r.ContourCount[c] < 2) return false;
+  const int first = firstSlot(r, c), last = lastSlot(r, c);
+  if (first < 1 || last > MAXPOINTS) return false;
+  constexpr uint8_t marks = PF_STOREDLAST | PF_ONCURVE | PF_CURVE;
+  return (r.PointFlags[first] & marks) == marks && (r.PointFlags[last] & PF_ONCURVE) &&
+         r.Points[first] == r.Points[last];
+}
+
 bool COMPPOINT(const TPOINT& a, const TPOINT& b) { return a.x == b.x && a.y == b.y; }
 
 bool NIFSELCONTOUR(const TNODES& r, int c, int mode) {

@@ -37,6 +37,10 @@ bool OFFPOINT(const TNODES& r, int slot);
 bool LINKEDSYM(const TNODES& r, int slot);
 bool CONTOURCLOSED(int c);
 bool NCONTOURCLOSED(const TNODES& r, int c);
+// Contour c of a quadratic outline is stored as the font had it, starting at the off-curve point
+// of the curve that leaves its first node, with that node's point last: the first node is a real
+// node marked so, a curve follows it, and the contour is closed.
+bool STOREDFROMCONTROL(const TNODES& r, int c);
 bool COMPPOINT(const TPOINT& a, const TPOINT& b);
 bool IFSELCONTOUR(int c, int mode);
 bool NIFSELCONTOUR(const TNODES& r, int c, int mode);

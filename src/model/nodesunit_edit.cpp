@@ -341,7 +341,8 @@ void REVERSECONTOURB(TNODES& r, int c) {
     d.c1 = r.Control2[src];
     d.c2 = r.Control1[src];
     d.q = r.QControl[before];
-    d.f = static_cast<uint8_t>((r.PointFlags[src] & ~(PF_CURVE | PF_QSELECTED)) |
+    // the reversed contour is stored from its first node's point
+    d.f = static_cast<uint8_t>((r.PointFlags[src] & ~(PF_CURVE | PF_QSELECTED | PF_STOREDLAST)) |
                                (r.PointFlags[before] & (PF_CURVE | PF_QSELECTED)));
   }
   for (int i = 0; i < n; ++i) {
@@ -361,6 +362,8 @@ void SETFIRSTNODEB(TNODES& r, int k, int c) {
   if (k <= 1 || k >= n || !NCONTOURCLOSED(r, c)) return;
   const int s = r.ContourStart[c];
   r.PointFlags[s + k - 1] |= PF_ONCURVE;
+  // the contour is stored from its new first node's point
+  for (int i = s; i <= s + n - 1; ++i) r.PointFlags[i] &= static_cast<uint8_t>(~PF_STOREDLAST);
   auto tmp = newNodes();
   int d = s;
   for (int j = k; j <= n - 1; ++j) slotops::copy(*tmp, d++, r, s + j - 1);

@@ -21,9 +21,11 @@ enum : uint8_t {
   PF_SELECTED = 0x01,         // the point is selected
   PF_QSELECTED = 0x02,        // the point's quadratic control is selected
   PF_LINKED = 0x08,           // smooth node: controls kept opposite and collinear
+  PF_STOREDLAST = 0x20,       // first node of a quadratic contour the font stores starting at the
+                              // off-curve point that follows the node: the node's point comes last
   PF_CURVE = 0x40,            // a curve follows (quadratic: QControl is the segment's control)
   PF_ONCURVE = 0x80,          // real on-curve point (clear on an implied quadratic node)
-  PF_KEEP = 0xC8,             // bits kept when the selection is cleared
+  PF_KEEP = 0xE8,             // bits kept when the selection is cleared
 };
 
 struct TPOINT {

@@ -121,7 +121,16 @@ void buildContour(TNODES& nd, int k, int& j, std::span<const TPOINT> pts, std::s
       ++j;
     }
   }
-  if (!on(1)) {
+  if (!on(1) && on(P) && j - s > 1) {
+    // The contour's last point is a real node: it is the first node, as any other real node
+    // (with the curve to the first point leaving it and its own incoming side, a line or a curve),
+    // marked to be stored last, after that curve's off-curve point, where the font has it.
+    nd.Points[s] = nd.Points[j - 1];
+    nd.PointFlags[s] = NODESUNIT::PF_ONCURVE | NODESUNIT::PF_CURVE | NODESUNIT::PF_STOREDLAST;
+    nd.PointFlags[j - 1] = NODESUNIT::PF_ONCURVE;
+    nd.Control2[s] = minus(nd.QControl[s], nd.Points[s]);
+    nd.Control1[s] = nd.Control1[j - 1];
+  } else if (!on(1)) {
     nd.Points[s] = nd.Points[j - 1];
     nd.PointFlags[j - 1] = on(P) ? 0x80 : 0x40;
     nd.PointFlags[s] = 0x40;
@@ -475,7 +484,18 @@ void encodeTrueType(const TNODES& nd, bool fileForm, TTForm& f) {
       const bool firstOn = TTHMOD::ONNODE(nd, s), samePos = nd.Points[closing] == nd.Points[s];
       int c;
       bool impliedStart = false;
-      if (fileForm) {
+      if (NODESUNIT::STOREDFROMCONTROL(nd, k)) {
+        // the first node's off-curve point first, then the other nodes, the node's point last
+        f.flags.push_back(0);
+        f.points.push_back(nd.QControl[s]);
+        for (int i = s + 1; i < closing; ++i) {
+          if (TTHMOD::ONNODE(nd, i)) { f.flags.push_back(1); f.points.push_back(nd.Points[i]); }
+          if (TTHMOD::OFFPOINT(nd, i)) { f.flags.push_back(0); f.points.push_back(nd.QControl[i]); }
+        }
+        f.flags.push_back(1);
+        f.points.push_back(nd.Points[s]);
+        c = 0;
+      } else if (fileForm) {
         c = samePos ? cnt - 1 : cnt;
       } else {
         c = cnt - 1;

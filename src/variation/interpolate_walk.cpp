@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "model/nodesunit_core.h"
+
 namespace INTERPOLATE {
 
 namespace {
@@ -27,12 +29,16 @@ std::vector<TVARITEM> VARITEMS(const TNODES& r) {
   for (int c = 1; c <= contours; ++c) {
     int s = 0, n = 0;
     if (!contourRange(r, c, s, n)) continue;
+    // a contour stored from the off-curve point after its first node has that node's point last
+    const bool fromControl = NODESUNIT::STOREDFROMCONTROL(r, c);
     for (int i = s; i < s + n - 1; ++i) {
-      if (r.PointFlags[i] & PF_ONCURVE) items.push_back({uint16_t(i), false, uint16_t(c)});
+      if ((r.PointFlags[i] & PF_ONCURVE) && !(fromControl && i == s)) items.push_back({uint16_t(i), false, uint16_t(c)});
       if (r.PointFlags[i] & PF_CURVE) items.push_back({uint16_t(i), true, uint16_t(c)});
     }
     const int last = s + n - 1;
-    if (n > 1 && !(r.PointFlags[s] & PF_ONCURVE) && (r.PointFlags[last] & PF_ONCURVE))
+    if (fromControl)
+      items.push_back({uint16_t(s), false, uint16_t(c)});
+    else if (n > 1 && !(r.PointFlags[s] & PF_ONCURVE) && (r.PointFlags[last] & PF_ONCURVE))
       items.push_back({uint16_t(last), false, uint16_t(c)});
   }
   return items;

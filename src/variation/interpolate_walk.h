@@ -4,7 +4,8 @@
 // Per contour, over its nodes but the closing copy: a real on-curve node gives its position,
 // then its quadratic control when one follows; an implied on-curve node gives its control only.
 // A contour whose first node is implied and whose closing entry is a real node adds that entry's
-// position last. After points were moved, CLOSECONTOURS puts every contour's closing copy back in
+// position last; so does a contour stored from the off-curve point after its first node, whose
+// first node's position comes last (NODESUNIT::STOREDFROMCONTROL). After points were moved, CLOSECONTOURS puts every contour's closing copy back in
 // step with its first node.
 #pragma once
 

@@ -18,24 +18,37 @@ def glyph_index(path, name):
     return font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index(sys.argv[2]))", path, name)
 
 
-def stored(st):
-    """The canvas's contours as a font stores them, from the program's description: each real
-    node, then the off-curve point of the curve that leaves it (the closing copy of a contour's first
-    point left out): {contour: [(x, y, on-curve)]}."""
-    pts = st["editor"]["points"]
-    last = {}
-    for p in pts:
-        last[p["c"]] = max(last.get(p["c"], 0), p["k"])
-    out = {}
-    for p in pts:
-        if p["k"] == last[p["c"]]:
-            continue
-        c = out.setdefault(p["c"], [])
-        if p["on"]:
-            c.append((p["x"], p["y"], True))
+def stored_places(st, c):
+    """Contour c of the canvas as a font stores it, from the program's description: each real
+    node, then the off-curve point of the curve that leaves it; a closed contour's closing copy of
+    its first node is no point of its own. A contour that starts off-curve in the font shows its
+    last point as its first node (marked "storedlast") or, after an edit turned the first node into
+    an implied one, as its closing node: that point comes last. Returns the points [(x, y,
+    on-curve)], the place among them of each real node shown (by k) and of the off-curve point of
+    the curve that leaves each point (by k)."""
+    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
+    first, closing = pts[0], pts[-1]
+    closed = len(pts) > 1 and ((first["x"], first["y"]) == (closing["x"], closing["y"]) or not first["on"])
+    points, node, off = [], {}, {}
+    for p in pts[:-1] if closed else pts:
+        if p["on"] and not p.get("storedlast"):
+            node[p["k"]] = len(points)
+            points.append((p["x"], p["y"], True))
         if "qx" in p:
-            c.append((p["qx"], p["qy"], False))
-    return out
+            off[p["k"]] = len(points)
+            points.append((p["qx"], p["qy"], False))
+    if first.get("storedlast"):
+        node[first["k"]] = len(points)
+        points.append((first["x"], first["y"], True))
+    elif closed and not first["on"] and closing["on"]:
+        node[closing["k"]] = len(points)
+        points.append((closing["x"], closing["y"], True))
+    return points, node, off
+
+
+def stored(st):
+    """The canvas's contours as a font stores them (stored_places): {contour: [(x, y, on-curve)]}."""
+    return {c: stored_places(st, c)[0] for c in sorted({p["c"] for p in st["editor"]["points"]})}
 
 
 def font_contours(points, flags, ends):

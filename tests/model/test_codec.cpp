@@ -1,4 +1,5 @@
 // The glyph codec: store entries decode into outlines and encode back unchanged.
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -9,6 +10,7 @@
 #include "model/nodesunit_edit.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
+#include "support/quad_outline.h"
 #include "support/scripted.h"
 
 namespace {
@@ -67,22 +69,69 @@ TEST_F(Codec, ImpliedNodesUseTruncatedHalfDifferences) {
   EXPECT_EQ(n->PointFlags[2], 0x40);
 }
 
-// A contour that starts on an off-curve point and ends on an on-curve one: once edited, its
-// closing node carries the first control again; that control is written once.
-TEST_F(Codec, EditedContourStartingOffCurveWritesItsFirstControlOnce) {
-  const Contour c = {{100, 0, false}, {200, 100, true}, {100, 200, false}, {0, 100, true}};
-  putSimple(2, {c});
-  auto n = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp;
-  TTHMOD::OPENGLYPH(*n, temp, 2, false);
-  const int closing = n->ContourStart[1] + n->ContourCount[1] - 1;
-  ASSERT_EQ(n->PointFlags[1], 0x40);
-  ASSERT_EQ(n->PointFlags[closing] & 0x80, 0x80);
-  n->PointFlags[closing] |= 0x40;  // as editing leaves it
-  n->QControl[closing] = n->QControl[1];
-  n->Changed = 1;
-  TTHMOD::CLOSEGLYPH(*n, 2);
-  EXPECT_EQ(storedContours(2), std::vector<Contour>{c});
+// A contour that starts on an off-curve point and ends on an on-curve one opens with that last
+// point as its first node: a real node (a corner, as every real node of a TrueType outline) with
+// the curve to the first point leaving it and its own incoming side (a line has no handle), marked
+// to be stored last. Stored again, unedited or edited, the contour keeps its points and its start;
+// edits that give it another start (a new first node, a reversal) drop the mark, and clearing the
+// selection keeps it.
+TEST_F(Codec, ContourStartingOffCurveOpensWithARealFirstNodeAndKeepsItsStart) {
+  const std::vector<std::vector<Contour>> glyphs = {
+      {{{100, 0, false}, {200, 100, true}, {100, 200, false}, {0, 100, true}}},  // a curve comes in
+      {{{100, 0, false}, {200, 100, true}, {0, 100, true}}},                     // a line comes in
+      // after an implied node
+      {{{100, 0, false}, {200, 100, true}, {101, 200, false}, {-1, 150, false}, {0, 100, true}}},
+  };
+  // a handle offset as the codec derives it: 2c / 3 in single precision, a half added, rounded
+  auto handle = [](int32_t dx, int32_t dy) {
+    auto third = [](int32_t v) { return int32_t(std::nearbyint(float(2 * v) / 3.0f + 0.5f)); };
+    return TPOINT{third(dx), third(dy)};
+  };
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Contour& c = glyphs[i][0];
+    putSimple(2, glyphs[i]);
+    auto n = NODESUNIT::newNodes();
+    TTHMOD::TEMPGLYPH temp;
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    const int first = n->ContourStart[1], closing = first + n->ContourCount[1] - 1;
+    EXPECT_EQ(n->PointFlags[first], NODESUNIT::PF_ONCURVE | NODESUNIT::PF_CURVE | NODESUNIT::PF_STOREDLAST);
+    EXPECT_EQ(n->PointFlags[closing], NODESUNIT::PF_ONCURVE);
+    EXPECT_EQ(n->Points[first], (TPOINT{0, 100}));
+    EXPECT_EQ(n->Points[closing], (TPOINT{0, 100}));
+    EXPECT_EQ(n->QControl[first], (TPOINT{100, 0}));
+    EXPECT_EQ(n->Control2[first], handle(100, -100));
+    // the incoming handle: two thirds of the way to the off-curve point before, none after a line
+    const Pt& before = c[c.size() - 2];
+    const TPOINT in = before.on ? TPOINT{} : handle(before.x, before.y - 100);
+    EXPECT_EQ(n->Control1[first], in);
+    EXPECT_EQ(n->Control1[closing], in);
+    EXPECT_TRUE(NODESUNIT::STOREDFROMCONTROL(*n, 1));
+    EXPECT_EQ(zelktest::storedPoints(*n, 1), c);
+
+    // stored again as opened, and as an edit leaves it
+    n->Changed = 1;
+    TTHMOD::CLOSEGLYPH(*n, 2);
+    EXPECT_EQ(storedContours(2), glyphs[i]);
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    NODESUNIT::ZEROFLAGS(*n);
+    n->PointFlags[closing] |= NODESUNIT::PF_CURVE;
+    n->QControl[closing] = n->QControl[first];
+    n->Changed = 1;
+    TTHMOD::CLOSEGLYPH(*n, 2);
+    EXPECT_EQ(storedContours(2), glyphs[i]) << "edited";
+
+    // another start
+    if (c.size() < 4) continue;
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    NODESUNIT::SETFIRSTNODEB(*n, 2, 1);
+    EXPECT_FALSE(NODESUNIT::STOREDFROMCONTROL(*n, 1));
+    EXPECT_EQ(zelktest::storedPoints(*n, 1).front(), (Pt{200, 100, true}));
+    TTHMOD::OPENGLYPH(*n, temp, 2, false);
+    NODESUNIT::REVERSECONTOURB(*n, 1);
+    EXPECT_FALSE(NODESUNIT::STOREDFROMCONTROL(*n, 1));
+    EXPECT_EQ(zelktest::storedPoints(*n, 1).front(), (Pt{0, 100, true}));
+  }
 }
 
 // Every on/off pattern comes back point for point, and the reopened outline equals the first.

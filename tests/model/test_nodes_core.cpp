@@ -84,7 +84,7 @@ TEST_F(NodesCore, ZeroFlagsKeepsCurveBits) {
   for (int i = 0; i < 6; ++i) NODES.PointFlags[i + 1] = values[i];
   NODES.ComponentFlags[3] = 1;
   ZEROFLAGS(NODES);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(NODES.PointFlags[i + 1], values[i] & 0xC8) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(NODES.PointFlags[i + 1], values[i] & 0xE8) << i;  // on-curve, curve, stored-last and linked kept
   EXPECT_EQ(NODES.ComponentFlags[3], 0);
 }
 

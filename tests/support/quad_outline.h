@@ -29,15 +29,19 @@ inline void buildQuadratic(NODESUNIT::TNODES& r, const std::vector<Contour>& con
 }
 
 // The points of contour c as a font stores them: each real node, then the off-curve point of the
-// curve that leaves it (a closed contour's closing copy left out).
+// curve that leaves it (a closed contour's closing copy left out); a contour stored from the
+// off-curve point after its first node has that node's point last.
 inline Contour storedPoints(const NODESUNIT::TNODES& r, int c) {
   const int first = NODESUNIT::firstSlot(r, c), last = NODESUNIT::lastSlot(r, c);
   const int end = r.Points[first] == r.Points[last] ? last - 1 : last;
+  const bool fromControl = NODESUNIT::STOREDFROMCONTROL(r, c);
   Contour out;
   for (int s = first; s <= end; ++s) {
-    if (r.PointFlags[s] & NODESUNIT::PF_ONCURVE) out.push_back({r.Points[s].x, r.Points[s].y, true});
+    if ((r.PointFlags[s] & NODESUNIT::PF_ONCURVE) && !(fromControl && s == first))
+      out.push_back({r.Points[s].x, r.Points[s].y, true});
     if (r.PointFlags[s] & NODESUNIT::PF_CURVE) out.push_back({r.QControl[s].x, r.QControl[s].y, false});
   }
+  if (fromControl) out.push_back({r.Points[first].x, r.Points[first].y, true});
   return out;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include "support/quad_outline.h"
 
 #include "variation/interpolate.h"
 #include "variation/interpolate_walk.h"
@@ -95,6 +98,37 @@ TEST(VarWalk, CountsAndNumbersThePoints) {
   EXPECT_EQ(INTERPOLATE::COUNT_VAR_POINTS(*curved), 7);
   plain->NumComponents = 3;
   EXPECT_EQ(INTERPOLATE::COUNT_VAR_POINTS(*plain), 3);
+}
+
+// Contours a font stores starting with an off-curve point and ending with a real node: the walk
+// numbers their points in the font's order (the first node's control first, the node's own point
+// last), and a delta given to that last point moves the first node and its closing copy.
+TEST(VarWalk, NumbersContoursStartingOffCurveInTheFontsOrder) {
+  using zelktest::Contour;
+  const std::vector<Contour> glyph = {
+      {{203, 60, false}, {110, 160}, {110, 331, false}, {220, 420}, {461, 60, false}, {300, 60}},
+      {{640, 153, false}, {701, 300, false}, {820, 300}, {820, 40}, {640, 40}},
+      {{950, 251, false}, {1030, 330}, {1130, 331, false}, {1160, 200, false}, {1101, 70, false}, {950, 70}},
+  };
+  auto n = NODESUNIT::newNodes();
+  zelktest::buildQuadratic(*n, glyph);
+  const auto items = INTERPOLATE::VARITEMS(*n);
+  std::vector<zelktest::Pt> walked, font;
+  for (const auto& it : items) {
+    const auto& p = INTERPOLATE::ITEMPOINT(*n, it);
+    walked.push_back({p.x, p.y, !it.control});
+  }
+  for (const Contour& c : glyph) font.insert(font.end(), c.begin(), c.end());
+  EXPECT_EQ(walked, font);
+  EXPECT_EQ(INTERPOLATE::GET_VAR_CONTOUR_NUM(*n, 2), 7);
+  // the last point of contour 1 moved by a delta
+  auto& last = INTERPOLATE::ITEMPOINT(*n, items[5]);
+  last.x += 7;
+  last.y -= 3;
+  INTERPOLATE::CLOSECONTOURS(*n);
+  const int first = n->ContourStart[1], closing = first + n->ContourCount[1] - 1;
+  EXPECT_EQ(n->Points[first], (NODESUNIT::TPOINT{307, 57}));
+  EXPECT_EQ(n->Points[closing], (NODESUNIT::TPOINT{307, 57}));
 }
 
 // Glyph 0: the plain square with masters at wght +1 and at wdth +1 (embedded peaks, two axes).

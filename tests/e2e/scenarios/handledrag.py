@@ -5,7 +5,7 @@ back as it came."""
 
 import os
 
-from outline_places import font_contours, glyph_index, nodes_view, ots_clean, stored, visible
+from outline_places import font_contours, glyph_index, nodes_view, ots_clean, stored, stored_places, visible
 from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
@@ -41,43 +41,32 @@ def shown(st, xy):
     return next(p for p in st["editor"]["points"] if (p["x"], p["y"]) == xy and p["on"])
 
 
-def contour_places(st, c):
-    """The place in contour c as stored() lists it of each real node (by k) and of the off-curve
-    point of the curve that leaves it (by k), and the contour's last point."""
-    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
-    node, off, n = {}, {}, 0
-    for p in pts[:-1]:
-        if p["on"]:
-            node[p["k"]] = n
-            n += 1
-        if "qx" in p:
-            off[p["k"]] = n
-            n += 1
-    return node, off, pts[-1]["k"]
-
-
 def dragged_place(st, p, which):
     """The place in p's stored contour of the off-curve point that p's handle which leads to: the
     point of the curve that leaves p (h2), or of the curve that ends at p (h1; for the first node,
     the closing curve's)."""
-    node, off, last = contour_places(st, p["c"])
+    _, _, off = stored_places(st, p["c"])
     if which == "h2":
         return off[p["k"]]
+    last = max(q["k"] for q in st["editor"]["points"] if q["c"] == p["c"])
     before = [k for k in off if k < p["k"]] if p["k"] > 1 else [k for k in off if k < last]
     return off[max(before)]
 
 
-def current_handles(s, p, what):
-    """A click on node p makes it current; waits until the program shows its two handles."""
+def current_handles(s, p, what, handles=("h1", "h2")):
+    """A click on node p makes it current; waits until the program shows its handles (and no
+    other)."""
     s.activate("hwindow")
     s.click(p["sx"], p["sy"])
-    return s.wait(lambda st: st if st["editor"]["current"] == [p["c"], p["k"]] and all(
-        h in shown(st, (p["x"], p["y"])) for h in ("h1", "h2")) else None, f"{what} is current and shows its handles")
+    return s.wait(lambda st: st if st["editor"]["current"] == [p["c"], p["k"]] and [
+        h for h in ("h1", "h2") if h in shown(st, (p["x"], p["y"]))] == list(handles) else None,
+        f"{what} is current and shows {' and '.join(handles) or 'no handle'}")
 
 
-def drag_handles(s, path, glyph, drags):
+def drag_handles(s, path, glyph, drags, lines=()):
     """Opens glyph of the font at path in the nodes view and drags each handle of drags, as
-    dragged_handle_moves_only_its_off_curve_point tells; nodes are named by their font position."""
+    dragged_handle_moves_only_its_off_curve_point tells; nodes are named by their font position.
+    The nodes at lines (position, handle) have a line on that side, and show no handle there."""
     source = font_query(GLYPH_POINTS, path)
     s.start()
     s.activate("hwindow")
@@ -101,10 +90,10 @@ def drag_handles(s, path, glyph, drags):
         near = [q for q in st["editor"]["points"] if (q["c"], q["k"]) != (p["c"], p["k"]) and (q["x"], q["y"]) != xy
                 and (q["sx"] - p["sx"]) ** 2 + (q["sy"] - p["sy"]) ** 2 < 9]
         s.check(visible(st, p, margin=40) and not near, f"{what} does not lie free on the canvas: {near}")
-        st = current_handles(s, p, what)
+        st = current_handles(s, p, what, [h for h in ("h1", "h2") if (xy, h) not in lines])
         p = shown(st, xy)
-        h, other = p[which], p["h2" if which == "h1" else "h1"]
-        s.check((h["sx"] - other["sx"]) ** 2 + (h["sy"] - other["sy"]) ** 2 > (3 * SENS) ** 2,
+        h, other = p[which], p.get("h2" if which == "h1" else "h1")
+        s.check(not other or (h["sx"] - other["sx"]) ** 2 + (h["sy"] - other["sy"]) ** 2 > (3 * SENS) ** 2,
                 f"the handles of {what} lie too near each other to take one: {h}, {other}")
         # a press right after the click on the node, as near as a double click's, would be one
         s.check(max(abs(h["sx"] - p["sx"]), abs(h["sy"] - p["sy"])) > 2 * SENS,
@@ -159,3 +148,26 @@ def dragged_handle_moves_only_its_off_curve_point(s):
     drags; saved, fontTools finds only the dragged off-curve points moved, and ots-sanitize passes
     the font."""
     drag_handles(s, HANDLES, GLYPH, DRAGS)
+
+
+OFFSTART = os.path.join(FONTS, "fixtures", "off-start.ttf")
+# first nodes of contours that start with an off-curve point: each the contour's last point
+OFFSTART_DRAGS = [
+    ((300, 60), "h1", (-13, 9)),    # between two curves whose off-curve points are in line with it
+    ((300, 60), "h2", (6, -12)),
+    ((640, 40), "h2", (12, 3)),     # after a line
+    ((500, -330), "h1", (-5, -11)),   # after a curve whose off-curve point follows another
+    ((500, -330), "h2", (-11, 6)),
+]
+
+
+@scenario  # noqa: F821 - provided by the runner
+def first_node_of_contour_starting_off_curve_drags_like_any_other(s):
+    """In the nodes view of the fixture's glyph, whose three contours each start with an
+    off-curve point and end with a real node (the first node the program shows), that node is
+    made current on each contour and its handles dragged: the node after a line shows no handle on
+    the line's side, and each drag moves the dragged handle's off-curve point alone, not the one on
+    the node's other side. Undo, step by step, gives back the glyph as it came, and redo the drags;
+    saved, fontTools finds only the dragged off-curve points moved, every contour starting where
+    the font starts it, and ots-sanitize passes the font."""
+    drag_handles(s, OFFSTART, "offstart", OFFSTART_DRAGS, lines=[((640, 40), "h1")])

@@ -6,7 +6,7 @@ point beside it, whichever side the curve lies on. A press takes the point neare
 
 import os
 
-from outline_places import font_contours, glyph_index, nodes_view, ots_clean, stored, visible
+from outline_places import font_contours, glyph_index, nodes_view, ots_clean, stored, stored_places, visible
 from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
@@ -233,19 +233,6 @@ def band_selected_first_node_takes_both_off_curve_points(s):
 
 # ---- nodes between a line and a curve ------------------------------------------------------------
 
-def stored_places(st, c):
-    """Contour c as stored() lists it, and the place in that list of each real node shown (by k)."""
-    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
-    out, where = [], {}
-    for p in pts[:-1]:
-        if p["on"]:
-            where[p["k"]] = len(out)
-            out.append((p["x"], p["y"], True))
-        if "qx" in p:
-            out.append((p["qx"], p["qy"], False))
-    return out, where
-
-
 def line_curve_node(s, st, curve_after, what, alone=0):
     """A real node shown with a line on one side and a curve on the other (the curve after it, or
     before it), lying well inside the canvas, with the spot 30 pixels right and 20 down where it is
@@ -255,7 +242,7 @@ def line_curve_node(s, st, curve_after, what, alone=0):
     places in its stored contour of the points that move with it: the node and the curve's
     off-curve point beside it."""
     for p in st["editor"]["points"]:
-        contour, where = stored_places(st, p["c"])
+        contour, where, _ = stored_places(st, p["c"])
         if p["k"] not in where:
             continue
         i, n = where[p["k"]], len(contour)
@@ -448,4 +435,67 @@ def band_moved_node_between_line_and_curve_takes_its_off_curve_point(s):
     s.check(font_contours(*saved["n"][:3]) == want, f"the saved n has other points: {saved['n'][:3]}")
     others = [g for g in source if g != "n" and source[g][:3] != saved[g][:3]]
     s.check(not others, f"glyphs other than n changed: {others[:10]}")
+    ots_clean(s, out)
+
+
+OFFSTART = os.path.join(FONTS, "fixtures", "off-start.ttf")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def first_node_of_contour_starting_off_curve_takes_its_off_curve_points(s):
+    """In the nodes view of the fixture's glyph, whose three contours each start with an
+    off-curve point and end with a real node, the first node the program shows of each contour
+    (that last point: between two curves, after a line, after a curve that follows an implied
+    node) is dragged: each time the canvas shows it and its closing copy under the pointer with
+    the off-curve points of the curves that meet it (the contour's first point, and the point
+    before its last where a curve comes in) moved by the drag, and nothing else. Saved, fontTools
+    finds just those points moved, every contour starting where the font starts it, and
+    ots-sanitize passes the font."""
+    source = font_query(GLYPH_POINTS, OFFSTART)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(OFFSTART)
+    s.goto_glyph(glyph_index(OFFSTART, "offstart"))
+    nodes_view(s)
+    original = font_contours(*source["offstart"][:3])
+    s.check(stored(s.wait_settled()) == original, "the canvas shows other points than the font's offstart")
+    s.shot("offstart")
+    moves = []
+    for c in sorted(original):
+        s.activate("hwindow")
+        before = s.inputs()
+        s.key("Escape")
+        s.wait_input(before, 2, "Esc")
+        st = s.wait(lambda st: st if st["editor"]["current"] == [0, 0] else None, "no point is current")
+        first = next(p for p in st["editor"]["points"] if (p["c"], p["k"]) == (c, 1))
+        points, node, off = stored_places(st, c)
+        last = max(p["k"] for p in st["editor"]["points"] if p["c"] == c)
+        s.check(first["on"] and first.get("storedlast") and node[1] == len(points) - 1 and off[1] == 0,
+                f"the first node of contour {c} is not the contour's last point: {first}")
+        places = sorted({node[1], off[1]} | ({off[last - 1]} if last - 1 in off else set()))
+        drop = dict(first, sx=first["sx"] + 30, sy=first["sy"] + 20)
+        s.check(visible(st, first, margin=24) and visible(st, drop),
+                f"the first node of contour {c} does not lie free on the canvas: {first}")
+        taken_by_press(s, st, first)
+        want_at = s.font_units(drop["sx"], drop["sy"], st)
+        d = (want_at[0] - first["x"], want_at[1] - first["y"])
+        s.check(d[0] > 0 and d[1] < 0, f"a drag of 30 pixels right and 20 down moves the node by {d} units")
+        want = dict(stored(st))
+        want[c] = shifted(want[c], places, d)
+        s.activate("hwindow")
+        s.drag(first["sx"], first["sy"], drop["sx"], drop["sy"], steps=8)
+        s.wait(lambda st: stored(st) == want and [(p["x"], p["y"]) for p in st["editor"]["points"]
+                                                  if p["c"] == c and p["k"] in (1, last)] == [want_at, want_at],
+               f"the first node of contour {c} and its closing copy are shown at {want_at}, the off-curve points "
+               f"at places {places} of the contour moved by {d}, and nothing else")
+        moves.append((c, places, d))
+        s.shot(f"contour-{c}-dragged")
+    want = glyph_moved(source, "offstart", moves)
+    s.check(stored(s.wait_settled()) == want, "the canvas's offstart is not the font's with the three moves")
+    out = os.path.join(s.tmp, "offstart-dragged.ttf")
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved["offstart"][:3]) == want, f"the saved offstart has other points: {saved['offstart'][:3]}")
+    others = [g for g in source if g != "offstart" and source[g][:3] != saved[g][:3]]
+    s.check(not others, f"glyphs other than offstart changed: {others[:10]}")
     ots_clean(s, out)
