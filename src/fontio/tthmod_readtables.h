@@ -37,8 +37,10 @@ std::string SHORTTABLESNOTICE();
 bool READNAMETABLE(zelk::ByteReader& f);
 // Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
 bool GETNAMES();
-// Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts.
-bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
+// Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts. outlineGlyphs: the
+// glyphs the CFF outlines hold (0 when unknown); when more than maxp counts, the font has that
+// many and MAXPSHORT notes both counts.
+bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines, uint32_t outlineGlyphs = 0);
 // Stage 6: hmtx, expanded to one full pair per glyph. A table that lacks only (part of) the last
 // left side bearing is read with that bearing 0 and noted in SHORTTABLES.
 bool READHMTX(zelk::ByteReader& f);
