@@ -152,6 +152,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   ETRACK = 0;
   VARSKIPSTAGE = 0;
   SHORTTABLES.clear();
+  GASPDAMAGE.clear();
   if (face > 0) {
     if (!f.bytes(TTCHEADER.data(), 12)) return false;
     uint32_t offset = 0;
@@ -479,7 +480,7 @@ std::string failureWords(int32_t stage) {
     case 71: what = "Its OS/2 table is damaged."; break;
     case 72: what = "Its post table is damaged."; break;
     case 73: what = "Its hdmx table is damaged."; break;
-    case 8: what = "One of its gasp, loca, colour, kern or vertical metrics tables is damaged."; break;
+    case 8: what = "One of its loca, colour, kern or vertical metrics tables is damaged."; break;
     case 777: what = "Its colour table (COLR) is damaged."; break;
     case STAGE_CPAL:
       what = "Its colour palette table (CPAL) is damaged" + (TABLEREFUSAL.empty() ? std::string() : ": " + TABLEREFUSAL) + ".";
@@ -523,7 +524,8 @@ std::string VARIATIONDAMAGENOTICE() {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+  for (const std::string& part : {REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
+                                  CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
                                   GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;

@@ -274,16 +274,35 @@ void READHDMX() {
 }
 
 // ---- gasp ------------------------------------------------------------------------------------------
+std::string GASPDAMAGE;
+
+std::string GASPDAMAGENOTICE() {
+  if (GASPDAMAGE.empty()) return {};
+  return "The font's gasp table is damaged: " + GASPDAMAGE +
+         ".\n\nThe font works without it (renderers then choose how to smooth its glyphs at each size): it is not read, "
+         "and saving leaves it out.";
+}
+
 bool READGASP(zelk::ByteReader& f) {
   ZELK3H::GASP = ZELK3H::TGASP{};
+  GASPDAMAGE.clear();
   auto t = TABLEREADER(f, TAG("gasp"));
   if (!t) {
     METRICS.GASPREAD = METRICS.GASPREAD2 = 0;
     return true;
   }
-  if (!t->bytes(ZELK3H::GASP.raw.data(), 4)) return false;
-  const uint16_t n = ZELK3H::GASP.numRanges();
-  if (!t->has(size_t(n) * 4)) return false;
+  // A table shorter than its header or its ranges is left out, named: renderers then choose
+  // their own smoothing, as other programs do for it.
+  const bool header = t->bytes(ZELK3H::GASP.raw.data(), 4);
+  const uint16_t n = header ? ZELK3H::GASP.numRanges() : 0;
+  if (!header || !t->has(size_t(n) * 4)) {
+    GASPDAMAGE = header ? "it gives " + std::to_string(n) + " ranges, which take " + std::to_string(4 + 4 * size_t(n)) +
+                              " bytes, where the table has " + std::to_string(t->size())
+                        : "it is " + std::to_string(t->size()) + " bytes long, shorter than its 4-byte header";
+    ZELK3H::GASP = ZELK3H::TGASP{};
+    METRICS.GASPREAD = METRICS.GASPREAD2 = 0;
+    return true;
+  }
   if (n > ZELK3H::MAXGASPRANGES) {
     // more ranges than the record holds: the table is kept as it came, its first ranges shown
     ZELK3H::GASP.asRead.assign(t->data(), t->data() + t->size());

@@ -174,6 +174,44 @@ TEST_F(DirectoryDamage, RepeatedTagsNamedTogetherAndInRefusals) {
   EXPECT_EQ(TTHMOD::NUMTABLES, sound.tables.size());
 }
 
+// A gasp table shorter than its header or its ranges (as when a later record tagged gasp holds
+// another table) is left out and named, costing nothing else: the font opens and saves without
+// gasp, and ots-sanitize passes the save.
+TEST_F(DirectoryDamage, DamagedGaspIsLeftOutNamed) {
+  const struct {
+    const char* what;
+    uint32_t length;    // the directory's length of the table, 0: as it is
+    int32_t addRanges;  // added to numRanges
+    const char* said;
+  } cases[] = {
+      {"one range more than the table holds", 0, 1, "it gives 301 ranges, which take 1208 bytes, where the table has 1204"},
+      {"shorter than its header", 3, 0, "it is 3 bytes long, shorter than its 4-byte header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontBytes f("fixtures/gasp-long.ttf");
+    const loadtest::Table& gasp = f.table("gasp");
+    if (c.length) f.put32(gasp.record + 12, c.length);
+    f.put16(gasp.offset + 2, uint16_t(f.u16(gasp.offset + 2) + c.addRanges));
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir_, "in.ttf").string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "The font's gasp table is damaged: " + std::string(c.said) +
+                                        ".\n\nThe font works without it (renderers then choose how to smooth its glyphs at "
+                                        "each size): it is not read, and saving leaves it out.");
+    TTHMOD::OUTPUTTYPE = 0;
+    const fs::path out = dir_ / "out.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    EXPECT_EQ(zelktest::sfntTables(out).count("gasp"), 0u);
+    std::string said;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
+                                   &said),
+              0)
+        << said;
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
+}
+
 // The saved CFF font against the damaged SOURCE: maxp counts the glyphs CharStrings holds, every
 // glyph of SOURCE's outlines is kept with its name, GSUB is SOURCE's byte for byte, the ligatures'
 // codes map to them, ots-sanitize passes it. Prints "OK" or the differences.
