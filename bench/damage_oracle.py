@@ -1,8 +1,11 @@
 """What a save of a damaged input lost without a word: a save that exits 0 and says nothing must
 keep what the input had. Compared with fontTools and ots-sanitize, never with the program's own
 reader: the codes and the variation sequences (cmap format 14) the output maps, the codes each of
-its cmap subtables maps, the named instances and the glyphs with variations (gvar) it lists, and
-whether it holds a table ots-sanitize refuses that the input did not hold.
+its cmap subtables maps, the named instances and the glyphs with variations (gvar) it lists, the
+glyphs its outlines hold (a CFF font's CharStrings, whatever maxp counts; loca's glyphs), whether
+the output's maxp counts the glyphs its outlines hold, and whether it holds a table ots-sanitize
+refuses that the input did not hold. The input is read as fontTools and ots-sanitize read it: a
+tag its directory lists twice is the table of the last record.
 
 As a module: facts(path) and silent_losses(before, after, exit_code, told).
 As a command: damage_oracle.py TOOL INPUT... saves every input through the tool (as .ttf, and as
@@ -37,11 +40,21 @@ def subtable_codes(font):
             for t in font["cmap"].tables if t.format != 14}
 
 
+def outline_glyphs(font):
+    """The glyphs the outlines hold: a CFF font's CharStrings count, a TrueType font's loca entries
+    less one."""
+    if "CFF " in font:
+        return len(font["CFF "].cff.topDictIndex[0].CharStrings.charStringsIndex)
+    loca = font.reader["loca"]
+    return len(loca) // (4 if font["head"].indexToLocFormat else 2) - 1
+
+
 def facts(path):
-    """Codes mapped, named instances and glyphs with variations, as fontTools reads them (None
-    where it cannot read them), and the tables ots-sanitize refuses."""
+    """Codes mapped, named instances, glyphs with variations and glyphs of the outlines as fontTools
+    reads them, and maxp's count (None where it cannot read them), and the tables ots-sanitize
+    refuses."""
     out = {"codes": None, "subtables": None, "sequences": None, "instances": None, "varglyphs": None,
-           "ots": ots_refusals(path)}
+           "glyphs": None, "maxp": None, "ots": ots_refusals(path)}
     try:
         font = TTFont(path, lazy=True)
     except Exception:
@@ -52,7 +65,9 @@ def facts(path):
                                                for v in t.uvsDict.values())),
                      ("instances", lambda: len(font["fvar"].instances) if "fvar" in font else 0),
                      ("varglyphs", lambda: sum(1 for v in font["gvar"].variations.values() if v)
-                      if "gvar" in font else 0)):
+                      if "gvar" in font else 0),
+                     ("glyphs", lambda: outline_glyphs(font)),
+                     ("maxp", lambda: font["maxp"].numGlyphs)):
         try:
             out[key] = get()
         except Exception:
@@ -71,7 +86,8 @@ def silent_losses(before, after, exit_code, told):
     for key, words in (("codes", "maps {a} codes where the input mapped {b}"),
                        ("sequences", "maps {a} variation sequences where the input mapped {b}"),
                        ("instances", "lists {a} named instances where the input listed {b}"),
-                       ("varglyphs", "holds variations for {a} glyphs where the input held {b}")):
+                       ("varglyphs", "holds variations for {a} glyphs where the input held {b}"),
+                       ("glyphs", "holds {a} glyphs where the input's outlines held {b}")):
         if b[key] is not None and (a[key] is None or a[key] < b[key]):
             losses.append(words.format(a="no" if a[key] is None else a[key], b=b[key]))
     # every subtable the output keeps maps as many codes as the input's
@@ -79,6 +95,8 @@ def silent_losses(before, after, exit_code, told):
         m = (a.get("subtables") or {}).get(sub)
         if m is not None and m < n:
             losses.append(f"its cmap subtable {sub} maps {m} codes where the input's mapped {n}")
+    if a.get("maxp") is not None and a.get("glyphs") is not None and a["maxp"] != a["glyphs"]:
+        losses.append(f"its maxp counts {a['maxp']} glyphs where its outlines hold {a['glyphs']}")
     new = a["ots"] - b["ots"] if b["ots"] else a["ots"]
     if new:
         losses.append("holds tables ots-sanitize refuses: " + ", ".join(sorted(new)))

@@ -1,5 +1,6 @@
 // libFuzzer target for the CFF reader: the first two bytes give the glyph count (at most 1024),
-// the rest is read as a 'CFF ' table. Seed with the CFF tables of the shared .otf fonts, each
+// the rest is read as a 'CFF ' table, after its CharStrings count is read alone (as the loader
+// reads it to check maxp's count). Seed with the CFF tables of the shared .otf fonts, each
 // behind its big-endian glyph count.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   TTHMOD::NUMGLYPHS = static_cast<uint16_t>(((data[0] << 8) | data[1]) % 1025);
   const std::vector<uint8_t> table(data + 2, data + size);
+  // the glyph count the loader takes from CharStrings where maxp counts fewer
+  const auto count = TTHMOD::CFFCHARSTRINGSCOUNT(table.data(), table.size());
+  (void)count;
   TTHMOD::READCFF(table);
   return 0;
 }

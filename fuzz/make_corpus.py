@@ -77,6 +77,12 @@ def composite_chain(levels, width):
     return glyph_list(glyphs)
 
 
+# Fonts of tests/fonts/fixtures whose directory or glyph count is damaged: a tag listed twice (the
+# first record another table's), CFF outlines holding more or fewer glyphs than maxp counts.
+DAMAGED = ["dir-gdef-as-gpos.ttf", "dir-gsub-as-cmap.ttf", "dir-cmap-twice-last-bad.ttf", "cff-maxp-short.otf",
+           "cff-maxp-short-hmtx.otf", "cff-maxp-long.otf"]
+
+
 def main():
     for name in SMALL:
         with open(os.path.join(FONTS, name), "rb") as f:
@@ -84,6 +90,14 @@ def main():
         put("fuzz_ttc" if name.endswith(".ttc") else "fuzz_loadfont", name, data)
         if name.endswith(".ttc"):
             put("fuzz_loadfont", name, data)
+    for name in DAMAGED:
+        with open(os.path.join(FONTS, "fixtures", name), "rb") as f:
+            data = f.read()
+        put("fuzz_loadfont", name, data)
+        if name.startswith("cff-"):
+            # the table behind maxp's count, which differs from its CharStrings count
+            font = TTFont(os.path.join(FONTS, "fixtures", name), lazy=True)
+            put("fuzz_cffread", os.path.splitext(name)[0], struct.pack(">H", font["maxp"].numGlyphs) + table(font, "CFF "))
     for name, font in fonts():
         count = struct.pack(">H", font["maxp"].numGlyphs)
         stem = os.path.splitext(name)[0]

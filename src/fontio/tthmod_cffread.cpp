@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "fontio/cff.h"
@@ -834,6 +836,98 @@ bool readTable(zelk::ByteReader& f) {
 
 }  // namespace
 
+
+namespace {
+
+// Skips a CFF INDEX at the reader's position; the place and size of its first entry's data
+// (offset from the start of the table), or nothing when the INDEX does not fit the table.
+std::optional<std::pair<size_t, size_t>> skipIndex(zelk::ByteReader& f) {
+  const uint16_t count = f.u16be();
+  if (!f.ok()) return std::nullopt;
+  if (count == 0) return std::pair<size_t, size_t>{f.pos(), 0};
+  const uint8_t offSize = f.u8();
+  if (!f.ok() || offSize < 1 || offSize > 4) return std::nullopt;
+  const size_t offsets = f.pos();
+  auto offsetAt = [&](size_t k) {
+    uint32_t v = 0;
+    for (size_t b = 0; b < offSize; ++b) v = (v << 8) | f.data()[offsets + k * offSize + b];
+    return v;
+  };
+  if (!f.inRange(offsets, (size_t(count) + 1) * offSize)) return std::nullopt;
+  const size_t base = offsets + (size_t(count) + 1) * offSize - 1;  // offsets count from 1
+  const uint32_t first = offsetAt(0), second = offsetAt(1), last = offsetAt(count);
+  if (first < 1 || second < first || last < second || !f.inRange(base + first, last - first)) return std::nullopt;
+  f.seek(base + last);
+  return std::pair<size_t, size_t>{base + first, size_t(second - first)};
+}
+
+// The CharStrings offset of a Top DICT (operator 17), or -1 when it gives none or is damaged.
+int64_t charStringsOffset(zelk::ByteReader d) {
+  int64_t last = -1;  // the last integer operand
+  int64_t found = -1;
+  while (d.remaining() > 0) {
+    const uint8_t b0 = d.u8();
+    if (b0 >= 32 && b0 <= 246) {
+      last = int64_t(b0) - 139;
+    } else if (b0 >= 247 && b0 <= 250) {
+      last = (int64_t(b0) - 247) * 256 + d.u8() + 108;
+    } else if (b0 >= 251 && b0 <= 254) {
+      last = -(int64_t(b0) - 251) * 256 - d.u8() - 108;
+    } else if (b0 == 28) {
+      last = d.s16be();
+    } else if (b0 == 29) {
+      last = d.s32be();
+    } else if (b0 == 30) {
+      // a real number: nibbles up to the one that ends it
+      for (;;) {
+        const uint8_t n = d.u8();
+        if (!d.ok() || (n & 0x0F) == 0x0F || (n >> 4) == 0x0F) break;
+      }
+      last = -1;
+    } else if (b0 <= 21) {
+      if (b0 == 12) d.u8();
+      else if (b0 == 17) found = last;
+      last = -1;
+    } else {
+      return -1;  // a reserved byte
+    }
+    if (!d.ok()) return -1;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<uint32_t> CFFCHARSTRINGSCOUNT(const uint8_t* data, size_t length) {
+  zelk::ByteReader f(data, length);
+  f.skip(2);
+  const uint8_t hdrSize = f.u8();
+  if (!f.ok() || !f.seek(hdrSize)) return std::nullopt;
+  if (!skipIndex(f)) return std::nullopt;  // Name INDEX
+  const auto top = skipIndex(f);
+  if (!top || top->second == 0) return std::nullopt;
+  const int64_t at = charStringsOffset(f.sub(top->first, top->second));
+  if (at < 0 || !f.inRange(size_t(at), 2)) return std::nullopt;
+  return f.peekU16be(size_t(at));
+}
+
+TMAXPSHORT MAXPSHORT;
+
+std::string MAXPSHORTNOTICE() {
+  const TMAXPSHORT& m = MAXPSHORT;
+  if (m.outlines <= m.maxp) return {};
+  const uint32_t more = m.outlines - m.maxp;
+  std::string text = "The font's maxp table is damaged: it counts " + std::to_string(m.maxp) +
+                     " glyphs where its CFF outlines hold " + std::to_string(m.outlines) + ".\n\nAll " +
+                     std::to_string(m.outlines) + " glyphs of the outlines are kept, " +
+                     (more == 1 ? std::string("the one") : "the " + std::to_string(more)) +
+                     " past maxp's count included, and saving writes maxp with " + std::to_string(m.outlines) + ".";
+  if (m.metricsTaken > 0)
+    text += " The hmtx table ends before the metrics of the last " +
+            (m.metricsTaken == 1 ? std::string("glyph: it takes") : std::to_string(m.metricsTaken) + " glyphs: they take") +
+            " the last advance width given and a left side bearing of 0.";
+  return text;
+}
 
 int32_t CFFSTAGE() { return gStage; }
 bool CFFHASHINT() { return gHasHint; }

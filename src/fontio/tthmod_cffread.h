@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,24 @@ void CLEARCFFDAMAGE();
 // What the user is told after opening a font with damaged charstrings (the glyphs read only in
 // part and their damage); empty when there were none.
 std::string CFFDAMAGENOTICE();
+
+// The count of the CharStrings INDEX of the 'CFF ' table data[0..length) (its first font): the
+// glyphs its outlines hold. Nothing when the header, the Name or Top DICT INDEX, the Top DICT's
+// CharStrings offset or the INDEX's count lie outside the table. Reads only: no state changes.
+std::optional<uint32_t> CFFCHARSTRINGSCOUNT(const uint8_t* data, size_t length);
+
+// The glyph counts of a font whose CFF outlines hold more glyphs than its maxp table counts:
+// the font was opened with every glyph of its outlines. Both 0 when they agree (or the font has
+// no CFF outlines); the loader clears it.
+struct TMAXPSHORT {
+  uint32_t maxp = 0;      // maxp's numGlyphs
+  uint32_t outlines = 0;  // the CharStrings INDEX's count
+  uint32_t metricsTaken = 0;  // glyphs beyond hmtx's entries, given the last advance and a bearing of 0
+};
+extern TMAXPSHORT MAXPSHORT;
+// What the user is told after opening such a font (both counts, and that every glyph is kept);
+// empty for any other.
+std::string MAXPSHORTNOTICE();
 
 // Reads the String INDEX just read (CFF::CURINDEX) into names; count + 1, or 65535 when empty.
 uint32_t READCCFPOST(zelk::ByteReader& f, TPOSTNAMES& names);

@@ -117,6 +117,7 @@ void clearFontState() {
   zelk::zeroFill(TABLEDIR);
   ZELK3H::ZERONAMES();
   READDAMAGE = {};
+  REPEATEDTAGS.clear();
   DAMAGEDCOPIES.clear();
   SHORTTABLES.clear();
 }
@@ -151,6 +152,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   ETRACK = 0;
   VARSKIPSTAGE = 0;
   SHORTTABLES.clear();
+  GASPDAMAGE.clear();
   if (face > 0) {
     if (!f.bytes(TTCHEADER.data(), 12)) return false;
     uint32_t offset = 0;
@@ -170,15 +172,26 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 
   ETRACK = 2;
   auto cmap = TABLEREADER(f, TAG("cmap"));
+  // CFF outlines hold as many glyphs as their CharStrings INDEX, which a damaged maxp may count
+  // short
+  const bool cff = has("CFF ");
+  uint32_t outlineGlyphs = 0;
+  if (auto table = cff ? TABLEREADER(f, TAG("CFF ")) : std::nullopt)
+    outlineGlyphs = CFFCHARSTRINGSCOUNT(table->data(), table->size()).value_or(0);
   // the character map keeps only mappings to glyphs the font has (maxp, read next, counts them)
   uint32_t glyphs = 0;
   if (auto maxp = TABLEREADER(f, TAG("maxp")); maxp && maxp->inRange(4, 2))
-    glyphs = std::min<uint32_t>(maxp->peekU16be(4), 0xFFFE);
+    glyphs = std::min<uint32_t>(std::max<uint32_t>(maxp->peekU16be(4), outlineGlyphs), 0xFFFE);
   if (!cmap || !READCMAPTABLE(*cmap, glyphs)) return false;
 
   ETRACK = 3;
-  const bool cff = has("CFF ");
-  if (!READHHEAMAXP(f, cff)) return false;
+  if (!READHHEAMAXP(f, cff, outlineGlyphs)) return false;
+  // fewer outlines than maxp counts glyphs: the glyphs past them would have none
+  if (outlineGlyphs > 0 && outlineGlyphs < NUMGLYPHS) {
+    READDAMAGE = {ETRACK, "Its maxp table counts " + std::to_string(NUMGLYPHS) + " glyphs where its CFF outlines hold " +
+                              std::to_string(outlineGlyphs) + ": the glyphs past the outlines' last have none."};
+    return false;
+  }
 
   ETRACK = 4;
   if (has("prep") || has("cvt ")) METRICS.HINTSTATE = 3;
@@ -288,6 +301,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   CLEARCFFDAMAGE();
+  MAXPSHORT = {};
   POSTNAMESLOST = 0;
   CLEARGLYPHRENAMES();
   ERRORL = 0;
@@ -434,7 +448,19 @@ bool READTTF(const std::string& fileName, uint16_t face, bool fresh) {
   return true;
 }
 
+namespace {
+std::string failureWords(int32_t stage);
+}
+
+// The reason, and a tag the table directory lists more than once: the table read under it may
+// be another table's.
 std::string OPENFAILUREREASON(int32_t stage) {
+  const std::string repeated = REPEATEDTAGSREASON();
+  return failureWords(stage) + (repeated.empty() ? "" : " " + repeated);
+}
+
+namespace {
+std::string failureWords(int32_t stage) {
   std::string prefix;
   if (stage >= STAGE_EXCEPTION && stage != STAGE_NOCOPY) {
     // an exception (memory running out on a very large font, say) escaped a reader
@@ -454,7 +480,7 @@ std::string OPENFAILUREREASON(int32_t stage) {
     case 71: what = "Its OS/2 table is damaged."; break;
     case 72: what = "Its post table is damaged."; break;
     case 73: what = "Its hdmx table is damaged."; break;
-    case 8: what = "One of its gasp, loca, colour, kern or vertical metrics tables is damaged."; break;
+    case 8: what = "One of its loca, colour, kern or vertical metrics tables is damaged."; break;
     case 777: what = "Its colour table (COLR) is damaged."; break;
     case STAGE_CPAL:
       what = "Its colour palette table (CPAL) is damaged" + (TABLEREFUSAL.empty() ? std::string() : ": " + TABLEREFUSAL) + ".";
@@ -469,6 +495,7 @@ std::string OPENFAILUREREASON(int32_t stage) {
   }
   return prefix + what;
 }
+}  // namespace
 
 std::string VARIATIONDAMAGENOTICE() {
   if (VARSKIPSTAGE != 0)
@@ -497,7 +524,8 @@ std::string VARIATIONDAMAGENOTICE() {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+  for (const std::string& part : {REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
+                                  CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
                                   GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;

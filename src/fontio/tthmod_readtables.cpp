@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fontio/colourvar_seams.h"
+#include "fontio/tthmod_cffread.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_post.h"
 #include "fontio/tthmod_tabledir.h"
@@ -125,11 +126,17 @@ bool GETNAMES() {
 }
 
 // ---- hhea, maxp ------------------------------------------------------------------------------------
-bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines) {
+bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines, uint32_t outlineGlyphs) {
   if (!readImage(f, "hhea", HHEATABLE, 36)) return false;
   NUMHMETRICS = IMG16(HHEATABLE.data(), 34);
   if (!readImage(f, "maxp", MAXPTABLE, 6, cffOutlines ? 6 : 32)) return false;
   NUMGLYPHS = IMG16(MAXPTABLE.data(), 4);
+  // CFF outlines that hold more glyphs than maxp counts: every glyph of the outlines is read (the
+  // layout tables and the character map may name them)
+  if (cffOutlines && outlineGlyphs > NUMGLYPHS && outlineGlyphs <= 0xFFFF) {
+    MAXPSHORT = {NUMGLYPHS, outlineGlyphs, 0};
+    NUMGLYPHS = uint16_t(outlineGlyphs);
+  }
   SOURCEGLYPHCOUNT = NUMGLYPHS;
   if (NUMGLYPHS == 0xFFFF) { NUMGLYPHS = 0xFFFE; ERRORL = 1; }
   if (NUMHMETRICS == 0xFFFF) { NUMHMETRICS = 0xFFFE; ERRORL = 1; }
@@ -167,7 +174,16 @@ bool READHMTX(zelk::ByteReader& f) {
   // A table that ends within the last glyph's left side bearing (its advance, when the glyph
   // has its own, is whole) is read with that bearing 0, as renderers read it.
   std::vector<uint8_t> whole;
-  if (!t->has(need)) {
+  const size_t longMetrics = size_t(NUMHMETRICS) * 4;
+  if (!t->has(need) && MAXPSHORT.outlines > 0 && t->has(longMetrics)) {
+    // the glyphs the CFF outlines hold beyond maxp's count may have no entries: each takes the
+    // last advance and a left side bearing of 0
+    const size_t held = (t->size() - longMetrics) / 2;
+    MAXPSHORT.metricsTaken = uint32_t(EXTRAHMETRICS - held);
+    whole.assign(need, 0);
+    std::copy_n(t->data(), longMetrics + 2 * held, whole.data());
+    t = zelk::ByteReader(whole.data(), whole.size());
+  } else if (!t->has(need)) {
     if (NUMGLYPHS == 0 || need - t->size() > 2) return false;
     whole.assign(need, 0);
     std::copy_n(t->data(), t->size(), whole.data());
@@ -258,16 +274,35 @@ void READHDMX() {
 }
 
 // ---- gasp ------------------------------------------------------------------------------------------
+std::string GASPDAMAGE;
+
+std::string GASPDAMAGENOTICE() {
+  if (GASPDAMAGE.empty()) return {};
+  return "The font's gasp table is damaged: " + GASPDAMAGE +
+         ".\n\nThe font works without it (renderers then choose how to smooth its glyphs at each size): it is not read, "
+         "and saving leaves it out.";
+}
+
 bool READGASP(zelk::ByteReader& f) {
   ZELK3H::GASP = ZELK3H::TGASP{};
+  GASPDAMAGE.clear();
   auto t = TABLEREADER(f, TAG("gasp"));
   if (!t) {
     METRICS.GASPREAD = METRICS.GASPREAD2 = 0;
     return true;
   }
-  if (!t->bytes(ZELK3H::GASP.raw.data(), 4)) return false;
-  const uint16_t n = ZELK3H::GASP.numRanges();
-  if (!t->has(size_t(n) * 4)) return false;
+  // A table shorter than its header or its ranges is left out, named: renderers then choose
+  // their own smoothing, as other programs do for it.
+  const bool header = t->bytes(ZELK3H::GASP.raw.data(), 4);
+  const uint16_t n = header ? ZELK3H::GASP.numRanges() : 0;
+  if (!header || !t->has(size_t(n) * 4)) {
+    GASPDAMAGE = header ? "it gives " + std::to_string(n) + " ranges, which take " + std::to_string(4 + 4 * size_t(n)) +
+                              " bytes, where the table has " + std::to_string(t->size())
+                        : "it is " + std::to_string(t->size()) + " bytes long, shorter than its 4-byte header";
+    ZELK3H::GASP = ZELK3H::TGASP{};
+    METRICS.GASPREAD = METRICS.GASPREAD2 = 0;
+    return true;
+  }
   if (n > ZELK3H::MAXGASPRANGES) {
     // more ranges than the record holds: the table is kept as it came, its first ranges shown
     ZELK3H::GASP.asRead.assign(t->data(), t->data() + t->size());

@@ -37,8 +37,10 @@ std::string SHORTTABLESNOTICE();
 bool READNAMETABLE(zelk::ByteReader& f);
 // Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
 bool GETNAMES();
-// Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts.
-bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines);
+// Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts. outlineGlyphs: the
+// glyphs the CFF outlines hold (0 when unknown); when more than maxp counts, the font has that
+// many and MAXPSHORT notes both counts.
+bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines, uint32_t outlineGlyphs = 0);
 // Stage 6: hmtx, expanded to one full pair per glyph. A table that lacks only (part of) the last
 // left side bearing is read with that bearing 0 and noted in SHORTTABLES.
 bool READHMTX(zelk::ByteReader& f);
@@ -55,9 +57,15 @@ bool READOS2(zelk::ByteReader& f);
 bool READPOSTHEADER(zelk::ByteReader& f);
 // Stage 73: notes an hdmx table.
 void READHDMX();
-// Stage 8: gasp. False when numRanges does not fit the table. A table of more ranges than
+// Stage 8: gasp. A table shorter than its header or its numRanges ranges is left out (the font
+// then has none) and GASPDAMAGE says why. A table of more ranges than
 // ZELK3H.GASP holds is kept whole beside its first ranges (TGASP::asRead).
 bool READGASP(zelk::ByteReader& f);
+// What is wrong with the gasp table READGASP left out, in words for the user; empty when it read
+// the table or the font has none.
+extern std::string GASPDAMAGE;
+// What the user is told after opening a font whose gasp table was left out; empty otherwise.
+std::string GASPDAMAGENOTICE();
 // kern: the pairs of every horizontal format-0 subtable; the other subtables of a Windows-form
 // table are kept in KERNHEADER. False when the first pair subtable's nPairs does not fit the table.
 bool READKERN(zelk::ByteReader& f);

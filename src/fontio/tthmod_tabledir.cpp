@@ -103,10 +103,88 @@ std::optional<zelk::ByteReader> TABLEREADER(zelk::ByteReader& f, const TTABLETYP
   return zelk::ByteReader(f.data() + rec.offset(), rec.length());
 }
 
+std::vector<TREPEATEDTAG> REPEATEDTAGS;
+
+namespace {
+
+// A count as the messages write it, its thousands set off by commas: "23,236".
+std::string grouped(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string timesWords(size_t n) { return n == 2 ? "twice" : std::to_string(n) + " times"; }
+
+// Where a record's table lies, as the notices give it: "660 bytes at byte 24,180".
+std::string placeWords(const TTableRecord& r) {
+  return grouped(r.length()) + (r.length() == 1 ? " byte" : " bytes") + " at byte " + grouped(r.offset());
+}
+
+// Leaves the last record of every tag in the directory's n records, in their order, and notes the
+// others in REPEATEDTAGS; the count kept.
+uint16_t keepLastOfEachTag(uint16_t n) {
+  uint16_t kept = 0;
+  for (uint16_t i = 1; i <= n; ++i) {
+    const TTABLETYPE t = TABLEDIR[i].tag();
+    uint16_t last = i;
+    for (uint16_t j = i + 1; j <= n; ++j)
+      if (TABLEDIR[j].tag() == t) last = j;
+    if (last == i) {
+      TABLEDIR[++kept] = TABLEDIR[i];
+      continue;
+    }
+    auto it = std::find_if(REPEATEDTAGS.begin(), REPEATEDTAGS.end(), [&](const TREPEATEDTAG& r) { return r.tag == t; });
+    if (it == REPEATEDTAGS.end()) it = REPEATEDTAGS.insert(REPEATEDTAGS.end(), TREPEATEDTAG{t, {}, TABLEDIR[last]});
+    it->leftOut.push_back(TABLEDIR[i]);
+  }
+  for (uint16_t i = kept + 1; i <= n; ++i) TABLEDIR[i] = TTableRecord{};
+  return kept;
+}
+
+}  // namespace
+
+std::string REPEATEDTAGSNOTICE() {
+  if (REPEATEDTAGS.empty()) return {};
+  std::string text = "The font's table directory is damaged: it lists ";
+  for (size_t k = 0; k < REPEATEDTAGS.size(); ++k) {
+    const TREPEATEDTAG& r = REPEATEDTAGS[k];
+    text += (k == 0 ? "" : k + 1 == REPEATEDTAGS.size() ? " and " : ", ") + TAGTEXT(r.tag) + " " +
+            timesWords(r.leftOut.size() + 1);
+  }
+  text += ".";
+  // one paragraph a tag
+  for (const TREPEATEDTAG& r : REPEATEDTAGS) {
+    const size_t n = r.leftOut.size();
+    text += "\n\n" + TAGTEXT(r.tag) + " is read from the last of these records (" + placeWords(r.kept) +
+            "), as other programs read it. " + (n == 1 ? "The other (" : "The others (");
+    for (size_t k = 0; k < n; ++k) text += (k == 0 ? "" : "; ") + placeWords(r.leftOut[k]);
+    text += n == 1 ? ") is left out: it is not read, and saving does not write it."
+                   : ") are left out: they are not read, and saving does not write them.";
+  }
+  return text;
+}
+
+std::string REPEATEDTAGSREASON() {
+  if (REPEATEDTAGS.empty()) return {};
+  std::vector<TTABLETYPE> tags;
+  for (const TREPEATEDTAG& r : REPEATEDTAGS) tags.push_back(r.tag);
+  if (tags.size() == 1)
+    return "Its table directory lists " + TAGTEXT(tags[0]) + " " + timesWords(REPEATEDTAGS[0].leftOut.size() + 1) +
+           ": the last of these records is read, as other programs read it.";
+  return "Its table directory lists " + TAGLIST(tags) +
+         " more than once: the last record of each is read, as other programs read it.";
+}
+
 bool READDIRECTORY(zelk::ByteReader& f) {
   OFFSETTABLE.fill(0);
   NUMTABLES = 0;
   TABLEDIR.fill(TTableRecord{});
+  REPEATEDTAGS.clear();
   if (!f.bytes(OFFSETTABLE.data(), 12)) return false;
   const uint16_t n = IMG16(OFFSETTABLE.data(), 4);
   bool ok = n <= MAXTABLES && f.has(size_t(n) * 16);
@@ -119,7 +197,9 @@ bool READDIRECTORY(zelk::ByteReader& f) {
     TABLEDIR.fill(TTableRecord{});
     zelk::putBE16(OFFSETTABLE.data() + 4, 0);
   } else {
-    NUMTABLES = n;
+    // a tag listed again: the last of its records is the table, as other programs take it
+    NUMTABLES = keepLastOfEachTag(n);
+    zelk::putBE16(OFFSETTABLE.data() + 4, NUMTABLES);
   }
   SOURCEHEADER = OFFSETTABLE;
   SOURCEDIR = TABLEDIR;

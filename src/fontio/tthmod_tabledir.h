@@ -84,8 +84,26 @@ bool READTABLE(zelk::ByteReader& f, const TTABLETYPE& tag, void* buffer, uint32_
 std::optional<zelk::ByteReader> TABLEREADER(zelk::ByteReader& f, const TTABLETYPE& tag);
 // Reads the offset table and directory at the file position into OFFSETTABLE / TABLEDIR and
 // copies them to SOURCEHEADER / SOURCEDIR. False (directory emptied) when numTables exceeds 50
-// or a record's table lies outside the file.
+// or a record's table lies outside the file. A tag listed more than once keeps its last record
+// only, the one other programs read: the earlier ones leave both directories (numTables counts
+// the records kept) and are noted in REPEATEDTAGS.
 bool READDIRECTORY(zelk::ByteReader& f);
+
+// A tag the directory read last lists more than once, with the records left out (each as read,
+// in directory order) and the one kept.
+struct TREPEATEDTAG {
+  TTABLETYPE tag{};
+  std::vector<TTableRecord> leftOut;
+  TTableRecord kept;
+};
+extern std::vector<TREPEATEDTAG> REPEATEDTAGS;
+// What the user is told after opening a font whose directory lists a tag more than once: the tag,
+// how often, which record is read and what the others held (place and size), and that saving
+// leaves them out. Empty when no tag repeats.
+std::string REPEATEDTAGSNOTICE();
+// The same in one sentence, added to the reason a font could not be opened; empty when no tag
+// repeats.
+std::string REPEATEDTAGSREASON();
 
 // Recomputes every table checksum of the written font at path and the head image's
 // checkSumAdjustment. False when the file cannot be read or a table starts beyond its end.

@@ -79,8 +79,9 @@ bool readAt(int fd, uint8_t* into, size_t n, uint64_t offset) {
 // other table shares its bytes (as the loader's release of glyf asks), nor for a small glyf.
 TUNREAD unreadPart(const uint8_t* b, uint16_t n, uint64_t len) {
   constexpr uint64_t PAGE = 4096, LEAST = 64 * PAGE;
+  // the last glyf record, which the loader reads when the directory lists glyf more than once
   const uint8_t* rec = nullptr;
-  for (uint16_t i = 0; i < n && !rec; ++i)
+  for (uint16_t i = 0; i < n; ++i)
     if (std::memcmp(b + 12 + 16 * size_t(i), "glyf", 4) == 0) rec = b + 12 + 16 * size_t(i);
   if (!rec) return {};
   const uint64_t start = zelk::getBE32(rec + 8), length = zelk::getBE32(rec + 12), end = start + length;

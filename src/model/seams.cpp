@@ -39,18 +39,46 @@ pid_t ownerPid(const std::string& rest) {
   return pid;
 }
 
-// True when the process pid, not this one, no longer exists.
-bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+// True when the process pid is a zombie: it ended (killed, say) and its parent has not yet
+// collected it; it holds no file open and writes nothing more.
+bool processZombie(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  char buf[512];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // "PID (name) STATE ...": the state follows the last parenthesis (a name may hold one)
+  const char* close = std::strrchr(buf, ')');
+  return close && close[1] == ' ' && close[2] == 'Z';
+}
+
+// True when the process pid, not this one, no longer exists or has ended and awaits collection.
+bool processGone(pid_t pid) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  return processZombie(pid);
+}
 
 // True for a file or folder `name` in dir whose name after `prefix` is ours and whose maker is
-// gone, owned by this user and of the kind asked (no symbolic link).
+// gone, owned by this user and of the kind asked (no symbolic link; a file with no other name).
 bool leftBehind(const std::filesystem::path& dir, const std::string& name, const std::string& prefix, bool folder) {
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
   const pid_t pid = ownerPid(name.substr(prefix.size()));
   struct stat st {};
   if (pid == 0 || ::lstat((dir / name).c_str(), &st) != 0 || st.st_uid != ::geteuid()) return false;
-  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+  if (folder ? !S_ISDIR(st.st_mode) : (!S_ISREG(st.st_mode) || st.st_nlink != 1)) return false;
   return processGone(pid);
+}
+
+// The partial-file prefix of a name in a folder, ".NAME.zelk-", when the name has the form of a
+// partial file (".NAME.zelk-PID-XXXXXX" for some NAME); empty otherwise.
+std::string partialPrefixOf(const std::string& name) {
+  const std::string mark = ".zelk-";
+  const size_t at = name.rfind(mark);
+  if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2) return {};
+  return name.substr(0, at + mark.size());
 }
 
 std::string processPrefix() { return std::to_string(::getpid()) + "-"; }
@@ -325,6 +353,17 @@ TReplaceFile::TReplaceFile(const std::filesystem::path& target) : target_(saveTa
     return;
   }
   if (replacing) ::fchmod(fd_, st.st_mode & 07777);
+  removeLeftPartials(dir);
+}
+
+void removeLeftPartials(const std::filesystem::path& folder) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    const std::string prefix = partialPrefixOf(name);
+    if (!prefix.empty() && leftBehind(dir, name, prefix, false)) ::unlink(e.path().c_str());
+  }
 }
 
 TReplaceFile::~TReplaceFile() {
@@ -371,15 +410,6 @@ bool TReplaceFile::commit() {
   if (closed != 0) return fail(TWriteFault::WRITING, errno, target_);
   if (::rename(partial_.c_str(), target_.c_str()) != 0) return fail(TWriteFault::REPLACING, errno, target_);
   committed_ = true;
-  // partials of this target that killed processes left behind
-  std::filesystem::path dir = target_.parent_path();
-  if (dir.empty()) dir = ".";
-  const std::string prefix = partialPrefix(target_);
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = e.path().filename().string();
-    if (leftBehind(dir, name, prefix, false)) ::unlink(e.path().c_str());
-  }
   return true;
 }
 

@@ -102,9 +102,10 @@ void setWriteFault(WriteFaultFn fn);
 // A file replaced safely. The data go into a partial file beside the target, named
 // ".NAME.zelk-PID-XXXXXX" (created with mode 0666 less the umask, or the mode of the file it
 // replaces), which is renamed over the target only when it is complete (commit); the old file
-// stays as it was when any step fails, and a partial not committed is removed. A commit also
-// removes the partials of the same target that killed processes left behind. A symbolic link is
-// kept: the file it points to is replaced. Every failure is kept in lastWriteFault.
+// stays as it was when any step fails, and a partial not committed is removed. Making the
+// partial file also removes the partials that killed processes left in the same folder, whatever
+// file they were to replace (removeLeftPartials). A symbolic link is kept: the file it points to
+// is replaced. Every failure is kept in lastWriteFault.
 class TReplaceFile {
  public:
   explicit TReplaceFile(const std::filesystem::path& target);
@@ -133,6 +134,12 @@ class TReplaceFile {
   bool committed_ = false;
   TWriteFault fault_;
 };
+
+// Removes the partial files (".NAME.zelk-PID-XXXXXX", as TReplaceFile names them) in folder
+// ("." when empty) that processes which no longer run left behind, a save killed half way, say:
+// only regular files of this user with no other name, whose process is gone or has ended
+// unreaped. Anything else, a partial of a save still running included, stays.
+void removeLeftPartials(const std::filesystem::path& folder);
 
 // Writes a whole file through TReplaceFile.
 bool writeFileAtomic(const std::filesystem::path& p, const void* data, size_t size);

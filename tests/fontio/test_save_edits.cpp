@@ -347,10 +347,12 @@ TEST(SaveTarget, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
   }
 }
 
-// A save killed while it wrote leaves its partial file beside the font; the next save of that
-// font removes it, and nothing else: not the partials of other files or of a process still
-// running, not a file of the user's that only looks like one.
-TEST(SaveTarget, NextSaveRemovesThePartialOfAKilledSave) {
+// A save killed while it wrote leaves its partial file beside the font; the next save in that
+// folder removes it, whatever file it saves, and every other partial that a process no longer
+// running left there (one killed and not yet collected by its parent included), and nothing
+// else: not the partials of a process still running, not a file of the user's that only looks
+// like one, not a link, a folder or a file with a second name.
+TEST(SaveTarget, NextSaveInTheFolderRemovesThePartialsOfKilledSaves) {
   zelktest::TempDir dir;
   open(zelktest::fontPath("NotoSansLycian-Regular.ttf"));
   const fs::path font = dir / "font.ttf";
@@ -372,16 +374,60 @@ TEST(SaveTarget, NextSaveRemovesThePartialOfAKilledSave) {
   ASSERT_EQ(left.size(), 1u);
   const std::string partial = left[0];
   EXPECT_EQ(partial.rfind(".font.ttf.zelk-" + std::to_string(child) + "-", 0), 0u) << partial;
-  // files that stay: look-alikes of the user's, partials of a running process and of other files
-  const std::string running = std::to_string(::getppid());
-  const std::vector<std::string> others = {".font.ttf.backup", ".font.ttf.zelk-" + running + "-Ab12Cd",
-                                           ".font.ttf.zelk-" + std::to_string(child) + "-Ab12Cde",
-                                           ".font.ttf.zelk-x" + std::to_string(child) + "-Ab12Cd",
-                                           ".other.ttf.zelk-" + std::to_string(child) + "-Ab12Cd"};
-  for (const auto& n : others) std::ofstream(dir / n) << "mine";
-  saveAs(font);
+  // a process that has ended and waits to be collected (its parent has not asked for its status)
+  const pid_t zombie = ::fork();
+  ASSERT_GE(zombie, 0);
+  if (zombie == 0) ::_exit(0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, id_t(zombie), &info, WEXITED | WNOWAIT), 0);  // ended, still listed
+  struct TCollect {
+    pid_t pid;
+    ~TCollect() { ::waitpid(pid, nullptr, 0); }
+  } collect{zombie};
+
+  const std::string gone = std::to_string(child), ended = std::to_string(zombie);
+  const std::string running = std::to_string(::getppid()), own = std::to_string(::getpid());
+  const struct {
+    std::string name;
+    char kind;  // f file, h file with a second name, l link to a file, d folder
+    bool removed;
+  } cases[] = {
+      {".other.ttf.zelk-" + gone + "-Ab12Cd", 'f', true},
+      {".My Font.otf.zelk-" + ended + "-Ef34Gh", 'f', true},
+      {".a.zelk-b.gfs.zelk-" + gone + "-Ij56Kl", 'f', true},
+      {".font.ttf.backup", 'f', false},
+      {".font.ttf.zelk-" + running + "-Ab12Cd", 'f', false},
+      {".font.ttf.zelk-" + own + "-Ab12Cd", 'f', false},
+      {".font.ttf.zelk-" + gone + "-Ab12Cde", 'f', false},
+      {".font.ttf.zelk-x" + gone + "-Ab12Cd", 'f', false},
+      {".font.ttf.zelk-" + gone + "-Ab12C_", 'f', false},
+      {"font.ttf.zelk-" + gone + "-Ab12Cd", 'f', false},
+      {".zelk-" + gone + "-Ab12Cd", 'f', false},
+      {".linked.ttf.zelk-" + gone + "-Mn78Op", 'h', false},
+      {".link.ttf.zelk-" + gone + "-Qr90St", 'l', false},
+      {".folder.ttf.zelk-" + gone + "-Uv12Wx", 'd', false},
+  };
+  fs::create_directory(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "keep.bin") << "x";
+  for (const auto& c : cases) {
+    if (c.kind == 'f') {
+      std::ofstream(dir / c.name) << "mine";
+    } else if (c.kind == 'h') {
+      std::ofstream(dir / "elsewhere" / "named.bin") << "x";
+      fs::create_hard_link(dir / "elsewhere" / "named.bin", dir / c.name);
+    } else if (c.kind == 'l') {
+      fs::create_symlink(dir / "elsewhere" / "keep.bin", dir / c.name);
+    } else {
+      fs::create_directory(dir / c.name);
+    }
+  }
+  // a save of another file in the folder
+  saveAs(dir / "another.ttf");
   EXPECT_FALSE(fs::exists(dir / partial));
-  for (const auto& n : others) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(dir / "elsewhere" / "keep.bin"));
+  EXPECT_TRUE(fs::exists(dir / "elsewhere" / "named.bin"));
+  EXPECT_TRUE(fs::exists(dir / "another.ttf"));
 }
 
 // A save hands the glyph outlines to the file while it writes them, and the rest at the end: a

@@ -1,0 +1,313 @@
+// Fonts whose table directory lists a tag more than once (a table's record carrying another
+// table's tag): read from the last record of the tag, as other programs read it, the others left
+// out and named; and CFF fonts whose maxp counts fewer glyphs than their outlines hold: every glyph
+// kept, the disagreement named, maxp written with the glyphs written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fontio/tthmod_cffread.h"
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
+#include "model/tthmod_glyphs.h"
+#include "model/tthmod_psnames.h"
+#include "support/program_init.h"
+#include "support/scripted.h"
+#include "test_load_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using loadtest::FontBytes;
+
+class DirectoryDamage : public ::testing::Test {
+ protected:
+  void SetUp() override { zelktest::initFontProgram(); }
+  zelktest::TempDir dir_;
+};
+
+// The saved font SAVED against the damaged SOURCE, as other programs read SOURCE (the last record
+// of a tag): ots-sanitize passes SAVED; each of GDEF, GPOS and GSUB that SAVED has holds the bytes
+// of SOURCE's last record of that tag, and SAVED has no other; SAVED maps the codes fontTools
+// reads from SOURCE to the same glyphs. Prints "OK" or the differences.
+constexpr const char* COMPARE = R"PY(
+import struct, subprocess, sys
+from fontTools.ttLib import TTFont
+src, saved = sys.argv[1], sys.argv[2]
+problems = []
+r = subprocess.run(["ots-sanitize", saved, saved + ".ots"], capture_output=True, text=True)
+if r.returncode != 0:
+    problems.append("ots-sanitize: " + (r.stdout + r.stderr).strip()[-300:])
+data = open(src, "rb").read()
+last = {}
+for i in range(struct.unpack(">H", data[4:6])[0]):
+    tag, _, off, length = struct.unpack(">4sLLL", data[12 + 16 * i:28 + 16 * i])
+    last[tag.decode("latin-1")] = data[off:off + length]
+s, t = TTFont(src), TTFont(saved)
+for tag in ("GDEF", "GPOS", "GSUB"):
+    if (tag in t.reader) != (tag in last):
+        problems.append("%s %s" % (tag, "written" if tag in t.reader else "left out"))
+    elif tag in t.reader and t.reader[tag] != last[tag]:
+        problems.append(tag + " is not the last record's table")
+if s.getBestCmap() != t.getBestCmap():
+    problems.append("codes %s against %s" % (sorted(s.getBestCmap().items()), sorted(t.getBestCmap().items())))
+print("\n".join(problems) if problems else "OK")
+)PY";
+
+// A count as the notices give it: "1,464".
+std::string grouped(uint32_t n) {
+  const std::string d = std::to_string(n);
+  return d.size() > 3 ? d.substr(0, d.size() - 3) + "," + d.substr(d.size() - 3) : d;
+}
+
+// The offset of the last record of tag in the file's directory.
+uint32_t lastRecordOffset(const std::vector<uint8_t>& b, const std::string& tag) {
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < zelk::getBE16(b.data() + 4); ++i)
+    if (std::string(reinterpret_cast<const char*>(b.data()) + 12 + 16 * i, 4) == tag) at = zelk::getBE32(b.data() + 20 + 16 * i);
+  return at;
+}
+
+// Each record tagged as another table of the font: the font opens, read from the last record of
+// the tag it lists twice, names the tag, and saves a font other programs read as they read the
+// damaged one (the table whose record was retagged is gone from both).
+TEST_F(DirectoryDamage, RepeatedTagIsReadFromItsLastRecord) {
+  struct TCase {
+    const char* from;
+    const char* to;  // the tag listed twice
+  };
+  const FontBytes sound("fixtures/dir-layout.ttf");
+  const TCase cases[] = {
+      {"GDEF", "GPOS"},
+      {"GPOS", "GSUB"},
+      {"GDEF", "GSUB"},
+      {"GSUB", "cmap"},  // the table before cmap: cmap is read from its own record
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " tagged " + c.to);
+    FontBytes f = sound;
+    f.rename(c.from, c.to);
+    const fs::path in = f.write(dir_, "in.ttf");
+    ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    ASSERT_EQ(TTHMOD::REPEATEDTAGS.size(), 1u);
+    const TTHMOD::TREPEATEDTAG& r = TTHMOD::REPEATEDTAGS[0];
+    EXPECT_EQ(TTHMOD::TAGTEXT(r.tag), std::string(c.to));
+    ASSERT_EQ(r.leftOut.size(), 1u);
+    EXPECT_EQ(r.kept.offset(), lastRecordOffset(f.bytes, c.to));
+    // one record a tag, in both directories
+    EXPECT_EQ(TTHMOD::NUMTABLES, sound.tables.size() - 1);
+    EXPECT_EQ(TTHMOD::SOURCENUMTABLES(), sound.tables.size() - 1);
+    const TTHMOD::TTABLETYPE tag{c.to[0], c.to[1], c.to[2], c.to[3]};
+    ASSERT_NE(TTHMOD::TABLEINDEX(tag), 0);
+    EXPECT_EQ(TTHMOD::TABLEDIR[TTHMOD::TABLEINDEX(tag)].offset(), r.kept.offset());
+    EXPECT_EQ(TTHMOD::SOURCEDIR[TTHMOD::OTABLEINDEX(tag)].offset(), r.kept.offset());
+    const std::string notice = TTHMOD::OPENNOTICE();
+    const std::string what = TTHMOD::TAGTEXT(tag);
+    EXPECT_EQ(notice.rfind("The font's table directory is damaged: it lists " + what + " twice.\n\n" + what +
+                               " is read from the last of these records (",
+                           0),
+              0u)
+        << notice;
+    const std::string leftOut = grouped(r.leftOut[0].length()) + " bytes at byte " + grouped(r.leftOut[0].offset());
+    EXPECT_NE(notice.find("as other programs read it. The other (" + leftOut +
+                          ") is left out: it is not read, and saving does not write it."),
+              std::string::npos)
+        << notice;
+
+    TTHMOD::OUTPUTTYPE = 0;
+    const fs::path out = dir_ / "out.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string report = zelktest::runPython(COMPARE, {in.string(), out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "OK\n");
+    // the saved font lists every tag once and opens without a word
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_TRUE(TTHMOD::REPEATEDTAGS.empty());
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
+}
+
+// Several repeated tags, and a tag listed three times, are named together; a font refused for
+// what it holds under a repeated tag says so beside the reason.
+TEST_F(DirectoryDamage, RepeatedTagsNamedTogetherAndInRefusals) {
+  const FontBytes sound("fixtures/dir-layout.ttf");
+  {
+    FontBytes f = sound;
+    f.rename("GDEF", "GSUB");
+    f.rename("GPOS", "GSUB");
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir_, "three.ttf").string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    ASSERT_EQ(TTHMOD::REPEATEDTAGS.size(), 1u);
+    EXPECT_EQ(TTHMOD::REPEATEDTAGS[0].leftOut.size(), 2u);
+    const std::string notice = TTHMOD::OPENNOTICE();
+    EXPECT_NE(notice.find("it lists GSUB 3 times."), std::string::npos) << notice;
+    EXPECT_NE(notice.find(") are left out: they are not read, and saving does not write them."), std::string::npos)
+        << notice;
+    EXPECT_EQ(TTHMOD::NUMTABLES, sound.tables.size() - 2);
+  }
+  {
+    FontBytes f = sound;
+    f.rename("GDEF", "GPOS");
+    f.rename("head", "hhea");
+    // hhea's record comes after head's: hhea is read from its own record, and head is missing
+    EXPECT_FALSE(TTHMOD::LOADFONT(f.write(dir_, "two.ttf").string(), 0));
+    EXPECT_EQ(TTHMOD::REPEATEDTAGS.size(), 2u);
+    EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+              "Its hmtx or head table is missing or damaged. Its table directory lists GPOS, hhea more than once: the last "
+              "record of each is read, as other programs read it.");
+  }
+  // the last cmap record holds another table: refused, the repeated tag named with the reason
+  ASSERT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/dir-cmap-twice-last-bad.ttf").string(), 0));
+  EXPECT_NE(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK)
+                .find("Its table directory lists cmap twice: the last of these records is read, as other programs read it."),
+            std::string::npos)
+      << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+  // a sound font names nothing of the kind
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/dir-layout.ttf").string(), 0));
+  EXPECT_TRUE(TTHMOD::REPEATEDTAGS.empty());
+  EXPECT_EQ(TTHMOD::REPEATEDTAGSREASON(), "");
+  EXPECT_EQ(TTHMOD::NUMTABLES, sound.tables.size());
+}
+
+// A gasp table shorter than its header or its ranges (as when a later record tagged gasp holds
+// another table) is left out and named, costing nothing else: the font opens and saves without
+// gasp, and ots-sanitize passes the save.
+TEST_F(DirectoryDamage, DamagedGaspIsLeftOutNamed) {
+  const struct {
+    const char* what;
+    uint32_t length;    // the directory's length of the table, 0: as it is
+    int32_t addRanges;  // added to numRanges
+    const char* said;
+  } cases[] = {
+      {"one range more than the table holds", 0, 1, "it gives 301 ranges, which take 1208 bytes, where the table has 1204"},
+      {"shorter than its header", 3, 0, "it is 3 bytes long, shorter than its 4-byte header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontBytes f("fixtures/gasp-long.ttf");
+    const loadtest::Table& gasp = f.table("gasp");
+    if (c.length) f.put32(gasp.record + 12, c.length);
+    f.put16(gasp.offset + 2, uint16_t(f.u16(gasp.offset + 2) + c.addRanges));
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir_, "in.ttf").string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "The font's gasp table is damaged: " + std::string(c.said) +
+                                        ".\n\nThe font works without it (renderers then choose how to smooth its glyphs at "
+                                        "each size): it is not read, and saving leaves it out.");
+    TTHMOD::OUTPUTTYPE = 0;
+    const fs::path out = dir_ / "out.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    EXPECT_EQ(zelktest::sfntTables(out).count("gasp"), 0u);
+    std::string said;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
+                                   &said),
+              0)
+        << said;
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
+}
+
+// The saved CFF font against the damaged SOURCE: maxp counts the glyphs CharStrings holds, every
+// glyph of SOURCE's outlines is kept with its name, GSUB is SOURCE's byte for byte, the ligatures'
+// codes map to them, ots-sanitize passes it. Prints "OK" or the differences.
+constexpr const char* COMPARECFF = R"PY(
+import subprocess, sys
+from fontTools.ttLib import TTFont
+src, saved = sys.argv[1], sys.argv[2]
+problems = []
+r = subprocess.run(["ots-sanitize", saved, saved + ".ots"], capture_output=True, text=True)
+if r.returncode != 0:
+    problems.append("ots-sanitize: " + (r.stdout + r.stderr).strip()[-300:])
+s, t = TTFont(src), TTFont(saved)
+cs = t["CFF "].cff.topDictIndex[0].CharStrings
+if t["maxp"].numGlyphs != len(cs.charStringsIndex):
+    problems.append("maxp counts %d glyphs, CharStrings %d" % (t["maxp"].numGlyphs, len(cs.charStringsIndex)))
+if t.getGlyphOrder() != s.getGlyphOrder():
+    problems.append("glyphs %s against %s" % (t.getGlyphOrder(), s.getGlyphOrder()))
+if t.reader["GSUB"] != s.reader["GSUB"]:
+    problems.append("GSUB changed")
+for code, name in ((0xFB01, "f_i"), (0xFB00, "f_f"), (0xFB03, "f_f_i")):
+    if t.getBestCmap().get(code) != name:
+        problems.append("U+%04X maps to %s" % (code, t.getBestCmap().get(code)))
+for name in ("f_i", "f_f", "f_f_i"):
+    if t["hmtx"][name] != (600, 60):
+        problems.append("%s metrics %s" % (name, t["hmtx"][name]))
+print("\n".join(problems) if problems else "OK")
+)PY";
+
+// CFF outlines of 10 glyphs under a maxp counting 7 (with hmtx whole, and with hmtx holding only
+// maxp's 7): every glyph opens and saves, the disagreement named; a maxp counting more glyphs than
+// the outlines hold is refused naming both counts.
+TEST_F(DirectoryDamage, CffGlyphsPastMaxpAreKept) {
+  const struct {
+    const char* font;
+    const char* said;
+  } cases[] = {
+      {"fixtures/cff-maxp-short.otf", ""},
+      {"fixtures/cff-maxp-short-hmtx.otf",
+       " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given and a left "
+       "side bearing of 0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    const fs::path in = zelktest::fontPath(c.font);
+    ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    EXPECT_EQ(TTHMOD::NUMGLYPHS, 10);
+    EXPECT_EQ(TTHMOD::SOURCEGLYPHCOUNT, 10);
+    EXPECT_EQ(TTHMOD::MAXPSHORT.maxp, 7u);
+    EXPECT_EQ(TTHMOD::MAXPSHORT.outlines, 10u);
+    for (uint16_t g = 7; g < 10; ++g) EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), 1) << g;
+    EXPECT_EQ(TTHMOD::GETPSNAMEEX(9, 0), "f_f_i");
+    EXPECT_EQ(TTHMOD::GETGUCODEEX(9), 0xFB03u);
+    EXPECT_EQ(TTHMOD::OPENNOTICE(),
+              "The font's maxp table is damaged: it counts 7 glyphs where its CFF outlines hold 10.\n\nAll 10 glyphs of "
+              "the outlines are kept, the 3 past maxp's count included, and saving writes maxp with 10." +
+                  std::string(c.said));
+    TTHMOD::OUTPUTTYPE = 1;
+    const fs::path out = dir_ / "out.otf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    bool ok = false;
+    const std::string report = zelktest::runPython(COMPARECFF, {in.string(), out.string()}, &ok);
+    ASSERT_TRUE(ok) << report;
+    EXPECT_EQ(report, "OK\n");
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
+  EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/cff-maxp-long.otf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, 3);
+  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+            "Its maxp table counts 12 glyphs where its CFF outlines hold 10: the glyphs past the outlines' last have none.");
+}
+
+// The count of the CharStrings INDEX, read without the CFF reader: the glyphs of whole tables; a
+// table cut anywhere gives nothing or the same count, never a read past it.
+TEST_F(DirectoryDamage, CharStringsCountOfWholeAndCutTables) {
+  const struct {
+    const char* font;
+    uint32_t glyphs;
+  } cases[] = {
+      {"fixtures/cff-maxp-short.otf", 10},
+      {"StandardSymbolsPS.otf", 191},
+      {"LeagueSpartan-Regular.otf", 645},
+      {"Cantarell-Regular.otf", 1322},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> cff = zelktest::fontTable(c.font, "CFF ");
+    ASSERT_FALSE(cff.empty()) << c.font;
+    EXPECT_EQ(TTHMOD::CFFCHARSTRINGSCOUNT(cff.data(), cff.size()), std::optional<uint32_t>(c.glyphs)) << c.font;
+    for (size_t cut = 0; cut < cff.size(); cut += 1 + cut / 16) {
+      const std::vector<uint8_t> part(cff.begin(), cff.begin() + std::ptrdiff_t(cut));
+      const auto n = TTHMOD::CFFCHARSTRINGSCOUNT(part.data(), part.size());
+      EXPECT_TRUE(!n || *n == c.glyphs) << c.font << " cut at " << cut;
+    }
+  }
+  const std::vector<uint8_t> glyf = zelktest::fontTable("NotoSansLycian-Regular.ttf", "glyf");
+  EXPECT_FALSE(TTHMOD::CFFCHARSTRINGSCOUNT(glyf.data(), glyf.size()));
+}
+
+}  // namespace
