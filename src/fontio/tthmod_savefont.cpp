@@ -291,6 +291,7 @@ struct TPartBoxes {
     int64_t x0, y0, x1, y1;
   };
   std::vector<TBox> boxes;  // a box for each contour, in outline order
+  std::vector<uint16_t> opened;  // the parts of the composite being boxed (kept from one to the next)
   explicit TPartBoxes(uint32_t n) : state(n, 0), first(n, 0), slots(n, 0) {}
 };
 
@@ -385,7 +386,8 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
   };
   TRECT box{};
   int64_t contours = 0, slots = 0;
-  std::vector<uint16_t> opened;
+  std::vector<uint16_t>& opened = parts.opened;
+  opened.clear();
   for (uint32_t k = 0; k < count; ++k) {
     if (cuts.has(g, k + 1)) continue;  // not written
     NODESUNIT::TCOMP comp;
