@@ -3,6 +3,9 @@
 
     roundtrip_peer.py fonttools IN OUT   fontTools: TTFont(IN).save(OUT), which copies the tables it
                                          does not touch
+    roundtrip_peer.py fonttools-lazy IN OUT
+                                         fontTools' lazy copy: TTFont(IN, lazy=True).save(OUT), which
+                                         reads a table only when something asks for it
     roundtrip_peer.py fontforge IN OUT   FontForge: open IN, generate OUT
 """
 import sys
@@ -12,6 +15,10 @@ if tool == "fonttools":
     from fontTools.ttLib import TTFont
 
     TTFont(src).save(dst)
+elif tool == "fonttools-lazy":
+    from fontTools.ttLib import TTFont
+
+    TTFont(src, lazy=True).save(dst)
 elif tool == "fontforge":
     import fontforge
 

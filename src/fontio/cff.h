@@ -274,6 +274,9 @@ uint32_t WRITENEWINDEX(zelk::ByteWriter& f, uint32_t count, uint8_t offSize);
 uint32_t WRITEINDEXSTR(zelk::ByteWriter& f, const std::string& s);
 uint32_t WRITESTART(zelk::ByteWriter& f);
 uint32_t WRITEINDEXEND(zelk::ByteWriter& f);
+// n bytes of the data of the INDEX being written were taken out of the writer (handed to the file
+// the table is written to): the offsets of the elements after them still count them.
+void INDEXDATAHANDEDON(uint64_t n);
 uint32_t WRITEOFFSET(zelk::ByteWriter& f, uint32_t v, uint8_t size);
 uint8_t MAXSTSIZE(uint32_t n);
 // The bytes of an integer operand in its shortest form at out (room for 5); returns their

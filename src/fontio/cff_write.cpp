@@ -17,6 +17,7 @@ struct TINDEXWRITER {
   size_t offsetPos = 0;  // position of the offset array
   uint32_t element = 0;  // elements started so far
   size_t base = 0;       // position of the byte before the data
+  uint64_t handed = 0;   // bytes of the data taken out of the writer since (INDEXDATAHANDEDON)
 };
 TINDEXWRITER gIndex;
 
@@ -33,7 +34,7 @@ void putOffset(zelk::ByteWriter& f, size_t at, uint32_t v, uint8_t size) {
 void patchSlot(zelk::ByteWriter& f, uint32_t k) {
   if (gIndex.count == 0 || k < 1 || k > gIndex.count + 1) return;
   putOffset(f, gIndex.offsetPos + static_cast<size_t>(k - 1) * gIndex.offSize,
-            static_cast<uint32_t>(f.size() - gIndex.base), gIndex.offSize);
+            static_cast<uint32_t>(f.size() + gIndex.handed - gIndex.base), gIndex.offSize);
 }
 
 struct TOPNAME {
@@ -139,6 +140,8 @@ uint32_t WRITEINDEXSTR(zelk::ByteWriter& f, const std::string& s) {
   f.append(data.data(), data.size());
   return static_cast<uint32_t>(data.size());
 }
+
+void INDEXDATAHANDEDON(uint64_t n) { gIndex.handed += n; }
 
 uint32_t WRITEINDEXEND(zelk::ByteWriter& f) {
   if (gIndex.count == 0) return 0;

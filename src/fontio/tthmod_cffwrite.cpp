@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,7 @@ uint32_t MAKECCD() {
 uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   using ZELK3H::SCRIPTS;
   names.assign(1, std::string());
+  names.reserve(size_t(NUMGLYPHS) + 1);  // a custom name for each glyph at most
   sids.assign(NUMGLYPHS, 0);
   uint32_t n = 0;
   int32_t block = 1;
@@ -203,16 +205,18 @@ uint32_t WRITECCFPOST(uint16_t first, TPOSTNAMES& names, TPSARRAY& sids) {
   std::vector<bool> named(NUMGLYPHS, false);
   if (NUMGLYPHS > 0) named[0] = true;  // .notdef, outside the charset
   // A name of the glyph's own: a standard string through its id.
-  auto addName = [&](uint16_t g, const std::string& name) {
+  auto addName = [&](uint16_t g, std::string name) {
     named[g] = true;
     const int32_t sid = CFF::STANDARDSID(name);
     if (sid > 0) sids[g] = static_cast<uint16_t>(sid);
-    else addCustom(g, name);
+    else addCustom(g, std::move(name));
   };
   TNameSet used(NUMGLYPHS);
-  const std::vector<std::string> own = OWNGLYPHNAMES(NUMGLYPHS, used);
-  for (uint32_t g = 1; g < NUMGLYPHS; ++g)
-    if (!own[g].empty()) addName(static_cast<uint16_t>(g), own[g]);
+  {
+    std::vector<std::string> own = OWNGLYPHNAMES(NUMGLYPHS, used);
+    for (uint32_t g = 1; g < NUMGLYPHS; ++g)
+      if (!own[g].empty()) addName(static_cast<uint16_t>(g), std::move(own[g]));
+  }
 
   // Glyphs without a name: the standard string of a code they show, the name of the code's
   // Unicode block or "uni" and the code, whichever no glyph has yet. A block's names are loaded
@@ -439,7 +443,7 @@ uint32_t WRITEPSGLYPH(zelk::ByteWriter& file, uint32_t& count, NODESUNIT::TNODES
   return count - before;
 }
 
-uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
+uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings, const TGLYFSINK& sink) {
   using ZELK3H::CCDSTORE;
   uint32_t count = 0;
   CFF::CCD.StringBytes = 0;
@@ -512,7 +516,10 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   const uint32_t n = WRITECCFPOST(395, names, sids);
   if (n + 4 > CFFMAXSTRINGS) return 0;  // string ids past 64999: no reader takes the table
   std::vector<std::string> strings = {ccd.FullName, ccd.FamilyName, ccd.Weight, ccd.Version};
-  strings.insert(strings.end(), names.begin() + 1, names.end());
+  // (the names are moved, not copied: a font of many glyphs holds them once)
+  strings.reserve(strings.size() + names.size() - 1);
+  std::move(names.begin() + 1, names.end(), std::back_inserter(strings));
+  names = TPOSTNAMES();
   uint32_t total = 0;
   for (const std::string& s : strings) total += s.empty() ? 1 : static_cast<uint32_t>(s.size());
   const uint32_t sized = std::max<uint32_t>(static_cast<uint32_t>(ccd.StringBytes) + 20, total + 1);
@@ -531,6 +538,22 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   // CharStrings INDEX.
   const uint32_t charStringsOffset = static_cast<uint32_t>(f.size() - start);
   CFF::WRITENEWINDEX(f, NUMGLYPHS, 4);
+  // With a sink, the charstrings of the glyphs written go to it from the first byte a multiple of 4
+  // into the table on, in whole words, as they come to CHARSTRINGRUN bytes: the table is never
+  // held whole. What is handed on is final (the offsets and the DICT entries patched later lie
+  // before it); handed counts it.
+  const size_t handFrom = start + (f.size() - start + 3) / 4 * 4;
+  uint64_t handed = 0;
+  const auto handOn = [&] {
+    if (f.size() < handFrom + CHARSTRINGRUN) return true;
+    const size_t n = (f.size() - handFrom) / 4 * 4;
+    std::vector<uint8_t>& b = f.buffer();
+    if (!sink(b.data() + handFrom, n)) return false;
+    b.erase(b.begin() + std::ptrdiff_t(handFrom), b.begin() + std::ptrdiff_t(handFrom + n));
+    handed += n;
+    CFF::INDEXDATAHANDEDON(n);
+    return true;
+  };
   PROG = 0;
   // One outline record for every glyph, all zero before each is opened: clearing only what the
   // glyph before used (its point slots, contours and components) costs a few hundred bytes where
@@ -624,11 +647,12 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     if (OHINT::OHINTHEAD.RECORDS > 0) PLACEOHINTS(*nodes);
     else OHINT::OHINTHEAD.WORK = 0;
     WRITEPSGLYPH(f, glyphBytes, *nodes);
+    if (sink && !handOn()) return 0;
   }
   CFF::WRITEINDEXEND(f);
 
   // Private DICT.
-  const uint32_t privateOffset = static_cast<uint32_t>(f.size() - start);
+  const uint32_t privateOffset = static_cast<uint32_t>(f.size() + handed - start);
   uint32_t privateBytes = 0;
   SPLITBLUES();
   if (CCDSTORE.BLUEVALUES.COUNT > 0) {
@@ -672,7 +696,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
     CFF::WRITEDICTOP(f, privateBytes, "StemSnapH");
   }
   scalar(CCDSTORE.FORCEBOLD != 0, CCDSTORE.FORCEBOLD, "ForceBold");
-  const uint32_t privateSize = static_cast<uint32_t>(f.size() - start) - privateOffset;
+  const uint32_t privateSize = static_cast<uint32_t>(f.size() + handed - start) - privateOffset;
   // An empty INDEX after the Private DICT (no "Subrs" key refers to it).
   CFF::WRITENEWINDEX(f, 0, 1);
 
@@ -680,7 +704,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings) {
   CFF::PATCHINDEXOFFSET(f, charStringsAt, charStringsOffset);
   CFF::PATCHINDEXOFFSET(f, privateSizeAt, privateSize);
   CFF::PATCHINDEXOFFSET(f, privateOffsetAt, privateOffset);
-  return static_cast<uint32_t>(f.size() - start);
+  return static_cast<uint32_t>(f.size() + handed - start);
 }
 
 }  // namespace TTHMOD

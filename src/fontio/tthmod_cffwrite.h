@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fontio/cff.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "model/bytes.h"
 #include "model/nodesunit_record.h"
 #include "model/zelk3h_records.h"
@@ -25,8 +26,12 @@ using TPSARRAY = std::vector<uint16_t>;       // string id per glyph index
 // record of TABLEDIR. Returns the table length; 0 when TABLEDIR has no 'CFF ' record or the glyph
 // names need more strings than CFFMAXSTRINGS. Each glyph
 // is written moved by its origin; bearings (glyph g at g), when given, gets the left side bearing
-// of every glyph with contours as written: the xMin of its charstring.
-uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings = nullptr);
+// of every glyph with contours as written: the xMin of its charstring. With a sink, the
+// charstrings' bytes go to it in runs of about CHARSTRINGRUN bytes (multiples of 4, starting a
+// multiple of 4 bytes into the table) as they are written, and f keeps the rest of the table: the
+// bytes handed on lie between what f holds before them and after them.
+uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings = nullptr, const TGLYFSINK& sink = {});
+constexpr size_t CHARSTRINGRUN = size_t(1) << 18;
 // Fills CFF::CCD from the font's names and metrics; result 0.
 uint32_t MAKECCD();
 // Chooses every glyph's string id (standard ids for characters that have one, first + n for the

@@ -263,7 +263,7 @@ uint32_t WRITEGLYPHS(zelk::ByteWriter& f, const TGLYFSINK& sink) {
   };
   std::string scratch;
   // components naming glyphs the font does not have, and those closing a loop, stay out
-  LASTCOMPONENTCUTS = COMPONENTCUTS();
+  LASTCOMPONENTCUTS = COMPONENTCUTSNOW();
   const std::vector<TCOMPONENTCUT>& cuts = LASTCOMPONENTCUTS;
   size_t nextCut = 0;
   for (uint32_t g = 0; g < N; ++g) {

@@ -3,6 +3,7 @@
 #include "fontio/tthmod_savefont.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -66,6 +67,18 @@ using ZELK3H::METRICS;
 
 const char* const OUTOFMEMORY = "there was not enough memory for the font being assembled";
 
+// The entry of glyph g (0-based) read into the buffer kept for nesting depth `depth` (0 to
+// MAXCOMPOSEDEPTH): the walks of composites read an entry at each level they are at, and a font of
+// many composites is walked without a buffer made for each. Empty when nothing could be read.
+const std::vector<uint8_t>& entryAtDepth(uint16_t g, int depth) {
+  thread_local std::array<std::vector<uint8_t>, MAXCOMPOSEDEPTH + 1> buffers;
+  std::vector<uint8_t>& e = buffers[size_t(depth)];
+  UNISTORE::USSELECT(uint16_t(g + 1));
+  e.resize(UNISTORE::USLENGTH());
+  if (!e.empty() && !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) e.clear();
+  return e;
+}
+
 // The points and contours of a glyph with its components flattened to any depth, as a renderer
 // counts them against maxCompositePoints and maxCompositeContours. A component that refers back
 // to a glyph being counted, or nests past the depth a composite may have, adds nothing.
@@ -96,9 +109,8 @@ void flatCounts(uint16_t g, TFlatCounts& c, int depth, const TCuts& cuts) {
     pts = rec.points();
     cts = uint32_t(rec.numberOfContours());
   } else if (rec.numberOfContours() < 0 && rec.components() > 0 && depth <= MAXCOMPOSEDEPTH) {
-    UNISTORE::USSELECT(uint16_t(g + 1));
-    std::vector<uint8_t> e(UNISTORE::USLENGTH());
-    if (!e.empty() && UNISTORE::USREAD(e.data(), uint32_t(e.size()))) {
+    const std::vector<uint8_t>& e = entryAtDepth(g, depth);
+    if (!e.empty()) {
       const size_t at = 1 + size_t(rec.instructionLength());
       for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= e.size(); ++k) {
         const uint16_t cg = zelk::getBE16(e.data() + at + 18 * k + 2);
@@ -210,9 +222,8 @@ bool placedByPoints(uint16_t g, std::vector<int8_t>& known, int depth = 0) {
   known[g] = -1;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   if (rec.components() == 0 || depth > MAXCOMPOSEDEPTH) return false;
-  UNISTORE::USSELECT(uint16_t(g + 1));
-  std::vector<uint8_t> e(UNISTORE::USLENGTH());
-  if (e.empty() || !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) return false;
+  const std::vector<uint8_t>& e = entryAtDepth(g, depth);
+  if (e.empty()) return false;
   const size_t at = 1 + size_t(rec.instructionLength());
   if (at + 18 * size_t(rec.components()) > e.size()) return false;
   for (uint32_t k = 0; k < rec.components(); ++k) {
@@ -242,9 +253,8 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
   }
   c.state[g] = -1;  // also guards against a component that refers back to this glyph
   if (depth > MAXCOMPOSEDEPTH) return false;
-  UNISTORE::USSELECT(uint16_t(g + 1));
-  std::vector<uint8_t> e(UNISTORE::USLENGTH());
-  if (e.empty() || !UNISTORE::USREAD(e.data(), uint32_t(e.size()))) return false;
+  const std::vector<uint8_t>& e = entryAtDepth(g, depth);
+  if (e.empty()) return false;
   const size_t at = 1 + size_t(rec.instructionLength());
   if (at + 18 * size_t(rec.components()) > e.size()) return false;
   TBoxUnion points, held;
@@ -271,6 +281,82 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
   return true;
 }
 
+// The contour boxes of the simple glyphs composites scale, each glyph read (and decoded from its
+// raw form) once however many composites draw it in.
+struct TPartBoxes {
+  std::vector<int8_t> state;    // 0 not read, 1 boxed, 2 nothing stored (opens without contours), -1 cannot be boxed
+  std::vector<uint32_t> first;  // the glyph's first box in boxes
+  std::vector<int64_t> slots;   // nodes with implied ones, the closing nodes and the gaps of its contours
+  struct TBox {
+    int64_t x0, y0, x1, y1;
+  };
+  std::vector<TBox> boxes;  // a box for each contour, in outline order
+  std::vector<uint16_t> opened;  // the parts of the composite being boxed (kept from one to the next)
+  explicit TPartBoxes(uint32_t n) : state(n, 0), first(n, 0), slots(n, 0) {}
+};
+
+// Reads the contour boxes of simple glyph cg into parts (once); its state.
+int8_t partBoxes(uint16_t cg, TPartBoxes& parts, std::vector<uint8_t>& part) {
+  if (parts.state[cg] != 0) return parts.state[cg];
+  parts.state[cg] = -1;
+  const TGLYPHDATA& part_rec = GLYPHDATA[cg];
+  const int16_t nc = part_rec.numberOfContours();
+  if (part_rec.components() != 0 || nc < 0 || nc > MAXDECODECONTOURS) return -1;
+  UNISTORE::USSELECT(uint16_t(cg + 1));
+  part.resize(UNISTORE::USLENGTH());
+  if (part.empty()) return parts.state[cg] = 2;
+  if (!UNISTORE::USREAD(part.data(), uint32_t(part.size()))) return -1;
+  if (part[0] == ENTRY_RAW) {  // boxed from the type 1 form it decodes to
+    static std::vector<uint8_t> decoded;
+    if (!RAWTODECODED(part.data(), part.size(), part_rec, decoded)) return -1;
+    part.swap(decoded);
+  }
+  const size_t L = part_rec.instructionLength();
+  if (part[0] != ENTRY_TRUETYPE || 1 + L > part.size()) return -1;
+  constexpr int64_t LIMIT = int64_t(1) << 30;
+  zelk::ByteReader r(part);
+  r.skip(1 + L);
+  std::vector<uint16_t> sizes(size_t(nc), 0);
+  for (auto& n : sizes) {
+    n = r.u16le();
+    if (n == 0 || !r.skip(n)) return -1;  // an empty contour is boxed from a stray slot
+  }
+  const size_t from = parts.boxes.size();
+  int64_t slots = 0;
+  for (uint16_t n : sizes) {
+    if (!r.has(8 * size_t(n))) {
+      parts.boxes.resize(from);
+      return -1;
+    }
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const int64_t x = r.s32le(), y = r.s32le();
+      if (i == 0 || x < x0) x0 = x;
+      if (i == 0 || x > x1) x1 = x;
+      if (i == 0 || y < y0) y0 = y;
+      if (i == 0 || y > y1) y1 = y;
+    }
+    if (x0 < -LIMIT || x1 > LIMIT || y0 < -LIMIT || y1 > LIMIT) {
+      parts.boxes.resize(from);
+      return -1;
+    }
+    parts.boxes.push_back({x0, y0, x1, y1});
+    slots += 2 * int64_t(n) + 3;  // nodes with implied ones, the closing node and the gap
+  }
+  parts.first[cg] = uint32_t(from);
+  parts.slots[cg] = slots;
+  return parts.state[cg] = 1;
+}
+
+// p / 16384 rounded to a whole number, halves to even: for |p| below 2^62 the same as rounding
+// the product of a 2.14 factor and a whole coordinate held in long double (exact, as it fits
+// 64 bits of mantissa).
+int64_t roundF2Dot14(int64_t p) {
+  const int64_t q = p >> 14;  // towards minus infinity
+  const int64_t rest = p - q * 16384;
+  return rest > 8192 || (rest == 8192 && (q & 1) != 0) ? q + 1 : q;
+}
+
 // The bounding box of a composite of simple glyphs placed by x/y offsets, some of them scaled
 // along the axes (no rotation or skew), as assembling the composite point by point would give
 // it, without assembling it. A scale along one axis maps each coordinate on its own and keeps
@@ -280,7 +366,7 @@ bool offsetBox(uint16_t g, TBoxCache& c, int depth, std::vector<uint8_t>& entry,
 // with it, not a TrueType entry (decoded or raw), when a mapped coordinate would wrap around, or
 // when the assembled outline would not fit one outline record.
 bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& part, NODESUNIT::TBOUND& out,
-               const TCuts& cuts) {
+               const TCuts& cuts, TPartBoxes& parts) {
   using NODESUNIT::TRECT;
   if (NODESUNIT::FPOSTSCRIPT == 1) return false;  // the outline would be boxed with cubic handles
   const TGLYPHDATA& rec = GLYPHDATA[g];
@@ -292,17 +378,16 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
   const size_t at = 1 + size_t(rec.instructionLength());
   if (entry[0] != ENTRY_TRUETYPE || at + 18 * size_t(count) > entry.size()) return false;
 
-  constexpr int64_t LIMIT = int64_t(1) << 30;
-  auto f2dot14 = [](int16_t v) { return static_cast<long double>(v) / 16384.0L; };
-  // One coordinate moved by the offset a and scaled about it, as the outline transform does.
-  auto map = [&](int64_t v, int16_t a, int16_t m, int64_t& result) {
-    const long double d = static_cast<long double>(v + a) - a;
-    result = a + zelk::pround(f2dot14(m) * d);
+  // One coordinate (within 2^30) moved by the offset a and scaled about it, as the outline
+  // transform does: a + (m / 16384) * v rounded, halves to even.
+  auto map = [](int64_t v, int16_t a, int16_t m, int64_t& result) {
+    result = a + roundF2Dot14(int64_t(m) * v);
     return result >= -32768 && result <= 32767;
   };
   TRECT box{};
   int64_t contours = 0, slots = 0;
-  std::vector<uint16_t> opened;
+  std::vector<uint16_t>& opened = parts.opened;
+  opened.clear();
   for (uint32_t k = 0; k < count; ++k) {
     if (cuts.has(g, k + 1)) continue;  // not written
     NODESUNIT::TCOMP comp;
@@ -314,52 +399,27 @@ bool scaledBox(uint16_t g, std::vector<uint8_t>& entry, std::vector<uint8_t>& pa
     if (scaled && (comp.m12() != 0 || comp.m21() != 0 || (f & NODESUNIT::SCALED_COMPONENT_OFFSET))) return false;
     const uint16_t cg = comp.glyph();
     if (cg >= NUMGLYPHS) return false;
-    const TGLYPHDATA& part_rec = GLYPHDATA[cg];
-    const int16_t nc = part_rec.numberOfContours();
-    if (part_rec.components() != 0 || nc < 0 || nc > MAXDECODECONTOURS) return false;
-    UNISTORE::USSELECT(uint16_t(cg + 1));
-    part.resize(UNISTORE::USLENGTH());
-    if (part.empty()) continue;  // nothing stored: the component opens without contours
-    if (!UNISTORE::USREAD(part.data(), uint32_t(part.size()))) return false;
-    if (part[0] == ENTRY_RAW) {  // boxed from the type 1 form it decodes to
-      static std::vector<uint8_t> decoded;
-      if (!RAWTODECODED(part.data(), part.size(), part_rec, decoded)) return false;
-      part.swap(decoded);
-    }
-    const size_t L = part_rec.instructionLength();
-    if (part[0] != ENTRY_TRUETYPE || 1 + L > part.size()) return false;
+    const int8_t state = partBoxes(cg, parts, part);
+    if (state < 0) return false;
+    if (state == 2) continue;  // nothing stored: the component opens without contours
     opened.push_back(cg);
-    zelk::ByteReader r(part);
-    r.skip(1 + L);
-    std::vector<uint16_t> sizes(size_t(nc), 0);
-    for (auto& n : sizes) {
-      n = r.u16le();
-      if (n == 0 || !r.skip(n)) return false;  // an empty contour is boxed from a stray slot
-    }
-    for (uint16_t n : sizes) {
-      if (!r.has(8 * size_t(n))) return false;
-      int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      for (uint32_t i = 0; i < n; ++i) {
-        const int64_t x = r.s32le(), y = r.s32le();
-        if (i == 0 || x < x0) x0 = x;
-        if (i == 0 || x > x1) x1 = x;
-        if (i == 0 || y < y0) y0 = y;
-        if (i == 0 || y > y1) y1 = y;
-      }
-      if (x0 < -LIMIT || x1 > LIMIT || y0 < -LIMIT || y1 > LIMIT) return false;
+    const int16_t nc = GLYPHDATA[cg].numberOfContours();
+    for (int16_t i = 0; i < nc; ++i) {
+      const TPartBoxes::TBox& pb = parts.boxes[parts.first[cg] + uint32_t(i)];
       TRECT c{};
       if (!scaled) {
-        c = {int32_t(x0 + comp.arg1()), int32_t(y0 + comp.arg2()), int32_t(x1 + comp.arg1()), int32_t(y1 + comp.arg2())};
+        c = {int32_t(pb.x0 + comp.arg1()), int32_t(pb.y0 + comp.arg2()), int32_t(pb.x1 + comp.arg1()),
+             int32_t(pb.y1 + comp.arg2())};
       } else {
         int64_t l = 0, rr = 0, t = 0, b = 0;
-        if (!map(x0, comp.arg1(), comp.m11(), l) || !map(x1, comp.arg1(), comp.m11(), rr) ||
-            !map(y0, comp.arg2(), comp.m22(), t) || !map(y1, comp.arg2(), comp.m22(), b))
+        if (!map(pb.x0, comp.arg1(), comp.m11(), l) || !map(pb.x1, comp.arg1(), comp.m11(), rr) ||
+            !map(pb.y0, comp.arg2(), comp.m22(), t) || !map(pb.y1, comp.arg2(), comp.m22(), b))
           return false;
         c = {int32_t(std::min(l, rr)), int32_t(std::min(t, b)), int32_t(std::max(l, rr)), int32_t(std::max(t, b))};
       }
       box = NODESUNIT::ADDRECTS(box, c);
-      slots += 2 * int64_t(n) + 3;  // nodes with implied ones, the closing node and the gap
     }
+    slots += parts.slots[cg];
     contours += nc;
   }
   if (contours >= NODESUNIT::MAXCONTOURS || slots + 1 > NODESUNIT::MAXPOINTS) return false;
@@ -667,8 +727,9 @@ int32_t CREATEHMTXMAXP() {
     return -1;
   };
   TFlatCounts flat{std::vector<int8_t>(N, 0), std::vector<uint32_t>(N, 0), std::vector<uint32_t>(N, 0)};
-  const TCuts cuts{COMPONENTCUTS()};
+  const TCuts cuts{COMPONENTCUTSNOW()};
   std::vector<int8_t> byPoints(N, 0);
+  TPartBoxes scaledParts(N);
   for (uint32_t g = 1; g <= N; ++g) {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
@@ -687,7 +748,7 @@ int32_t CREATEHMTXMAXP() {
       if (boxes.far[g - 1]) return tooFar(g - 1);
       // the box of the points, unless the composite holds the box its components hold
       if (held != boxes.held[g - 1]) rec.setBox(boxes.box[g - 1]);
-    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled, cuts)) {
+    } else if (composite && scaledBox(uint16_t(g - 1), entry, part, scaled, cuts, scaledParts)) {
       rec.setBox(scaled);
     } else if (composite) {
       if (!nodes) {

@@ -386,13 +386,16 @@ uint32_t wordSum(const uint8_t* p, size_t words) {
 
 // A save to a file hands glyf's bytes to the partial file while they are written, so that the
 // largest table of a TrueType font is never held whole: the font assembled in memory then lacks
-// them, and what follows glyf lies `length` bytes further on in the file than in memory.
+// them, and what follows glyf lies `length` bytes further on in the file than in memory. A save
+// with CFF outlines hands on the charstrings of its CFF table alike (the table's other bytes stay
+// in memory, before and after them).
 struct TGlyfStream {
   zelk::ByteWriter* f = nullptr;  // the font being assembled, while its save streams glyf
   zelk::TReplaceFile* out = nullptr;
-  uint64_t at = 0;      // glyf's offset, in the file and in memory
-  uint64_t length = 0;  // the bytes of glyf handed to the file
+  uint64_t at = 0;      // the offset of the first byte handed on, in the file and in memory
+  uint64_t length = 0;  // the bytes handed to the file
   uint32_t sum = 0;     // their checksum
+  bool cff = false;     // the bytes handed on are CFF's charstrings (else glyf)
 };
 TGlyfStream& glyfStream() {
   static TGlyfStream s;
@@ -408,11 +411,27 @@ uint64_t filePos(const zelk::ByteWriter& f) {
 // What takes glyf's bytes while f's save streams them (nothing otherwise).
 TGLYFSINK glyfSink(zelk::ByteWriter& f) {
   TGlyfStream& s = glyfStream();
-  if (&f != s.f) return {};
+  if (&f != s.f || s.cff) return {};
   s.at = f.size();
   s.length = 0;
   s.sum = 0;
   return [&s](const uint8_t* data, size_t n) {
+    if (!s.out->writeAt(s.at + s.length, data, n)) return false;
+    s.sum += wordSum(data, n / 4);
+    s.length += n;
+    return true;
+  };
+}
+
+// What takes the charstrings of the CFF table while f's save streams them (nothing otherwise):
+// runs of whole words, the first a multiple of 4 bytes into the table.
+TGLYFSINK charstringSink(zelk::ByteWriter& f) {
+  TGlyfStream& s = glyfStream();
+  if (&f != s.f || !s.cff) return {};
+  s.length = 0;
+  s.sum = 0;
+  return [&s](const uint8_t* data, size_t n) {
+    if (s.length == 0) s.at = uint64_t(data - s.f->buffer().data());  // nothing handed on before
     if (!s.out->writeAt(s.at + s.length, data, n)) return false;
     s.sum += wordSum(data, n / 4);
     s.length += n;
@@ -444,8 +463,18 @@ void checksumsInMemory(std::vector<uint8_t>& b) {
   uint32_t total = 0;
   for (uint16_t i = 1; i <= NUMTABLES; ++i) {
     TTableRecord& rec = TABLEDIR[i];
-    const bool streamed = s.length > 0 && rec.tag() == T("glyf");
-    const uint32_t sum = streamed ? s.sum : sumWords(inMemory(rec.offset()), (size_t(rec.length()) + 3) / 4);
+    const bool streamed = s.length > 0 && rec.tag() == (s.cff ? T("CFF ") : T("glyf"));
+    uint32_t sum = 0;
+    if (!streamed) {
+      sum = sumWords(inMemory(rec.offset()), (size_t(rec.length()) + 3) / 4);
+    } else if (!s.cff) {
+      sum = s.sum;
+    } else {
+      // the words before the charstrings handed on, theirs, and those after them (in memory
+      // where the handed bytes began)
+      const uint64_t before = s.at - rec.offset(), after = uint64_t(rec.length()) - before - s.length;
+      sum = sumWords(size_t(rec.offset()), size_t(before / 4)) + s.sum + sumWords(size_t(s.at), size_t((after + 3) / 4));
+    }
     rec.setCheckSum(sum);
     total += sum;
   }
@@ -671,7 +700,7 @@ bool writeTables(zelk::ByteWriter& f) {
   if (inDir("CFF ")) {
     // Writing the charstrings settles the left side bearings (each the xMin of its outline as
     // written): hmtx is written again in its place with them.
-    const uint32_t len = WRITECFF(f, &bearings);
+    const uint32_t len = WRITECFF(f, &bearings, charstringSink(f));
     if (len == 0) return false;  // an empty CFF table would give a font without outlines
     WRITEEND(f, T("CFF "), len);
     const zelk::ByteWriter hw = hmtxImage(N, bearings);
@@ -1148,7 +1177,8 @@ bool WRITETTF(const std::string& fileName) {
     TGlyfStream& s;
     ~EndStream() { s = TGlyfStream{}; }
   } endStream{s};
-  if (!inDir("CFF ")) s = TGlyfStream{&f, &out};
+  s = TGlyfStream{&f, &out};
+  s.cff = inDir("CFF ");
   if (!writeTables(f)) {
     if (!out.ok()) ETRACK = 9;  // the file could not take glyf: a failure of the writing stage
     return false;

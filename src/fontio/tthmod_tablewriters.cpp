@@ -55,10 +55,10 @@ constexpr const char* kStandardNames[258] = {
     "onehalf", "onequarter", "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla",
     "scedilla", "Cacute", "cacute", "Ccaron", "ccaron", "dcroat"};
 
+// The low 16 bits of c in four upper-case hexadecimal digits.
 std::string hex4(uint32_t c) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", c & 0xFFFF);
-  return b;
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[(c >> 12) & 15], digits[(c >> 8) & 15], digits[(c >> 4) & 15], digits[c & 15]};
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct TCOMPONENTCUT {
 // loses the one component that closes it. Deep nesting and components shared by several
 // composites are no loops and stay.
 std::vector<TCOMPONENTCUT> COMPONENTCUTS();
+// The same list, taken from the CutComponentsOut scope that lives (no composite changes while one
+// does), or worked out afresh when none does.
+std::vector<TCOMPONENTCUT> COMPONENTCUTSNOW();
 
 // The component glyphs of every composite as the store holds them, as far as its entry holds
 // them: those of glyph g are parts[first[g]] to parts[first[g + 1] - 1] (first has one entry

@@ -384,6 +384,8 @@ CutComponentsOut::~CutComponentsOut() {
 
 const std::vector<TCOMPONENTCUT>& CutComponentsOut::cuts() const { return *cutsOut; }
 
+std::vector<TCOMPONENTCUT> COMPONENTCUTSNOW() { return cutsOut != nullptr ? *cutsOut : COMPONENTCUTS(); }
+
 void FORGETKEPTOUTLINE(uint16_t g) {
   if (keptOutlines == nullptr) return;
   if (KeptRaw& k = keptRaw; g < k.at.size() && k.at[g] != 0) {

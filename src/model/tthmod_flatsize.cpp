@@ -88,23 +88,25 @@ std::vector<TFLATSIZE> FLATSIZES() {
 }
 
 std::string FLATLIMITREASON(const std::vector<TFLATSIZE>& sizes) {
+  // The words naming a glyph (its code found in the character map, its block's name) are built
+  // only for the glyph that passes a limit: a font of many composites is checked in one pass over
+  // the counts.
   const std::string most = std::to_string(MAXFLATCOUNT);
   for (size_t g = 0; g < sizes.size(); ++g) {
     const TFLATSIZE& s = sizes[g];
     if (s.depth == 0) continue;
-    const std::string which = GLYPHWORDS(uint16_t(g));
     if (s.depth > uint32_t(MAXCOMPOSEDEPTH))
-      return which + " nests composites " + std::to_string(s.depth) +
+      return GLYPHWORDS(uint16_t(g)) + " nests composites " + std::to_string(s.depth) +
              " levels deep; a composite glyph can nest at most " + std::to_string(MAXCOMPOSEDEPTH);
     if (s.points > MAXFLATCOUNT)
-      return which + " comes to more than " + most + " points with its components drawn in; a composite glyph can "
-             "have at most " + most;
+      return GLYPHWORDS(uint16_t(g)) + " comes to more than " + most +
+             " points with its components drawn in; a composite glyph can have at most " + most;
     if (s.contours > MAXFLATCOUNT)
-      return which + " comes to more than " + most + " contours with its components drawn in; a composite glyph can "
-             "have at most " + most;
+      return GLYPHWORDS(uint16_t(g)) + " comes to more than " + most +
+             " contours with its components drawn in; a composite glyph can have at most " + most;
     if (s.placements > MAXFLATCOUNT)
-      return which + " draws in more than " + most + " copies of components; a composite glyph can draw in at most " +
-             most;
+      return GLYPHWORDS(uint16_t(g)) + " draws in more than " + most +
+             " copies of components; a composite glyph can draw in at most " + most;
   }
   return {};
 }

@@ -1,9 +1,10 @@
 // The composite boxes the save measures (head, hhea and each composite's glyf header) must be the
 // boxes of the assembled outlines: every composite of a font is assembled point by point here and
 // its box compared with what the save's measuring gives, for scaled, mirrored, stretched and
-// rotated components, contours at the origin, coordinates that wrap and nested composites. A
-// composite placing a component by matched points is written to glyf as it came, with the box it
-// came with: assembly puts that component at its own position, where renderers do not.
+// rotated components, contours at the origin, coordinates that wrap, nested composites and parts
+// drawn in by many composites. A composite placing a component by matched points is written to
+// glyf as it came, with the box it came with: assembly puts that component at its own position,
+// where renderers do not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,19 @@ TEST(SaveCompositeBoxes, ManyScaledCompositesOfTheBenchmarkFontMatch) {
   const std::string out = zelktest::runPython(script, {font.string(), "1200"}, &ok);
   ASSERT_TRUE(ok) << out;
   expectSaveBoxesMatchAssembly(font, 100);
+}
+
+// The composites of the save benchmark's font: each of 64 parts drawn in by hundreds of
+// composites, scaled by half and moved, as each composite's own box.
+TEST(SaveCompositeBoxes, CompositesSharingScaledPartsMatch) {
+  zelktest::TempDir dir;
+  const fs::path font = dir / "composites.ttf";
+  bool ok = false;
+  const std::string script = "import runpy, sys\nsys.argv = ['make_composite_font.py'] + sys.argv[1:]\n"
+                             "runpy.run_path('" ZELK_SOURCE_DIR "/bench/make_composite_font.py', run_name='__main__')\n";
+  const std::string out = zelktest::runPython(script, {font.string(), "700"}, &ok);
+  ASSERT_TRUE(ok) << out;
+  expectSaveBoxesMatchAssembly(font, 700);
 }
 
 TEST(SaveCompositeBoxes, SharedFontsWithScaledComponentsMatch) {

@@ -133,6 +133,49 @@ INSTANTIATE_TEST_SUITE_P(Limits, FanoutSave,
                            return n;
                          });
 
+// The reason names the first composite past a limit, by its number and name, with the limit it
+// passes (nesting, then points, contours and copies): a composite within every limit before it,
+// and a simple glyph whatever its counts, are passed over; a later one past a limit is not named.
+TEST_F(CompositeFanout, TheFirstCompositePastALimitIsNamedWithTheLimitItPasses) {
+  open("fixtures/composite-fanout.ttf");
+  const uint64_t over = TTHMOD::MAXFLATCOUNT + 1, most = TTHMOD::MAXFLATCOUNT;
+  const TTHMOD::TFLATSIZE within{most, most, most, uint32_t(TTHMOD::MAXCOMPOSEDEPTH), false};
+  struct Row {
+    const char* what;
+    uint16_t glyph;
+    TTHMOD::TFLATSIZE size;
+    std::string reason;
+  };
+  const std::string fan10 = "glyph #11 (fan10)";
+  const Row rows[] = {
+      {"too deep", FAN10, {4, 1, 17, uint32_t(TTHMOD::MAXCOMPOSEDEPTH) + 1, false},
+       fan10 + " nests composites 17 levels deep; a composite glyph can nest at most 16"},
+      {"too many points", FAN10, {over, over, over, 3, false},
+       fan10 + " comes to more than 65535 points with its components drawn in; a composite glyph can have at "
+               "most 65535"},
+      {"too many contours", FAN10, {most, over, over, 3, true},
+       fan10 + " comes to more than 65535 contours with its components drawn in; a composite glyph can have at "
+               "most 65535"},
+      {"too many copies", FAN10, {0, 0, over, 9, false},
+       fan10 + " draws in more than 65535 copies of components; a composite glyph can draw in at most 65535"},
+      {"named by its code", FAN01, {over, 1, 1, 1, false},
+       "glyph #2 (A) comes to more than 65535 points with its components drawn in; a composite glyph can have "
+       "at most 65535"},
+      {"a simple glyph", FAN10, {over, over, over, 0, false}, ""},
+      {"every limit reached", FAN10, within, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<TTHMOD::TFLATSIZE> sizes(TTHMOD::NUMGLYPHS);
+    for (uint16_t g = FAN01; g < r.glyph; ++g) sizes[g] = within;
+    sizes[r.glyph] = r.size;
+    // a later composite past a limit is not the one named
+    if (r.reason.empty()) EXPECT_EQ(TTHMOD::FLATLIMITREASON(sizes), "");
+    sizes[TURN01] = {over, over, over, 20, false};
+    if (!r.reason.empty()) EXPECT_EQ(TTHMOD::FLATLIMITREASON(sizes), r.reason);
+  }
+}
+
 TEST_F(CompositeFanout, AssemblyStopsAfterABoundedNumberOfCopies) {
   open("fixtures/composite-fanout.ttf");
   EXPECT_FALSE(assemble(TURN01));  // nested too deep
