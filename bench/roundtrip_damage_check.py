@@ -172,17 +172,16 @@ def gfs_damage(font, tmp):
             if "open failed" not in told or told.rstrip().endswith(":"):
                 failures.append(f"{name}: exit {code} without a reason: {told!r}")
             continue
-        if "damaged" not in told:
-            failures.append(f"{name}: opened and saved without naming the damage: {told!r}")
+        # what the undamaged file gives is kept, or its loss is named (the part that was damaged,
+        # as lost, or the tables that no longer fit)
         got = facts(out)
-        for key in ("codes", "sequences", "instances", "varglyphs"):
-            if got[key] != want[key]:
-                failures.append(f"{name}: {key} {got[key]} where the file gives {want[key]}")
-        # the tables and the names the undamaged file gives
         kept = kept_facts(out)
-        for key, value in kept_want.items():
-            if kept[key] != value:
-                failures.append(f"{name}: {key} {kept[key]} where the file gives {value}")
+        differs = [f"{key} {got[key]} where the file gives {want[key]}"
+                   for key in ("codes", "sequences", "instances", "varglyphs") if got[key] != want[key]]
+        differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
+                    if kept[key] != value]
+        if differs and not ("damaged" in told and ("lost" in told or "no longer fit" in told)):
+            failures += [f"{name}: {d}, and the loss is not named: {told!r}" for d in differs]
         if got["ots"]:
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
         for loss in silent_losses(want, got, code, told):

@@ -2,6 +2,8 @@
 #include "fontio/tthmod_gfsread.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -258,16 +260,109 @@ bool inWriterOrder(const std::vector<TTableRecord>& recs) {
   return true;
 }
 
-// Whether the opened font's tables among the records (the chunks the writer makes itself aside)
-// are listed in order of their tags.
-bool inTagOrder(const std::vector<TTableRecord>& recs) {
-  std::optional<TTABLETYPE> last;
-  for (const TTableRecord& r : recs) {
-    const TTABLETYPE t = r.tag();
-    if ((t[0] == 'V' && t[1] == 'Y' && t[2] == 'K') || t == TAG("name") || t == TAG("gasp") || t == TAG("kern")) continue;
-    if (last && !(*last < t)) return false;
-    last = t;
+// Whether a chunk's bytes may be the table `tag`, as far as its header tells (tables without a
+// check here may be anything).
+bool printableTag(const uint8_t* p) {
+  return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+bool listOfTags(const uint8_t* p, size_t len, size_t at) {
+  if (at == 0 || at + 2 > len) return at == 0;
+  const size_t n = zelk::getBE16(p + at);
+  if (at + 2 + 6 * n > len) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (!printableTag(p + at + 2 + 6 * k)) return false;
+  return true;
+}
+bool classDefAt(const uint8_t* p, size_t len, size_t at) {
+  if (at == 0) return true;
+  if (at + 4 > len) return false;
+  const uint16_t format = zelk::getBE16(p + at);
+  if (format == 1) return at + 6 + 2 * size_t(zelk::getBE16(p + at + 4)) <= len;
+  if (format == 2) {
+    const size_t n = zelk::getBE16(p + at + 2);
+    if (at + 4 + 6 * n > len) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (zelk::getBE16(p + at + 4 + 6 * k) > zelk::getBE16(p + at + 6 + 6 * k)) return false;
+    return true;
   }
+  return false;
+}
+bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
+  auto u16 = [&](size_t at) { return at + 2 <= len ? zelk::getBE16(p + at) : 0xFFFFu; };
+  if (tag == TAG("GSUB") || tag == TAG("GPOS")) {
+    if (!(len >= 10 && u16(0) == 1 && u16(2) <= 1 && listOfTags(p, len, u16(4)) && listOfTags(p, len, u16(6)) &&
+          u16(8) < len))
+      return false;
+    // the features tell the two apart: positioning features are few and known
+    static const char* const positioning[] = {"kern", "mark", "mkmk", "dist", "abvm", "blwm", "curs", "cpsp",
+                                              "palt", "vkrn", "vpal", "halt", "vhal", "size", "opbd", "lfbd", "rtbd"};
+    const size_t features = u16(6), n = features ? u16(features) : 0;
+    size_t positions = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* t = p + features + 2 + 6 * k;
+      for (const char* q : positioning)
+        if (std::memcmp(t, q, 4) == 0) ++positions;
+    }
+    if (n == 0 || (positions > 0 && positions < n)) return true;
+    return (positions == n) == (tag == TAG("GPOS"));
+  }
+  if (tag == TAG("GDEF"))
+    return len >= 12 && u16(0) == 1 && u16(2) <= 3 && classDefAt(p, len, u16(4)) && u16(6) < len && u16(8) < len &&
+           classDefAt(p, len, u16(10));
+  if (tag == TAG("BASE")) {
+    // each axis: a tag list (count, tags) and a script list (count, tag + offset records)
+    auto axis = [&](size_t at) {
+      if (at == 0) return true;
+      if (at < 8 || at + 4 > len) return false;
+      const size_t tags = u16(at) ? at + u16(at) : 0;
+      if (tags != 0) {
+        if (tags + 2 > len || tags + 2 + 4 * size_t(u16(tags)) > len) return false;
+        for (size_t k = 0; k < u16(tags); ++k)
+          if (!printableTag(p + tags + 2 + 4 * k)) return false;
+      }
+      return u16(at + 2) != 0 && listOfTags(p, len, at + u16(at + 2));
+    };
+    return len >= 8 && u16(0) == 1 && u16(2) <= 1 && (u16(4) != 0 || u16(6) != 0) && axis(u16(4)) && axis(u16(6));
+  }
+  if (tag == TAG("JSTF")) return len >= 6 && u16(0) == 1 && u16(2) == 0 && listOfTags(p, len, 4);
+  if (tag == TAG("CFF ")) return len >= 4 && p[0] == 1 && p[2] >= 4 && p[3] >= 1 && p[3] <= 4;
+  if (tag == TAG("VORG")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && len == 8 + 4 * size_t(u16(6));
+  if (tag == TAG("sbix")) return len >= 8 && u16(0) == 1 && 8 + 4 * uint64_t(zelk::getBE32(p + 4)) <= len;
+  if (tag == TAG("SVG ")) return len >= 10 && u16(0) == 0 && zelk::getBE32(p + 2) < len;
+  if (tag == TAG("gasp")) return len >= 4 && u16(0) <= 1 && len == 4 + 4 * size_t(u16(2));
+  if (tag == TAG("LTSH")) return len >= 4 && u16(0) == 0 && len == 4 + size_t(u16(2));
+  if (tag == TAG("hdmx"))
+    return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
+  if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
+  if (tag == TAG("VDMX")) return len >= 6 && u16(0) <= 1 && 6 + 4 * size_t(u16(4)) <= len;
+  if (tag == TAG("kern"))
+    return len >= 4 && ((u16(0) == 0 && u16(2) >= 1) || (zelk::getBE32(p) == 0x00010000u && len >= 8));
+  if (tag == TAG("COLR")) return len >= 14 && u16(0) <= 1;
+  if (tag == TAG("CPAL")) return len >= 12 && u16(0) <= 1;
+  if (tag == TAG("MATH")) return len >= 10 && u16(0) == 1 && u16(2) == 0 && u16(4) >= 10 && u16(6) >= 10 && u16(8) >= 10;
+  if (tag == TAG("FFTM") || tag == TAG("meta")) return len >= 4 && zelk::getBE32(p) == 1;
+  if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
+  if (tag == TAG("avar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(4) == 0;
+  if (tag == TAG("gvar")) {
+    if (len < 20 || u16(0) != 1 || u16(2) != 0 || u16(4) == 0 || u16(14) > 1) return false;
+    const uint64_t offsets = 20 + (uint64_t(u16(12)) + 1) * (u16(14) ? 4 : 2);
+    return offsets <= len && zelk::getBE32(p + 8) <= len && zelk::getBE32(p + 16) <= len;
+  }
+  if (tag == TAG("STAT")) return len >= 18 && u16(0) == 1 && u16(2) <= 2 && u16(4) == 8;
+  if (tag == TAG("MVAR")) return len >= 12 && u16(0) == 1 && u16(2) == 0 && u16(6) == 8;
+  if (tag == TAG("HVAR") || tag == TAG("VVAR")) return len >= 20 && u16(0) == 1 && u16(2) == 0;
+  if (tag == TAG("cmap")) {
+    const size_t n = u16(2);
+    if (len < 4 || u16(0) != 0 || n == 0 || 4 + 8 * n > len) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (u16(4 + 8 * k) > 4 || zelk::getBE32(p + 8 + 8 * k) >= len) return false;
+    return true;
+  }
+  if (tag == TAG("OS/2")) return len >= 78 && u16(0) <= 5 && printableTag(p + 58);
+  if (tag == TAG("vhea"))
+    return len == 36 && (zelk::getBE32(p) == 0x00010000u || zelk::getBE32(p) == 0x00011000u) &&
+           std::all_of(p + 24, p + 34, [](uint8_t c) { return c == 0; });
+  if (tag == TAG("DSIG")) return len >= 8 && zelk::getBE32(p) == 1;
   return true;
 }
 
@@ -282,6 +377,9 @@ void mendRepeatedTags(TStage& s) {
       std::vector<TTABLETYPE> missing;
       for (const char* k : KNOWNCHUNKS) {
         const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+        // (chunks the program only carries through tell nothing of themselves; the variation
+        // chunk belongs to a font with variations)
+        if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
         if (std::none_of(recs.begin(), recs.end(), [&](const TTableRecord& r) { return r.tag() == c; }))
           missing.push_back(c);
       }
@@ -290,17 +388,37 @@ void mendRepeatedTags(TStage& s) {
       struct TReading {
         int which;
         TTABLETYPE tag;
-        bool sorted;
+        bool fits;
       };
       std::vector<TReading> readings;
-      for (const int which : {i, j})
+      const std::vector<uint8_t>& b = *s.bytes;
+      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) {
+        const uint64_t off = r.offset(), len = r.length();
+        return off <= b.size() && len <= b.size() - off && mayBe(t, b.data() + off, size_t(len));
+      };
+      for (const int which : {i, j}) {
+        const int other = which == i ? j : i;
+        if (!fits(h.DIR[other], tag)) continue;
         for (const TTABLETYPE& m : missing) {
           std::vector<TTableRecord> trial = recs;
           trial[size_t(which - 1)].setTag(m);
-          if (inWriterOrder(trial)) readings.push_back({which, m, inTagOrder(trial)});
+          if (inWriterOrder(trial) && fits(h.DIR[which], m)) readings.push_back({which, m, true});
         }
-      if (std::any_of(readings.begin(), readings.end(), [](const TReading& r) { return r.sorted; }))
-        std::erase_if(readings, [](const TReading& r) { return !r.sorted; });
+      }
+      // of the readings the order and the contents allow, the one that gives the tag nearest to the
+      // one it carries in the writer's order (a neighbour's tag)
+      if (readings.size() > 1) {
+        auto distance = [&](const TReading& r) { return std::abs(chunkRank(r.tag) - chunkRank(tag)); };
+        int best = INT32_MAX, ties = 0;
+        for (const TReading& r : readings) {
+          if (distance(r) < best) {
+            best = distance(r);
+            ties = 0;
+          }
+          ties += distance(r) == best;
+        }
+        if (ties == 1) std::erase_if(readings, [&](const TReading& r) { return distance(r) != best; });
+      }
       const int found = int(readings.size());
       const int foundRec = found == 1 ? readings[0].which : 0;
       const TTABLETYPE foundTag = found == 1 ? readings[0].tag : TTABLETYPE{};
@@ -313,13 +431,12 @@ void mendRepeatedTags(TStage& s) {
       // which copy is the chunk: the one whose place the writer's order gives, else the first
       int drop = j;
       {
-        std::vector<TTableRecord> without = recs;
-        without.erase(without.begin() + (i - 1));
-        if (inWriterOrder(without) && inTagOrder(without)) {
-          std::vector<TTableRecord> other = recs;
-          other.erase(other.begin() + (j - 1));
-          if (!(inWriterOrder(other) && inTagOrder(other))) drop = i;
-        }
+        std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
+        withoutI.erase(withoutI.begin() + (i - 1));
+        withoutJ.erase(withoutJ.begin() + (j - 1));
+        const bool keepJ = inWriterOrder(withoutI) && fits(h.DIR[j], tag);
+        const bool keepI = inWriterOrder(withoutJ) && fits(h.DIR[i], tag);
+        if (keepJ && !keepI) drop = i;
       }
       const TTableRecord& r = h.DIR[drop];
       s.damage.push_back("Its directory lists the chunk " + tagWords(tag) + " twice; the record of the chunk at offset " +
@@ -844,15 +961,14 @@ void checkRecordCount(TStage& s, uint32_t firstGlyph) {
   }
 }
 
-// Glyph records whose check values do not hold (or that carry none where the others do) were
-// damaged after they were written: they are read as they stand, their boxes and counts held to
+// Glyph records whose check values do not hold were damaged after they were written: they are read as they stand, their boxes and counts held to
 // their outlines, and the codes they name are not trusted.
 void reportCheckValues(TStage& s, uint32_t firstGlyph) {
   const bool written = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check != 0; });
   if (!written) return;
   std::vector<uint32_t> bad;
   for (size_t k = 0; k < s.glyphs.size(); ++k)
-    if (s.glyphs[k].check != 1) bad.push_back(firstGlyph + uint32_t(k));
+    if (s.glyphs[k].check == -1) bad.push_back(firstGlyph + uint32_t(k));
   if (bad.empty()) return;
   const size_t shown = std::min<size_t>(bad.size(), 20);
   std::string list;
@@ -1591,6 +1707,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     applyFont(s);
     GFSBADSUMS = s.badSums;
     GFSBADSUMSOURCE = SOURCEFILE;
+    GFSCOUNTS = {SOURCEFILE, s.head.SOURCEGLYPHS, uint16_t(s.glyphs.size())};
   }
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
