@@ -181,7 +181,7 @@ def gfs_damage(font, tmp):
         differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
                     if kept[key] != value]
         if differs and not ("damaged" in told and ("lost" in told or "no longer fit" in told)):
-            failures += [f"{name}: {d}, and the loss is not named: {told!r}" for d in differs]
+            failures.extend(f"{name}: {d}, and the loss is not named: {told!r}" for d in differs)
         if got["ots"]:
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
         for loss in silent_losses(want, got, code, told):

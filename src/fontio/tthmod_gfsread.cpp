@@ -1125,7 +1125,7 @@ bool scaleGlyph(const TStage& s, TStagedGlyph& g, uint16_t from, uint16_t to) {
 // string within the strings, the last of them ending where the chunk ends (the writer lays them
 // one after the other behind the records).
 bool namesFit(const uint8_t* p, size_t len, uint32_t n) {
-  if (GNAMERECORDSIZE * size_t(n) > len) return false;
+  if (n > uint32_t(MAXNAMERECORDS) || GNAMERECORDSIZE * size_t(n) > len) return false;
   const size_t strings = len - GNAMERECORDSIZE * size_t(n);
   size_t reach = 0;
   for (uint32_t k = 0; k < n; ++k) {
@@ -1143,13 +1143,11 @@ bool namesFit(const uint8_t* p, size_t len, uint32_t n) {
 void readNames(TStage& s) {
   const std::vector<uint8_t>& b = *s.bytes;
   uint32_t count = s.head.NAMECOUNT;
-  need(count <= MAXNAMERECORDS, GSTAGE_NAMES);
   const int32_t ni = chunkIndex(s.head, TAG("name"));
   if (ni == 0) {
-    refuseUnless(count == 0, GSTAGE_NAMES, [&] {
-      return "Its name records are missing: its header lists " + std::to_string(count) +
-             " of them, and its directory has no name chunk.";
-    });
+    if (count != 0)
+      s.damage.push_back("Its header lists " + std::to_string(count) +
+                         " name records, and its directory has no name chunk: the font's names are lost.");
     return;
   }
   const size_t at = s.head.DIR[ni].offset(), len = s.head.DIR[ni].length();
@@ -1170,7 +1168,7 @@ void readNames(TStage& s) {
       count = *fits;
     } else {
       partly = true;
-      count = std::min<uint32_t>(count, uint32_t(len / GNAMERECORDSIZE));
+      count = std::min<uint32_t>({count, uint32_t(len / GNAMERECORDSIZE), uint32_t(MAXNAMERECORDS)});
     }
   }
   const size_t strings = GNAMERECORDSIZE * size_t(count);

@@ -568,7 +568,7 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
        GSTAGE_METRICS},
       {"51 directory records", 42, le16(51), GSTAGE_DIRECTORY},
       // (a segment count or a chunk's place damaged alone is read around: test_gfs_directory.cpp)
-      {"1025 name records", 40, le16(1025), GSTAGE_NAMES},
+      // (a name count damaged alone is read around: test_gfs_directory.cpp)
       {"glyph-name width 3", chunkAt("VYKb"), le32(3), GSTAGE_POST},
       {"101 feature files", chunkAt("VYKc"), le32(101), GSTAGE_OT},
       {"501 groups", chunkAt("VYKf") + 4, le32(501), GSTAGE_GROUPS},

@@ -345,7 +345,7 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
   }
   cases.push_back({"no segments", [](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 38, 0); },
                    "Its header gives the character map with 0 segments"});
-  for (const int n : {int(head_.NAMECOUNT) - 1, int(head_.NAMECOUNT) + 1, 0})
+  for (const int n : {int(head_.NAMECOUNT) - 1, int(head_.NAMECOUNT) + 1, 0, 1025, 0xFFFF})
     cases.push_back({"name count " + std::to_string(n),
                      [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 40, uint16_t(n)); },
                      "Its header lists " + std::to_string(n) + " name records where its name chunk holds " +
