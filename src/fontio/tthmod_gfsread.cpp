@@ -334,11 +334,32 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("hdmx"))
     return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
   if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
-  if (tag == TAG("VDMX")) return len >= 6 && u16(0) <= 1 && 6 + 4 * size_t(u16(4)) <= len;
-  if (tag == TAG("kern"))
-    return len >= 4 && ((u16(0) == 0 && u16(2) >= 1) || (zelk::getBE32(p) == 0x00010000u && len >= 8));
-  if (tag == TAG("COLR")) return len >= 14 && u16(0) <= 1;
-  if (tag == TAG("CPAL")) return len >= 12 && u16(0) <= 1;
+  if (tag == TAG("VDMX"))
+    return len >= 6 && u16(0) <= 1 && u16(2) >= 1 && u16(4) >= 1 && 6 + 6 * size_t(u16(4)) <= len;
+  if (tag == TAG("kern")) {
+    // the subtables, each as long as it says, within the table
+    const bool apple = len >= 8 && zelk::getBE32(p) == 0x00010000u;
+    if (!apple && (len < 4 || u16(0) != 0)) return false;
+    const uint64_t n = apple ? zelk::getBE32(p + 4) : u16(2);
+    uint64_t at = apple ? 8 : 4;
+    if (n == 0 || n > len) return false;
+    for (uint64_t k = 0; k < n; ++k) {
+      if (at + 8 > len) return false;
+      const uint64_t sub = apple ? zelk::getBE32(p + at) : u16(size_t(at) + 2);
+      if (sub < 6 || sub > len - at) return false;
+      at += sub;
+    }
+    return true;
+  }
+  if (tag == TAG("COLR")) {
+    const uint64_t head = u16(0) == 0 ? 14 : 34;
+    auto place = [&](uint64_t off, uint64_t size) { return off == 0 ? size == 0 : off >= head && off + size <= len; };
+    return u16(0) <= 1 && len >= head && place(zelk::getBE32(p + 4), 6 * uint64_t(u16(2))) &&
+           place(zelk::getBE32(p + 8), 4 * uint64_t(u16(12)));
+  }
+  if (tag == TAG("CPAL"))
+    return len >= 12 && u16(0) <= 1 && 12 + 2 * uint64_t(u16(4)) <= len && zelk::getBE32(p + 8) >= 12 &&
+           zelk::getBE32(p + 8) + 4 * uint64_t(u16(6)) <= len;
   if (tag == TAG("MATH")) return len >= 10 && u16(0) == 1 && u16(2) == 0 && u16(4) >= 10 && u16(6) >= 10 && u16(8) >= 10;
   if (tag == TAG("FFTM") || tag == TAG("meta")) return len >= 4 && zelk::getBE32(p) == 1;
   if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
@@ -350,7 +371,15 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   }
   if (tag == TAG("STAT")) return len >= 18 && u16(0) == 1 && u16(2) <= 2 && u16(4) == 8;
   if (tag == TAG("MVAR")) return len >= 12 && u16(0) == 1 && u16(2) == 0 && u16(6) == 8;
-  if (tag == TAG("HVAR") || tag == TAG("VVAR")) return len >= 20 && u16(0) == 1 && u16(2) == 0;
+  if (tag == TAG("HVAR") || tag == TAG("VVAR")) {
+    const size_t maps = tag == TAG("HVAR") ? 3 : 4, head = 8 + 4 * maps;
+    if (len < head || u16(0) != 1 || u16(2) != 0) return false;
+    const uint32_t store = zelk::getBE32(p + 4);
+    if (store < head || store >= len) return false;
+    for (size_t k = 0; k < maps; ++k)
+      if (const uint32_t m = zelk::getBE32(p + 8 + 4 * k); m != 0 && (m < head || m >= len)) return false;
+    return true;
+  }
   if (tag == TAG("cmap")) {
     const size_t n = u16(2);
     if (len < 4 || u16(0) != 0 || n == 0 || 4 + 8 * n > len) return false;
@@ -405,8 +434,15 @@ void mendRepeatedTags(TStage& s) {
           if (inWriterOrder(trial) && fits(h.DIR[which], m)) readings.push_back({which, m, true});
         }
       }
-      // of the readings the order and the contents allow, the one that gives the tag nearest to the
-      // one it carries in the writer's order (a neighbour's tag)
+      // of the readings the order and the contents allow, those whose contents were checked (a
+      // table of any bytes, as a program or a metrics array is, says nothing of itself), then the
+      // one that gives the tag nearest to the one it carries in the writer's order (a neighbour's)
+      auto checked = [](const TTABLETYPE& t) {
+        const uint8_t none[1] = {0};
+        return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
+      };
+      if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return checked(r.tag); }))
+        std::erase_if(readings, [&](const TReading& r) { return !checked(r.tag); });
       if (readings.size() > 1) {
         auto distance = [&](const TReading& r) { return std::abs(chunkRank(r.tag) - chunkRank(tag)); };
         int best = INT32_MAX, ties = 0;
