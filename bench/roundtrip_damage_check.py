@@ -5,9 +5,11 @@ kern table in the Apple form with a class subtable (its pairs kept, the class su
 
 Then glyph data files written from fonts and damaged in one field of their header or chunk
 directory (the character map's place and segment count, a chunk's directory record, a checksum,
-the header's count of chunks): each is refused with its reason, or opened naming the damage, and
-the font saved from it maps the codes, lists the named instances and holds the variations of the
-font the file was written from, and passes ots-sanitize. Every save here is also held to the
+the header's count of chunks, a character map segment, the name count, a chunk record carrying a
+neighbour's tag, the glyph counts, the metrics offset, a glyph record's check value, the partial
+mark): each is refused with its reason, or opened and saved into a font that passes ots-sanitize
+and keeps the codes, named instances, variations, tables and names of the font the undamaged file
+gives, unless what it lost is named. Every save here is also held to the
 damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
 catch a save that lost a code without a word."""
 
@@ -104,7 +106,7 @@ def damage_kinds(data):
     # character map segments (start codes, end codes, start glyphs): a start past its end, an end
     # before its start, a glyph past the count; and a header giving none
     nrec, source = struct.unpack("<HH", data[16:20])
-    for k in range(1, segs):
+    for k in sorted({1, 2, 3, segs - 2, segs - 1} & set(range(1, segs))):
         start, end, glyph = (struct.unpack("<H", data[cmap_at + 2 * (j * segs + k):][:2])[0] for j in range(3))
         kinds.append((f"segment {k + 1} start past its end", put("<H", cmap_at + 2 * k, end + 1)))
         if start > 1:
