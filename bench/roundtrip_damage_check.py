@@ -5,9 +5,11 @@ kern table in the Apple form with a class subtable (its pairs kept, the class su
 
 Then glyph data files written from fonts and damaged in one field of their header or chunk
 directory (the character map's place and segment count, a chunk's directory record, a checksum,
-the header's count of chunks): each is refused with its reason, or opened naming the damage, and
-the font saved from it maps the codes, lists the named instances and holds the variations of the
-font the file was written from, and passes ots-sanitize. Every save here is also held to the
+the header's count of chunks, a character map segment, the name count, a chunk record carrying a
+neighbour's tag, the glyph counts, the metrics offset, a glyph record's check value, the partial
+mark): each is refused with its reason, or opened and saved into a font that passes ots-sanitize
+and keeps the codes, named instances, variations, tables and names of the font the undamaged file
+gives, unless what it lost is named. Every save here is also held to the
 damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
 catch a save that lost a code without a word."""
 
@@ -101,7 +103,47 @@ def damage_kinds(data):
         kinds.append((f"checksum of {tag.strip()}", put(">I", at + 4, be32(at + 4) ^ 1)))
     kinds.append(("one chunk more in the header", put("<H", 42, count + 1)))
     kinds.append(("one chunk fewer in the header", put("<H", 42, count - 1)))
+    # character map segments (start codes, end codes, start glyphs): a start past its end, an end
+    # before its start, a glyph past the count; and a header giving none
+    nrec, source = struct.unpack("<HH", data[16:20])
+    for k in sorted({1, 2, 3, segs - 2, segs - 1} & set(range(1, segs))):
+        start, end, glyph = (struct.unpack("<H", data[cmap_at + 2 * (j * segs + k):][:2])[0] for j in range(3))
+        kinds.append((f"segment {k + 1} start past its end", put("<H", cmap_at + 2 * k, end + 1)))
+        if start > 1:
+            kinds.append((f"segment {k + 1} end before its start", put("<H", cmap_at + 2 * (segs + k), start - 1)))
+        kinds.append((f"segment {k + 1} glyph past the count", put("<H", cmap_at + 2 * (2 * segs + k), nrec + 3)))
+    kinds.append(("no segments in the header", put("<H", 38, 0)))
+    names = struct.unpack("<H", data[40:42])[0]
+    for n in (names - 1, names + 1, 0):
+        kinds.append((f"name count {n} for {names}", put("<H", 40, n)))
+    # a chunk record carrying a neighbour's tag, in the directory
+    order = sorted((at, data[at:at + 4]) for at in records.values())
+    for (a, ta), (b, tb) in zip(order, order[1:]):
+        kinds.append((f"{tb.decode('latin-1')} tagged {ta.decode('latin-1')}", put("4s", b, ta)))
+        kinds.append((f"{ta.decode('latin-1')} tagged {tb.decode('latin-1')}", put("4s", a, tb)))
+    for k in (-1, 1):
+        kinds.append((f"glyph record count {k:+d}", put("<H", 16, nrec + k)))
+        kinds.append((f"source glyph count {k:+d}", put("<H", 18, source + k)))
+    metrics_at = struct.unpack("<I", data[26:30])[0]
+    for k in (-4, -1, 1, 4):
+        kinds.append((f"metrics offset {k:+d}", put("<I", 26, metrics_at + k)))
+    # check values: the last word of a glyph record (the records follow each other with their
+    # store entry, its length at byte 18, and 4 bytes of metrics)
+    at = struct.unpack("<I", data[0:4])[0]
+    for g in range(nrec):
+        if g in (1, nrec - 1):
+            kinds.append((f"check value of glyph {g}", put("<I", at + 28, struct.unpack("<I", data[at + 28:at + 32])[0] ^ 1)))
+        at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+    kinds.append(("marked as a partial file", put("<i", 22, -1)))
     return kinds
+
+
+def kept_facts(path):
+    """The tables of a font, its names (ID, text) and its code map, as fontTools reads them."""
+    font = TTFont(path)
+    return {"tables": sorted(t for t in font.keys() if t != "GlyphOrder"),
+            "names": sorted((n.platformID, n.nameID, n.toUnicode()) for n in font["name"].names),
+            "map": sorted(font.getBestCmap().items())}
 
 
 def gfs_damage(font, tmp):
@@ -114,6 +156,7 @@ def gfs_damage(font, tmp):
             failures.append(f"{os.path.basename(font)} -> {os.path.basename(out)}: exit {code}, told {told!r}")
             return
     want = facts(ref_ttf)
+    kept_want = kept_facts(ref_ttf)
     if want["ots"] or not want["codes"]:
         failures.append(f"{os.path.basename(font)}: the reference font is not sound: {want}")
         return
@@ -131,12 +174,16 @@ def gfs_damage(font, tmp):
             if "open failed" not in told or told.rstrip().endswith(":"):
                 failures.append(f"{name}: exit {code} without a reason: {told!r}")
             continue
-        if "damaged" not in told:
-            failures.append(f"{name}: opened and saved without naming the damage: {told!r}")
+        # what the undamaged file gives is kept, or its loss is named (the part that was damaged,
+        # as lost, or the tables that no longer fit)
         got = facts(out)
-        for key in ("codes", "sequences", "instances", "varglyphs"):
-            if got[key] != want[key]:
-                failures.append(f"{name}: {key} {got[key]} where the file gives {want[key]}")
+        kept = kept_facts(out)
+        differs = [f"{key} {got[key]} where the file gives {want[key]}"
+                   for key in ("codes", "sequences", "instances", "varglyphs") if got[key] != want[key]]
+        differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
+                    if kept[key] != value]
+        if differs and not ("damaged" in told and ("lost" in told or "no longer fit" in told)):
+            failures.extend(f"{name}: {d}, and the loss is not named: {told!r}" for d in differs)
         if got["ots"]:
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
         for loss in silent_losses(want, got, code, told):
@@ -179,7 +226,8 @@ with tempfile.TemporaryDirectory() as tmp:
 
 with tempfile.TemporaryDirectory() as tmp:
     oracle_catches(tmp)
-    for font in ("NotoSansLycian-Regular.ttf", "var-2axes.ttf"):
+    for font in os.environ.get("GFS_DAMAGE_FONTS", "NotoSansLycian-Regular.ttf var-2axes.ttf fixtures/gfs-layout.ttf "
+                               "fixtures/var-layout.ttf").split():
         gfs_damage(os.path.join(fonts, font), tmp)
 
 for f in failures:

@@ -2,7 +2,9 @@
 // as a partial file added to the font the previous input left open. A file that opens leaves no
 // glyph whose record holds a box turned over (a font saved with it would be refused). A whole
 // file that opens hands a later save no table without a tag, and one that opens without naming
-// damage hands it only chunks whose checksums hold.
+// damage hands it only chunks whose checksums hold, no tag twice, and a character map whose
+// segments are sound (the code-0 segment first, then each starting past the one before, no later
+// than it ends, showing glyphs of the font).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_tabledir.h"
+#include "model/cmapex.h"
 #include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
 
@@ -32,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (partial) continue;
     const bool silent = TTHMOD::GFSDAMAGENOTICE().empty();
+    if (silent) {
+      const CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+      for (uint32_t k = 2; k <= m.Count; ++k)
+        if (m.StartCode[k] > m.EndCode[k] || (k > 2 && m.StartCode[k] <= m.EndCode[k - 1]) ||
+            uint32_t(m.StartGlyph[k]) + (m.EndCode[k] - m.StartCode[k]) >= TTHMOD::NUMGLYPHS)
+          std::abort();
+      for (int i = 1; i <= TTHMOD::SOURCENUMTABLES() && i <= TTHMOD::MAXTABLES; ++i)
+        for (int j = i + 1; j <= TTHMOD::SOURCENUMTABLES() && j <= TTHMOD::MAXTABLES; ++j)
+          if (TTHMOD::SOURCEDIR[i].tag() == TTHMOD::SOURCEDIR[j].tag()) std::abort();
+    }
     for (int i = 1; i <= TTHMOD::SOURCENUMTABLES() && i <= TTHMOD::MAXTABLES; ++i) {
       const TTHMOD::TTableRecord& r = TTHMOD::SOURCEDIR[i];
       if (!TTHMOD::VALIDTABLETAG(r.tag())) std::abort();

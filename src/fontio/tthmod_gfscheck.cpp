@@ -15,6 +15,7 @@ std::vector<uint16_t> GFSMENDED;
 std::vector<std::string> GFSDAMAGE;
 std::vector<TTABLETYPE> GFSBADSUMS;
 std::string GFSBADSUMSOURCE;
+TGFSCOUNTS GFSCOUNTS;
 
 namespace {
 
@@ -182,6 +183,15 @@ std::string GFSDAMAGENOTICE() {
   std::string s = "This glyph data file is damaged:\n";
   for (const std::string& d : GFSDAMAGE) s += d + "\n";
   return s + "\nWhat could be read was kept; check the font before saving over the file.";
+}
+
+std::string GFSCOUNTREASON(const std::string& source, uint16_t glyphs) {
+  const TGFSCOUNTS& c = GFSCOUNTS;
+  if (source.empty() || source != c.source || c.listed == c.records || glyphs != c.records) return {};
+  return "The glyph data file the font was opened from gives the font it was written from " + std::to_string(c.listed) +
+         " glyphs where it holds " + std::to_string(c.records) +
+         ": glyphs were added or removed before it was written, or that count is damaged. Some of the font's tables no "
+         "longer fit.";
 }
 
 std::vector<TTABLETYPE> GFSSUSPECTTABLES(const std::vector<TTABLETYPE>& written, const std::string& source) {

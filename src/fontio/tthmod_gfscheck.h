@@ -59,6 +59,19 @@ std::string GFSDAMAGENOTICE();
 // still the source names them (GFSSUSPECTTABLES).
 extern std::vector<TTABLETYPE> GFSBADSUMS;
 extern std::string GFSBADSUMSOURCE;
+// The glyph count of the font the opened glyph data file was written from, as its header gives it,
+// against the glyph records it holds, and that file's work copy: where they differ (glyphs were
+// added or removed before the file was written, or the count is damaged and nothing in the file
+// tells it) the tables that number glyphs no longer fit, and a save says why in these terms.
+struct TGFSCOUNTS {
+  std::string source;
+  uint16_t listed = 0, records = 0;
+};
+extern TGFSCOUNTS GFSCOUNTS;
+// Why the tables that number glyphs do not fit a font of `glyphs` glyphs opened from such a file;
+// empty when the font did not come from one, or its glyphs were added or removed since.
+std::string GFSCOUNTREASON(const std::string& source, uint16_t glyphs);
+
 // Of the tags written, those that come from such chunks of the work copy `source`, in the order
 // given.
 std::vector<TTABLETYPE> GFSSUSPECTTABLES(const std::vector<TTABLETYPE>& written, const std::string& source);

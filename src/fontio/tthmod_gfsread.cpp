@@ -2,6 +2,8 @@
 #include "fontio/tthmod_gfsread.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -65,6 +67,8 @@ struct TStagedGlyph {
   uint32_t entryLen = 0;
   THMETRIC metric;
   std::optional<std::vector<uint8_t>> own;  // the entry rescaled to the open font's em
+  int8_t check = 0;  // the record's check value: 1 holds, 0 none written, -1 does not hold
+  uint32_t code = 0;  // the glyph's first code as its record names it
 };
 
 struct TStagedPost {
@@ -232,6 +236,257 @@ bool findChunk(const TStage& s, int i, const std::vector<uint64_t>& ends, uint32
   return false;
 }
 
+// The order in which the writer lays out its chunks (the opened font's other tables follow, in the
+// order of its directory).
+constexpr const char* CHUNKORDER[] = {
+    "name", "cvt ", "cvar", "EBDT", "EBLC", "EBSC", "fpgm", "gasp", "HVAR", "COLR", "CPAL", "kern", "LTSH", "prep",
+    "PCLT", "VDMX", "vhea", "vmtx", "OS/2", "cmap", "VVAR", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKg",
+    "VYKh", "avar", "fvar", "gvar", "STAT", "MVAR", "VYKv", "BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ",
+    "VORG", "sbix", "SVG "};
+
+int chunkRank(const TTABLETYPE& t) {
+  for (size_t k = 0; k < std::size(CHUNKORDER); ++k)
+    if (t == TTABLETYPE{CHUNKORDER[k][0], CHUNKORDER[k][1], CHUNKORDER[k][2], CHUNKORDER[k][3]}) return int(k);
+  return int(std::size(CHUNKORDER));  // the others, behind
+}
+
+// Whether the chunks lie in the file in the writer's order.
+bool inWriterOrder(const std::vector<TTableRecord>& recs) {
+  std::vector<std::pair<uint32_t, int>> v;
+  for (const TTableRecord& r : recs) v.emplace_back(r.offset(), chunkRank(r.tag()));
+  std::sort(v.begin(), v.end());
+  for (size_t k = 1; k < v.size(); ++k)
+    if (v[k].second < v[k - 1].second) return false;
+  return true;
+}
+
+// Whether a chunk's bytes may be the table `tag`, as far as its header tells (tables without a
+// check here may be anything).
+bool printableTag(const uint8_t* p) {
+  return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+bool listOfTags(const uint8_t* p, size_t len, size_t at) {
+  if (at == 0 || at + 2 > len) return at == 0;
+  const size_t n = zelk::getBE16(p + at);
+  if (at + 2 + 6 * n > len) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (!printableTag(p + at + 2 + 6 * k)) return false;
+  return true;
+}
+bool classDefAt(const uint8_t* p, size_t len, size_t at) {
+  if (at == 0) return true;
+  if (at + 4 > len) return false;
+  const uint16_t format = zelk::getBE16(p + at);
+  if (format == 1) return at + 6 + 2 * size_t(zelk::getBE16(p + at + 4)) <= len;
+  if (format == 2) {
+    const size_t n = zelk::getBE16(p + at + 2);
+    if (at + 4 + 6 * n > len) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (zelk::getBE16(p + at + 4 + 6 * k) > zelk::getBE16(p + at + 6 + 6 * k)) return false;
+    return true;
+  }
+  return false;
+}
+bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
+  auto u16 = [&](size_t at) { return at + 2 <= len ? zelk::getBE16(p + at) : 0xFFFFu; };
+  if (tag == TAG("GSUB") || tag == TAG("GPOS")) {
+    if (!(len >= 10 && u16(0) == 1 && u16(2) <= 1 && listOfTags(p, len, u16(4)) && listOfTags(p, len, u16(6)) &&
+          u16(8) < len))
+      return false;
+    // the features tell the two apart: positioning features are few and known
+    static const char* const positioning[] = {"kern", "mark", "mkmk", "dist", "abvm", "blwm", "curs", "cpsp",
+                                              "palt", "vkrn", "vpal", "halt", "vhal", "size", "opbd", "lfbd", "rtbd"};
+    const size_t features = u16(6), n = features ? u16(features) : 0;
+    size_t positions = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* t = p + features + 2 + 6 * k;
+      for (const char* q : positioning)
+        if (std::memcmp(t, q, 4) == 0) ++positions;
+    }
+    if (n == 0 || (positions > 0 && positions < n)) return true;
+    return (positions == n) == (tag == TAG("GPOS"));
+  }
+  if (tag == TAG("GDEF"))
+    return len >= 12 && u16(0) == 1 && u16(2) <= 3 && classDefAt(p, len, u16(4)) && u16(6) < len && u16(8) < len &&
+           classDefAt(p, len, u16(10));
+  if (tag == TAG("BASE")) {
+    // each axis: a tag list (count, tags) and a script list (count, tag + offset records)
+    auto axis = [&](size_t at) {
+      if (at == 0) return true;
+      if (at < 8 || at + 4 > len) return false;
+      const size_t tags = u16(at) ? at + u16(at) : 0;
+      if (tags != 0) {
+        if (tags + 2 > len || tags + 2 + 4 * size_t(u16(tags)) > len) return false;
+        for (size_t k = 0; k < u16(tags); ++k)
+          if (!printableTag(p + tags + 2 + 4 * k)) return false;
+      }
+      return u16(at + 2) != 0 && listOfTags(p, len, at + u16(at + 2));
+    };
+    return len >= 8 && u16(0) == 1 && u16(2) <= 1 && (u16(4) != 0 || u16(6) != 0) && axis(u16(4)) && axis(u16(6));
+  }
+  if (tag == TAG("JSTF")) return len >= 6 && u16(0) == 1 && u16(2) == 0 && listOfTags(p, len, 4);
+  if (tag == TAG("CFF ")) return len >= 4 && p[0] == 1 && p[2] >= 4 && p[3] >= 1 && p[3] <= 4;
+  if (tag == TAG("VORG")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && len == 8 + 4 * size_t(u16(6));
+  if (tag == TAG("sbix")) return len >= 8 && u16(0) == 1 && 8 + 4 * uint64_t(zelk::getBE32(p + 4)) <= len;
+  if (tag == TAG("SVG ")) return len >= 10 && u16(0) == 0 && zelk::getBE32(p + 2) < len;
+  if (tag == TAG("gasp")) return len >= 4 && u16(0) <= 1 && len == 4 + 4 * size_t(u16(2));
+  if (tag == TAG("LTSH")) return len >= 4 && u16(0) == 0 && len == 4 + size_t(u16(2));
+  if (tag == TAG("hdmx"))
+    return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
+  if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
+  if (tag == TAG("VDMX"))
+    return len >= 6 && u16(0) <= 1 && u16(2) >= 1 && u16(4) >= 1 && 6 + 6 * size_t(u16(4)) <= len;
+  if (tag == TAG("kern")) {
+    // the subtables, each as long as it says, within the table
+    const bool apple = len >= 8 && zelk::getBE32(p) == 0x00010000u;
+    if (!apple && (len < 4 || u16(0) != 0)) return false;
+    const uint64_t n = apple ? zelk::getBE32(p + 4) : u16(2);
+    uint64_t at = apple ? 8 : 4;
+    if (n == 0 || n > len) return false;
+    for (uint64_t k = 0; k < n; ++k) {
+      if (at + 8 > len) return false;
+      const uint64_t sub = apple ? zelk::getBE32(p + at) : u16(size_t(at) + 2);
+      if (sub < 6 || sub > len - at) return false;
+      at += sub;
+    }
+    return true;
+  }
+  if (tag == TAG("COLR")) {
+    const uint64_t head = u16(0) == 0 ? 14 : 34;
+    auto place = [&](uint64_t off, uint64_t size) { return off == 0 ? size == 0 : off >= head && off + size <= len; };
+    return u16(0) <= 1 && len >= head && place(zelk::getBE32(p + 4), 6 * uint64_t(u16(2))) &&
+           place(zelk::getBE32(p + 8), 4 * uint64_t(u16(12)));
+  }
+  if (tag == TAG("CPAL"))
+    return len >= 12 && u16(0) <= 1 && 12 + 2 * uint64_t(u16(4)) <= len && zelk::getBE32(p + 8) >= 12 &&
+           zelk::getBE32(p + 8) + 4 * uint64_t(u16(6)) <= len;
+  if (tag == TAG("MATH")) return len >= 10 && u16(0) == 1 && u16(2) == 0 && u16(4) >= 10 && u16(6) >= 10 && u16(8) >= 10;
+  if (tag == TAG("FFTM") || tag == TAG("meta")) return len >= 4 && zelk::getBE32(p) == 1;
+  if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
+  if (tag == TAG("avar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(4) == 0;
+  if (tag == TAG("gvar")) {
+    if (len < 20 || u16(0) != 1 || u16(2) != 0 || u16(4) == 0 || u16(14) > 1) return false;
+    const uint64_t offsets = 20 + (uint64_t(u16(12)) + 1) * (u16(14) ? 4 : 2);
+    return offsets <= len && zelk::getBE32(p + 8) <= len && zelk::getBE32(p + 16) <= len;
+  }
+  if (tag == TAG("STAT")) return len >= 18 && u16(0) == 1 && u16(2) <= 2 && u16(4) == 8;
+  if (tag == TAG("MVAR")) return len >= 12 && u16(0) == 1 && u16(2) == 0 && u16(6) == 8;
+  if (tag == TAG("HVAR") || tag == TAG("VVAR")) {
+    const size_t maps = tag == TAG("HVAR") ? 3 : 4, head = 8 + 4 * maps;
+    if (len < head || u16(0) != 1 || u16(2) != 0) return false;
+    const uint32_t store = zelk::getBE32(p + 4);
+    if (store < head || store >= len) return false;
+    for (size_t k = 0; k < maps; ++k)
+      if (const uint32_t m = zelk::getBE32(p + 8 + 4 * k); m != 0 && (m < head || m >= len)) return false;
+    return true;
+  }
+  if (tag == TAG("cmap")) {
+    const size_t n = u16(2);
+    if (len < 4 || u16(0) != 0 || n == 0 || 4 + 8 * n > len) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (u16(4 + 8 * k) > 4 || zelk::getBE32(p + 8 + 8 * k) >= len) return false;
+    return true;
+  }
+  if (tag == TAG("OS/2")) return len >= 78 && u16(0) <= 5 && printableTag(p + 58);
+  if (tag == TAG("vhea"))
+    return len == 36 && (zelk::getBE32(p) == 0x00010000u || zelk::getBE32(p) == 0x00011000u) &&
+           std::all_of(p + 24, p + 34, [](uint8_t c) { return c == 0; });
+  if (tag == TAG("DSIG")) return len >= 8 && zelk::getBE32(p) == 1;
+  return true;
+}
+
+void mendRepeatedTags(TStage& s) {
+  TGHEAD& h = s.head;
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    for (int j = i + 1; j <= h.NUMCHUNKS; ++j) {
+      if (h.DIR[j].tag() != h.DIR[i].tag()) continue;
+      const TTABLETYPE tag = h.DIR[i].tag();
+      std::vector<TTableRecord> recs(h.DIR.begin() + 1, h.DIR.begin() + 1 + h.NUMCHUNKS);
+      // the chunks the file may carry and does not list
+      std::vector<TTABLETYPE> missing;
+      for (const char* k : KNOWNCHUNKS) {
+        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+        // (chunks the program only carries through tell nothing of themselves; the variation
+        // chunk belongs to a font with variations)
+        if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
+        if (std::none_of(recs.begin(), recs.end(), [&](const TTableRecord& r) { return r.tag() == c; }))
+          missing.push_back(c);
+      }
+      // each reading: record `which` carries tag `m`; kept when the file's order allows it, and
+      // of those, the ones the directory's order allows too
+      struct TReading {
+        int which;
+        TTABLETYPE tag;
+        bool fits;
+      };
+      std::vector<TReading> readings;
+      const std::vector<uint8_t>& b = *s.bytes;
+      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) {
+        const uint64_t off = r.offset(), len = r.length();
+        return off <= b.size() && len <= b.size() - off && mayBe(t, b.data() + off, size_t(len));
+      };
+      for (const int which : {i, j}) {
+        const int other = which == i ? j : i;
+        if (!fits(h.DIR[other], tag)) continue;
+        for (const TTABLETYPE& m : missing) {
+          std::vector<TTableRecord> trial = recs;
+          trial[size_t(which - 1)].setTag(m);
+          if (inWriterOrder(trial) && fits(h.DIR[which], m)) readings.push_back({which, m, true});
+        }
+      }
+      // of the readings the order and the contents allow, those whose contents were checked (a
+      // table of any bytes, as a program or a metrics array is, says nothing of itself), then the
+      // one that gives the tag nearest to the one it carries in the writer's order (a neighbour's)
+      auto checked = [](const TTABLETYPE& t) {
+        const uint8_t none[1] = {0};
+        return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
+      };
+      if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return checked(r.tag); }))
+        std::erase_if(readings, [&](const TReading& r) { return !checked(r.tag); });
+      if (readings.size() > 1) {
+        auto distance = [&](const TReading& r) { return std::abs(chunkRank(r.tag) - chunkRank(tag)); };
+        int best = INT32_MAX, ties = 0;
+        for (const TReading& r : readings) {
+          if (distance(r) < best) {
+            best = distance(r);
+            ties = 0;
+          }
+          ties += distance(r) == best;
+        }
+        if (ties == 1) std::erase_if(readings, [&](const TReading& r) { return distance(r) != best; });
+      }
+      const int found = int(readings.size());
+      const int foundRec = found == 1 ? readings[0].which : 0;
+      const TTABLETYPE foundTag = found == 1 ? readings[0].tag : TTABLETYPE{};
+      if (found == 1) {
+        s.damage.push_back("The directory record of its chunk " + tagWords(foundTag) + " gives the tag " + tagWords(tag) +
+                           ", which another record gives (read as " + tagWords(foundTag) + ").");
+        h.DIR[foundRec].setTag(foundTag);
+        continue;
+      }
+      // which copy is the chunk: the one whose place the writer's order gives, else the first
+      int drop = j;
+      {
+        std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
+        withoutI.erase(withoutI.begin() + (i - 1));
+        withoutJ.erase(withoutJ.begin() + (j - 1));
+        const bool keepJ = inWriterOrder(withoutI) && fits(h.DIR[j], tag);
+        const bool keepI = inWriterOrder(withoutJ) && fits(h.DIR[i], tag);
+        if (keepJ && !keepI) drop = i;
+      }
+      const TTableRecord& r = h.DIR[drop];
+      s.damage.push_back("Its directory lists the chunk " + tagWords(tag) + " twice; the record of the chunk at offset " +
+                         std::to_string(r.offset()) + " (" + std::to_string(r.length()) +
+                         " bytes) carries another chunk's tag, and that chunk is lost.");
+      for (int k = drop; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
+      h.DIR[h.NUMCHUNKS] = TTableRecord{};
+      --h.NUMCHUNKS;
+      if (drop == i) --i;
+      break;
+    }
+  }
+}
+
 // Holds the directory against the chunks and mends what one damaged field put wrong; what was
 // mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
 // found elsewhere refuses the file.
@@ -319,6 +574,12 @@ void checkDirectory(TStage& s) {
                        " (read as " + tagWords(want) + ").");
     h.DIR[i].setTag(want);
   }
+
+  // A tag that two records give: one of them carries another chunk's tag (a neighbour's, in the
+  // directory or in the file). Which one, and whose chunk it is, the order tells: the writer lays
+  // its chunks out in a fixed order, and the directory lists the opened font's tables in order
+  // of their tags. A record that cannot be told is left out, named with its chunk.
+  mendRepeatedTags(s);
 
   // Places and lengths, against the sums.
   // where chunks end (with the record they end, 0 for the character map)
@@ -419,7 +680,7 @@ bool segmentsFit(const TStage& s, uint64_t offset, uint64_t count) {
   auto start = [&](uint64_t k) { return zelk::getLE16(p + 2 * k); };
   auto end = [&](uint64_t k) { return zelk::getLE16(p + 2 * (count + k)); };
   auto glyph = [&](uint64_t k) { return zelk::getLE16(p + 2 * (2 * count + k)); };
-  if (count == 0) return true;
+  if (count == 0) return false;  // (every font has its code-0 segment)
   if (start(0) != 0 || end(0) != 0 || glyph(0) >= s.glyphs.size()) return false;
   for (uint64_t k = 1; k < count; ++k) {
     if (start(k) > end(k) || (k > 1 && start(k) <= end(k - 1))) return false;
@@ -428,28 +689,142 @@ bool segmentsFit(const TStage& s, uint64_t offset, uint64_t count) {
   return true;
 }
 
-// Of segments read from a damaged place, those that read as segments: the code-0 segment when it
-// is one, then each segment that starts no later than it ends, after the one kept before it, and
-// shows glyphs of the file.
-void keepFittingSegments(TStage& s) {
-  std::vector<uint16_t> st, en, gl;
+std::string codeWords(uint32_t c) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (int k = c > 0xFFFF ? 5 : 3; k >= 0; --k) s += hex[(c >> (4 * k)) & 15];
+  return "U+" + s;
+}
+
+// The segments of the character map held one by one: the code-0 segment first, then segments that
+// start no later than they end, in ascending order of code, each showing glyphs of the file. A
+// segment damaged in one field is put right from the glyph records, which name each glyph's first
+// code (where their check values hold): its start, its end or its first glyph, whichever makes it
+// agree with them. A segment that cannot be put right is left out; the codes its glyphs' records
+// name are kept. Each is named with what it cost.
+void checkSegments(TStage& s) {
   const size_t glyphs = s.glyphs.size();
-  for (size_t k = 0; k < s.cmapStart.size(); ++k) {
-    const uint16_t a = s.cmapStart[k], e = s.cmapEnd[k], g = s.cmapGlyph[k];
-    if (k == 0) {
-      st.push_back(0);
-      en.push_back(0);
-      gl.push_back(a == 0 && e == 0 && g < glyphs ? g : 0);
+  // the first code each glyph's record names; -1 where it cannot be trusted
+  const bool checked = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check == 1; });
+  std::vector<int64_t> first(glyphs, -1);
+  std::vector<int32_t> byCode(0x10000, -1);  // the glyph whose first code a code is
+  for (size_t g = 1; g < glyphs; ++g) {
+    const TStagedGlyph& r = s.glyphs[g];
+    if (r.check == -1 || (checked && r.check != 1)) continue;
+    first[g] = r.code;
+    if (r.code != 0 && r.code <= 0xFFFF) byCode[r.code] = int32_t(g);
+  }
+  // how many of a segment's glyphs agree with their records; -1 when one disagrees
+  auto agreement = [&](uint32_t a, uint32_t e, uint32_t g0) -> int64_t {
+    if (a > e || a == 0 || uint64_t(g0) + (e - a) >= glyphs) return -1;
+    int64_t n = 0;
+    for (uint32_t c = a; c <= e; ++c) {
+      const uint32_t g = g0 + (c - a);
+      if (g == 0 || first[g] < 0) continue;
+      if (first[g] == int64_t(c)) ++n;
+      else if (first[g] == 0 || first[g] > int64_t(c)) return -1;  // its record names no code, or a later one
+    }
+    return n;
+  };
+  const size_t count = s.cmapStart.size();
+  auto sound = [&](size_t k, uint32_t lo) {
+    const uint32_t a = s.cmapStart[k], e = s.cmapEnd[k], g = s.cmapGlyph[k];
+    return a <= e && a > lo && uint64_t(g) + (e - a) < glyphs;
+  };
+  std::vector<std::array<uint32_t, 3>> kept;  // start, end, glyph
+  std::vector<bool> recovered(0x10000, false);
+  if (count > 0) {
+    const uint16_t g0 = s.cmapGlyph[0];
+    if (s.cmapStart[0] != 0 || s.cmapEnd[0] != 0 || g0 >= glyphs)
+      s.damage.push_back("Its character map's first segment is not the one of code 0: it was put right.");
+    kept.push_back({0, 0, uint32_t(g0 < glyphs && s.cmapStart[0] == 0 && s.cmapEnd[0] == 0 ? g0 : 0)});
+  }
+  for (size_t k = 1; k < count; ++k) {
+    const uint32_t lo = kept.size() > 1 ? kept.back()[1] : 0;
+    if (sound(k, lo)) {
+      kept.push_back({s.cmapStart[k], s.cmapEnd[k], s.cmapGlyph[k]});
       continue;
     }
-    if (a > e || a == 0 || (st.size() > 1 && a <= en.back()) || uint32_t(g) + (e - a) >= glyphs) continue;
-    st.push_back(a);
-    en.push_back(e);
-    gl.push_back(g);
+    const uint32_t a = s.cmapStart[k], e = s.cmapEnd[k], g = s.cmapGlyph[k];
+    // the next sound segment bounds this one
+    uint32_t hi = 0x10000;
+    for (size_t j = k + 1; j < count; ++j)
+      if (s.cmapStart[j] <= s.cmapEnd[j] && s.cmapStart[j] > std::max(lo, std::min<uint32_t>(a, e)) &&
+          uint64_t(s.cmapGlyph[j]) + (s.cmapEnd[j] - s.cmapStart[j]) < glyphs) {
+        hi = s.cmapStart[j];
+        break;
+      }
+    std::string why = a > e                      ? "its start past its end"
+                      : a <= lo                  ? "it starts within the segment before it"
+                                                 : "it shows glyphs past the " + std::to_string(glyphs) + " of the file";
+    const std::string seg = "Its character map segment " + std::to_string(k + 1) + " gives " + codeWords(a) + " to " +
+                            codeWords(e) + " from glyph " + std::to_string(g) + " (" + why + ")";
+    // the field that was damaged: each reading of the segment with one field put right
+    std::array<uint32_t, 3> best{};
+    int64_t bestScore = 0;
+    auto consider = [&](uint32_t na, uint32_t ne, uint32_t ng) {
+      if (na <= lo || ne >= hi) return;
+      const int64_t n = agreement(na, ne, ng);
+      if (n > bestScore) {
+        bestScore = n;
+        best = {na, ne, ng};
+      }
+    };
+    if (g < glyphs && first[g] > 0 && first[g] <= 0xFFFF) consider(uint32_t(first[g]), e, g);  // its start
+    if (a > lo && a < hi && byCode[a] > 0) consider(a, e, uint32_t(byCode[a]));              // its glyph
+    if (a > lo && a < hi && g < glyphs) {                                                       // its end
+      uint32_t last = 0;
+      bool any = false;
+      for (uint32_t c = a; c < hi && uint64_t(g) + (c - a) < glyphs; ++c) {
+        const int64_t f = first[g + (c - a)];
+        if (f == int64_t(c)) {
+          last = c;
+          any = true;
+        } else if (f < 0 || f == 0 || f > int64_t(c)) {
+          break;
+        }
+      }
+      if (any) consider(a, last, g);
+    }
+    if (bestScore > 0) {
+      s.damage.push_back(seg + ": read as " + codeWords(best[0]) + " to " + codeWords(best[1]) + " from glyph " +
+                         std::to_string(best[2]) + ", as the glyph records give it.");
+      kept.push_back(best);
+      continue;
+    }
+    // left out: the codes its glyphs' records name stay
+    const uint32_t from = std::min(a, e) > lo ? std::min(a, e) : lo + 1, to = std::min<uint32_t>(std::max(a, e), hi - 1);
+    size_t found = 0;
+    for (size_t gl = 1; gl < glyphs; ++gl)
+      if (first[gl] > int64_t(lo) && first[gl] < int64_t(hi) && first[gl] >= int64_t(from) && first[gl] <= int64_t(to) &&
+          !recovered[size_t(first[gl])]) {
+        recovered[size_t(first[gl])] = true;
+        ++found;
+      }
+    s.damage.push_back(seg + ": it was left out" +
+                       (found ? "; the " + std::to_string(found) + (found == 1 ? " code" : " codes") +
+                                    " its glyphs' records name were kept, any other code of it is lost."
+                              : ", and its codes are lost."));
   }
-  s.cmapStart = std::move(st);
-  s.cmapEnd = std::move(en);
-  s.cmapGlyph = std::move(gl);
+  // the codes kept from the records of glyphs of segments left out, where no kept segment maps them
+  for (uint32_t c = 1; c < 0x10000; ++c) {
+    if (!recovered[c]) continue;
+    const bool mapped = std::any_of(kept.begin() + (kept.empty() ? 0 : 1), kept.end(),
+                                    [c](const std::array<uint32_t, 3>& k) { return k[0] <= c && c <= k[1]; });
+    if (!mapped) kept.push_back({c, c, uint32_t(byCode[c])});
+  }
+  if (kept.size() > 1) std::sort(kept.begin() + 1, kept.end());
+  // (kept segments no longer overlap: each started past the one kept before it)
+  s.cmapStart.clear();
+  s.cmapEnd.clear();
+  s.cmapGlyph.clear();
+  for (const auto& k : kept) {
+    if (s.cmapStart.size() >= size_t(CMAPEX::MAXSEGMENTS)) break;
+    if (s.cmapStart.size() > 1 && k[0] <= s.cmapEnd.back()) continue;
+    s.cmapStart.push_back(uint16_t(k[0]));
+    s.cmapEnd.push_back(uint16_t(k[1]));
+    s.cmapGlyph.push_back(uint16_t(k[2]));
+  }
 }
 
 // The character map segments: where the header says, unless the header disagrees with the place
@@ -499,7 +874,7 @@ void readCmap(TStage& s) {
     v->resize(size_t(segs));
     for (auto& x : *v) x = f.u16le();
   }
-  if (s.cmapDamaged) keepFittingSegments(s);
+  checkSegments(s);
 }
 
 // ---- glyph entries --------------------------------------------------------------------------------
@@ -565,6 +940,83 @@ std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const 
   return kept;
 }
 
+// ---- the header's glyph record count and metrics offset --------------------------------------------
+//
+// The glyph records follow each other, each as long as its store length says, and the metrics
+// record follows the last one (in a whole-font file the character map follows the metrics
+// record; a partial file of an earlier version ends with its records). The header's record count
+// and metrics offset are held to that chain: one of them damaged is put right from the other.
+
+// Where the records end after 0, 1, 2... records, as the records' own store lengths chain them;
+// up to `most` records, as far as the file holds them.
+std::vector<uint64_t> recordEnds(const TStage& s, uint32_t most) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  std::vector<uint64_t> at{s.head.FIRSTRECORD};
+  while (at.size() <= most) {
+    const uint64_t p = at.back();
+    if (p + GRECORDSIZE > b.size()) break;
+    const uint64_t next = p + GRECORDSIZE + zelk::getLE32(b.data() + p + 18) + 4;
+    if (next > b.size()) break;
+    at.push_back(next);
+  }
+  return at;
+}
+
+void checkRecordCount(TStage& s, uint32_t firstGlyph) {
+  TGHEAD& h = s.head;
+  const std::vector<uint8_t>& b = *s.bytes;
+  uint64_t anchor = 0;
+  if (h.METRICSOFFSET != 0) anchor = h.METRICSOFFSET;
+  else if (s.partial) anchor = b.size();
+  else return;  // (refused later: a whole-font file has its metrics record)
+  // the font stays at 65,533 glyphs or fewer: records past that are not read
+  const uint32_t room = firstGlyph + 1 < uint32_t(MAXGLYPHS) ? uint32_t(MAXGLYPHS) - 1 - firstGlyph : 0;
+  const std::vector<uint64_t> ends = recordEnds(s, std::max<uint32_t>(h.NUMRECORDS, room) + 1);
+  const uint32_t listed = h.NUMRECORDS;
+  if (listed < ends.size() && ends[listed] == anchor) return;
+  // what lies behind the metrics record where it starts at p: the character map of a whole-font
+  // file, the end of a partial one
+  auto laidAt = [&](uint64_t p) {
+    return s.partial ? p + ZELK3H::METRICS_SIZE == b.size() : uint64_t(h.CMAPOFFSET) == p + ZELK3H::METRICS_SIZE;
+  };
+  // the count agrees with the layout behind the records where the metrics offset does not
+  if (h.METRICSOFFSET != 0 && listed < ends.size() && laidAt(ends[listed])) {
+    s.damage.push_back("Its header gives the metrics record at offset " + std::to_string(h.METRICSOFFSET) +
+                       "; it was found at offset " + std::to_string(ends[listed]) + ", behind the glyph records.");
+    h.METRICSOFFSET = uint32_t(ends[listed]);
+    return;
+  }
+  // the number of records whose chain ends where the metrics record starts
+  if (h.METRICSOFFSET != 0 && !laidAt(anchor)) return;
+  for (uint32_t k = 0; k < ends.size(); ++k) {
+    if (ends[k] != anchor || k == listed) continue;
+    s.damage.push_back("Its header lists " + std::to_string(listed) + " glyph records where the file holds " +
+                       std::to_string(k) + (k > listed ? " (all were read)." : " (those were read)."));
+    h.NUMRECORDS = uint16_t(std::min<uint32_t>(k, 0xFFFF));
+    return;
+  }
+}
+
+// Glyph records whose check values do not hold were damaged after they were written: they are read as they stand, their boxes and counts held to
+// their outlines, and the codes they name are not trusted.
+void reportCheckValues(TStage& s, uint32_t firstGlyph) {
+  const bool written = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check != 0; });
+  if (!written) return;
+  std::vector<uint32_t> bad;
+  for (size_t k = 0; k < s.glyphs.size(); ++k)
+    if (s.glyphs[k].check == -1) bad.push_back(firstGlyph + uint32_t(k));
+  if (bad.empty()) return;
+  const size_t shown = std::min<size_t>(bad.size(), 20);
+  std::string list;
+  for (size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(bad[k]);
+  if (bad.size() > shown) list += " and " + std::to_string(bad.size() - shown) + " more";
+  const bool one = bad.size() == 1;
+  s.damage.push_back(std::string(one ? "The check value of the glyph record of glyph " : "The check values of the glyph records of glyphs ") +
+                     list + (one ? " does" : " do") + " not hold: " + (one ? "it was" : "they were") +
+                     " read as " + (one ? "it stands" : "they stand") + ", " + (one ? "its" : "their") +
+                     " box and counts held to the outline" + (one ? "" : "s") + ".");
+}
+
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
   zelk::ByteReader f(*s.bytes);
   need(f.seek(s.head.FIRSTRECORD), GSTAGE_GLYPHS);
@@ -588,6 +1040,8 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     // has counts and box as the outline gives them. (The word is 0 in the open font.)
     const uint8_t* entry = s.bytes->data() + g.entryAt;
     const bool asWritten = g.rec.reserved() != 0 && g.rec.reserved() == GLYPHRECORDCHECK(g.rec, entry, g.entryLen);
+    g.check = g.rec.reserved() == 0 ? 0 : asWritten ? 1 : -1;
+    g.code = uint32_t(g.rec.codeHigh()) << 16 | g.rec.codeLow();
     g.rec.setReserved(0);
     const NODESUNIT::TBOUND held = g.rec.box();
     const uint8_t mended = MENDGLYPHRECORD(g.rec, entry, g.entryLen, asWritten);
@@ -701,6 +1155,86 @@ bool scaleGlyph(const TStage& s, TStagedGlyph& g, uint16_t from, uint16_t to) {
   return dropped;
 }
 
+// ---- the name records ------------------------------------------------------------------------------
+
+// Whether the name chunk (len bytes at p) reads as n records followed by their strings: every
+// string within the strings, the last of them ending where the chunk ends (the writer lays them
+// one after the other behind the records).
+bool namesFit(const uint8_t* p, size_t len, uint32_t n) {
+  if (n > uint32_t(MAXNAMERECORDS) || GNAMERECORDSIZE * size_t(n) > len) return false;
+  const size_t strings = len - GNAMERECORDSIZE * size_t(n);
+  size_t reach = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint8_t* r = p + GNAMERECORDSIZE * k;
+    const size_t end = size_t(zelk::getBE16(r + 10)) + zelk::getBE16(r + 8);
+    if (zelk::getBE16(r) > 4 || end > strings) return false;
+    reach = std::max(reach, end);
+  }
+  return reach == strings;
+}
+
+// The name records and their strings. The header's count is held to the name chunk: a count that
+// does not read as the chunk's records and strings is put right from the chunk; where no count
+// does, the records whose strings lie in the chunk are read and the others named as lost.
+void readNames(TStage& s) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  uint32_t count = s.head.NAMECOUNT;
+  const int32_t ni = chunkIndex(s.head, TAG("name"));
+  if (ni == 0) {
+    if (count != 0)
+      s.damage.push_back("Its header lists " + std::to_string(count) +
+                         " name records, and its directory has no name chunk: the font's names are lost.");
+    return;
+  }
+  const size_t at = s.head.DIR[ni].offset(), len = s.head.DIR[ni].length();
+  const uint8_t* p = b.data() + at;  // (the directory was held to the file)
+  bool partly = false;
+  if (!namesFit(p, len, count)) {
+    std::optional<uint32_t> fits;
+    const uint32_t most = uint32_t(std::min<size_t>(len / GNAMERECORDSIZE, MAXNAMERECORDS));
+    for (uint32_t d = 1; d <= most + count && !fits; ++d)
+      for (const int64_t n : {int64_t(count) - d, int64_t(count) + d})
+        if (n >= 0 && n <= int64_t(most) && namesFit(p, len, uint32_t(n))) {
+          fits = uint32_t(n);
+          break;
+        }
+    if (fits) {
+      s.damage.push_back("Its header lists " + std::to_string(count) + " name records where its name chunk holds " +
+                         std::to_string(*fits) + " (all were read).");
+      count = *fits;
+    } else {
+      partly = true;
+      count = std::min<uint32_t>({count, uint32_t(len / GNAMERECORDSIZE), uint32_t(MAXNAMERECORDS)});
+    }
+  }
+  const size_t strings = GNAMERECORDSIZE * size_t(count);
+  uint32_t lost = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    TNAMERECORD rec;
+    std::memcpy(rec.raw.data(), p + GNAMERECORDSIZE * k, GNAMERECORDSIZE);
+    const size_t from = strings + rec.offset();
+    if (from + rec.length() > len) {
+      ++lost;
+      continue;
+    }
+    const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
+    std::u16string str;
+    if (wide) {
+      for (size_t j = 0; j + 1 < rec.length(); j += 2) str.push_back(char16_t(zelk::getBE16(p + from + j)));
+    } else {
+      for (size_t j = 0; j < rec.length(); ++j) str.push_back(char16_t(p[from + j]));
+    }
+    s.names.records.push_back(rec);
+    s.names.strings.push_back(std::move(str));
+  }
+  s.names.count = uint16_t(s.names.records.size());
+  if (partly)
+    s.damage.push_back("Its name records are damaged: its header lists " + std::to_string(s.head.NAMECOUNT) +
+                       ", which do not read as its name chunk; " + std::to_string(s.names.count) + " were read" +
+                       (lost ? ", " + std::to_string(lost) + " whose strings lie outside the chunk were lost." : ".") +
+                       " Check the font's names before saving.");
+}
+
 // The header values of the metrics record must be those a font can open with, as the font
 // reader checks them; refused, GFSREFUSAL names the field.
 void metricsFit(const ZELK3H::TMETRICS& m, bool trueTypeOutlines) {
@@ -724,11 +1258,19 @@ void readPartialEm(TStage& s) {
 
 // ---- whole-font data ---------------------------------------------------------------------------
 
+void checkSourceCount(TStage& s);
+
 void readFontData(TStage& s) {
   const std::vector<uint8_t>& b = *s.bytes;
   zelk::ByteReader f(b);
 
-  // metrics
+  // metrics: 264 bytes, the character map right behind them
+  if (s.head.METRICSLENGTH != ZELK3H::METRICS_SIZE && uint64_t(s.head.METRICSOFFSET) + ZELK3H::METRICS_SIZE <= b.size() &&
+      uint64_t(s.head.CMAPOFFSET) == uint64_t(s.head.METRICSOFFSET) + ZELK3H::METRICS_SIZE) {
+    s.damage.push_back("Its header gives the metrics record a length of " + std::to_string(s.head.METRICSLENGTH) +
+                       " bytes; it was read whole (" + std::to_string(ZELK3H::METRICS_SIZE) + " bytes).");
+    s.head.METRICSLENGTH = uint32_t(ZELK3H::METRICS_SIZE);
+  }
   const uint32_t mlen = std::min<uint32_t>(s.head.METRICSLENGTH, ZELK3H::METRICS_SIZE);
   need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
@@ -741,31 +1283,7 @@ void readFontData(TStage& s) {
   readCmap(s);
 
   // names: the records, then their strings right behind them
-  const uint16_t count = s.head.NAMECOUNT;
-  need(count <= MAXNAMERECORDS, GSTAGE_NAMES);
-  if (count > 0) {
-    const int32_t ni = chunkIndex(s.head, TAG("name"));
-    need(ni != 0, GSTAGE_NAMES);
-    const size_t at = s.head.DIR[ni].offset();
-    const size_t strings = at + GNAMERECORDSIZE * size_t(count);
-    need(f.inRange(at, GNAMERECORDSIZE * size_t(count)), GSTAGE_NAMES);
-    s.names.count = count;
-    for (uint32_t k = 0; k < count; ++k) {
-      TNAMERECORD rec;
-      std::memcpy(rec.raw.data(), b.data() + at + GNAMERECORDSIZE * k, GNAMERECORDSIZE);
-      const size_t from = strings + rec.offset();
-      need(f.inRange(from, rec.length()), GSTAGE_NAMES);
-      const bool wide = rec.encodingID() != 0 || rec.platformID() == 3 || rec.platformID() == 0;
-      std::u16string str;
-      if (wide) {
-        for (size_t j = 0; j + 1 < rec.length(); j += 2) str.push_back(char16_t(zelk::getBE16(b.data() + from + j)));
-      } else {
-        for (size_t j = 0; j < rec.length(); ++j) str.push_back(char16_t(b[from + j]));
-      }
-      s.names.records.push_back(rec);
-      s.names.strings.push_back(std::move(str));
-    }
-  }
+  readNames(s);
 
   // kern: pairs unless the chunk is the opened font's own table kept for copying
   if (auto r = chunk(s, "kern"); r && !(s.metrics.KERNSTATE & ZELK3H::INC_KERNNOTLOADED)) {
@@ -869,6 +1387,44 @@ void readFontData(TStage& s) {
   if (auto r = chunk(s, "VYKv"); r && COLOURVARHOOKS().READVARSDATA) {
     s.variations = COLOURVARHOOKS().READVARSDATA(*r, uint16_t(s.glyphs.size()));
     need(bool(s.variations), GSTAGE_VARIATIONS);
+  }
+  checkSourceCount(s);
+}
+
+// The glyph count of the font the file was written from: the file's glyph records, unless glyphs
+// were added or removed before it was written (a save then leaves out the tables that number
+// glyphs, as it would have). The count in the header is held to the tables carried that tell
+// how many glyphs they were made for (gvar, LTSH, hdmx, vmtx): where they say the count of the
+// records and not the header's, the header is damaged.
+void checkSourceCount(TStage& s) {
+  const uint32_t records = uint32_t(s.glyphs.size()), listed = s.head.SOURCEGLYPHS;
+  if (listed == records) return;
+  // whether a chunk says the font had n glyphs: 1 yes, 0 no, -1 it does not tell
+  // (the chunks a save copies may lie past the records the lookups search)
+  auto chunk = [&](const char (&tag)[5]) -> std::optional<zelk::ByteReader> {
+    for (int i = 1; i <= s.head.NUMCHUNKS; ++i)
+      if (s.head.DIR[i].tag() == TAG(tag)) return zelk::ByteReader(s.bytes->data() + s.head.DIR[i].offset(), s.head.DIR[i].length());
+    return std::nullopt;
+  };
+  auto says = [&](uint32_t n) {
+    int verdict = -1;
+    auto hold = [&](bool yes) { verdict = verdict == 0 ? 0 : (yes ? 1 : 0); };
+    if (auto r = chunk("gvar"); r && r->size() >= 14) hold(zelk::getBE16(r->data() + 12) == n);
+    if (auto r = chunk("LTSH"); r && r->size() >= 4) hold(zelk::getBE16(r->data() + 2) == n);
+    if (auto r = chunk("hdmx"); r && r->size() >= 8) hold(((n + 2 + 3) & ~3u) == zelk::getBE32(r->data() + 4));
+    std::array<uint8_t, 36> vhea{};
+    if (copiedChunk(s, "vhea", vhea) >= 36)
+      if (auto r = chunk("vmtx")) {
+        const uint32_t longs = zelk::getBE16(vhea.data() + 34);
+        hold(longs >= 1 && longs <= n && r->size() == 4 * size_t(longs) + 2 * size_t(n - longs));
+      }
+    return verdict;
+  };
+  if (says(records) == 1 && says(listed) != 1) {
+    s.damage.push_back("Its header gives the font it was written from " + std::to_string(listed) +
+                       " glyphs where it holds " + std::to_string(records) + ", as its tables do (read as " +
+                       std::to_string(records) + ").");
+    s.head.SOURCEGLYPHS = uint16_t(records);
   }
 }
 
@@ -976,7 +1532,7 @@ uint32_t appendNameTable(TStage& s, std::vector<uint8_t>& work) {
   const int32_t i = chunkIndex(s.head, TAG("name"));
   if (i == 0 || s.names.count == 0) return 0;
   const uint32_t len = s.head.DIR[i].length(), at = s.head.DIR[i].offset();
-  if (len > 0xFFFF0000u) return 0;
+  if (len > 0xFFFF0000u || !namesFit(s.bytes->data() + at, len, s.names.count)) return 0;
   while (work.size() % 4) work.push_back(0);
   if (work.size() > 0xFFFFFFFFu - len - 6) return 0;
   const uint32_t start = uint32_t(work.size());
@@ -1128,12 +1684,20 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
   s.head = deserialiseGHead(bytes.data(), bytes.size());
   s.partial = s.head.PARTIAL != 0;
-  if (fontopen != s.partial) return GFS_WRONGKIND;
+  if (fontopen != s.partial) {
+    GFSREFUSAL = s.partial ? "It holds only some glyphs of a font (a partial glyph data file): it can only be added "
+                             "to an open font, with File > Add (.gfs) data."
+                           : "It holds a whole font: it can only be opened with no font open (close the current "
+                             "font first).";
+    return GFS_WRONGKIND;
+  }
   // A header shorter than 848 bytes predates the cubic-outline field.
   s.postscript = s.head.FIRSTRECORD < GHEADSIZE ? 0 : s.head.POSTSCRIPT;
 
   try {
+    checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
+    reportCheckValues(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
     else readPartialEm(s);
   } catch (const TRefused& r) {
@@ -1177,6 +1741,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     applyFont(s);
     GFSBADSUMS = s.badSums;
     GFSBADSUMSOURCE = SOURCEFILE;
+    GFSCOUNTS = {SOURCEFILE, s.head.SOURCEGLYPHS, uint16_t(s.glyphs.size())};
   }
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();

@@ -564,6 +564,10 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   const uint32_t L = entry.empty() ? 0 : std::min<uint32_t>(GLYPHDATA[g].instructionLength(), uint32_t(entry.size() - 1));
   TGLYPHDATA out = GLYPHDATA[g];
   out.setDecodedMark(-1);
+  // the glyph's first code, as every glyph record names it
+  const uint32_t code = GETGUCODEEX(g);
+  out.setCodeHigh(uint16_t(code >> 16));
+  out.setCodeLow(uint16_t(code & 0xFFFF));
   char* buf = nullptr;
   size_t size = 0;
   std::FILE* mem = open_memstream(&buf, &size);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontio/tthmod_copycheck.h"
+#include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
@@ -83,7 +84,8 @@ std::string LOSTTABLESNOTICE() {
                            [&](const std::string& d) { return d.rfind(TAGTEXT(t) + ":", 0) == 0; });
   std::string why;
   if (glyphsChanged) {
-    why = "Glyphs were added or removed since the font was opened: some of its tables no longer fit.";
+    why = GFSCOUNTREASON(SOURCEFILE, NUMGLYPHS);
+    if (why.empty()) why = "Glyphs were added or removed since the font was opened: some of its tables no longer fit.";
   } else {
     if (hdmx)
       why = ZELK3H::METRICS.HDMXSTATE == 3

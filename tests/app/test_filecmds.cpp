@@ -807,10 +807,14 @@ TEST_F(FileCommands, AGlyphDataFileWithADamagedBoxOpensNamingTheGlyph) {
   ScriptedMessageBox box;
   files.answer(gfs.string());
   EXPECT_TRUE(ZELK3::OPENGLYPHS());
-  ASSERT_EQ(box.calls().size(), 1u);
+  // the box mended from the outline, then the record's check value that no longer holds
+  ASSERT_EQ(box.calls().size(), 2u);
   const std::string named = "The glyph record of glyph " + std::to_string(g) + " holds a bounding box or point count";
   EXPECT_EQ(box.calls()[0].text.rfind(named, 0), 0u) << box.calls()[0].text;
   EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_NE(box.calls()[1].text.find("The check value of the glyph record of glyph " + std::to_string(g) + " does not hold"),
+            std::string::npos)
+      << box.calls()[1].text;
   EXPECT_EQ(TTHMOD::GLYPHDATA[g].box(), held.box());
 }
 

@@ -557,10 +557,18 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
       {"contour count above its room", 848, {0x7F, 0xFF}, GSTAGE_GLYPHS},
       {"instruction length beyond the entry", 848 + 10, {0xFF, 0xFF}, GSTAGE_GLYPHS},
       {"component count beyond the entry", 848 + 22, le16(5000), GSTAGE_GLYPHS},
-      {"metrics beyond the end", 26, le32(0x7FFFFFFF), GSTAGE_METRICS},
+      // (the metrics offset alone is put right from the records before it and the character map
+      // behind it; with the character map's offset damaged too nothing tells where it is)
+      {"metrics and character map beyond the end", 26,
+       [&] {
+         std::vector<uint8_t> v = le32(0x7FFFFFFF);
+         for (const auto& w : {le32(264), le32(0x7FFFFFFF)}) v.insert(v.end(), w.begin(), w.end());
+         return v;
+       }(),
+       GSTAGE_METRICS},
       {"51 directory records", 42, le16(51), GSTAGE_DIRECTORY},
       // (a segment count or a chunk's place damaged alone is read around: test_gfs_directory.cpp)
-      {"1025 name records", 40, le16(1025), GSTAGE_NAMES},
+      // (a name count damaged alone is read around: test_gfs_directory.cpp)
       {"glyph-name width 3", chunkAt("VYKb"), le32(3), GSTAGE_POST},
       {"101 feature files", chunkAt("VYKc"), le32(101), GSTAGE_OT},
       {"501 groups", chunkAt("VYKf") + 4, le32(501), GSTAGE_GROUPS},
@@ -620,33 +628,40 @@ TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
   EXPECT_EQ(GFSREFUSAL, "");
 }
 
-// A whole-font file whose record count was damaged to leave out glyphs that a composite names
-// (here the last glyph, which glyph 4 takes as its second component) is refused, as a font whose
-// glyf table names glyphs it does not have is: no composite of the font names a glyph past it.
-TEST_F(Gfs, ComponentsPastTheRecordCountAreRefused) {
+// A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which
+// glyph 4 takes as its second component) is read whole: the records chain up to the metrics record
+// behind them, and the damage is named. With the metrics offset damaged too nothing tells where the
+// records end, and a composite naming a glyph past the count refuses the file, as a font whose glyf
+// table names glyphs it does not have is.
+TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
   using namespace TTHMOD;
   load("fixtures/composite-loops.ttf");
   const auto file = dir_ / "loops.gfs";
   ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
   const auto whole = bytesOf(file);
-  ASSERT_EQ(deserialiseGHead(whole.data(), whole.size()).NUMRECORDS, 14u);
-  const std::string source = SOURCEFILE;
-  struct Case {
-    uint16_t records;
-    int32_t result;
-  };
-  for (const Case& c : {Case{13, GFS_NOTREAD}, Case{12, GFS_NOTREAD}, Case{14, GFS_READ}}) {
+  const TGHEAD head = deserialiseGHead(whole.data(), whole.size());
+  ASSERT_EQ(head.NUMRECORDS, 14u);
+  for (const uint16_t records : {uint16_t(13), uint16_t(12), uint16_t(15), uint16_t(14)}) {
     std::vector<uint8_t> bad = whole;
-    bad[16] = uint8_t(c.records);
-    bad[17] = uint8_t(c.records >> 8);
-    ETRACK = 0;
-    EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), c.result) << c.records;
-    if (c.result == GFS_READ) continue;
-    EXPECT_EQ(ETRACK, GSTAGE_GLYPHS) << c.records;
-    EXPECT_EQ(NUMGLYPHS, 14) << c.records;
-    EXPECT_EQ(SOURCEFILE, source) << c.records;
+    zelk::putLE16(bad.data() + 16, records);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << records << ": " << GFSREFUSAL;
+    EXPECT_EQ(NUMGLYPHS, 14) << records;
+    EXPECT_EQ(GFSDAMAGENOTICE().find("Its header lists " + std::to_string(records) +
+                                     " glyph records where the file holds 14") != std::string::npos,
+              records != 14)
+        << GFSDAMAGENOTICE();
   }
-  EXPECT_EQ(NUMGLYPHS, 14);
+  const std::string source = SOURCEFILE;
+  for (const uint16_t records : {uint16_t(13), uint16_t(12)}) {
+    std::vector<uint8_t> bad = whole;
+    zelk::putLE16(bad.data() + 16, records);
+    zelk::putLE32(bad.data() + 26, head.METRICSOFFSET + 2);
+    ETRACK = 0;
+    EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << records;
+    EXPECT_EQ(ETRACK, GSTAGE_GLYPHS) << records;
+    EXPECT_EQ(NUMGLYPHS, 14) << records;
+    EXPECT_EQ(SOURCEFILE, source) << records;
+  }
 }
 
 TEST_F(GfsDamage, TruncatedFilesAreRefused) {

@@ -5,6 +5,8 @@
 // maps the codes the font had (as fontTools counts them), and no table with an empty tag is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -272,3 +274,145 @@ TEST_F(GfsDirectory, DamageThatCannotBePutRightIsNamedOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace TTHMOD;
+
+// What a font read from a glyph data file holds, to be compared with what the undamaged file gives.
+struct TKept {
+  std::vector<std::array<uint16_t, 4>> cmap;
+  std::vector<std::pair<std::array<uint8_t, 12>, std::u16string>> names;
+  std::vector<std::string> chunks;  // the tables a save takes from the file, by tag
+  uint16_t glyphs = 0, sourceGlyphs = 0;
+  bool operator==(const TKept&) const = default;
+};
+
+TKept keptNow() {
+  TKept k;
+  k.cmap = segmentsOf(CMAPEX::CMAP2);
+  for (uint32_t i = 1; i <= NAMECOUNT; ++i) k.names.push_back({NAMESDATA.records[i].raw, NAMESDATA.strings[i]});
+  for (int i = 1; i <= SOURCENUMTABLES() && i <= MAXTABLES; ++i) k.chunks.push_back(TAGTEXT(SOURCEDIR[i].tag()));
+  std::sort(k.chunks.begin(), k.chunks.end());
+  k.glyphs = NUMGLYPHS;
+  k.sourceGlyphs = SOURCEGLYPHCOUNT;
+  return k;
+}
+
+std::ostream& operator<<(std::ostream& o, const TKept& k) {
+  o << k.glyphs << " glyphs (source " << k.sourceGlyphs << "), " << k.cmap.size() << " segments, " << k.names.size()
+    << " names, chunks";
+  for (const std::string& c : k.chunks) o << " " << c;
+  return o;
+}
+
+}  // namespace
+
+// One field of a glyph data file of a font with layout tables damaged at a time, kind by kind:
+// the character map's segments, the name count, a chunk record carrying a neighbour's tag, the
+// glyph counts, the metrics offset, a record's check value, the partial mark. Each is refused with
+// a reason a user reads, or read naming the damage and keeping what the undamaged file gives (or
+// naming what it lost); the fonts saved from them keep the tables the undamaged file's font has and
+// pass ots-sanitize.
+TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
+  writeFrom("fixtures/gfs-layout.ttf", false);
+  const TKept reference = keptNow();
+  ASSERT_EQ(reference.glyphs, 14);
+  const auto referenceTables = zelktest::sfntTables(saved_.front());
+  ASSERT_TRUE(referenceTables.count("GDEF") && referenceTables.count("GPOS") && referenceTables.count("GSUB"));
+  const uint32_t cmapAt = head_.CMAPOFFSET;
+  const uint16_t segs = head_.CMAPSEGMENTS, records = head_.NUMRECORDS;
+  auto word = [&](size_t at) { return zelk::getLE16(whole_.data() + at); };
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string named;      // words the notice holds (the refusal's, for a file refused)
+    bool refused = false;
+    bool loses = false;     // the notice names a loss: what is kept may differ from the reference
+  };
+  std::vector<Case> cases;
+  // segments: the last one shows the second code of a glyph, which no glyph record names
+  for (uint16_t k = 1; k < segs; ++k) {
+    const size_t start = cmapAt + 2 * k, end = cmapAt + 2 * (segs + k), glyph = cmapAt + 2 * (2 * segs + k);
+    const bool second = word(start) == 0xA0;
+    const std::string seg = "Its character map segment " + std::to_string(k + 1) + " gives ";
+    cases.push_back({"segment " + std::to_string(k + 1) + " start past its end",
+                     [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + start, uint16_t(zelk::getLE16(b.data() + end) + 1)); },
+                     seg, false, second});
+    cases.push_back({"segment " + std::to_string(k + 1) + " glyph past the count",
+                     [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + glyph, uint16_t(records + 3)); }, seg, false,
+                     second});
+  }
+  cases.push_back({"no segments", [](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 38, 0); },
+                   "Its header gives the character map with 0 segments"});
+  for (const int n : {int(head_.NAMECOUNT) - 1, int(head_.NAMECOUNT) + 1, 0, 1025, 0xFFFF})
+    cases.push_back({"name count " + std::to_string(n),
+                     [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 40, uint16_t(n)); },
+                     "Its header lists " + std::to_string(n) + " name records where its name chunk holds " +
+                         std::to_string(head_.NAMECOUNT)});
+  // chunk records carrying a neighbour's tag, both ways
+  for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
+           {"GPOS", "GDEF"}, {"GDEF", "GPOS"}, {"GSUB", "GPOS"}, {"GPOS", "GSUB"}, {"GDEF", "cmap"}, {"cmap", "GDEF"}}) {
+    int index = 0;
+    for (int i = 1; i <= head_.NUMCHUNKS; ++i)
+      if (TAGTEXT(head_.DIR[i].tag()) == from) index = i;
+    ASSERT_NE(index, 0) << from;
+    const size_t at = recordAt(index);
+    const std::string tag = to;
+    cases.push_back({std::string(from) + " tagged " + to,
+                     [=](std::vector<uint8_t>& b) { std::memcpy(b.data() + at, tag.data(), 4); },
+                     "The directory record of its chunk \"" + std::string(from) + "\" gives the tag \"" + to + "\""});
+  }
+  for (const int k : {-1, 1, 2})
+    cases.push_back({"glyph record count " + std::to_string(k),
+                     [=](std::vector<uint8_t>& b) { zelk::putLE16(b.data() + 16, uint16_t(records + k)); },
+                     "Its header lists " + std::to_string(records + k) + " glyph records where the file holds 14"});
+  for (const int k : {-4, -1, 1, 4})
+    cases.push_back({"metrics offset " + std::to_string(k),
+                     [=, m = head_.METRICSOFFSET](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 26, uint32_t(int64_t(m) + k)); },
+                     "Its header gives the metrics record at offset " + std::to_string(int64_t(head_.METRICSOFFSET) + k) +
+                         "; it was found at offset " + std::to_string(head_.METRICSOFFSET)});
+  cases.push_back({"metrics length", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 30, 100); },
+                   "Its header gives the metrics record a length of 100 bytes"});
+  // check values: the last word of glyph 1's and glyph 13's records
+  {
+    size_t at = head_.FIRSTRECORD;
+    for (uint32_t g = 0; g < records; ++g) {
+      if (g == 1 || g == 13)
+        cases.push_back({"check value of glyph " + std::to_string(g),
+                         [=](std::vector<uint8_t>& b) { b[at + 28] ^= 0x01; },
+                         "The check value of the glyph record of glyph " + std::to_string(g) + " does not hold"});
+      at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
+    }
+  }
+  cases.push_back({"marked partial", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 22, 0xFFFFFFFFu); },
+                   "It holds only some glyphs of a font (a partial glyph data file): it can only be added to an open font",
+                   true});
+
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole_;
+    c.damage(bad);
+    ASSERT_NE(bad, whole_);
+    const int32_t r = ADDGLYPHSELBYTES(false, bad);
+    if (c.refused) {
+      EXPECT_NE(r, GFS_READ);
+      EXPECT_NE(GFSREFUSAL.find(c.named), std::string::npos) << GFSREFUSAL;
+      continue;
+    }
+    ASSERT_EQ(r, GFS_READ) << GFSREFUSAL;
+    const std::string notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    if (c.loses) {
+      EXPECT_NE(notice.find("lost"), std::string::npos) << notice;
+    } else {
+      EXPECT_EQ(keptNow(), reference) << notice;
+    }
+    if (!save("kind" + std::to_string(n++))) continue;
+    // the saved font keeps every table the undamaged file's font has
+    for (const auto& [tag, bytes] : referenceTables)
+      EXPECT_TRUE(zelktest::sfntTables(saved_.back()).count(tag)) << tag << " lost; " << notice;
+    EXPECT_EQ(otsFault(saved_.back()), "");
+  }
+}

@@ -184,7 +184,9 @@ def glyph_data_file_keeps_boxes(s):
 def glyph_data_file_damage_named(s):
     """A glyph data file whose header gives its character map one segment more than it holds (one
     byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
-    character map was found; the font opens after the notice."""
+    character map was found; the font opens after the notice. The same file with its header's
+    count of name records one more than it holds and glyph 2's record's check value changed opens
+    naming both (the names read whole: the title shows the family name) and nothing else."""
     gfs = os.path.join(s.tmp, "lycian.gfs")
     s.start()
     s.activate("hwindow")
@@ -193,6 +195,8 @@ def glyph_data_file_damage_named(s):
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
     # the segment count: a word at byte 38 of the header
+    with open(gfs, "rb") as f:
+        whole = f.read()
     with open(gfs, "r+b") as f:
         f.seek(38)
         segments = struct.unpack("<H", f.read(2))[0]
@@ -209,6 +213,33 @@ def glyph_data_file_damage_named(s):
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
     s.shot("opened")
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    # the name count: a word at byte 40 of the header; the check value: the last word of glyph 2's
+    # 32-byte record (records follow each other with their store entry, its length at byte 18, and
+    # 4 bytes of metrics)
+    names = struct.unpack("<H", whole[40:42])[0]
+    bad = bytearray(whole)
+    struct.pack_into("<H", bad, 40, names + 1)
+    at = struct.unpack("<I", whole[0:4])[0]
+    for _ in range(2):
+        at += 32 + struct.unpack("<I", whole[at + 18:at + 22])[0] + 4
+    bad[at + 28] ^= 0x01
+    with open(gfs, "wb") as f:
+        f.write(bad)
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
+    text = box.get("text", "")
+    s.check(text.startswith("This glyph data file is damaged:\nThe check value of the glyph record of glyph 2 does not "
+                            "hold: it was read as it stands, its box and counts held to the outline.\n"
+                            f"Its header lists {names + 1} name records where its name chunk holds {names} (all were "
+                            "read).\n"), f"the notice reads {text!r}")
+    s.shot("names-and-check-value-notice")
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens with its family name after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
+    s.shot("opened-with-names")
 
 
 @scenario  # noqa: F821
