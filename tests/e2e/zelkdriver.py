@@ -851,6 +851,22 @@ exit $status
                   f"{os.path.basename(path)} opens", timeout=90)
         self.shot("opened")
 
+    def open_with_notice(self, path, what):
+        """File > Open of a font whose notice after opening comes first: the notice is answered OK
+        and the font is open with no dialog or progress window left. Returns the notice's text."""
+        self.choose("hmFile", "hmOpen_1001")
+        first = self.wait_dialog("the file dialog (or the save question) opens")
+        if first["name"] == "messageBox":
+            self.answer_box("No", "Save before closing?")
+        self.type_into_file_dialog(path)
+        box = self.wait_dialog(what, name="messageBox")
+        text = box.get("text", "")
+        self.shot(os.path.basename(path).split(".")[0] + "-notice")
+        self.answer_box("OK", what)
+        self.wait(lambda st: st["editor"]["fopen"] and not self.dialogs(st)
+                  and not any(w["name"] == "progressWindow" for w in st["windows"]), f"{os.path.basename(path)} is open")
+        return text
+
     def small_font(self, path, text):
         """A small copy of a font for whole-font operations: the glyphs of `text` and .notdef, with
         their names and every table fontTools' subsetter keeps, in the session's folder."""

@@ -11,23 +11,6 @@ from fontTools.ttLib import TTFont
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
 
-def open_with_notice(s, name, what):
-    """File > Open of a fixture; the notice after opening comes first and is answered OK. Returns
-    its text."""
-    s.choose("hmFile", "hmOpen_1001")
-    first = s.wait_dialog("the file dialog (or the save question) opens")
-    if first["name"] == "messageBox":
-        s.answer_box("No", "Save before closing?")
-    s.type_into_file_dialog(os.path.join(FONTS, "fixtures", name))
-    box = s.wait_dialog(what, name="messageBox")
-    text = box.get("text", "")
-    s.shot(name.split(".")[0] + "-notice")
-    s.answer_box("OK", what)
-    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
-           and not any(w["name"] == "progressWindow" for w in st["windows"]), f"{name} is open")
-    return text
-
-
 def last_record(path, tag):
     """The bytes of the last directory record of tag (the table other programs read)."""
     with open(path, "rb") as f:
@@ -54,7 +37,7 @@ def repeated_directory_tag_named(s):
     s.start()
     s.activate("hwindow")
     src = os.path.join(FONTS, "fixtures", "dir-gdef-as-gpos.ttf")
-    text = open_with_notice(s, "dir-gdef-as-gpos.ttf", "the notice about the table directory")
+    text = s.open_with_notice(os.path.join(FONTS, "fixtures", "dir-gdef-as-gpos.ttf"), "the notice about the table directory")
     s.check(text.startswith("The font's table directory is damaged: it lists GPOS twice.")
             and "GPOS is read from the last of these records (160 bytes at byte 1,496), as other programs read it."
             in text and "The other (30 bytes at byte 1,464) is left out: it is not read, and saving does not write it."
@@ -69,7 +52,7 @@ def repeated_directory_tag_named(s):
             and saved.reader["GSUB"] == last_record(src, "GSUB"),
             f"the saved font's layout tables: {sorted(t for t in saved.reader.keys() if t[0].isupper())}")
 
-    text = open_with_notice(s, "cff-maxp-short.otf", "the notice about maxp")
+    text = s.open_with_notice(os.path.join(FONTS, "fixtures", "cff-maxp-short.otf"), "the notice about maxp")
     s.check(text.startswith("The font's maxp table is damaged: it counts 7 glyphs where its CFF outlines hold 10.")
             and "All 10 glyphs of the outlines are kept" in text, f"the notice reads {text!r}")
     s.wait_title(lambda t: "Fixture Maxp Short" in t, "the title names the font")

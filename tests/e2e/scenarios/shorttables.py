@@ -6,23 +6,6 @@ import os
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
 
-def open_with_notice(s, name, what):
-    """File > Open of a fixture; the notice after opening comes first and is answered OK. Returns
-    its text."""
-    s.choose("hmFile", "hmOpen_1001")
-    first = s.wait_dialog("the file dialog (or the save question) opens")
-    if first["name"] == "messageBox":
-        s.answer_box("No", "Save before closing?")
-    s.type_into_file_dialog(os.path.join(FONTS, "fixtures", name))
-    box = s.wait_dialog(what, name="messageBox")
-    text = box.get("text", "")
-    s.shot(name.split(".")[0] + "-notice")
-    s.answer_box("OK", what)
-    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
-           and not any(w["name"] == "progressWindow" for w in st["windows"]), f"{name} is open")
-    return text
-
-
 @scenario  # noqa: F821 - provided by the runner
 def damaged_gvar_and_short_tables(s):
     """A variable font whose glyph A has a gvar data offset into the next glyph's data opens with a
@@ -31,7 +14,7 @@ def damaged_gvar_and_short_tables(s):
     notice naming both tables and the glyph; the program takes input afterwards."""
     s.start()
     s.activate("hwindow")
-    text = open_with_notice(s, "gvar-into-other.ttf", "the notice about the glyph variations")
+    text = s.open_with_notice(os.path.join(FONTS, "fixtures", "gvar-into-other.ttf"), "the notice about the glyph variations")
     s.check(text.startswith("The font's glyph variations (gvar table) are damaged: one glyph's variations could "
                             "not be read.") and "Glyph 'A' (2): its data would end at byte" in text
             and "the axes and the named instances are kept." in text, f"the notice reads {text!r}")
@@ -49,7 +32,7 @@ def damaged_gvar_and_short_tables(s):
     s.click_button("IDOk", "Form_varinstance")
     s.wait_no_dialog("the named instances close")
 
-    text = open_with_notice(s, "short-hmtx-loca.ttf", "the notice about the short tables")
+    text = s.open_with_notice(os.path.join(FONTS, "fixtures", "short-hmtx-loca.ttf"), "the notice about the short tables")
     s.check("hmtx is 2 bytes short: the left side bearing of the last glyph, 'B' (3), was taken as 0." in text
             and "loca is 4 bytes short: the last glyph, 'B' (3), was taken to end where the glyf table ends."
             in text, f"the notice reads {text!r}")
