@@ -44,6 +44,18 @@ def moved(contour, d):
     return out
 
 
+def saved_with_only(s, source, name, want, file):
+    """Saves the font as file in the session's folder: glyph name holds the contours want, every other
+    glyph the source's points, and ots-sanitize passes the font."""
+    out = os.path.join(s.tmp, file)
+    s.save_as(out)
+    saved = font_query(GLYPH_POINTS, out)
+    s.check(font_contours(*saved[name][:3]) == want, f"the saved {name} has other points: {saved[name][:3]}")
+    others = [g for g in source if g != name and source[g][:3] != saved[g][:3]]
+    s.check(not others, f"glyphs other than {name} changed: {others[:10]}")
+    ots_clean(s, out)
+
+
 def closing_copy(st, p, q):
     """q is the closing copy of p: the last point of p's contour, lying on p."""
     last = max(r["k"] for r in st["editor"]["points"] if r["c"] == p["c"])
@@ -130,13 +142,7 @@ def dragged_first_node_takes_both_off_curve_points(s):
     st = s.wait(lambda st: st if stored(st) == want else None,
                 f"the off-curve points on both sides of the dragged node move with it by {d}, and nothing else")
     s.shot("first-node-dragged")
-    out = os.path.join(s.tmp, "dragged.ttf")
-    s.save_as(out)
-    saved = font_query(GLYPH_POINTS, out)
-    s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
-    others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
-    s.check(not others, f"glyphs other than O changed: {others[:10]}")
-    ots_clean(s, out)
+    saved_with_only(s, source, "O", want, "dragged.ttf")
 
     # at a master: the light master of var-2axes's O
     source = font_query(GLYPH_POINTS, VAR2)
@@ -222,13 +228,7 @@ def band_selected_first_node_takes_both_off_curve_points(s):
     st = s.wait(lambda st: st if stored(st) == want and 1 <= st["editor"]["selpoints"] <= 2 else None,
                 f"the off-curve points on both sides of the selected node move with it by {d}, and nothing else")
     s.shot("band-selection-dragged")
-    out = os.path.join(s.tmp, "band-dragged.ttf")
-    s.save_as(out)
-    saved = font_query(GLYPH_POINTS, out)
-    s.check(font_contours(*saved["O"][:3]) == want, f"the saved O has other points: {saved['O'][:3]}")
-    others = [n for n in source if n != "O" and source[n][:3] != saved[n][:3]]
-    s.check(not others, f"glyphs other than O changed: {others[:10]}")
-    ots_clean(s, out)
+    saved_with_only(s, source, "O", want, "band-dragged.ttf")
 
 
 # ---- nodes between a line and a curve ------------------------------------------------------------
@@ -326,13 +326,7 @@ def dragged_node_between_line_and_curve_takes_its_off_curve_point(s):
     want = drag_line_curve_node(s, False, "n", moves)
     s.shot("curve-before-dragged")
     s.check(want == glyph_moved(source, "n", moves), "the canvas's n is not the font's with the two moves")
-    out = os.path.join(s.tmp, "line-curve.ttf")
-    s.save_as(out)
-    saved = font_query(GLYPH_POINTS, out)
-    s.check(font_contours(*saved["n"][:3]) == want, f"the saved n has other points: {saved['n'][:3]}")
-    others = [g for g in source if g != "n" and source[g][:3] != saved[g][:3]]
-    s.check(not others, f"glyphs other than n changed: {others[:10]}")
-    ots_clean(s, out)
+    saved_with_only(s, source, "n", want, "line-curve.ttf")
 
     # at the first master of the variable n
     source = font_query(GLYPH_POINTS, VAR2)
@@ -429,13 +423,7 @@ def band_moved_node_between_line_and_curve_takes_its_off_curve_point(s):
     moves.append((p["c"], places, d))
     s.shot("band-curve-before-moved")
     s.check(want == glyph_moved(source, "n", moves), "the canvas's n is not the font's with the two moves")
-    out = os.path.join(s.tmp, "band-line-curve.ttf")
-    s.save_as(out)
-    saved = font_query(GLYPH_POINTS, out)
-    s.check(font_contours(*saved["n"][:3]) == want, f"the saved n has other points: {saved['n'][:3]}")
-    others = [g for g in source if g != "n" and source[g][:3] != saved[g][:3]]
-    s.check(not others, f"glyphs other than n changed: {others[:10]}")
-    ots_clean(s, out)
+    saved_with_only(s, source, "n", want, "band-line-curve.ttf")
 
 
 OFFSTART = os.path.join(FONTS, "fixtures", "off-start.ttf")
@@ -492,10 +480,4 @@ def first_node_of_contour_starting_off_curve_takes_its_off_curve_points(s):
         s.shot(f"contour-{c}-dragged")
     want = glyph_moved(source, "offstart", moves)
     s.check(stored(s.wait_settled()) == want, "the canvas's offstart is not the font's with the three moves")
-    out = os.path.join(s.tmp, "offstart-dragged.ttf")
-    s.save_as(out)
-    saved = font_query(GLYPH_POINTS, out)
-    s.check(font_contours(*saved["offstart"][:3]) == want, f"the saved offstart has other points: {saved['offstart'][:3]}")
-    others = [g for g in source if g != "offstart" and source[g][:3] != saved[g][:3]]
-    s.check(not others, f"glyphs other than offstart changed: {others[:10]}")
-    ots_clean(s, out)
+    saved_with_only(s, source, "offstart", want, "offstart-dragged.ttf")
