@@ -466,6 +466,14 @@ bool checked(const TTABLETYPE& t) {
   return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
 }
 
+// Whether the contents of a table with this tag give its length exactly, so that bytes that fit
+// it are hardly another table's.
+bool sizedByContents(const TTABLETYPE& t) {
+  for (const char* k : {"gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "VYKa", "VYKd", "VYKe"})
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
 // A chunk lost with its tag, as the user can find it: its place and length, what it lies between
 // and what its bytes read as.
 std::string lostChunkWords(const TStage& s, const TTableRecord& r) {
@@ -589,22 +597,12 @@ void mendRepeatedTags(TStage& s) {
         }
       }
       // of the readings the order and the contents allow, those whose contents were checked (a
-      // table of any bytes, as a program or a metrics array is, says nothing of itself), then the
-      // one that gives the tag nearest to the one it carries in the writer's order (a neighbour's)
-      if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return checked(r.tag); }))
-        std::erase_if(readings, [&](const TReading& r) { return !checked(r.tag); });
-      if (readings.size() > 1) {
-        auto distance = [&](const TReading& r) { return std::abs(chunkRank(r.tag) - chunkRank(tag)); };
-        int best = INT32_MAX, ties = 0;
-        for (const TReading& r : readings) {
-          if (distance(r) < best) {
-            best = distance(r);
-            ties = 0;
-          }
-          ties += distance(r) == best;
-        }
-        if (ties == 1) std::erase_if(readings, [&](const TReading& r) { return distance(r) != best; });
-      }
+      // table of any bytes, as a program or a metrics array is, says nothing of itself), and of
+      // those the ones whose contents give their length; a choice left between several readings is
+      // none (the chunk is not written under a tag that may not be its own)
+      for (auto* narrower : {&checked, &sizedByContents})
+        if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return (*narrower)(r.tag); }))
+          std::erase_if(readings, [&](const TReading& r) { return !(*narrower)(r.tag); });
       const int found = int(readings.size());
       const int foundRec = found == 1 ? readings[0].which : 0;
       const TTABLETYPE foundTag = found == 1 ? readings[0].tag : TTABLETYPE{};
