@@ -250,12 +250,20 @@ int chunkRank(const TTABLETYPE& t) {
   return int(std::size(CHUNKORDER));  // the others, behind
 }
 
-// How many chunks lie in the file right behind one the writer writes after them. (Tables the
-// program does not read are copied behind the others: a variation table among them is out of
-// order in an undamaged file too.)
+// Whether a table may lie elsewhere than its place in the writer's order: the variation tables
+// are copied behind the others when the program does not keep them itself.
+bool placedLate(const TTABLETYPE& t) {
+  for (const char* k : {"avar", "fvar", "gvar", "STAT", "MVAR"})
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
+// How many chunks lie in the file right behind one the writer writes after them (the tables that
+// may lie late aside).
 int orderFaults(const std::vector<TTableRecord>& recs) {
   std::vector<std::pair<uint32_t, int>> o;
-  for (const TTableRecord& r : recs) o.emplace_back(r.offset(), chunkRank(r.tag()));
+  for (const TTableRecord& r : recs)
+    if (!placedLate(r.tag())) o.emplace_back(r.offset(), chunkRank(r.tag()));
   std::sort(o.begin(), o.end());
   int n = 0;
   for (size_t k = 1; k < o.size(); ++k) n += o[k].second < o[k - 1].second;
@@ -400,8 +408,19 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("CPAL"))
     return len >= 12 && u16(0) <= 1 && 12 + 2 * uint64_t(u16(4)) <= len && zelk::getBE32(p + 8) >= 12 &&
            zelk::getBE32(p + 8) + 4 * uint64_t(u16(6)) <= len;
-  if (tag == TAG("MATH")) return len >= 10 && u16(0) == 1 && u16(2) == 0 && u16(4) >= 10 && u16(6) >= 10 && u16(8) >= 10;
-  if (tag == TAG("FFTM") || tag == TAG("meta")) return len >= 4 && zelk::getBE32(p) == 1;
+  if (tag == TAG("MATH")) {
+    // the constants (214 bytes), the glyph info (four offsets) and the variants (a head of five
+    // words and an offset per glyph construction) within the table
+    const size_t constants = u16(4), info = u16(6), variants = u16(8);
+    if (len < 10 || u16(0) != 1 || u16(2) != 0 || constants < 10 || info < 10 || variants < 10) return false;
+    if (constants + 214 > len || info + 8 > len || variants + 10 > len) return false;
+    for (size_t k = 0; k < 4; ++k)
+      if (u16(info + 2 * k) != 0 && info + u16(info + 2 * k) >= len) return false;
+    return variants + 10 + 2 * (size_t(u16(variants + 6)) + u16(variants + 8)) <= len;
+  }
+  if (tag == TAG("FFTM")) return len == 28 && zelk::getBE32(p) == 1;
+  if (tag == TAG("meta"))
+    return len >= 16 && zelk::getBE32(p) == 1 && 16 + 12 * uint64_t(zelk::getBE32(p + 12)) <= len;
   if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
   if (tag == TAG("avar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(4) == 0;
   if (tag == TAG("gvar")) {
@@ -431,7 +450,16 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("vhea"))
     return len == 36 && (zelk::getBE32(p) == 0x00010000u || zelk::getBE32(p) == 0x00011000u) &&
            std::all_of(p + 24, p + 34, [](uint8_t c) { return c == 0; });
-  if (tag == TAG("DSIG")) return len >= 8 && zelk::getBE32(p) == 1;
+  if (tag == TAG("DSIG")) {
+    // the signature records, each block within the table (an empty table is its head alone)
+    const uint64_t n = u16(4);
+    if (len < 8 || zelk::getBE32(p) != 1 || 8 + 12 * n > len || (n == 0 && len != 8)) return false;
+    for (size_t k = 0; k < n; ++k) {
+      const uint64_t blockLen = zelk::getBE32(p + 12 + 12 * k), at = zelk::getBE32(p + 16 + 12 * k);
+      if (at < 8 + 12 * n || at + blockLen > len) return false;
+    }
+    return true;
+  }
   if (tag == TAG("cvar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(6) >= 8 && u16(6) <= len;
   if (tag == TAG("EBDT")) return len >= 4 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u);
   if (tag == TAG("EBLC") || tag == TAG("EBSC")) {
@@ -469,7 +497,7 @@ bool checked(const TTABLETYPE& t) {
 // Whether the contents of a table with this tag give its length exactly, so that bytes that fit
 // it are hardly another table's.
 bool sizedByContents(const TTABLETYPE& t) {
-  for (const char* k : {"gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "VYKa", "VYKd", "VYKe"})
+  for (const char* k : {"gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "FFTM", "VYKa", "VYKd", "VYKe"})
     if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
   return false;
 }
@@ -549,6 +577,18 @@ void mendSwappedTags(TStage& s) {
   h.DIR[int(j) + 1].setTag(a);
 }
 
+// Whether tag t fits between the tags of the tables copied on behind the writer's chunks that lie
+// before and after record k in the file.
+bool betweenNeighbours(const std::vector<TTableRecord>& recs, size_t k, const TTABLETYPE& t) {
+  const int end = int(std::size(CHUNKORDER));
+  for (size_t o = 0; o < recs.size(); ++o) {
+    if (o == k || chunkRank(recs[o].tag()) != end) continue;
+    if (recs[o].offset() < recs[k].offset() && !(recs[o].tag() < t)) return false;
+    if (recs[o].offset() > recs[k].offset() && !(t < recs[o].tag())) return false;
+  }
+  return true;
+}
+
 void mendRepeatedTags(TStage& s) {
   TGHEAD& h = s.head;
   for (int i = 1; i <= h.NUMCHUNKS; ++i) {
@@ -563,9 +603,6 @@ void mendRepeatedTags(TStage& s) {
         // (chunks the program only carries through tell nothing of themselves; the variation
         // chunk belongs to a font with variations)
         if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
-        // (a table copied on behind the chunks the writer orders may be any of those the opened
-        // font had: its place tells nothing of its tag)
-        if (chunkRank(c) == int(std::size(CHUNKORDER))) continue;
         if (std::none_of(recs.begin(), recs.end(), [&](const TTableRecord& r) { return r.tag() == c; }))
           missing.push_back(c);
       }
@@ -591,6 +628,11 @@ void mendRepeatedTags(TStage& s) {
         // (the tag read must put no chunk out of order)
         const int faults = orderFaults(which == i ? withoutI : withoutJ);
         for (const TTABLETYPE& m : missing) {
+          // a table copied on behind the chunks the writer orders may be any the opened font had:
+          // its tag is told only by contents that are checked, between the tags of its neighbours
+          // there (they follow the opened font's directory, in the order of their tags)
+          if (chunkRank(m) == int(std::size(CHUNKORDER)) && !(checked(m) && betweenNeighbours(recs, which - 1, m)))
+            continue;
           std::vector<TTableRecord> trial = recs;
           trial[size_t(which - 1)].setTag(m);
           if (orderFaults(trial) <= faults && fits(h.DIR[which], m)) readings.push_back({which, m, true});
