@@ -486,18 +486,38 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   return true;
 }
 
+// Whether the chunk of record r may be the table `tag`: as mayBe tells, and the name chunk held to
+// the header's count of name records (each record's string within the strings behind them), or
+// where that count gives none, to its place right behind the character map.
+bool chunkFits(const TStage& s, const TTableRecord& r, const TTABLETYPE& tag) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint64_t off = r.offset(), len = r.length();
+  if (off > b.size() || len > b.size() - off) return false;
+  const uint8_t* p = b.data() + off;
+  if (tag != TAG("name")) return mayBe(tag, p, size_t(len));
+  const uint64_t n = s.head.NAMECOUNT;
+  if (n == 0 || GNAMERECORDSIZE * n > len) return off == uint64_t(s.head.CMAPOFFSET) + 6ull * s.head.CMAPSEGMENTS;
+  const uint64_t strings = len - GNAMERECORDSIZE * n;
+  for (uint64_t k = 0; k < n; ++k) {
+    const uint8_t* rec = p + GNAMERECORDSIZE * k;
+    if (zelk::getBE16(rec) > 4 || uint64_t(zelk::getBE16(rec + 8)) + zelk::getBE16(rec + 10) > strings) return false;
+  }
+  return true;
+}
+
 // Whether the contents of a table with this tag are checked closely enough to tell it from the
 // other tables of a font (a table of any bytes, as a metrics array is, says nothing of itself).
 bool checked(const TTABLETYPE& t) {
   const uint8_t none[1] = {0};
-  if (t == TAG("vmtx") || t == TAG("VYKb") || t == TAG("name")) return false;
+  if (t == TAG("name")) return true;  // (see chunkFits)
+  if (t == TAG("vmtx") || t == TAG("VYKb")) return false;
   return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
 }
 
 // Whether the contents of a table with this tag give its length exactly, so that bytes that fit
 // it are hardly another table's.
 bool sizedByContents(const TTABLETYPE& t) {
-  for (const char* k : {"gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "FFTM", "VYKa", "VYKd", "VYKe"})
+  for (const char* k : {"name", "gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "FFTM", "VYKa", "VYKd", "VYKe"})
     if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
   return false;
 }
@@ -530,7 +550,7 @@ std::string lostChunkWords(const TStage& s, const TTableRecord& r) {
     std::vector<std::string> reads;
     for (const char* k : KNOWNCHUNKS) {
       const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-      if (checked(c) && mayBe(c, b.data() + r.offset(), r.length())) reads.push_back(tagWords(c));
+      if (checked(c) && chunkFits(s, r, c)) reads.push_back(tagWords(c));
     }
     if (reads.size() == 1) w += ", which reads as a table " + reads.front() + " does";
     else if (instructionDefinitions(b.data() + r.offset(), r.length()) >= 0) w += ", which reads as instructions";
@@ -552,7 +572,7 @@ void mendSwappedTags(TStage& s) {
   auto misfits = [&](const std::vector<TTableRecord>& v) {
     int n = 0;
     for (const TTableRecord& r : v)
-      n += sumHolds(b, r.offset(), r.length(), r.checkSum()) && !mayBe(r.tag(), b.data() + r.offset(), r.length());
+      n += sumHolds(b, r.offset(), r.length(), r.checkSum()) && !chunkFits(s, r, r.tag());
     return n;
   };
   const int misfit = misfits(recs), faults = orderFaults(recs);
@@ -614,11 +634,7 @@ void mendRepeatedTags(TStage& s) {
         bool fits;
       };
       std::vector<TReading> readings;
-      const std::vector<uint8_t>& b = *s.bytes;
-      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) {
-        const uint64_t off = r.offset(), len = r.length();
-        return off <= b.size() && len <= b.size() - off && mayBe(t, b.data() + off, size_t(len));
-      };
+      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) { return chunkFits(s, r, t); };
       std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
       withoutI.erase(withoutI.begin() + (i - 1));
       withoutJ.erase(withoutJ.begin() + (j - 1));
