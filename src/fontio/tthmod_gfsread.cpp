@@ -422,7 +422,16 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("meta"))
     return len >= 16 && zelk::getBE32(p) == 1 && 16 + 12 * uint64_t(zelk::getBE32(p + 12)) <= len;
   if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
-  if (tag == TAG("avar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(4) == 0;
+  if (tag == TAG("avar")) {
+    // a segment map per axis, each its count and as many pairs; version 1 ends with them
+    if (len < 8 || (u16(0) != 1 && u16(0) != 2) || u16(2) != 0 || u16(4) != 0 || u16(6) == 0) return false;
+    size_t at = 8;
+    for (size_t k = 0; k < u16(6); ++k) {
+      if (at + 2 > len) return false;
+      at += 2 + 4 * size_t(u16(at));
+    }
+    return u16(0) == 1 ? at == len : at <= len;
+  }
   if (tag == TAG("gvar")) {
     if (len < 20 || u16(0) != 1 || u16(2) != 0 || u16(4) == 0 || u16(14) > 1) return false;
     const uint64_t offsets = 20 + (uint64_t(u16(12)) + 1) * (u16(14) ? 4 : 2);
