@@ -577,23 +577,26 @@ void mendSwappedTags(TStage& s) {
   for (size_t i = 0; i < recs.size(); ++i)
     for (size_t j = i + 1; j < recs.size(); ++j)
       if (recs[i].tag() == recs[j].tag()) return;  // (a repeated tag is another damage)
-  // a chunk whose sum does not hold is damaged otherwise, and tells nothing here
-  auto misfits = [&](const std::vector<TTableRecord>& v) {
-    int n = 0;
-    for (const TTableRecord& r : v)
-      n += sumHolds(b, r.offset(), r.length(), r.checkSum()) && !chunkFits(s, r, r.tag());
-    return n;
-  };
-  const int misfit = misfits(recs), faults = orderFaults(recs);
+  // whether the chunk of record i fits the tag of record j (a chunk whose sum does not hold is
+  // damaged otherwise, and tells nothing here)
+  const size_t n = recs.size();
+  std::vector<std::vector<bool>> fit(n, std::vector<bool>(n, true));
+  for (size_t i = 0; i < n; ++i)
+    if (sumHolds(b, recs[i].offset(), recs[i].length(), recs[i].checkSum()))
+      for (size_t j = 0; j < n; ++j) fit[i][j] = chunkFits(s, recs[i], recs[j].tag());
+  int misfit = 0;
+  for (size_t i = 0; i < n; ++i) misfit += !fit[i][i];
+  const int faults = orderFaults(recs);
   if (misfit == 0 && faults == 0) return;
   std::vector<std::pair<size_t, size_t>> found;
-  for (size_t i = 0; i < recs.size(); ++i)
-    for (size_t j = i + 1; j < recs.size(); ++j) {
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!fit[i][j] || !fit[j][i] || misfit != int(!fit[i][i]) + int(!fit[j][j])) continue;
       std::vector<TTableRecord> trial = recs;
       trial[i].setTag(recs[j].tag());
       trial[j].setTag(recs[i].tag());
       const int f = orderFaults(trial);
-      if (misfits(trial) == 0 && f <= faults && (misfit > 0 || f < faults)) found.emplace_back(i, j);
+      if (f <= faults && (misfit > 0 || f < faults)) found.emplace_back(i, j);
     }
   // (of several, the neighbours in the directory)
   if (found.size() > 1) std::erase_if(found, [](const auto& p) { return p.second != p.first + 1; });
