@@ -217,6 +217,14 @@ def glyph_data_file_damage_named(s):
     s.shot("opened")
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    def add_damaged(bad):
+        """Opens the damaged bytes with File > Add (.gfs) data; the text of the notice."""
+        with open(gfs, "wb") as f:
+            f.write(bad)
+        s.choose("hmFile", "hmAddglyps_1005")
+        s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+        return s.wait_dialog("the notice of the damaged file appears", name="messageBox").get("text", "")
+
     # the name count: a word at byte 40 of the header; the check value: the last word of glyph 2's
     # 32-byte record (records follow each other with their store entry, its length at byte 18, and
     # 4 bytes of metrics)
@@ -227,12 +235,7 @@ def glyph_data_file_damage_named(s):
     for _ in range(2):
         at += 32 + struct.unpack("<I", whole[at + 18:at + 22])[0] + 4
     bad[at + 28] ^= 0x01
-    with open(gfs, "wb") as f:
-        f.write(bad)
-    s.choose("hmFile", "hmAddglyps_1005")
-    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
-    text = box.get("text", "")
+    text = add_damaged(bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe check value of the glyph record of glyph 2 does not "
                             "hold: it was read as it stands, its box and counts held to the outline.\n"
                             f"Its header lists {names + 1} name records where its name chunk holds {names} (all were "
@@ -249,12 +252,7 @@ def glyph_data_file_damage_named(s):
     at = {whole[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
     bad = bytearray(whole)
     bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
-    with open(gfs, "wb") as f:
-        f.write(bad)
-    s.choose("hmFile", "hmAddglyps_1005")
-    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
-    text = box.get("text", "")
+    text = add_damaged(bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe directory records of its chunks ") and
             "give each other's tags (each was read under its own).\n" in text and '"OS/2"' in text and
             '"cmap"' in text, f"the notice reads {text!r}")
