@@ -464,8 +464,11 @@ TEST_F(GfsDirectory, ChunkTagsExchangedOrRepeatedAreReadUnderTheirOwn) {
       }
       if (!save(font + "-tags" + std::to_string(n++))) continue;
       const auto got = zelktest::sfntTables(saved_.back());
-      for (const auto& [tag, bytes] : got)
-        if (tag != "head" && reference.count(tag)) EXPECT_TRUE(bytes == reference.at(tag)) << tag << " holds other bytes";
+      for (const auto& [tag, bytes] : got) {
+        if (tag != "head" && reference.count(tag)) {
+          EXPECT_TRUE(bytes == reference.at(tag)) << tag << " holds other bytes";
+        }
+      }
       for (const auto& [tag, bytes] : reference) {
         if (got.count(tag)) continue;
         ++lost;
