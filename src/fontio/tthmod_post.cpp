@@ -207,10 +207,9 @@ std::string GLYPHRENAMENOTICE() {
   }
   if (first) text += "\n- glyph 0 is named " + quoted(first->was) + ": the first glyph is always .notdef;";
   if (empty > 0)
-    text += "\n- " + glyphs(empty) + (empty == 1 ? " has an empty name, and is" : " have empty names, and are") +
-            " named after " + (empty == 1 ? "its" : "their") + " character (its name, or uni and its code), or " +
-            (empty == 1 ? "without one after its number" : "those without one after their numbers") +
-            " (glyph and the number);";
+    text += "\n- " + glyphs(empty) + (empty == 1 ? " has an empty name: it is" : " have empty names: each is") +
+            " named after its character (the character's name, or uni and its code) or, without one, glyph and its "
+            "number;";
   text.back() = '.';
   text += "\n";
   // the list names the first glyphs

@@ -117,8 +117,8 @@ TEST(NamesKept, GlyphsWithEmptyNamesAreNamedAndListed) {
   EXPECT_EQ(TTHMOD::OPENNOTICE(),
             "The font's glyph names (post table) had to change: 5 glyphs are renamed, as every glyph has a name of its "
             "own here, of at most 63 characters.\n"
-            "\n- 5 glyphs have empty names, and are named after their character (its name, or uni and its code), or "
-            "those without one after their numbers (glyph and the number).\n"
+            "\n- 5 glyphs have empty names: each is named after its character (the character's name, or uni and its "
+            "code) or, without one, glyph and its number.\n"
             "\nGlyph 2: an empty name; now 'B'"
             "\nGlyph 3: an empty name; now 'glyph3'"
             "\nGlyph 4: an empty name; now 'C.4'"

@@ -48,7 +48,7 @@ def renamed_glyphs_named_after_opening(s):
     empty = os.path.join(FONTS, "fixtures", "glyph-names-empty.ttf")
     text = s.open_with_notice(empty, "the notice about the glyphs with empty names")
     s.check(text.startswith("The font's glyph names (post table) had to change: 5 glyphs are renamed")
-            and "5 glyphs have empty names, and are named after their character" in text
+            and "5 glyphs have empty names: each is named after its character" in text
             and "Glyph 3: an empty name; now 'glyph3'" in text
             and "Glyph 4: an empty name; now 'C.4'" in text
             and "Glyph 8: an empty name; now 'uni1F600'" in text, f"the notice reads {text!r}")
