@@ -245,65 +245,29 @@ for name in ("f_i", "f_f", "f_f_i"):
 print("\n".join(problems) if problems else "OK")
 )PY";
 
-// CFF outlines of 10 glyphs under a maxp counting 7 (with hmtx whole, and with hmtx holding only
-// maxp's 7): every glyph opens and saves, the disagreement named; a maxp counting more glyphs than
-// the outlines hold is refused naming both counts.
-TEST_F(DirectoryDamage, CffGlyphsPastMaxpAreKept) {
-  const struct {
-    const char* font;
-    const char* said;
-  } cases[] = {
-      {"fixtures/cff-maxp-short.otf", ""},
-      {"fixtures/cff-maxp-short-hmtx.otf",
-       " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given and a left "
-       "side bearing of 0."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.font);
-    const fs::path in = zelktest::fontPath(c.font);
-    ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
-    EXPECT_EQ(TTHMOD::NUMGLYPHS, 10);
-    EXPECT_EQ(TTHMOD::SOURCEGLYPHCOUNT, 10);
-    EXPECT_EQ(TTHMOD::MAXPSHORT.maxp, 7u);
-    EXPECT_EQ(TTHMOD::MAXPSHORT.outlines, 10u);
-    for (uint16_t g = 7; g < 10; ++g) EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), 1) << g;
-    EXPECT_EQ(TTHMOD::GETPSNAMEEX(9, 0), "f_f_i");
-    EXPECT_EQ(TTHMOD::GETGUCODEEX(9), 0xFB03u);
-    EXPECT_EQ(TTHMOD::OPENNOTICE(),
-              "The font's maxp table is damaged: it counts 7 glyphs where its CFF outlines hold 10.\n\nAll 10 glyphs of "
-              "the outlines are kept, the 3 past maxp's count included, and saving writes maxp with 10." +
-                  std::string(c.said));
-    TTHMOD::OUTPUTTYPE = 1;
-    const fs::path out = dir_ / "out.otf";
-    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-    bool ok = false;
-    const std::string report = zelktest::runPython(COMPAREMAXP, {in.string(), out.string()}, &ok);
-    ASSERT_TRUE(ok) << report;
-    EXPECT_EQ(report, "OK\n");
-    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
-    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
-  }
-  EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/cff-maxp-long.otf").string(), 0));
-  EXPECT_EQ(TTHMOD::ETRACK, 3);
-  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
-            "Its maxp table counts 12 glyphs where its CFF outlines hold 10: the glyphs past the outlines' last have none.");
-}
-
-// TrueType outlines whose loca lists 10 glyphs under a maxp counting 5 (fewer than hhea's 7
-// advance widths) or 7 (with hmtx holding only maxp's 7): every glyph opens and saves, the
-// disagreement named, the glyphs past hmtx's entries where glyf places them; a maxp counting more
-// glyphs than loca holds is refused naming both counts, and a loca padded by a zero entry is no
+// Outlines of 10 glyphs under a maxp counting fewer: CFF ones under 7 (with hmtx whole, and with
+// hmtx holding only maxp's 7), TrueType ones whose loca lists 10 under 5 (fewer than hhea's 7
+// advance widths) or 7 (hmtx holding only maxp's 7): every glyph opens and saves, the disagreement
+// named, TrueType glyphs past hmtx's entries where glyf places them. A maxp counting more glyphs
+// than the outlines hold is refused naming both counts, and a loca padded by a zero entry is no
 // glyph more.
-TEST_F(DirectoryDamage, TrueTypeGlyphsPastMaxpAreKept) {
+TEST_F(DirectoryDamage, GlyphsPastMaxpAreKept) {
+  const std::string cffTaken =
+      " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given and a left "
+      "side bearing of 0.";
+  const std::string ttTaken =
+      " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given, and stay "
+      "where the glyf table places them.";
   const struct {
     const char* font;
     uint32_t maxp;
-    const char* said;
+    bool trueType;
+    std::string said;
   } cases[] = {
-      {"fixtures/tt-maxp-short.ttf", 5, ""},
-      {"fixtures/tt-maxp-short-hmtx.ttf", 7,
-       " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given, and stay "
-       "where the glyf table places them."},
+      {"fixtures/cff-maxp-short.otf", 7, false, ""},
+      {"fixtures/cff-maxp-short-hmtx.otf", 7, false, cffTaken},
+      {"fixtures/tt-maxp-short.ttf", 5, true, ""},
+      {"fixtures/tt-maxp-short-hmtx.ttf", 7, true, ttTaken},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);
@@ -315,17 +279,20 @@ TEST_F(DirectoryDamage, TrueTypeGlyphsPastMaxpAreKept) {
     EXPECT_EQ(TTHMOD::MAXPSHORT.outlines, 10u);
     for (uint16_t g = 7; g < 10; ++g) {
       EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), 1) << g;
-      EXPECT_EQ(TTHMOD::GLYPHDATA[g].xMin() - TTHMOD::HMTX[g + 1].lsb(), 0) << g;
       EXPECT_EQ(TTHMOD::HMTX[g + 1].advance(), 600) << g;
+      if (c.trueType) EXPECT_EQ(TTHMOD::GLYPHDATA[g].xMin() - TTHMOD::HMTX[g + 1].lsb(), 0) << g;
     }
     EXPECT_EQ(TTHMOD::GETPSNAMEEX(9, 0), "f_f_i");
     EXPECT_EQ(TTHMOD::GETGUCODEEX(9), 0xFB03u);
     EXPECT_EQ(TTHMOD::OPENNOTICE(), "The font's maxp table is damaged: it counts " + std::to_string(c.maxp) +
-                                        " glyphs where its TrueType outlines (loca table) hold 10.\n\nAll 10 glyphs of the "
-                                        "outlines are kept, the " +
+                                        " glyphs where its " +
+                                        (c.trueType ? "TrueType outlines (loca table)" : "CFF outlines") +
+                                        " hold 10.\n\nAll 10 glyphs of the outlines are kept, the " +
                                         std::to_string(10 - c.maxp) +
                                         " past maxp's count included, and saving writes maxp with 10." + c.said);
-    for (const char* out : {"out.ttf", "out.otf"}) {
+    std::vector<std::string> outs{"out.otf"};
+    if (c.trueType) outs.push_back("out.ttf");
+    for (const std::string& out : outs) {
       SCOPED_TRACE(out);
       TTHMOD::OUTPUTTYPE = fs::path(out).extension() == ".otf" ? 1 : 0;
       const fs::path saved = dir_ / out;
@@ -335,10 +302,13 @@ TEST_F(DirectoryDamage, TrueTypeGlyphsPastMaxpAreKept) {
       ASSERT_TRUE(ok) << report;
       EXPECT_EQ(report, "OK\n");
     }
-    ASSERT_TRUE(TTHMOD::LOADFONT((dir_ / "out.ttf").string(), 0));
+    ASSERT_TRUE(TTHMOD::LOADFONT((dir_ / outs.back()).string(), 0));
     EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
-    ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0));
   }
+  EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/cff-maxp-long.otf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, 3);
+  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+            "Its maxp table counts 12 glyphs where its CFF outlines hold 10: the glyphs past the outlines' last have none.");
   EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/tt-maxp-long.ttf").string(), 0));
   EXPECT_EQ(TTHMOD::ETRACK, 8);
   EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
