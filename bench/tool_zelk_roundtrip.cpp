@@ -217,12 +217,13 @@ int main(int argc, char** argv) {
     }
     char* end = nullptr;
     const unsigned long k = argc == 4 && !toTT ? std::strtoul(argv[3], &end, 10) : 0;
-    const uint16_t count = ZELK3H::TTCDATA.COUNT;
+    // a single font named .ttc is read as face 0, the font it is
+    const uint16_t count = TTHMOD::TTCSINGLEFONT ? 1 : ZELK3H::TTCDATA.COUNT;
     if ((argc == 4 && !toTT && (end == argv[3] || *end != 0)) || k >= count) {
       std::fprintf(stderr, "FACE %s: the collection has %d faces, counted from 0\n", argc == 4 && !toTT ? argv[3] : "0", int(count));
       return 2;
     }
-    face = uint16_t(k + 1);
+    face = TTHMOD::TTCSINGLEFONT ? 0 : uint16_t(k + 1);
   }
 
   if (endsWith(in, ".gfs")) {
