@@ -87,15 +87,24 @@ void setMetrics(int g, int advance, int shift) {
 struct TLentCase {
   const char* what;
   const char* ext;
-  int shift;  // the origin of lens_off moved by
+  int shift;         // the origin of lens_off moved by
+  bool glyphData;    // saved through a glyph data file first, and that file opened
 };
 
 const TLentCase kLentCases[] = {
-    {".ttf, advances changed", ".ttf", 0},
-    {".otf, advances changed", ".otf", 0},
-    {".ttf, lens_off's origin moved too", ".ttf", -10},
-    {".otf, lens_off's origin moved too", ".otf", -10},
+    {".ttf, advances changed", ".ttf", 0, false},
+    {".otf, advances changed", ".otf", 0, false},
+    {".ttf, lens_off's origin moved too", ".ttf", -10, false},
+    {".otf, lens_off's origin moved too", ".otf", -10, false},
+    {".ttf through a glyph data file, lens_off's origin moved too", ".ttf", -10, true},
 };
+
+void throughGlyphData(const fs::path& dir) {
+  const fs::path gfs = dir / "font.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  zelktest::initFontProgram();
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+}
 
 TEST(LentMetrics, CompositesFollowTheGlyphThatLendsThem) {
   const fs::path source = zelktest::fontPath("fixtures/composite-boxes.ttf");
@@ -106,6 +115,8 @@ TEST(LentMetrics, CompositesFollowTheGlyphThatLendsThem) {
     ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
     setMetrics(kLens, 700, 0);
     setMetrics(kLensOff, 520, k.shift);
+    if (k.glyphData) throughGlyphData(dir.path());
+    if (HasFatalFailure()) return;
     const fs::path out = dir / (std::string("out") + k.ext);
     TTHMOD::OUTPUTTYPE = std::string(k.ext) == ".otf" ? 1 : 0;
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
@@ -153,13 +164,6 @@ void viewComposites(const fs::path&) {
     TTHMOD::OPENGLYPH(*nodes, temp, g, false);
     ASSERT_TRUE(TTHMOD::COMPOSE(temp, *nodes, g + 1, 0, 9999));
   }
-}
-
-void throughGlyphData(const fs::path& dir) {
-  const fs::path gfs = dir / "font.gfs";
-  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
-  zelktest::initFontProgram();
-  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
 }
 
 void viewedThroughGlyphData(const fs::path& dir) {
