@@ -33,21 +33,6 @@ def looked_at_composites_keep_their_metrics(s):
     s.start()
     s.activate("hwindow")
 
-    def untouched(st, where):
-        s.check(not s.dialogs(st), f"{where}: a message or dialog shows: {s.dialogs(st)}")
-        e = st["editor"]
-        s.check(e["undos"] == 0 and not e["glyphchanged"] and not e["fontedited"],
-                f"{where}: {e['undos']} undo steps, glyph changed {e['glyphchanged']}, "
-                f"font edited {e['fontedited']}")
-
-    def to(glyph, what):
-        st = s.wait(lambda st: st if st["editor"]["glyph"] == glyph + 1 or s.dialogs(st) else None,
-                    f"{what} shows glyph {glyph}")
-        s.check(st["editor"]["glyph"] == glyph + 1, f"{what} stays on glyph {st['editor']['glyph'] - 1}: "
-                f"{[d.get('text', d['name']) for d in s.dialogs(st)]}")
-        untouched(st, what)
-        return st
-
     def saved_as_it_came(font, name):
         hmtx, flags, lent = font_query(METRICS, font)
         out = os.path.join(s.tmp, name)
@@ -64,25 +49,25 @@ def looked_at_composites_keep_their_metrics(s):
     s.check(len(run) == 3 and run == list(range(run[0], run[0] + 3)), f"the fixture's lending composites: {lent}")
     s.open_font(VARIABLE)
     s.goto_glyph(run[0])
-    to(run[0], "Find glyph")
+    s.reached_untouched(run[0], "Find glyph")
     s.shot("found")
     for g in run[1:]:
         s.key("Next")
-        to(g, "Page Down")
+        s.reached_untouched(g, "Page Down")
     s.key("Home")
-    to(0, "Home")
+    s.reached_untouched(0, "Home")
     s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window opens")
     s.activate("hwindow")
     s.goto_glyph(run[-1])
-    to(run[-1], "Find glyph with the Master Outlines window")
+    s.reached_untouched(run[-1], "Find glyph with the Master Outlines window")
     for g in reversed(run[:-1]):
         s.key("Prior")
-        to(g, "Page Up with the Master Outlines window")
+        s.reached_untouched(g, "Page Up with the Master Outlines window")
     s.shot("with-masters")
     s.key("Home")
-    to(0, "Home with the Master Outlines window")
-    untouched(s.wait_settled(), "at the end")
+    s.reached_untouched(0, "Home with the Master Outlines window")
+    s.check_untouched(s.wait_settled(), "at the end")
     saved_as_it_came(VARIABLE, "viewed-var.ttf")
 
     _, _, lent = font_query(METRICS, STATIC)
@@ -90,9 +75,9 @@ def looked_at_composites_keep_their_metrics(s):
     s.check(ldot in lent, f"the static fixture's lending composites: {lent}")
     s.open_font(STATIC, same_title=True)  # the two fixtures have one name
     s.goto_glyph(ldot)
-    to(ldot, "Find glyph Ldot")
+    s.reached_untouched(ldot, "Find glyph Ldot")
     s.shot("static-found")
     s.key("Home")
-    to(0, "Home from Ldot")
-    untouched(s.wait_settled(), "static, at the end")
+    s.reached_untouched(0, "Home from Ldot")
+    s.check_untouched(s.wait_settled(), "static, at the end")
     saved_as_it_came(STATIC, "viewed-static.ttf")
