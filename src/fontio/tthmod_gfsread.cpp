@@ -1745,6 +1745,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   }
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
+  if (!s.partial) NOTEOPENEDMETRICS();
   MONOSPACE = METRICS.MONOWIDTH;
   ETRACK = GSTAGE_DONE;
   return GFS_READ;

@@ -405,8 +405,8 @@ struct TWriteState {
   uint16_t instanceNo = 0;
   TTUPLES tuple{};
   int32_t records = 0;
-  // Instance files: every glyph's own hmtx metrics as the export found them (opening a composite
-  // hands it those of a component that lends it its metrics), and whether the font has HVAR.
+  // Instance files: every glyph's own hmtx metrics as the export found them, and whether the font
+  // has HVAR.
   std::vector<THMETRIC> ownMetrics;
   bool hvar = false;
   // While the font's HVAR still holds: every glyph's advance delta at the instance, by which a
@@ -467,7 +467,14 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size())));
   w.f.append(out.raw.data(), out.raw.size());
   w.f.append(entry);
-  putMetric(w.f, HMTX[g + 1].lsb(), HMTX[g + 1].advance());
+  // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
+  // file saved now would
+  THMETRIC metric = HMTX[g + 1];
+  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }); lender >= 0) {
+    metric.setAdvance(HMTX[lender + 1].advance());
+    metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
+  }
+  putMetric(w.f, metric.lsb(), metric.advance());
   ++w.records;
 }
 
@@ -533,7 +540,7 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   OPENGLYPH(*nodes, temp, g, false);
   const bool composite = nodes->NumComponents > 0;
   // The advance the glyph was opened with: a component's when it lends its metrics.
-  const int32_t opened = HMTX[g + 1].advance();
+  const int32_t opened = HMTX[SHOWNMETRICSGLYPH(temp, g) + 1].advance();
   bool lent = false;
   for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
     lent = lent || CFLAG(temp, k, NODESUNIT::USE_MY_METRICS);

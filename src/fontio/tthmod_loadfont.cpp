@@ -376,6 +376,7 @@ bool readLoaded(const Read& read) {
   }
   noteGlyphSlots();
   FILLMETRICS();
+  if (ok) NOTEOPENEDMETRICS();
   return ok;
 }
 
