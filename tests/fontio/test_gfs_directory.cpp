@@ -273,6 +273,107 @@ TEST_F(GfsDirectory, DamageThatCannotBePutRightIsNamedOrRefused) {
   }
 }
 
+// The plane words of the supplementary-plane map and the side bearing and advance stored behind
+// each glyph record lie where no check value of the file reaches them (or one mended after the
+// damage): a plane past the last of Unicode, or none, is put right from the codes the glyphs'
+// records name, or the segment is left out and named; metrics far outside the font are put right
+// and named. Each saved font passes ots-sanitize.
+TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
+  writeFrom("NotoSansLycian-Regular.ttf");
+  const int ex = recordOf("VYKd");
+  const size_t exAt = head_.DIR[ex].offset();
+  const uint16_t exCount = zelk::getLE16(whole_.data() + exAt);
+  ASSERT_GT(exCount, 0);
+  const size_t planeAt = exAt + 2 + 6 * size_t(exCount);  // the plane word of segment 1
+  // the sum of the chunk made to hold again, as one written over the damage
+  auto mendSum = [&](std::vector<uint8_t>& b) {
+    zelk::putBE32(b.data() + recordAt(ex) + 4, GCHUNKSUM(b.data() + exAt, head_.DIR[ex].length()));
+  };
+  // the records: where each starts
+  std::vector<size_t> recordStart;
+  for (size_t at = head_.FIRSTRECORD; recordStart.size() < head_.NUMRECORDS;) {
+    recordStart.push_back(at);
+    at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
+  }
+  auto metricAt = [&](uint32_t g) { return recordStart[g] + 32 + zelk::getLE32(whole_.data() + recordStart[g] + 18); };
+
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string named;
+    bool keepsMap = true;  // the supplementary-plane map reads as written
+    bool advanceDamaged = false;  // glyph 4's advance was damaged
+  };
+  std::vector<Case> cases;
+  for (const uint16_t plane : {uint16_t(17), uint16_t(0x00FF), uint16_t(0xFFFF), uint16_t(0)})
+    for (const bool mended : {false, true})
+      cases.push_back({"plane word " + std::to_string(plane) + (mended ? ", the chunk's sum mended" : ""),
+                       [=](std::vector<uint8_t>& b) {
+                         zelk::putLE16(b.data() + planeAt, plane);
+                         if (mended) mendSum(b);
+                       },
+                       "beyond the Basic Multilingual Plane gives plane " + std::to_string(plane) +
+                           ", which Unicode does not have (its planes beyond the basic one are 1 to 16): read as plane 1"});
+  // the glyphs' records name no code of the segment (their check values fail): the segment goes
+  cases.push_back({"plane word 17 and the glyphs' codes",
+                   [&](std::vector<uint8_t>& b) {
+                     zelk::putLE16(b.data() + planeAt, 17);
+                     mendSum(b);
+                     for (const size_t at : recordStart)
+                       if (zelk::getLE16(b.data() + at + 12) != 0) zelk::putLE16(b.data() + at + 12, 0);
+                   },
+                   "gives plane 17, which Unicode does not have (its planes beyond the basic one are 1 to 16): it was "
+                   "left out, and its codes are lost.",
+                   false});
+  // per-glyph metrics: glyph 4 has an outline (lsb 98, advance 601), glyph 3 (space) none
+  const uint32_t outlined = 4, empty = 3;
+  auto metric = [](uint32_t g) { return std::make_pair(HMTX[g + 1].lsb(), HMTX[g + 1].advance()); };
+  ASSERT_EQ(metric(outlined), std::make_pair(int16_t(98), uint16_t(601)));
+  ASSERT_EQ(GLYPHDATA[outlined].xMin(), 98);
+  // an advance put right: the box with the left side bearing on the right as well
+  const uint16_t mirrored = uint16_t(98 + (GLYPHDATA[outlined].xMax() - 98) + 98);
+  for (const auto& [lsb, advance] : std::vector<std::pair<int16_t, uint16_t>>{
+           {-32768, 60000}, {98, 60000}, {-32768, 601}, {32767, 601}, {20000, 601}})
+    cases.push_back({"glyph 4 metrics " + std::to_string(lsb) + ", " + std::to_string(advance),
+                     [=, at = metricAt(outlined)](std::vector<uint8_t>& b) {
+                       zelk::putBE16(b.data() + at, uint16_t(lsb));
+                       zelk::putBE16(b.data() + at + 2, advance);
+                     },
+                     "The side bearing and advance stored with glyph 4 (u10280) lie far outside the font (1000 units "
+                     "per em):",
+                     true, advance != 601});
+  cases.push_back({"space advance 60000",
+                   [=, at = metricAt(empty)](std::vector<uint8_t>& b) { zelk::putBE16(b.data() + at + 2, 60000); },
+                   "The side bearing and advance stored with glyph 3 (space) lie far outside the font (1000 units per "
+                   "em): its advance width 60000 was set to 260, the advance most glyphs without outline have."});
+
+  const TGLYPHDATA outline = GLYPHDATA[outlined];
+  const auto reference = std::make_pair(metric(outlined), metric(empty));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = whole_;
+    c.damage(bad);
+    ASSERT_NE(bad, whole_);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+    const std::string notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    if (c.keepsMap) {
+      EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
+    } else {
+      EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX).size(), cmapex_.size() - 1);
+    }
+    // every side bearing put right is the box's left edge
+    EXPECT_EQ(std::make_pair(GLYPHDATA[outlined].xMin(), GLYPHDATA[outlined].xMax()),
+              std::make_pair(outline.xMin(), outline.xMax()));
+    auto want = reference;
+    if (c.advanceDamaged) want.first.second = mirrored;
+    EXPECT_EQ(std::make_pair(metric(outlined), metric(empty)), want) << notice;
+    ASSERT_TRUE(save("plane-metrics" + std::to_string(n++)));
+    EXPECT_EQ(otsFault(saved_.back()), "");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -310,7 +411,8 @@ std::ostream& operator<<(std::ostream& o, const TKept& k) {
 
 // One field of a glyph data file of a font with layout tables damaged at a time, kind by kind:
 // the character map's segments, the name count, a chunk record carrying a neighbour's tag, the
-// glyph counts, the metrics offset, a record's check value, the partial mark. Each is refused with
+// glyph counts, the metrics offset, a record's check value, the metrics behind a record, the
+// partial mark. Each is refused with
 // a reason a user reads, or read naming the damage and keeping what the undamaged file gives (or
 // naming what it lost); the fonts saved from them keep the tables the undamaged file's font has and
 // pass ots-sanitize.
@@ -383,6 +485,21 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
                          [=](std::vector<uint8_t>& b) { b[at + 28] ^= 0x01; },
                          "The check value of the glyph record of glyph " + std::to_string(g) + " does not hold"});
       at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
+    }
+  }
+  // the side bearing and advance behind a glyph record, outside its check value
+  {
+    size_t at = head_.FIRSTRECORD;
+    for (uint32_t g = 0; g < records; ++g) {
+      const size_t metric = at + 32 + zelk::getLE32(whole_.data() + at + 18);
+      if (g == 2 || g == 10)
+        cases.push_back({"metrics of glyph " + std::to_string(g),
+                         [=](std::vector<uint8_t>& b) {
+                           zelk::putBE16(b.data() + metric, 0x8000);
+                           zelk::putBE16(b.data() + metric + 2, 60000);
+                         },
+                         "The side bearing and advance stored with glyph " + std::to_string(g)});
+      at = metric + 4;
     }
   }
   cases.push_back({"marked partial", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 22, 0xFFFFFFFFu); },
