@@ -273,11 +273,12 @@ TEST_F(GfsDirectory, DamageThatCannotBePutRightIsNamedOrRefused) {
   }
 }
 
-// The plane words of the supplementary-plane map and the side bearing and advance stored behind
-// each glyph record lie where no check value of the file reaches them (or one mended after the
-// damage): a plane past the last of Unicode, or none, is put right from the codes the glyphs'
-// records name, or the segment is left out and named; metrics far outside the font are put right
-// and named. Each saved font passes ots-sanitize.
+// The plane words of the supplementary-plane map lie where no check value of the file reaches them
+// (or one mended after the damage): a plane past the last of Unicode, or none, is put right from
+// the codes the glyphs' records name, or the segment is left out and named. The side bearing and
+// advance stored behind each glyph record are read as written where the record's check value gives
+// them, and where it does not (files of earlier versions) put right when they lie far outside the
+// font; each is named. Each saved font passes ots-sanitize.
 TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
   writeFrom("NotoSansLycian-Regular.ttf");
   const int ex = recordOf("VYKd");
@@ -332,20 +333,41 @@ TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
   ASSERT_EQ(GLYPHDATA[outlined].xMin(), 98);
   // an advance put right: the box with the left side bearing on the right as well
   const uint16_t mirrored = uint16_t(98 + (GLYPHDATA[outlined].xMax() - 98) + 98);
-  for (const auto& [lsb, advance] : std::vector<std::pair<int16_t, uint16_t>>{
-           {-32768, 60000}, {98, 60000}, {-32768, 601}, {32767, 601}, {20000, 601}})
-    cases.push_back({"glyph 4 metrics " + std::to_string(lsb) + ", " + std::to_string(advance),
-                     [=, at = metricAt(outlined)](std::vector<uint8_t>& b) {
-                       zelk::putBE16(b.data() + at, uint16_t(lsb));
-                       zelk::putBE16(b.data() + at + 2, advance);
+  // the check value of a record as an earlier version wrote it: the record and entry alone
+  auto earlierCheck = [&](std::vector<uint8_t>& b, uint32_t g) {
+    TGLYPHDATA rec;
+    std::memcpy(rec.raw.data(), b.data() + recordStart[g], 32);
+    zelk::putLE32(b.data() + recordStart[g] + 28, GLYPHRECORDCHECK(rec, b.data() + recordStart[g] + 32, rec.storeLength()));
+  };
+  for (const bool earlier : {false, true})
+    for (const auto& [lsb, advance] : std::vector<std::pair<int16_t, uint16_t>>{
+             {-32768, 60000}, {98, 60000}, {-32768, 601}, {32767, 601}, {20000, 601}, {98, 602}}) {
+      if (earlier && advance == 602) continue;  // (within the font: an earlier file cannot tell)
+      const std::string damaged = "The side bearing and advance stored with glyph 4 (u10280) ";
+      cases.push_back({"glyph 4 metrics " + std::to_string(lsb) + ", " + std::to_string(advance) +
+                           (earlier ? ", an earlier check value" : ""),
+                       [=, at = metricAt(outlined)](std::vector<uint8_t>& b) {
+                         zelk::putBE16(b.data() + at, uint16_t(lsb));
+                         zelk::putBE16(b.data() + at + 2, advance);
+                         if (earlier) earlierCheck(b, outlined);
+                       },
+                       earlier ? damaged + "lie far outside the font (1000 units per em):"
+                               : damaged + "are damaged (" + std::to_string(lsb) + " and " + std::to_string(advance) +
+                                     "): they were read as written (98 and 601), as the check value of its record "
+                                     "gives them.",
+                       true, earlier && advance != 601});
+    }
+  for (const bool earlier : {false, true})
+    cases.push_back({std::string("space advance 60000") + (earlier ? ", an earlier check value" : ""),
+                     [=, at = metricAt(empty)](std::vector<uint8_t>& b) {
+                       zelk::putBE16(b.data() + at + 2, 60000);
+                       if (earlier) earlierCheck(b, empty);
                      },
-                     "The side bearing and advance stored with glyph 4 (u10280) lie far outside the font (1000 units "
-                     "per em):",
-                     true, advance != 601});
-  cases.push_back({"space advance 60000",
-                   [=, at = metricAt(empty)](std::vector<uint8_t>& b) { zelk::putBE16(b.data() + at + 2, 60000); },
-                   "The side bearing and advance stored with glyph 3 (space) lie far outside the font (1000 units per "
-                   "em): its advance width 60000 was set to 260, the advance most glyphs without outline have."});
+                     earlier ? "The side bearing and advance stored with glyph 3 (space) lie far outside the font (1000 "
+                               "units per em): its advance width 60000 was set to 260, the advance most glyphs without "
+                               "outline have."
+                             : "The side bearing and advance stored with glyph 3 (space) are damaged (0 and 60000): they "
+                               "were read as written (0 and 260)"});
 
   const TGLYPHDATA outline = GLYPHDATA[outlined];
   const auto reference = std::make_pair(metric(outlined), metric(empty));
