@@ -8,11 +8,12 @@ directory (the character map's place and segment count, a chunk's directory reco
 the header's count of chunks, a character map segment, the name count, a chunk record carrying a
 neighbour's tag, the glyph counts, the metrics offset, a glyph record's check value, the side
 bearing and advance behind a glyph record, a plane word of the supplementary-plane map (its sum
-as written and mended), the partial mark): each is refused with its reason, or opened and saved into a font that passes ots-sanitize
-and keeps the codes, named instances, variations, tables and names of the font the undamaged file
-gives, unless what it lost is named. Every save here is also held to the
-damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
-catch a save that lost a code without a word."""
+as written and mended), the partial mark): each is refused with its reason, or opened and saved
+into a font that passes ots-sanitize and keeps the codes, named instances, variations, tables and
+names of the font the undamaged file gives, unless what it lost is named. Every save here is also
+held to the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle
+itself must catch a save that lost a code, or holds an advance far outside the font, without a
+word."""
 
 import os
 import struct
