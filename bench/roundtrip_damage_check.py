@@ -15,6 +15,7 @@ held to the damage oracle (damage_oracle.py): one that tells nothing loses nothi
 itself must catch a save that lost a code, or holds an advance far outside the font, without a
 word."""
 
+import logging
 import os
 import struct
 import subprocess
@@ -229,6 +230,7 @@ def oracle_catches(tmp):
         failures.append("the damage oracle let a save that lost a code without a word pass")
     if silent_losses(src, lost, 0, "A code was left out.\n"):
         failures.append("the damage oracle flagged a save that named its loss")
+    logging.getLogger("fontTools").setLevel(logging.ERROR)  # (it warns of the advance made here)
     wild = os.path.join(tmp, "wild.ttf")
     font = TTFont(src)
     name = font.getGlyphOrder()[4]
