@@ -76,6 +76,16 @@ class GfsDirectory : public ::testing::Test {
     ASSERT_TRUE(save("reference"));
     EXPECT_EQ(DAMAGEDSAVENOTICE(), "");
   }
+  // Reads the written file with `damage` done to it; true when it was read, notice what it tells.
+  bool readDamaged(const std::function<void(std::vector<uint8_t>&)>& damage, std::string& notice) {
+    std::vector<uint8_t> bad = whole_;
+    damage(bad);
+    EXPECT_NE(bad, whole_);
+    const int32_t r = ADDGLYPHSELBYTES(false, bad);
+    EXPECT_EQ(r, GFS_READ) << GFSREFUSAL;
+    notice = GFSDAMAGENOTICE();
+    return r == GFS_READ;
+  }
   // Index (1-based) of a chunk's directory record in the written file.
   int recordOf(const char (&tag)[5]) const {
     for (int i = 1; i <= head_.NUMCHUNKS; ++i)
@@ -187,11 +197,8 @@ TEST_F(GfsDirectory, OneDamagedFieldIsReadAroundAndNamed) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> bad = whole_;
-    c.damage(bad);
-    ASSERT_NE(bad, whole_);
-    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
-    const std::string notice = GFSDAMAGENOTICE();
+    std::string notice;
+    ASSERT_TRUE(readDamaged(c.damage, notice));
     EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), cmap_);
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
@@ -374,11 +381,8 @@ TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> bad = whole_;
-    c.damage(bad);
-    ASSERT_NE(bad, whole_);
-    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
-    const std::string notice = GFSDAMAGENOTICE();
+    std::string notice;
+    ASSERT_TRUE(readDamaged(c.damage, notice));
     EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
     if (c.keepsMap) {
       EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);

@@ -180,13 +180,9 @@ def glyph_data_file_keeps_boxes(s):
     s.wait_title(lambda t: "Boxes Apart" in t, "the font opens after the notice")
 
 
-@scenario  # noqa: F821
-def glyph_data_file_damage_named(s):
-    """A glyph data file whose header gives its character map one segment more than it holds (one
-    byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
-    character map was found; the font opens after the notice. The same file with its header's
-    count of name records one more than it holds and glyph 2's record's check value changed opens
-    naming both (the names read whole: the title shows the family name) and nothing else."""
+def lycian_glyph_data_file(s):
+    """Starts the program, opens Noto Sans Lycian, saves it as a glyph data file and closes it;
+    the file's path."""
     gfs = os.path.join(s.tmp, "lycian.gfs")
     s.start()
     s.activate("hwindow")
@@ -194,6 +190,17 @@ def glyph_data_file_damage_named(s):
     save_glyph_data_file(s, gfs)
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    return gfs
+
+
+@scenario  # noqa: F821
+def glyph_data_file_damage_named(s):
+    """A glyph data file whose header gives its character map one segment more than it holds (one
+    byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
+    character map was found; the font opens after the notice. The same file with its header's
+    count of name records one more than it holds and glyph 2's record's check value changed opens
+    naming both (the names read whole: the title shows the family name) and nothing else."""
+    gfs = lycian_glyph_data_file(s)
     # the segment count: a word at byte 38 of the header
     with open(gfs, "rb") as f:
         whole = f.read()
@@ -249,13 +256,7 @@ def glyph_data_file_metrics_and_plane_named(s):
     glyph 4's record read -32768 and 60000 opens with File > Add (.gfs) data telling both: the
     segment read as plane 1, as the glyphs' records name it, and the metrics read as written, as
     the record's check value gives them; the font opens after the notice."""
-    gfs = os.path.join(s.tmp, "lycian.gfs")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
-    save_glyph_data_file(s, gfs)
-    close_font(s)
-    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    gfs = lycian_glyph_data_file(s)
     with open(gfs, "rb") as f:
         bad = bytearray(f.read())
     # the directory: 16-byte records from byte 44 (tag, sum, offset, length; big-endian); the map
