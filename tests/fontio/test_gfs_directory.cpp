@@ -76,14 +76,17 @@ class GfsDirectory : public ::testing::Test {
     ASSERT_TRUE(save("reference"));
     EXPECT_EQ(DAMAGEDSAVENOTICE(), "");
   }
-  // Reads the written file with `damage` done to it; true when it was read, notice what it tells.
-  bool readDamaged(const std::function<void(std::vector<uint8_t>&)>& damage, std::string& notice) {
+  // Reads the written file with `damage` done to it; true when it was read, notice what it tells,
+  // which must hold `named`.
+  bool readDamaged(const std::function<void(std::vector<uint8_t>&)>& damage, const std::string& named,
+                   std::string& notice) {
     std::vector<uint8_t> bad = whole_;
     damage(bad);
     EXPECT_NE(bad, whole_);
     const int32_t r = ADDGLYPHSELBYTES(false, bad);
     EXPECT_EQ(r, GFS_READ) << GFSREFUSAL;
     notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(named), std::string::npos) << notice;
     return r == GFS_READ;
   }
   // Index (1-based) of a chunk's directory record in the written file.
@@ -198,8 +201,7 @@ TEST_F(GfsDirectory, OneDamagedFieldIsReadAroundAndNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string notice;
-    ASSERT_TRUE(readDamaged(c.damage, notice));
-    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    ASSERT_TRUE(readDamaged(c.damage, c.named, notice));
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), cmap_);
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
     if (!save("case" + std::to_string(n++))) continue;
@@ -382,8 +384,7 @@ TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string notice;
-    ASSERT_TRUE(readDamaged(c.damage, notice));
-    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    ASSERT_TRUE(readDamaged(c.damage, c.named, notice));
     if (c.keepsMap) {
       EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
     } else {

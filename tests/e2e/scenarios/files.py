@@ -193,6 +193,17 @@ def lycian_glyph_data_file(s):
     return gfs
 
 
+def open_damaged(s, gfs, bad):
+    """Writes the bytes bad over gfs and opens it with File > Add (.gfs) data; the text of the
+    notice that appears."""
+    with open(gfs, "wb") as f:
+        f.write(bad)
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
+    return box.get("text", "")
+
+
 @scenario  # noqa: F821
 def glyph_data_file_damage_named(s):
     """A glyph data file whose header gives its character map one segment more than it holds (one
@@ -232,12 +243,7 @@ def glyph_data_file_damage_named(s):
     for _ in range(2):
         at += 32 + struct.unpack("<I", whole[at + 18:at + 22])[0] + 4
     bad[at + 28] ^= 0x01
-    with open(gfs, "wb") as f:
-        f.write(bad)
-    s.choose("hmFile", "hmAddglyps_1005")
-    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
-    text = box.get("text", "")
+    text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe check value of the glyph record of glyph 2 does not "
                             "hold: it was read as it stands, its box and counts held to the outline.\n"
                             f"Its header lists {names + 1} name records where its name chunk holds {names} (all were "
@@ -274,12 +280,7 @@ def glyph_data_file_metrics_and_plane_named(s):
     for _ in range(4):
         at += 32 + struct.unpack("<I", bad[at + 18:at + 22])[0] + 4
     struct.pack_into(">hH", bad, at + 32 + struct.unpack("<I", bad[at + 18:at + 22])[0], -32768, 60000)
-    with open(gfs, "wb") as f:
-        f.write(bad)
-    s.choose("hmFile", "hmAddglyps_1005")
-    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
-    text = box.get("text", "")
+    text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nIts character map segment 1 beyond the Basic "
                             "Multilingual Plane gives plane 17, which Unicode does not have (its planes beyond the "
                             "basic one are 1 to 16): read as plane 1, the plane the records of its glyphs name "
