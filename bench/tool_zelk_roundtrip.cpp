@@ -28,6 +28,8 @@
 // exit 1, nothing written.
 // zelk_roundtrip IN OUT --to-tt: the same, with every glyph converted to TrueType curves first as
 // Global > Convert to TT curves converts them.
+// Every run first removes the work folders (copies of the fonts opened) that runs killed before
+// they could remove them left in the temporary folder, as the program does when it starts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
 #include "model/kernst.h"
+#include "model/seams.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_record.h"
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // the work folders of earlier runs that were killed before they could remove them, as the
+  // program clears them when it starts
+  zelk::removeStaleWorkFolders();
   const char* res = std::getenv("ZELK_RESOURCES");
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();

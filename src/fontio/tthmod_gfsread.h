@@ -13,7 +13,10 @@
 // lays the data out in a known order): a chunk found elsewhere than its record says, a tag one
 // character off, a header count of chunks or a character map place that disagrees with the data.
 // GFSDAMAGE names each (GFSDAMAGENOTICE tells the user); a chunk whose checksum does not hold is
-// read as it stands and named, and a save that writes it as a table names it again.
+// read as it stands and named, and a save that writes it as a table names it again. Fields no
+// checksum reaches are held to what they may be: the plane of each segment of the map beyond the
+// basic plane, and a glyph's side bearing and advance where its record's check value does not
+// give them (the check value of a record whose metrics alone were damaged gives the ones written).
 #pragma once
 
 #include <cstdint>

@@ -463,8 +463,8 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     out.setStoreLength(uint32_t(entry.size()) - L);
     entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
-  // the record's box is the glyph's, as the check value tells the reader
-  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size())));
+  // the record's box and the metrics behind it are the glyph's, as the check value tells the reader
+  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size()), HMTX[g + 1].lsb(), HMTX[g + 1].advance()));
   w.f.append(out.raw.data(), out.raw.size());
   w.f.append(entry);
   // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
@@ -588,9 +588,6 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   std::vector<uint8_t> stored{ENTRY_TRUETYPE};
   if (L > 0) stored.insert(stored.end(), entry.begin() + 1, entry.begin() + 1 + L);
   stored.insert(stored.end(), buf, buf + size);
-  out.setReserved(GLYPHRECORDCHECK(out, stored.data(), uint32_t(stored.size())));
-  w.f.append(out.raw.data(), out.raw.size());
-  w.f.append(stored);
   int32_t advance = nodes->AdvanceX - nodes->OriginX;
   // With HVAR a shaper gives a composite its own hmtx advance and its own delta, whatever
   // component lends it its metrics: the advance it was opened with gives way to its own.
@@ -598,7 +595,11 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
     advance += int32_t(w.ownMetrics[g + 1].advance()) - opened;
   if (g < w.hvarDeltas.size() && size_t(g) + 1 < w.ownMetrics.size())
     advance = std::clamp<int32_t>(int32_t(w.ownMetrics[g + 1].advance()) + w.hvarDeltas[g], 0, 0xFFFF);
-  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
+  const int16_t lsb = int16_t(out.xMin() - nodes->OriginX);
+  out.setReserved(GLYPHRECORDCHECK(out, stored.data(), uint32_t(stored.size()), lsb, uint16_t(advance)));
+  w.f.append(out.raw.data(), out.raw.size());
+  w.f.append(stored);
+  putMetric(w.f, lsb, uint16_t(advance));
   if (w.vertical) noteVertical(w, g, defaultTop, *nodes, out);
   ++w.records;
   return true;
