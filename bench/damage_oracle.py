@@ -3,8 +3,9 @@ keep what the input had. Compared with fontTools and ots-sanitize, never with th
 reader: the codes and the variation sequences (cmap format 14) the output maps, the codes each of
 its cmap subtables maps, the named instances and the glyphs with variations (gvar) it lists, the
 glyphs its outlines hold (a CFF font's CharStrings, whatever maxp counts; loca's glyphs), whether
-the output's maxp counts the glyphs its outlines hold, and whether it holds a table ots-sanitize
-refuses that the input did not hold. The input is read as fontTools and ots-sanitize read it: a
+the output's maxp counts the glyphs its outlines hold, whether more of its glyphs have a side
+bearing or advance far outside the font than the input's, and whether it holds a table
+ots-sanitize refuses that the input did not hold. The input is read as fontTools and ots-sanitize read it: a
 tag its directory lists twice is the table of the last record.
 
 As a module: facts(path) and silent_losses(before, after, exit_code, told).
@@ -49,12 +50,31 @@ def outline_glyphs(font):
     return len(loca) // (4 if font["head"].indexToLocFormat else 2) - 1
 
 
+def wild_metrics(font):
+    """The glyphs whose left side bearing puts their origin far from their outline, or whose advance
+    reaches far past it: further than twice the font's reach (its em, its box, its widest glyph)."""
+    glyf = font["glyf"] if "glyf" in font else None
+    head = font["head"]
+    boxes = {}
+    for name in font.getGlyphOrder():
+        g = glyf[name] if glyf is not None else None
+        if g is not None and g.numberOfContours != 0 and hasattr(g, "xMin"):
+            boxes[name] = (g.xMin, g.xMax)
+    reach = max([head.unitsPerEm, abs(head.xMin), abs(head.xMax)] + [b - a for a, b in boxes.values()])
+    wild = 0
+    for name, (advance, lsb) in font["hmtx"].metrics.items():
+        a, b = boxes.get(name, (0, 0))
+        if lsb < -((b - a) + 2 * reach) or lsb > 2 * reach or advance > max(lsb + (b - a), 0) + 2 * reach:
+            wild += 1
+    return wild
+
+
 def facts(path):
     """Codes mapped, named instances, glyphs with variations and glyphs of the outlines as fontTools
     reads them, and maxp's count (None where it cannot read them), and the tables ots-sanitize
     refuses."""
     out = {"codes": None, "subtables": None, "sequences": None, "instances": None, "varglyphs": None,
-           "glyphs": None, "maxp": None, "ots": ots_refusals(path)}
+           "glyphs": None, "maxp": None, "wild": None, "ots": ots_refusals(path)}
     try:
         font = TTFont(path, lazy=True)
     except Exception:
@@ -67,7 +87,8 @@ def facts(path):
                      ("varglyphs", lambda: sum(1 for v in font["gvar"].variations.values() if v)
                       if "gvar" in font else 0),
                      ("glyphs", lambda: outline_glyphs(font)),
-                     ("maxp", lambda: font["maxp"].numGlyphs)):
+                     ("maxp", lambda: font["maxp"].numGlyphs),
+                     ("wild", lambda: wild_metrics(font))):
         try:
             out[key] = get()
         except Exception:
@@ -97,6 +118,9 @@ def silent_losses(before, after, exit_code, told):
             losses.append(f"its cmap subtable {sub} maps {m} codes where the input's mapped {n}")
     if a.get("maxp") is not None and a.get("glyphs") is not None and a["maxp"] != a["glyphs"]:
         losses.append(f"its maxp counts {a['maxp']} glyphs where its outlines hold {a['glyphs']}")
+    if a.get("wild") and a["wild"] > (b.get("wild") or 0):
+        losses.append(f"holds {a['wild']} glyphs whose side bearing or advance lie far outside the font where the input "
+                      f"held {b.get('wild') or 0}")
     new = a["ots"] - b["ots"] if b["ots"] else a["ots"]
     if new:
         losses.append("holds tables ots-sanitize refuses: " + ", ".join(sorted(new)))

@@ -7,14 +7,16 @@ Then glyph data files written from fonts and damaged in one field of their heade
 directory (the character map's place and segment count, a chunk's directory record, a checksum,
 the header's count of chunks, a character map segment, the name count, a chunk record carrying a
 neighbour's tag, two neighbouring records whose tags are exchanged, the glyph counts, the metrics
-offset (0 among its values), a glyph record's check value, the partial mark): each is refused with
-its reason, or opened and saved into a font that passes ots-sanitize and keeps the codes, named
-instances, variations, tables and names of the font the undamaged file gives, unless what it lost
-is named; no table of the saved font holds bytes other than the table of that tag in the font the
-undamaged file gives. Every save here is also held to the
-damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
-catch a save that lost a code without a word."""
+offset (0 among its values), a glyph record's check value, the side bearing and advance behind a
+glyph record, a plane word of the supplementary-plane map (its sum as written and mended), the
+partial mark): each is refused with its reason, or opened and saved into a font that passes
+ots-sanitize and keeps the codes, named instances, variations, tables and names of the font the
+undamaged file gives, unless what it lost is named; no table of the saved font holds bytes other
+than the table of that tag in the font the undamaged file gives. Every save here is also held to
+the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
+catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
+import logging
 import os
 import struct
 import subprocess
@@ -141,6 +143,30 @@ def damage_kinds(data):
         if g in (1, nrec - 1):
             kinds.append((f"check value of glyph {g}", put("<I", at + 28, struct.unpack("<I", data[at + 28:at + 32])[0] ^ 1)))
         at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+    # the side bearing and advance behind a glyph record (outside its check value), far outside
+    # any font
+    at = struct.unpack("<I", data[0:4])[0]
+    for g in range(nrec):
+        metric = at + 32 + struct.unpack("<I", data[at + 18:at + 22])[0]
+        if g in (1, nrec - 1):
+            b = bytearray(data)
+            struct.pack_into(">hH", b, metric, -32768, 60000)
+            kinds.append((f"side bearing and advance of glyph {g}", bytes(b)))
+        at = metric + 4
+    # the plane word of the first and last segment of the supplementary-plane map past the last
+    # plane of Unicode, the chunk's sum as written and mended over the damage
+    if "VYKd" in records:
+        rec = records["VYKd"]
+        chunk, length = be32(rec + 8), be32(rec + 12)
+        n = struct.unpack("<H", data[chunk:chunk + 2])[0]
+        for k in sorted({0, n - 1} & set(range(n))):
+            for plane in (17, 0xFFFF):
+                b = bytearray(data)
+                struct.pack_into("<H", b, chunk + 2 + 6 * n + 2 * k, plane)
+                kinds.append((f"plane word {plane} of supplementary segment {k + 1}", bytes(b)))
+                padded = bytes(b[chunk:chunk + length]) + bytes(-length % 4)
+                struct.pack_into(">I", b, rec + 4, sum(struct.unpack(f">{len(padded) // 4}I", padded)) & 0xFFFFFFFF)
+                kinds.append((f"plane word {plane} of supplementary segment {k + 1}, its sum mended", bytes(b)))
     kinds.append(("marked as a partial file", put("<i", 22, -1)))
     return kinds
 
@@ -222,6 +248,14 @@ def oracle_catches(tmp):
         failures.append("the damage oracle let a save that lost a code without a word pass")
     if silent_losses(src, lost, 0, "A code was left out.\n"):
         failures.append("the damage oracle flagged a save that named its loss")
+    logging.getLogger("fontTools").setLevel(logging.ERROR)  # (it warns of the advance made here)
+    wild = os.path.join(tmp, "wild.ttf")
+    font = TTFont(src)
+    name = font.getGlyphOrder()[4]
+    font["hmtx"][name] = (60000, font["hmtx"][name][1])
+    font.save(wild)
+    if not silent_losses(src, wild, 0, ""):
+        failures.append("the damage oracle let a save with an advance far outside the font pass without a word")
 
 
 with tempfile.TemporaryDirectory() as tmp:

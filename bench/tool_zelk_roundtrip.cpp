@@ -28,6 +28,8 @@
 // exit 1, nothing written.
 // zelk_roundtrip IN OUT --to-tt: the same, with every glyph converted to TrueType curves first as
 // Global > Convert to TT curves converts them.
+// Every run first removes the work folders (copies of the fonts opened) that runs killed before
+// they could remove them left in the temporary folder, as the program does when it starts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@
 #include "fontio/tthmod_tabledir.h"
 #include "layout/otmod_driver.h"
 #include "model/kernst.h"
+#include "model/seams.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
 #include "model/nodesunit_record.h"
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // the work folders of earlier runs that were killed before they could remove them, as the
+  // program clears them when it starts
+  zelk::removeStaleWorkFolders();
   const char* res = std::getenv("ZELK_RESOURCES");
   ZELK3H::THISPATH = res ? res : ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
@@ -217,12 +223,13 @@ int main(int argc, char** argv) {
     }
     char* end = nullptr;
     const unsigned long k = argc == 4 && !toTT ? std::strtoul(argv[3], &end, 10) : 0;
-    const uint16_t count = ZELK3H::TTCDATA.COUNT;
+    // a single font named .ttc is read as face 0, the font it is
+    const uint16_t count = TTHMOD::TTCSINGLEFONT ? 1 : ZELK3H::TTCDATA.COUNT;
     if ((argc == 4 && !toTT && (end == argv[3] || *end != 0)) || k >= count) {
       std::fprintf(stderr, "FACE %s: the collection has %d faces, counted from 0\n", argc == 4 && !toTT ? argv[3] : "0", int(count));
       return 2;
     }
-    face = uint16_t(k + 1);
+    face = TTHMOD::TTCSINGLEFONT ? 0 : uint16_t(k + 1);
   }
 
   if (endsWith(in, ".gfs")) {

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the glyph data file reader, as a whole-font file (no font open) and
 // as a partial file added to the font the previous input left open. A file that opens leaves no
 // glyph whose record holds a box turned over (a font saved with it would be refused). A whole
-// file that opens hands a later save no table without a tag, and one that opens without naming
-// damage hands it only chunks whose checksums hold, no tag twice, and a character map whose
-// segments are sound (the code-0 segment first, then each starting past the one before, no later
-// than it ends, showing glyphs of the font).
+// file that opens maps codes of the planes of Unicode only, hands a later save no table without a
+// tag, and one that opens without naming damage hands it only chunks whose checksums hold, no tag
+// twice, and a character map whose segments are sound (the code-0 segment first, then each
+// starting past the one before, no later than it ends, showing glyphs of the font).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (partial) continue;
+    // the supplementary-plane map holds planes of Unicode only (1 to 16 past the basic one)
+    for (uint32_t k = 1; k <= CMAPEX::CMAP2EX.Count; ++k)
+      if (CMAPEX::CMAP2EX.Plane[k] < 1 || CMAPEX::CMAP2EX.Plane[k] > 16) std::abort();
     const bool silent = TTHMOD::GFSDAMAGENOTICE().empty();
     if (silent) {
       const CMAPEX::TCMAP2& m = CMAPEX::CMAP2;

@@ -232,27 +232,24 @@ bool quadStoresGlyph(uint16_t g) {
 // (every glyph read from a font file) is left as it was by that.
 bool openedBefore(uint16_t g) { return TTHMOD::GLYPHDATA[g].decodedMark() != 0; }
 
-// Opening a composite changes the stored metrics of every composite of its tree that takes them
-// from a component (USE_MY_METRICS): the composite, then each component in turn as the assembly
-// opens it. This does the same without assembling the outline: the composites of the tree are
-// read (GLYPHCOMPONENTS opens them as the assembly does), the simple glyphs not even that. points
-// counts the slots the assembled outline would need; false when the assembly would stop early
-// (a cycle, too deep a nesting), which the caller leaves to a real opening, as it does an outline
-// that may not fit.
-// undo holds each composite read with its metrics as they were, so that they can be put back.
-using TMETRICUNDO = std::vector<std::pair<int32_t, TTHMOD::THMETRIC>>;
-bool openTreeMetrics(int32_t g, std::vector<int32_t>& active, int32_t& points, TMETRICUNDO& undo) {
+// Opening a composite marks every composite of its tree as decoded: the composite, then each
+// component in turn as the assembly opens it. This does the same without assembling the outline:
+// the composites of the tree are read (GLYPHCOMPONENTS opens them as the assembly does), the
+// simple glyphs not even that. points counts the slots the assembled outline would need, read the
+// composites read; false when the assembly would stop early (a cycle, too deep a nesting), which
+// the caller leaves to a real opening, as it does an outline that may not fit.
+bool openTree(int32_t g, std::vector<int32_t>& active, int32_t& points, size_t& read) {
   if (static_cast<int>(active.size()) >= TTHMOD::MAXCOMPOSEDEPTH) return false;
   // a tree of many copies of composites is left to the real opening, which stops it
-  if (undo.size() >= size_t(NODESUNIT::MAXPOINTS) || points >= NODESUNIT::MAXPOINTS) return false;
+  if (read >= size_t(NODESUNIT::MAXPOINTS) || points >= NODESUNIT::MAXPOINTS) return false;
   active.push_back(g + 1);
-  undo.emplace_back(g, TTHMOD::HMTX[size_t(g) + 1]);
+  ++read;
   const std::vector<NODESUNIT::TCOMP> comps = TTHMOD::GLYPHCOMPONENTS(g);
   for (const NODESUNIT::TCOMP& comp : comps) {
     const uint16_t c = comp.glyph();
     if (c < TTHMOD::NUMGLYPHS && TTHMOD::GCOMPS(c) != 0) {
       if (std::find(active.begin(), active.end(), c + 1) != active.end()) return false;
-      if (!openTreeMetrics(c, active, points, undo)) return false;
+      if (!openTree(c, active, points, read)) return false;
     } else if (c < TTHMOD::NUMGLYPHS) {
       const TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[c];
       if (!openedBefore(c)) return false;
@@ -270,19 +267,16 @@ bool plainFont() {
 }
 
 // Whether glyph g (0-based), which operation 1 does not store, can be passed without opening it
-// when such an opening changes nothing the run leaves behind but the metrics above, which are
-// changed here. Without colour layers, variations, the kerning window or the colour window the
+// when such an opening changes nothing the run leaves behind but the decoded marks above, which
+// are set here. Without colour layers, variations, the kerning window or the colour window the
 // glyph opened when the run ends sets the session state again.
 bool passUnopened(uint16_t g) {
   if (!plainFont()) return false;
   if (TTHMOD::GCOMPS(g) == 0) return openedBefore(g);
   std::vector<int32_t> active;
   int32_t points = 0;
-  TMETRICUNDO undo;
-  if (openTreeMetrics(g, active, points, undo) && points < NODESUNIT::MAXPOINTS / 2) return true;
-  // the metrics go back as they were before the glyph is opened for real
-  for (auto it = undo.rbegin(); it != undo.rend(); ++it) TTHMOD::HMTX[size_t(it->first) + 1] = it->second;
-  return false;
+  size_t read = 0;
+  return openTree(g, active, points, read) && points < NODESUNIT::MAXPOINTS / 2;
 }
 
 // What the message of a run over many glyphs adds when the action fails on one of them: the

@@ -466,6 +466,7 @@ bool OPENTTF() {
   faces.CHOSEN = 0;
   faces.COUNT = 0;
   for (auto& n : faces.NAMES) n.clear();
+  TTHMOD::TTCSINGLEFONT = false;
   CLEARUNDO();
   // 2. the file
   TFILEDIALOG dlg;
@@ -527,7 +528,10 @@ bool OPENTTF() {
   SETTITLE();
   // what reading had to leave out of a damaged character map, the glyphs read only in part, the
   // damaged tables a save copies as they came
-  const std::string notice = TTHMOD::OPENNOTICE();
+  std::string notice = TTHMOD::OPENNOTICE();
+  // a single font named as a collection, opened as the font it is
+  if (const std::string single = TTHMOD::TTCSINGLEFONTNOTICE(); !single.empty())
+    notice = single + (notice.empty() ? "" : "\n\n" + notice);
   if (!notice.empty()) message(notice, "Attention", WINDOWS2::MB_INFORMATION);
   return true;
 }

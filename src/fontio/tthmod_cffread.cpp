@@ -917,15 +917,17 @@ std::string MAXPSHORTNOTICE() {
   const TMAXPSHORT& m = MAXPSHORT;
   if (m.outlines <= m.maxp) return {};
   const uint32_t more = m.outlines - m.maxp;
-  std::string text = "The font's maxp table is damaged: it counts " + std::to_string(m.maxp) +
-                     " glyphs where its CFF outlines hold " + std::to_string(m.outlines) + ".\n\nAll " +
-                     std::to_string(m.outlines) + " glyphs of the outlines are kept, " +
+  std::string text = "The font's maxp table is damaged: it counts " + std::to_string(m.maxp) + " glyphs where its " +
+                     (m.trueType ? "TrueType outlines (loca table) hold " : "CFF outlines hold ") +
+                     std::to_string(m.outlines) + ".\n\nAll " + std::to_string(m.outlines) + " glyphs of the outlines are kept, " +
                      (more == 1 ? std::string("the one") : "the " + std::to_string(more)) +
                      " past maxp's count included, and saving writes maxp with " + std::to_string(m.outlines) + ".";
   if (m.metricsTaken > 0)
     text += " The hmtx table ends before the metrics of the last " +
             (m.metricsTaken == 1 ? std::string("glyph: it takes") : std::to_string(m.metricsTaken) + " glyphs: they take") +
-            " the last advance width given and a left side bearing of 0.";
+            " the last advance width given" +
+            (m.trueType ? std::string(", and stay where the glyf table places ") + (m.metricsTaken == 1 ? "it." : "them.")
+                        : std::string(" and a left side bearing of 0."));
   return text;
 }
 
@@ -998,9 +1000,9 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
     const uint32_t k = sid - 390;
     const std::string name = sid < CFF::NSTDSTRINGS ? std::string(CFF::STANDARDSTRING(sid))
                                                     : k < names.size() ? names[k] : std::string();
+    NOTEGLYPHNAME(g, name);
     if (name.empty()) return;
     ZELK3H::OTPS().setName(static_cast<int>(g), name);
-    NOTEGLYPHNAME(g, name);
   };
   uint32_t g = 1;
   while (g <= last) {

@@ -52,13 +52,15 @@ std::string CFFDAMAGENOTICE();
 // CharStrings offset or the INDEX's count lie outside the table. Reads only: no state changes.
 std::optional<uint32_t> CFFCHARSTRINGSCOUNT(const uint8_t* data, size_t length);
 
-// The glyph counts of a font whose CFF outlines hold more glyphs than its maxp table counts:
-// the font was opened with every glyph of its outlines. Both 0 when they agree (or the font has
-// no CFF outlines); the loader clears it.
+// The glyph counts of a font whose outlines hold more glyphs than its maxp table counts (CFF
+// outlines by their CharStrings INDEX, TrueType ones by the offsets loca lists): the font was
+// opened with every glyph of its outlines. Both 0 when they agree; the loader clears it.
 struct TMAXPSHORT {
   uint32_t maxp = 0;      // maxp's numGlyphs
-  uint32_t outlines = 0;  // the CharStrings INDEX's count
-  uint32_t metricsTaken = 0;  // glyphs beyond hmtx's entries, given the last advance and a bearing of 0
+  uint32_t outlines = 0;  // the CharStrings INDEX's count, or the glyphs loca lists
+  uint32_t metricsTaken = 0;  // glyphs beyond hmtx's entries, given the last advance (and a bearing
+                              // of 0 with CFF outlines, their xMin with TrueType ones)
+  bool trueType = false;  // the outlines are TrueType ones (glyf and loca)
 };
 extern TMAXPSHORT MAXPSHORT;
 // What the user is told after opening such a font (both counts, and that every glyph is kept);

@@ -570,9 +570,8 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings, const TGL
   // A composite is written drawn out, without the components a glyf entry leaves out (one closing
   // a loop of composites, one past the last glyph): one that cannot be stops the save, naming it.
   const CutComponentsOut cutsOut;
-  // Opening a composite lends it the metrics of a component, and composing it opens its
-  // components, which lends theirs in turn: every glyph is written with its own metrics, and the
-  // open font keeps them.
+  // Every glyph is written with its own metrics as they stand before the table is written, and
+  // the open font keeps them.
   struct OwnMetrics {
     std::vector<THMETRIC> held;
     ~OwnMetrics() { std::copy(held.begin(), held.end(), HMTX.begin()); }
@@ -597,11 +596,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings, const TGL
     // The origin as opening the glyph finds it (its xMin less its lsb, or those of the component
     // lending it its metrics), in 32 bits: the outline record holds it wrapped to 16, and an xMin
     // or lsb near the ends of their range puts it past them.
-    int32_t lender = int32_t(g);
-    for (int k = 1; k <= temp->NUMCOMPONENTS; ++k) {
-      const uint16_t c = temp->COMPONENTS[k].glyph();
-      if (CFLAG(*temp, k, NODESUNIT::USE_MY_METRICS) && c < MAXGLYPHS) lender = METRICSLENDER(c);
-    }
+    const int32_t lender = SHOWNMETRICSGLYPH(*temp, int32_t(g));
     int32_t origin = nodes->OriginX;
     if (lender >= 0 && uint32_t(lender) < NUMGLYPHS) {
       const int32_t wide = int32_t(GLYPHDATA[uint32_t(lender)].xMin()) - own.held[uint32_t(lender) + 1].lsb();

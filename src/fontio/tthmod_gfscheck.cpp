@@ -2,6 +2,7 @@
 #include "fontio/tthmod_gfscheck.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "model/bytes.h"
@@ -101,12 +102,65 @@ bool placesGlyph(const NODESUNIT::TBOUND& held) { return held.xMin <= held.xMax;
 
 }  // namespace
 
-uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+namespace {
+
+uLong recordCrc(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
   TGLYPHDATA r = rec;
   r.setReserved(0);
   uLong h = crc32(0L, r.raw.data(), uInt(r.raw.size()));
   if (len > 0) h = crc32(h, e, uInt(len));
-  return h == 0 ? 1u : uint32_t(h);
+  return h;
+}
+
+uint32_t nonZero(uLong h) { return h == 0 ? 1u : uint32_t(h); }
+
+// The CRC-32 gone on from h over the four bytes of m (byte k is bits 8k..8k+7 of m).
+uint32_t crcOn(uLong h, uint32_t m) {
+  const uint8_t b[4] = {uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24)};
+  return uint32_t(crc32(h, b, 4));
+}
+
+}  // namespace
+
+uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) { return nonZero(recordCrc(rec, e, len)); }
+
+uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int16_t lsb, uint16_t advance) {
+  uint8_t m[4];
+  zelk::putBE16(m, uint16_t(lsb));
+  zelk::putBE16(m + 2, advance);
+  return nonZero(crc32(recordCrc(rec, e, len), m, 4));
+}
+
+void METRICSOFCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, uint32_t check, int16_t& lsb,
+                    uint16_t& advance) {
+  // crcOn(h, m) = A m + crcOn(h, 0) over GF(2), A invertible: bring A's columns to the unit
+  // vectors, carrying along the inputs that give them, and add up those of the bits wanted.
+  const uLong h = recordCrc(rec, e, len);
+  const uint32_t zero = crcOn(h, 0);
+  std::array<uint32_t, 32> out{}, in{};
+  for (int i = 0; i < 32; ++i) {
+    out[i] = crcOn(h, 1u << i) ^ zero;
+    in[i] = 1u << i;
+  }
+  for (int b = 0; b < 32; ++b) {
+    int r = b;
+    while (r < 32 && !(out[r] >> b & 1)) ++r;
+    if (r == 32) continue;  // (not met: A is invertible)
+    std::swap(out[r], out[b]);
+    std::swap(in[r], in[b]);
+    for (int k = 0; k < 32; ++k)
+      if (k != b && (out[k] >> b & 1)) {
+        out[k] ^= out[b];
+        in[k] ^= in[b];
+      }
+  }
+  const uint32_t want = check ^ zero;
+  uint32_t m = 0;
+  for (int b = 0; b < 32; ++b)
+    if (want >> b & 1) m ^= in[b];
+  const uint8_t bytes[4] = {uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24)};
+  lsb = int16_t(zelk::getBE16(bytes));
+  advance = zelk::getBE16(bytes + 2);
 }
 
 uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten) {

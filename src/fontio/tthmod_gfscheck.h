@@ -33,6 +33,16 @@ enum : uint8_t {
 // glyph had, whether or not it is the box of its points (fonts come with boxes of the curves'
 // extremes, or of a whole icon square).
 uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
+// The check value the writer puts in a record now: the same CRC-32 gone on over the left side
+// bearing and advance written behind the entry (big-endian, as in the file), so that they are
+// checked too. A record whose word holds the check value without them was written by an earlier
+// version, which left them unchecked.
+uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int16_t lsb, uint16_t advance);
+// The side bearing and advance that make `check` the check value of rec and e with them: every
+// check value has exactly one such pair (the CRC-32 of four bytes more is a one-to-one function
+// of them). Where only the metrics behind a record were damaged, this is the pair written.
+void METRICSOFCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, uint32_t check, int16_t& lsb,
+                    uint16_t& advance);
 
 // Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour
 // count is -1; a simple glyph's point count is that of its contours; its box holds every on-curve

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,8 @@ struct TStagedGlyph {
   std::optional<std::vector<uint8_t>> own;  // the entry rescaled to the open font's em
   int8_t check = 0;  // the record's check value: 1 holds, 0 none written, -1 does not hold
   uint32_t code = 0;  // the glyph's first code as its record names it
+  bool metricsChecked = false;  // the record's check value holds its side bearing and advance too
+  std::optional<std::pair<int16_t, uint16_t>> metricsDamaged;  // as they stood, when read as written
 };
 
 struct TStagedPost {
@@ -100,6 +103,7 @@ struct TStage {
   bool partial = false;
   int32_t postscript = 0;
   uint16_t em = 0;  // units per em of the font the glyphs come from; 0 when the file does not say
+  int16_t fontXMin = 0, fontXMax = 0;  // the font's box as its metrics record gives it (0, 0: not given)
   std::vector<TStagedGlyph> glyphs;
   std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
   // those of them whose box is measured on the stored outline, and whether each keeps its origin
@@ -1234,7 +1238,72 @@ void reportCheckValues(TStage& s, uint32_t firstGlyph) {
                      " box and counts held to the outline" + (one ? "" : "s") + ".");
 }
 
+// ---- the side bearing and advance behind each glyph record -----------------------------------------
+//
+// A left side bearing that puts the glyph's origin far from its outline, or an advance that
+// reaches far past it, cannot be the glyph's: "far" is four times the font's reach (its em, its
+// box as the metrics record gives it, its widest glyph).
+
+bool hasOutline(const TGLYPHDATA& r) { return (r.components() > 0 || r.numberOfContours() > 0) && r.xMin() <= r.xMax(); }
+int64_t boxWidth(const TGLYPHDATA& r) { return hasOutline(r) ? int64_t(r.xMax()) - r.xMin() : 0; }
+bool lsbFar(int64_t reach, const TGLYPHDATA& r, int64_t lsb) { return lsb < -(boxWidth(r) + 4 * reach) || lsb > 4 * reach; }
+bool advanceFar(int64_t reach, const TGLYPHDATA& r, int64_t lsb, int64_t advance) {
+  return advance > std::max<int64_t>(lsb + boxWidth(r), 0) + 4 * reach;
+}
+bool metricsFar(int64_t reach, const TGLYPHDATA& r, int64_t lsb, int64_t advance) {
+  return lsbFar(reach, r, lsb) || advanceFar(reach, r, lsb, advance);
+}
+int64_t emAndBoxReach(uint16_t em, int16_t xMin, int16_t xMax) {
+  return std::max<int64_t>({em, std::abs(int32_t(xMin)), std::abs(int32_t(xMax))});
+}
+// The reach the metrics record gives, before it is read in full (a font of 1000 units per em
+// where it gives none).
+int64_t recordReach(const TStage& s) {
+  const uint64_t at = s.head.METRICSOFFSET;
+  if (at != 0 && at + ZELK3H::METRICS_SIZE <= s.bytes->size()) {
+    ZELK3H::TMETRICS m;
+    ZELK3H::deserialiseMetrics(m, s.bytes->data() + at, ZELK3H::METRICS_SIZE);
+    if (validEm(m.unitsPerEm)) return emAndBoxReach(m.unitsPerEm, m.xMin, m.xMax);
+  }
+  return validEm(METRICS.unitsPerEm) ? METRICS.unitsPerEm : 1000;
+}
+
+// The check value of a record holds what was written: the record, its entry and the metrics behind
+// it (asWritten and metricsChecked), or, from an earlier version, the record and entry alone
+// (asWritten). One that holds neither way names the one side bearing and advance that would make
+// it hold: where those are the glyph's and the stored ones are not (they lie far outside the font,
+// or one of the two is as stored), only the metrics were damaged, and they are read as written.
+void checkRecord(const TStage& s, TStagedGlyph& g, const uint8_t* entry, int64_t reach, bool& asWritten) {
+  const uint32_t check = g.rec.reserved();
+  asWritten = false;
+  if (check == 0) return;
+  const size_t at = g.entryAt + g.entryLen;
+  const bool behind = at + 4 <= s.bytes->size();
+  const int16_t lsb = behind ? int16_t(zelk::getBE16(s.bytes->data() + at)) : 0;
+  const uint16_t advance = behind ? zelk::getBE16(s.bytes->data() + at + 2) : 0;
+  if (behind && check == GLYPHRECORDCHECK(g.rec, entry, g.entryLen, lsb, advance)) {
+    asWritten = g.metricsChecked = true;
+    return;
+  }
+  if (check == GLYPHRECORDCHECK(g.rec, entry, g.entryLen)) {
+    asWritten = true;
+    return;
+  }
+  if (!behind) return;
+  int16_t wLsb = 0;
+  uint16_t wAdvance = 0;
+  METRICSOFCHECK(g.rec, entry, g.entryLen, check, wLsb, wAdvance);
+  if (metricsFar(reach, g.rec, wLsb, wAdvance)) return;
+  if (metricsFar(reach, g.rec, lsb, advance) || wLsb == lsb || wAdvance == advance) {
+    asWritten = g.metricsChecked = true;
+    g.metricsDamaged = std::make_pair(lsb, advance);
+    g.metric.setLsb(wLsb);
+    g.metric.setAdvance(wAdvance);
+  }
+}
+
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
+  const int64_t reach = recordReach(s);
   zelk::ByteReader f(*s.bytes);
   need(f.seek(s.head.FIRSTRECORD), GSTAGE_GLYPHS);
   for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
@@ -1256,7 +1325,8 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     // A record that still holds the check value its writer gave it keeps its box; any other
     // has counts and box as the outline gives them. (The word is 0 in the open font.)
     const uint8_t* entry = s.bytes->data() + g.entryAt;
-    const bool asWritten = g.rec.reserved() != 0 && g.rec.reserved() == GLYPHRECORDCHECK(g.rec, entry, g.entryLen);
+    bool asWritten = false;
+    checkRecord(s, g, entry, reach, asWritten);
     g.check = g.rec.reserved() == 0 ? 0 : asWritten ? 1 : -1;
     g.code = uint32_t(g.rec.codeHigh()) << 16 | g.rec.codeLow();
     g.rec.setReserved(0);
@@ -1282,8 +1352,12 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
                           "give no box to put in its place.";
                  });
     int16_t lsb = f.s16be();
-    const uint16_t advance = f.u16be();
+    uint16_t advance = f.u16be();
     refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
+    if (g.metricsDamaged) {  // read as written
+      lsb = g.metric.lsb();
+      advance = g.metric.advance();
+    }
     // a box worked out again from a box of the outline keeps the glyph where it was drawn
     if (mended & MEND_KEEPORIGIN) lsb = zelk::clamp16(int32_t(lsb) + g.rec.xMin() - held.xMin);
     g.metric.setLsb(lsb);
@@ -1471,6 +1545,183 @@ void readPartialEm(TStage& s) {
   ZELK3H::deserialiseMetrics(m, s.bytes->data() + s.head.METRICSOFFSET, mlen);
   metricsFit(m, false);
   s.em = m.unitsPerEm;
+  s.fontXMin = m.xMin;
+  s.fontXMax = m.xMax;
+}
+
+// ---- the supplementary-plane character map ----------------------------------------------------------
+//
+// Every segment of "VYKd" lies in one of the planes 1 to 16 (the codes past the Basic Multilingual
+// Plane), starts no later than it ends and shows glyphs of the file. A plane word that names no
+// such plane is put right from the codes the records of the segment's glyphs name, or else from
+// the segments around it when both lie in one plane (the writer keeps them in order of code);
+// failing both, and for the other damage, the segment is left out and named.
+
+constexpr uint16_t LASTPLANE = 16;  // the last plane of Unicode
+
+// The plane the segment's codes lie in as its glyphs' records name them (each record names its
+// glyph's first code); 0 when none names one of the segment's codes. Records whose check values
+// fail are not trusted.
+uint16_t planeFromRecords(const TStage& s, uint16_t start, uint16_t end, uint16_t glyph) {
+  for (uint32_t c = start; c <= end; ++c) {
+    const uint32_t g = uint32_t(glyph) + (c - start);
+    if (g >= s.glyphs.size()) break;
+    const TStagedGlyph& r = s.glyphs[g];
+    const uint32_t plane = r.code >> 16;
+    if (r.check != -1 && (r.code & 0xFFFF) == c && plane >= 1 && plane <= LASTPLANE) return uint16_t(plane);
+  }
+  return 0;
+}
+
+void checkPlaneSegments(TStage& s) {
+  CMAPEX::TCMAP2& m = *s.cmapex;
+  const uint32_t glyphs = uint32_t(s.glyphs.size());
+  auto planeOk = [](uint32_t p) { return p >= 1 && p <= LASTPLANE; };
+  uint32_t kept = 0;
+  for (uint32_t k = 1; k <= m.Count; ++k) {
+    const uint16_t start = m.StartCode[k], end = m.EndCode[k], glyph = m.StartGlyph[k];
+    uint16_t plane = m.Plane[k];
+    const std::string seg = "Its character map segment " + std::to_string(k) + " beyond the Basic Multilingual Plane";
+    const std::string lost = ": it was left out, and its codes are lost.";
+    if (start > end) {
+      s.damage.push_back(seg + " starts past its end (at " + codeWords(uint32_t(plane) << 16 | start) + ", ending at " +
+                         codeWords(uint32_t(plane) << 16 | end) + ")" + lost);
+      continue;
+    }
+    if (uint32_t(glyph) + (end - start) >= glyphs) {
+      s.damage.push_back(seg + " shows glyphs " + std::to_string(glyph) + " to " +
+                         std::to_string(uint32_t(glyph) + (end - start)) + ", past the " + std::to_string(glyphs) +
+                         " glyphs of the file" + lost);
+      continue;
+    }
+    if (!planeOk(plane)) {
+      const std::string gives = seg + " gives plane " + std::to_string(plane) +
+                                ", which Unicode does not have (its planes beyond the basic one are 1 to 16)";
+      uint16_t found = planeFromRecords(s, start, end, glyph);
+      std::string from = "the records of its glyphs name";
+      if (found == 0 && k > 1 && k < m.Count && m.Plane[k - 1] == m.Plane[k + 1] && planeOk(m.Plane[k - 1]) &&
+          m.EndCode[k - 1] < start && end < m.StartCode[k + 1]) {
+        found = m.Plane[k - 1];
+        from = "the segments around it lie in";
+      }
+      if (found == 0) {
+        s.damage.push_back(gives + lost);
+        continue;
+      }
+      s.damage.push_back(gives + ": read as plane " + std::to_string(found) + ", the plane " + from + " (" +
+                         codeWords(uint32_t(found) << 16 | start) + " to " + codeWords(uint32_t(found) << 16 | end) + ").");
+      plane = found;
+    }
+    ++kept;
+    m.StartCode[kept] = start;
+    m.EndCode[kept] = end;
+    m.StartGlyph[kept] = glyph;
+    m.Plane[kept] = plane;
+  }
+  for (uint32_t k = kept + 1; k <= m.Count; ++k) m.StartCode[k] = m.EndCode[k] = m.StartGlyph[k] = m.Plane[k] = 0;
+  m.Count = uint16_t(kept);
+}
+
+// ---- side bearings and advances that do not hold --------------------------------------------------
+//
+// Metrics behind a record whose check value does not cover them (files of earlier versions, and
+// records whose check value fails) are held to the font's reach. A side bearing far outside it
+// becomes the left edge of the glyph's box (its origin at 0, as the font reader gives every glyph);
+// an advance far outside it becomes the font's common advance in a fixed-pitch font, else the box
+// with the left side bearing on the right as well (0 for a glyph whose box lies left of its origin,
+// such as a mark), and for a glyph without outline the advance most such glyphs of the file have
+// (a quarter em when none has one). Each is named, as are metrics read as the check value gives
+// them.
+
+struct TMetricRepair {
+  uint32_t glyph;
+  std::string name;
+  int16_t lsbWas, lsbNow;
+  uint16_t advanceWas, advanceNow;
+  std::string advanceWhy;  // empty: the check value gave both
+};
+
+void checkGlyphMetrics(TStage& s, uint32_t firstGlyph) {
+  uint16_t em = s.partial ? s.em : s.metrics.unitsPerEm;
+  if (!validEm(em)) em = validEm(METRICS.unitsPerEm) ? METRICS.unitsPerEm : 1000;
+  int64_t reach = s.partial ? emAndBoxReach(em, s.fontXMin, s.fontXMax) : emAndBoxReach(em, s.metrics.xMin, s.metrics.xMax);
+  for (const TStagedGlyph& g : s.glyphs) reach = std::max(reach, boxWidth(g.rec));
+  auto far = [&](const TStagedGlyph& g) {
+    return !g.metricsChecked && metricsFar(reach, g.rec, g.metric.lsb(), g.metric.advance());
+  };
+  // the advance most glyphs without outline have, of those whose metrics hold
+  std::map<uint16_t, uint32_t> emptyAdvances;
+  for (const TStagedGlyph& g : s.glyphs)
+    if (!hasOutline(g.rec) && g.metric.advance() > 0 && !far(g)) ++emptyAdvances[g.metric.advance()];
+  std::pair<uint16_t, uint32_t> common{uint16_t(em / 4), 0};
+  for (const auto& [adv, n] : emptyAdvances)
+    if (n > common.second) common = {adv, n};
+  const bool fixedPitch = !s.partial && s.metrics.FIXEDPITCH != 0 && s.metrics.MONOWIDTH > 0 &&
+                          !advanceFar(reach, TGLYPHDATA{}, 0, s.metrics.MONOWIDTH);
+
+  std::vector<TMetricRepair> repairs;
+  for (size_t k = 0; k < s.glyphs.size(); ++k) {
+    TStagedGlyph& g = s.glyphs[k];
+    std::string name = s.post && k < s.post->names.size() ? s.post->names[k] : std::string();
+    if (g.metricsDamaged) {
+      repairs.push_back({firstGlyph + uint32_t(k), name, g.metricsDamaged->first, g.metric.lsb(),
+                         g.metricsDamaged->second, g.metric.advance(), {}});
+      continue;
+    }
+    if (!far(g)) continue;
+    const bool badLsb = lsbFar(reach, g.rec, g.metric.lsb());
+    const int64_t lsb = badLsb ? g.rec.xMin() : g.metric.lsb();
+    TMetricRepair r{firstGlyph + uint32_t(k), name, g.metric.lsb(), int16_t(lsb), g.metric.advance(), g.metric.advance(),
+                    "its advance stands"};
+    if (advanceFar(reach, g.rec, lsb, g.metric.advance())) {
+      const int64_t right = lsb + boxWidth(g.rec);
+      if (fixedPitch) {
+        r.advanceNow = s.metrics.MONOWIDTH;
+        r.advanceWhy = "the font's common advance";
+      } else if (!hasOutline(g.rec)) {
+        r.advanceNow = common.first;
+        r.advanceWhy = common.second ? "the advance most glyphs without outline have" : "a quarter em";
+      } else if (right <= 0) {
+        r.advanceNow = 0;
+        r.advanceWhy = "its box lies left of its origin";
+      } else {
+        r.advanceNow = uint16_t(std::min<int64_t>(right + std::max<int64_t>(lsb, 0), 0xFFFF));
+        r.advanceWhy = "its box with its left side bearing on the right as well";
+      }
+    }
+    g.metric.setLsb(r.lsbNow);
+    g.metric.setAdvance(r.advanceNow);
+    repairs.push_back(std::move(r));
+  }
+  if (repairs.empty()) return;
+  const size_t shown = std::min<size_t>(repairs.size(), 10);
+  for (size_t k = 0; k < shown; ++k) {
+    const TMetricRepair& r = repairs[k];
+    std::string d = "The side bearing and advance stored with glyph " + std::to_string(r.glyph) +
+                    (r.name.empty() ? "" : " (" + r.name + ")");
+    if (r.advanceWhy.empty()) {
+      d += " are damaged (" + std::to_string(r.lsbWas) + " and " + std::to_string(r.advanceWas) +
+           "): they were read as written (" + std::to_string(r.lsbNow) + " and " + std::to_string(r.advanceNow) +
+           "), as the check value of its record gives them.";
+    } else {
+      d += " lie far outside the font (" + std::to_string(em) + " units per em):";
+      if (r.lsbWas != r.lsbNow)
+        d += " its left side bearing " + std::to_string(r.lsbWas) + " was set to " + std::to_string(r.lsbNow) +
+             ", the left edge of its box (its origin at 0)" + (r.advanceWas != r.advanceNow ? ";" : ".");
+      if (r.advanceWas != r.advanceNow)
+        d += " its advance width " + std::to_string(r.advanceWas) + " was set to " + std::to_string(r.advanceNow) +
+             ", " + r.advanceWhy + ".";
+    }
+    s.damage.push_back(d);
+  }
+  if (repairs.size() > shown) {
+    std::string list;
+    for (size_t k = shown; k < repairs.size() && k < shown + 20; ++k)
+      list += (k > shown ? ", " : "") + std::to_string(repairs[k].glyph);
+    if (repairs.size() > shown + 20) list += " and " + std::to_string(repairs.size() - shown - 20) + " more";
+    s.damage.push_back("The side bearings and advances stored with " + std::to_string(repairs.size() - shown) +
+                       " more glyphs were put right the same way: glyphs " + list + ".");
+  }
 }
 
 // ---- whole-font data ---------------------------------------------------------------------------
@@ -1593,6 +1844,7 @@ void readFontData(TStage& s) {
     need(r->ok() && r->has(8u * m.Count), GSTAGE_CMAPEX);
     for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
       for (uint32_t k = 1; k <= m.Count; ++k) (*a)[k] = r->u16le();
+    checkPlaneSegments(s);
   }
   if (auto r = chunk(s, "VYKe")) {
     need(r->has(ZELK3H::GUIDELINES_FILESIZE), GSTAGE_GUIDES);
@@ -1921,6 +2173,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     reportCheckValues(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
     else readPartialEm(s);
+    checkGlyphMetrics(s, fontopen ? NUMGLYPHS : 0);
   } catch (const TRefused& r) {
     ETRACK = r.stage;
     if (GFSREFUSAL.empty()) GFSREFUSAL = stageWords(r.stage);
@@ -1966,6 +2219,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   }
   METRICS.LINKEDMETRICS = 0;
   if (!s.partial && METRICS.COLOURKIND == ZELK3H::COLOUR_SBIX) COLOURVAR().SETSBIXORIGINS();
+  if (!s.partial) NOTEOPENEDMETRICS();
   MONOSPACE = METRICS.MONOWIDTH;
   ETRACK = GSTAGE_DONE;
   return GFS_READ;

@@ -16,7 +16,10 @@
 // left out, never written under another's), a metrics offset of 0, a header count of chunks or a
 // character map place that disagrees with the data.
 // GFSDAMAGE names each (GFSDAMAGENOTICE tells the user); a chunk whose checksum does not hold is
-// read as it stands and named, and a save that writes it as a table names it again.
+// read as it stands and named, and a save that writes it as a table names it again. Fields no
+// checksum reaches are held to what they may be: the plane of each segment of the map beyond the
+// basic plane, and a glyph's side bearing and advance where its record's check value does not
+// give them (the check value of a record whose metrics alone were damaged gives the ones written).
 #pragma once
 
 #include <cstdint>

@@ -405,8 +405,8 @@ struct TWriteState {
   uint16_t instanceNo = 0;
   TTUPLES tuple{};
   int32_t records = 0;
-  // Instance files: every glyph's own hmtx metrics as the export found them (opening a composite
-  // hands it those of a component that lends it its metrics), and whether the font has HVAR.
+  // Instance files: every glyph's own hmtx metrics as the export found them, and whether the font
+  // has HVAR.
   std::vector<THMETRIC> ownMetrics;
   bool hvar = false;
   // While the font's HVAR still holds: every glyph's advance delta at the instance, by which a
@@ -463,11 +463,18 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     out.setStoreLength(uint32_t(entry.size()) - L);
     entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
-  // the record's box is the glyph's, as the check value tells the reader
-  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size())));
+  // the record's box and the metrics behind it are the glyph's, as the check value tells the reader
+  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size()), HMTX[g + 1].lsb(), HMTX[g + 1].advance()));
   w.f.append(out.raw.data(), out.raw.size());
   w.f.append(entry);
-  putMetric(w.f, HMTX[g + 1].lsb(), HMTX[g + 1].advance());
+  // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
+  // file saved now would
+  THMETRIC metric = HMTX[g + 1];
+  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }); lender >= 0) {
+    metric.setAdvance(HMTX[lender + 1].advance());
+    metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
+  }
+  putMetric(w.f, metric.lsb(), metric.advance());
   ++w.records;
 }
 
@@ -533,7 +540,7 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   OPENGLYPH(*nodes, temp, g, false);
   const bool composite = nodes->NumComponents > 0;
   // The advance the glyph was opened with: a component's when it lends its metrics.
-  const int32_t opened = HMTX[g + 1].advance();
+  const int32_t opened = HMTX[SHOWNMETRICSGLYPH(temp, g) + 1].advance();
   bool lent = false;
   for (int k = 1; k <= temp.NUMCOMPONENTS && k <= NODESUNIT::MAXCOMPONENTS; ++k)
     lent = lent || CFLAG(temp, k, NODESUNIT::USE_MY_METRICS);
@@ -581,9 +588,6 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
   std::vector<uint8_t> stored{ENTRY_TRUETYPE};
   if (L > 0) stored.insert(stored.end(), entry.begin() + 1, entry.begin() + 1 + L);
   stored.insert(stored.end(), buf, buf + size);
-  out.setReserved(GLYPHRECORDCHECK(out, stored.data(), uint32_t(stored.size())));
-  w.f.append(out.raw.data(), out.raw.size());
-  w.f.append(stored);
   int32_t advance = nodes->AdvanceX - nodes->OriginX;
   // With HVAR a shaper gives a composite its own hmtx advance and its own delta, whatever
   // component lends it its metrics: the advance it was opened with gives way to its own.
@@ -591,7 +595,11 @@ bool writeInstanceGlyph(TWriteState& w, uint16_t g) {
     advance += int32_t(w.ownMetrics[g + 1].advance()) - opened;
   if (g < w.hvarDeltas.size() && size_t(g) + 1 < w.ownMetrics.size())
     advance = std::clamp<int32_t>(int32_t(w.ownMetrics[g + 1].advance()) + w.hvarDeltas[g], 0, 0xFFFF);
-  putMetric(w.f, int16_t(out.xMin() - nodes->OriginX), uint16_t(advance));
+  const int16_t lsb = int16_t(out.xMin() - nodes->OriginX);
+  out.setReserved(GLYPHRECORDCHECK(out, stored.data(), uint32_t(stored.size()), lsb, uint16_t(advance)));
+  w.f.append(out.raw.data(), out.raw.size());
+  w.f.append(stored);
+  putMetric(w.f, lsb, uint16_t(advance));
   if (w.vertical) noteVertical(w, g, defaultTop, *nodes, out);
   ++w.records;
   return true;

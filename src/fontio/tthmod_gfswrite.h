@@ -4,7 +4,8 @@
 // File layout (little-endian unless noted):
 //   the 848-byte header TGHEAD at offset 0;
 //   the glyph records from header offset 0: per glyph its 32-byte TGLYPHDATA, its store entry,
-//     then lsb and advance (big-endian);
+//     then lsb and advance (big-endian); the record's reserved word holds a check value over all
+//     three (GLYPHRECORDCHECK);
 //   whole-font files only, found through the header: the 264-byte metrics record, the character
 //     map segments (start codes, end codes, start glyphs), the name records with their strings,
 //     and the chunks of the directory (copied tables and the private chunks "VYKa".."VYKh").

@@ -61,6 +61,29 @@ bool copyInstructions(zelk::ByteReader& gr, uint16_t n) {
 
 double FDOTTOFLOAT(int16_t v) { return double(v >> 14) + double(v & 0x3FFF) / 16384.0; }
 
+uint32_t LOCAGLYPHCOUNT(zelk::ByteReader& f, uint32_t counted) {
+  auto head = TABLEREADER(f, TAG("head"));
+  auto loca = TABLEREADER(f, TAG("loca"));
+  auto glyf = TABLEREADER(f, TAG("glyf"));
+  if (!head || !loca || !glyf || !head->inRange(50, 2) || head->peekU16be(50) > 1) return 0;
+  const uint16_t format = head->peekU16be(50);
+  const size_t entries = loca->size() / (format == 1 ? 4 : 2);
+  if (entries <= size_t(counted) + 1) return 0;
+  auto offset = [&](size_t k) -> uint64_t {
+    return format == 1 ? loca->peekU32be(k * 4) : uint64_t(loca->peekU16be(k * 2)) * 2;
+  };
+  uint64_t last = offset(counted);
+  if (last > glyf->size()) return 0;
+  size_t k = size_t(counted) + 1;
+  for (; k < entries && k <= size_t(MAXGLYPHS); ++k) {
+    const uint64_t o = offset(k);
+    if (o < last || o > glyf->size()) break;
+    last = o;
+  }
+  const uint32_t glyphs = uint32_t(k - 1);
+  return glyphs > counted && last > 0 ? glyphs : 0;
+}
+
 bool READLOCA(zelk::ByteReader& f) {
   // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
   zelk::zeroFirst(LOCALONG, size_t(NUMGLYPHS) + 1);
@@ -75,7 +98,14 @@ bool READLOCA(zelk::ByteReader& f) {
   // ending where glyf ends, as renderers read it.
   size_t read = entries;
   if (!t->has(entries * width)) {
-    if (NUMGLYPHS == 0 || entries * width - t->size() > width) return false;
+    if (NUMGLYPHS == 0 || entries * width - t->size() > width) {
+      const size_t offsets = t->size() / width;
+      READDAMAGE = {ETRACK, "Its loca table holds the offsets of " +
+                                (offsets <= 1 ? std::string("no glyph") : GLYPHCOUNTWORDS(offsets - 1)) +
+                                " where its maxp table counts " + GLYPHCOUNTWORDS(NUMGLYPHS) +
+                                ": the glyphs past loca's last would have no outlines."};
+      return false;
+    }
     read = entries - 1;
     SHORTTABLES.push_back({TAG("loca"), uint32_t(entries * width - t->size()), uint16_t(NUMGLYPHS - 1)});
   }

@@ -23,9 +23,16 @@ struct TGLYPHDATAT {
 // Result of reading one simple glyph.
 enum class TGLYFRESULT { OK, REFUSED, MALFORMED };
 
+// The glyph count of TrueType outlines whose loca table lists offsets for more glyphs than
+// `counted` (maxp's numGlyphs) and whose offsets past the counted glyphs' run on in order within
+// glyf: the glyphs up to the last such offset (at most 65,534). 0 when loca lists no more, when
+// the next offset turns back (as a zero entry that pads the table does) or lies past glyf, when
+// those glyphs are all empty at the table's start, or when head, loca or glyf cannot be read.
+uint32_t LOCAGLYPHCOUNT(zelk::ByteReader& f, uint32_t counted);
 // Stage 8: loca, NUMGLYPHS + 1 entries in the format of head. False when the table is listed
-// but shorter than that by more than its last entry; a table that ends within its last entry is
-// read with the last glyph ending where glyf ends, and noted in SHORTTABLES.
+// but shorter than that by more than its last entry (READDAMAGE names the glyphs it holds and the
+// glyphs maxp counts); a table that ends within its last entry is read with the last glyph ending
+// where glyf ends, and noted in SHORTTABLES.
 bool READLOCA(zelk::ByteReader& f);
 // Stage 9: every glyph into the glyph store. False when loca is out of order or points outside
 // glyf, or a glyph's data runs outside its loca range, has decreasing end points or names a

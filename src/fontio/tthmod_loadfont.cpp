@@ -172,16 +172,18 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 
   ETRACK = 2;
   auto cmap = TABLEREADER(f, TAG("cmap"));
-  // CFF outlines hold as many glyphs as their CharStrings INDEX, which a damaged maxp may count
-  // short
+  // CFF outlines hold as many glyphs as their CharStrings INDEX, TrueType outlines as many as loca
+  // lists offsets for, which a damaged maxp may count short
   const bool cff = has("CFF ");
   uint32_t outlineGlyphs = 0;
   if (auto table = cff ? TABLEREADER(f, TAG("CFF ")) : std::nullopt)
     outlineGlyphs = CFFCHARSTRINGSCOUNT(table->data(), table->size()).value_or(0);
   // the character map keeps only mappings to glyphs the font has (maxp, read next, counts them)
   uint32_t glyphs = 0;
-  if (auto maxp = TABLEREADER(f, TAG("maxp")); maxp && maxp->inRange(4, 2))
+  if (auto maxp = TABLEREADER(f, TAG("maxp")); maxp && maxp->inRange(4, 2)) {
+    if (!cff && has("glyf")) outlineGlyphs = LOCAGLYPHCOUNT(f, maxp->peekU16be(4));
     glyphs = std::min<uint32_t>(std::max<uint32_t>(maxp->peekU16be(4), outlineGlyphs), 0xFFFE);
+  }
   if (!cmap || !READCMAPTABLE(*cmap, glyphs)) return false;
 
   ETRACK = 3;
@@ -262,6 +264,10 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   ETRACK = 9;
   const bool glyf = has("glyf");
   if (glyf && !READGLYPHS(f)) return false;
+  // TrueType glyphs past maxp's count and hmtx's entries stay where glyf places them: their left
+  // side bearing is their xMin
+  if (glyf && !cff && MAXPSHORT.metricsTaken > 0)
+    for (uint32_t g = NUMGLYPHS - MAXPSHORT.metricsTaken; g < NUMGLYPHS; ++g) HMTX[g + 1].setLsb(GLYPHDATA[g].xMin());
   if (has("MVAR") && hooks.READMVAR) callVariationHook(f, "MVAR", 12, hooks.READMVAR);
   if (has("fvar") && hooks.READFVAR && callVariationHook(f, "fvar", 16, hooks.READFVAR)) METRICS.VARSTATE = 3;
   if (has("gvar") && hooks.READGVAR && callVariationHook(f, "gvar", 20, hooks.READGVAR)) {
@@ -370,6 +376,7 @@ bool readLoaded(const Read& read) {
   }
   noteGlyphSlots();
   FILLMETRICS();
+  if (ok) NOTEOPENEDMETRICS();
   return ok;
 }
 
@@ -389,9 +396,28 @@ bool listFaces(const uint8_t* bytes, size_t size) {
   data.COUNT = 0;
   TTCFACENAMES.assign(1, std::string());
   TTCREFUSAL.clear();
+  TTCSINGLEFONT = false;
   zelk::ByteReader f(bytes, size);
   if (!f.bytes(TTCHEADER.data(), 12)) {
     TTCREFUSAL = "The file is too short to hold a collection header.";
+    return false;
+  }
+  // a collection begins with its tag; a single font (a .ttf or .otf named .ttc) with its sfnt
+  // version, and is opened as the font it is
+  const uint32_t tag = IMG32(TTCHEADER.data(), 0);
+  if (tag != 0x74746366u) {  // 'ttcf'
+    if (tag == 0x00010000u || tag == 0x4F54544Fu || tag == 0x74727565u) {  // 1.0, 'OTTO', 'true'
+      TTCSINGLEFONT = true;
+      return true;
+    }
+    std::string first;
+    for (size_t k = 0; k < 4; ++k) {
+      const uint8_t c = TTCHEADER[k];
+      first += c >= 0x20 && c < 0x7F ? std::string(1, char(c)) : "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
+                                                                       std::string(1, "0123456789ABCDEF"[c & 15]);
+    }
+    TTCREFUSAL = "It is not a font collection, nor a single font: a collection begins with the tag 'ttcf', a font "
+                 "with its sfnt version, and this file with '" + first + "'.";
     return false;
   }
   // numFonts is 32 bits wide: the whole of it is the count
@@ -579,6 +605,14 @@ bool READTTC(const std::string& fileName) {
 }
 
 bool READTTCBYTES(const uint8_t* data, size_t size) { return listFaces(data, size); }
+
+bool TTCSINGLEFONT = false;
+
+std::string TTCSINGLEFONTNOTICE() {
+  if (!TTCSINGLEFONT) return {};
+  return "The file is named as a font collection (.ttc) but holds a single font, which is opened as it is. "
+         "Saving it as .ttf (or .otf) gives it the name of what it holds.";
+}
 
 }  // namespace TTHMOD
 

@@ -58,11 +58,18 @@ bool LOADFONTBYTES(const uint8_t* data, size_t size, uint16_t face);
 bool READTTF(const std::string& fileName, uint16_t face, bool fresh = true);
 // Fills ZELK3H.TTCDATA with the face count and one display name per face. A collection whose
 // header lists more than 65,535 faces (a face is opened by its 16-bit number), or a face that
-// cannot be read, is not listed: false, and TTCREFUSAL says why.
+// cannot be read, or a file that is neither a collection nor a single font, is not listed: false,
+// and TTCREFUSAL says why. A single font: true with no face listed (TTCSINGLEFONT).
 bool READTTC(const std::string& fileName);
 // Why the last READTTC or READTTCBYTES did not list the collection, naming the count of faces
-// its header gives; empty after one that did.
+// its header gives, or saying that the file is no collection; empty after one that did.
 extern std::string TTCREFUSAL;
+// True when the last READTTC or READTTCBYTES found a single font where a collection was looked
+// for (the file begins with a font's sfnt version, not "ttcf"): it lists no face (count 0) and
+// returns true, so that the font is opened as face 0, as the single font it is.
+extern bool TTCSINGLEFONT;
+// What the user is told after opening such a file as a single font.
+std::string TTCSINGLEFONTNOTICE();
 // The most faces a collection that is listed may have: a face is opened by its 16-bit number.
 constexpr uint32_t MAXTTCLISTED = 65535;
 // The display name of every face the last READTTC listed, 1..ZELK3H.TTCDATA.COUNT (slot 0

@@ -71,6 +71,7 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
   ZELK3H::METRICS = ZELK3H::TMETRICS{};
   ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
   GLYPHDATA.fill(TGLYPHDATA{});
+  FORGETREMOVEDGLYPHS();  // a new font's glyphs come from no opened font
   OHINT::OH_CLEAR();
   ZELK3H::ZERONAMES();
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};

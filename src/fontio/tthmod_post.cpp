@@ -9,6 +9,7 @@
 
 #include "fontio/tthmod_savenames.h"
 #include "fontio/tthmod_tablewriters.h"
+#include "model/cmapex.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zelk3h_records.h"
 
@@ -61,9 +62,8 @@ bool READPOSTTABLE(zelk::ByteReader& post) {
       continue;
     }
     const std::string_view name = index[i] > 257 ? customName(index[i] - 257u) : std::string_view(STANDARDGLYPHNAME(index[i]));
-    if (name.empty()) continue;
-    ZELK3H::OTPS().setName(int(i - 1), name);
     NOTEGLYPHNAME(i - 1, name);
+    if (!name.empty()) ZELK3H::OTPS().setName(int(i - 1), name);
   }
   return true;
 }
@@ -87,6 +87,8 @@ namespace {
 
 // The names longer than a glyph name keeps, whole, as the readers met them.
 std::vector<std::pair<uint32_t, std::string>> gLongNames;
+// The glyphs the readers met with an empty name.
+std::vector<uint32_t> gEmptyNames;
 
 constexpr size_t KEPTNAMELEN = 63;
 
@@ -94,6 +96,7 @@ constexpr size_t KEPTNAMELEN = 63;
 
 void NOTEGLYPHNAME(uint32_t glyph, std::string_view name) {
   if (name.size() > KEPTNAMELEN) gLongNames.emplace_back(glyph, std::string(name));
+  if (name.empty() && glyph > 0) gEmptyNames.push_back(glyph);
 }
 
 void CLEARGLYPHRENAMES() {
@@ -101,7 +104,36 @@ void CLEARGLYPHRENAMES() {
   FIRSTGLYPHNAME.clear();
   GLYPHNAMESTABLE.clear();
   gLongNames.clear();
+  gEmptyNames.clear();
 }
+
+namespace {
+
+// The glyphs the font names with an empty name (and that no later reader named) take the name of
+// their character, else "glyph" and their number, as a glyph without a name is shown; one that
+// another glyph's own name has (claimed in `used` already) takes the glyph number after a dot.
+void nameEmptyNamed(TNameSet& used, uint32_t n) {
+  std::vector<uint32_t> empty;
+  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  for (uint32_t g : gEmptyNames)
+    if (g < n && ps.name(int(g)).empty()) empty.push_back(g);
+  gEmptyNames.clear();
+  if (empty.empty()) return;
+  std::sort(empty.begin(), empty.end());
+  empty.erase(std::unique(empty.begin(), empty.end()), empty.end());
+  const std::vector<uint32_t> codes = GETGUCODESEX(n);
+  TRUNNAMES names;
+  for (uint32_t g : empty) {
+    const std::string now = used.claimFirstFree({names.name(uint16_t(g), codes[g])}, g);
+    ps.setName(int(g), now);
+    TGLYPHRENAME r{uint16_t(g), std::string(), now, false, false, 0, true};
+    GLYPHRENAMES.push_back(std::move(r));
+  }
+  std::stable_sort(GLYPHRENAMES.begin(), GLYPHRENAMES.end(),
+                   [](const TGLYPHRENAME& a, const TGLYPHRENAME& b) { return a.glyph < b.glyph; });
+}
+
+}  // namespace
 
 void RENAMEGLYPHSASREAD(const std::string& table) {
   GLYPHRENAMES.clear();
@@ -131,6 +163,7 @@ void RENAMEGLYPHSASREAD(const std::string& table) {
     }
     GLYPHRENAMES.push_back(std::move(r));
   }
+  nameEmptyNamed(used, n);
   if (!repeats) return;
   // the glyph each repeated name belongs to: the first one that has it now
   std::unordered_map<std::string, uint16_t> owner;
@@ -145,9 +178,10 @@ void RENAMEGLYPHSASREAD(const std::string& table) {
 
 std::string GLYPHRENAMENOTICE() {
   if (GLYPHRENAMES.empty()) return {};
-  size_t repeated = 0, cut = 0, cutRepeated = 0;
+  size_t repeated = 0, cut = 0, cutRepeated = 0, empty = 0;
   const TGLYPHRENAME* first = nullptr;
   for (const TGLYPHRENAME& r : GLYPHRENAMES) {
+    if (r.empty) ++empty;
     if (r.cut) ++cut;
     if (r.cut && r.repeated) ++cutRepeated;
     if (r.repeated && !r.cut) ++repeated;
@@ -172,6 +206,10 @@ std::string GLYPHRENAMENOTICE() {
     text += ";";
   }
   if (first) text += "\n- glyph 0 is named " + quoted(first->was) + ": the first glyph is always .notdef;";
+  if (empty > 0)
+    text += "\n- " + glyphs(empty) + (empty == 1 ? " has an empty name: it is" : " have empty names: each is") +
+            " named after its character (the character's name, or uni and its code) or, without one, glyph and its "
+            "number;";
   text.back() = '.';
   text += "\n";
   // the list names the first glyphs
@@ -180,6 +218,7 @@ std::string GLYPHRENAMENOTICE() {
     const TGLYPHRENAME& r = GLYPHRENAMES[k];
     text += "\nGlyph " + std::to_string(r.glyph) + ": ";
     if (r.glyph == 0) text += quoted(r.was) + " is now " + quoted(r.now);
+    else if (r.empty) text += "an empty name; now " + quoted(r.now);
     else if (!r.cut) text += quoted(r.was) + " is glyph " + std::to_string(r.other) + "'s name; now " + quoted(r.now);
     else if (!r.repeated) text += "a name of " + std::to_string(r.was.size()) + " characters, now " + quoted(r.now);
     else

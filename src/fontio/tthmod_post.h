@@ -27,7 +27,8 @@ std::string POSTDAMAGENOTICE();
 
 // A glyph renamed as the font was opened, and why: its name repeats the name an earlier glyph has
 // (the glyph numbered `other`), or is longer than the 63 characters a glyph name keeps here (cut,
-// and then perhaps repeating one), or it is glyph 0, named otherwise than .notdef.
+// and then perhaps repeating one), or it is glyph 0, named otherwise than .notdef, or the font
+// gives it an empty name (it is then named after its character, or its number without one).
 struct TGLYPHRENAME {
   uint16_t glyph = 0;
   std::string was;  // the name the font gives it, whole
@@ -35,18 +36,22 @@ struct TGLYPHRENAME {
   bool cut = false;
   bool repeated = false;
   uint16_t other = 0;
+  bool empty = false;
 };
 extern std::vector<TGLYPHRENAME> GLYPHRENAMES;
 
 // What the readers of the post table and the CFF charset tell the renaming below: glyph 0's name
-// (other than .notdef; empty for none) and every name longer than 63 characters, whole.
+// (other than .notdef; empty for none), every name longer than 63 characters, whole, and every
+// glyph whose name is empty.
 extern std::string FIRSTGLYPHNAME;
 void NOTEGLYPHNAME(uint32_t glyph, std::string_view name);
 // Forgets what was noted and renamed for the font read before.
 void CLEARGLYPHRENAMES();
 // After the glyph names are read: gives every glyph whose name another glyph has before it (glyph
-// 0 holding .notdef) the name saving would give it (TNameSet::claim), so that the names shown are
-// the names saved, and lists every renamed glyph in GLYPHRENAMES. `table` names where the names
+// 0 holding .notdef) the name saving would give it (TNameSet::claim), and every glyph the font
+// names with an empty name the name of its character (or "glyph" and its number) that no other
+// glyph has, so that the names shown are the names saved; lists every renamed glyph in
+// GLYPHRENAMES, in glyph order. `table` names where the names
 // came from ("post", "CFF").
 void RENAMEGLYPHSASREAD(const std::string& table);
 // What the user is told after opening a font whose glyphs were renamed; empty when none was.

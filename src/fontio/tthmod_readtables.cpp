@@ -127,27 +127,41 @@ bool GETNAMES() {
 
 // ---- hhea, maxp ------------------------------------------------------------------------------------
 bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines, uint32_t outlineGlyphs) {
-  if (!readImage(f, "hhea", HHEATABLE, 36)) return false;
+  auto missing = [](const std::string& table, bool listed, uint32_t bytes) {
+    READDAMAGE = {ETRACK, "Its " + table + " table is " +
+                              (listed ? "shorter than the " + std::to_string(bytes) + " bytes it needs." : std::string("missing."))};
+    return false;
+  };
+  if (!readImage(f, "hhea", HHEATABLE, 36)) return missing("hhea", has("hhea"), 36);
   NUMHMETRICS = IMG16(HHEATABLE.data(), 34);
-  if (!readImage(f, "maxp", MAXPTABLE, 6, cffOutlines ? 6 : 32)) return false;
+  if (!readImage(f, "maxp", MAXPTABLE, 6, cffOutlines ? 6 : 32)) return missing("maxp", has("maxp"), 6);
   NUMGLYPHS = IMG16(MAXPTABLE.data(), 4);
-  // CFF outlines that hold more glyphs than maxp counts: every glyph of the outlines is read (the
+  // Outlines that hold more glyphs than maxp counts: every glyph of the outlines is read (the
   // layout tables and the character map may name them)
-  if (cffOutlines && outlineGlyphs > NUMGLYPHS && outlineGlyphs <= 0xFFFF) {
-    MAXPSHORT = {NUMGLYPHS, outlineGlyphs, 0};
+  if (outlineGlyphs > NUMGLYPHS && outlineGlyphs <= 0xFFFF) {
+    MAXPSHORT = {NUMGLYPHS, outlineGlyphs, 0, !cffOutlines};
     NUMGLYPHS = uint16_t(outlineGlyphs);
   }
   SOURCEGLYPHCOUNT = NUMGLYPHS;
   if (NUMGLYPHS == 0xFFFF) { NUMGLYPHS = 0xFFFE; ERRORL = 1; }
   if (NUMHMETRICS == 0xFFFF) { NUMHMETRICS = 0xFFFE; ERRORL = 1; }
   // Every glyph needs a metric, and there cannot be more long metrics than glyphs.
-  if (NUMHMETRICS > NUMGLYPHS || (NUMHMETRICS == 0 && NUMGLYPHS > 0)) return false;
+  if (NUMHMETRICS > NUMGLYPHS || (NUMHMETRICS == 0 && NUMGLYPHS > 0)) {
+    READDAMAGE = {ETRACK, "Its hhea table gives " +
+                              (NUMHMETRICS == 0 ? std::string("no advance width (numberOfHMetrics is 0)")
+                                                : std::to_string(NUMHMETRICS) + " advance widths (numberOfHMetrics)") +
+                              " where its maxp table counts " + GLYPHCOUNTWORDS(NUMGLYPHS) +
+                              (NUMHMETRICS == 0 ? ": the glyphs have no metrics." : ": a font has one for each glyph at most.")};
+    return false;
+  }
   EXTRAHMETRICS = uint16_t(NUMGLYPHS - NUMHMETRICS);
   return true;
 }
 
 // ---- hmtx ------------------------------------------------------------------------------------------
 std::vector<TSHORTTABLE> SHORTTABLES;
+
+std::string GLYPHCOUNTWORDS(uint64_t n) { return std::to_string(n) + (n == 1 ? " glyph" : " glyphs"); }
 
 std::string SHORTTABLESNOTICE() {
   if (SHORTTABLES.empty()) return {};
@@ -168,7 +182,10 @@ bool READHMTX(zelk::ByteReader& f) {
   // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
   zelk::zeroFirst(HMTX, size_t(NUMGLYPHS) + 1);
   auto t = TABLEREADER(f, TAG("hmtx"));
-  if (!t) return false;
+  if (!t) {
+    READDAMAGE = {ETRACK, "Its hmtx table is missing."};
+    return false;
+  }
   TABLEPOS = TABLEDIR[TABLEINDEX(TAG("hmtx"))].offset();
   const size_t need = size_t(NUMHMETRICS) * 4 + size_t(EXTRAHMETRICS) * 2;
   // A table that ends within the last glyph's left side bearing (its advance, when the glyph
@@ -176,7 +193,7 @@ bool READHMTX(zelk::ByteReader& f) {
   std::vector<uint8_t> whole;
   const size_t longMetrics = size_t(NUMHMETRICS) * 4;
   if (!t->has(need) && MAXPSHORT.outlines > 0 && t->has(longMetrics)) {
-    // the glyphs the CFF outlines hold beyond maxp's count may have no entries: each takes the
+    // the glyphs the outlines hold beyond maxp's count may have no entries: each takes the
     // last advance and a left side bearing of 0
     const size_t held = (t->size() - longMetrics) / 2;
     MAXPSHORT.metricsTaken = uint32_t(EXTRAHMETRICS - held);
@@ -184,7 +201,14 @@ bool READHMTX(zelk::ByteReader& f) {
     std::copy_n(t->data(), longMetrics + 2 * held, whole.data());
     t = zelk::ByteReader(whole.data(), whole.size());
   } else if (!t->has(need)) {
-    if (NUMGLYPHS == 0 || need - t->size() > 2) return false;
+    if (NUMGLYPHS == 0 || need - t->size() > 2) {
+      // the glyphs whose metrics the table holds: the long metrics, then the bearings after them
+      const size_t held = t->size() < longMetrics ? t->size() / 4 : NUMHMETRICS + (t->size() - longMetrics) / 2;
+      READDAMAGE = {ETRACK, "Its hmtx table holds the metrics of " + (held == 0 ? std::string("no glyph") : GLYPHCOUNTWORDS(held)) +
+                                " where its maxp table counts " + GLYPHCOUNTWORDS(NUMGLYPHS) + " (and its hhea table " +
+                                std::to_string(NUMHMETRICS) + " advance widths): the glyphs past hmtx's last would have no metrics."};
+      return false;
+    }
     whole.assign(need, 0);
     std::copy_n(t->data(), t->size(), whole.data());
     SHORTTABLES.push_back({TAG("hmtx"), uint32_t(need - t->size()), uint16_t(NUMGLYPHS - 1)});

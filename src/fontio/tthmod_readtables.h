@@ -38,12 +38,15 @@ bool READNAMETABLE(zelk::ByteReader& f);
 // Sorts the kept name records into ZELK3H.NTABLE (and the variation names); always true.
 bool GETNAMES();
 // Stage 3: hhea, maxp (6 bytes when cffOutlines), glyph and metric counts. outlineGlyphs: the
-// glyphs the CFF outlines hold (0 when unknown); when more than maxp counts, the font has that
-// many and MAXPSHORT notes both counts.
+// glyphs the CFF outlines hold, or the TrueType outlines past maxp's count (LOCAGLYPHCOUNT; 0
+// when unknown); when more than maxp counts, the font has that many and MAXPSHORT notes both
+// counts. A refusal names what is wrong in READDAMAGE.
 bool READHHEAMAXP(zelk::ByteReader& f, bool cffOutlines, uint32_t outlineGlyphs = 0);
 // Stage 6: hmtx, expanded to one full pair per glyph. A table that lacks only (part of) the last
 // left side bearing is read with that bearing 0 and noted in SHORTTABLES.
 bool READHMTX(zelk::ByteReader& f);
+// A count of glyphs as the reasons and notices write it: "1 glyph", "12 glyphs".
+std::string GLYPHCOUNTWORDS(uint64_t n);
 // Stage 6: head and the loca format. False (with READDAMAGE) for header values HEADVALUESDAMAGE
 // refuses.
 bool READHEAD(zelk::ByteReader& f);

@@ -26,6 +26,7 @@
 #include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_compcuts.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_flatsize.h"
@@ -689,6 +690,17 @@ void DOAUTOS(bool autoValues, bool dauto) {
 }
 
 // ---- CREATEHMTXMAXP --------------------------------------------------------------------------------
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf) {
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  if (rec.components() == 0 || rec.components() > NODESUNIT::MAXCOMPONENTS) return -1;
+  const int32_t lender = METRICSLENDER(g);
+  if (lender == int32_t(g) || lender < 0 || lender >= int32_t(NUMGLYPHS)) return -1;
+  const THMETRIC m = metricOf(lender);
+  if (METRICSASOPENED(uint16_t(lender), m.advance(), int32_t(GLYPHDATA[lender].xMin()) - m.lsb())) return -1;
+  if (MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender))) return -1;
+  return lender;
+}
+
 int32_t CREATEHMTXMAXP() {
   auto& m = METRICS;
   const uint32_t N = NUMGLYPHS;
@@ -710,9 +722,8 @@ int32_t CREATEHMTXMAXP() {
   std::unique_ptr<TEMPGLYPH> temp;
   std::vector<uint8_t> entry, part;
   NODESUNIT::TBOUND scaled;
-  // Opening a glyph hands the metrics of a USE_MY_METRICS component to it (and composing opens
-  // every component); the save only measures outlines and keeps every glyph's own metrics, but
-  // for the lsb of a composite measured again and the metrics a composite takes from a component.
+  // The save only measures outlines and keeps every glyph's own metrics, but for the lsb of a
+  // composite measured again and the metrics a composite takes from a component that has moved.
   std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
   // Where a renderer puts the origin of glyph c (0-based): its xMin less its lsb. Measuring a
   // composite again moves its lsb with its xMin, so the origin stays where it was.
@@ -763,16 +774,17 @@ int32_t CREATEHMTXMAXP() {
       rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
     }
     // A composite whose component lends it its metrics (through a chain of them, maybe) is placed
-    // and advanced by a renderer as that glyph is: its hmtx follows, its advance that glyph's and
-    // its lsb its own xMin less that glyph's origin, wherever the component's advance has gone
-    // since the composite was last opened. In a variable font whose composite advances apart
-    // from that glyph at some master, the composite has metrics of its own and keeps them (the
-    // glyf writer drops the flag where they came apart in the program).
-    const int32_t lender = composite && rec.components() <= NODESUNIT::MAXCOMPONENTS ? METRICSLENDER(int32_t(g - 1))
-                                                                                      : int32_t(g - 1);
-    const bool lent = lender != int32_t(g - 1) && lender >= 0 && uint32_t(lender) < N &&
-                      !(MASTERADVANCESAPART && MASTERADVANCESAPART(uint16_t(g - 1), uint16_t(lender)));
-    if (lent) {
+    // and advanced by a renderer as that glyph is. While that glyph keeps the advance and origin
+    // it came with, the composite keeps the hmtx pair it has (as it came, or as it was stored when
+    // edited): where the two disagree in the font as it came, readers differ on which they take,
+    // and the save does not choose. Once that glyph's advance or origin has moved, the composite's
+    // hmtx follows: its advance that glyph's and its lsb its own xMin less that glyph's origin. In
+    // a variable font whose composite advances apart from that glyph at some master, the
+    // composite has metrics of its own and keeps them (the glyf writer drops the flag where they
+    // came apart in the program).
+    const int32_t lender =
+        composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; }) : -1;
+    if (lender >= 0) {
       metrics[g].setAdvance(metrics[lender + 1].advance());
       const int16_t placed = zelk::wrap16(int32_t(rec.xMin()) - originOf(lender));
       metrics[g].setLsb(placed);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "model/tthmod_glyphs.h"
+
 namespace TTHMOD {
 
 // Outcome of a save.
@@ -32,6 +34,11 @@ void DOAUTOS(bool autoValues, bool dauto);
 // Bounding boxes, hhea extremes, xAvgCharWidth and the maxp maxima; returns 0, or -1 (SAVESTOP
 // saying why) for a composite whose points drawn out reach past what a 16-bit box holds.
 int32_t CREATEHMTXMAXP();
+// The glyph whose metrics composite g (0-based) takes when it is written: the glyph that lends it
+// its metrics (METRICSLENDER), once that glyph's advance or origin (xMin less the lsb metricOf
+// gives) has moved since the font was opened, unless the two glyphs' advances vary apart at some
+// master. -1 while g keeps the hmtx pair it has.
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf);
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);
 

@@ -666,6 +666,16 @@ bool GETALLGLYPHS(TNODES& nd, TEMPGLYPH& temp, uint16_t entry, bool hints, bool 
   return false;
 }
 
+int32_t SHOWNMETRICSGLYPH(const TEMPGLYPH& temp, int32_t g) {
+  int32_t from = g;
+  for (int k = 1; k <= temp.NUMCOMPONENTS && k <= MAXDECODECOMPONENTS; ++k) {
+    if (!CFLAG(temp, k, NODESUNIT::USE_MY_METRICS)) continue;
+    const uint16_t c = temp.COMPONENTS[k].glyph();
+    if (c < MAXGLYPHS) from = METRICSLENDER(c);
+  }
+  return from;
+}
+
 void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear) {
   if (g < 0 || g + 1 > NUMGLYPHS || g >= MAXGLYPHS) {
     if (!nodesClear) clearNodes(nd);
@@ -678,21 +688,14 @@ void OPENGLYPH(TNODES& nd, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesCle
   nd.Changed = 0;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   temp.HASDATA = rec.decodedMark() != 0;
-  int32_t f = rec.xMin();
-  for (int k = 1; k <= temp.NUMCOMPONENTS; ++k) {
-    if (!CFLAG(temp, k, NODESUNIT::USE_MY_METRICS)) continue;
-    const NODESUNIT::TCOMP& comp = temp.COMPONENTS[k];
-    const uint16_t c = comp.glyph();
-    if (c >= MAXGLYPHS) continue;
-    // The glyph's origin is the component's own (its xMin less its lsb): the component's offset
-    // moves its outline, not the origin it lends, as FreeType and HarfBuzz place such a glyph. A
-    // component that takes its own metrics from one of its components lends those.
-    const int32_t from = METRICSLENDER(c);
-    HMTX[g + 1] = HMTX[from + 1];
-    f = GLYPHDATA[from].xMin();
-  }
-  nd.OriginX = zelk::wrap16(f - HMTX[g + 1].lsb());
-  nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[g + 1].advance());
+  // A composite whose component lends it its metrics is shown with them: its origin is the
+  // component's own (its xMin less its lsb; the component's offset moves its outline, not the
+  // origin it lends, as FreeType and HarfBuzz place such a glyph), its advance the component's. A
+  // component that takes its own metrics from one of its components lends those. The glyph's own
+  // hmtx pair stays as it is: it becomes the component's only when the glyph is stored back.
+  const int32_t from = SHOWNMETRICSGLYPH(temp, g);
+  nd.OriginX = zelk::wrap16(int32_t(GLYPHDATA[from].xMin()) - HMTX[from + 1].lsb());
+  nd.AdvanceX = zelk::wrap16(nd.OriginX + HMTX[from + 1].advance());
   nd.Bounds = rec.box();
 }
 
@@ -723,11 +726,6 @@ std::vector<NODESUNIT::TCOMP> GLYPHCOMPONENTS(int32_t g) {
   comps.resize(n);
   for (NODESUNIT::TCOMP& comp : comps) UNISTORE::USREAD(comp.raw.data(), 18);
   UNISTORE::USSELECT(entry);
-  for (const NODESUNIT::TCOMP& comp : comps) {
-    if (!(comp.flags() & NODESUNIT::USE_MY_METRICS)) continue;
-    const uint16_t c = comp.glyph();
-    if (c < MAXGLYPHS) HMTX[g + 1] = HMTX[METRICSLENDER(c) + 1];
-  }
   return comps;
 }
 

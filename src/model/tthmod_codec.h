@@ -29,7 +29,8 @@ constexpr int MAXDECODECONTOURS = 1000;
 constexpr int MAXDECODECOMPONENTS = NODESUNIT::MAXCOMPONENTS;
 
 // Decodes glyph g (0-based) into nodes and temp, with its PostScript hints when hints is set.
-// A glyph number beyond the font only clears nodes. nodesClear: the caller guarantees that nodes
+// A glyph number beyond the font only clears nodes. The outline shows the advance and origin of
+// SHOWNMETRICSGLYPH; the glyph's hmtx pair is left as it is. nodesClear: the caller guarantees that nodes
 // is already all zero (a reused work record), so the decoder does not clear it again.
 void OPENGLYPH(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, int32_t g, bool hints, bool nodesClear = false);
 // Zeroes a record written only by the decoder, the composite assembly and the transformations
@@ -52,6 +53,10 @@ bool RENUMBERSTOREDCOMPONENTS(uint16_t g, const std::vector<NODESUNIT::TCOMP>& s
 // component it takes them from in turn (the last one flagged, as renderers take it), to a glyph
 // with metrics of its own. Reads only the component blocks, with no side effects.
 int32_t METRICSLENDER(int32_t c);
+// The glyph whose advance and origin opening glyph g (decoded into temp) shows: the lender of its
+// last component flagged USE_MY_METRICS (METRICSLENDER), else g itself. Its own hmtx pair is not
+// changed by opening it.
+int32_t SHOWNMETRICSGLYPH(const TEMPGLYPH& temp, int32_t g);
 // The decoder proper for store entry number entry (glyph entry - 1). True for a cubic entry.
 bool GETALLGLYPHS(NODESUNIT::TNODES& nodes, TEMPGLYPH& temp, uint16_t entry, bool hints, bool nodesClear = false);
 // Builds the nodes of TrueType contours 1..n (pts[k] and onBits[k], bit 0 = on-curve; entry 0

@@ -28,6 +28,13 @@ namespace {
 // The removals since the font was opened, in their order: first and last glyph of each.
 std::vector<std::pair<uint16_t, uint16_t>> REMOVEDRANGES;
 
+// Each glyph's advance and origin as the font was opened, by its index then.
+struct TOPENEDMETRIC {
+  uint16_t advance;
+  int32_t origin;
+};
+std::vector<TOPENEDMETRIC> OPENEDMETRICS;
+
 using ZELK3H::METRICS;
 
 bool linkedMetricsOff() { return METRICS.FIXEDPITCH != 0 || (METRICS.LINKEDMETRICS & 1) == 0; }
@@ -169,6 +176,20 @@ void NOTEREMOVEDGLYPHS(uint16_t first, uint16_t last) {
 void FORGETREMOVEDGLYPHS() {
   REMOVEDRANGES.clear();
   FIRSTMOVEDGLYPH = 0xFFFF;
+  OPENEDMETRICS.clear();
+}
+
+void NOTEOPENEDMETRICS() {
+  const uint32_t n = std::min<uint32_t>(NUMGLYPHS, MAXGLYPHS);
+  OPENEDMETRICS.resize(n);
+  for (uint32_t g = 0; g < n; ++g)
+    OPENEDMETRICS[g] = {HMTX[g + 1].advance(), int32_t(GLYPHDATA[g].xMin()) - HMTX[g + 1].lsb()};
+}
+
+bool METRICSASOPENED(uint16_t g, uint16_t advance, int32_t origin) {
+  const uint32_t then = GLYPHINDEXBEFORE(g);
+  if (then >= OPENEDMETRICS.size()) return false;
+  return OPENEDMETRICS[then].advance == advance && OPENEDMETRICS[then].origin == origin;
 }
 
 int32_t GLYPHINDEXNOW(uint16_t g) {

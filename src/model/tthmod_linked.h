@@ -22,8 +22,15 @@ extern uint16_t FIRSTMOVEDGLYPH;
 // Records that glyphs first..last were removed (numbered as they were at that moment; last 0xFFFF:
 // every glyph from first on) and sets FIRSTMOVEDGLYPH: every removal of glyphs goes through here.
 void NOTEREMOVEDGLYPHS(uint16_t first, uint16_t last);
-// A font was opened: none of its glyphs has moved.
+// A font is being opened: none of its glyphs has moved, and no glyph's metrics are known as
+// opened until NOTEOPENEDMETRICS.
 void FORGETREMOVEDGLYPHS();
+// The glyphs of the font just opened (a font file or a whole-font glyph data file) have been
+// read: their advances and origins (xMin less lsb) are kept as they came.
+void NOTEOPENEDMETRICS();
+// True when glyph g (0-based, numbered now) has the advance and origin it came with when the font
+// was opened; false for a glyph added since, and in a new font.
+bool METRICSASOPENED(uint16_t g, uint16_t advance, int32_t origin);
 // The index that glyph g of the font as it was opened has now, after the removals recorded since;
 // -1 once it is removed itself. The subtables kept from the opened font follow their glyphs so.
 int32_t GLYPHINDEXNOW(uint16_t g);

@@ -185,11 +185,9 @@ TPOINT offsetOf(const NODESUNIT::TCOMP& comp) {
   return {comp.arg1(), comp.arg2()};
 }
 
-// A glyph opened on the way whose record opening marks as read (a composite, an empty glyph),
-// and the component whose metrics it takes (-1: none).
+// A glyph opened on the way whose record opening marks as read (a composite, an empty glyph).
 struct TOpened {
   uint16_t glyph;
-  int32_t metricsFrom;
 };
 
 // The glyph that lends composite metrics, of the components in parts[1..n]: the last one flagged,
@@ -220,7 +218,7 @@ bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active,
     const TPOINT to{at.x + offsetOf(parts[k]).x, at.y + offsetOf(parts[k]).y};
     if (c >= MAXGLYPHS || c + 1 > NUMGLYPHS || GLYPHDATA[c].components() == 0) {
       if (!append(KEPTRAWOUTLINE(c, readRaw), to.x, to.y, out)) return false;
-      if (c < MAXGLYPHS && GLYPHDATA[c].numberOfContours() == 0) opened.push_back({c, -1});  // not held raw
+      if (c < MAXGLYPHS && GLYPHDATA[c].numberOfContours() == 0) opened.push_back({c});  // not held raw
       continue;
     }
     if (active.size() >= size_t(MAXCOMPOSEDEPTH) || std::find(active.begin(), active.end(), c) != active.end())
@@ -228,7 +226,7 @@ bool appendComposite(int depth, int n, TPOINT at, std::vector<uint16_t>& active,
     TParts& sub = levelParts[size_t(depth) + 1];
     const int m = readParts(c, sub);
     if (m < 0) return false;
-    opened.push_back({c, metricsFrom(sub, m)});
+    opened.push_back({c});
     active.push_back(c);
     const bool ok = appendComposite(depth + 1, m, to, active, opened, out, placed);
     active.pop_back();
@@ -283,8 +281,8 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
     points = &own.points;
   }
   const auto P = static_cast<uint32_t>(points->size());
-  // the metrics and metric lines as opening sets them, before the move: a component's metrics
-  // when the composite uses them (as they are before the component itself is opened)
+  // the metrics and metric lines as opening shows them, before the move: a component's metrics
+  // when the composite uses them
   THMETRIC metrics = HMTX[entry];
   int32_t f = rec.xMin();
   if (const int32_t from = metricsFrom(parts, comps); from >= 0) {
@@ -323,13 +321,10 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   } catch (const std::exception&) {
     return false;  // the entry is left as it was
   }
-  // what opening left in the records of the glyph and of its composite components, and in their
-  // metrics (the glyph's own are set below); an entry not held raw is marked as read
+  // what opening left in the records of the glyph and of its composite components (the glyph's
+  // metrics are set below); an entry not held raw is marked as read
   if (comps > 0 || rec.numberOfContours() == 0) rec.setDecodedMark(-1);
-  for (const TOpened& o : opened) {
-    GLYPHDATA[o.glyph].setDecodedMark(-1);
-    if (o.metricsFrom >= 0) HMTX[o.glyph + 1] = HMTX[o.metricsFrom + 1];
-  }
+  for (const TOpened& o : opened) GLYPHDATA[o.glyph].setDecodedMark(-1);
   rec.setInstructionLength(0);
   rec.setBox(bounds);
   const int16_t lsb = zelk::wrap16(bounds.xMin - originX);

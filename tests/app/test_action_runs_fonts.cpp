@@ -431,8 +431,9 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
       const std::vector<int32_t> order = ZELK3::ACTIONORDER(all);
       // Working out the order reads the composites as opening them does; what opening sets is
       // taken back, so that each glyph's own opening sets it: the mark of a record not held raw
-      // (a composite's, an empty glyph's), and the metrics of the component a composite takes
-      // them from.
+      // (a composite's, an empty glyph's). Composites get advances of their own, which storing
+      // one replaces with those of the component it takes its metrics from, and which opening
+      // one leaves alone.
       for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
         TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[g];
         if (rec.components() == 0 && rec.numberOfContours() != 0) continue;

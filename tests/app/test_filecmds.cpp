@@ -303,6 +303,39 @@ TEST_F(FileCommands, CancelledFaceChooserLeavesNoFontAndSaysNothing) {
   EXPECT_TRUE(box.calls().empty());
 }
 
+// A single font named .ttc opens as the font it is, without the face chooser, and the notice after
+// opening says so; the next font opened says nothing of it. A file named .ttc that is neither a
+// collection nor a font is refused saying so.
+TEST_F(FileCommands, SingleFontNamedAsCollectionOpensAsItselfWithAWord) {
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  bool chooser = false;
+  ZELK3::FACECHOOSER = [&] {
+    chooser = true;
+    return int32_t(2);
+  };
+  const fs::path single = tmp / "single.ttc";
+  fs::copy_file(zelktest::fontPath("NotoSansLycian-Regular.ttf"), single);
+  files.answer(single.string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  EXPECT_FALSE(chooser);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 34);
+  ASSERT_EQ(box.calls().size(), 1u);
+  EXPECT_EQ(box.calls()[0].caption, "Attention");
+  EXPECT_EQ(box.calls()[0].text.rfind("The file is named as a font collection (.ttc) but holds a single font", 0), 0u)
+      << box.calls()[0].text;
+  ASSERT_TRUE(openCopy("quad-tricky.ttf", files));
+  EXPECT_EQ(box.calls().size(), 1u);
+  const fs::path junk = tmp / "junk.ttc";
+  std::ofstream(junk) << "wOFF and then no font at all";
+  files.answer(junk.string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_EQ(box.calls().size(), 2u);
+  EXPECT_NE(box.calls()[1].text.find("It is not a font collection, nor a single font"), std::string::npos)
+      << box.calls()[1].text;
+}
+
 TEST_F(FileCommands, CancellingTheOpenDialogAfterNoLeavesNoFontOpen) {
   ScriptedFiles files;
   ScriptedMessageBox box;

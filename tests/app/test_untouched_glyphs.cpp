@@ -187,6 +187,11 @@ TEST(LookedAtComposites, AreLeftWithoutAWordAndKeptByteForByte) {
       {"fixtures/var-nested.ttf", "nest7", 6, false},
       {"LiberationSans-Regular.ttf", "gcommaaccent", 2, false},
       {"DejaVuSans.ttf", "Aacute", 3, false},
+      // composites whose own metrics are not those of the component lending them (the lending
+      // component's advance varying apart from theirs in the variable font)
+      {"fixtures/lent-metrics.ttf", "Lslash", 2, false},
+      {"fixtures/lent-metrics-var.ttf", "Lslash", 2, false},
+      {"fixtures/lent-metrics-var.ttf", "Lslash", 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.font) + (c.masterWindow ? " with the Master Outlines window" : ""));

@@ -436,6 +436,25 @@ exit $status
     def editor(self):
         return self.read_state()["editor"]
 
+    def check_untouched(self, st, where):
+        """No message or dialog shows, no undo step is kept and neither the glyph nor the font is
+        marked changed, in the description st."""
+        self.check(not self.dialogs(st), f"{where}: a message or dialog shows: {self.dialogs(st)}")
+        e = st["editor"]
+        self.check(e["undos"] == 0 and not e["glyphchanged"] and not e["fontedited"],
+                   f"{where}: {e['undos']} undo steps, glyph changed {e['glyphchanged']}, "
+                   f"font edited {e['fontedited']}")
+
+    def reached_untouched(self, glyph, what):
+        """Waits until what was done shows glyph (0-based), or a dialog; then checks that it does
+        and that nothing is touched (check_untouched). Returns the description."""
+        st = self.wait(lambda st: st if st["editor"]["glyph"] == glyph + 1 or self.dialogs(st) else None,
+                       f"{what} shows glyph {glyph}")
+        self.check(st["editor"]["glyph"] == glyph + 1, f"{what} stays on glyph {st['editor']['glyph'] - 1}: "
+                   f"{[d.get('text', d['name']) for d in self.dialogs(st)]}")
+        self.check_untouched(st, what)
+        return st
+
     def font_units(self, sx, sy, st=None):
         """The font position (x, y) of a screen pixel as the program converts it, the units its
         status bar shows: from the origin and zoom the program reports, rounded half to even."""

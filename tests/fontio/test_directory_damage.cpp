@@ -1,7 +1,7 @@
 // Fonts whose table directory lists a tag more than once (a table's record carrying another
 // table's tag): read from the last record of the tag, as other programs read it, the others left
-// out and named; and CFF fonts whose maxp counts fewer glyphs than their outlines hold: every glyph
-// kept, the disagreement named, maxp written with the glyphs written.
+// out and named; and fonts whose maxp counts fewer glyphs than their outlines hold (CFF or
+// TrueType): every glyph kept, the disagreement named, maxp written with the glyphs written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -212,10 +212,11 @@ TEST_F(DirectoryDamage, DamagedGaspIsLeftOutNamed) {
   }
 }
 
-// The saved CFF font against the damaged SOURCE: maxp counts the glyphs CharStrings holds, every
-// glyph of SOURCE's outlines is kept with its name, GSUB is SOURCE's byte for byte, the ligatures'
-// codes map to them, ots-sanitize passes it. Prints "OK" or the differences.
-constexpr const char* COMPARECFF = R"PY(
+// The saved font against the damaged SOURCE, both with the ten glyphs of the maxp fixtures: maxp
+// counts the glyphs the outlines hold (CharStrings, or loca's offsets), every glyph of SOURCE's
+// outlines is kept with its name, GSUB is SOURCE's byte for byte, the ligatures' codes map to them
+// with their metrics, ots-sanitize passes it. Prints "OK" or the differences.
+constexpr const char* COMPAREMAXP = R"PY(
 import subprocess, sys
 from fontTools.ttLib import TTFont
 src, saved = sys.argv[1], sys.argv[2]
@@ -224,11 +225,15 @@ r = subprocess.run(["ots-sanitize", saved, saved + ".ots"], capture_output=True,
 if r.returncode != 0:
     problems.append("ots-sanitize: " + (r.stdout + r.stderr).strip()[-300:])
 s, t = TTFont(src), TTFont(saved)
-cs = t["CFF "].cff.topDictIndex[0].CharStrings
-if t["maxp"].numGlyphs != len(cs.charStringsIndex):
-    problems.append("maxp counts %d glyphs, CharStrings %d" % (t["maxp"].numGlyphs, len(cs.charStringsIndex)))
-if t.getGlyphOrder() != s.getGlyphOrder():
-    problems.append("glyphs %s against %s" % (t.getGlyphOrder(), s.getGlyphOrder()))
+if "CFF " in t:
+    outlines = len(t["CFF "].cff.topDictIndex[0].CharStrings.charStringsIndex)
+else:
+    outlines = len(t.reader["loca"]) // (4 if t["head"].indexToLocFormat else 2) - 1
+if t["maxp"].numGlyphs != outlines:
+    problems.append("maxp counts %d glyphs, the outlines %d" % (t["maxp"].numGlyphs, outlines))
+order = [".notdef", "space", "A", "B", "C", "f", "i", "f_i", "f_f", "f_f_i"]
+if t.getGlyphOrder() != order:
+    problems.append("glyphs %s" % t.getGlyphOrder())
 if t.reader["GSUB"] != s.reader["GSUB"]:
     problems.append("GSUB changed")
 for code, name in ((0xFB01, "f_i"), (0xFB00, "f_f"), (0xFB03, "f_f_i")):
@@ -240,18 +245,29 @@ for name in ("f_i", "f_f", "f_f_i"):
 print("\n".join(problems) if problems else "OK")
 )PY";
 
-// CFF outlines of 10 glyphs under a maxp counting 7 (with hmtx whole, and with hmtx holding only
-// maxp's 7): every glyph opens and saves, the disagreement named; a maxp counting more glyphs than
-// the outlines hold is refused naming both counts.
-TEST_F(DirectoryDamage, CffGlyphsPastMaxpAreKept) {
+// Outlines of 10 glyphs under a maxp counting fewer: CFF ones under 7 (with hmtx whole, and with
+// hmtx holding only maxp's 7), TrueType ones whose loca lists 10 under 5 (fewer than hhea's 7
+// advance widths) or 7 (hmtx holding only maxp's 7): every glyph opens and saves, the disagreement
+// named, TrueType glyphs past hmtx's entries where glyf places them. A maxp counting more glyphs
+// than the outlines hold is refused naming both counts, and a loca padded by a zero entry is no
+// glyph more.
+TEST_F(DirectoryDamage, GlyphsPastMaxpAreKept) {
+  const std::string cffTaken =
+      " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given and a left "
+      "side bearing of 0.";
+  const std::string ttTaken =
+      " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given, and stay "
+      "where the glyf table places them.";
   const struct {
     const char* font;
-    const char* said;
+    uint32_t maxp;
+    bool trueType;
+    std::string said;
   } cases[] = {
-      {"fixtures/cff-maxp-short.otf", ""},
-      {"fixtures/cff-maxp-short-hmtx.otf",
-       " The hmtx table ends before the metrics of the last 3 glyphs: they take the last advance width given and a left "
-       "side bearing of 0."},
+      {"fixtures/cff-maxp-short.otf", 7, false, ""},
+      {"fixtures/cff-maxp-short-hmtx.otf", 7, false, cffTaken},
+      {"fixtures/tt-maxp-short.ttf", 5, true, ""},
+      {"fixtures/tt-maxp-short-hmtx.ttf", 7, true, ttTaken},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);
@@ -259,29 +275,66 @@ TEST_F(DirectoryDamage, CffGlyphsPastMaxpAreKept) {
     ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
     EXPECT_EQ(TTHMOD::NUMGLYPHS, 10);
     EXPECT_EQ(TTHMOD::SOURCEGLYPHCOUNT, 10);
-    EXPECT_EQ(TTHMOD::MAXPSHORT.maxp, 7u);
+    EXPECT_EQ(TTHMOD::MAXPSHORT.maxp, c.maxp);
     EXPECT_EQ(TTHMOD::MAXPSHORT.outlines, 10u);
-    for (uint16_t g = 7; g < 10; ++g) EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), 1) << g;
+    for (uint16_t g = 7; g < 10; ++g) {
+      EXPECT_EQ(TTHMOD::GLYPHDATA[g].numberOfContours(), 1) << g;
+      EXPECT_EQ(TTHMOD::HMTX[g + 1].advance(), 600) << g;
+      if (c.trueType) EXPECT_EQ(TTHMOD::GLYPHDATA[g].xMin() - TTHMOD::HMTX[g + 1].lsb(), 0) << g;
+    }
     EXPECT_EQ(TTHMOD::GETPSNAMEEX(9, 0), "f_f_i");
     EXPECT_EQ(TTHMOD::GETGUCODEEX(9), 0xFB03u);
-    EXPECT_EQ(TTHMOD::OPENNOTICE(),
-              "The font's maxp table is damaged: it counts 7 glyphs where its CFF outlines hold 10.\n\nAll 10 glyphs of "
-              "the outlines are kept, the 3 past maxp's count included, and saving writes maxp with 10." +
-                  std::string(c.said));
-    TTHMOD::OUTPUTTYPE = 1;
-    const fs::path out = dir_ / "out.otf";
-    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-    bool ok = false;
-    const std::string report = zelktest::runPython(COMPARECFF, {in.string(), out.string()}, &ok);
-    ASSERT_TRUE(ok) << report;
-    EXPECT_EQ(report, "OK\n");
-    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "The font's maxp table is damaged: it counts " + std::to_string(c.maxp) +
+                                        " glyphs where its " +
+                                        (c.trueType ? "TrueType outlines (loca table)" : "CFF outlines") +
+                                        " hold 10.\n\nAll 10 glyphs of the outlines are kept, the " +
+                                        std::to_string(10 - c.maxp) +
+                                        " past maxp's count included, and saving writes maxp with 10." + c.said);
+    std::vector<std::string> outs{"out.otf"};
+    if (c.trueType) outs.push_back("out.ttf");
+    for (const std::string& out : outs) {
+      SCOPED_TRACE(out);
+      TTHMOD::OUTPUTTYPE = fs::path(out).extension() == ".otf" ? 1 : 0;
+      const fs::path saved = dir_ / out;
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      bool ok = false;
+      const std::string report = zelktest::runPython(COMPAREMAXP, {in.string(), saved.string()}, &ok);
+      ASSERT_TRUE(ok) << report;
+      EXPECT_EQ(report, "OK\n");
+    }
+    ASSERT_TRUE(TTHMOD::LOADFONT((dir_ / outs.back()).string(), 0));
     EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
   }
   EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/cff-maxp-long.otf").string(), 0));
   EXPECT_EQ(TTHMOD::ETRACK, 3);
   EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
             "Its maxp table counts 12 glyphs where its CFF outlines hold 10: the glyphs past the outlines' last have none.");
+  EXPECT_FALSE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/tt-maxp-long.ttf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, 8);
+  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+            "Its loca table holds the offsets of 10 glyphs where its maxp table counts 12 glyphs: the glyphs past "
+            "loca's last would have no outlines.");
+  // the same without the bearings of the two glyphs past the outlines: hmtx lacks them first
+  FontBytes noBearings("fixtures/tt-maxp-long.ttf");
+  noBearings.put32(noBearings.table("hmtx").record + 12, noBearings.table("hmtx").length - 4);
+  EXPECT_FALSE(TTHMOD::LOADFONT(noBearings.write(dir_, "hmtx.ttf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, 6);
+  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+            "Its hmtx table holds the metrics of 10 glyphs where its maxp table counts 12 glyphs (and its hhea table 7 "
+            "advance widths): the glyphs past hmtx's last would have no metrics.");
+  // and a maxp counting fewer glyphs than hhea gives advance widths, with loca no longer than
+  // maxp's count: refused naming both counts
+  FontBytes fewer("fixtures/tt-maxp-short.ttf");
+  fewer.put32(fewer.table("loca").record + 12, 6 * 2);
+  EXPECT_FALSE(TTHMOD::LOADFONT(fewer.write(dir_, "fewer.ttf").string(), 0));
+  EXPECT_EQ(TTHMOD::ETRACK, 3);
+  EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK),
+            "Its hhea table gives 7 advance widths (numberOfHMetrics) where its maxp table counts 5 glyphs: a font has "
+            "one for each glyph at most.");
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/tt-loca-padded.ttf").string(), 0))
+      << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+  EXPECT_EQ(TTHMOD::NUMGLYPHS, 10);
+  EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
 }
 
 // The count of the CharStrings INDEX, read without the CFF reader: the glyphs of whole tables; a

@@ -76,6 +76,19 @@ class GfsDirectory : public ::testing::Test {
     ASSERT_TRUE(save("reference"));
     EXPECT_EQ(DAMAGEDSAVENOTICE(), "");
   }
+  // Reads the written file with `damage` done to it; true when it was read, notice what it tells,
+  // which must hold `named`.
+  bool readDamaged(const std::function<void(std::vector<uint8_t>&)>& damage, const std::string& named,
+                   std::string& notice) {
+    std::vector<uint8_t> bad = whole_;
+    damage(bad);
+    EXPECT_NE(bad, whole_);
+    const int32_t r = ADDGLYPHSELBYTES(false, bad);
+    EXPECT_EQ(r, GFS_READ) << GFSREFUSAL;
+    notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(named), std::string::npos) << notice;
+    return r == GFS_READ;
+  }
   // Index (1-based) of a chunk's directory record in the written file.
   int recordOf(const char (&tag)[5]) const {
     for (int i = 1; i <= head_.NUMCHUNKS; ++i)
@@ -187,12 +200,8 @@ TEST_F(GfsDirectory, OneDamagedFieldIsReadAroundAndNamed) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> bad = whole_;
-    c.damage(bad);
-    ASSERT_NE(bad, whole_);
-    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
-    const std::string notice = GFSDAMAGENOTICE();
-    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    std::string notice;
+    ASSERT_TRUE(readDamaged(c.damage, c.named, notice));
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), cmap_);
     EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
     if (!save("case" + std::to_string(n++))) continue;
@@ -273,6 +282,125 @@ TEST_F(GfsDirectory, DamageThatCannotBePutRightIsNamedOrRefused) {
   }
 }
 
+// The plane words of the supplementary-plane map lie where no check value of the file reaches them
+// (or one mended after the damage): a plane past the last of Unicode, or none, is put right from
+// the codes the glyphs' records name, or the segment is left out and named. The side bearing and
+// advance stored behind each glyph record are read as written where the record's check value gives
+// them, and where it does not (files of earlier versions) put right when they lie far outside the
+// font; each is named. Each saved font passes ots-sanitize.
+TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
+  writeFrom("NotoSansLycian-Regular.ttf");
+  const int ex = recordOf("VYKd");
+  const size_t exAt = head_.DIR[ex].offset();
+  const uint16_t exCount = zelk::getLE16(whole_.data() + exAt);
+  ASSERT_GT(exCount, 0);
+  const size_t planeAt = exAt + 2 + 6 * size_t(exCount);  // the plane word of segment 1
+  // the sum of the chunk made to hold again, as one written over the damage
+  auto mendSum = [&](std::vector<uint8_t>& b) {
+    zelk::putBE32(b.data() + recordAt(ex) + 4, GCHUNKSUM(b.data() + exAt, head_.DIR[ex].length()));
+  };
+  // the records: where each starts
+  std::vector<size_t> recordStart;
+  for (size_t at = head_.FIRSTRECORD; recordStart.size() < head_.NUMRECORDS;) {
+    recordStart.push_back(at);
+    at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
+  }
+  auto metricAt = [&](uint32_t g) { return recordStart[g] + 32 + zelk::getLE32(whole_.data() + recordStart[g] + 18); };
+
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string named;
+    bool keepsMap = true;  // the supplementary-plane map reads as written
+    bool advanceDamaged = false;  // glyph 4's advance was damaged
+  };
+  std::vector<Case> cases;
+  for (const uint16_t plane : {uint16_t(17), uint16_t(0x00FF), uint16_t(0xFFFF), uint16_t(0)})
+    for (const bool mended : {false, true})
+      cases.push_back({"plane word " + std::to_string(plane) + (mended ? ", the chunk's sum mended" : ""),
+                       [=](std::vector<uint8_t>& b) {
+                         zelk::putLE16(b.data() + planeAt, plane);
+                         if (mended) mendSum(b);
+                       },
+                       "beyond the Basic Multilingual Plane gives plane " + std::to_string(plane) +
+                           ", which Unicode does not have (its planes beyond the basic one are 1 to 16): read as plane 1"});
+  // the glyphs' records name no code of the segment (their check values fail): the segment goes
+  cases.push_back({"plane word 17 and the glyphs' codes",
+                   [&](std::vector<uint8_t>& b) {
+                     zelk::putLE16(b.data() + planeAt, 17);
+                     mendSum(b);
+                     for (const size_t at : recordStart)
+                       if (zelk::getLE16(b.data() + at + 12) != 0) zelk::putLE16(b.data() + at + 12, 0);
+                   },
+                   "gives plane 17, which Unicode does not have (its planes beyond the basic one are 1 to 16): it was "
+                   "left out, and its codes are lost.",
+                   false});
+  // per-glyph metrics: glyph 4 has an outline (lsb 98, advance 601), glyph 3 (space) none
+  const uint32_t outlined = 4, empty = 3;
+  auto metric = [](uint32_t g) { return std::make_pair(HMTX[g + 1].lsb(), HMTX[g + 1].advance()); };
+  ASSERT_EQ(metric(outlined), std::make_pair(int16_t(98), uint16_t(601)));
+  ASSERT_EQ(GLYPHDATA[outlined].xMin(), 98);
+  // an advance put right: the box with the left side bearing on the right as well
+  const uint16_t mirrored = uint16_t(98 + (GLYPHDATA[outlined].xMax() - 98) + 98);
+  // the check value of a record as an earlier version wrote it: the record and entry alone
+  auto earlierCheck = [&](std::vector<uint8_t>& b, uint32_t g) {
+    TGLYPHDATA rec;
+    std::memcpy(rec.raw.data(), b.data() + recordStart[g], 32);
+    zelk::putLE32(b.data() + recordStart[g] + 28, GLYPHRECORDCHECK(rec, b.data() + recordStart[g] + 32, rec.storeLength()));
+  };
+  for (const bool earlier : {false, true})
+    for (const auto& [lsb, advance] : std::vector<std::pair<int16_t, uint16_t>>{
+             {-32768, 60000}, {98, 60000}, {-32768, 601}, {32767, 601}, {20000, 601}, {98, 602}}) {
+      if (earlier && advance == 602) continue;  // (within the font: an earlier file cannot tell)
+      const std::string damaged = "The side bearing and advance stored with glyph 4 (u10280) ";
+      cases.push_back({"glyph 4 metrics " + std::to_string(lsb) + ", " + std::to_string(advance) +
+                           (earlier ? ", an earlier check value" : ""),
+                       [=, at = metricAt(outlined)](std::vector<uint8_t>& b) {
+                         zelk::putBE16(b.data() + at, uint16_t(lsb));
+                         zelk::putBE16(b.data() + at + 2, advance);
+                         if (earlier) earlierCheck(b, outlined);
+                       },
+                       earlier ? damaged + "lie far outside the font (1000 units per em):"
+                               : damaged + "are damaged (" + std::to_string(lsb) + " and " + std::to_string(advance) +
+                                     "): they were read as written (98 and 601), as the check value of its record "
+                                     "gives them.",
+                       true, earlier && advance != 601});
+    }
+  for (const bool earlier : {false, true})
+    cases.push_back({std::string("space advance 60000") + (earlier ? ", an earlier check value" : ""),
+                     [=, at = metricAt(empty)](std::vector<uint8_t>& b) {
+                       zelk::putBE16(b.data() + at + 2, 60000);
+                       if (earlier) earlierCheck(b, empty);
+                     },
+                     earlier ? "The side bearing and advance stored with glyph 3 (space) lie far outside the font (1000 "
+                               "units per em): its advance width 60000 was set to 260, the advance most glyphs without "
+                               "outline have."
+                             : "The side bearing and advance stored with glyph 3 (space) are damaged (0 and 60000): they "
+                               "were read as written (0 and 260)"});
+
+  const TGLYPHDATA outline = GLYPHDATA[outlined];
+  const auto reference = std::make_pair(metric(outlined), metric(empty));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string notice;
+    ASSERT_TRUE(readDamaged(c.damage, c.named, notice));
+    if (c.keepsMap) {
+      EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX), cmapex_);
+    } else {
+      EXPECT_EQ(segmentsOf(CMAPEX::CMAP2EX).size(), cmapex_.size() - 1);
+    }
+    // every side bearing put right is the box's left edge
+    EXPECT_EQ(std::make_pair(GLYPHDATA[outlined].xMin(), GLYPHDATA[outlined].xMax()),
+              std::make_pair(outline.xMin(), outline.xMax()));
+    auto want = reference;
+    if (c.advanceDamaged) want.first.second = mirrored;
+    EXPECT_EQ(std::make_pair(metric(outlined), metric(empty)), want) << notice;
+    ASSERT_TRUE(save("plane-metrics" + std::to_string(n++)));
+    EXPECT_EQ(otsFault(saved_.back()), "");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -310,7 +438,8 @@ std::ostream& operator<<(std::ostream& o, const TKept& k) {
 
 // One field of a glyph data file of a font with layout tables damaged at a time, kind by kind:
 // the character map's segments, the name count, a chunk record carrying a neighbour's tag, the
-// glyph counts, the metrics offset, a record's check value, the partial mark. Each is refused with
+// glyph counts, the metrics offset, a record's check value, the metrics behind a record, the
+// partial mark. Each is refused with
 // a reason a user reads, or read naming the damage and keeping what the undamaged file gives (or
 // naming what it lost); the fonts saved from them keep the tables the undamaged file's font has and
 // pass ots-sanitize.
@@ -386,6 +515,21 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
                          [=](std::vector<uint8_t>& b) { b[at + 28] ^= 0x01; },
                          "The check value of the glyph record of glyph " + std::to_string(g) + " does not hold"});
       at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
+    }
+  }
+  // the side bearing and advance behind a glyph record, outside its check value
+  {
+    size_t at = head_.FIRSTRECORD;
+    for (uint32_t g = 0; g < records; ++g) {
+      const size_t metric = at + 32 + zelk::getLE32(whole_.data() + at + 18);
+      if (g == 2 || g == 10)
+        cases.push_back({"metrics of glyph " + std::to_string(g),
+                         [=](std::vector<uint8_t>& b) {
+                           zelk::putBE16(b.data() + metric, 0x8000);
+                           zelk::putBE16(b.data() + metric + 2, 60000);
+                         },
+                         "The side bearing and advance stored with glyph " + std::to_string(g)});
+      at = metric + 4;
     }
   }
   cases.push_back({"marked partial", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 22, 0xFFFFFFFFu); },

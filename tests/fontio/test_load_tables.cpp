@@ -2,6 +2,10 @@
 // the whole-font operations on a loaded font (linked bearings, glyph lookup, glyph removal).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
@@ -132,6 +136,37 @@ TEST_F(LoadTables, CollectionFaceCountIsReadWhole) {
     ASSERT_TRUE(TTHMOD::LOADFONTBYTES(bytes.data(), bytes.size(), uint16_t(c.listed)));
     EXPECT_EQ(ZELK3H::NTABLE.name(1, 4), u"Fixture TTC Two Regular");
   }
+}
+
+// A single font named .ttc (TrueType or CFF outlines) lists no face and opens as face 0, the font it
+// is; a file that is neither a collection nor a font is refused saying so, not by a count of faces
+// read from its first bytes.
+TEST_F(LoadTables, SingleFontNamedAsCollectionOpensAsItself) {
+  for (const char* font : {"NotoSansLycian-Regular.ttf", "StandardSymbolsPS.otf"}) {
+    SCOPED_TRACE(font);
+    const FontBytes f(font);
+    const auto path = f.write(dir_, "single.ttc");
+    ASSERT_TRUE(TTHMOD::READTTC(path.string()));
+    EXPECT_TRUE(TTHMOD::TTCSINGLEFONT);
+    EXPECT_EQ(ZELK3H::TTCDATA.COUNT, 0);
+    EXPECT_EQ(TTHMOD::TTCREFUSAL, "");
+    EXPECT_NE(TTHMOD::TTCSINGLEFONTNOTICE().find("holds a single font, which is opened as it is"), std::string::npos);
+    ASSERT_TRUE(TTHMOD::LOADFONT(path.string(), ZELK3H::TTCDATA.CHOSEN));
+    EXPECT_GT(TTHMOD::NUMGLYPHS, 30);
+  }
+  ASSERT_TRUE(TTHMOD::READTTC(zelktest::fontPath("tt-collection.ttc").string()));
+  EXPECT_FALSE(TTHMOD::TTCSINGLEFONT);
+  EXPECT_EQ(TTHMOD::TTCSINGLEFONTNOTICE(), "");
+  std::vector<uint8_t> woff = FontBytes("NotoSansLycian-Regular.ttf").bytes;
+  std::memcpy(woff.data(), "wOFF", 4);
+  EXPECT_FALSE(TTHMOD::READTTCBYTES(woff.data(), woff.size()));
+  EXPECT_FALSE(TTHMOD::TTCSINGLEFONT);
+  EXPECT_EQ(TTHMOD::TTCREFUSAL,
+            "It is not a font collection, nor a single font: a collection begins with the tag 'ttcf', a font with its "
+            "sfnt version, and this file with 'wOFF'.");
+  const uint8_t zeros[16] = {0, 0, 1, 2};
+  EXPECT_FALSE(TTHMOD::READTTCBYTES(zeros, sizeof zeros));
+  EXPECT_NE(TTHMOD::TTCREFUSAL.find("this file with '\\x00\\x00\\x01\\x02'."), std::string::npos) << TTHMOD::TTCREFUSAL;
 }
 
 TEST_F(LoadTables, ChecksumPassReproducesTheFontsOwnSums) {

@@ -93,8 +93,43 @@ TEST(NamesKept, GlyphsRenamedAsTheFontOpensAreListed) {
   EXPECT_EQ(TTHMOD::GLYPHRENAMENOTICE(), "");
 }
 
+// Glyphs whose post names are empty take the name of their character, or "glyph" and their number,
+// never one another glyph has; the notice lists them with the other renamed glyphs, and the save
+// writes those names.
+TEST(NamesKept, GlyphsWithEmptyNamesAreNamedAndListed) {
+  open(zelktest::fontPath("fixtures/glyph-names-empty.ttf"));
+  const struct {
+    uint16_t glyph;
+    std::string now;
+  } want[] = {{2, "B"}, {3, "glyph3"}, {4, "C.4"}, {6, "glyph6.6"}, {8, "uni1F600"}};
+  ASSERT_EQ(TTHMOD::GLYPHRENAMES.size(), std::size(want));
+  for (size_t k = 0; k < std::size(want); ++k) {
+    const TTHMOD::TGLYPHRENAME& r = TTHMOD::GLYPHRENAMES[k];
+    SCOPED_TRACE("glyph " + std::to_string(want[k].glyph));
+    EXPECT_EQ(r.glyph, want[k].glyph);
+    EXPECT_TRUE(r.empty);
+    EXPECT_EQ(r.was, "");
+    EXPECT_EQ(r.now, want[k].now);
+    EXPECT_EQ(ZELK3H::OTPS().name(r.glyph), r.now);
+  }
+  EXPECT_EQ(ZELK3H::OTPS().name(5), "C");
+  EXPECT_EQ(ZELK3H::OTPS().name(7), "glyph6");
+  EXPECT_EQ(TTHMOD::OPENNOTICE(),
+            "The font's glyph names (post table) had to change: 5 glyphs are renamed, as every glyph has a name of its "
+            "own here, of at most 63 characters.\n"
+            "\n- 5 glyphs have empty names: each is named after its character (the character's name, or uni and its "
+            "code) or, without one, glyph and its number.\n"
+            "\nGlyph 2: an empty name; now 'B'"
+            "\nGlyph 3: an empty name; now 'glyph3'"
+            "\nGlyph 4: an empty name; now 'C.4'"
+            "\nGlyph 6: an empty name; now 'glyph6.6'"
+            "\nGlyph 8: an empty name; now 'uni1F600'"
+            "\n\nSaving writes the new names.");
+}
+
 // Saved unedited (.ttf, .otf, and through a glyph data file), the font keeps every name record,
-// the two of spaces alone included, and its glyph names, save the ones the notice gave.
+// the two of spaces alone included, and its glyph names, save the ones the notice gave (the empty
+// ones among them).
 TEST(NamesKept, UneditedSaveKeepsEveryRecordAndTheNamesTheNoticeGave) {
   const std::string renamed =
       "glyph 2: 'a' -> 'a.2'\n"
@@ -104,6 +139,9 @@ TEST(NamesKept, UneditedSaveKeepsEveryRecordAndTheNamesTheNoticeGave) {
       "glyph 6: '" + LONG3 + "' -> '" + LONG3.substr(0, 63) + "'\n"
       "glyph 8: 'c.' -> 'c.8'\n";
   const std::string first = "glyph 0: 'nonmarkingreturn' -> '.notdef'\n";
+  const std::string emptyNamed =
+      "glyph 2: '' -> 'B'\nglyph 3: '' -> 'glyph3'\nglyph 4: '' -> 'C.4'\nglyph 6: '' -> 'glyph6.6'\n"
+      "glyph 8: '' -> 'uni1F600'\nglyph names: 9 glyphs, 5 renamed";
   const struct {
     const char* source;
     const char* out;
@@ -114,6 +152,9 @@ TEST(NamesKept, UneditedSaveKeepsEveryRecordAndTheNamesTheNoticeGave) {
       {"glyph-names.ttf", "out.otf", false, "16 in the source, 16", first + renamed + "glyph names: 10 glyphs, 7 renamed"},
       {"glyph-names.ttf", "out.ttf", true, "16 in the source, 16", first + renamed + "glyph names: 10 glyphs, 7 renamed"},
       {"glyph-names.otf", "out.otf", false, "14 in the source, 14", renamed + "glyph names: 10 glyphs, 6 renamed"},
+      {"glyph-names-empty.ttf", "out.ttf", false, "16 in the source, 16", emptyNamed},
+      {"glyph-names-empty.ttf", "out.otf", false, "16 in the source, 16", emptyNamed},
+      {"glyph-names-empty.ttf", "out.ttf", true, "16 in the source, 16", emptyNamed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " as " + c.out + (c.throughGlyphData ? " through a glyph data file" : ""));

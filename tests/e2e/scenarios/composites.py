@@ -189,29 +189,14 @@ def composites_are_left_as_they_came(s):
             f"the small font's composites are not one run: {run}")
     s.open_font(font)
 
-    def untouched(st, where):
-        s.check(not s.dialogs(st), f"{where}: a message or dialog shows: {s.dialogs(st)}")
-        e = st["editor"]
-        s.check(e["undos"] == 0 and not e["glyphchanged"] and not e["fontedited"],
-                f"{where}: {e['undos']} undo steps, glyph changed {e['glyphchanged']}, "
-                f"font edited {e['fontedited']}")
-
-    def to(glyph, what):
-        st = s.wait(lambda st: st if st["editor"]["glyph"] == glyph + 1 or s.dialogs(st) else None,
-                    f"{what} shows glyph {glyph}")
-        s.check(st["editor"]["glyph"] == glyph + 1, f"{what} stays on glyph {st['editor']['glyph'] - 1}: "
-                f"{[d.get('text', d['name']) for d in s.dialogs(st)]}")
-        untouched(st, what)
-        return st
-
     def keys(path, what):
         for key, glyph in path:
             s.key(key)
-            to(glyph, f"{key} {what}")
+            s.reached_untouched(glyph, f"{key} {what}")
 
     first = run[0]
     s.goto_glyph(first)
-    to(first, "Find glyph")
+    s.reached_untouched(first, "Find glyph")
     s.shot("found")
     walk = [("Next", g) for g in run[1:4]] + [("Prior", g) for g in (run[2], run[1], run[0])]
     keys(walk, "through the composites")
@@ -226,12 +211,12 @@ def composites_are_left_as_they_came(s):
     lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
     r = lst["rect"]
     s.click(r["x"] + s.px(30), r["y"] + s.px(25 + run[2] * 51), double=True)
-    to(run[2], "a double click in the map")
+    s.reached_untouched(run[2], "a double click in the map")
     s.activate("hwindow")
     nxt = next(t for t in s.read_state()["toolbar"] if t["handler"] == "NEXTGLYPH")
     for g in (run[3], run[4]):
         s.click_rect(nxt["rect"])
-        to(g, "the toolbar's next glyph")
+        s.reached_untouched(g, "the toolbar's next glyph")
     s.shot("map-and-toolbar")
 
     # with the Master Outlines window shown
@@ -242,7 +227,7 @@ def composites_are_left_as_they_came(s):
          "with the Master Outlines window")
     s.shot("with-masters")
     st = s.wait_settled()
-    untouched(st, "at the end")
+    s.check_untouched(st, "at the end")
 
     out = os.path.join(s.tmp, "walked.ttf")
     s.save_as(out)
@@ -265,7 +250,7 @@ print([[c.flags & 0x200, m['gcommaaccent'] == (m[c.glyphName][0], m[c.glyphName]
     s.activate("hwindow")
     s.open_font(static)
     s.goto_glyph(gid)
-    to(gid, "Find glyph in the static font")
+    s.reached_untouched(gid, "Find glyph in the static font")
     s.shot("static-composite")
     keys([("Next", gid + 1), ("Prior", gid), ("Prior", gid - 1)], "in the static font")
     out = os.path.join(s.tmp, "viewed.ttf")

@@ -180,6 +180,30 @@ def glyph_data_file_keeps_boxes(s):
     s.wait_title(lambda t: "Boxes Apart" in t, "the font opens after the notice")
 
 
+def lycian_glyph_data_file(s):
+    """Starts the program, opens Noto Sans Lycian, saves it as a glyph data file and closes it;
+    the file's path."""
+    gfs = os.path.join(s.tmp, "lycian.gfs")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
+    save_glyph_data_file(s, gfs)
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    return gfs
+
+
+def open_damaged(s, gfs, bad):
+    """Writes the bytes bad over gfs and opens it with File > Add (.gfs) data; the text of the
+    notice that appears."""
+    with open(gfs, "wb") as f:
+        f.write(bad)
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
+    return box.get("text", "")
+
+
 @scenario  # noqa: F821
 def glyph_data_file_damage_named(s):
     """A glyph data file whose header gives its character map one segment more than it holds (one
@@ -189,13 +213,7 @@ def glyph_data_file_damage_named(s):
     naming both (the names read whole: the title shows the family name) and nothing else. The
     same file with the directory records of its "OS/2" and "cmap" chunks giving each other's tags
     opens naming the exchange, each chunk read under its own tag."""
-    gfs = os.path.join(s.tmp, "lycian.gfs")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
-    save_glyph_data_file(s, gfs)
-    close_font(s)
-    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    gfs = lycian_glyph_data_file(s)
     # the segment count: a word at byte 38 of the header
     with open(gfs, "rb") as f:
         whole = f.read()
@@ -217,14 +235,6 @@ def glyph_data_file_damage_named(s):
     s.shot("opened")
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
-    def add_damaged(bad):
-        """Opens the damaged bytes with File > Add (.gfs) data; the text of the notice."""
-        with open(gfs, "wb") as f:
-            f.write(bad)
-        s.choose("hmFile", "hmAddglyps_1005")
-        s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-        return s.wait_dialog("the notice of the damaged file appears", name="messageBox").get("text", "")
-
     # the name count: a word at byte 40 of the header; the check value: the last word of glyph 2's
     # 32-byte record (records follow each other with their store entry, its length at byte 18, and
     # 4 bytes of metrics)
@@ -235,7 +245,7 @@ def glyph_data_file_damage_named(s):
     for _ in range(2):
         at += 32 + struct.unpack("<I", whole[at + 18:at + 22])[0] + 4
     bad[at + 28] ^= 0x01
-    text = add_damaged(bad)
+    text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe check value of the glyph record of glyph 2 does not "
                             "hold: it was read as it stands, its box and counts held to the outline.\n"
                             f"Its header lists {names + 1} name records where its name chunk holds {names} (all were "
@@ -252,7 +262,7 @@ def glyph_data_file_damage_named(s):
     at = {whole[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
     bad = bytearray(whole)
     bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
-    text = add_damaged(bad)
+    text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe directory records of its chunks ") and
             "give each other's tags (each was read under its own).\n" in text and '"OS/2"' in text and
             '"cmap"' in text, f"the notice reads {text!r}")
@@ -260,6 +270,46 @@ def glyph_data_file_damage_named(s):
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
+
+
+@scenario  # noqa: F821
+def glyph_data_file_metrics_and_plane_named(s):
+    """A glyph data file whose first segment of the map beyond the Basic Multilingual Plane names
+    plane 17 (its chunk's sum mended over the damage) and whose side bearing and advance behind
+    glyph 4's record read -32768 and 60000 opens with File > Add (.gfs) data telling both: the
+    segment read as plane 1, as the glyphs' records name it, and the metrics read as written, as
+    the record's check value gives them; the font opens after the notice."""
+    gfs = lycian_glyph_data_file(s)
+    with open(gfs, "rb") as f:
+        bad = bytearray(f.read())
+    # the directory: 16-byte records from byte 44 (tag, sum, offset, length; big-endian); the map
+    # chunk: a count, then as many start codes, end codes, start glyphs and planes
+    count = struct.unpack("<H", bad[42:44])[0]
+    rec = next(44 + 16 * i for i in range(count) if bad[44 + 16 * i:48 + 16 * i] == b"VYKd")
+    chunk, length = struct.unpack(">II", bad[rec + 8:rec + 16])
+    segments = struct.unpack("<H", bad[chunk:chunk + 2])[0]
+    s.check(segments > 0, "the file maps no code beyond the Basic Multilingual Plane")
+    struct.pack_into("<H", bad, chunk + 2 + 6 * segments, 17)
+    padded = bytes(bad[chunk:chunk + length]) + bytes(-length % 4)
+    struct.pack_into(">I", bad, rec + 4, sum(struct.unpack(f">{len(padded) // 4}I", padded)) & 0xFFFFFFFF)
+    # glyph 4's metrics: the 4 bytes behind its record (32 bytes, its entry's length at byte 18)
+    at = struct.unpack("<I", bad[0:4])[0]
+    for _ in range(4):
+        at += 32 + struct.unpack("<I", bad[at + 18:at + 22])[0] + 4
+    struct.pack_into(">hH", bad, at + 32 + struct.unpack("<I", bad[at + 18:at + 22])[0], -32768, 60000)
+    text = open_damaged(s, gfs, bad)
+    s.check(text.startswith("This glyph data file is damaged:\nIts character map segment 1 beyond the Basic "
+                            "Multilingual Plane gives plane 17, which Unicode does not have (its planes beyond the "
+                            "basic one are 1 to 16): read as plane 1, the plane the records of its glyphs name "
+                            "(U+010280 to "), f"the notice reads {text!r}")
+    s.check("\nThe side bearing and advance stored with glyph 4 (u10280) are damaged (-32768 and 60000): they were "
+            "read as written (98 and 601), as the check value of its record gives them.\n" in text,
+            f"the notice reads {text!r}")
+    s.shot("plane-and-metrics-notice")
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
+    s.shot("opened")
 
 
 @scenario  # noqa: F821

@@ -50,31 +50,16 @@ def viewed_variable_glyphs_keep_their_variations(s):
     s.check(first + 6 < len(order), f"the small font's glyph order: {order}")
     s.open_font(font)
 
-    def untouched(st, where):
-        s.check(not s.dialogs(st), f"{where}: a message or dialog shows: {s.dialogs(st)}")
-        e = st["editor"]
-        s.check(e["undos"] == 0 and not e["glyphchanged"] and not e["fontedited"],
-                f"{where}: {e['undos']} undo steps, glyph changed {e['glyphchanged']}, "
-                f"font edited {e['fontedited']}")
-
-    def to(glyph, what):
-        st = s.wait(lambda st: st if st["editor"]["glyph"] == glyph + 1 or s.dialogs(st) else None,
-                    f"{what} shows glyph {glyph}")
-        s.check(st["editor"]["glyph"] == glyph + 1, f"{what} stays on glyph {st['editor']['glyph'] - 1}: "
-                f"{[d.get('text', d['name']) for d in s.dialogs(st)]}")
-        untouched(st, what)
-        return st
-
     s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window opens")
     s.goto_glyph(first)
-    to(first, "Find glyph")
+    s.reached_untouched(first, "Find glyph")
     s.wait(lambda st: len(var_rows(s)[0]) == 3, "the window lists the default outline and two masters")
     s.shot("found")
     s.activate("hwindow")
     for k in (1, 2, 3):
         s.key("Next")
-        to(first + k, f"Page Down {k}")
+        s.reached_untouched(first + k, f"Page Down {k}")
     s.shot("paged-down")
 
     # the second master's row
@@ -83,16 +68,16 @@ def viewed_variable_glyphs_keep_their_variations(s):
     box = s.widget("hvarlist", "hvar")
     s.click(box["rect"]["x"] + 20, box["rect"]["y"] + 2 * height + height // 2)
     s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "a master row is selected")
-    untouched(s.wait_settled(), "the master row")
+    s.check_untouched(s.wait_settled(), "the master row")
     s.shot("master-row")
     s.activate("hwindow")
     for k in (4, 5, 6):
         s.key("Next")
-        to(first + k, f"Page Down {k} at the master")
+        s.reached_untouched(first + k, f"Page Down {k} at the master")
     s.key("Prior")
-    to(first + 5, "Page Up at the master")
+    s.reached_untouched(first + 5, "Page Up at the master")
     s.shot("paged-at-master")
-    untouched(s.wait_settled(), "at the end")
+    s.check_untouched(s.wait_settled(), "at the end")
 
     out = os.path.join(s.tmp, "viewed.ttf")
     s.save_as(out)
