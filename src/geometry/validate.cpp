@@ -157,6 +157,18 @@ bool SELFINTERSECT(int c) {
   return true;
 }
 
+namespace {
+
+// Whether two contours cross, as the check of intersecting contours finds it: contours that cross
+// where one passes through a vertex of the other, or along an edge of it, have no crossing inside
+// their curves.
+bool crossEachOther(const J_POLYBEZIER::Jpolybezier& p, const J_POLYBEZIER::Jpolybezier& q) {
+  if (p.Count == 0 || q.Count == 0) return false;
+  return !J_POLYBEZIER::JPOLYBEZIER_GETINTERSECTIONS(p, q).empty() || CONTOURCONTACT::CROSSESUNDERSHIFTS(p, q);
+}
+
+}  // namespace
+
 int INTERSECTS(int c) {
   const TNODES& r = NODES;
   const bool composite = r.NumComponents > 0;
@@ -164,12 +176,7 @@ int INTERSECTS(int c) {
   if (poly.Count == 0) return 0;
   for (int k = 1; k <= r.NumContours; ++k) {
     if (k == c || (composite && r.ContourTag[k] == r.ContourTag[c])) continue;
-    const J_POLYBEZIER::Jpolybezier other = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
-    if (other.Count == 0) continue;
-    const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly, other);
-    // contours that cross where one passes through a vertex of the other, or along an edge of
-    // it, have no crossing inside their curves
-    if (j.Hits.empty() && !CONTOURCONTACT::CROSSESUNDERSHIFTS(poly, other)) continue;
+    if (!crossEachOther(poly, NODESUNIT::CONTOURTOJPOLYBEZIER(r, k))) continue;
     SETCONFLAG(composite ? r.ContourTag[c] : c, CF_CROSSES);
     SETCONFLAG(composite ? r.ContourTag[k] : k, CF_CROSSED);
     return k;
@@ -678,7 +685,66 @@ bool mergeContours(const std::vector<int>& list, int32_t mode, int* appended = n
   return true;
 }
 
-bool mergeContours(int a, int b, int32_t mode) { return mergeContours(std::vector<int>{a, b}, mode); }
+// Contours a and b with the contours their merge must take along to keep what the glyph fills
+// (non-zero winding). Merged alone, the two fill the part they both cover once where they covered
+// it twice, so a counter under that part, or reaching into it (a stroke laid over a ring, dipping
+// into the ring's counter), that the ink covered would cut a hole there. Every closed contour that
+// crosses one of those taken is taken too, and so on: the union is then worked out with the
+// counter in it, and the stroke over the counter stays ink. A contour that crosses none of them
+// but lies inside two of them, and adds nothing to the fill, is deleted first (the numbers of the
+// contours returned are those left).
+std::vector<int> mergedWith(int a, int b) {
+  TNODES& r = NODES;
+  std::vector<int> list{a, b};
+  const int n = r.NumContours;
+  std::vector<Jpolybezier> polys(static_cast<size_t>(n) + 1);
+  std::vector<char> closed(static_cast<size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k) {
+    if (!NODESUNIT::validContour(r, k) || !NODESUNIT::CONTOURCLOSED(k)) continue;
+    closed[static_cast<size_t>(k)] = 1;
+    polys[static_cast<size_t>(k)] = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
+  }
+  auto taken = [&](int k) { return std::find(list.begin(), list.end(), k) != list.end(); };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 1; k <= n; ++k) {
+      if (!closed[static_cast<size_t>(k)] || taken(k)) continue;
+      bool crosses = false;
+      for (size_t i = 0; i < list.size() && !crosses; ++i) {
+        const int m = list[i];
+        crosses = m >= 1 && m <= n && closed[static_cast<size_t>(m)] &&
+                  crossEachOther(polys[static_cast<size_t>(m)], polys[static_cast<size_t>(k)]);
+      }
+      if (!crosses) continue;
+      list.push_back(k);
+      grew = true;
+    }
+  }
+  const Regions g = regionsOf(r);
+  std::vector<int> covered;
+  for (int k = 1; k <= std::min(n, g.contours); ++k) {
+    if (!closed[static_cast<size_t>(k)] || taken(k) || !g.found[k]) continue;
+    int under = 0;
+    for (const int m : list)
+      if (m >= 1 && m <= g.contours && g.wind[m][k] != 0) ++under;
+    if (under >= 2 && addsNothing(g, k)) covered.push_back(k);
+  }
+  for (auto k = covered.rbegin(); k != covered.rend(); ++k) {
+    NODESUNIT::DELETECONTOUR(*k);
+    for (int& m : list)
+      if (m > *k) --m;
+  }
+  return list;
+}
+
+// Merges contours a and b with those mergedWith takes along; on failure the outline stays as it was.
+bool mergeContours(int a, int b, int32_t mode) {
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  if (mergeContours(mergedWith(a, b), mode)) return true;
+  NODES = *saved;
+  return false;
+}
 
 // Cuts a closed run of curves at a point it passes through twice, at two of its vertices, into
 // the two loops between those passes, and each loop again until none passes through a point twice.
