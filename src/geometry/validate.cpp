@@ -14,6 +14,7 @@
 #include "geometry/j_boolean.h"
 #include "geometry/j_point.h"
 #include "geometry/j_polybezier.h"
+#include "geometry/j_tracker.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
@@ -860,11 +861,70 @@ void mergeCrossingPair(int a, int b, int32_t mode) {
   r = *saved;
 }
 
+// Cuts each contour of `list` that crosses itself inside its curves at its crossings into the
+// loops between them (together they wind round every point as the contour did), and keeps of
+// those loops only the ones that draw an edge of the fill: the fill just inside the loop differs
+// from the fill just outside it. A loop between two parts of the ink, or between two parts of a
+// counter, goes (a curl's inner lap lying in ink, and round a counter running the other way, the
+// lap round that counter). False, outline unchanged, when no contour is cut, a loop does not close
+// or the loops left do not fill what the glyph filled.
+bool cutIntoEdgeLoops(const std::vector<int>& list) try {
+  TNODES& r = NODES;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  ArrayOfPolyBezier loops;
+  std::vector<int> cut;
+  for (const int c : list) {
+    if (!NODESUNIT::validContour(r, c) || !NODESUNIT::CONTOURCLOSED(c)) continue;
+    const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(r, c);
+    if (poly.Count < 2) continue;
+    J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly);
+    if (j.Hits.empty()) continue;
+    ArrayOfPolyBezier own = J_TRACKER::JTRACKER_FORMALLSHAPES(j.Tracker, true);
+    for (Jpolybezier& loop : own) {
+      J_POLYBEZIER::JPOLYBEZIER_CLOSE(loop);
+      if (loop.Count <= 0) return false;
+      loops.push_back(std::move(loop));
+    }
+    cut.push_back(c);
+  }
+  if (cut.empty() || loops.size() < 2 * cut.size()) return false;
+  std::sort(cut.begin(), cut.end());
+  for (auto it = cut.rbegin(); it != cut.rend(); ++it) NODESUNIT::DELETECONTOUR(*it);
+  const int first = r.NumContours + 1;
+  if (!NODESUNIT::ADDJPOLYBEZIERS(r, loops)) {
+    r = *saved;
+    return false;
+  }
+  const Regions g = regionsOf(r);
+  std::vector<int> inner;
+  for (int k = std::max(first, 1); k <= g.contours; ++k) {
+    if (!g.found[k]) continue;
+    int total = 0;
+    for (int m = 1; m <= g.contours; ++m) total += g.wind[m][k];
+    if ((total != 0) == (total - g.wind[k][k] != 0)) inner.push_back(k);
+  }
+  for (auto it = inner.rbegin(); it != inner.rend(); ++it) NODESUNIT::DELETECONTOUR(*it);
+  NODESUNIT::ZEROFLAGS(r);
+  NODESUNIT::ADDALLCONTROLS();
+  NODESUNIT::SETLINKFLAGS(r);
+  if (!fillKeptFrom(*saved, r)) {
+    r = *saved;
+    return false;
+  }
+  settleDirections(first);
+  return true;
+} catch (const std::exception&) {
+  return false;
+}
+
 // Removes the crossings of contour a with itself. Merged alone, a contour can change what the
 // glyph fills where another contour lies over a part it covers twice (a counter there cuts no hole
 // while the part is covered twice, and would cut one once the part is covered once): it is then
 // merged alone once the contours inside it that add nothing to the fill are gone, or else together
-// with the closed contours whose boxes meet its own, and leaves the union of all. The contours the
+// with the closed contours whose boxes meet its own, and leaves the union of all; where none of
+// these keeps the ink where it was, it and those contours are cut into the loops that draw the
+// fill's edges, and where that does not either, the outline stays as it was. The contours the
 // merge leaves are turned, with the counters inside them, the way the direction check asks for
 // where that keeps the fill (the union keeps the way each part ran, and a lobe of a figure eight
 // runs against the other).
@@ -899,12 +959,16 @@ void mergeSelfCrossing(int a, int32_t mode) {
     r = *saved;
   }
   // with the closed contours whose boxes meet its own; alone again when no other contour meets it
-  if (mergeContours(contoursMeeting(a), mode, &from) && fillKeptFrom(*saved, r)) {
+  const std::vector<int> meeting = contoursMeeting(a);
+  if (mergeContours(meeting, mode, &from) && fillKeptFrom(*saved, r)) {
     settleDirections(from);
     return;
   }
-  // no merge keeps what the glyph fills: the outline stays as it was
   r = *saved;
+  // cut at their crossings, it and the contours meeting it keep the loops that draw the fill's
+  // edges (the union above drops a lap inside another of its direction even where a counter inside
+  // it runs the other way); when that does not keep the fill either, the outline stays as it was
+  if (!cutIntoEdgeLoops(meeting)) r = *saved;
 }
 
 // Display items.

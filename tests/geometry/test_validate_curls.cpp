@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -21,6 +19,7 @@
 #include "geometry/nodesunit_bridge.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
 #include "nodes_builder.h"
 #include "validate_fixtures.h"
 
@@ -92,6 +91,11 @@ Curves circle(double cx, double cy, double r, bool cubic, bool ccw = false) {
       out.push_back(J_BEZIER::JBEZIER_CREATE(p0, JPoint{cx + rr * std::cos(am), cy + rr * std::sin(am)}, p3));
     }
   }
+  return out;
+}
+Curves polygon(const std::vector<JPoint>& pts) {
+  Curves out;
+  for (size_t i = 0; i < pts.size(); ++i) out.push_back(J_BEZIER::JBEZIER_CREATE(pts[i], pts[(i + 1) % pts.size()]));
   return out;
 }
 // A figure eight: two circles' arcs meeting at (cx, cy), lobes to the left and right.
@@ -214,7 +218,9 @@ struct Shape {
   std::string name;
   bool cubic;
   std::function<void(TNODES&)> build;
-  bool clean;  // every row repaired: no error left
+  // every error repaired in the end; else (laps lying along each other, leaving slivers that touch)
+  // the rows left are refused, each saying why
+  bool allRepaired = true;
 };
 
 std::vector<Shape> shapes() {
@@ -228,45 +234,63 @@ std::vector<Shape> shapes() {
                         add(r, figureEight(500, 500, 250, cubic));
                         const Curves c = circle(250, 500, 150, cubic);
                         add(r, curl(c, mapped(c, scaled({250, 500}, k))));
-                      }, true});
+                      }});
       list.push_back({"a curl running the other way in the right lobe of a figure eight" + in, cubic,
                       [=](TNODES& r) {
                         add(r, figureEight(500, 500, 250, cubic));
                         const Curves c = circle(750, 500, 150, cubic, true);
                         add(r, curl(c, mapped(c, scaled({750, 500}, k))));
-                      }, true});
+                      }});
       // the curl reaches out of the lobe across the figure eight's crossing
       list.push_back({"a curl in a lobe of a figure eight, crossing its outline" + in, cubic, [=](TNODES& r) {
                         add(r, figureEight(500, 500, 250, cubic));
                         const Curves c = circle(310, 500, 200, cubic);
                         add(r, curl(c, mapped(c, scaled({310, 560}, k))));
-                      }, true});
+                      }});
       list.push_back({"a curl round a curl, one contour" + in, cubic, [=](TNODES& r) {
                         const Curves c = circle(500, 500, 400, cubic);
                         const JPoint at{500, 620};
                         const Curves cc = curl(c, mapped(c, scaled(at, k)));
                         add(r, curl(cc, mapped(cc, scaled(at, 0.6))));
-                      }, true});
+                      }});
       list.push_back({"a curl round a smaller curl" + in, cubic, [=](TNODES& r) {
                         const Curves c = circle(500, 500, 400, cubic);
                         const Curves cc = curl(c, mapped(c, scaled({500, 500}, k)));
                         add(r, cc);
                         add(r, mapped(cc, scaled({500, 440}, 0.45)));
-                      }, true});
+                      }});
+      // reflected across a line beside its middle (across the middle its laps would run back along
+      // the curl's own)
       list.push_back({"a curl round its reflected copy" + in, cubic, [=](TNODES& r) {
                         const Curves c = circle(500, 500, 400, cubic);
                         const Curves cc = curl(c, mapped(c, scaled({500, 500}, k)));
                         add(r, cc);
+                        add(r, mapped(cc, mirroredX(560)));
+                      }});
+      list.push_back({"a curl round its copy reflected across its middle, the laps running back along its own" + in,
+                      cubic,
+                      [=](TNODES& r) {
+                        const Curves c = circle(500, 500, 400, cubic);
+                        const Curves cc = curl(c, mapped(c, scaled({500, 500}, k)));
+                        add(r, cc);
                         add(r, mapped(cc, mirroredX(500)));
-                      }, false});
+                      },
+                      false});
       list.push_back({"a curl round its reflected copy made smaller" + in, cubic, [=](TNODES& r) {
                         const Curves c = circle(500, 500, 400, cubic);
                         const Curves cc = curl(c, mapped(c, scaled({500, 500}, k)));
                         add(r, cc);
                         add(r, mapped(mapped(cc, mirroredX(500)), scaled({500, 500}, 0.4)));
-                      }, false});
+                      }});
     }
   }
+  // of straight lines, as a TrueType glyph drawn with lines has them
+  list.push_back({"a square curl round its reflected copy made smaller, of lines", false, [](TNODES& r) {
+                    const Curves c = polygon({{100, 100}, {100, 700}, {700, 700}, {700, 100}});
+                    const Curves cc = curl(c, mapped(c, scaled({400, 400}, 0.5)));
+                    add(r, cc);
+                    add(r, mapped(mapped(cc, mirroredX(400)), scaled({400, 400}, 0.4)));
+                  }});
   return list;
 }
 
@@ -321,8 +345,7 @@ TEST_F(Curls, EveryRowRepairedEndsWithTheInkKept) {
     EXPECT_EQ(d.gained, 0) << trail;
     std::multiset<int> errors = kinds();
     errors.erase(errors.lower_bound(100), errors.end());
-    if (std::getenv("CURLS_TRAIL")) std::printf("%s:%s\n", s.name.c_str(), trail.c_str());
-    if (s.clean) {
+    if (s.allRepaired) {
       EXPECT_EQ(describe(errors), " none") << trail;
     }
   }
