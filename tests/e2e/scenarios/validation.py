@@ -419,6 +419,21 @@ def filled_points(path, glyph, step):
     return inside
 
 
+def repair_first_row_until_clean(s, most):
+    """Repairs the first row of the list, at most `most` times, until the status swatch is green:
+    every repair is made without a message."""
+    lst = s.widget("herrorlist")["rect"]
+    for _ in range(most):
+        if centre_colour(s, "hvstatus") == GREEN:
+            break
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
+        s.click_button("Repair", "hvalidate")
+        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
+        s.wait_settled()
+        s.shot("row-repaired")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def repairs_row_by_row_end_with_a_clean_glyph(s):
     """A contour wound twice round the middle of a square, crossing itself, with a counter inside
@@ -435,16 +450,7 @@ def repairs_row_by_row_end_with_a_clean_glyph(s):
     validate_shown_glyph(s)
     s.shot("validated")
 
-    lst = s.widget("herrorlist")["rect"]
-    for _ in range(6):
-        if centre_colour(s, "hvstatus") == GREEN:
-            break
-        s.click(lst["x"] + 60, lst["y"] + 15)
-        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
-        s.click_button("Repair", "hvalidate")
-        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
-        s.wait_settled()
-        s.shot("row-repaired")
+    repair_first_row_until_clean(s, 6)
     s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs")
     canvas = s.editor()["canvas"]
     s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
@@ -568,16 +574,7 @@ def curl_round_its_reflected_copy_is_repaired(s):
            "the list names both contours crossing themselves")
     s.shot("validated")
 
-    lst = s.widget("herrorlist")["rect"]
-    for _ in range(4):
-        if centre_colour(s, "hvstatus") == GREEN:
-            break
-        s.click(lst["x"] + 60, lst["y"] + 15)
-        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
-        s.click_button("Repair", "hvalidate")
-        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
-        s.wait_settled()
-        s.shot("row-repaired")
+    repair_first_row_until_clean(s, 4)
     s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs", 15)
     s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
     canvas = s.editor()["canvas"]
