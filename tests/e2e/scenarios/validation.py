@@ -548,6 +548,52 @@ def bow_tie_crossing_at_a_node_is_repaired(s):
     s.check(abs(abs(sum(areas)) - 209600) < 1, f"the glyph fills 80,000 and 129,600 units as before: {areas}")
 
 
+def curl(outer, inner):
+    """A contour that runs round `outer` and then on round `inner`, crossing itself between the laps."""
+    return list(outer) + list(inner)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def curl_round_its_reflected_copy_is_repaired(s):
+    """A square contour that runs on round a smaller square inside it (a curl), and inside its
+    inner lap its own reflection made smaller, running the other way: the second curl's inner lap
+    is a counter (the two inner laps wind round it and cancel). Validate reports both contours
+    crossing themselves; repairing the first row, with no message, cuts the curls into the loops
+    that draw the fill's edges, and the glyph is clean (green status, "Glyph OK"); the saved glyph
+    is the outline and its counter, filling every point it filled."""
+    path = os.path.join(s.tmp, "curls.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+
+    def square(cx, cy, half, mirror=False):
+        pts = [(cx - half, cy - half), (cx - half, cy + half), (cx + half, cy + half), (cx + half, cy - half)]
+        return [(2 * cx - x, y) for x, y in pts] if mirror else pts
+
+    make_contours_font(path, "Curls", [curl(square(400, 400, 300), square(400, 400, 150)),
+                                       curl(square(400, 400, 120, True), square(400, 400, 60, True))])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    validate_shown_glyph(s)
+    s.wait(lambda st: list_rows(s).count("Self-intersecting contour") == 2,
+           "the list names both contours crossing themselves")
+    s.shot("validated")
+
+    repair_first_row_until_clean(s, 4)
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs", 15)
+    s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
+    canvas = s.editor()["canvas"]
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
+    s.shot("repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(len(areas) == 2, f"the outline and its counter: {areas}")
+    before, after = filled_points(path, ".notdef", 10), filled_points(out, ".notdef", 10)
+    s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
+            f"gained {sorted(after - before)[:8]}")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def unticked_open_contours_leave_a_clean_square_clean(s):
     """In Validation options, "Open contours" unticked: a clean square validates with a green
