@@ -121,9 +121,10 @@ Buffers& buffers() {
   return b;
 }
 
-double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
+// The outline of the contours in 26.6 pixels at the frame's scale, in buf; false when a point is
+// not finite or the outline is too large for FreeType.
+bool toOutline(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame, Buffers& buf, FT_Outline& o) {
   const double scale = frame.scale;
-  Buffers& buf = buffers();
   std::vector<FT_Vector>& points = buf.points;
   std::vector<char>& tags = buf.tags;
   std::vector<short>& ends = buf.ends;
@@ -139,7 +140,7 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
     };
     for (int32_t i = 0; i < c.Count; ++i) {
       const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
-      if (!finite(b.P0) || !finite(b.P1) || !finite(b.P2) || !finite(b.P3)) return -1;
+      if (!finite(b.P0) || !finite(b.P1) || !finite(b.P2) || !finite(b.P3)) return false;
       if (i == 0) put(b.P0, FT_CURVE_TAG_ON);
       if (b.Degree == 2) {
         put(b.P1, FT_CURVE_TAG_CONIC);
@@ -149,34 +150,46 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
       }
       put(b.P3, FT_CURVE_TAG_ON);
     }
-    if (points.size() > 32767) return -1;
+    if (points.size() > 32767) return false;
     if (points.size() > before) ends.push_back(static_cast<short>(points.size() - 1));
   }
-  if (ends.size() > 32767) return -1;
-  FT_Outline o{};
+  if (ends.size() > 32767) return false;
+  o = FT_Outline{};
   o.n_points = static_cast<decltype(o.n_points)>(points.size());
   o.n_contours = static_cast<decltype(o.n_contours)>(ends.size());
   o.points = points.data();
   o.tags = tags.data();
   o.contours = ends.data();
   o.flags = FT_OUTLINE_NONE;
-  if (!frame.sampled) return RENDEREDAREA(o);
-  // Pixel centres inside the outline, in a bitmap of the scaled outline: a pixel is in or out as
-  // a whole, so contours that overlap count once wherever they share an edge.
+  return true;
+}
+
+// The pixel centres inside the contours, in a one-bit bitmap of the frame (a pixel is in or out as
+// a whole, so contours that overlap count once wherever they share an edge); false when FreeType
+// refuses the outline.
+struct Mono {
+  unsigned width = 0, rows = 0;
+  int pitch = 0;
+};
+bool renderMono(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame, Buffers& buf,
+                std::vector<unsigned char>& pixels, Mono& m) {
+  const double scale = frame.scale;
+  FT_Outline o;
+  if (!toOutline(contours, frame, buf, o)) return false;
   FT_Outline_Translate(&o, -FT_Pos(std::floor(frame.xmin * scale / 64)) * 64 + 64,
                        -FT_Pos(std::floor(frame.ymin * scale / 64)) * 64 + 64);
   // One sweep along the rows: the sweep along the columns only adds pixels for dropouts (features
   // thinner than a pixel whose edges meet a pixel centre), and takes as long as the first.
   o.flags = FT_OUTLINE_IGNORE_DROPOUTS | FT_OUTLINE_SINGLE_PASS;
-  const unsigned width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
-  const unsigned rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
-  const int pitch = static_cast<int>((width + 31) / 32 * 4);
-  std::vector<unsigned char>& pixels = buf.pixels;
-  pixels.assign(static_cast<size_t>(pitch) * rows, 0);
+  m.width = static_cast<unsigned>((frame.xmax - frame.xmin) * scale / 64) + 4;
+  m.rows = static_cast<unsigned>((frame.ymax - frame.ymin) * scale / 64) + 4;
+  m.pitch = static_cast<int>((m.width + 31) / 32 * 4);
+  pixels.assign(static_cast<size_t>(m.pitch) * m.rows, 0);
+  if (o.n_points == 0) return true;
   FT_Bitmap bitmap{};
-  bitmap.rows = rows;
-  bitmap.width = width;
-  bitmap.pitch = pitch;
+  bitmap.rows = m.rows;
+  bitmap.width = m.width;
+  bitmap.pitch = m.pitch;
   bitmap.buffer = pixels.data();
   bitmap.num_grays = 2;
   bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
@@ -184,9 +197,19 @@ double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fram
   params.target = &bitmap;
   params.source = &o;
   FT_Library lib = library();
-  if (!lib || FT_Outline_Render(lib, &o, &params) != 0) return -1;
-  const double count = double(setBits(pixels));
-  return count * (64 / scale) * (64 / scale);
+  return lib && FT_Outline_Render(lib, &o, &params) == 0;
+}
+
+double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
+  Buffers& buf = buffers();
+  if (!frame.sampled) {
+    FT_Outline o;
+    return toOutline(contours, frame, buf, o) ? RENDEREDAREA(o) : -1;
+  }
+  Mono m;
+  if (!renderMono(contours, frame, buf, buf.pixels, m)) return -1;
+  const double count = double(setBits(buf.pixels));
+  return count * (64 / frame.scale) * (64 / frame.scale);
 }
 
 }  // namespace
@@ -205,6 +228,41 @@ void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::A
   if (f.sampled) f.scale = 64.0 * maxPixels / extent;
   areaA = filled(a, f);
   areaB = filled(b, f);
+}
+
+double CHANGEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b,
+                   int maxPixels) {
+  Frame f;
+  f.xmin = f.ymin = 1e300;
+  f.xmax = f.ymax = -1e300;
+  addToBox(a, f);
+  addToBox(b, f);
+  if (f.xmin > f.xmax) return 0;
+  const double extent = std::max(f.xmax - f.xmin, f.ymax - f.ymin);
+  if (!(extent < 1e7)) return -1;
+  f.sampled = true;
+  if (extent > maxPixels) f.scale = 64.0 * maxPixels / extent;
+  Buffers& buf = buffers();
+  std::vector<unsigned char> pa;
+  Mono m;
+  if (!renderMono(a, f, buf, pa, m) || !renderMono(b, f, buf, buf.pixels, m)) return -1;
+  // the pixels whose fill differs, each counted only when its eight neighbours differ the same way
+  // too: an edge that moved by less than a pixel either way leaves no such pixel
+  const std::vector<unsigned char>& pb = buf.pixels;
+  auto in = [&](const std::vector<unsigned char>& p, unsigned x, unsigned y) {
+    return (p[static_cast<size_t>(y) * m.pitch + x / 8] >> (7 - x % 8)) & 1;
+  };
+  uint64_t count = 0;
+  for (unsigned y = 1; y + 1 < m.rows; ++y)
+    for (unsigned x = 1; x + 1 < m.width; ++x) {
+      const int va = in(pa, x, y), vb = in(pb, x, y);
+      if (va == vb) continue;
+      bool whole = true;
+      for (unsigned dy = y - 1; dy <= y + 1 && whole; ++dy)
+        for (unsigned dx = x - 1; dx <= x + 1 && whole; ++dx) whole = in(pa, dx, dy) == va && in(pb, dx, dy) == vb;
+      if (whole) ++count;
+    }
+  return double(count) * (64 / f.scale) * (64 / f.scale);
 }
 
 }  // namespace FILLAREA

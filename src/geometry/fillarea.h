@@ -23,5 +23,12 @@ double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
 // of overlapping contours would add up along the edges they share).
 void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b, int maxPixels,
                  double& areaA, double& areaB);
+// The area, in square units, that one outline fills (non-zero winding) and the other does not, at
+// the pixel centres of a grid of one pixel per unit (the outlines scaled down together to
+// maxPixels across when larger), leaving out the pixels along the edges: a pixel counts only when
+// its eight neighbours differ the same way, so edges moved by rounding count nothing, and ink
+// lost or gained in a wedge or a lobe does. Negative when an outline cannot be filled.
+double CHANGEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b,
+                   int maxPixels = 2048);
 
 }  // namespace FILLAREA

@@ -17,12 +17,18 @@ using J_BEZIERCOMPUTER::MODE_REJECTPOINTS;
 
 namespace {
 
-std::mt19937& jitter() {
-  static std::mt19937 gen(20240611u);
-  return gen;
+// The generator of the small shifts and the seed every merge starts it from.
+struct Jitter {
+  uint32_t seed = 20240611u;
+  std::mt19937 gen{20240611u};
+};
+
+Jitter& jitter() {
+  static Jitter j;
+  return j;
 }
 
-int32_t jitterDraw() { return static_cast<int32_t>(jitter()() % 30u); }
+int32_t jitterDraw() { return static_cast<int32_t>(jitter().gen() % 30u); }
 
 bool boxHolds(const J_BEZIERCOMPUTER::TBBOX& b, const JPoint& p) {
   return p.X >= b.XMin && p.X <= b.XMax && p.Y >= b.YMin && p.Y <= b.YMax;
@@ -220,7 +226,12 @@ void jitterContours(ArrayOfPolyBezier& list) {
 
 }  // namespace
 
-void JBOOLEAN_SEEDJITTER(uint32_t seed) { jitter().seed(seed); }
+void JBOOLEAN_SEEDJITTER(uint32_t seed) {
+  jitter().seed = seed;
+  jitter().gen.seed(seed);
+}
+
+void JBOOLEAN_RESTARTJITTER() { jitter().gen.seed(jitter().seed); }
 
 int32_t MAX(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t MIN(int32_t a, int32_t b) { return a < b ? a : b; }

@@ -33,8 +33,10 @@ struct OverlapError : std::runtime_error {
 };
 
 // The generator behind the small random shifts that keep merged contours off each other's
-// exact edges; seeding makes a run reproducible.
+// exact edges. Seeding sets the seed and starts the generator from it; restarting starts it from
+// that seed again, so that a merge started afresh draws the same shifts whatever merges ran before.
 void JBOOLEAN_SEEDJITTER(uint32_t seed);
+void JBOOLEAN_RESTARTJITTER();
 
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPALL(ArrayOfPolyBezier contours);
 ArrayOfPolyBezier JBOOLEAN_GETOVERLAPTESTLEAK(ArrayOfPolyBezier contours);

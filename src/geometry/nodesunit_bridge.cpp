@@ -623,7 +623,9 @@ int32_t runEngine(TNODES& rec, const OutlineBackup& backup, const ArrayOfPolyBez
   // The small shifts that keep contours off each other's edges are drawn afresh on every run. A
   // merge that lost or added ink with one set of shifts is tried again with another, and so is one
   // whose contours, once rounded to whole units, still cross; if every run leaves crossings, the
-  // one with the fewest is kept.
+  // one with the fewest is kept. The draws start from the same seed for every merge, so that the
+  // same contours merge the same way whatever was merged before them.
+  J_BOOLEAN::JBOOLEAN_RESTARTJITTER();
   constexpr int kAttempts = 3, kAgain = 2;
   const OutlineBackup without(rec);  // rec with the merged contours taken out
   ArrayOfPolyBezier best;

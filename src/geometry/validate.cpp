@@ -14,6 +14,7 @@
 #include "geometry/j_boolean.h"
 #include "geometry/j_point.h"
 #include "geometry/j_polybezier.h"
+#include "geometry/j_tracker.h"
 #include "geometry/nodesunit_bridge.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_curves.h"
@@ -38,6 +39,7 @@ std::array<uint8_t, 151> VALIDATE_OPTIONS = [] {
 }();
 uint16_t HASVALIDATED = 0;
 bool REPAIRREFUSED = false;
+bool REPAIRNOGAIN = false;
 
 namespace {
 
@@ -157,6 +159,18 @@ bool SELFINTERSECT(int c) {
   return true;
 }
 
+namespace {
+
+// Whether two contours cross, as the check of intersecting contours finds it: contours that cross
+// where one passes through a vertex of the other, or along an edge of it, have no crossing inside
+// their curves.
+bool crossEachOther(const J_POLYBEZIER::Jpolybezier& p, const J_POLYBEZIER::Jpolybezier& q) {
+  if (p.Count == 0 || q.Count == 0) return false;
+  return !J_POLYBEZIER::JPOLYBEZIER_GETINTERSECTIONS(p, q).empty() || CONTOURCONTACT::CROSSESUNDERSHIFTS(p, q);
+}
+
+}  // namespace
+
 int INTERSECTS(int c) {
   const TNODES& r = NODES;
   const bool composite = r.NumComponents > 0;
@@ -164,12 +178,7 @@ int INTERSECTS(int c) {
   if (poly.Count == 0) return 0;
   for (int k = 1; k <= r.NumContours; ++k) {
     if (k == c || (composite && r.ContourTag[k] == r.ContourTag[c])) continue;
-    const J_POLYBEZIER::Jpolybezier other = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
-    if (other.Count == 0) continue;
-    const J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly, other);
-    // contours that cross where one passes through a vertex of the other, or along an edge of
-    // it, have no crossing inside their curves
-    if (j.Hits.empty() && !CONTOURCONTACT::CROSSESUNDERSHIFTS(poly, other)) continue;
+    if (!crossEachOther(poly, NODESUNIT::CONTOURTOJPOLYBEZIER(r, k))) continue;
     SETCONFLAG(composite ? r.ContourTag[c] : c, CF_CROSSES);
     SETCONFLAG(composite ? r.ContourTag[k] : k, CF_CROSSED);
     return k;
@@ -678,7 +687,66 @@ bool mergeContours(const std::vector<int>& list, int32_t mode, int* appended = n
   return true;
 }
 
-bool mergeContours(int a, int b, int32_t mode) { return mergeContours(std::vector<int>{a, b}, mode); }
+// Contours a and b with the contours their merge must take along to keep what the glyph fills
+// (non-zero winding). Merged alone, the two fill the part they both cover once where they covered
+// it twice, so a counter under that part, or reaching into it (a stroke laid over a ring, dipping
+// into the ring's counter), that the ink covered would cut a hole there. Every closed contour that
+// crosses one of those taken is taken too, and so on: the union is then worked out with the
+// counter in it, and the stroke over the counter stays ink. A contour that crosses none of them
+// but lies inside two of them, and adds nothing to the fill, is deleted first (the numbers of the
+// contours returned are those left).
+std::vector<int> mergedWith(int a, int b) {
+  TNODES& r = NODES;
+  std::vector<int> list{a, b};
+  const int n = r.NumContours;
+  std::vector<Jpolybezier> polys(static_cast<size_t>(n) + 1);
+  std::vector<char> closed(static_cast<size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k) {
+    if (!NODESUNIT::validContour(r, k) || !NODESUNIT::CONTOURCLOSED(k)) continue;
+    closed[static_cast<size_t>(k)] = 1;
+    polys[static_cast<size_t>(k)] = NODESUNIT::CONTOURTOJPOLYBEZIER(r, k);
+  }
+  auto taken = [&](int k) { return std::find(list.begin(), list.end(), k) != list.end(); };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 1; k <= n; ++k) {
+      if (!closed[static_cast<size_t>(k)] || taken(k)) continue;
+      bool crosses = false;
+      for (size_t i = 0; i < list.size() && !crosses; ++i) {
+        const int m = list[i];
+        crosses = m >= 1 && m <= n && closed[static_cast<size_t>(m)] &&
+                  crossEachOther(polys[static_cast<size_t>(m)], polys[static_cast<size_t>(k)]);
+      }
+      if (!crosses) continue;
+      list.push_back(k);
+      grew = true;
+    }
+  }
+  const Regions g = regionsOf(r);
+  std::vector<int> covered;
+  for (int k = 1; k <= std::min(n, g.contours); ++k) {
+    if (!closed[static_cast<size_t>(k)] || taken(k) || !g.found[k]) continue;
+    int under = 0;
+    for (const int m : list)
+      if (m >= 1 && m <= g.contours && g.wind[m][k] != 0) ++under;
+    if (under >= 2 && addsNothing(g, k)) covered.push_back(k);
+  }
+  for (auto k = covered.rbegin(); k != covered.rend(); ++k) {
+    NODESUNIT::DELETECONTOUR(*k);
+    for (int& m : list)
+      if (m > *k) --m;
+  }
+  return list;
+}
+
+// Merges contours a and b with those mergedWith takes along; on failure the outline stays as it was.
+bool mergeContours(int a, int b, int32_t mode) {
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  if (mergeContours(mergedWith(a, b), mode)) return true;
+  NODES = *saved;
+  return false;
+}
 
 // Cuts a closed run of curves at a point it passes through twice, at two of its vertices, into
 // the two loops between those passes, and each loop again until none passes through a point twice.
@@ -803,11 +871,126 @@ bool cutAtCrossingNodes(int a) {
   return true;
 }
 
+// The area that one outline fills and the other does not, beyond the pixels along their edges
+// (FILLAREA::CHANGEDAREA); -1 when it cannot be measured.
+double inkChanged(const TNODES& before, const TNODES& after) {
+  return FILLAREA::CHANGEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(before), NODESUNIT::GLYPHTOJPOLYBEZIERS(after));
+}
+
+// The outline fills what `before` filled: the same area, to the rounding a merge may move, and no
+// part of the ink lost or gained in one place (a wedge cut out of a stroke, a lobe filled in) where
+// the areas lost and gained elsewhere make up for each other.
+bool fillKeptFrom(const TNODES& before, const TNODES& after) {
+  if (!KEEPSAREA(2, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(before)),
+                 FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(after))))
+    return false;
+  const double changed = inkChanged(before, after);
+  return changed >= 0 && changed <= INKSLACK();
+}
+
+// The closed contours whose boxes meet the box of contour a or of contour b (b 0 for none), a and b
+// first.
+std::vector<int> contoursMeeting(int a, int b = 0) {
+  const TNODES& r = NODES;
+  std::vector<int> list{a};
+  if (b > 0 && b != a) list.push_back(b);
+  std::vector<NODESUNIT::TRECT> boxes;
+  for (const int c : list) boxes.push_back(NODESUNIT::BOUNDCONTOURN(c, r));
+  auto meet = [](const NODESUNIT::TRECT& p, const NODESUNIT::TRECT& q) {
+    const bool xMeet = std::max(std::min(p.Left, p.Right), std::min(q.Left, q.Right)) <=
+                       std::min(std::max(p.Left, p.Right), std::max(q.Left, q.Right));
+    const bool yMeet = std::max(std::min(p.Top, p.Bottom), std::min(q.Top, q.Bottom)) <=
+                       std::min(std::max(p.Top, p.Bottom), std::max(q.Top, q.Bottom));
+    return xMeet && yMeet;
+  };
+  for (int k = 1; k <= r.NumContours; ++k) {
+    if (k == a || k == b || !NODESUNIT::validContour(r, k) || !NODESUNIT::CONTOURCLOSED(k)) continue;
+    const NODESUNIT::TRECT other = NODESUNIT::BOUNDCONTOURN(k, r);
+    if (std::any_of(boxes.begin(), boxes.end(), [&](const NODESUNIT::TRECT& box) { return meet(box, other); }))
+      list.push_back(k);
+  }
+  return list;
+}
+
+// Removes the overlap of contours a and b. Where merging the two alone changes what the glyph
+// fills (a third contour lies over the place they cross, and the union of two cannot tell ink from
+// a counter there), the closed contours whose boxes meet theirs are merged together with them; when
+// neither keeps the fill the outline stays as it was.
+void mergeCrossingPair(int a, int b, int32_t mode) {
+  TNODES& r = NODES;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  if (mergeContours(a, b, mode) && fillKeptFrom(*saved, r)) return;
+  r = *saved;
+  const std::vector<int> list = contoursMeeting(a, b);
+  if (list.size() > 2 && mergeContours(list, mode) && fillKeptFrom(*saved, r)) return;
+  r = *saved;
+}
+
+// Cuts each contour of `list` that crosses itself inside its curves at its crossings into the
+// loops between them (together they wind round every point as the contour did), and keeps of
+// those loops only the ones that draw an edge of the fill: the fill just inside the loop differs
+// from the fill just outside it. A loop between two parts of the ink, or between two parts of a
+// counter, goes (a curl's inner lap lying in ink, and round a counter running the other way, the
+// lap round that counter). False, outline unchanged, when no contour is cut, a loop does not close
+// or the loops left do not fill what the glyph filled.
+bool cutIntoEdgeLoops(const std::vector<int>& list) try {
+  TNODES& r = NODES;
+  auto saved = NODESUNIT::newNodes();
+  *saved = r;
+  ArrayOfPolyBezier loops;
+  std::vector<int> cut;
+  for (const int c : list) {
+    if (!NODESUNIT::validContour(r, c) || !NODESUNIT::CONTOURCLOSED(c)) continue;
+    const Jpolybezier poly = NODESUNIT::CONTOURTOJPOLYBEZIER(r, c);
+    if (poly.Count < 2) continue;
+    J_BOOLEAN::Jboolean j = J_BOOLEAN::JBOOLEAN_CREATE(poly);
+    if (j.Hits.empty()) continue;
+    ArrayOfPolyBezier own = J_TRACKER::JTRACKER_FORMALLSHAPES(j.Tracker, true);
+    for (Jpolybezier& loop : own) {
+      J_POLYBEZIER::JPOLYBEZIER_CLOSE(loop);
+      if (loop.Count <= 0) return false;
+      loops.push_back(std::move(loop));
+    }
+    cut.push_back(c);
+  }
+  if (cut.empty() || loops.size() < 2 * cut.size()) return false;
+  std::sort(cut.begin(), cut.end());
+  for (auto it = cut.rbegin(); it != cut.rend(); ++it) NODESUNIT::DELETECONTOUR(*it);
+  const int first = r.NumContours + 1;
+  if (!NODESUNIT::ADDJPOLYBEZIERS(r, loops)) {
+    r = *saved;
+    return false;
+  }
+  const Regions g = regionsOf(r);
+  std::vector<int> inner;
+  for (int k = std::max(first, 1); k <= g.contours; ++k) {
+    if (!g.found[k]) continue;
+    int total = 0;
+    for (int m = 1; m <= g.contours; ++m) total += g.wind[m][k];
+    if ((total != 0) == (total - g.wind[k][k] != 0)) inner.push_back(k);
+  }
+  for (auto it = inner.rbegin(); it != inner.rend(); ++it) NODESUNIT::DELETECONTOUR(*it);
+  NODESUNIT::ZEROFLAGS(r);
+  NODESUNIT::ADDALLCONTROLS();
+  NODESUNIT::SETLINKFLAGS(r);
+  if (!fillKeptFrom(*saved, r)) {
+    r = *saved;
+    return false;
+  }
+  settleDirections(first);
+  return true;
+} catch (const std::exception&) {
+  return false;
+}
+
 // Removes the crossings of contour a with itself. Merged alone, a contour can change what the
 // glyph fills where another contour lies over a part it covers twice (a counter there cuts no hole
 // while the part is covered twice, and would cut one once the part is covered once): it is then
 // merged alone once the contours inside it that add nothing to the fill are gone, or else together
-// with the closed contours whose boxes meet its own, and leaves the union of all. The contours the
+// with the closed contours whose boxes meet its own, and leaves the union of all; where none of
+// these keeps the ink where it was, it and those contours are cut into the loops that draw the
+// fill's edges, and where that does not either, the outline stays as it was. The contours the
 // merge leaves are turned, with the counters inside them, the way the direction check asks for
 // where that keeps the fill (the union keeps the way each part ran, and a lobe of a figure eight
 // runs against the other).
@@ -817,9 +1000,8 @@ void mergeSelfCrossing(int a, int32_t mode) {
   if (cutAtCrossingNodes(a)) return;
   auto saved = NODESUNIT::newNodes();
   *saved = r;
-  const double before = FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r));
   int from = 0;
-  if (mergeContours({a}, mode, &from) && KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) {
+  if (mergeContours({a}, mode, &from) && fillKeptFrom(*saved, r)) {
     settleDirections(from);
     return;
   }
@@ -836,26 +1018,23 @@ void mergeSelfCrossing(int a, int32_t mode) {
       dropped = true;
       if (k < a) --at;
     }
-    if (dropped && mergeContours({at}, mode, &from) &&
-        KEEPSAREA(2, before, FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS(r)))) {
+    if (dropped && mergeContours({at}, mode, &from) && fillKeptFrom(*saved, r)) {
       settleDirections(from);
       return;
     }
     r = *saved;
   }
-  const NODESUNIT::TRECT box = NODESUNIT::BOUNDCONTOURN(a, r);
-  std::vector<int> list{a};
-  for (int k = 1; k <= r.NumContours; ++k) {
-    if (k == a || !NODESUNIT::validContour(r, k) || !NODESUNIT::CONTOURCLOSED(k)) continue;
-    const NODESUNIT::TRECT other = NODESUNIT::BOUNDCONTOURN(k, r);
-    const bool xMeet = std::max(std::min(box.Left, box.Right), std::min(other.Left, other.Right)) <=
-                       std::min(std::max(box.Left, box.Right), std::max(other.Left, other.Right));
-    const bool yMeet = std::max(std::min(box.Top, box.Bottom), std::min(other.Top, other.Bottom)) <=
-                       std::min(std::max(box.Top, box.Bottom), std::max(other.Top, other.Bottom));
-    if (xMeet && yMeet) list.push_back(k);
+  // with the closed contours whose boxes meet its own; alone again when no other contour meets it
+  const std::vector<int> meeting = contoursMeeting(a);
+  if (mergeContours(meeting, mode, &from) && fillKeptFrom(*saved, r)) {
+    settleDirections(from);
+    return;
   }
-  // alone again when no other contour meets it: the area judges it
-  if (mergeContours(list, mode, &from)) settleDirections(from);
+  r = *saved;
+  // cut at their crossings, it and the contours meeting it keep the loops that draw the fill's
+  // edges (the union above drops a lap inside another of its direction even where a counter inside
+  // it runs the other way); when that does not keep the fill either, the outline stays as it was
+  if (!cutIntoEdgeLoops(meeting)) r = *saved;
 }
 
 // Display items.
@@ -1189,13 +1368,65 @@ bool KEEPSAREA(int32_t kind, double before, double after) {
   return std::fabs(after - before) <= AREASLACK(kind, before);
 }
 
+namespace {
+
+int countOfKind(const TGlyphErrorRecord& r, uint8_t kind) {
+  int n = 0;
+  for (int k = 1; k <= std::min<int>(r.count, MAXENTRIES); ++k) n += r.entries[k].kind == kind ? 1 : 0;
+  return n;
+}
+
+// Every contour of `after` is one of `before`, point for point, and no contour went: a repair that
+// left this made nothing, whatever order the contours now come in.
+bool sameContours(const TNODES& before, const TNODES& after) {
+  if (before.NumContours != after.NumContours || before.NumPoints != after.NumPoints) return false;
+  std::vector<char> used(before.NumContours + 1, 0);
+  for (int c = 1; c <= after.NumContours; ++c) {
+    bool found = false;
+    for (int k = 1; k <= before.NumContours && !found; ++k) {
+      if (used[k] || before.ContourCount[k] != after.ContourCount[c]) continue;
+      bool same = true;
+      for (int j = 0; j < after.ContourCount[c] && same; ++j)
+        same = sameNode(before, before.ContourStart[k] + j, after, after.ContourStart[c] + j);
+      if (same) used[k] = found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double INKSLACK() {
+  const double S = ZELK3H::METRICS.unitsPerEm / 120;
+  return std::max(S * S / 4, 4.0);
+}
+
 int32_t REPAIRERROR(int32_t e, int32_t mode) {
   REPAIRREFUSED = false;
+  REPAIRNOGAIN = false;
   TGlyphErrorRecord& rec = THISERROR;
   if ((rec.status != 1 && rec.status != 2) || e < 1 || e > rec.count) return 0;
   const TGlyphErrorEntry en = rec.entries[e];
   // Deleting a contour far off the glyph, or a duplicate component, is what those repairs are for.
   if (en.kind == 111 || en.kind == 9 || en.kind == 109) return repairOnce(e, mode);
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  const TGlyphErrorRecord savedRecord = rec;
+  auto refuse = [&](bool noGain) {
+    NODES = *saved;
+    rec = savedRecord;
+    REPAIRREFUSED = true;
+    REPAIRNOGAIN = noGain;
+    return 0;
+  };
+  // Turning contours round is made only where it leaves fewer contours in the wrong direction: a
+  // turn that only moves the finding to other contours (the way most outer contours run changes
+  // with it) would be followed by another, without end.
+  auto turnedForGood = [&] {
+    VALIDATETHISGLYPH(savedRecord.glyph);
+    return countOfKind(rec, 7) < countOfKind(savedRecord, 7);
+  };
   // Turning a contour round never changes what the glyph fills: one lying inside ink that runs
   // its way adds nothing, and turned round it would open a hole, however small. A lobe that runs
   // the wrong way with its counters is turned together with them, from the row of either.
@@ -1206,28 +1437,20 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
       for (int k = 1; k <= rec.count; ++k)
         if (rec.entries[k].kind == 7) wrong.push_back(rec.entries[k].a);
       const std::vector<int> group = turnedTogether(g, en.a, wrong);
-      if (group.empty()) {
-        REPAIRREFUSED = true;
-        return 0;
-      }
-      auto saved = NODESUNIT::newNodes();
-      *saved = NODES;
+      if (group.empty()) return refuse(false);
       const double before = filledArea(NODES);
       for (const int k : group) NODESUNIT::REVERSECONTOUR(k);
-      if (!KEEPSAREA(7, before, filledArea(NODES))) {
-        NODES = *saved;
-        REPAIRREFUSED = true;
-        return 0;
-      }
-      VALIDATETHISGLYPH(rec.glyph);
+      if (!KEEPSAREA(7, before, filledArea(NODES))) return refuse(false);
+      if (!turnedForGood()) return refuse(true);
       return 1;
     }
   }
-  auto saved = NODESUNIT::newNodes();
-  *saved = NODES;
-  const TGlyphErrorRecord savedRecord = rec;
   const double before = filledArea(NODES);
   const int32_t result = repairOnce(e, mode);
+  // A merge that leaves every contour as it was made nothing: no merge tried keeps what the glyph
+  // fills, or none could be made. The contours keep their order and the row is refused, so that
+  // repairing it again does not take another step.
+  if ((en.kind == 2 || en.kind == 4) && sameContours(*saved, NODES)) return refuse(false);
   // A repair of one place reshapes the drawing there by no more than the finding measured, and
   // nowhere else.
   const double reach = REPAIRREACH(en, *saved);
@@ -1235,7 +1458,13 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
     const double moved = DRAWINGMOVED(*saved, NODES);
     return moved >= 0 && moved <= reach;
   }();
-  if (local && KEEPSAREA(en.kind, before, filledArea(NODES))) {
+  // Merging, turning round and deleting a duplicate leave the ink where it was, not only its area.
+  const bool inkKept = (en.kind != 2 && en.kind != 4 && en.kind != 5 && en.kind != 7) || [&] {
+    const double changed = inkChanged(*saved, NODES);
+    return changed >= 0 && changed <= INKSLACK();
+  }();
+  if (local && inkKept && KEEPSAREA(en.kind, before, filledArea(NODES))) {
+    if (en.kind == 7 && result == 1) return turnedForGood() ? 1 : refuse(true);
     // The repair may have renumbered or moved points the other entries name (a contour turned
     // round numbers its nodes the other way): the entries are found again, so that each names
     // the place it did and the next repair edits that place.
@@ -1246,10 +1475,7 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   // of its direction, or one that crosses another where the crossing went unseen, would open a
   // hole; a node removed or moved beyond the place its entry names): the outline and the findings
   // stay as they were.
-  NODES = *saved;
-  rec = savedRecord;
-  REPAIRREFUSED = true;
-  return 0;
+  return refuse(false);
 }
 
 namespace {
@@ -1335,7 +1561,7 @@ int32_t repairOnce(int32_t e, int32_t mode) {
       if (NODESUNIT::validContour(r, a)) mergeSelfCrossing(a, mode);
       return 0;
     case 4:
-      if (NODESUNIT::validContour(r, a) && NODESUNIT::validContour(r, b)) mergeContours(a, b, mode);
+      if (NODESUNIT::validContour(r, a) && NODESUNIT::validContour(r, b)) mergeCrossingPair(a, b, mode);
       return 0;
     case 111:
       if (VARIABLEFONT()) return 0;

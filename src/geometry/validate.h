@@ -75,6 +75,12 @@ int32_t REPAIRERROR(int32_t entry, int32_t mode);
 // Set by REPAIRERROR when it left the outline as it was because the repair would have changed
 // the area the glyph fills.
 extern bool REPAIRREFUSED;
+// Set with REPAIRREFUSED when the repair (turning contours round) was not made because it would
+// leave as many findings of its kind as before, on other contours.
+extern bool REPAIRNOGAIN;
+// How much ink a repair that must leave the drawing as it is may move in one place beyond the
+// edges' rounding (FILLAREA::CHANGEDAREA), in square units.
+double INKSLACK();
 // The area contours fill together (non-zero winding) in square units, -1 when too large to measure.
 double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
 // How far a repair of a kind may move the filled area: rounding to whole units for the repairs

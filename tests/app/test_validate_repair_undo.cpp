@@ -1,5 +1,6 @@
 // The validation window's Repair in an open font: a repair that changes the glyph takes one undo
-// step; one that leaves the outline as it was takes none and says so.
+// step; one that leaves the outline as it was takes none and says so, and so does a merge that
+// would move no point (refused, its row kept).
 #include "test_session_support.h"
 
 #include <string>
@@ -73,6 +74,36 @@ TEST_F(ValidateRepairUndo, AStepOnlyForAChange) {
   ASSERT_EQ(zelktest::quietMessages().size(), 1u);
   EXPECT_NE(zelktest::quietMessages()[0].text.find("nothing"), std::string::npos);
   EXPECT_EQ(VALIDATE::THISERROR.status, 3);  // validated again
+}
+
+TEST_F(ValidateRepairUndo, AMergeThatMovesNoPointIsRefused) {
+  // an open contour crossing itself: no merge takes it, so its repair moves no point
+  NODES = *NODESUNIT::newNodes();
+  NODES.IsCubic = 0;
+  geomtest::addContour(NODES, {{0, 0}, {500, 500}, {500, 0}, {0, 500}}, false);
+  NODES.Changed = 1;
+  ASSERT_TRUE(ZELK3::SAVEGLYPH(ZELK3::GGG));
+  NODES.Changed = 0;
+  VALIDATE::VALIDATETHISGLYPH(static_cast<uint16_t>(ZELK3::GGG - 1));
+  int crossing = 0;
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e)
+    if (VALIDATE::THISERROR.entries[e].kind == 2) crossing = e;
+  ASSERT_GT(crossing, 0);
+  auto before = NODESUNIT::newNodes();
+  *before = NODES;
+  VALIDATEGUI::ERRORSELECT = static_cast<uint16_t>(crossing);
+  const int32_t undos = UNDOUNIT::NUMBERUNDOS();
+  zelktest::clearMessages();
+  VALIDATEGUI::DOREPAIR();
+  EXPECT_TRUE(VALIDATE::REPAIRREFUSED);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), undos);
+  ASSERT_EQ(zelktest::quietMessages().size(), 1u);
+  EXPECT_NE(zelktest::quietMessages()[0].text.find("not made"), std::string::npos);
+  EXPECT_EQ(NODES.NumPoints, before->NumPoints);
+  for (int p = 1; p <= NODES.NumPoints; ++p) EXPECT_TRUE(NODES.Points[p] == before->Points[p]);
+  bool kept = false;
+  for (int e = 1; e <= VALIDATE::THISERROR.count; ++e) kept = kept || VALIDATE::THISERROR.entries[e].kind == 2;
+  EXPECT_TRUE(kept);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "model/nodesunit_curves.h"
 #include "model/nodesunit_record.h"
 
 namespace geomtest {
@@ -31,6 +32,25 @@ inline void addContour(NODESUNIT::TNODES& r, const std::vector<Node>& nodes, boo
   r.ContourCount[c] = static_cast<uint16_t>(k - s);
   r.NumContours = static_cast<uint16_t>(c);
   r.NumPoints = static_cast<uint16_t>(k - 1);
+}
+
+// A quadratic contour: each node with the control of the curve that leaves it, or none for a line.
+struct QNode {
+  int x, y;
+  bool curve = false;
+  int qx = 0, qy = 0;
+};
+inline void addQuadContour(NODESUNIT::TNODES& r, const std::vector<QNode>& nodes) {
+  std::vector<Node> plain;
+  for (const QNode& n : nodes) plain.push_back({n.x, n.y});
+  addContour(r, plain);
+  const int c = r.NumContours, s = r.ContourStart[c];
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].curve) {
+      r.PointFlags[s + static_cast<int>(i)] |= NODESUNIT::PF_CURVE;
+      r.QControl[s + static_cast<int>(i)] = {nodes[i].qx, nodes[i].qy};
+    }
+  NODESUNIT::ADDCONTROLN(r, c);
 }
 
 // A clockwise (y up) square of lines.

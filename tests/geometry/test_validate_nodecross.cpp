@@ -32,6 +32,7 @@
 using NODESUNIT::NODES;
 using NODESUNIT::TNODES;
 using geomtest::addContour;
+using geomtest::addQuadContour;
 using geomtest::addSquare;
 using geomtest::describe;
 using geomtest::kinds;
@@ -44,25 +45,6 @@ double filledArea() { return VALIDATE::FILLEDAREA(NODESUNIT::GLYPHTOJPOLYBEZIERS
 std::multiset<int> errors(std::multiset<int> s) {
   for (auto it = s.begin(); it != s.end();) it = (*it >= 100) ? s.erase(it) : std::next(it);
   return s;
-}
-
-// A quadratic contour: each node with the control of the curve that leaves it, or none for a line.
-struct QNode {
-  int x, y;
-  bool curve = false;
-  int qx = 0, qy = 0;
-};
-void addQuadContour(TNODES& r, const std::vector<QNode>& nodes) {
-  std::vector<geomtest::Node> plain;
-  for (const QNode& n : nodes) plain.push_back({n.x, n.y});
-  addContour(r, plain);
-  const int c = r.NumContours, s = r.ContourStart[c];
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].curve) {
-      r.PointFlags[s + static_cast<int>(i)] |= NODESUNIT::PF_CURVE;
-      r.QControl[s + static_cast<int>(i)] = {nodes[i].qx, nodes[i].qy};
-    }
-  NODESUNIT::ADDCONTROLN(r, c);
 }
 
 // What repairing every row in turn came to.

@@ -355,9 +355,14 @@ void DOREPAIR() {
   if (VALIDATE::REPAIRREFUSED) {
     // nothing was changed: no undo step, and the user is told why
     ZELK3::TAKEBACKUNDO(mark);
-    WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, or the glyph beyond the place it "
-                         "names, so it was not made.",
-                         "Glyph validation", 0);
+    if (VALIDATE::REPAIRNOGAIN)
+      WINDOWS2::MESSAGEBOX("Turning this contour round would leave as many contours in the wrong direction "
+                           "(the way most outer contours run would change with it), so it was not made.",
+                           "Glyph validation", 0);
+    else
+      WINDOWS2::MESSAGEBOX("This repair would change the area the glyph fills, or the glyph beyond the place it "
+                           "names, so it was not made.",
+                           "Glyph validation", 0);
   } else if (ZELK3::OUTLINESTATE(NODES) == was) {
     // a repair that found nothing to change takes no undo step either, and says so
     ZELK3::TAKEBACKUNDO(mark);

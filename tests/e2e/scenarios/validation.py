@@ -402,21 +402,41 @@ def make_wound_twice_font(path):
     fb.save(path)
 
 
-def filled_points(path, glyph, step):
-    """The points of a grid, `step` units apart, that a glyph fills under the non-zero rule."""
+def points_filled(path, glyph, points):
+    """The points that a glyph fills under the non-zero rule."""
     from fontTools.pens.pointInsidePen import PointInsidePen
     from fontTools.ttLib import TTFont
 
-    font = TTFont(path)
-    glyphs = font.getGlyphSet()
+    glyphs = TTFont(path).getGlyphSet()
     inside = set()
-    for x in range(step // 2, 1000, step):
-        for y in range(step // 2, 1000, step):
-            pen = PointInsidePen(glyphs, (x, y), evenOdd=False)
-            glyphs[glyph].draw(pen)
-            if pen.getResult():
-                inside.add((x, y))
+    for p in points:
+        pen = PointInsidePen(glyphs, p, evenOdd=False)
+        glyphs[glyph].draw(pen)
+        if pen.getResult():
+            inside.add(p)
     return inside
+
+
+def filled_points(path, glyph, step):
+    """The points of a grid, `step` units apart, that a glyph fills under the non-zero rule."""
+    grid = range(step // 2, 1000, step)
+    return points_filled(path, glyph, [(x, y) for x in grid for y in grid])
+
+
+def repair_first_row_until_clean(s, times):
+    """Repairs the first row of the list, each repair made without a message, until the status
+    turns green (at most `times` repairs)."""
+    lst = s.widget("herrorlist")["rect"]
+    for _ in range(times):
+        if centre_colour(s, "hvstatus") == GREEN:
+            break
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
+        s.click_button("Repair", "hvalidate")
+        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
+        s.wait_settled()
+        s.shot("row-repaired")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs")
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -435,17 +455,7 @@ def repairs_row_by_row_end_with_a_clean_glyph(s):
     validate_shown_glyph(s)
     s.shot("validated")
 
-    lst = s.widget("herrorlist")["rect"]
-    for _ in range(6):
-        if centre_colour(s, "hvstatus") == GREEN:
-            break
-        s.click(lst["x"] + 60, lst["y"] + 15)
-        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
-        s.click_button("Repair", "hvalidate")
-        s.wait(lambda st: not s.dialogs(st), "the repair is made without a message")
-        s.wait_settled()
-        s.shot("row-repaired")
-    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs")
+    repair_first_row_until_clean(s, 6)
     canvas = s.editor()["canvas"]
     s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
     s.shot("clean")
@@ -538,6 +548,52 @@ def bow_tie_crossing_at_a_node_is_repaired(s):
     s.check(abs(abs(sum(areas)) - 209600) < 1, f"the glyph fills 80,000 and 129,600 units as before: {areas}")
 
 
+def curl(outer, inner):
+    """A contour that runs round `outer` and then on round `inner`, crossing itself between the laps."""
+    return list(outer) + list(inner)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def curl_round_its_reflected_copy_is_repaired(s):
+    """A square contour that runs on round a smaller square inside it (a curl), and inside its
+    inner lap its own reflection made smaller, running the other way: the second curl's inner lap
+    is a counter (the two inner laps wind round it and cancel). Validate reports both contours
+    crossing themselves; repairing the first row, with no message, cuts the curls into the loops
+    that draw the fill's edges, and the glyph is clean (green status, "Glyph OK"); the saved glyph
+    is the outline and its counter, filling every point it filled."""
+    path = os.path.join(s.tmp, "curls.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+
+    def square(cx, cy, half, mirror=False):
+        pts = [(cx - half, cy - half), (cx - half, cy + half), (cx + half, cy + half), (cx + half, cy - half)]
+        return [(2 * cx - x, y) for x, y in pts] if mirror else pts
+
+    make_contours_font(path, "Curls", [curl(square(400, 400, 300), square(400, 400, 150)),
+                                       curl(square(400, 400, 120, True), square(400, 400, 60, True))])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    validate_shown_glyph(s)
+    s.wait(lambda st: list_rows(s).count("Self-intersecting contour") == 2,
+           "the list names both contours crossing themselves")
+    s.shot("validated")
+
+    repair_first_row_until_clean(s, 4)
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs", 15)
+    s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
+    canvas = s.editor()["canvas"]
+    s.wait_for(lambda: count(s.grab(canvas), RED) < 50, "no mark is left on the canvas")
+    s.shot("repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    areas = contour_areas(out, ".notdef")
+    s.check(len(areas) == 2, f"the outline and its counter: {areas}")
+    before, after = filled_points(path, ".notdef", 10), filled_points(out, ".notdef", 10)
+    s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
+            f"gained {sorted(after - before)[:8]}")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def unticked_open_contours_leave_a_clean_square_clean(s):
     """In Validation options, "Open contours" unticked: a clean square validates with a green
@@ -571,3 +627,36 @@ def unticked_open_contours_leave_a_clean_square_clean(s):
     s.check(count(s.grab(lst), RED) == 0, "no red swatch in the list")
     s.check(not s.button("hv3", "hvalidate")["enabled"], "Repair stays disabled")
     s.shot("validated")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def stroke_over_a_counter_stays_ink(s):
+    """A square ring with a square counter, and a stroke laid over the ring whose foot reaches five
+    units into the counter: where the stroke covers the counter the glyph is ink. Repairing the
+    first row of the list again and again, with no message, leaves a clean glyph (green status),
+    and the saved glyph still fills the stroke's foot over the counter (no strip cut out along the
+    counter's edge) and everything else it filled."""
+    path = os.path.join(s.tmp, "stroke.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_contours_font(path, "Stroke", [[(200, 445), (200, 780), (300, 780), (300, 445)],
+                                        [(0, 0), (0, 600), (600, 600), (600, 0)],
+                                        [(150, 150), (450, 150), (450, 450), (150, 450)]])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    validate_shown_glyph(s)
+    s.wait(lambda st: "Intersecting contours" in list_rows(s), "the list names the contours crossing each other")
+    s.shot("validated")
+
+    repair_first_row_until_clean(s, 4)
+    s.wait(lambda st: list_rows(s) == ["Glyph OK - no errors, no warnings"], "the list shows the glyph OK")
+    s.shot("clean")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    foot = [(x, y) for x in range(205, 300, 10) for y in (447, 448)]
+    empty = sorted(set(foot) - points_filled(out, ".notdef", foot))
+    s.check(not empty, f"the stroke's foot over the counter is ink: empty at {empty[:6]}")
+    before, after = filled_points(path, ".notdef", 50), filled_points(out, ".notdef", 50)
+    s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
+            f"gained {sorted(after - before)[:8]}")
