@@ -6,14 +6,15 @@ kern table in the Apple form with a class subtable (its pairs kept, the class su
 Then glyph data files written from fonts and damaged in one field of their header or chunk
 directory (the character map's place and segment count, a chunk's directory record, a checksum,
 the header's count of chunks, a character map segment, the name count, a chunk record carrying a
-neighbour's tag, the glyph counts, the metrics offset, a glyph record's check value, the side
-bearing and advance behind a glyph record, a plane word of the supplementary-plane map (its sum
-as written and mended), the partial mark): each is refused with its reason, or opened and saved
-into a font that passes ots-sanitize and keeps the codes, named instances, variations, tables and
-names of the font the undamaged file gives, unless what it lost is named. Every save here is also
-held to the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle
-itself must catch a save that lost a code, or holds an advance far outside the font, without a
-word."""
+neighbour's tag, two neighbouring records whose tags are exchanged, the glyph counts, the metrics
+offset (0 among its values), a glyph record's check value, the side bearing and advance behind a
+glyph record, a plane word of the supplementary-plane map (its sum as written and mended), the
+partial mark): each is refused with its reason, or opened and saved into a font that passes
+ots-sanitize and keeps the codes, named instances, variations, tables and names of the font the
+undamaged file gives, unless what it lost is named; no table of the saved font holds bytes other
+than the table of that tag in the font the undamaged file gives. Every save here is also held to
+the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
+catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
 import logging
 import os
@@ -119,17 +120,22 @@ def damage_kinds(data):
     names = struct.unpack("<H", data[40:42])[0]
     for n in (names - 1, names + 1, 0):
         kinds.append((f"name count {n} for {names}", put("<H", 40, n)))
-    # a chunk record carrying a neighbour's tag, in the directory
+    # a chunk record carrying a neighbour's tag, in the directory, and two neighbours whose tags
+    # are exchanged
     order = sorted((at, data[at:at + 4]) for at in records.values())
     for (a, ta), (b, tb) in zip(order, order[1:]):
         kinds.append((f"{tb.decode('latin-1')} tagged {ta.decode('latin-1')}", put("4s", b, ta)))
         kinds.append((f"{ta.decode('latin-1')} tagged {tb.decode('latin-1')}", put("4s", a, tb)))
+        exchanged = bytearray(data)
+        exchanged[a:a + 4], exchanged[b:b + 4] = tb, ta
+        kinds.append((f"{ta.decode('latin-1')} and {tb.decode('latin-1')} exchanged", bytes(exchanged)))
     for k in (-1, 1):
         kinds.append((f"glyph record count {k:+d}", put("<H", 16, nrec + k)))
         kinds.append((f"source glyph count {k:+d}", put("<H", 18, source + k)))
     metrics_at = struct.unpack("<I", data[26:30])[0]
     for k in (-4, -1, 1, 4):
         kinds.append((f"metrics offset {k:+d}", put("<I", 26, metrics_at + k)))
+    kinds.append(("metrics offset 0", put("<I", 26, 0)))
     # check values: the last word of a glyph record (the records follow each other with their
     # store entry, its length at byte 18, and 4 bytes of metrics)
     at = struct.unpack("<I", data[0:4])[0]
@@ -173,6 +179,12 @@ def kept_facts(path):
             "map": sorted(font.getBestCmap().items())}
 
 
+def table_bytes(path):
+    """Each table of a font by its tag, as the file holds it."""
+    font = TTFont(path, lazy=True)
+    return {t: font.reader[t] for t in font.reader.keys()}
+
+
 def gfs_damage(font, tmp):
     """Every damage kind of a glyph data file written from the font: refused with a reason, or
     named and saved with everything the undamaged file gives."""
@@ -184,6 +196,7 @@ def gfs_damage(font, tmp):
             return
     want = facts(ref_ttf)
     kept_want = kept_facts(ref_ttf)
+    tables_want = table_bytes(ref_ttf)
     if want["ots"] or not want["codes"]:
         failures.append(f"{os.path.basename(font)}: the reference font is not sound: {want}")
         return
@@ -213,6 +226,11 @@ def gfs_damage(font, tmp):
             failures.extend(f"{name}: {d}, and the loss is not named: {told!r}" for d in differs)
         if got["ots"]:
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
+        # a chunk is never written under a tag that is not its own
+        if what.endswith("exchanged") or " tagged " in what:
+            moved = [t for t, b in table_bytes(out).items() if t != "head" and t in tables_want and b != tables_want[t]]
+            if moved:
+                failures.append(f"{name}: {moved} written with other bytes than the file's table of that tag")
         for loss in silent_losses(want, got, code, told):
             failures.append(f"{name}: saved without a word, but {loss}")
 
@@ -262,7 +280,7 @@ with tempfile.TemporaryDirectory() as tmp:
 with tempfile.TemporaryDirectory() as tmp:
     oracle_catches(tmp)
     for font in os.environ.get("GFS_DAMAGE_FONTS", "NotoSansLycian-Regular.ttf var-2axes.ttf fixtures/gfs-layout.ttf "
-                               "fixtures/var-layout.ttf").split():
+                               "fixtures/gfs-hinted.ttf fixtures/var-layout.ttf").split():
         gfs_damage(os.path.join(fonts, font), tmp)
 
 for f in failures:

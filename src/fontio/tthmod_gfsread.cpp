@@ -254,14 +254,24 @@ int chunkRank(const TTABLETYPE& t) {
   return int(std::size(CHUNKORDER));  // the others, behind
 }
 
-// Whether the chunks lie in the file in the writer's order.
-bool inWriterOrder(const std::vector<TTableRecord>& recs) {
-  std::vector<std::pair<uint32_t, int>> v;
-  for (const TTableRecord& r : recs) v.emplace_back(r.offset(), chunkRank(r.tag()));
-  std::sort(v.begin(), v.end());
-  for (size_t k = 1; k < v.size(); ++k)
-    if (v[k].second < v[k - 1].second) return false;
-  return true;
+// Whether a table may lie elsewhere than its place in the writer's order: the variation tables
+// are copied behind the others when the program does not keep them itself.
+bool placedLate(const TTABLETYPE& t) {
+  for (const char* k : {"avar", "fvar", "gvar", "STAT", "MVAR"})
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
+// How many chunks lie in the file right behind one the writer writes after them (the tables that
+// may lie late aside).
+int orderFaults(const std::vector<TTableRecord>& recs) {
+  std::vector<std::pair<uint32_t, int>> o;
+  for (const TTableRecord& r : recs)
+    if (!placedLate(r.tag())) o.emplace_back(r.offset(), chunkRank(r.tag()));
+  std::sort(o.begin(), o.end());
+  int n = 0;
+  for (size_t k = 1; k < o.size(); ++k) n += o[k].second < o[k - 1].second;
+  return n;
 }
 
 // Whether a chunk's bytes may be the table `tag`, as far as its header tells (tables without a
@@ -291,6 +301,44 @@ bool classDefAt(const uint8_t* p, size_t len, size_t at) {
   }
   return false;
 }
+// Whether the bytes read as TrueType instructions (every opcode defined, every push within the
+// bytes, functions and conditions closed): the number of functions and instructions they define,
+// or -1 when they do not.
+int instructionDefinitions(const uint8_t* p, size_t len) {
+  if (len == 0) return -1;
+  int defs = 0, depth = 0;
+  bool inDef = false;
+  for (size_t at = 0; at < len;) {
+    const uint8_t op = p[at++];
+    size_t data = 0;
+    if (op == 0x40 || op == 0x41) {  // NPUSHB, NPUSHW
+      if (at >= len) return -1;
+      data = size_t(p[at++]) * (op == 0x41 ? 2 : 1);
+    } else if (op >= 0xB0 && op <= 0xB7) {
+      data = op - 0xAF;
+    } else if (op >= 0xB8 && op <= 0xBF) {
+      data = 2 * size_t(op - 0xB7);
+    } else if (op == 0x28 || op == 0x7B || op == 0x83 || op == 0x84 || op == 0x8F || op == 0x90 ||
+               (op >= 0x93 && op <= 0xAF)) {
+      return -1;  // no instruction has this code
+    } else if (op == 0x2C || op == 0x89) {  // FDEF, IDEF
+      if (inDef) return -1;
+      inDef = true;
+      ++defs;
+    } else if (op == 0x2D) {  // ENDF
+      if (!inDef || depth != 0) return -1;
+      inDef = false;
+    } else if (op == 0x58) {  // IF
+      ++depth;
+    } else if (op == 0x59) {  // EIF
+      if (--depth < 0) return -1;
+    }
+    if (data > len - at) return -1;
+    at += data;
+  }
+  return inDef || depth != 0 ? -1 : defs;
+}
+
 bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   auto u16 = [&](size_t at) { return at + 2 <= len ? zelk::getBE16(p + at) : 0xFFFFu; };
   if (tag == TAG("GSUB") || tag == TAG("GPOS")) {
@@ -364,10 +412,30 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("CPAL"))
     return len >= 12 && u16(0) <= 1 && 12 + 2 * uint64_t(u16(4)) <= len && zelk::getBE32(p + 8) >= 12 &&
            zelk::getBE32(p + 8) + 4 * uint64_t(u16(6)) <= len;
-  if (tag == TAG("MATH")) return len >= 10 && u16(0) == 1 && u16(2) == 0 && u16(4) >= 10 && u16(6) >= 10 && u16(8) >= 10;
-  if (tag == TAG("FFTM") || tag == TAG("meta")) return len >= 4 && zelk::getBE32(p) == 1;
+  if (tag == TAG("MATH")) {
+    // the constants (214 bytes), the glyph info (four offsets) and the variants (a head of five
+    // words and an offset per glyph construction) within the table
+    const size_t constants = u16(4), info = u16(6), variants = u16(8);
+    if (len < 10 || u16(0) != 1 || u16(2) != 0 || constants < 10 || info < 10 || variants < 10) return false;
+    if (constants + 214 > len || info + 8 > len || variants + 10 > len) return false;
+    for (size_t k = 0; k < 4; ++k)
+      if (u16(info + 2 * k) != 0 && info + u16(info + 2 * k) >= len) return false;
+    return variants + 10 + 2 * (size_t(u16(variants + 6)) + u16(variants + 8)) <= len;
+  }
+  if (tag == TAG("FFTM")) return len == 28 && zelk::getBE32(p) == 1;
+  if (tag == TAG("meta"))
+    return len >= 16 && zelk::getBE32(p) == 1 && 16 + 12 * uint64_t(zelk::getBE32(p + 12)) <= len;
   if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
-  if (tag == TAG("avar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(4) == 0;
+  if (tag == TAG("avar")) {
+    // a segment map per axis, each its count and as many pairs; version 1 ends with them
+    if (len < 8 || (u16(0) != 1 && u16(0) != 2) || u16(2) != 0 || u16(4) != 0 || u16(6) == 0) return false;
+    size_t at = 8;
+    for (size_t k = 0; k < u16(6); ++k) {
+      if (at + 2 > len) return false;
+      at += 2 + 4 * size_t(u16(at));
+    }
+    return u16(0) == 1 ? at == len : at <= len;
+  }
   if (tag == TAG("gvar")) {
     if (len < 20 || u16(0) != 1 || u16(2) != 0 || u16(4) == 0 || u16(14) > 1) return false;
     const uint64_t offsets = 20 + (uint64_t(u16(12)) + 1) * (u16(14) ? 4 : 2);
@@ -395,7 +463,165 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("vhea"))
     return len == 36 && (zelk::getBE32(p) == 0x00010000u || zelk::getBE32(p) == 0x00011000u) &&
            std::all_of(p + 24, p + 34, [](uint8_t c) { return c == 0; });
-  if (tag == TAG("DSIG")) return len >= 8 && zelk::getBE32(p) == 1;
+  if (tag == TAG("DSIG")) {
+    // the signature records, each block within the table (an empty table is its head alone)
+    const uint64_t n = u16(4);
+    if (len < 8 || zelk::getBE32(p) != 1 || 8 + 12 * n > len || (n == 0 && len != 8)) return false;
+    for (size_t k = 0; k < n; ++k) {
+      const uint64_t blockLen = zelk::getBE32(p + 12 + 12 * k), at = zelk::getBE32(p + 16 + 12 * k);
+      if (at < 8 + 12 * n || at + blockLen > len) return false;
+    }
+    return true;
+  }
+  if (tag == TAG("cvar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(6) >= 8 && u16(6) <= len;
+  if (tag == TAG("EBDT")) return len >= 4 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u);
+  if (tag == TAG("EBLC") || tag == TAG("EBSC")) {
+    const uint64_t each = tag == TAG("EBLC") ? 48 : 28;
+    return len >= 8 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u) &&
+           8 + each * zelk::getBE32(p + 4) <= len;
+  }
+  // control values are 16-bit; the programs read as instructions, the font program's defining
+  // functions and the control value program's defining none
+  if (tag == TAG("cvt ")) return len % 2 == 0;
+  if (tag == TAG("fpgm") || tag == TAG("prep")) {
+    const int defs = instructionDefinitions(p, len);
+    return tag == TAG("fpgm") ? defs > 0 : defs == 0;
+  }
+  if (tag == TAG("vmtx")) return len >= 4 && len % 2 == 0;
+  if (tag == TAG("name")) return len >= 12 && u16(0) <= 4 && uint64_t(u16(8)) + u16(10) <= len;
+  // the private chunks, as the writer makes them
+  auto le32 = [&](size_t at) { return at + 4 <= len ? zelk::getLE32(p + at) : 0xFFFFFFFFu; };
+  if (tag == TAG("VYKa")) return len >= 4 && le32(0) == len;
+  if (tag == TAG("VYKb")) return len >= 4 && le32(0) <= 2;
+  if (tag == TAG("VYKc")) return len >= 8 && le32(0) <= uint32_t(ZELK3H::MAXOTFILES) && le32(4) <= 4;
+  if (tag == TAG("VYKd")) return len >= 2 && len == 2 + 8 * size_t(zelk::getLE16(p));
+  if (tag == TAG("VYKe")) return len == ZELK3H::GUIDELINES_FILESIZE;
+  return true;
+}
+
+// Whether the chunk of record r may be the table `tag`: as mayBe tells, and the name chunk held to
+// the header's count of name records (each record's string within the strings behind them), or
+// where that count gives none, to its place right behind the character map.
+bool chunkFits(const TStage& s, const TTableRecord& r, const TTABLETYPE& tag) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint64_t off = r.offset(), len = r.length();
+  if (off > b.size() || len > b.size() - off) return false;
+  const uint8_t* p = b.data() + off;
+  if (tag != TAG("name")) return mayBe(tag, p, size_t(len));
+  const uint64_t n = s.head.NAMECOUNT;
+  if (n == 0 || GNAMERECORDSIZE * n > len) return off == uint64_t(s.head.CMAPOFFSET) + 6ull * s.head.CMAPSEGMENTS;
+  const uint64_t strings = len - GNAMERECORDSIZE * n;
+  for (uint64_t k = 0; k < n; ++k) {
+    const uint8_t* rec = p + GNAMERECORDSIZE * k;
+    if (zelk::getBE16(rec) > 4 || uint64_t(zelk::getBE16(rec + 8)) + zelk::getBE16(rec + 10) > strings) return false;
+  }
+  return true;
+}
+
+// Whether the contents of a table with this tag are checked closely enough to tell it from the
+// other tables of a font (a table of any bytes, as a metrics array is, says nothing of itself).
+bool checked(const TTABLETYPE& t) {
+  const uint8_t none[1] = {0};
+  if (t == TAG("name")) return true;  // (see chunkFits)
+  if (t == TAG("vmtx") || t == TAG("VYKb")) return false;
+  return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
+}
+
+// Whether the contents of a table with this tag give its length exactly, so that bytes that fit
+// it are hardly another table's.
+bool sizedByContents(const TTABLETYPE& t) {
+  for (const char* k : {"name", "gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "FFTM", "VYKa", "VYKd", "VYKe"})
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
+// A chunk lost with its tag, as the user can find it: its place and length, what it lies between
+// and what its bytes read as.
+std::string lostChunkWords(const TStage& s, const TTableRecord& r) {
+  const TGHEAD& h = s.head;
+  std::string before, after;
+  uint32_t beforeAt = 0, afterAt = UINT32_MAX;
+  for (int k = 1; k <= h.NUMCHUNKS; ++k) {
+    const TTableRecord& o = h.DIR[k];
+    if (&o == &r) continue;
+    if (o.offset() < r.offset() && o.offset() >= beforeAt) {
+      beforeAt = o.offset();
+      before = tagWords(o.tag());
+    }
+    if (o.offset() > r.offset() && o.offset() < afterAt) {
+      afterAt = o.offset();
+      after = tagWords(o.tag());
+    }
+  }
+  std::string w = "the record of the chunk at offset " + std::to_string(r.offset()) + " (" + std::to_string(r.length()) +
+                  " bytes";
+  if (!before.empty() && !after.empty()) w += ", between the chunks " + before + " and " + after;
+  else if (!before.empty()) w += ", behind the chunk " + before;
+  else if (!after.empty()) w += ", before the chunk " + after;
+  const std::vector<uint8_t>& b = *s.bytes;
+  if (r.offset() <= b.size() && r.length() <= b.size() - r.offset()) {
+    std::vector<std::string> reads;
+    for (const char* k : KNOWNCHUNKS) {
+      const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+      if (checked(c) && chunkFits(s, r, c)) reads.push_back(tagWords(c));
+    }
+    if (reads.size() == 1) w += ", which reads as a table " + reads.front() + " does";
+    else if (instructionDefinitions(b.data() + r.offset(), r.length()) >= 0) w += ", which reads as instructions";
+  }
+  return w + ")";
+}
+
+// Two records that give each other's tags: each chunk's contents, where they can be checked, and
+// the writer's order tell which. Put right when exactly one exchange makes every chunk fit its
+// tag and the order no worse (or, where nothing is checked, the order right).
+void mendSwappedTags(TStage& s) {
+  TGHEAD& h = s.head;
+  const std::vector<uint8_t>& b = *s.bytes;
+  std::vector<TTableRecord> recs(h.DIR.begin() + 1, h.DIR.begin() + 1 + h.NUMCHUNKS);
+  for (size_t i = 0; i < recs.size(); ++i)
+    for (size_t j = i + 1; j < recs.size(); ++j)
+      if (recs[i].tag() == recs[j].tag()) return;  // (a repeated tag is another damage)
+  // whether the chunk of record i fits the tag of record j (a chunk whose sum does not hold is
+  // damaged otherwise, and tells nothing here)
+  const size_t n = recs.size();
+  std::vector<std::vector<bool>> fit(n, std::vector<bool>(n, true));
+  for (size_t i = 0; i < n; ++i)
+    if (sumHolds(b, recs[i].offset(), recs[i].length(), recs[i].checkSum()))
+      for (size_t j = 0; j < n; ++j) fit[i][j] = chunkFits(s, recs[i], recs[j].tag());
+  int misfit = 0;
+  for (size_t i = 0; i < n; ++i) misfit += !fit[i][i];
+  const int faults = orderFaults(recs);
+  if (misfit == 0 && faults == 0) return;
+  std::vector<std::pair<size_t, size_t>> found;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!fit[i][j] || !fit[j][i] || misfit != int(!fit[i][i]) + int(!fit[j][j])) continue;
+      std::vector<TTableRecord> trial = recs;
+      trial[i].setTag(recs[j].tag());
+      trial[j].setTag(recs[i].tag());
+      const int f = orderFaults(trial);
+      if (f <= faults && (misfit > 0 || f < faults)) found.emplace_back(i, j);
+    }
+  // (of several, the neighbours in the directory)
+  if (found.size() > 1) std::erase_if(found, [](const auto& p) { return p.second != p.first + 1; });
+  if (found.size() != 1) return;
+  const auto [i, j] = found.front();
+  const TTABLETYPE a = recs[i].tag(), c = recs[j].tag();
+  s.damage.push_back("The directory records of its chunks " + tagWords(a) + " and " + tagWords(c) +
+                     " give each other's tags (each was read under its own).");
+  h.DIR[int(i) + 1].setTag(c);
+  h.DIR[int(j) + 1].setTag(a);
+}
+
+// Whether tag t fits between the tags of the tables copied on behind the writer's chunks that lie
+// before and after record k in the file.
+bool betweenNeighbours(const std::vector<TTableRecord>& recs, size_t k, const TTABLETYPE& t) {
+  const int end = int(std::size(CHUNKORDER));
+  for (size_t o = 0; o < recs.size(); ++o) {
+    if (o == k || chunkRank(recs[o].tag()) != end) continue;
+    if (recs[o].offset() < recs[k].offset() && !(recs[o].tag() < t)) return false;
+    if (recs[o].offset() > recs[k].offset() && !(t < recs[o].tag())) return false;
+  }
   return true;
 }
 
@@ -424,41 +650,33 @@ void mendRepeatedTags(TStage& s) {
         bool fits;
       };
       std::vector<TReading> readings;
-      const std::vector<uint8_t>& b = *s.bytes;
-      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) {
-        const uint64_t off = r.offset(), len = r.length();
-        return off <= b.size() && len <= b.size() - off && mayBe(t, b.data() + off, size_t(len));
-      };
+      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) { return chunkFits(s, r, t); };
+      std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
+      withoutI.erase(withoutI.begin() + (i - 1));
+      withoutJ.erase(withoutJ.begin() + (j - 1));
       for (const int which : {i, j}) {
         const int other = which == i ? j : i;
         if (!fits(h.DIR[other], tag)) continue;
+        // (the tag read must put no chunk out of order)
+        const int faults = orderFaults(which == i ? withoutI : withoutJ);
         for (const TTABLETYPE& m : missing) {
+          // a table copied on behind the chunks the writer orders may be any the opened font had:
+          // its tag is told only by contents that are checked, between the tags of its neighbours
+          // there (they follow the opened font's directory, in the order of their tags)
+          if (chunkRank(m) == int(std::size(CHUNKORDER)) && !(checked(m) && betweenNeighbours(recs, which - 1, m)))
+            continue;
           std::vector<TTableRecord> trial = recs;
           trial[size_t(which - 1)].setTag(m);
-          if (inWriterOrder(trial) && fits(h.DIR[which], m)) readings.push_back({which, m, true});
+          if (orderFaults(trial) <= faults && fits(h.DIR[which], m)) readings.push_back({which, m, true});
         }
       }
       // of the readings the order and the contents allow, those whose contents were checked (a
-      // table of any bytes, as a program or a metrics array is, says nothing of itself), then the
-      // one that gives the tag nearest to the one it carries in the writer's order (a neighbour's)
-      auto checked = [](const TTABLETYPE& t) {
-        const uint8_t none[1] = {0};
-        return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
-      };
-      if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return checked(r.tag); }))
-        std::erase_if(readings, [&](const TReading& r) { return !checked(r.tag); });
-      if (readings.size() > 1) {
-        auto distance = [&](const TReading& r) { return std::abs(chunkRank(r.tag) - chunkRank(tag)); };
-        int best = INT32_MAX, ties = 0;
-        for (const TReading& r : readings) {
-          if (distance(r) < best) {
-            best = distance(r);
-            ties = 0;
-          }
-          ties += distance(r) == best;
-        }
-        if (ties == 1) std::erase_if(readings, [&](const TReading& r) { return distance(r) != best; });
-      }
+      // table of any bytes, as a program or a metrics array is, says nothing of itself), and of
+      // those the ones whose contents give their length; a choice left between several readings is
+      // none (the chunk is not written under a tag that may not be its own)
+      for (auto* narrower : {&checked, &sizedByContents})
+        if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return (*narrower)(r.tag); }))
+          std::erase_if(readings, [&](const TReading& r) { return !(*narrower)(r.tag); });
       const int found = int(readings.size());
       const int foundRec = found == 1 ? readings[0].which : 0;
       const TTABLETYPE foundTag = found == 1 ? readings[0].tag : TTABLETYPE{};
@@ -468,24 +686,23 @@ void mendRepeatedTags(TStage& s) {
         h.DIR[foundRec].setTag(foundTag);
         continue;
       }
-      // which copy is the chunk: the one whose place the writer's order gives, else the first
-      int drop = j;
-      {
-        std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
-        withoutI.erase(withoutI.begin() + (i - 1));
-        withoutJ.erase(withoutJ.begin() + (j - 1));
-        const bool keepJ = inWriterOrder(withoutI) && fits(h.DIR[j], tag);
-        const bool keepI = inWriterOrder(withoutJ) && fits(h.DIR[i], tag);
-        if (keepJ && !keepI) drop = i;
+      // which copy is the chunk: the one whose place and contents allow it; when both do (or
+      // neither), neither is written under a tag that may not be its own
+      const int faultsI = orderFaults(withoutJ), faultsJ = orderFaults(withoutI);
+      const bool keepJ = faultsJ <= faultsI && fits(h.DIR[j], tag);
+      const bool keepI = faultsI <= faultsJ && fits(h.DIR[i], tag);
+      const bool both = keepI == keepJ;
+      for (const int drop : both ? std::vector<int>{j, i} : std::vector<int>{keepI ? j : i}) {
+        s.damage.push_back("Its directory lists the chunk " + tagWords(tag) + " twice; " +
+                           lostChunkWords(s, h.DIR[drop]) +
+                           (both ? " may carry another chunk's tag, and is lost (which of the two is " + tagWords(tag) +
+                                       " cannot be told)."
+                                 : " carries another chunk's tag, and that chunk is lost."));
+        for (int k = drop; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
+        h.DIR[h.NUMCHUNKS] = TTableRecord{};
+        --h.NUMCHUNKS;
       }
-      const TTableRecord& r = h.DIR[drop];
-      s.damage.push_back("Its directory lists the chunk " + tagWords(tag) + " twice; the record of the chunk at offset " +
-                         std::to_string(r.offset()) + " (" + std::to_string(r.length()) +
-                         " bytes) carries another chunk's tag, and that chunk is lost.");
-      for (int k = drop; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
-      h.DIR[h.NUMCHUNKS] = TTableRecord{};
-      --h.NUMCHUNKS;
-      if (drop == i) --i;
+      if (both || !keepI) --i;  // (record i is gone: the one behind it is looked at next)
       break;
     }
   }
@@ -583,6 +800,7 @@ void checkDirectory(TStage& s) {
   // directory or in the file). Which one, and whose chunk it is, the order tells: the writer lays
   // its chunks out in a fixed order, and the directory lists the opened font's tables in order
   // of their tags. A record that cannot be told is left out, named with its chunk.
+  mendSwappedTags(s);
   mendRepeatedTags(s);
 
   // Places and lengths, against the sums.
@@ -969,10 +1187,9 @@ std::vector<uint64_t> recordEnds(const TStage& s, uint32_t most) {
 void checkRecordCount(TStage& s, uint32_t firstGlyph) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
-  uint64_t anchor = 0;
-  if (h.METRICSOFFSET != 0) anchor = h.METRICSOFFSET;
-  else if (s.partial) anchor = b.size();
-  else return;  // (refused later: a whole-font file has its metrics record)
+  // (a whole-font file has its metrics record: an offset of 0 is damaged as any other)
+  const bool placed = h.METRICSOFFSET != 0 || !s.partial;
+  const uint64_t anchor = placed ? h.METRICSOFFSET : b.size();
   // the font stays at 65,533 glyphs or fewer: records past that are not read
   const uint32_t room = firstGlyph + 1 < uint32_t(MAXGLYPHS) ? uint32_t(MAXGLYPHS) - 1 - firstGlyph : 0;
   const std::vector<uint64_t> ends = recordEnds(s, std::max<uint32_t>(h.NUMRECORDS, room) + 1);
@@ -984,14 +1201,14 @@ void checkRecordCount(TStage& s, uint32_t firstGlyph) {
     return s.partial ? p + ZELK3H::METRICS_SIZE == b.size() : uint64_t(h.CMAPOFFSET) == p + ZELK3H::METRICS_SIZE;
   };
   // the count agrees with the layout behind the records where the metrics offset does not
-  if (h.METRICSOFFSET != 0 && listed < ends.size() && laidAt(ends[listed])) {
+  if (placed && listed < ends.size() && laidAt(ends[listed])) {
     s.damage.push_back("Its header gives the metrics record at offset " + std::to_string(h.METRICSOFFSET) +
                        "; it was found at offset " + std::to_string(ends[listed]) + ", behind the glyph records.");
     h.METRICSOFFSET = uint32_t(ends[listed]);
     return;
   }
   // the number of records whose chain ends where the metrics record starts
-  if (h.METRICSOFFSET != 0 && !laidAt(anchor)) return;
+  if (placed && !laidAt(anchor)) return;
   for (uint32_t k = 0; k < ends.size(); ++k) {
     if (ends[k] != anchor || k == listed) continue;
     s.damage.push_back("Its header lists " + std::to_string(listed) + " glyph records where the file holds " +
@@ -1523,6 +1740,10 @@ void readFontData(TStage& s) {
     s.head.METRICSLENGTH = uint32_t(ZELK3H::METRICS_SIZE);
   }
   const uint32_t mlen = std::min<uint32_t>(s.head.METRICSLENGTH, ZELK3H::METRICS_SIZE);
+  refuseUnless(s.head.METRICSOFFSET >= std::min(s.head.FIRSTRECORD, GHEADSIZEOLD), GSTAGE_METRICS, [&] {
+    return "Its header gives its metrics record at offset " + std::to_string(s.head.METRICSOFFSET) +
+           ", inside the header, and the record is not found behind the glyph records.";
+  });
   need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
   metricsFit(s.metrics, s.postscript == 0);

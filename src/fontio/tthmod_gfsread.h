@@ -11,7 +11,10 @@
 // A whole-font file whose directory or header is damaged in one field is read around the damage
 // where the other fields tell what it was (every chunk carries the sum of its bytes, and the writer
 // lays the data out in a known order): a chunk found elsewhere than its record says, a tag one
-// character off, a header count of chunks or a character map place that disagrees with the data.
+// character off, two records that give each other's tags or one that gives its neighbour's (each
+// chunk's contents held to its tag where they can be checked; a chunk whose tag cannot be told is
+// left out, never written under another's), a metrics offset of 0, a header count of chunks or a
+// character map place that disagrees with the data.
 // GFSDAMAGE names each (GFSDAMAGENOTICE tells the user); a chunk whose checksum does not hold is
 // read as it stands and named, and a save that writes it as a table names it again. Fields no
 // checksum reaches are held to what they may be: the plane of each segment of the map beyond the

@@ -501,6 +501,9 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
                      [=, m = head_.METRICSOFFSET](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 26, uint32_t(int64_t(m) + k)); },
                      "Its header gives the metrics record at offset " + std::to_string(int64_t(head_.METRICSOFFSET) + k) +
                          "; it was found at offset " + std::to_string(head_.METRICSOFFSET)});
+  cases.push_back({"metrics offset 0", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 26, 0); },
+                   "Its header gives the metrics record at offset 0; it was found at offset " +
+                       std::to_string(head_.METRICSOFFSET)});
   cases.push_back({"metrics length", [](std::vector<uint8_t>& b) { zelk::putLE32(b.data() + 30, 100); },
                    "Its header gives the metrics record a length of 100 bytes"});
   // check values: the last word of glyph 1's and glyph 13's records
@@ -558,5 +561,67 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
     for (const auto& [tag, bytes] : referenceTables)
       EXPECT_TRUE(zelktest::sfntTables(saved_.back()).count(tag)) << tag << " lost; " << notice;
     EXPECT_EQ(otsFault(saved_.back()), "");
+  }
+}
+
+// Neighbouring chunk records of glyph data files that give each other's tags, or one that gives
+// its neighbour's, record by record, of a font with layout tables and of one with TrueType
+// programs, control values and a table of its own: every chunk is read under its own tag, or left
+// out and named (the font's own table, whose bytes say nothing of themselves, only), and the saved
+// font holds no table with another table's bytes and passes ots-sanitize.
+TEST_F(GfsDirectory, ChunkTagsExchangedOrRepeatedAreReadUnderTheirOwn) {
+  for (const std::string font : {"gfs-layout", "gfs-hinted"}) {
+    SCOPED_TRACE(font);
+    saved_.clear();
+    writeFrom("fixtures/" + font + ".ttf", false);
+    const auto reference = zelktest::sfntTables(saved_.front());
+    ASSERT_TRUE(reference.count("GDEF") && reference.count("GPOS") && reference.count("GSUB"));
+    const bool hinted = font == "gfs-hinted";
+    if (hinted) {
+      ASSERT_TRUE(reference.count("fpgm") && reference.count("prep") && reference.count("cvt ") && reference.count("Zpvt"));
+    }
+    // records a and b exchange their tags, or record a gives record b's
+    struct Case {
+      int a, b;
+      bool exchanged;
+    };
+    std::vector<Case> cases;
+    for (int i = 1; i < head_.NUMCHUNKS; ++i)
+      for (const Case c : {Case{i, i + 1, true}, Case{i + 1, i, false}, Case{i, i + 1, false}}) cases.push_back(c);
+    int lost = 0, n = 0;
+    for (const Case& c : cases) {
+      const TTABLETYPE ta = head_.DIR[c.a].tag(), tb4 = head_.DIR[c.b].tag();
+      const std::string a(ta.data(), 4), b(tb4.data(), 4);
+      SCOPED_TRACE(c.exchanged ? a + " and " + b + " exchanged" : a + " tagged " + b);
+      std::vector<uint8_t> bad = whole_;
+      std::memcpy(bad.data() + recordAt(c.a), b.data(), 4);
+      if (c.exchanged) std::memcpy(bad.data() + recordAt(c.b), a.data(), 4);
+      ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+      const std::string notice = GFSDAMAGENOTICE();
+      const std::string tb = "\"" + TAGTEXT(tb4) + "\"";
+      if (c.exchanged) {
+        EXPECT_NE(notice.find("give each other's tags"), std::string::npos) << notice;
+      } else {
+        EXPECT_TRUE(notice.find("gives the tag " + tb) != std::string::npos ||
+                    notice.find("lists the chunk " + tb + " twice") != std::string::npos)
+            << notice;
+      }
+      if (!save(font + "-tags" + std::to_string(n++))) continue;
+      const auto got = zelktest::sfntTables(saved_.back());
+      for (const auto& [tag, bytes] : got) {
+        if (tag != "head" && reference.count(tag)) {
+          EXPECT_TRUE(bytes == reference.at(tag)) << tag << " holds other bytes";
+        }
+      }
+      for (const auto& [tag, bytes] : reference) {
+        if (got.count(tag)) continue;
+        ++lost;
+        EXPECT_EQ(tag, "Zpvt") << "lost";
+        EXPECT_NE(notice.find("that chunk is lost"), std::string::npos) << notice;
+      }
+      EXPECT_EQ(otsFault(saved_.back()), "");
+    }
+    // (the table of the font's own, when a neighbour's tag takes its record's)
+    EXPECT_EQ(lost, hinted ? 1 : 0);
   }
 }

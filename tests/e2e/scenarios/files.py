@@ -210,7 +210,9 @@ def glyph_data_file_damage_named(s):
     byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
     character map was found; the font opens after the notice. The same file with its header's
     count of name records one more than it holds and glyph 2's record's check value changed opens
-    naming both (the names read whole: the title shows the family name) and nothing else."""
+    naming both (the names read whole: the title shows the family name) and nothing else. The
+    same file with the directory records of its "OS/2" and "cmap" chunks giving each other's tags
+    opens naming the exchange, each chunk read under its own tag."""
     gfs = lycian_glyph_data_file(s)
     # the segment count: a word at byte 38 of the header
     with open(gfs, "rb") as f:
@@ -253,6 +255,21 @@ def glyph_data_file_damage_named(s):
     s.wait_title(lambda t: "Lycian" in t, "the font opens with its family name after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
     s.shot("opened-with-names")
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    # the chunk directory: 16-byte records (tag, check value, offset, length) from byte 44
+    count = struct.unpack("<H", whole[42:44])[0]
+    at = {whole[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+    bad = bytearray(whole)
+    bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
+    text = open_damaged(s, gfs, bad)
+    s.check(text.startswith("This glyph data file is damaged:\nThe directory records of its chunks ") and
+            "give each other's tags (each was read under its own).\n" in text and '"OS/2"' in text and
+            '"cmap"' in text, f"the notice reads {text!r}")
+    s.shot("exchanged-tags-notice")
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
 
 
 @scenario  # noqa: F821
