@@ -463,10 +463,6 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     out.setStoreLength(uint32_t(entry.size()) - L);
     entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
-  // the record's box and the metrics behind it are the glyph's, as the check value tells the reader
-  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size()), HMTX[g + 1].lsb(), HMTX[g + 1].advance()));
-  w.f.append(out.raw.data(), out.raw.size());
-  w.f.append(entry);
   // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
   // file saved now would
   THMETRIC metric = HMTX[g + 1];
@@ -474,6 +470,11 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     metric.setAdvance(HMTX[lender + 1].advance());
     metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
   }
+  // the record's box and the metrics written behind it are the glyph's, as the check value tells
+  // the reader
+  out.setReserved(GLYPHRECORDCHECK(out, entry.data(), uint32_t(entry.size()), metric.lsb(), metric.advance()));
+  w.f.append(out.raw.data(), out.raw.size());
+  w.f.append(entry);
   putMetric(w.f, metric.lsb(), metric.advance());
   ++w.records;
 }
