@@ -38,6 +38,7 @@ bool OPENTIDY = false;
 bool OPENUSED = false;
 bool OPENBARE = false;
 int32_t COPY = 0;
+
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
 
 using NODESUNIT::NODES;
@@ -286,6 +287,11 @@ void ZELK3_GETGLYPH(uint16_t index, uint16_t kernright) {
 void ZELK3_GETGLYPH(uint16_t index) { ZELK3_GETGLYPH(index, 0); }
 
 bool FONTEDITED = false;
+
+bool CLIPHOLDSOUTLINE() {
+  const TNODES& clip = NODESUNIT::NODESCLIP;
+  return COPY != 0 && (clip.NumContours > 0 || clip.NumComponents > 0);
+}
 
 bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
 
