@@ -65,6 +65,7 @@ void clearSelections() {
 // Rotate (12), stretch (13) or skew (14) about the pressed position, through its dialog.
 void transformDialog(int32_t tool) {
   const ZELK3::TGLYPHCHANGECHECK check;  // a transformation that moves nothing changes nothing
+  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
   CHECKSELECTS();
   SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.Changed = 1;
@@ -93,6 +94,7 @@ void transformDialog(int32_t tool) {
 
 void strokeDialog() {
   const ZELK3::TGLYPHCHANGECHECK check;  // a stroke that leaves the outline as it was changes nothing
+  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
   CHECKSELECTS();
   SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.Changed = 1;

@@ -19,6 +19,7 @@
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
+#include "editor/editor_rightbutton.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
@@ -360,5 +361,55 @@ TEST_F(FileCommands, CompositeWizardCancelledKeepsTheCurrentPoint) {
   EXPECT_EQ(ZELK3::FONTSTATE(), font);
   EXPECT_EQ(ZELK3::GLYPHSTATE(), glyphs);
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
+
+// The rotate, stretch and stroke dialogs of the right button, cancelled or confirmed as they open,
+// leave no undo step and no mark; a rotation taken back by Undo leaves the glyph unmarked.
+TEST_F(FileCommands, RightButtonDialogsOfNothingTakeNoStep) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t o = glyphOf('o');
+  const struct {
+    const char* name;
+    int32_t tool;
+    std::function<void(QDialog*)> answer;
+  } cases[] = {
+      {"rotate cancelled", 12, [](QDialog* d) { d->reject(); }},
+      {"rotate by nothing", 12, clickOk},
+      {"stretch cancelled", 13, [](QDialog* d) { d->reject(); }},
+      {"stroke cancelled", 18, [](QDialog* d) { d->reject(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    const std::string outline = ZELK3::POINTSSTATE(NODES);
+    ZELK3::EDITMODE = c.tool;
+    editortest::whenModal(c.answer);
+    PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+    ZELK3::EDITMODE = 1;
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  }
+  // a quarter turn, then Undo
+  goTo(o);
+  const std::string outline = ZELK3::POINTSSTATE(NODES);
+  ZELK3::EDITMODE = 12;
+  editortest::whenModal([](QDialog* d) {
+    editortest::typeInto(d, "d_x2", QStringLiteral("90"));
+    clickOk(d);
+  });
+  PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+  ZELK3::EDITMODE = 1;
+  ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  window->DISPATCH("hmUndo_1199Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(NODES.Changed, 0);
   EXPECT_FALSE(ZELK3::FONTHASCHANGES());
 }

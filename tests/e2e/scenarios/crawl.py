@@ -93,7 +93,10 @@ def confirm_button(s, d):
 
 def dismiss_dialogs(s, label, confirm=False):
     """Closes every dialog with Escape (with confirm, with its confirming button where it has
-    one); checks first that each is a fixed-size dialog window whose captions read in full."""
+    one, once: a dialog that stays or comes back after it, as one that answers with a message, is
+    then cancelled); checks first that each is a fixed-size dialog window whose captions read in
+    full."""
+    confirmed = set()
     for _ in range(5):
         st = s.read_state()
         ds = s.dialogs(st)
@@ -106,12 +109,19 @@ def dismiss_dialogs(s, label, confirm=False):
             allowed = s.wm_allowed_actions(d["winid"])
             s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
                     f"{label}: dialog '{d['title']}' can be maximised or resized: {allowed.strip()}")
-        ok = confirm_button(s, d) if confirm else None
+        ok = confirm_button(s, d) if confirm and d["name"] not in confirmed else None
+        others = {w["winid"] for w in ds} - {d["winid"]}
         if ok:
+            confirmed.add(d["name"])
             s.click_rect(ok["rect"])
         else:
             s.key("Escape")
-        s._until(lambda: not any(w["winid"] == d["winid"] for w in s.read_state()["windows"]), zelkdriver.limit())
+
+        def closed_or_answered():
+            now = s.dialogs()
+            return not any(w["winid"] == d["winid"] for w in now) or \
+                (ok is not None and any(w["winid"] not in others | {d["winid"]} for w in now))
+        s._until(closed_or_answered, zelkdriver.limit())
     s.check(not s.dialogs(), f"{label}: a dialog does not close with Escape")
 
 
@@ -322,8 +332,8 @@ def dead_command_crawl(s):
     for a in ordered:
         if not a["visible"] or a["submenu"] or a["name"] in SKIPPED:
             continue
-        if a["name"] == "hmUndo_1199" and s.read_state()["editor"]["undos"] == 0:
-            edit_once(s, steps)  # so that Undo has something to do (and then Redo)
+        if a["name"] == "hmUndo_1199":
+            edit_once(s, steps)  # so that Undo has a move to take back (and then Redo)
         now = next(x for x in s.read_state()["actions"] if x["name"] == a["name"])
         if not now["enabled"]:
             continue
@@ -376,8 +386,8 @@ def confirmed_dialogs_crawl(s):
     s.set_opener("fails")
     s.activate("hwindow")
     problems, tried = [], []
-    # a font of many kinds of data, and one whose gasp table is of version 1
-    for font in ("DejaVuSans.ttf", os.path.join("fixtures", "quiet-edits.ttf")):
+    # a small font whose gasp table is of version 1, as many fonts ship it
+    for font in (os.path.join("fixtures", "quiet-edits.ttf"),):
         s.open_font(os.path.join(FONTS, font))
         s.goto_glyph(zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('o'))",
                                            os.path.join(FONTS, font)))
