@@ -102,7 +102,10 @@ def dismiss_dialogs(s, label, confirm=False):
         ds = s.dialogs(st)
         if not ds:
             return
-        d = s.wait_dialog(f"{label}: the dialog is ready")
+        # the one in front: a dialog confirmed may answer with a message over it
+        front = s.wait(lambda st: next((w for w in s.dialogs(st) if w["active"]), None),
+                       f"{label}: a dialog is active")
+        d = s.wait_dialog(f"{label}: the dialog is ready", name=front["name"])
         cut = [f"{c['name'] or c['class']} '{c['text']}'" for c in s.read_state().get("cut", []) if c["window"] == d["name"]]
         s.check(not cut, f"{label}: dialog '{d['title']}' cuts its captions: {', '.join(cut)}")
         if d["class"] != "QFileDialog" and d["name"] != "progressWindow" and d["name"] not in RESIZABLE:
