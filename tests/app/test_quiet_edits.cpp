@@ -3,8 +3,8 @@
 // Paste is offered only when the clipboard holds contours or components and a paste of nothing
 // takes no step, a modifier key pressed alone does not end a run of arrow moves, the gasp dialog
 // confirmed as it opened leaves a version 1 table as it came, the Tools item is ticked only while
-// the palette shows (kerning mode hides it), and the composite wizard cancelled keeps the current
-// point.
+// the palette shows (kerning mode hides it), the composite wizard cancelled keeps the current
+// point, and the right button's rotate, stretch and stroke dialogs cancelled take no step.
 #include <QDialog>
 #include <QPushButton>
 

@@ -17,6 +17,7 @@ without a change marks nothing and takes no undo step."""
 
 import os
 import subprocess
+import time
 
 import zelkdriver
 
@@ -91,6 +92,25 @@ def confirm_button(s, d):
     return next((b for b in buttons if b.get("default")), None)
 
 
+def front_dialog(s, what):
+    """The dialog in front (a dialog confirmed may answer with a message over it), once it has been
+    the active one, unmoved, for 0.3 s: the window manager may place a window again just after it
+    appears, and the message may take the focus a moment after its dialog had it."""
+    last = {}
+
+    def settled(st):
+        d = next((w for w in s.dialogs(st) if w["active"]), None)
+        if not d:
+            return None
+        key = (d["winid"], tuple(d["frame"].values()), tuple(d["client"].values()))
+        now = time.monotonic()
+        if last.get("key") != key:
+            last.update(key=key, since=now)
+            return None
+        return d if now - last["since"] >= 0.3 else None
+    return s.wait(settled, what + " (active and placed)")
+
+
 def dismiss_dialogs(s, label, confirm=False):
     """Closes every dialog with Escape (with confirm, with its confirming button where it has
     one, once: a dialog that stays or comes back after it, as one that answers with a message, is
@@ -102,10 +122,7 @@ def dismiss_dialogs(s, label, confirm=False):
         ds = s.dialogs(st)
         if not ds:
             return
-        # the one in front: a dialog confirmed may answer with a message over it
-        front = s.wait(lambda st: next((w for w in s.dialogs(st) if w["active"]), None),
-                       f"{label}: a dialog is active")
-        d = s.wait_dialog(f"{label}: the dialog is ready", name=front["name"])
+        d = front_dialog(s, f"{label}: the dialog is ready")
         cut = [f"{c['name'] or c['class']} '{c['text']}'" for c in s.read_state().get("cut", []) if c["window"] == d["name"]]
         s.check(not cut, f"{label}: dialog '{d['title']}' cuts its captions: {', '.join(cut)}")
         if d["class"] != "QFileDialog" and d["name"] != "progressWindow" and d["name"] not in RESIZABLE:
