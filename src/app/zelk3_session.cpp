@@ -38,7 +38,6 @@ bool OPENTIDY = false;
 bool OPENUSED = false;
 bool OPENBARE = false;
 int32_t COPY = 0;
-
 NODESUNIT::TNODES& T1NODES = *NODESUNIT::newNodes().release();
 
 using NODESUNIT::NODES;
