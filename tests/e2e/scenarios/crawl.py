@@ -179,7 +179,7 @@ def undo_marks(label, st0, st1, holds0, holds1, steps):
     it) in line with the undo count, and checks that Undo gives the marks back with the outline."""
     (_, _, undos0, _, _), (_, _, undos1, edited1, changed1) = marks(st0), marks(st1)
     problems = []
-    if label in UNDO_ITEMS and undos1 == undos0 - 1 and len(steps) == undos0:
+    if label in UNDO_ITEMS and undos1 == undos0 - 1 and len(steps) == undos0 and steps[-1] is not None:
         edited, changed, held = steps[-1]
         if holds1.get("points") == held.get("points") and changed1 != changed:
             problems.append(f"{label}: the outline back as before its step, but the glyph "
@@ -187,7 +187,10 @@ def undo_marks(label, st0, st1, holds0, holds1, steps):
         if all(holds1.get(k) == held.get(k) for k in ("font", "glyphpoints", "masters")) and edited1 != edited:
             problems.append(f"{label}: the font back as before the step, but {'marked' if edited1 else 'unmarked'} "
                             f"edited (it was {'' if edited else 'not '}marked)")
-    if undos1 > undos0 and len(steps) == undos0:
+    if undos1 > undos0:
+        # steps the crawl did not see taken stand as unknown
+        steps.extend([None] * (undos0 - len(steps)))
+        del steps[undos0:]
         steps.append((st0["editor"]["fontedited"], st0["editor"]["glyphchanged"], holds0))
     del steps[undos1:]
     return problems
@@ -277,8 +280,8 @@ def edit_once(s, steps):
     st = s.wait_settled()
     holds = s.holds("what the font holds before the move")
     del steps[st["editor"]["undos"]:]
-    if len(steps) == st["editor"]["undos"]:
-        steps.append((st["editor"]["fontedited"], st["editor"]["glyphchanged"], holds))
+    steps.extend([None] * (st["editor"]["undos"] - len(steps)))
+    steps.append((st["editor"]["fontedited"], st["editor"]["glyphchanged"], holds))
     s.choose("hmPoint", "hmMove_3505")
     s.wait_dialog("Point > Move... opens the move dialog", name="form_move")
     s.fill("d_x2", "30", "form_move")
@@ -320,6 +323,13 @@ def dead_command_crawl(s):
     s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
     problems = []
     paste_of_nothing(s, problems)
+    # kerning mode hides the palette: View > Tools is not ticked there, and is again after it
+    for what in ("in kerning mode", "after kerning mode"):
+        s.choose("hmView", "hmKern_1501")
+        st = s.wait(lambda st: st if next(a for a in st["actions"] if a["name"] == "hmKern_1501")["checked"] ==
+                    (what == "in kerning mode") else None, f"{what}: the Kerning mode item follows the mode")
+        problems.extend(ticks(what, s.wait_settled()))
+        s.activate("hwindow")
     # the states the items meet: a picture behind the glyph, an outline copied (the items then
     # take the crawl through kerning mode, the variable font mode and the other views)
     picture_file = os.path.join(s.tmp, "block.png")
