@@ -132,6 +132,8 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
     const QString t = textOf(c);
     if (!t.isEmpty()) o.insert("text", t);
     if (auto* b = qobject_cast<const QAbstractButton*>(c); b && b->isCheckable()) o.insert("checked", b->isChecked());
+    // the button Return presses in its dialog
+    if (auto* b = qobject_cast<const QPushButton*>(c); b && b->isDefault()) o.insert("default", true);
     // a tool button's hint (the palette names its tools only there)
     if (qobject_cast<const QToolButton*>(c) && !c->toolTip().isEmpty()) o.insert("tooltip", c->toolTip());
     // a drop-down list's items (its list shows only while it is open)

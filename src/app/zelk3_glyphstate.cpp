@@ -136,7 +136,13 @@ std::string MASTERSSTATE() {
   return out;
 }
 
-std::string GLYPHSTATE(bool handByPoints) {
+namespace {
+
+enum class THAND { OUTLINE, POINTS, LEFTOUT };
+
+// Every glyph as GLYPHSTATE gives it, the glyph in hand by its outline, by its points or left out
+// (where it would stand then goes to handAt).
+std::string glyphsState(THAND hand, size_t* handAt = nullptr) {
   std::string out;
   const uint16_t glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   putValue(out, glyphs);
@@ -145,7 +151,9 @@ std::string GLYPHSTATE(bool handByPoints) {
   const int32_t inHand = FOPEN ? GGG - 1 : -1;
   for (uint16_t g = 0; g < glyphs; ++g) {
     if (g == inHand) {
-      out += handByPoints ? POINTSSTATE(NODESUNIT::NODES) : OUTLINESTATE(NODESUNIT::NODES);
+      if (handAt) *handAt = out.size();
+      if (hand == THAND::POINTS) out += POINTSSTATE(NODESUNIT::NODES);
+      else if (hand == THAND::OUTLINE) out += OUTLINESTATE(NODESUNIT::NODES);
       continue;
     }
     // a raw entry counts as the type 1 entry it decodes to, which storing it back writes
@@ -158,20 +166,37 @@ std::string GLYPHSTATE(bool handByPoints) {
   return out;
 }
 
+}  // namespace
+
+std::string GLYPHSTATE(bool handByPoints) { return glyphsState(handByPoints ? THAND::POINTS : THAND::OUTLINE); }
+
 TGLYPHCHANGECHECK::TGLYPHCHANGECHECK()
     : open_(FOPEN), edited_(FONTEDITED), changed_(NODESUNIT::NODES.Changed), glyph_(GGG) {
   if (!open_) return;
   font_ = FONTSTATE();
-  glyphs_ = GLYPHSTATE();
+  others_ = glyphsState(THAND::LEFTOUT, &handAt_);
   hand_ = OUTLINESTATE(NODESUNIT::NODES);
 }
 
 TGLYPHCHANGECHECK::~TGLYPHCHANGECHECK() {
   // a font opened or closed inside the scope is another font: its state says nothing here
   if (!FOPEN || !open_) return;
-  const bool handAsItWas = GGG == glyph_ && OUTLINESTATE(NODESUNIT::NODES) == hand_;
+  const bool sameGlyph = GGG == glyph_;
+  const bool handAsItWas = sameGlyph && OUTLINESTATE(NODESUNIT::NODES) == hand_;
   if (handAsItWas && changed_ == 0) NODESUNIT::NODES.Changed = 0;
-  if (FONTSTATE() != font_ || GLYPHSTATE() != glyphs_) FONTEDITED = true;
+  // an edit of the glyph in hand alone is carried by the glyph's own mark (stored with each undo
+  // step, so that Undo gives it back), not by the font's
+  bool glyphsAsTheyWere = false;
+  if (sameGlyph) {
+    const bool handCarried = handAsItWas || NODESUNIT::NODES.Changed != 0;
+    glyphsAsTheyWere = handCarried && glyphsState(THAND::LEFTOUT) == others_;
+  } else {
+    // another glyph in hand: every glyph as GLYPHSTATE had them on entry
+    std::string glyphs = others_;
+    if (handAt_ <= glyphs.size()) glyphs.insert(handAt_, hand_);
+    glyphsAsTheyWere = GLYPHSTATE() == glyphs;
+  }
+  if (FONTSTATE() != font_ || !glyphsAsTheyWere) FONTEDITED = true;
   else FONTEDITED = edited_;
 }
 

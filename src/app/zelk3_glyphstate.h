@@ -43,7 +43,9 @@ std::string GLYPHSTATE(bool handByPoints = false);
 //    changed on entry, is marked unchanged again;
 //  - the font is marked changed (FONTEDITED) when its font-wide data (FONTSTATE) or its glyphs
 //    (GLYPHSTATE) differ from what they were on entry; when neither differs, the font keeps the
-//    mark it had on entry (a glyph stored again unchanged inside is no edit).
+//    mark it had on entry (a glyph stored again unchanged inside is no edit). An edit of the glyph
+//    in hand alone, marked changed, is left to that mark (FONTHASCHANGES counts it, and Undo
+//    gives it back with the outline): the font keeps its mark from entry then too.
 // A dialog confirmed without a change therefore leaves the font clean.
 class TGLYPHCHANGECHECK {
  public:
@@ -58,7 +60,8 @@ class TGLYPHCHANGECHECK {
   bool edited_;
   uint8_t changed_;
   int32_t glyph_;
-  std::string font_, glyphs_, hand_;
+  std::string font_, others_, hand_;
+  size_t handAt_ = std::string::npos;  // where the glyph in hand stands in GLYPHSTATE
 };
 
 // Around a command that takes its undo snapshot before it knows whether it will change the glyph

@@ -203,10 +203,13 @@ void APPLYMENUSTATE() {
     return;
   }
   // the palette's and the map's items are ticked while their windows are on, whichever rule
-  // ran last: a window closed through its item or its close box shows unticked at once and stays so
+  // ran last: a window closed through its item or its close box shows unticked at once and stays
+  // so; kerning mode hides the palette for as long as it lasts, and its item follows it there
+  // and back
   for (const auto& [id, on] : {std::pair{1499, TOOLSON}, {1500, CMAPON}})
     if (const auto it = MENUSTATE.items.find(id); it != MENUSTATE.items.end() && it->second.checked)
       it->second.checked = on;
+  if (const auto it = MENUSTATE.items.find(1499); it != MENUSTATE.items.end()) it->second.checked = TOOLSON && !KERNON;
   for (const auto& [id, a] : menuActions()) {
     const auto it = MENUSTATE.items.find(id);
     if (it != MENUSTATE.items.end()) applyItem(a, it->second);
@@ -287,7 +290,7 @@ void DISABLEUNREGISTERED() {
 void CMENUUNDO() {
   en(1199, UNDOUNIT::NUMBERUNDOS() > 0);
   en(1200, UNDOUNIT::NUMBERREDOS() > 0);
-  en(1203, COPY != 0 && level() == 0);
+  en(1203, CLIPHOLDSOUTLINE() && level() == 0);
   en(1204, COPY != 0);
   en(1205, COPY != 0);
   if (!KERNON && !ZELK3H::VARON) en(MI::HM1701B, outlineCopied());
@@ -452,7 +455,7 @@ void CMENUFONT() {
   en({1000, 1001, 1005, 1006, 1509, 4501, 4302, 4303, 1499, 1500}, true);
   en(1520, FOPEN && COLOURKIND() != 0);
   SETTITLE();
-  chk(1499, TOOLSON);
+  chk(1499, TOOLSON && !KERNON);
   chk(1500, CMAPON);
   chk(1501, KERNON);
   // 5. items that need a font

@@ -287,6 +287,11 @@ void ZELK3_GETGLYPH(uint16_t index) { ZELK3_GETGLYPH(index, 0); }
 
 bool FONTEDITED = false;
 
+bool CLIPHOLDSOUTLINE() {
+  const TNODES& clip = NODESUNIT::NODESCLIP;
+  return COPY != 0 && (clip.NumContours > 0 || clip.NumComponents > 0);
+}
+
 bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
 
 bool SAVEGLYPH(int32_t n) {

@@ -40,6 +40,10 @@ extern bool OPENUSED;
 // variations.
 extern bool OPENBARE;
 extern int32_t COPY;         // outline clipboard state 0, 1 or 2
+// The outline clipboard holds something to paste: contours or components. A copy of separated
+// points (no run of two) or of an empty glyph holds neither: Paste is not offered then, although
+// Paste metrics still has the copied glyph's metrics.
+bool CLIPHOLDSOUTLINE();
 extern NODESUNIT::TNODES& T1NODES;  // scratch copy of the colour base glyph
 
 // ---- opening and storing ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
+#include "editor/editor_state.h"
 
 namespace UNDOUNIT {
 
@@ -149,6 +150,7 @@ void afterRestore() {
 }  // namespace
 
 void SAVEUNDO() {
+  MANMOVE = false;  // another step ends a run of arrow moves (the run's own sets it again)
   NODESUNIT::COPYNODES(NODESUNDO, NODESUNIT::NODES);
   UNDOCON = SELCONTOUR;
   UNDOPOI = SELPOINT;
@@ -172,11 +174,13 @@ void SAVEUNDOTEMPOK() {
 }
 
 void CLEARUNDO() {
+  MANMOVE = false;  // the next arrow move takes a step of its own
   UNDOUNIT::EMPTYUNDO();
   CMENUUNDO();
 }
 
 void RESTOREUNDO() {
+  MANMOVE = false;
   UNDOUNIT::STOREREDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   NODESUNIT::NODES = NODESUNDO;
   uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
@@ -187,6 +191,7 @@ void RESTOREUNDO() {
 }
 
 void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark) {
+  MANMOVE = false;
   NODESUNIT::NODES = NODESUNDO;
   uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
   UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
@@ -197,6 +202,7 @@ void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark) {
 }
 
 void RESTOREREDO() {
+  MANMOVE = false;
   UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   uint16_t con = sel16(SELCONTOUR), poi = sel16(SELPOINT);
   UNDOUNIT::RETRIEVEREDO(NODESUNIT::NODES, con, poi);

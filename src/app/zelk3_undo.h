@@ -50,6 +50,8 @@ namespace ZELK3 {
 extern NODESUNIT::TNODES& NODESUNDO;  // the outline before the last snapshot
 extern int32_t UNDOCON, UNDOPOI;      // the selection kept with it
 
+// Each of these ends a run of arrow moves (MANMOVE): the next arrow move takes a step of its own
+// after any other step, an undo, a redo or the history cleared (a glyph change, a save).
 void SAVEUNDO();         // snapshot before an edit; empties redo
 void SAVEUNDOTEMP();     // at mouse-down
 void SAVEUNDOTEMPOK();   // at the first move that really changes the outline

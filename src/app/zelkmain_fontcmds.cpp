@@ -76,12 +76,20 @@ void hmRename_2009Click() {
 void hmComposite_2005Click() {
   if (!ZELK3::FOPEN) return;
   const ZELK3::TGLYPHCHANGECHECK check;  // a wizard run that builds nothing changes nothing
+  const int32_t selContour = ZELK3::SELCONTOUR, selPoint = ZELK3::SELPOINT;
   ZELK3::SELPOINT = 0;
   ZELK3::SELCONTOUR = 0;
   ZELK3::CMENUPOINTS();
   repaint();
   TTHDIA::RUNWRAPPED([] { return TTHDIA::CGW_DLG(ZELK3::GLOBAL_HWINDOW); });
-  if (DIABASE::COMPWIZ == -1) return;
+  if (DIABASE::COMPWIZ == -1) {
+    // cancelled: the current point is the one there was
+    ZELK3::SELCONTOUR = selContour;
+    ZELK3::SELPOINT = selPoint;
+    ZELK3::CMENUPOINTS();
+    repaint();
+    return;
+  }
   const uint8_t kind = ZELK3H::METRICS.COLOURKIND;
   if ((kind == ZELK3H::COLOUR_SBIX || kind == ZELK3H::COLOUR_SVG) && ZELK3::COLOURON) {
     if (ZELK3::GLOBAL_HLAYERS) ZELK3::GLOBAL_HLAYERS->hide();

@@ -134,7 +134,8 @@ void COPYGLYPH() {
 }
 
 void PASTE() {
-  if (COPY == 0 || !FOPEN || ZELK3H::EDITLEVEL != 0) return;
+  // a clipboard of nothing (separated points, an empty glyph) pastes nothing: no step, no mark
+  if (!CLIPHOLDSOUTLINE() || !FOPEN || ZELK3H::EDITLEVEL != 0) return;
   const bool normal = DIABASE::NORMALPASTE != 0;
   const bool decompose = composite() && (COPY == 1 || normal);
   const bool contourPaste =

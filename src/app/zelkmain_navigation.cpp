@@ -451,7 +451,12 @@ bool KEYDOWN(int key, Qt::KeyboardModifiers mods) {
   if (!FOPEN) return false;
   const bool cmd = (mods & Qt::ControlModifier) != 0;
   const bool arrow = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Right;
-  // a run of arrow moves is one undo step; any other key ends the run
+  // a run of arrow moves is one undo step; any other key ends the run, but a modifier pressed
+  // alone (Shift for steps of ten, Alt for single units) is part of the keys that move
+  const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                        key == Qt::Key_AltGr || key == Qt::Key_Meta || key == Qt::Key_Super_L ||
+                        key == Qt::Key_Super_R || key == Qt::Key_CapsLock;
+  if (modifier) return false;
   if (!arrow) MANMOVE = false;
   switch (key) {
     case Qt::Key_Backspace:

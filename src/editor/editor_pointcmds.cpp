@@ -259,8 +259,9 @@ void MOVEPOINTS() {
   const bool moves = DIABASE::PMOVE.RELX != 0 || DIABASE::PMOVE.RELY != 0;
   if (DIABASE::PMOVE.CONFIRMED && moves) {
     const ZELK3::TUNDOONLYFORCHANGE step;  // a move that moves no point (a composite's single point) takes none
-    NODES.Changed = 1;
+    // the step keeps the glyph's mark from before the move, so that Undo gives it back
     SAVEUNDO();
+    NODES.Changed = 1;
     MANMOVE = true;
     if (ZELKMAIN::MOVESELECTED) ZELKMAIN::MOVESELECTED(DIABASE::PMOVE.RELX, DIABASE::PMOVE.RELY);
     MANMOVE = false;

@@ -65,9 +65,10 @@ void clearSelections() {
 // Rotate (12), stretch (13) or skew (14) about the pressed position, through its dialog.
 void transformDialog(int32_t tool) {
   const ZELK3::TGLYPHCHANGECHECK check;  // a transformation that moves nothing changes nothing
-  NODES.Changed = 1;
+  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
   CHECKSELECTS();
-  SAVEUNDO();
+  SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
+  NODES.Changed = 1;
   auto& t = DIABASE::TRANINFO;
   t.CONFIRMED = 0;
   t.TOOL = tool;
@@ -93,9 +94,10 @@ void transformDialog(int32_t tool) {
 
 void strokeDialog() {
   const ZELK3::TGLYPHCHANGECHECK check;  // a stroke that leaves the outline as it was changes nothing
-  NODES.Changed = 1;
+  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
   CHECKSELECTS();
-  SAVEUNDO();
+  SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
+  NODES.Changed = 1;
   DIABASE::TRANINFO = DIABASE::TTRANINFO{0, 18, 0, 0, 0, 0};
   MDOWN = false;
   TTHDIA::RUNWRAPPED([] { return TTHDIA::STROKE_DLG(DIABASE::HWINDOW, NODES.IsCubic != 0); });

@@ -223,8 +223,9 @@ void Tform_gasp::d_gsdeleteClick() {
 }
 
 void Tform_gasp::IDOkClick() {
-  // a table longer than the list stays as it came while the list is unchanged
-  if (ZELK3H::GASP.asRead.empty() || TABLE != OPENED) STORE(TABLE);
+  // the ranges as they opened are the font's table as it came (its version, its terminating
+  // range, a table longer than the list): only a changed list is stored
+  if (TABLE != OPENED) STORE(TABLE);
   accept();
 }
 

@@ -179,7 +179,8 @@ TEST_F(SessionMenus, CubicGlyphInTheTTPointsView) {
 TEST_F(SessionMenus, EditingLevelsLimitStructureChanges) {
   ZELK3::DOFOPEN(true);
   oneContour();
-  ZELK3::COPY = 1;
+  ZELK3::COPY = 1;  // the contour copied
+  NODESUNIT::NODESCLIP = NODES;
   ZELK3::SELPOINTS = 4;  // after Select all
   for (int lvl : {0, 1, 2}) {
     ZELK3H::EDITLEVEL = static_cast<uint16_t>(lvl);
@@ -195,6 +196,8 @@ TEST_F(SessionMenus, EditingLevelsLimitStructureChanges) {
   ZELK3H::METRICS.VARSTATE = 1;
   ZELK3::CMENUFONT();
   EXPECT_FALSE(ZELK3::ITEMENABLED(2505));  // never Delete glyphs in a variable font
+  NODESUNIT::NODESCLIP.NumContours = 0;
+  ZELK3::COPY = 0;
 }
 
 TEST_F(SessionMenus, DialogWrappersDisableEverythingAndRestoreTheWholeState) {

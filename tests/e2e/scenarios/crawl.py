@@ -7,10 +7,17 @@ ones are listed in the output.
 Each item is also held to what it changed: an undo step, or the glyph or the font marked changed,
 comes only with a change of what the glyph or the font holds (digests the program works out on
 request: the outline by its points, the font with its variation masters); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
-redo, the selection, the outline and the background as they were."""
+redo, the selection, the outline and the background as they were. Undo gives back the glyph's and
+the font's marks as they were before the step it takes back; View > Tools and View > Mapping are
+ticked exactly while the palette and the map show, in kerning mode too. Before the items run, Copy
+glyph at an empty glyph leaves Paste greyed, and its key pastes nothing.
+
+A second crawl confirms every dialog as it opens (OK, or the default button): a dialog confirmed
+without a change marks nothing and takes no undo step."""
 
 import os
 import subprocess
+import time
 
 import zelkdriver
 
@@ -72,32 +79,79 @@ def picture(s, st):
     return b"".join(parts)
 
 
-def dismiss_dialogs(s, label):
-    """Closes every dialog with Escape; checks first that each is a fixed-size dialog window whose
-    captions read in full."""
+def confirm_button(s, d):
+    """The button that confirms dialog d as it stands: its OK, else its default button; None for
+    a file dialog or a message box (they are cancelled: confirming them opens or answers)."""
+    if d["class"] == "QFileDialog" or d["name"] in ("messageBox", "progressWindow"):
+        return None
+    buttons = [w for w in s.read_state()["widgets"] if w["window"] == d["name"] and w.get("class") == "QPushButton"
+               and w.get("visible", True) and w.get("enabled", True)]
+    for b in buttons:
+        if b["name"] == "IDOk" or b.get("text", "").replace("&", "") == "OK":
+            return b
+    return next((b for b in buttons if b.get("default")), None)
+
+
+def front_dialog(s, what):
+    """The dialog in front (a dialog confirmed may answer with a message over it), once it has been
+    the active one, unmoved, for 0.3 s: the window manager may place a window again just after it
+    appears, and the message may take the focus a moment after its dialog had it."""
+    last = {}
+
+    def settled(st):
+        d = next((w for w in s.dialogs(st) if w["active"]), None)
+        if not d:
+            return None
+        key = (d["winid"], tuple(d["frame"].values()), tuple(d["client"].values()))
+        now = time.monotonic()
+        if last.get("key") != key:
+            last.update(key=key, since=now)
+            return None
+        return d if now - last["since"] >= 0.3 else None
+    return s.wait(settled, what + " (active and placed)")
+
+
+def dismiss_dialogs(s, label, confirm=False):
+    """Closes every dialog with Escape (with confirm, with its confirming button where it has
+    one, once: a dialog that stays or comes back after it, as one that answers with a message, is
+    then cancelled); checks first that each is a fixed-size dialog window whose captions read in
+    full."""
+    confirmed = set()
     for _ in range(5):
         st = s.read_state()
         ds = s.dialogs(st)
         if not ds:
             return
-        d = s.wait_dialog(f"{label}: the dialog is ready")
+        d = front_dialog(s, f"{label}: the dialog is ready")
         cut = [f"{c['name'] or c['class']} '{c['text']}'" for c in s.read_state().get("cut", []) if c["window"] == d["name"]]
         s.check(not cut, f"{label}: dialog '{d['title']}' cuts its captions: {', '.join(cut)}")
         if d["class"] != "QFileDialog" and d["name"] != "progressWindow" and d["name"] not in RESIZABLE:
             allowed = s.wm_allowed_actions(d["winid"])
             s.check("MAXIMIZE" not in allowed and "_NET_WM_ACTION_RESIZE" not in allowed,
                     f"{label}: dialog '{d['title']}' can be maximised or resized: {allowed.strip()}")
-        s.key("Escape")
-        s._until(lambda: not any(w["winid"] == d["winid"] for w in s.read_state()["windows"]), zelkdriver.limit())
+        ok = confirm_button(s, d) if confirm and d["name"] not in confirmed else None
+        others = {w["winid"] for w in ds} - {d["winid"]}
+        if ok:
+            confirmed.add(d["name"])
+            s.click_rect(ok["rect"])
+        else:
+            s.key("Escape")
+
+        def closed_or_answered():
+            now = s.dialogs()
+            return not any(w["winid"] == d["winid"] for w in now) or \
+                (ok is not None and any(w["winid"] not in others | {d["winid"]} for w in now))
+        s._until(closed_or_answered, zelkdriver.limit())
     s.check(not s.dialogs(), f"{label}: a dialog does not close with Escape")
 
 
 def kept(st):
-    """What a cancelled command leaves as it was: undo and redo, the selection and the background."""
+    """What a cancelled command leaves as it was: undo and redo, the selection (the current point
+    included) and the background."""
     e = st["editor"]
     b = e.get("background", {})
-    return (e["glyph"], e["undos"], e["redos"], e["selpoints"], e["backlayer"], b.get("loaded"), b.get("outline"),
-            b.get("x"), b.get("y"))
+    return (e["glyph"], e["undos"], e["redos"], e["selpoints"], tuple(e["current"]), e["backlayer"], b.get("loaded"),
+            b.get("outline"), b.get("x"), b.get("y"))
 
 
 def marks(st):
@@ -105,15 +159,58 @@ def marks(st):
     return e["fopen"], e["glyph"], e["undos"], e["fontedited"], e["glyphchanged"]
 
 
-def changes_only(s, label, st0, holds0, dialogs):
+def ticks(label, st):
+    """View > Tools and View > Mapping are ticked exactly while their windows show."""
+    problems = []
+    for item, window in (("hmTools_1499", "htoolbox"), ("hmMapping_1500", "hcmapwnd")):
+        a = next((a for a in st["actions"] if a["name"] == item), None)
+        shown = any(w["name"] == window for w in st["windows"])
+        if a and a["checked"] != shown:
+            problems.append(f"{label}: {item} {'ticked' if a['checked'] else 'not ticked'} with its window "
+                            f"{'shown' if shown else 'hidden'}")
+    return problems
+
+
+UNDO_ITEMS = ("hmUndo_1199", "BUTTON_UNDO")
+
+
+def undo_marks(label, st0, st1, holds0, holds1, steps):
+    """Keeps steps (per undo step: the glyph's and the font's marks and what the font held before
+    it) in line with the undo count, and checks that Undo gives the marks back with the outline."""
+    (_, _, undos0, _, _), (_, _, undos1, edited1, changed1) = marks(st0), marks(st1)
+    problems = []
+    if label in UNDO_ITEMS and undos1 == undos0 - 1 and len(steps) == undos0 and steps[-1] is not None:
+        edited, changed, held = steps[-1]
+        if holds1.get("points") == held.get("points") and changed1 != changed:
+            problems.append(f"{label}: the outline back as before its step, but the glyph "
+                            f"{'marked' if changed1 else 'unmarked'} changed (it was {'' if changed else 'not '}marked)")
+        if all(holds1.get(k) == held.get(k) for k in ("font", "glyphpoints", "masters")) and edited1 != edited:
+            problems.append(f"{label}: the font back as before the step, but {'marked' if edited1 else 'unmarked'} "
+                            f"edited (it was {'' if edited else 'not '}marked)")
+    if undos1 > undos0:
+        # steps the crawl did not see taken stand as unknown
+        steps.extend([None] * (undos0 - len(steps)))
+        del steps[undos0:]
+        steps.append((st0["editor"]["fontedited"], st0["editor"]["glyphchanged"], holds0))
+    del steps[undos1:]
+    return problems
+
+
+def changes_only(s, label, st0, holds0, dialogs, steps=None, confirmed=False):
     """Checks that what an item marked (an undo step, the glyph or the font changed) comes with a
-    change of what the glyph or font holds, and that a cancelled dialog left things as they were."""
+    change of what the glyph or font holds, that a cancelled dialog left things as they were, that
+    Undo gave back the marks of before its step and that the window items' ticks follow their
+    windows."""
     st1 = s.wait_settled(0.3)
     holds1 = s.holds(f"what the font holds after {label}")
     (open0, glyph0, undos0, edited0, changed0), (open1, glyph1, undos1, edited1, changed1) = marks(st0), marks(st1)
+    problems = ticks(label, st1)
     if not (open0 and open1) or glyph0 != glyph1:
-        return []  # another font or another glyph: a new undo history, the edits stored
-    problems = []
+        if steps is not None:
+            steps.clear()
+        return problems  # another font or another glyph: a new undo history, the edits stored
+    if steps is not None:
+        problems += undo_marks(label, st0, st1, holds0, holds1, steps)
     # the outline counts by its points: a change of its record that moves no point (handles worked
     # out again) is no change; the font by its data, its glyphs and its variation masters
     outline_same = holds0.get("outline") == holds1.get("outline")
@@ -126,16 +223,17 @@ def changes_only(s, label, st0, holds0, dialogs):
     # an edited glyph stored by a command moves its mark to the font
     if edited1 and not edited0 and not changed0 and font_same:
         problems.append(f"{label}: the font marked edited with nothing changed in it")
-    if dialogs and label not in CANCEL_ACTS and (kept(st1) != kept(st0) or not outline_same):
+    if dialogs and not confirmed and label not in CANCEL_ACTS and (kept(st1) != kept(st0) or not outline_same):
         problems.append(f"{label}: cancelled ({', '.join(dialogs)}) but changed {kept(st0)} to {kept(st1)}"
                         f"{'' if outline_same else ' and the outline'}")
     return problems
 
 
-def try_item(s, label, activate, presses, problems=None):
+def try_item(s, label, activate, presses, problems=None, steps=None, confirm=False):
     """Uses an item (activate() sends `presses` presses and releases) and judges what it did once
     the program has received and handled the input. With `problems`, also what it changed (see
-    changes_only), whose faults are added to that list."""
+    changes_only, which keeps `steps`), whose faults are added to that list. With confirm, its
+    dialogs are confirmed rather than cancelled."""
     st = s.wait_settled(0.3)
     before, pic = observable(s, st), picture(s, st)
     holds0 = s.holds(f"what the font holds before {label}") if problems is not None else None
@@ -161,22 +259,58 @@ def try_item(s, label, activate, presses, problems=None):
     if changed:
         s.shot(label)
     seen.extend(d.get("title") or d["name"] for d in s.dialogs(s.read_state()))
-    dismiss_dialogs(s, label)
+    dismiss_dialogs(s, label, confirm)
     s.close_menus()
     if problems is not None:
-        problems.extend(changes_only(s, label, st, holds0, sorted(set(seen))))
+        problems.extend(changes_only(s, label, st, holds0, sorted(set(seen)), steps, confirm))
     return bool(changed)
 
 
-def edit_once(s):
-    """Drags a point of the current glyph sideways."""
-    ed = s.wait_settled()["editor"]
+def edit_once(s, steps):
+    """Moves a node of the current glyph through Point > Move... by 30 units to the right; the
+    marks before it go to steps, for Undo to give back."""
+    st = s.wait_settled()
+    ed = st["editor"]
     c = ed["canvas"]
-    p = next(p for p in ed["points"] if p["on"] and c["x"] + 60 < p["sx"] < c["x"] + c["w"] - 120
+    p = next(p for p in ed["points"] if p["on"] and p["k"] > 1 and c["x"] + 60 < p["sx"] < c["x"] + c["w"] - 120
              and c["y"] + 40 < p["sy"] < c["y"] + c["h"] - 40)
     s.activate("hwindow")
-    s.drag(p["sx"], p["sy"], p["sx"] + 30, p["sy"])
-    s.wait(lambda st: st["editor"]["undos"] > 0, "the drag is an undoable edit")
+    s.click(p["sx"], p["sy"])
+    s.wait(lambda st: list(st["editor"]["current"]) == [p["c"], p["k"]], "clicking a node makes it current")
+    st = s.wait_settled()
+    holds = s.holds("what the font holds before the move")
+    del steps[st["editor"]["undos"]:]
+    steps.extend([None] * (st["editor"]["undos"] - len(steps)))
+    steps.append((st["editor"]["fontedited"], st["editor"]["glyphchanged"], holds))
+    s.choose("hmPoint", "hmMove_3505")
+    s.wait_dialog("Point > Move... opens the move dialog", name="form_move")
+    s.fill("d_x2", "30", "form_move")
+    s.click_button("IDOk", "form_move")
+    s.wait_no_dialog("the move dialog closes")
+    s.wait(lambda st: st["editor"]["undos"] > 0, "the move is an undoable edit")
+
+
+def paste_of_nothing(s, problems):
+    """Copy glyph at the empty space: Paste is not offered, and its key (Ctrl+V) takes no step
+    and marks nothing."""
+    space = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('space'))",
+                                  os.path.join(FONTS, "DejaVuSans.ttf"))
+    back = s.wait_settled()["editor"]["glyph"]
+    s.goto_glyph(space)
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    st = s.wait(lambda st: st if next(a for a in st["actions"] if a["name"] == "hmPastemetrics_1204")["enabled"]
+                else None, "the clipboard holds the space's metrics")
+    for glyph in (space, back - 1):
+        st = s.goto_glyph(glyph) if glyph != st["editor"]["glyph"] - 1 else s.wait_settled()
+        if next(a for a in st["actions"] if a["name"] == "hmPaste_1203")["enabled"]:
+            problems.append(f"Paste offered at glyph {glyph} with the empty space copied")
+        holds0 = s.holds("what the font holds before Ctrl+V")
+        received = s.inputs(st)
+        s.activate("hwindow")
+        s.key("ctrl+v")
+        s.wait_input(received, 3, "Ctrl+V")  # a shortcut takes its key press
+        problems.extend(changes_only(s, f"Ctrl+V at glyph {glyph} with the empty space copied", st, holds0, []))
+        s.shot(f"paste-of-nothing-{glyph}")
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -187,6 +321,15 @@ def dead_command_crawl(s):
     s.set_opener("fails")
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "DejaVuSans.ttf"))
+    problems = []
+    paste_of_nothing(s, problems)
+    # kerning mode hides the palette: View > Tools is not ticked there, and is again after it
+    for what in ("in kerning mode", "after kerning mode"):
+        s.choose("hmView", "hmKern_1501")
+        st = s.wait(lambda st: st if next(a for a in st["actions"] if a["name"] == "hmKern_1501")["checked"] ==
+                    (what == "in kerning mode") else None, f"{what}: the Kerning mode item follows the mode")
+        problems.extend(ticks(what, s.wait_settled()))
+        s.activate("hwindow")
     # the states the items meet: a picture behind the glyph, an outline copied (the items then
     # take the crawl through kerning mode, the variable font mode and the other views)
     picture_file = os.path.join(s.tmp, "block.png")
@@ -198,7 +341,7 @@ def dead_command_crawl(s):
     s.choose("hmEdit", "hmCopyglyph_1202")
     s.wait(lambda st: next(a for a in st["actions"] if a["name"] == "hmPastemetrics_1204")["enabled"],
            "the clipboard holds the glyph")
-    problems = []
+    steps = []
     st = s.wait_settled()
     actions = st["actions"]
     paths = {}
@@ -219,8 +362,8 @@ def dead_command_crawl(s):
     for a in ordered:
         if not a["visible"] or a["submenu"] or a["name"] in SKIPPED:
             continue
-        if a["name"] == "hmUndo_1199" and s.read_state()["editor"]["undos"] == 0:
-            edit_once(s)  # so that Undo has something to do (and then Redo)
+        if a["name"] == "hmUndo_1199":
+            edit_once(s, steps)  # so that Undo has a move to take back (and then Redo)
         now = next(x for x in s.read_state()["actions"] if x["name"] == a["name"])
         if not now["enabled"]:
             continue
@@ -228,7 +371,7 @@ def dead_command_crawl(s):
         path = paths[a["name"]] + [a["name"]]
         # the menu itself is the first element; sub-menus follow by their item names
         # two clicks: the menu, then the item (sub-menus open on the pointer's way)
-        if not try_item(s, a["name"], lambda: s.choose(*path), 4, problems) and \
+        if not try_item(s, a["name"], lambda: s.choose(*path), 4, problems, steps) and \
                 a["name"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"menu {'>'.join(path)} ({a['text']})")
         s.activate("hwindow")
@@ -242,7 +385,7 @@ def dead_command_crawl(s):
         if not t["enabled"] or "rect" not in t:
             continue
         tried.append(t["handler"])
-        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"]), 2, problems) and \
+        if not try_item(s, t["handler"], lambda: s.click_rect(t["rect"]), 2, problems, steps) and \
                 t["handler"] not in ALLOWED_SILENT | STATE_DEPENDENT:
             silent.append(f"toolbar {t['handler']} ({t.get('tooltip')})")
         s.activate("hwindow")
@@ -253,4 +396,54 @@ def dead_command_crawl(s):
     if problems:
         print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
     s.check(not silent, "enabled items that did nothing visible:\n    " + "\n    ".join(silent))
+    s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))
+
+
+# Items whose dialog, confirmed as it opens, does work of its own or leaves the font: the file
+# commands (their dialogs pick files, cancelled here) and New (a new font). The others confirmed
+# as they open are held to the undo and mark rules.
+CONFIRM_SKIPPED = {"hmNew_1000"}
+
+
+@scenario  # noqa: F821 - provided by the runner
+def confirmed_dialogs_crawl(s):
+    """Every enabled menu item that opens a dialog (its text ends with an ellipsis) is used once
+    with its dialog confirmed as it opens (OK, or the default button; a file dialog or a message
+    box is cancelled): what it marked (an undo step, the glyph or the font changed) comes only with
+    a change of what the glyph or the font holds, and the window items' ticks follow their
+    windows."""
+    s.start()
+    s.set_opener("fails")
+    s.activate("hwindow")
+    problems, tried = [], []
+    # a small font whose gasp table is of version 1, as many fonts ship it
+    for font in (os.path.join("fixtures", "quiet-edits.ttf"),):
+        s.open_font(os.path.join(FONTS, font))
+        s.goto_glyph(zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('o'))",
+                                           os.path.join(FONTS, font)))
+        s.choose("hmGlyph", "hmSelectall_2501")
+        s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects every point")
+        steps = []
+        st = s.wait_settled()
+        paths = {a["name"]: a["path"].split(">") for a in st["actions"]}
+        ordered = [a for a in st["actions"] if a["name"] != "hmOpen_1001"] + \
+                  [a for a in st["actions"] if a["name"] == "hmOpen_1001"]
+        for a in ordered:
+            if not a["visible"] or a["submenu"] or a["name"] in SKIPPED | CONFIRM_SKIPPED or \
+                    not a["text"].rstrip().endswith(("…", "...")):
+                continue
+            now = next(x for x in s.read_state()["actions"] if x["name"] == a["name"])
+            if not now["enabled"]:
+                continue
+            label = f"{os.path.basename(font)}-{a['name']}"
+            tried.append(label)
+            path = paths[a["name"]] + [a["name"]]
+            try_item(s, label, lambda: s.choose(*path), 4, problems, steps, confirm=True)
+            s.activate("hwindow")
+            if not s.read_state()["editor"]["fopen"]:
+                break  # the font was closed (a font replaced it): the next one is opened
+    print(f"  confirmed {len(tried)} dialogs: {', '.join(tried)}")
+    if problems:
+        print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
+    s.check(tried, "the crawl found items that open a dialog")
     s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))

@@ -1,0 +1,415 @@
+// Edits taken back and commands with nothing to act on leave no trace: Undo gives the glyph and
+// the font their marks back with the outline (a move through Point > Move..., a rotation, a drag),
+// Paste is offered only when the clipboard holds contours or components and a paste of nothing
+// takes no step, a modifier key pressed alone does not end a run of arrow moves, the gasp dialog
+// confirmed as it opened leaves a version 1 table as it came, the Tools item is ticked only while
+// the palette shows (kerning mode hides it), the composite wizard cancelled keeps the current
+// point, and the right button's rotate, stretch and stroke dialogs cancelled take no step.
+#include <QDialog>
+#include <QPushButton>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/zelk3_filecmds.h"
+#include "app/zelk3_glyphstate.h"
+#include "app/zelk3_menustate.h"
+#include "app/zelk3_undo.h"
+#include "app/zelkmain_glyphcmds.h"
+#include "editor/dialog_script.h"
+#include "editor/editor_rightbutton.h"
+#include "model/cmapex.h"
+#include "model/nodesunit_core.h"
+#include "model/nodesunit_transform.h"
+#include "support/glyph_entries.h"
+#include "test_filecmds_support.h"
+
+using filecmdtest::FileCommands;
+using filecmdtest::ScriptedFiles;
+using NODESUNIT::NODES;
+using zelktest::ScriptedMessageBox;
+
+namespace {
+
+constexpr const char* kFont = "fixtures/quiet-edits.ttf";
+
+void clickOk(QDialog* d) {
+  for (QPushButton* b : d->findChildren<QPushButton*>())
+    if (b->window() == d && b->text() == QStringLiteral("OK")) {
+      b->click();
+      break;
+    }
+  if (d->isVisible()) {
+    ADD_FAILURE() << d->objectName().toStdString() << ": OK did not close it";
+    d->reject();
+  }
+}
+
+// A copy of the font in dir, for File > Open to take from the file dialog.
+std::string copyOf(const std::filesystem::path& dir) {
+  const std::filesystem::path to = dir / "quiet-edits.ttf";
+  std::filesystem::copy_file(zelktest::fontPath(kFont), to, std::filesystem::copy_options::overwrite_existing);
+  return to.string();
+}
+
+uint16_t glyphOf(uint32_t code) { return TTHMOD::GETCMAPEX(code); }
+
+// Glyph g (0-based) made current as a change of glyph makes it: undo empty, nothing marked.
+void goTo(uint16_t g) {
+  ZELK3::ZELK3_GETGLYPH(g);
+  ASSERT_EQ(ZELK3::GGG, g + 1);
+  ZELK3::FONTEDITED = false;
+  ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  ASSERT_EQ(NODES.Changed, 0);
+}
+
+void selectFirstPoint() {
+  ZELK3::SELCONTOUR = 1;
+  ZELK3::SELPOINT = 1;
+  ZELK3::SELNODE = true;
+  ZELK3::SELPOINTS = 1;
+  NODES.PointFlags[size_t(NODESUNIT::NODEREF(1, 1))] |= NODESUNIT::PF_SELECTED;
+  ZELK3::CMENUPOINTS();
+}
+
+// Points 1 and 3 of the first contour: no run of two, so a copy of them holds nothing.
+void selectTwoApart() {
+  for (int k : {1, 3}) NODES.PointFlags[size_t(NODESUNIT::NODEREF(1, k))] |= NODESUNIT::PF_SELECTED;
+  ZELK3::SELPOINTS = 2;
+  ZELK3::SELCONTOUR = ZELK3::SELPOINT = 0;
+  ZELK3::CMENUPOINTS();
+}
+
+std::vector<std::vector<uint8_t>> entries() {
+  std::vector<std::vector<uint8_t>> v;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(zelktest::entryBytes(g));
+  return v;
+}
+
+}  // namespace
+
+// An edit of the glyph in hand taken back by Undo leaves the glyph and the font unmarked, whichever
+// command made it; Redo marks them again; leaving the glyph then stores nothing.
+TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t o = glyphOf('o');
+  ASSERT_GT(o, 0);
+  const struct {
+    const char* name;
+    std::function<void(ZELK3::Thwindow&)> edit;
+  } cases[] = {
+      {"Point > Move... by 15, 0",
+       [](ZELK3::Thwindow& w) {
+         selectFirstPoint();
+         editortest::whenModal([](QDialog* d) {
+           editortest::typeInto(d, "d_x2", QStringLiteral("15"));
+           clickOk(d);
+         });
+         w.DISPATCH("hmMove_3505Click");
+       }},
+      {"Point > Move... of every point by 0, -7",
+       [](ZELK3::Thwindow& w) {
+         w.DISPATCH("hmSelectall_2501Click");
+         editortest::whenModal([](QDialog* d) {
+           editortest::typeInto(d, "d_y2", QStringLiteral("-7"));
+           clickOk(d);
+         });
+         w.DISPATCH("hmMove_3505Click");
+       }},
+      {"arrow keys",
+       [](ZELK3::Thwindow&) {
+         selectFirstPoint();
+         ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier);
+         ZELKMAIN::KEYDOWN(Qt::Key_Up, Qt::ShiftModifier);
+       }},
+      {"a paste of a contour", [](ZELK3::Thwindow& w) {
+         ZELK3::COPY = 2;
+         NODESUNIT::NODESCLIP = NODES;
+         w.DISPATCH("hmPaste_1203Click");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    const std::vector<std::vector<uint8_t>> before = entries();
+    const std::string outline = ZELK3::POINTSSTATE(NODES);
+    c.edit(*window);
+    ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
+    ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+    EXPECT_EQ(NODES.Changed, 1);
+    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+    window->DISPATCH("hmUndo_1199Click");
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    window->DISPATCH("hmRedo_1200Click");
+    EXPECT_EQ(NODES.Changed, 1);
+    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+    window->DISPATCH("hmUndo_1199Click");
+    // leaving the glyph stores nothing: every entry as it was, the font clean
+    ZELK3::ZELK3_GETGLYPH(glyphOf('e'));
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    EXPECT_TRUE(entries() == before);
+  }
+  ZELK3::COPY = 0;
+}
+
+// Paste is offered only while the clipboard holds contours or components: not after a copy of
+// points that make no run of two, nor after Copy glyph at an empty glyph (whose metrics Paste
+// metrics still offers). Paste then does nothing: no step, no mark, the font clean.
+TEST_F(FileCommands, PasteOfNothingIsNotOfferedAndTakesNoStep) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const auto copyGlyph = [](ZELK3::Thwindow& w) { w.DISPATCH("hmCopyglyph_1202Click"); };
+  const struct {
+    const char* name;
+    uint32_t from, into;  // the glyphs copied and pasted into, by their characters
+    std::function<void(ZELK3::Thwindow&)> copy;
+  } cases[] = {
+      {"separated points of o into e", 'o', 'e',
+       [](ZELK3::Thwindow& w) {
+         selectTwoApart();
+         w.DISPATCH("hmCopy_1201Click");
+       }},
+      {"the empty space into e", ' ', 'e', copyGlyph},
+      {"the empty no-break space into itself", 0xA0, 0xA0, copyGlyph},
+      {"the empty em space into the no-break space", 0x2003, 0xA0, copyGlyph},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint16_t from = glyphOf(c.from), into = glyphOf(c.into);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(into, 0);
+    goTo(from);
+    if (HasFatalFailure()) return;
+    c.copy(*window);
+    ASSERT_NE(ZELK3::COPY, 0);
+    EXPECT_FALSE(ZELK3::CLIPHOLDSOUTLINE());
+    if (into != from) goTo(into);
+    if (HasFatalFailure()) return;
+    ZELK3::CMENUFONT();  // a font-wide refresh offers only what acts
+    EXPECT_FALSE(ZELK3::ITEMENABLED(1203));
+    EXPECT_TRUE(ZELK3::ITEMENABLED(1204)) << "Paste metrics";
+    const std::string outline = ZELK3::OUTLINESTATE(NODES);
+    ZELKMAIN::PASTE();  // as a stale menu or a script would
+    EXPECT_EQ(ZELK3::OUTLINESTATE(NODES), outline);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  }
+  // a copy of a run of points offers Paste again
+  goTo(glyphOf('o'));
+  NODES.PointFlags[size_t(NODESUNIT::NODEREF(1, 2))] |= NODESUNIT::PF_SELECTED;
+  selectTwoApart();
+  ZELK3::SELPOINTS = 3;
+  window->DISPATCH("hmCopy_1201Click");
+  EXPECT_TRUE(ZELK3::CLIPHOLDSOUTLINE());
+  EXPECT_TRUE(ZELK3::ITEMENABLED(1203));
+  ZELK3::COPY = 0;
+}
+
+// A run of arrow moves is one undo step however the modifiers change inside it: Shift and Alt
+// pressed alone are part of the run. Another key, a click or a glyph change ends it.
+TEST_F(FileCommands, ModifierKeysDoNotEndARunOfArrowMoves) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t o = glyphOf('o');
+  struct TKEY {
+    int key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+  const struct {
+    const char* name;
+    std::vector<TKEY> keys;
+    int32_t steps;
+  } cases[] = {
+      {"Right, then Shift+Up", {{Qt::Key_Right, none}, {Qt::Key_Shift, shift}, {Qt::Key_Up, shift}}, 1},
+      {"Shift+Right twice",
+       {{Qt::Key_Shift, shift}, {Qt::Key_Right, shift}, {Qt::Key_Shift, shift}, {Qt::Key_Right, shift}}, 1},
+      {"Alt+Left, Control, Left",
+       {{Qt::Key_Alt, alt}, {Qt::Key_Left, alt}, {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_Left, none}}, 1},
+      {"Right, a letter, Right", {{Qt::Key_Right, none}, {Qt::Key_A, none}, {Qt::Key_Right, none}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    selectFirstPoint();
+    for (const TKEY& k : c.keys) ZELKMAIN::KEYDOWN(k.key, k.mods);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), c.steps);
+    EXPECT_EQ(NODES.Changed, 1);
+  }
+  // one Undo takes the whole run back, marks included
+  goTo(o);
+  const std::string outline = ZELK3::POINTSSTATE(NODES);
+  selectFirstPoint();
+  for (int i = 0; i < 3; ++i) {
+    ZELKMAIN::KEYDOWN(Qt::Key_Shift, shift);
+    ZELKMAIN::KEYDOWN(Qt::Key_Right, shift);
+  }
+  window->DISPATCH("hmUndo_1199Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(NODES.Changed, 0);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  // the next arrow move after an Undo (through its key, which passes no key press on) or after
+  // the history was cleared (a save) is a step of its own
+  selectFirstPoint();
+  ZELKMAIN::KEYDOWN(Qt::Key_Right, none);
+  window->DISPATCH("hmUndo_1199Click");
+  ZELKMAIN::KEYDOWN(Qt::Key_Right, none);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  ZELK3::CLEARUNDO();
+  ZELKMAIN::KEYDOWN(Qt::Key_Right, none);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+}
+
+// The gasp dialog confirmed as it opened keeps a version 1 table of one range as it came: the
+// font stays clean and the saved table is the source's, byte for byte; a range added is stored.
+TEST_F(FileCommands, GaspConfirmedAsOpenedKeepsAVersionOneTable) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  ZELK3::FONTEDITED = false;
+  const ZELK3H::TGASP gasp = ZELK3H::GASP;
+  const std::string font = ZELK3::FONTSTATE();
+  editortest::whenModal(clickOk);
+  window->DISPATCH("hmGasp_2003Click");
+  EXPECT_TRUE(ZELK3H::GASP == gasp);
+  EXPECT_EQ(ZELK3::FONTSTATE(), font);
+  EXPECT_FALSE(ZELK3::FONTEDITED);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  // saved anyway, the table is the source's
+  const std::string out = (tmp.path() / "kept.ttf").string();
+  files.answer(out);
+  ASSERT_TRUE(ZELKMAIN::SAVEFONT());
+  bool ok = false;
+  const std::string tables = zelktest::runPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\n"
+      "for p in sys.argv[1:]: print(TTFont(p).reader['gasp'].hex())\n",
+      {zelktest::fontPath(kFont).string(), out}, &ok);
+  ASSERT_TRUE(ok) << tables;
+  const size_t cut = tables.find('\n');
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(tables.substr(0, cut + 1), tables.substr(cut + 1));
+  // a range added is an edit
+  editortest::whenModal([](QDialog* d) {
+    editortest::typeInto(d, "d_gsppem", QStringLiteral("12"));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Add")) b->click();
+    clickOk(d);
+  });
+  window->DISPATCH("hmGasp_2003Click");
+  EXPECT_FALSE(ZELK3H::GASP == gasp);
+  EXPECT_TRUE(ZELK3::FONTEDITED);
+}
+
+// View > Tools is ticked while the palette shows: not in kerning mode, which hides it, and again
+// when kerning mode ends.
+TEST_F(FileCommands, ToolsItemFollowsThePaletteInKerningMode) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const bool tools = ZELK3::TOOLSON;
+  ZELK3::TOOLSON = true;
+  ZELK3::CMENUFONT();
+  EXPECT_TRUE(ZELK3::ITEMCHECKED(1499));
+  ZELK3::KERNON = true;
+  ZELK3::CMENUGLYPH();
+  EXPECT_FALSE(ZELK3::ITEMCHECKED(1499));
+  ZELK3::CMENUFONT();
+  EXPECT_FALSE(ZELK3::ITEMCHECKED(1499));
+  ZELK3::KERNON = false;
+  ZELK3::CMENUGLYPH();
+  EXPECT_TRUE(ZELK3::ITEMCHECKED(1499));
+  ZELK3::TOOLSON = false;
+  ZELK3::CMENUGLYPH();
+  EXPECT_FALSE(ZELK3::ITEMCHECKED(1499));
+  ZELK3::TOOLSON = tools;
+  ZELK3::CMENUFONT();
+}
+
+// The composite wizard cancelled leaves the current point and everything else as it was.
+TEST_F(FileCommands, CompositeWizardCancelledKeepsTheCurrentPoint) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  goTo(glyphOf('o'));
+  if (HasFatalFailure()) return;
+  selectFirstPoint();
+  ASSERT_TRUE(ZELK3::ITEMENABLED(3505));
+  const std::string font = ZELK3::FONTSTATE(), glyphs = ZELK3::GLYPHSTATE();
+  editortest::whenModal([](QDialog* d) { d->reject(); });
+  window->DISPATCH("hmComposite_2005Click");
+  EXPECT_EQ(ZELK3::SELCONTOUR, 1);
+  EXPECT_EQ(ZELK3::SELPOINT, 1);
+  EXPECT_TRUE(ZELK3::ITEMENABLED(3505));
+  EXPECT_EQ(ZELK3::FONTSTATE(), font);
+  EXPECT_EQ(ZELK3::GLYPHSTATE(), glyphs);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
+
+// The rotate, stretch and stroke dialogs of the right button, cancelled or confirmed as they open,
+// leave no undo step and no mark; a rotation taken back by Undo leaves the glyph unmarked.
+TEST_F(FileCommands, RightButtonDialogsOfNothingTakeNoStep) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t o = glyphOf('o');
+  const struct {
+    const char* name;
+    int32_t tool;
+    std::function<void(QDialog*)> answer;
+  } cases[] = {
+      {"rotate cancelled", 12, [](QDialog* d) { d->reject(); }},
+      {"rotate by nothing", 12, clickOk},
+      {"stretch cancelled", 13, [](QDialog* d) { d->reject(); }},
+      {"stroke cancelled", 18, [](QDialog* d) { d->reject(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    const std::string outline = ZELK3::POINTSSTATE(NODES);
+    ZELK3::EDITMODE = c.tool;
+    editortest::whenModal(c.answer);
+    PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+    ZELK3::EDITMODE = 1;
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  }
+  // a quarter turn, then Undo
+  goTo(o);
+  const std::string outline = ZELK3::POINTSSTATE(NODES);
+  ZELK3::EDITMODE = 12;
+  editortest::whenModal([](QDialog* d) {
+    editortest::typeInto(d, "d_x2", QStringLiteral("90"));
+    clickOk(d);
+  });
+  PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+  ZELK3::EDITMODE = 1;
+  ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  window->DISPATCH("hmUndo_1199Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(NODES.Changed, 0);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
