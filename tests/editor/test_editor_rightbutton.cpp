@@ -190,7 +190,7 @@ TEST_F(RightButton, CancelledTransformDialogsLeaveTheOutline) {
     rightClick(QPoint(200, 200));
     EXPECT_EQ(title, t.title);
     EXPECT_EQ(outline(), before) << t.title;
-    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1) << "the snapshot is taken all the same";
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0) << "a cancelled dialog takes no undo step";
     EXPECT_EQ(EDITMODE, 1);
   }
 }
