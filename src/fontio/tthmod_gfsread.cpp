@@ -189,15 +189,7 @@ int differingBytes(const TTABLETYPE& a, const TTABLETYPE& b) {
 
 // A tag as the user reads it; bytes that are no characters as hexadecimal.
 std::string tagWords(const TTABLETYPE& t) {
-  if (VALIDTABLETAG(t)) return "\"" + TAGTEXT(t) + "\"";
-  std::string s;
-  static const char* hex = "0123456789ABCDEF";
-  for (char c : t) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u <= 0x7E) s += c;
-    else s += std::string("\\x") + hex[u >> 4] + hex[u & 15];
-  }
-  return "\"" + s + "\"";
+  return "\"" + (VALIDTABLETAG(t) ? TAGTEXT(t) : TAGBYTES(t)) + "\"";
 }
 
 bool emptyRecord(const TTableRecord& r) {

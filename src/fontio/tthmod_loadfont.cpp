@@ -410,12 +410,7 @@ bool listFaces(const uint8_t* bytes, size_t size) {
       TTCSINGLEFONT = true;
       return true;
     }
-    std::string first;
-    for (size_t k = 0; k < 4; ++k) {
-      const uint8_t c = TTCHEADER[k];
-      first += c >= 0x20 && c < 0x7F ? std::string(1, char(c)) : "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
-                                                                       std::string(1, "0123456789ABCDEF"[c & 15]);
-    }
+    const std::string first = TAGBYTES({char(TTCHEADER[0]), char(TTCHEADER[1]), char(TTCHEADER[2]), char(TTCHEADER[3])});
     TTCREFUSAL = "It is not a font collection, nor a single font: a collection begins with the tag 'ttcf', a font "
                  "with its sfnt version, and this file with '" + first + "'.";
     return false;

@@ -57,6 +57,17 @@ std::string TAGTEXT(const TTABLETYPE& tag) {
   return t;
 }
 
+std::string TAGBYTES(const TTABLETYPE& tag) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string s;
+  for (char c : tag) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u <= 0x7E) s += c;
+    else s += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+  }
+  return s;
+}
+
 std::string TAGLIST(const std::vector<TTABLETYPE>& tags) {
   std::string s;
   for (size_t i = 0; i < tags.size(); ++i) s += (i ? ", " : "") + TAGTEXT(tags[i]);

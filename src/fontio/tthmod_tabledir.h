@@ -25,6 +25,8 @@ using TTABLETYPE = std::array<char, 4>;
 TTABLETYPE TAG(const char (&s)[5]);
 // A tag as the user reads it, without its trailing spaces ("CFF").
 std::string TAGTEXT(const TTABLETYPE& tag);
+// A tag's four bytes as text: printable ASCII as it stands, any other byte as \xHH.
+std::string TAGBYTES(const TTABLETYPE& tag);
 // The tags as "A, B", each as TAGTEXT gives it.
 std::string TAGLIST(const std::vector<TTABLETYPE>& tags);
 // A tag a font may give a table: four printable ASCII characters, the first not a space and no
