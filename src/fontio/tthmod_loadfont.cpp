@@ -118,6 +118,7 @@ void clearFontState() {
   ZELK3H::ZERONAMES();
   READDAMAGE = {};
   REPEATEDTAGS.clear();
+  CUTTABLES.clear();
   DAMAGEDCOPIES.clear();
   SHORTTABLES.clear();
 }
@@ -307,6 +308,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   CLEARCFFDAMAGE();
+  GLYFDAMAGE.clear();
   MAXPSHORT = {};
   POSTNAMESLOST = 0;
   CLEARGLYPHRENAMES();
@@ -545,8 +547,8 @@ std::string VARIATIONDAMAGENOTICE() {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
-                                  CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+  for (const std::string& part : {CUTTABLESNOTICE(), REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
+                                  CFFDAMAGENOTICE(), GLYFDAMAGENOTICE(), POSTDAMAGENOTICE(),
                                   GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;
