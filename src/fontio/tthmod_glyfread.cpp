@@ -366,7 +366,6 @@ bool READGLYPHS(zelk::ByteReader& f) {
     reportProgress(g);
 
     UNISTORE::USSTARTNEW();
-    bool refused = false;
     rec.setDecodedMark(-1);
     const uint64_t start = locaAt(g), next = locaAt(g + 1);
     int32_t contours = 0;
@@ -444,10 +443,15 @@ bool READGLYPHS(zelk::ByteReader& f) {
       std::vector<TCOMP> comps;
       uint16_t flags = 0;
       bool invalid = false;
+      std::string invalidWords;
       do {
         flags = gr.u16be();
         const uint16_t gi = gr.u16be();
         if (gi >= 0xFFFE) {
+          // no glyph of any font: the composite reads as empty, and is named
+          if (!invalid)
+            invalidWords = "its component " + std::to_string(comps.size() + 1) + " is glyph " + std::to_string(gi) +
+                           ", which no font has";
           invalid = true;
           contours = 0;
           rec.setNumberOfContours(0);
@@ -493,7 +497,8 @@ bool READGLYPHS(zelk::ByteReader& f) {
       if (!damage.empty()) {
         // nothing of a composite whose components cannot all be read is kept
       } else {
-        if (flags & MORE_COMPONENTS) refused = true;
+        if (flags & MORE_COMPONENTS)
+          damage = "it has more than the " + std::to_string(MAXGLYFCOMPONENTS) + " components a glyph can have";
         const uint16_t count = invalid ? 0 : uint16_t(comps.size());
         if (flags & WE_HAVE_INSTRUCTIONS) {
           const uint16_t instr = gr.u16be();
@@ -504,24 +509,25 @@ bool READGLYPHS(zelk::ByteReader& f) {
             if (!copyInstructions(gr, instr)) damage = "its instructions (" + std::to_string(instr) + " bytes) run past the end of its data";
           } else {
             rec.setInstructionLength(0);
-            refused = true;
+            if (!invalid)
+              damage = "its instructions are " + std::to_string(instr) + " bytes long, more than the " +
+                       std::to_string(MAXCOMPOSITEINSTR) + " a composite glyph keeps here";
           }
         }
+        if (invalid && damage.empty()) damage = invalidWords;
         for (uint32_t j = 0; j < count; ++j) UNISTORE::USWRITE(comps[j].raw.data(), 18);
         rec.setComponents(count);
         COLOURVAR().SETGLYPHVAR(uint16_t(g), count, true);
       }
     }
 
-    if (!damage.empty()) {
+    const bool refused = !damage.empty();
+    if (refused) {
       // a glyph whose record cannot be read is kept empty, and named after opening and saving
       GLYFDAMAGE.push_back({uint16_t(g), std::move(damage)});
-      refused = true;
-      rec.setBox(NODESUNIT::TBOUND{});
       COLOURVAR().SETGLYPHVAR(uint16_t(g), 0, false);
-    }
-    if (refused) {
       UNISTORE::USSETTOSTART();
+      rec.setBox(NODESUNIT::TBOUND{});
       rec.setComponents(0);
       rec.setNumberOfContours(0);
       rec.setInstructionLength(0);

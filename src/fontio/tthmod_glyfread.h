@@ -39,8 +39,10 @@ bool READLOCA(zelk::ByteReader& f);
 // Stage 9: every glyph into the glyph store. False when loca is out of order or points outside
 // glyf, or when the file no longer gives glyf's bytes. A glyph whose record cannot be read (its
 // header, end points, instructions, flags, coordinates or components run past its loca range, its
-// end points decrease, a component names a glyph beyond the font) or that holds more contours or
-// points than an outline holds is kept empty and noted in GLYFDAMAGE.
+// end points decrease, its contour count is below -1, a component names a glyph beyond the font or
+// glyph 0xFFFE or 0xFFFF) or that holds more contours, points, components or composite
+// instructions than the program keeps is kept empty and noted in GLYFDAMAGE. A box apart from the
+// glyph's points is no damage: icon fonts place their glyphs so, and it is kept as it came.
 bool READGLYPHS(zelk::ByteReader& f);
 // A glyph READGLYPHS kept empty because its record could not be read, and why (in words that
 // follow "Glyph 'name' (n): ").

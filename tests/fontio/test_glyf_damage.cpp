@@ -89,14 +89,16 @@ struct DamageCase {
   const char* words;                      // what the notice says of the first
 };
 
+// The size of a component record with these flags.
+uint32_t componentSize(uint16_t flags) {
+  return 4 + ((flags & 0x01) ? 4 : 2) + ((flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
+}
+
 // The offset of the flags of composite g's last component.
 uint32_t lastComponentFlags(const FontBytes& f, uint32_t g) {
   uint32_t at = f.glyphOffset(g) + 10;
-  for (;;) {
-    const uint16_t flags = f.u16(at);
-    if (!(flags & 0x20)) return at;  // MORE_COMPONENTS
-    at += 4 + ((flags & 0x01) ? 4 : 2) + ((flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
-  }
+  while (f.u16(at) & 0x20) at += componentSize(f.u16(at));  // MORE_COMPONENTS
+  return at;
 }
 
 // Composite g's last component announces another one.
@@ -129,6 +131,14 @@ const std::vector<DamageCase>& damageCases() {
        "its component 3 runs past the end of its data"},
       {"last component announcing another, at glyf's end", "quad-tricky.ttf",
        [](FontBytes& f) { announceAnother(f, 17); }, {17}, "its component 3 runs past the end of its data"},
+      {"component glyph 65535", "quad-tricky.ttf", [](FontBytes& f) { f.put16(f.glyphOffset(10) + 12, 0xFFFF); }, {10},
+       "its component 1 is glyph 65535, which no font has"},
+      {"composite instructions longer than a composite keeps", "quad-tricky.ttf",
+       [](FontBytes& f) {
+         const uint32_t last = lastComponentFlags(f, 16);
+         f.put16(last + componentSize(f.u16(last)), 4001);
+       },
+       {16}, "its instructions are 4001 bytes long, more than the 4000 a composite glyph keeps here"},
   };
   return list;
 }
@@ -207,6 +217,14 @@ TEST_F(GlyfDamage, FirstTwelveNamedAndGlyphsDrawnAgainNotNamedBySave) {
   EXPECT_EQ(saved.find("(7): "), std::string::npos) << saved;
   EXPECT_NE(saved.find("' (9): "), std::string::npos) << saved;
   EXPECT_NE(saved.find("\nand 1 more glyph\n"), std::string::npos) << saved;
+}
+
+// Boxes apart from their glyphs' points (as icon fonts have them, which renderers place by) are
+// no damage: the font opens without a word.
+TEST_F(GlyfDamage, BoxesApartFromTheirPointsAreNoDamage) {
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/boxes-apart.ttf").string(), 0));
+  EXPECT_TRUE(TTHMOD::GLYFDAMAGE.empty());
+  EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
 }
 
 // A loca table that runs backwards or past glyf cannot be read at all (other programs refuse the
