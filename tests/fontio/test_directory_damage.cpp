@@ -30,6 +30,17 @@ using loadtest::FontBytes;
 class DirectoryDamage : public ::testing::Test {
  protected:
   void SetUp() override { zelktest::initFontProgram(); }
+  // ots-sanitize passes the saved font, which opens without a word.
+  void expectSoundAndQuiet(const fs::path& out) {
+    std::string said;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
+                                   &said),
+              0)
+        << said;
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
   zelktest::TempDir dir_;
 };
 
@@ -203,14 +214,7 @@ TEST_F(DirectoryDamage, DamagedGaspIsLeftOutNamed) {
     const fs::path out = dir_ / "out.ttf";
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
     EXPECT_EQ(zelktest::sfntTables(out).count("gasp"), 0u);
-    std::string said;
-    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
-                                   &said),
-              0)
-        << said;
-    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
-    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+    expectSoundAndQuiet(out);
   }
 }
 
@@ -269,14 +273,7 @@ TEST_F(DirectoryDamage, TablesPastTheFileEndAreLeftOutNamedOrRefuseTheFont) {
     else EXPECT_EQ(written.count(c.table), 0u);
     for (const char* kept : {"GDEF", "GPOS", "GSUB"})
       if (std::string(kept) != c.table) EXPECT_EQ(written.at(kept), source.at(kept)) << kept;
-    std::string said;
-    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
-                                   &said),
-              0)
-        << said;
-    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
-    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+    expectSoundAndQuiet(out);
   }
 }
 
