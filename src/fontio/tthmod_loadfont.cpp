@@ -527,7 +527,12 @@ std::string VARIATIONDAMAGENOTICE() {
            "shows its default outlines. Saving copies its variation tables as they came.";
   const auto& hook = COLOURVARHOOKS().VARGLYPHDAMAGE;
   if (!hook || ZELK3H::METRICS.VARSTATE != 3) return {};
-  const auto damaged = hook();
+  // a glyph kept empty because its glyf data cannot be read has no points for its variations: the
+  // glyf notice names it
+  auto damaged = hook();
+  std::erase_if(damaged, [](const auto& d) {
+    return std::any_of(GLYFDAMAGE.begin(), GLYFDAMAGE.end(), [&](const TGLYFDAMAGE& e) { return e.glyph == d.first; });
+  });
   if (damaged.empty()) return {};
   // the list names the first glyphs; a table damaged throughout is not listed glyph by glyph
   constexpr size_t SHOWN = 20;
