@@ -1,7 +1,7 @@
 """Edits taken back and commands with nothing to act on leave no trace, as a user meets them in a
 small font (a gasp table of version 1, the glyphs o and e, three empty glyphs): Point > Move...
-with a value then Undo leaves the glyph and the font unmarked and the saved glyph byte for byte
-the source's; Copy glyph at an empty glyph offers no Paste, and its key pastes nothing; Shift and
+with a value, Validate, then Undo leaves the glyph and the font unmarked and the saved glyph byte
+for byte the source's; Copy glyph at an empty glyph offers no Paste, and its key pastes nothing; Shift and
 Alt inside a run of arrow moves keep it one undo step; the gasp dialog confirmed as it opens marks
 nothing; Escape in the composite wizard keeps the current point; kerning mode unticks View >
 Tools while it hides the palette."""
@@ -43,6 +43,12 @@ def free_node(st):
                 and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
 
 
+def swatch(s):
+    """The colour in the middle of the validation window's status swatch."""
+    r = s.widget("hvstatus")["rect"]
+    return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
+
+
 def pick_node(s, what):
     """Clicks a free node of the glyph shown; returns it once it is the current point."""
     s.activate("hwindow")
@@ -66,7 +72,7 @@ def unmarked(s, what, shown):
 
 @scenario  # noqa: F821 - provided by the runner
 def taken_back_and_empty_edits_leave_no_mark(s):
-    """Undo of Point > Move..., a paste of nothing, Shift and Alt in a run of arrow moves, the gasp
+    """Undo of Point > Move... validated before the Undo, a paste of nothing, Shift and Alt in a run of arrow moves, the gasp
     dialog confirmed as it opens, Escape in the composite wizard and View > Tools in kerning mode."""
     source = os.path.join(s.tmp, "quiet-edits.ttf")
     shutil.copyfile(QUIET, source)
@@ -75,7 +81,7 @@ def taken_back_and_empty_edits_leave_no_mark(s):
     s.activate("hwindow")
     s.open_font(source)
 
-    # Point > Move... by 15, 0, then Undo: the glyph and the font unmarked
+    # Point > Move... by 15, 0, Validate, then Undo: the glyph and the font unmarked
     st = s.goto_glyph(order.index("o"))
     shown = outline(st)
     p = pick_node(s, "o")
@@ -88,9 +94,23 @@ def taken_back_and_empty_edits_leave_no_mark(s):
                 "the move dialog moves the node 15 units right")
     s.check(marks(st)[:2] == (1, True), f"after the move (undo steps, glyph changed) are {marks(st)[:2]}")
     s.shot("moved")
+    moved = outline(st)
+    # validating the moved outline stores nothing and marks nothing
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: swatch(s) != (255, 255, 255), "the status swatch shows the result of the moved outline")
+    st = s.wait_settled()
+    s.check(outline(st) == moved and marks(st) == (1, True, False),
+            f"Validate changed the outline or the marks (undo steps, glyph changed, font edited): {marks(st)}")
+    s.shot("move-validated")
     s.choose("hmEdit", "hmUndo_1199")
     unmarked(s, "the move", shown)
+    s.wait_for(lambda: swatch(s) == (255, 255, 255), "the result of the moved outline is marked not validated")
     s.shot("move-undone")
+    s.choose("hmView", "hmValidate_1522")
+    s.wait(lambda st: not any(w["name"] == "hvalidate" for w in st["windows"]), "the validation window closes")
 
     # Copy glyph at the empty space: Paste is not offered at e, and its key pastes nothing
     s.goto_glyph(order.index("space"))
