@@ -15,8 +15,8 @@
 #include "geometry/validate.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
-#include "support/glyph_entries.h"
 #include "test_filecmds_support.h"
+#include "test_session_support.h"
 
 using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
@@ -31,12 +31,6 @@ bool askedToSave(const ScriptedMessageBox& box) {
   for (const auto& c : box.calls())
     if (c.text == "Save before closing?" && c.caption == "Close") return true;
   return false;
-}
-
-std::vector<std::vector<uint8_t>> entries() {
-  std::vector<std::vector<uint8_t>> v;
-  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(zelktest::entryBytes(g));
-  return v;
 }
 
 // How many different x the on-curve points of a glyph's first contour take in a saved font, as
@@ -92,7 +86,7 @@ TEST_F(FileCommands, ARepairMarksTheGlyphAndClosingAsksToSaveIt) {
     ASSERT_GT(leaning, 0);
     EXPECT_EQ(NODES.Changed, 0);
     EXPECT_FALSE(ZELK3::FONTHASCHANGES());
-    const std::vector<std::vector<uint8_t>> before = entries();
+    const sessiontest::Store before = sessiontest::stored();
     const std::string outline = ZELK3::POINTSSTATE(NODES);
 
     VALIDATEGUI::ERRORSELECT = static_cast<uint16_t>(leaning);
@@ -104,7 +98,7 @@ TEST_F(FileCommands, ARepairMarksTheGlyphAndClosingAsksToSaveIt) {
     EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
     EXPECT_EQ(NODES.Changed, 1);
     EXPECT_TRUE(ZELK3::FONTHASCHANGES());
-    EXPECT_TRUE(entries() == before) << "the repair was stored before the glyph was left";
+    EXPECT_TRUE(sessiontest::stored() == before) << "the repair was stored before the glyph was left";
     EXPECT_FALSE(VALIDATEGUI::EDITEDSINCEVALIDATION());  // the list describes the repaired outline
 
     // Undo gives back the outline with its marks; Redo the repair with its own
@@ -121,7 +115,7 @@ TEST_F(FileCommands, ARepairMarksTheGlyphAndClosingAsksToSaveIt) {
     if (road.leave) {
       ZELK3::ZELK3_GETGLYPH(other);
       EXPECT_TRUE(ZELK3::FONTEDITED);
-      EXPECT_FALSE(entries() == before) << "leaving the glyph did not store the repair";
+      EXPECT_FALSE(sessiontest::stored() == before) << "leaving the glyph did not store the repair";
     }
     // the question comes, and the font saved from it holds the repair
     const std::string out = (tmp / "repaired.ttf").string();

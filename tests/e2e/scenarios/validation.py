@@ -46,12 +46,17 @@ def centre_colour(s, name):
     return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
 
 
+def open_validation_window(s, what="the validation window opens"):
+    """View > Glyph validation, waiting until the window is placed and the program settled."""
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", what)
+    s.wait_settled()
+
+
 def validate_shown_glyph(s):
     """Opens the validation window and validates the glyph shown, which has an error: the status
     swatch turns red."""
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
     s.click_button("Validate", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
 
@@ -346,9 +351,7 @@ def validation_says_which_checks_ran(s):
     s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window opens")
     s.shot("master-outlines")
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
     s.click_button("Validate", "hvalidate")
 
     def rows():
@@ -604,9 +607,7 @@ def unticked_open_contours_leave_a_clean_square_clean(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
 
     s.click_rect(s.widget("hvoptions")["rect"])
     s.wait_dialog("the validation options open", name="Form_validate")
@@ -697,9 +698,7 @@ def repair_is_an_edit_that_closing_asks_to_save(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
     repair_leaning_edge(s, "on the glyph")
 
     # File > Close on the glyph: the question, and Yes saves the repair
@@ -720,9 +719,7 @@ def repair_is_an_edit_that_closing_asks_to_save(s):
 
     # opened again, repaired and left: File > Exit asks; Cancel keeps it all, No quits
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens again")
-    s.wait_settled()
+    open_validation_window(s, "the validation window opens again")
     repair_leaning_edge(s, "opened again")
     st = s.goto_glyph(1)
     s.wait(lambda st: st["editor"]["fontedited"], "leaving the repaired glyph marks the font edited")
