@@ -20,6 +20,8 @@
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
 #include "editor/editor_rightbutton.h"
+#include "geometry/ui/thvalidate.h"
+#include "geometry/validate.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_transform.h"
@@ -91,7 +93,9 @@ std::vector<std::vector<uint8_t>> entries() {
 }  // namespace
 
 // An edit of the glyph in hand taken back by Undo leaves the glyph and the font unmarked, whichever
-// command made it; Redo marks them again; leaving the glyph then stores nothing.
+// command made it, also when the glyph was validated between the edit and Undo (validating stores
+// nothing and leaves the marks as they were); Redo marks them again; leaving the glyph then stores
+// nothing.
 TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
   ScriptedFiles files;
   files.answer(copyOf(tmp.path()));
@@ -134,31 +138,50 @@ TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
        }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    goTo(o);
-    if (HasFatalFailure()) return;
-    const std::vector<std::vector<uint8_t>> before = entries();
-    const std::string outline = ZELK3::POINTSSTATE(NODES);
-    c.edit(*window);
-    ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
-    ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
-    EXPECT_EQ(NODES.Changed, 1);
-    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
-    window->DISPATCH("hmUndo_1199Click");
-    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
-    EXPECT_EQ(NODES.Changed, 0);
-    EXPECT_FALSE(ZELK3::FONTEDITED);
-    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
-    window->DISPATCH("hmRedo_1200Click");
-    EXPECT_EQ(NODES.Changed, 1);
-    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
-    window->DISPATCH("hmUndo_1199Click");
-    // leaving the glyph stores nothing: every entry as it was, the font clean
-    ZELK3::ZELK3_GETGLYPH(glyphOf('e'));
-    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
-    EXPECT_TRUE(entries() == before);
+    for (const bool validate : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (validate ? ", validated before Undo" : ""));
+      goTo(o);
+      if (HasFatalFailure()) return;
+      const std::vector<std::vector<uint8_t>> before = entries();
+      const std::string outline = ZELK3::POINTSSTATE(NODES);
+      c.edit(*window);
+      const std::string edited = ZELK3::POINTSSTATE(NODES);
+      ASSERT_NE(edited, outline);
+      ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+      EXPECT_EQ(NODES.Changed, 1);
+      EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+      if (validate) {
+        window->DISPATCH("VALIDATE_GLYPH");
+        EXPECT_NE(VALIDATE::STATUSOF(o), 0);
+        EXPECT_EQ(ZELK3::POINTSSTATE(NODES), edited);
+        EXPECT_EQ(NODES.Changed, 1);
+        EXPECT_FALSE(ZELK3::FONTEDITED);
+        EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+        EXPECT_TRUE(entries() == before) << "validating stored the glyph";
+        EXPECT_FALSE(VALIDATEGUI::EDITEDSINCEVALIDATION());
+      }
+      window->DISPATCH("hmUndo_1199Click");
+      EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+      EXPECT_EQ(NODES.Changed, 0);
+      EXPECT_FALSE(ZELK3::FONTEDITED);
+      EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+      // the result no longer describes the outline shown: the window marks it not validated
+      if (validate) {
+        EXPECT_TRUE(VALIDATEGUI::EDITEDSINCEVALIDATION());
+      }
+      window->DISPATCH("hmRedo_1200Click");
+      EXPECT_EQ(NODES.Changed, 1);
+      EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+      window->DISPATCH("hmUndo_1199Click");
+      // leaving the glyph stores nothing: every entry as it was, the font clean
+      ZELK3::ZELK3_GETGLYPH(glyphOf('e'));
+      EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+      EXPECT_TRUE(entries() == before);
+    }
   }
   ZELK3::COPY = 0;
+  window->DISPATCH("hmValidate_1522Click");  // the window closed again
+  ASSERT_FALSE(ZELK3H::VALIDATEON);
 }
 
 // Paste is offered only while the clipboard holds contours or components: not after a copy of

@@ -83,6 +83,22 @@ int position() { return HVALIDATE ? HVALIDATE->hcScrollBar->value() : 0; }
 // The glyph in the editor, 0-based.
 uint16_t currentGlyph() { return static_cast<uint16_t>(ZELK3::GGG > 0 ? ZELK3::GGG - 1 : 0); }
 
+// The outline the record in hand was made from, while its glyph stays in the editor. Validating
+// leaves the glyph's changed mark to the user's edits, so an edit made after the pass, or an Undo
+// back past it, shows only as a change of this outline. Opening a glyph forgets it: the stored
+// record describes the outline as opened, which an edit marks changed.
+struct TVALIDATED {
+  bool held = false;
+  int32_t glyph = 0;
+  std::string outline;
+};
+TVALIDATED& validated() {
+  static TVALIDATED v;
+  return v;
+}
+
+void holdValidated() { validated() = {true, ZELK3::GGG, ZELK3::OUTLINESTATE(NODES, false)}; }
+
 class PaintBox : public QWidget {
  public:
   PaintBox(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint_(std::move(paint)) {}
@@ -261,7 +277,7 @@ void Thvalidate::FormResize() {
 void Thvalidate::Timer() {
   if (!ZELK3H::VALIDATEON || !ZELK3::FOPEN) return;
   const uint16_t g = currentGlyph();
-  if (VALIDATE::STATUSOF(g) != 0 && NODES.Changed != 0) {
+  if (VALIDATE::STATUSOF(g) != 0 && EDITEDSINCEVALIDATION()) {
     VALIDATE::FONTERRORS(g).status = 0;
     VALIDATE::THISERROR.status = 0;
     repaintMap();
@@ -315,8 +331,8 @@ bool Thvalidate::eventFilter(QObject* o, QEvent* e) {
 void DOVALIDATION() {
   if (!ZELK3::FOPEN) return;
   UPDATEVARVALIDATE();
-  ZELK3::SAVEGLYPH(ZELK3::GGG);
-  NODES.Changed = 0;
+  // the pass reads the outline in hand and stores nothing: the glyph keeps its changed mark and
+  // the font its own, so an Undo after it takes an edit back as any Undo does
   VALIDATE::CLEARTHISERROR();
   if (!ZELK3H::VALIDATEON) ZELK3::OPENVALIDATEWINDOW();
   ZELK3::CMENUFONT();
@@ -328,6 +344,7 @@ void DOVALIDATION() {
     WINDOWS2::MESSAGEBOX(std::string("The outline could not be validated: ") + ex.what(), "Glyph validation", 0);
   }
   VALIDATE::FONTERRORS(g) = VALIDATE::THISERROR;
+  holdValidated();
   repaintMap();
   UPDATEERRORLIST();
   VALIDATE::GENERATEDISPLAYERRORS();
@@ -335,12 +352,16 @@ void DOVALIDATION() {
   S::REPAINTPANEL();
 }
 
+bool EDITEDSINCEVALIDATION() {
+  const TVALIDATED& v = validated();
+  if (v.held && v.glyph == ZELK3::GGG) return ZELK3::OUTLINESTATE(NODES, false) != v.outline;
+  return NODES.Changed != 0;
+}
+
 void DOREPAIR() {
   if (!ZELK3::FOPEN) return;
   const UNDOUNIT::TMARK mark = UNDOUNIT::MARK();
-  NODES.Changed = 1;
-  ZELK3::SAVEUNDO();
-  NODES.Changed = 0;
+  ZELK3::SAVEUNDO();  // with the glyph's mark as it was: Undo gives back both
   ZELK3::SELPOINTS = 0;
   ZELK3::SELPOINT = 0;
   NODESUNIT::ZEROFLAGS(NODES);
@@ -379,11 +400,13 @@ void DOREPAIR() {
   }
   if (NODES.NumComponents != components && NODES.NumComponents > 0)
     TTHMOD::COMPOSE(ZELK3::THISGLYPH, NODES, ZELK3::GGG, 0, 9999);
+  // a repair made is an edit like any other: the glyph is marked changed, and stored (marking the
+  // font) when it is left or the font saved, so closing asks to save it
+  if (ZELK3::OUTLINESTATE(NODES) != was) NODES.Changed = 1;
   ZELK3::CMENUPOINTS();
   if (r != 0 && VALIDATE::THISERROR.count > 0) {
-    ZELK3::SAVEGLYPH(ZELK3::GGG);
-    NODES.Changed = 0;
     VALIDATE::FONTERRORS(currentGlyph()) = VALIDATE::THISERROR;
+    holdValidated();
     repaintMap();
     UPDATEERRORLIST();
     VALIDATE::GENERATEDISPLAYERRORS();
@@ -496,6 +519,7 @@ void INSTALLVALIDATION() {
   VALIDATE::SETVALIDATEOPTIONS();
   EDITSEAMS::DRAWERRORS = PANELMAIN::DRAWERRORS;
   S::LOADTHISERROR = [](uint16_t g) {
+    validated().held = false;
     if (VALIDATE::HASRECORDS()) {
       VALIDATE::THISERROR = VALIDATE::FONTERRORS(g);
     } else {

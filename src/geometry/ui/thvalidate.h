@@ -66,6 +66,9 @@ inline uint16_t ERRORSELECT = 0;     // selected row = entry of VALIDATE::THISER
 void DOVALIDATION();
 // Repairs the selected entry.
 void DOREPAIR();
+// The outline in hand is not the one its record was made from: when the window validated or
+// repaired it since it was opened, by that outline; otherwise by the glyph's changed mark.
+bool EDITEDSINCEVALIDATION();
 void UPDATEERRORLIST();
 void ADJUSTSCROLL();
 void SELECTERRORPOINTS(int32_t row);

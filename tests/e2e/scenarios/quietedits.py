@@ -1,10 +1,10 @@
 """Edits taken back and commands with nothing to act on leave no trace, as a user meets them in a
 small font (a gasp table of version 1, the glyphs o and e, three empty glyphs): Point > Move...
-with a value then Undo leaves the glyph and the font unmarked and the saved glyph byte for byte
-the source's; Copy glyph at an empty glyph offers no Paste, and its key pastes nothing; Shift and
-Alt inside a run of arrow moves keep it one undo step; the gasp dialog confirmed as it opens marks
-nothing; Escape in the composite wizard keeps the current point; kerning mode unticks View >
-Tools while it hides the palette."""
+with a value, and a run of arrow moves, each validated and then taken back by Undo, leave the
+glyph and the font unmarked and the saved glyphs byte for byte the source's; Copy glyph at an empty
+glyph offers no Paste, and its key pastes nothing; Shift and Alt inside a run of arrow moves keep
+it one undo step; the gasp dialog confirmed as it opens marks nothing; Escape in the composite
+wizard keeps the current point; kerning mode unticks View > Tools while it hides the palette."""
 
 import os
 import shutil
@@ -43,6 +43,15 @@ def free_node(st):
                 and canvas["y"] + 40 < p["sy"] < canvas["y"] + canvas["h"] - 40)
 
 
+WHITE = (255, 255, 255)
+
+
+def swatch(s):
+    """The colour in the middle of the validation window's status swatch."""
+    r = s.widget("hvstatus")["rect"]
+    return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
+
+
 def pick_node(s, what):
     """Clicks a free node of the glyph shown; returns it once it is the current point."""
     s.activate("hwindow")
@@ -64,10 +73,35 @@ def unmarked(s, what, shown):
     return st
 
 
+def validate_between(s, what, st):
+    """Validates the edited glyph in the validation window: the outline and the marks stay as the
+    edit left them (one undo step, the glyph marked, the font not)."""
+    edited = outline(st)
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", "the validation window opens")
+    s.wait_settled()
+    s.click_button("Validate", "hvalidate")
+    s.wait_for(lambda: swatch(s) != WHITE, f"{what}: the status swatch shows the result")
+    st = s.wait_settled()
+    s.check(outline(st) == edited and marks(st) == (1, True, False),
+            f"{what}: Validate changed the outline or the marks (undo steps, glyph changed, font edited): {marks(st)}")
+    s.shot("validated")
+
+
+def undone_after_validation(s, what, shown):
+    """After Undo of a validated edit: the outline back and unmarked, the result marked not
+    validated, the validation window closed again."""
+    unmarked(s, what, shown)
+    s.wait_for(lambda: swatch(s) == WHITE, f"{what}: the result of the undone edit is marked not validated")
+    s.choose("hmView", "hmValidate_1522")
+    s.wait(lambda st: not any(w["name"] == "hvalidate" for w in st["windows"]), "the validation window closes")
+
+
 @scenario  # noqa: F821 - provided by the runner
 def taken_back_and_empty_edits_leave_no_mark(s):
-    """Undo of Point > Move..., a paste of nothing, Shift and Alt in a run of arrow moves, the gasp
-    dialog confirmed as it opens, Escape in the composite wizard and View > Tools in kerning mode."""
+    """Undo of Point > Move... and of a run of arrow moves, each validated before the Undo, a paste
+    of nothing, Shift and Alt in a run of arrow moves, the gasp dialog confirmed as it opens, Escape
+    in the composite wizard and View > Tools in kerning mode."""
     source = os.path.join(s.tmp, "quiet-edits.ttf")
     shutil.copyfile(QUIET, source)
     order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", source)
@@ -75,7 +109,7 @@ def taken_back_and_empty_edits_leave_no_mark(s):
     s.activate("hwindow")
     s.open_font(source)
 
-    # Point > Move... by 15, 0, then Undo: the glyph and the font unmarked
+    # Point > Move... by 15, 0, Validate, then Undo: the glyph and the font unmarked
     st = s.goto_glyph(order.index("o"))
     shown = outline(st)
     p = pick_node(s, "o")
@@ -88,8 +122,9 @@ def taken_back_and_empty_edits_leave_no_mark(s):
                 "the move dialog moves the node 15 units right")
     s.check(marks(st)[:2] == (1, True), f"after the move (undo steps, glyph changed) are {marks(st)[:2]}")
     s.shot("moved")
+    validate_between(s, "the move", st)
     s.choose("hmEdit", "hmUndo_1199")
-    unmarked(s, "the move", shown)
+    undone_after_validation(s, "the move", shown)
     s.shot("move-undone")
 
     # Copy glyph at the empty space: Paste is not offered at e, and its key pastes nothing
@@ -108,7 +143,8 @@ def taken_back_and_empty_edits_leave_no_mark(s):
             f"a paste of the empty space took a step or marked: {marks(st)}")
     s.shot("paste-of-nothing")
 
-    # arrow moves with Shift and Alt pressed and released between them: one step
+    # arrow moves with Shift and Alt pressed and released between them: one step, validated and
+    # taken back
     p = pick_node(s, "e")
     before = s.inputs()
     # each a press and a release, a modifier's around its arrow's
@@ -120,8 +156,14 @@ def taken_back_and_empty_edits_leave_no_mark(s):
     s.check(outline(st)[(p["c"], p["k"])] != (p["x"], p["y"]), "the arrow keys did not move the node")
     s.check(st["editor"]["undos"] == 1, f"the run of arrow moves took {st['editor']['undos']} undo steps")
     s.shot("arrow-run")
+    validate_between(s, "the run of arrow moves", st)
     s.choose("hmEdit", "hmUndo_1199")
-    unmarked(s, "the run of arrow moves", shown)
+    undone_after_validation(s, "the run of arrow moves", shown)
+    # away and back: the glyph is the one the font holds, as shown after Undo
+    s.goto_glyph(order.index("o"))
+    st = s.goto_glyph(order.index("e"))
+    s.check(outline(st) == shown, "after Undo, going away and back brings the arrow moves back")
+    s.check(not st["editor"]["fontedited"], "after Undo, going away and back marks the font edited")
 
     # the gasp dialog confirmed as it opens
     s.choose("hmFont", "hmGasp_2003")

@@ -49,12 +49,17 @@ def centre_colour(s, name):
     return s.grab({"x": r["x"] + r["w"] // 2, "y": r["y"] + r["h"] // 2, "w": 1, "h": 1})[0][0]
 
 
+def open_validation_window(s, what="the validation window opens"):
+    """View > Glyph validation, waiting until the window is placed and the program settled."""
+    s.choose("hmView", "hmValidate_1522")
+    s.placed("hvalidate", what)
+    s.wait_settled()
+
+
 def validate_shown_glyph(s):
     """Opens the validation window and validates the glyph shown, which has an error: the status
     swatch turns red."""
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
     s.click_button("Validate", "hvalidate")
     s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status swatch turns red")
 
@@ -349,9 +354,7 @@ def validation_says_which_checks_ran(s):
     s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window opens")
     s.shot("master-outlines")
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
     s.click_button("Validate", "hvalidate")
 
     def rows():
@@ -607,9 +610,7 @@ def unticked_open_contours_leave_a_clean_square_clean(s):
     s.start()
     s.activate("hwindow")
     s.open_font(path)
-    s.choose("hmView", "hmValidate_1522")
-    s.placed("hvalidate", "the validation window opens")
-    s.wait_settled()
+    open_validation_window(s)
 
     s.click_rect(s.widget("hvoptions")["rect"])
     s.wait_dialog("the validation options open", name="Form_validate")
@@ -720,3 +721,71 @@ def repairs_of_contours_touching_at_nodes_end(s):
     lost = sorted(p for p in before - after if deep(path, p))
     gained = sorted(p for p in after - before if deep(out, p))
     s.check(not lost and not gained, f"the saved glyph fills what it filled: lost {lost[:8]}, gained {gained[:8]}")
+def marks(st):
+    e = st["editor"]
+    return e["undos"], e["glyphchanged"], e["fontedited"]
+
+
+def repair_leaning_edge(s, what):
+    """Validates the glyph shown, a square whose right edge leans, and repairs that row: the glyph
+    is clean, one undo step taken, the glyph marked changed and the font not yet."""
+    s.click_button("Validate", "hvalidate")
+    s.wait(lambda st: list_rows(s)[:1] == ["Straight line almost horizontal/vertical"],
+           f"{what}: the list names the leaning edge")
+    lst = s.widget("herrorlist")["rect"]
+    s.click(lst["x"] + 60, lst["y"] + 15)
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], f"{what}: Repair is enabled for the leaning edge")
+    s.click_button("Repair", "hvalidate")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, f"{what}: the glyph is clean after the repair")
+    s.check(not s.dialogs(), f"{what}: the repair is made without a message")
+    st = s.wait_settled()
+    s.check(marks(st) == (1, True, False),
+            f"{what}: after the repair (undo steps, glyph changed, font edited) are {marks(st)}")
+    s.shot("repaired")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repair_is_an_edit_that_closing_asks_to_save(s):
+    """A square whose right edge leans 2 units: Validate, its row, Repair marks the glyph as an
+    edit does. File > Close on the glyph asks "Save before closing?" and Yes writes the repair (the
+    edge upright in the saved file); opened again and repaired, another glyph made current (the font
+    marked edited), File > Exit asks too: Cancel keeps the program and the font, and No quits."""
+    path = os.path.join(s.tmp, "leaning.ttf")
+    out = os.path.join(s.tmp, "repaired.ttf")
+    make_contours_font(path, "Leaning", [[(100, 0), (100, 400), (500, 400), (502, 0)]])
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    open_validation_window(s)
+    repair_leaning_edge(s, "on the glyph")
+
+    # File > Close on the glyph: the question, and Yes saves the repair
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    s.answer_box("Yes", "Save before closing?")
+    d = s.wait_dialog("Yes opens the save dialog")
+    if d["name"] != "QFileDialog":
+        s.shot("save-options")
+        s.key("Return")
+    s.type_into_file_dialog(out, "the save dialog")
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
+    s.wait(lambda st: not st["editor"]["fopen"] and not s.dialogs(st), "the font closes after the save")
+    s.shot("closed")
+    saved = contour_points(out, ".notdef")
+    s.check(any(saved == [[(100, 0), (100, 400), (x, 0), (x, 400)]] for x in (500, 501, 502)),
+            f"the saved glyph's right edge is upright, its left edge where it was: {saved}")
+
+    # opened again, repaired and left: File > Exit asks; Cancel keeps it all, No quits
+    s.open_font(path)
+    open_validation_window(s, "the validation window opens again")
+    repair_leaning_edge(s, "opened again")
+    st = s.goto_glyph(1)
+    s.wait(lambda st: st["editor"]["fontedited"], "leaving the repaired glyph marks the font edited")
+    s.choose("hmFile", "hmExit_1006")
+    s.answer_box("Cancel", "Save before closing?")
+    st = s.wait_settled()
+    s.check(s.zelk_running() and st["editor"]["fopen"] and st["editor"]["fontedited"],
+            "Cancel did not keep the program with the edited font")
+    s.choose("hmFile", "hmExit_1006")
+    s.answer_box("No", "Save before closing?")
+    s.quit_program()
