@@ -294,6 +294,13 @@ void tellComponentCuts() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
+// After a save that took USE_MY_METRICS from composites whose advance varies otherwise than the
+// moved glyph lending it: which.
+void tellLendersLeft() {
+  const std::string notice = TTHMOD::LENDERSLEFTNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
+}
+
 // After a save that copied damaged tables as they came or left them out: which.
 void tellDamagedCopies() {
   const std::string notice = TTHMOD::DAMAGEDSAVENOTICE();
@@ -654,6 +661,7 @@ bool SAVETTF() {
     OUTFILE = name;
     tellGposKerning();
     tellComponentCuts();
+    tellLendersLeft();
     tellDamagedCopies();
     tellKernLeftOut();
     tellCmapLeftOut();

@@ -463,8 +463,8 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     out.setStoreLength(uint32_t(entry.size()) - L);
     entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
-  // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
-  // file saved now would
+  // a composite follows the glyph lending it its metrics once that glyph or the composite has
+  // moved since the font was opened, as a font file saved now would
   THMETRIC metric = HMTX[g + 1];
   if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }); lender >= 0) {
     metric.setAdvance(HMTX[lender + 1].advance());
