@@ -739,6 +739,8 @@ bool SAVEGLYPHS() {
   }
   // an instance drew its composites out without the components that close a loop of composites
   if (DIABASE::INSTANCE > 0) tellComponentCuts();
+  // composites written without the flag that lent them a moved glyph's metrics
+  else tellLendersLeft();
   // 8. a working copy of the whole font becomes the open font's file
   if (DIABASE::INSTANCE == 0 && DIABASE::GFLAG) OUTFILE = name;
   std::error_code ec;

@@ -35,10 +35,10 @@ extern std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
 // their components; ...: glyphs 5, 8\r\n". Empty when the save left none out.
 std::string COMPONENTCUTSNOTICE();
 
-// The composites (0-based, ascending) that the last save of a font file wrote without
-// USE_MY_METRICS: the glyph lending them their metrics, or the composite itself, had moved
-// while their advances vary apart across the masters (MOVEDLENDER), so they keep their own.
-// Emptied by every save of a font file before it writes.
+// The composites (0-based, ascending) that the last save of a font file or glyph data file wrote
+// without USE_MY_METRICS: the glyph lending them their metrics, or the composite itself, had
+// moved while their advances vary apart across the masters (MOVEDLENDER), so they keep their own.
+// Emptied by every such save before it writes.
 extern std::vector<uint16_t> LASTLENDERSLEFT;
 // What the user is told after a save that took USE_MY_METRICS from composites (LASTLENDERSLEFT),
 // naming them by their glyph numbers; empty when it took it from none.

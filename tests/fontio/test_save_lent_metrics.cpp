@@ -367,6 +367,35 @@ TEST(LentMetrics, AChangeTakenBackSavesWhatTheUneditedSaveWrites) {
   }
 }
 
+// A glyph data file written after the lender moved carries the composite whose advance varies
+// apart from the lender's without the flag, with its own metrics, and says so; opened and saved,
+// it is a font whose readers agree on every composite.
+TEST(LentMetrics, AGlyphDataFileDropsTheFlagOfACompositeVaryingApart) {
+  const TBackCase& k = kBackCases[4];
+  ASSERT_EQ(k.apart, std::vector<int>{6});
+  zelktest::TempDir dir;
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(k.font).string(), 0)) << TTHMOD::ETRACK;
+  constexpr int kL = 2;
+  setMetrics(kL, TTHMOD::HMTX[kL + 1].advance() + k.grow, 0);
+  const fs::path gfs = dir / "font.gfs", out = dir / "out.ttf";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  EXPECT_EQ(TTHMOD::LASTLENDERSLEFT, std::vector<uint16_t>{6});
+  initProgram();
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  std::map<int, TSaved> m = savedMetrics(out, dir.path()),
+                        given = savedMetrics(zelktest::fontPath(k.font), dir.path());
+  EXPECT_EQ(m[5].lent, 1);
+  EXPECT_EQ(m[5].advance, m[kL].advance);
+  EXPECT_EQ(m[6].lent, 0);
+  EXPECT_EQ(m[6].advance, given[6].advance);
+  for (const int w : k.weights)
+    for (const TReadersAdvance& a : readersAdvances(out, k.text, w))
+      EXPECT_LE(std::abs(a.hb - a.ft), 1) << "glyph " << a.glyph << " at weight " << w;
+}
+
 // A font whose empty glyph's lsb is not its xMin keeps head flags bit 1 when saved unedited, and
 // directly or through a glyph data file: only a glyph with an outline tells against it.
 TEST(LentMetrics, AnEmptyGlyphsLsbLeavesTheHeadFlagsAsTheyCame) {
