@@ -294,6 +294,13 @@ void tellComponentCuts() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
+// After a save that took USE_MY_METRICS from composites whose advance varies otherwise than the
+// moved glyph lending it: which.
+void tellLendersLeft() {
+  const std::string notice = TTHMOD::LENDERSLEFTNOTICE();
+  if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
+}
+
 // After a save that copied damaged tables as they came or left them out: which.
 void tellDamagedCopies() {
   const std::string notice = TTHMOD::DAMAGEDSAVENOTICE();
@@ -654,6 +661,7 @@ bool SAVETTF() {
     OUTFILE = name;
     tellGposKerning();
     tellComponentCuts();
+    tellLendersLeft();
     tellDamagedCopies();
     tellKernLeftOut();
     tellCmapLeftOut();
@@ -731,6 +739,8 @@ bool SAVEGLYPHS() {
   }
   // an instance drew its composites out without the components that close a loop of composites
   if (DIABASE::INSTANCE > 0) tellComponentCuts();
+  // composites written without the flag that lent them a moved glyph's metrics
+  else tellLendersLeft();
   // 8. a working copy of the whole font becomes the open font's file
   if (DIABASE::INSTANCE == 0 && DIABASE::GFLAG) OUTFILE = name;
   std::error_code ec;

@@ -463,12 +463,19 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     out.setStoreLength(uint32_t(entry.size()) - L);
     entry.erase(entry.begin() + 1, entry.begin() + 1 + L);
   }
-  // a composite follows the glyph lending it its metrics once that glyph has moved, as a font
-  // file saved now would
+  // a composite follows the glyph lending it its metrics once that glyph or the composite has
+  // moved since the font was opened, as a font file saved now would; one whose advance varies
+  // apart from that glyph's keeps its own metrics and is written without USE_MY_METRICS
   THMETRIC metric = HMTX[g + 1];
-  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }); lender >= 0) {
+  bool apart = false;
+  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart); lender >= 0) {
     metric.setAdvance(HMTX[lender + 1].advance());
     metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
+  } else if (apart && type != ENTRY_CUBIC) {
+    const size_t at = 1 + size_t(out.instructionLength());
+    for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k)
+      entry[at + 18 * k] &= uint8_t(~(NODESUNIT::USE_MY_METRICS >> 8));
+    LASTLENDERSLEFT.push_back(g);
   }
   // the record's box and the metrics written behind it are the glyph's, as the check value tells
   // the reader
@@ -926,6 +933,7 @@ std::string GFSSAVEFAILURETEXT(const std::string& name) {
 bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
   GFSSAVESTOP.clear();
   LASTCOMPONENTCUTS.clear();
+  LASTLENDERSLEFT.clear();
   try {
     return saveGlyphSel(fileName, first, last, whole);
   } catch (const std::exception&) {

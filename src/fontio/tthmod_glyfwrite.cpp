@@ -169,7 +169,9 @@ bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e,
     NODESUNIT::TCOMP comp;
     std::copy_n(e.data() + 1 + L + 18 * (kept[k - 1] - 1), 18, comp.raw.begin());
     uint16_t flags = comp.flags() & KEPTFLAGS;
-    if ((flags & NODESUNIT::USE_MY_METRICS) && ADVANCESVARYAPART && ADVANCESVARYAPART(g, comp.glyph()))
+    if ((flags & NODESUNIT::USE_MY_METRICS) &&
+        ((ADVANCESVARYAPART && ADVANCESVARYAPART(g, comp.glyph())) ||
+         std::binary_search(LASTLENDERSLEFT.begin(), LASTLENDERSLEFT.end(), g)))
       flags &= uint16_t(~NODESUNIT::USE_MY_METRICS);
     // Every component but the last announces another one.
     if (k < count) flags |= NODESUNIT::MORE_COMPONENTS;
@@ -213,6 +215,25 @@ bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e,
 }  // namespace
 
 std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
+std::vector<uint16_t> LASTLENDERSLEFT;
+
+namespace {
+// At most 20 glyphs by number, then how many more.
+std::string glyphNumbers(const std::vector<uint16_t>& list) {
+  std::string s;
+  for (size_t i = 0; i < list.size() && i < 20; ++i) s += (i ? ", " : "") + std::to_string(list[i]);
+  if (list.size() > 20) s += " and " + std::to_string(list.size() - 20) + " more";
+  return s;
+}
+}  // namespace
+
+std::string LENDERSLEFTNOTICE() {
+  if (LASTLENDERSLEFT.empty()) return "";
+  return "These composite glyphs took their metrics from a component whose advance or origin changed, "
+         "while their advance varies otherwise across the font's masters: they keep their own metrics and "
+         "no longer take them from the component: glyphs " +
+         glyphNumbers(LASTLENDERSLEFT) + "\r\n";
+}
 
 std::string COMPONENTCUTSNOTICE() {
   std::vector<uint16_t> loops, outside;
@@ -220,22 +241,15 @@ std::string COMPONENTCUTSNOTICE() {
     std::vector<uint16_t>& list = c.loop ? loops : outside;
     if (list.empty() || list.back() != c.glyph) list.push_back(c.glyph);
   }
-  // at most 20 glyphs by number, then how many more
-  const auto glyphs = [](const std::vector<uint16_t>& list) {
-    std::string s;
-    for (size_t i = 0; i < list.size() && i < 20; ++i) s += (i ? ", " : "") + std::to_string(list[i]);
-    if (list.size() > 20) s += " and " + std::to_string(list.size() - 20) + " more";
-    return s;
-  };
   std::string s;
   if (!loops.empty())
     s += "These composite glyphs contained themselves through their components; the component that closed "
          "the loop was left out of the saved font: glyphs " +
-         glyphs(loops) + "\r\n";
+         glyphNumbers(loops) + "\r\n";
   if (!outside.empty())
     s += "These composite glyphs named components beyond the last glyph of the font; those components "
          "were left out of the saved font: glyphs " +
-         glyphs(outside) + "\r\n";
+         glyphNumbers(outside) + "\r\n";
   return s;
 }
 

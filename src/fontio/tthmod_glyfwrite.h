@@ -35,11 +35,20 @@ extern std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
 // their components; ...: glyphs 5, 8\r\n". Empty when the save left none out.
 std::string COMPONENTCUTSNOTICE();
 
+// The composites (0-based, ascending) that the last save of a font file or glyph data file wrote
+// without USE_MY_METRICS: the glyph lending them their metrics, or the composite itself, had
+// moved while their advances vary apart across the masters (MOVEDLENDER), so they keep their own.
+// Emptied by every such save before it writes.
+extern std::vector<uint16_t> LASTLENDERSLEFT;
+// What the user is told after a save that took USE_MY_METRICS from composites (LASTLENDERSLEFT),
+// naming them by their glyph numbers; empty when it took it from none.
+std::string LENDERSLEFTNOTICE();
+
 // Answered by the variation subsystem: true when a composite's advance now varies other than its
 // component's (0-based glyphs); the component then loses USE_MY_METRICS. Unset: flags stay.
 extern std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART;
 // Answered by the variation subsystem: true when a composite's advance varies other than its
-// component's at some master, also as the font came (0-based glyphs). Unset: never.
+// component's, by a unit or more somewhere, also as the font came (0-based glyphs). Unset: never.
 extern std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART;
 
 }  // namespace TTHMOD

@@ -68,6 +68,10 @@ using ZELK3H::METRICS;
 
 const char* const OUTOFMEMORY = "there was not enough memory for the font being assembled";
 
+// Whether the head table the save writes says that every lsb is its glyph's xMin (flags bit 1),
+// as CREATEHMTXMAXP found it.
+bool SAVEDLSBATXMIN = false;
+
 // The entry of glyph g (0-based) read into the buffer kept for nesting depth `depth` (0 to
 // MAXCOMPOSEDEPTH): the walks of composites read an entry at each level they are at, and a font of
 // many composites is walked without a buffer made for each. Empty when nothing could be read.
@@ -486,6 +490,8 @@ void fillImages() {
   put32(head, 0, 0x00010000u);
   put32(head, 4, uint32_t(m.fontRevision));
   uint16_t flags = m.headFlags;
+  if (SAVEDLSBATXMIN) flags |= 0x0002;
+  else flags &= uint16_t(~0x0002);
   if (m.HINTSTATE != 3) flags &= uint16_t(~0x0014);
   if (m.HDMXSTATE == 3) flags |= 0x0010;
   put16(head, 16, flags);
@@ -690,14 +696,40 @@ void DOAUTOS(bool autoValues, bool dauto) {
 }
 
 // ---- CREATEHMTXMAXP --------------------------------------------------------------------------------
-int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf) {
+namespace {
+// The composites whose hmtx pair CREATEHMTXMAXP set to the metrics of the glyph lending them, each
+// with the pair it keeps in the open font (hmtx index, pair).
+std::vector<std::pair<uint32_t, THMETRIC>> LENTOWN;
+
+// Puts the composites' own pairs back once the tables are written, however the save ends.
+struct TLentOwnBack {
+  TLentOwnBack() = default;
+  TLentOwnBack(const TLentOwnBack&) = delete;
+  TLentOwnBack& operator=(const TLentOwnBack&) = delete;
+  ~TLentOwnBack() {
+    for (const auto& [entry, own] : LENTOWN) HMTX[entry] = own;
+    LENTOWN.clear();
+  }
+};
+}  // namespace
+
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart) {
+  if (apart) *apart = false;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   if (rec.components() == 0 || rec.components() > NODESUNIT::MAXCOMPONENTS) return -1;
   const int32_t lender = METRICSLENDER(g);
   if (lender == int32_t(g) || lender < 0 || lender >= int32_t(NUMGLYPHS)) return -1;
-  const THMETRIC m = metricOf(lender);
-  if (METRICSASOPENED(uint16_t(lender), m.advance(), int32_t(GLYPHDATA[lender].xMin()) - m.lsb())) return -1;
-  if (MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender))) return -1;
+  // The lender and the composite itself each judged against their own advance and origin as the
+  // font came: a change taken back leaves both as they were, and the composite keeps its pair.
+  const auto asOpened = [&metricOf](int32_t c) {
+    const THMETRIC m = metricOf(c);
+    return METRICSASOPENED(uint16_t(c), m.advance(), int32_t(GLYPHDATA[c].xMin()) - m.lsb());
+  };
+  if (asOpened(lender) && asOpened(g)) return -1;
+  if (MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender))) {
+    if (apart) *apart = true;
+    return -1;
+  }
   return lender;
 }
 
@@ -717,14 +749,19 @@ int32_t CREATEHMTXMAXP() {
   int32_t minLsb = 16000, minRsb = 16000, maxExtent = -16000, advMax = 0;
   int64_t sum = 0, count = 0;
   uint16_t maxPoints = 0, maxContours = 0, maxCompPoints = 0, maxCompContours = 0, maxElements = 0;
-  bool lsbIsXMin = true, anyContours = false;
+  // whether every glyph with an outline, and every glyph at all, has its xMin for its lsb
+  bool lsbIsXMin = true, everyLsbIsXMin = true, anyContours = false;
   std::unique_ptr<NODESUNIT::TNODES> nodes;
   std::unique_ptr<TEMPGLYPH> temp;
   std::vector<uint8_t> entry, part;
   NODESUNIT::TBOUND scaled;
   // The save only measures outlines and keeps every glyph's own metrics, but for the lsb of a
   // composite measured again and the metrics a composite takes from a component that has moved.
+  // The latter are only written: the composite keeps its own pair in the open font (LENTOWN puts
+  // it back after the write), so that a later save judges it against the font as it came.
   std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
+  LENTOWN.clear();
+  LASTLENDERSLEFT.clear();
   // Where a renderer puts the origin of glyph c (0-based): its xMin less its lsb. Measuring a
   // composite again moves its lsb with its xMin, so the origin stays where it was.
   const auto originOf = [&metrics](int32_t c) { return int32_t(GLYPHDATA[c].xMin()) - metrics[c + 1].lsb(); };
@@ -745,6 +782,21 @@ int32_t CREATEHMTXMAXP() {
     TGLYPHDATA& rec = GLYPHDATA[g - 1];
     const int16_t nc = rec.numberOfContours();
     const bool composite = nc < 0 || rec.components() > 0;
+    // A composite whose component lends it its metrics (through a chain of them, maybe) is placed
+    // and advanced by a renderer as that glyph is. While that glyph and the composite keep the
+    // advance and origin they came with, the composite keeps the hmtx pair it has: where the two
+    // disagree in the font as it came, readers differ on which they take, and the save does not
+    // choose. Once either has moved, the composite's hmtx follows that glyph: its advance that
+    // glyph's and its lsb its own xMin less that glyph's origin. In a variable font whose
+    // composite advances apart from that glyph at some location, the composite keeps metrics of
+    // its own, and once that glyph has moved the glyf writer drops the flag. Judged before the
+    // composite is measured again, while its lsb and xMin still give the origin it came with.
+    // (Charstrings have no such flag, and a .otf holds no variations: there the composite follows.)
+    bool apart = false;
+    int32_t lender =
+        composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; }, &apart) : -1;
+    if (apart && OUTPUTTYPE == 1) lender = METRICSLENDER(int32_t(g - 1));
+    else if (apart) LASTLENDERSLEFT.push_back(uint16_t(g - 1));
     // A composite is measured again: the box it holds may not be the box of its points (a box
     // of the curves' extremes, or one gone out of date). It keeps its origin (the xMin it held
     // less its lsb), which places it in a renderer and in this program alike: its lsb moves with
@@ -773,18 +825,12 @@ int32_t CREATEHMTXMAXP() {
       if (nodes->NumContours > 0 && pastSixteenBits(wide.Left, wide.Top, wide.Right, wide.Bottom)) return tooFar(g - 1);
       rec.setBox(NODESUNIT::BOUNDS_GLYPHN(*nodes));
     }
-    // A composite whose component lends it its metrics (through a chain of them, maybe) is placed
-    // and advanced by a renderer as that glyph is. While that glyph keeps the advance and origin
-    // it came with, the composite keeps the hmtx pair it has (as it came, or as it was stored when
-    // edited): where the two disagree in the font as it came, readers differ on which they take,
-    // and the save does not choose. Once that glyph's advance or origin has moved, the composite's
-    // hmtx follows: its advance that glyph's and its lsb its own xMin less that glyph's origin. In
-    // a variable font whose composite advances apart from that glyph at some master, the
-    // composite has metrics of its own and keeps them (the glyf writer drops the flag where they
-    // came apart in the program).
-    const int32_t lender =
-        composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; }) : -1;
     if (lender >= 0) {
+      // its own pair, its lsb moved with a box measured again, is what the open font keeps
+      THMETRIC own = metrics[g];
+      if (rec.box() != held && rec.box() != NODESUNIT::TBOUND{})
+        own.setLsb(zelk::wrap16(int32_t(own.lsb()) + rec.xMin() - held.xMin));
+      LENTOWN.emplace_back(g, own);
       metrics[g].setAdvance(metrics[lender + 1].advance());
       const int16_t placed = zelk::wrap16(int32_t(rec.xMin()) - originOf(lender));
       metrics[g].setLsb(placed);
@@ -810,7 +856,12 @@ int32_t CREATEHMTXMAXP() {
       byMax = std::max<int32_t>(byMax, rec.yMax());
     }
     advMax = std::max(advMax, adv);
-    if (xMin != lsb) lsbIsXMin = false;
+    // an empty glyph's lsb places nothing: only a glyph with an outline tells against the flag
+    // the font came with
+    if (xMin != lsb) {
+      everyLsbIsXMin = false;
+      if (nc != 0) lsbIsXMin = false;
+    }
     if (nc != 0) {
       minLsb = std::min(minLsb, lsb);
       const int32_t extent = xMax - xMin;
@@ -872,8 +923,9 @@ int32_t CREATEHMTXMAXP() {
     put16(maxp, 24, m.maxStackElements);
     put16(maxp, 26, m.maxSizeOfInstructions);
   }
-  if (lsbIsXMin) m.headFlags |= 0x0002;
-  else m.headFlags &= uint16_t(~0x0002);
+  // head flags bit 1 (every lsb at x = xMin) as the save writes it: the font's own flag stays as
+  // it came, so that a save after a change taken back writes it as it came
+  SAVEDLSBATXMIN = lsbIsXMin && (everyLsbIsXMin || (m.headFlags & 0x0002) != 0);
   return 0;
 }
 
@@ -889,6 +941,7 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     SAVESTOP = {};
     zelk::clearWriteFault();
     LASTCOMPONENTCUTS.clear();
+    LASTLENDERSLEFT.clear();
     for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
     KERNST::KERNCLASSFLAG.fill(0);
     KERNST::NUMCLASSKERNS = 0;
@@ -917,6 +970,7 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     NUMHDPPEM = 5;
     const uint8_t sizes[5] = {11, 12, 58, 75, 100};
     for (int k = 0; k < 5; ++k) HDPPEM[k + 1] = sizes[k];
+    const TLentOwnBack lentOwnBack;
     if (CREATEHMTXMAXP() < 0) {
       GROUPS::GROUP_CLEAREXTERNALGROUPS();
       return TSAVERESULT::FAILED;

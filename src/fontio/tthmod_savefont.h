@@ -36,9 +36,11 @@ void DOAUTOS(bool autoValues, bool dauto);
 int32_t CREATEHMTXMAXP();
 // The glyph whose metrics composite g (0-based) takes when it is written: the glyph that lends it
 // its metrics (METRICSLENDER), once that glyph's advance or origin (xMin less the lsb metricOf
-// gives) has moved since the font was opened, unless the two glyphs' advances vary apart at some
-// master. -1 while g keeps the hmtx pair it has.
-int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf);
+// gives), or the composite's own, is no longer what it was when the font was opened. -1 while g
+// keeps the hmtx pair it has, and when the two glyphs' advances vary apart across the masters
+// (by a unit or more somewhere); apart, when given, is set in that last case: the composite then
+// keeps its own metrics and no longer takes them from the component.
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart = nullptr);
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);
 

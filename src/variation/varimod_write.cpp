@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 
+#include "variation/interpolate.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_tables.h"
 
@@ -696,6 +698,51 @@ bool ADVANCESVARYAPART(uint16_t composite, uint16_t component) {
   return MASTERADVANCESAPART(composite, component);
 }
 
+namespace {
+
+// Whether two glyphs' advances, given by their deltas over the same regions (diff: the first
+// glyph's less the second's), come a unit or more apart somewhere in the design space. Each
+// region scales its delta by a product of tents, linear on each axis between the region's start,
+// peak and end: the difference is multilinear within the grid those values (and the axis ends
+// and default) make, so it is largest at a point of that grid, and every point is tried. A grid
+// too large to try stands for apart.
+bool comeApart(const std::vector<int32_t>& diff, const std::vector<TRegion>& regions, uint16_t axes) {
+  constexpr size_t MAXGRID = size_t(1) << 16;
+  std::vector<std::vector<int16_t>> stops(axes, std::vector<int16_t>{0});
+  for (size_t k = 0; k < regions.size(); ++k) {
+    if (diff[k] == 0) continue;
+    for (uint16_t i = 0; i < axes; ++i) {
+      const auto& [start, peak, end] = regions[k][i];
+      if (peak == 0) continue;
+      for (const int16_t v : {int16_t(-16384), int16_t(16384), start, peak, end}) stops[i].push_back(v);
+    }
+  }
+  size_t points = 1;
+  for (auto& axis : stops) {
+    std::sort(axis.begin(), axis.end());
+    axis.erase(std::unique(axis.begin(), axis.end()), axis.end());
+    points *= axis.size();
+    if (points > MAXGRID) return true;
+  }
+  std::vector<std::array<Ttuples, 3>> tents(regions.size());
+  for (size_t k = 0; k < regions.size(); ++k)
+    for (uint16_t i = 0; i < axes; ++i)
+      for (int j = 0; j < 3; ++j) tents[k][size_t(j)][i] = regions[k][i][size_t(j)];
+  std::vector<size_t> at(axes, 0);
+  Ttuples location{};
+  for (size_t n = 0; n < points; ++n) {
+    for (uint16_t i = 0; i < axes; ++i) location[i] = stops[i][at[i]];
+    double sum = 0;
+    for (size_t k = 0; k < regions.size(); ++k)
+      if (diff[k] != 0) sum += diff[k] * INTERPOLATE::REGIONSCALAR(tents[k][0], tents[k][1], tents[k][2], location);
+    if (std::fabs(sum) >= 1.0) return true;
+    for (uint16_t i = 0; i < axes && ++at[i] == stops[i].size(); ++i) at[i] = 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool MASTERADVANCESAPART(uint16_t composite, uint16_t component) {
   const TVarSource& s = varSource();
   const uint16_t axes = VAR_NUM_AXIS_RECORDS;
@@ -705,7 +752,9 @@ bool MASTERADVANCESAPART(uint16_t composite, uint16_t component) {
   std::vector<int32_t> b = masterAdvances(component, axes, regions);
   a.resize(regions.size(), 0);
   b.resize(regions.size(), 0);
-  return a != b;
+  if (a == b) return false;
+  for (size_t k = 0; k < a.size(); ++k) a[k] -= b[k];
+  return comeApart(a, regions, axes);
 }
 
 }  // namespace VARIMOD

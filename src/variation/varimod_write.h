@@ -60,11 +60,13 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
 std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
 
 // True when the advance of composite (0-based), whose masters changed since the font was opened,
-// varies other than that of its component at some master: the component can no longer lend it
-// its metrics.
+// varies other than that of its component (MASTERADVANCESAPART): the component can no longer
+// lend it its metrics.
 bool ADVANCESVARYAPART(uint16_t composite, uint16_t component);
-// True when the advances of a composite and of its component (0-based glyphs) vary apart at
-// some master, however they came: the composite has advances of its own.
+// True when the advances of a composite and of its component (0-based glyphs), as their masters
+// vary them, come a unit or more apart at some location of the design space, however they came:
+// the composite has advances of its own. Deltas spread over other regions that give the same
+// advances to within a unit everywhere (rounding) are alike.
 bool MASTERADVANCESAPART(uint16_t composite, uint16_t component);
 // Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
 // (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).

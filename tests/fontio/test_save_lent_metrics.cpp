@@ -6,15 +6,23 @@
 // is not the lending glyph's, and the font keeps its head flags.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "model/nodesunit_record.h"
@@ -23,17 +31,22 @@
 #include "model/tthmod_glyphs.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
+#include "variation/varimod_install.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The program as it runs, variable fonts' masters included.
+void initProgram() { zelktest::initFontProgram(VARIMOD::INSTALLVARIATIONHOOKS); }
+
 // composite-boxes.ttf: c_metrics takes its metrics from lens; c_chain from c_mid, which takes
 // them from lens_off (whose origin is at x = 20).
 constexpr int kLens = 2, kMetrics = 6, kChain = 11, kLensOff = 12, kMid = 13;
 
-// For each glyph of a font file (by index): its hmtx advance and the origin its hmtx puts it at,
-// the xMin of its outline (the glyf header's, or the charstring's box) less its lsb.
+// For each glyph of a font file (by index): its hmtx advance, the origin its hmtx puts it at (the
+// xMin of its outline, the glyf header's or the charstring's box, less its lsb), and 1 when it is a
+// composite with a component flagged USE_MY_METRICS.
 const char* kMetricsScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -49,11 +62,12 @@ for n in f.getGlyphOrder():
         p = BoundsPen(gs)
         gs[n].draw(p)
         x = p.bounds[0] if p.bounds else 0
-    print(adv, round(x - lsb))
+    lent = 'glyf' in f and g.isComposite() and any(c.flags & 0x200 for c in g.components)
+    print(adv, round(x - lsb), int(lent))
 )PY";
 
 struct TSaved {
-  int advance = 0, origin = 0;
+  int advance = 0, origin = 0, lent = 0;
 };
 
 std::map<int, TSaved> savedMetrics(const fs::path& font, const fs::path& dir) {
@@ -68,7 +82,7 @@ std::map<int, TSaved> savedMetrics(const fs::path& font, const fs::path& dir) {
   std::map<int, TSaved> m;
   std::istringstream in(out);
   TSaved s;
-  for (int g = 0; in >> s.advance >> s.origin; ++g) m[g] = s;
+  for (int g = 0; in >> s.advance >> s.origin >> s.lent; ++g) m[g] = s;
   return m;
 }
 
@@ -102,7 +116,7 @@ const TLentCase kLentCases[] = {
 void throughGlyphData(const fs::path& dir) {
   const fs::path gfs = dir / "font.gfs";
   ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
-  zelktest::initFontProgram();
+  initProgram();
   ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
 }
 
@@ -111,7 +125,7 @@ TEST(LentMetrics, CompositesFollowTheGlyphThatLendsThem) {
   zelktest::TempDir dir;
   for (const TLentCase& k : kLentCases) {
     SCOPED_TRACE(k.what);
-    zelktest::initFontProgram();
+    initProgram();
     ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0));
     setMetrics(kLens, 700, 0);
     setMetrics(kLensOff, 520, k.shift);
@@ -132,15 +146,14 @@ TEST(LentMetrics, CompositesFollowTheGlyphThatLendsThem) {
       EXPECT_EQ(m[kLensOff].origin, 20 + k.shift);
       for (const int g : {kMid, kChain}) EXPECT_EQ(m[g].origin, 20 + k.shift) << "glyph " << g;
     }
-    // the open font agrees with the file: opening the composites lends them the same metrics
+    // the open font shows the composites as the file places them: opening them lends them the
+    // same metrics
     for (const int g : {kMetrics, kMid, kChain}) {
-      const int32_t origin = TTHMOD::GETLEFTMETRIC(g);
-      const int advance = TTHMOD::HMTX[g + 1].advance();
       auto nodes = NODESUNIT::newNodes();
       TTHMOD::TEMPGLYPH temp{};
       TTHMOD::OPENGLYPH(*nodes, temp, g, false);
-      EXPECT_EQ(nodes->OriginX, origin) << "glyph " << g;
-      EXPECT_EQ(nodes->AdvanceX - nodes->OriginX, advance) << "glyph " << g;
+      if (TTHMOD::OUTPUTTYPE == 0) EXPECT_EQ(nodes->OriginX, m[g].origin) << "glyph " << g;
+      EXPECT_EQ(nodes->AdvanceX - nodes->OriginX, m[g].advance) << "glyph " << g;
     }
     if (k.shift == 0) {
       // every glyph is drawn where the source draws it (the lsb of a charstring is its xMin)
@@ -197,7 +210,7 @@ TEST(LentMetrics, CompositesOnlyLookedAtKeepTheirOwn) {
     ASSERT_EQ(headFlags(given) & 2, 2) << "every lsb of the fixture is its glyph's xMin";
     for (const TKeptRoad& road : kKeptRoads) {
       SCOPED_TRACE(std::string(font) + ", " + road.what);
-      zelktest::initFontProgram();
+      initProgram();
       ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0)) << TTHMOD::ETRACK;
       if (road.before) road.before(dir.path());
       if (HasFatalFailure()) return;
@@ -217,7 +230,7 @@ TEST(LentMetrics, CompositesOnlyLookedAtKeepTheirOwn) {
 // Once a composite is edited it takes the metrics of the component lending them (the encoder's
 // flag rule then keeps USE_MY_METRICS on it); one left alone keeps its own.
 TEST(LentMetrics, AnEditedCompositeTakesItsLendersMetrics) {
-  zelktest::initFontProgram();
+  initProgram();
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/lent-metrics.ttf").string(), 0));
   constexpr int kL = 2, kLdot = 7, kLbar = 8;
   {
@@ -239,6 +252,168 @@ TEST(LentMetrics, AnEditedCompositeTakesItsLendersMetrics) {
   std::map<int, TSaved> m = savedMetrics(out, dir.path());
   EXPECT_EQ(m[kLdot].advance, 527);
   EXPECT_EQ(m[kLbar].advance, 560) << "a composite left alone keeps its own advance";
+}
+
+// HarfBuzz's and FreeType's advances of the glyphs that shape text (UTF-8) in a font, at weight
+// wght (0: at the default), by glyph index.
+struct TReadersAdvance {
+  int glyph = 0, hb = 0;
+  long ft = 0;
+};
+
+std::vector<TReadersAdvance> readersAdvances(const fs::path& font, const std::string& text, int wght) {
+  std::string json;
+  const std::string variations = wght ? " --variations=wght=" + std::to_string(wght) : "";
+  EXPECT_EQ(zelktest::runCommand("hb-shape --output-format=json --no-glyph-names" + variations + " " +
+                                     zelktest::shellQuote(font.string()) + " " + zelktest::shellQuote(text),
+                                 &json),
+            0)
+      << json;
+  std::vector<TReadersAdvance> out;
+  const std::regex glyph(R"re("g":(\d+).*?"ax":(-?\d+))re");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), glyph); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), 0});
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+  EXPECT_EQ(FT_New_Face(lib, font.c_str(), 0, &face), 0);
+  if (face && wght) {
+    FT_Fixed coord = FT_Fixed(wght) << 16;
+    EXPECT_EQ(FT_Set_Var_Design_Coordinates(face, 1, &coord), 0);
+  }
+  for (TReadersAdvance& a : out)
+    if (face && FT_Load_Glyph(face, FT_UInt(a.glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+      a.ft = face->glyph->advance.x;
+  if (face) FT_Done_Face(face);
+  if (lib) FT_Done_FreeType(lib);
+  return out;
+}
+
+// A change of the glyph lending composites their metrics, saved, taken back and saved again.
+struct TBackCase {
+  const char* what;
+  const char* font;
+  int grow, shift;          // L's advance grows by, its origin moves by
+  const char* text;         // L and the composites taking their metrics from it
+  std::vector<int> lent;    // those composites
+  std::vector<int> apart;   // those among them whose advance varies apart from L's
+  std::vector<int> weights; // where the readers are asked (0: the default)
+};
+
+const TBackCase kBackCases[] = {
+    {"static, advance", "fixtures/lent-metrics.ttf", 40, 0, "L\u0141\u013F\u023D", {6, 7, 8}, {}, {0}},
+    {"static, origin", "fixtures/lent-metrics.ttf", 0, -30, "L\u0141\u013F\u023D", {6, 7, 8}, {}, {0}},
+    {"variable, advance", "fixtures/lent-metrics-var.ttf", 40, 0, "L\u0141\u013F\u023D", {6, 7, 8}, {6, 7},
+     {400, 550, 700}},
+    {"variable, origin", "fixtures/lent-metrics-var.ttf", 0, -30, "L\u0141\u013F\u023D", {6, 7, 8}, {6, 7},
+     {400, 550, 700}},
+    {"variable, deltas apart by rounding, advance", "fixtures/lent-metrics-rounded.ttf", 40, 0, "L\u013F\u0141",
+     {5, 6}, {6}, {400, 475, 550, 625, 700}},
+    {"variable, deltas apart by rounding, origin", "fixtures/lent-metrics-rounded.ttf", 0, -30, "L\u013F\u0141",
+     {5, 6}, {6}, {400, 475, 550, 625, 700}},
+};
+
+// Every step of a change taken back: the composites follow L (or, varying apart from it, keep
+// their own and lose the flag, saying so) once L has moved, HarfBuzz and FreeType agree on them
+// at every weight, and the save after L is back where it came from writes what the unedited save
+// writes, hmtx, HVAR, glyf and head flags alike; the same through a glyph data file.
+TEST(LentMetrics, AChangeTakenBackSavesWhatTheUneditedSaveWrites) {
+  zelktest::TempDir dir;
+  constexpr int kL = 2;
+  for (const bool glyphData : {false, true}) {
+    for (const TBackCase& k : kBackCases) {
+      SCOPED_TRACE(std::string(k.what) + (glyphData ? ", back through a glyph data file" : ""));
+      initProgram();
+      ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(k.font).string(), 0)) << TTHMOD::ETRACK;
+      TTHMOD::OUTPUTTYPE = 0;
+      const fs::path plain = dir / "plain.ttf", moved = dir / "moved.ttf", back = dir / "back.ttf";
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, plain.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      const int advance = TTHMOD::HMTX[kL + 1].advance();
+      setMetrics(kL, advance + k.grow, k.shift);
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, moved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      std::map<int, TSaved> given = savedMetrics(plain, dir.path()), m = savedMetrics(moved, dir.path());
+      EXPECT_EQ(m[kL].advance, given[kL].advance + k.grow);
+      EXPECT_EQ(m[kL].origin, given[kL].origin + k.shift);
+      std::vector<uint16_t> left(k.apart.begin(), k.apart.end());
+      EXPECT_EQ(TTHMOD::LASTLENDERSLEFT, left);
+      EXPECT_EQ(TTHMOD::LENDERSLEFTNOTICE().empty(), left.empty());
+      for (const int c : k.lent) {
+        const bool apart = std::find(k.apart.begin(), k.apart.end(), c) != k.apart.end();
+        SCOPED_TRACE("glyph " + std::to_string(c) + (apart ? ", apart" : ""));
+        EXPECT_EQ(m[c].lent, apart ? 0 : 1);
+        EXPECT_EQ(m[c].advance, apart ? given[c].advance : m[kL].advance);
+        EXPECT_EQ(m[c].origin, apart ? given[c].origin : m[kL].origin);
+      }
+      for (const int w : k.weights) {
+        SCOPED_TRACE("at weight " + std::to_string(w));
+        const std::vector<TReadersAdvance> read = readersAdvances(moved, k.text, w);
+        ASSERT_EQ(read.size(), k.lent.size() + 1);
+        for (const TReadersAdvance& a : read) EXPECT_LE(std::abs(a.hb - a.ft), 1) << "glyph " << a.glyph;
+      }
+      setMetrics(kL, advance, -k.shift);
+      if (glyphData) {
+        throughGlyphData(dir.path());
+        if (HasFatalFailure()) return;
+      }
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, back.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      EXPECT_TRUE(TTHMOD::LASTLENDERSLEFT.empty());
+      const auto before = zelktest::sfntTables(plain), after = zelktest::sfntTables(back);
+      for (const char* tag : {"hmtx", "glyf", "HVAR", "hhea"}) {
+        ASSERT_EQ(after.count(tag), before.count(tag)) << tag;
+        if (before.count(tag)) EXPECT_EQ(after.at(tag), before.at(tag)) << tag;
+      }
+      EXPECT_EQ(headFlags(after), headFlags(before));
+    }
+  }
+}
+
+// A glyph data file written after the lender moved carries the composite whose advance varies
+// apart from the lender's without the flag, with its own metrics, and says so; opened and saved,
+// it is a font whose readers agree on every composite.
+TEST(LentMetrics, AGlyphDataFileDropsTheFlagOfACompositeVaryingApart) {
+  const TBackCase& k = kBackCases[4];
+  ASSERT_EQ(k.apart, std::vector<int>{6});
+  zelktest::TempDir dir;
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(k.font).string(), 0)) << TTHMOD::ETRACK;
+  constexpr int kL = 2;
+  setMetrics(kL, TTHMOD::HMTX[kL + 1].advance() + k.grow, 0);
+  const fs::path gfs = dir / "font.gfs", out = dir / "out.ttf";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  EXPECT_EQ(TTHMOD::LASTLENDERSLEFT, std::vector<uint16_t>{6});
+  initProgram();
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+  TTHMOD::OUTPUTTYPE = 0;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  std::map<int, TSaved> m = savedMetrics(out, dir.path()),
+                        given = savedMetrics(zelktest::fontPath(k.font), dir.path());
+  EXPECT_EQ(m[5].lent, 1);
+  EXPECT_EQ(m[5].advance, m[kL].advance);
+  EXPECT_EQ(m[6].lent, 0);
+  EXPECT_EQ(m[6].advance, given[6].advance);
+  for (const int w : k.weights)
+    for (const TReadersAdvance& a : readersAdvances(out, k.text, w))
+      EXPECT_LE(std::abs(a.hb - a.ft), 1) << "glyph " << a.glyph << " at weight " << w;
+}
+
+// A font whose empty glyph's lsb is not its xMin keeps head flags bit 1 when saved unedited, and
+// directly or through a glyph data file: only a glyph with an outline tells against it.
+TEST(LentMetrics, AnEmptyGlyphsLsbLeavesTheHeadFlagsAsTheyCame) {
+  const fs::path source = zelktest::fontPath("fixtures/lent-metrics-rounded.ttf");
+  const uint16_t given = headFlags(zelktest::sfntTables(source));
+  ASSERT_EQ(given & 2, 2);
+  zelktest::TempDir dir;
+  for (const bool glyphData : {false, true}) {
+    SCOPED_TRACE(glyphData ? "through a glyph data file" : "directly");
+    initProgram();
+    ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0)) << TTHMOD::ETRACK;
+    if (glyphData) throughGlyphData(dir.path());
+    if (HasFatalFailure()) return;
+    const fs::path out = dir / "out.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    EXPECT_EQ(headFlags(zelktest::sfntTables(out)), given);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 """Composites whose component lends them its metrics (USE_MY_METRICS) while their own hmtx pair
 differs from it: only looked at, with and without the Master Outlines window, they are saved with
-the hmtx pair and head flags they came with."""
+the hmtx pair and head flags they came with. The component's advance or origin changed in Glyph
+metrics: saved, they follow it (or, varying apart from it, keep their own and lose the flag, with a
+message); changed back and saved again, the font is saved as it came."""
 
+import json
 import os
 import subprocess
 
@@ -81,3 +84,131 @@ def looked_at_composites_keep_their_metrics(s):
     s.reached_untouched(0, "Home from Ldot")
     s.check_untouched(s.wait_settled(), "static, at the end")
     saved_as_it_came(STATIC, "viewed-static.ttf")
+
+
+# For each glyph: its advance, its origin (xMin less lsb) and the glyph lending it its metrics
+# (None for none); with the hmtx table's bytes (hex) and head.flags.
+ROWS = """f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+rows = []
+for n in order:
+    g = f['glyf'][n]
+    adv, lsb = f['hmtx'][n]
+    x = g.xMin if g.numberOfContours else 0
+    lender = next((order.index(c.glyphName) for c in g.components if c.flags & 0x200), None) if g.isComposite() else None
+    rows.append((adv, x - lsb, lender))
+print((f.reader['hmtx'].hex(), f['head'].flags, rows))
+"""
+L = 2
+TEXT = "L\u0141\u013F\u023D"  # L, Lslash, Ldot, Lbar
+
+
+def shaped_advances(path, weight=None):
+    """HarfBuzz's advances of TEXT, glyph by glyph."""
+    args = ["hb-shape", "--output-format=json", "--no-glyph-names"]
+    if weight:
+        args.append(f"--variations=wght={weight}")
+    out = subprocess.run(args + [path, TEXT], capture_output=True, text=True, check=True).stdout
+    return {g["g"]: g["ax"] for g in json.loads(out)}
+
+
+def glyph_metrics(s, field, value):
+    """Glyph > Glyph metrics on the current glyph: field (aw or lsb) set to value, OK. Returns the
+    values the dialog opened with."""
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmGlyphmetrics_2507")
+    s.wait_dialog("the glyph metrics open", name="form_gmetrics")
+    shown = {k: int(s.widget(f"D_GM{k}", "form_gmetrics")["text"]) for k in ("xmin", "p1", "p2", "lsb", "aw")}
+    if shown[field] != value:
+        s.set_field(f"D_GM{field}", str(value), "form_gmetrics")
+        follows, want = ("p2", shown["p1"] + value) if field == "aw" else ("p1", shown["xmin"] - value)
+        s.wait(lambda st: s.widget(f"D_GM{follows}", "form_gmetrics")["text"] == str(want),
+               f"{follows} follows {field}")
+    s.shot(f"metrics-{field}-{value}")
+    s.click_button("OK", "form_gmetrics")
+    s.wait_no_dialog("the glyph metrics close")
+    return shown
+
+
+@scenario  # noqa: F821 - provided by the runner
+def lenders_change_taken_back_saves_as_it_came(s):
+    """The static font: L's advance widened by 40 in Glyph metrics and the font saved as .ttf:
+    Lslash, Ldot and Lbar, which take their metrics from L, have L's new advance and origin, and
+    HarfBuzz advances them alike; the advance set back and the font saved again: hmtx and
+    head.flags are the source's. The same with L's side bearing 30 larger (its origin 30 units
+    left): the composites follow its origin, and once it is back the font is saved as it came.
+    Then the variable font, whose Lslash and Ldot vary their advance apart from L's: L widened by
+    40 and saved, a message titled Composites names glyphs 6 and 7, which keep their own metrics
+    without the flag, while Lbar follows L at every weight; set back and saved, hmtx, HVAR, the
+    flags and head.flags are the source's. Every saved font passes ots-sanitize."""
+    s.start()
+    s.activate("hwindow")
+    source_hmtx, source_flags, source_rows = font_query(ROWS, STATIC)
+    lent = [g for g, row in enumerate(source_rows) if row[2] == L]
+    s.check(lent == [6, 7, 8], f"the static fixture's composites taking L's metrics: {lent}")
+    s.open_font(STATIC)
+    s.goto_glyph(L)
+
+    def saved(name):
+        out = os.path.join(s.tmp, name)
+        s.save_as(out)
+        r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-" + name)], capture_output=True, text=True)
+        s.check(r.returncode == 0, f"ots-sanitize rejects {name}: {r.stdout}{r.stderr}")
+        return out, font_query(ROWS, out)
+
+    def follows(name, out, rows, apart=(), weights=(None,)):
+        for g in lent:
+            if g in apart:
+                s.check(rows[g] == source_rows[g][:2] + (None,),
+                        f"{name}: glyph {g} varies apart from L: {rows[g]}, expected its own metrics without the flag")
+            else:
+                s.check(rows[g] == rows[L][:2] + (L,), f"{name}: glyph {g} is {rows[g]}, L {rows[L]}")
+        for w in weights:
+            ax = shaped_advances(out, w)
+            s.check(all(ax[g] == ax[L] for g in lent if g not in apart),
+                    f"{name}: HarfBuzz's advances at weight {w or 'default'}: {ax}")
+
+    def as_it_came(name, out, hmtx, flags, rows, tables=()):
+        s.check(hmtx == source_hmtx, f"{name}: hmtx {hmtx}, the source's {source_hmtx}")
+        s.check(flags == source_flags, f"{name}: head.flags {flags:#x}, the source's {source_flags:#x}")
+        s.check(rows == source_rows, f"{name}: {rows}, the source's {source_rows}")
+        for tag in tables:
+            got, want = (font_query(f"print(repr(TTFont(sys.argv[1]).reader['{tag}'].hex()))", p) for p in (out, VARIABLE))
+            s.check(got == want, f"{name}: {tag} is not the source's")
+
+    shown = glyph_metrics(s, "aw", source_rows[L][0] + 40)
+    out, (hmtx, flags, rows) = saved("wider.ttf")
+    s.check(rows[L][0] == shown["aw"] + 40, f"wider.ttf: L is {rows[L]}")
+    follows("wider.ttf", out, rows)
+    glyph_metrics(s, "aw", shown["aw"])
+    out, (hmtx, flags, rows) = saved("wider-back.ttf")
+    as_it_came("wider-back.ttf", out, hmtx, flags, rows)
+
+    glyph_metrics(s, "lsb", shown["lsb"] + 30)
+    out, (hmtx, flags, rows) = saved("origin.ttf")
+    s.check(rows[L][1] == source_rows[L][1] - 30, f"origin.ttf: L is {rows[L]}")
+    s.check(flags & 2 == 0, f"origin.ttf: head.flags {flags:#x} still says every lsb is its xMin")
+    follows("origin.ttf", out, rows)
+    glyph_metrics(s, "lsb", shown["lsb"])
+    out, (hmtx, flags, rows) = saved("origin-back.ttf")
+    as_it_came("origin-back.ttf", out, hmtx, flags, rows)
+
+    source_hmtx, source_flags, source_rows = font_query(ROWS, VARIABLE)
+    s.open_font(VARIABLE, same_title=True)  # the two fixtures have one name
+    s.goto_glyph(L)
+    shown = glyph_metrics(s, "aw", source_rows[L][0] + 40)
+    out = os.path.join(s.tmp, "var-wider.ttf")
+    s.start_save_as(out)
+    box = s.wait_dialog("the message naming the composites that lose the flag", name="messageBox")
+    text = box.get("text", "")
+    s.check(box["title"] == "Composites" and text.rstrip().endswith("glyphs 6, 7"),
+            f"the message after the save: {box['title']!r}, {text!r}")
+    s.answer_box("OK", "the message naming the composites")
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written")
+    hmtx, flags, rows = font_query(ROWS, out)
+    follows("var-wider.ttf", out, rows, apart=(6, 7), weights=(400, 550, 700))
+    glyph_metrics(s, "aw", shown["aw"])
+    out, (hmtx, flags, rows) = saved("var-wider-back.ttf")
+    as_it_came("var-wider-back.ttf", out, hmtx, flags, rows, tables=("HVAR",))
