@@ -15,6 +15,7 @@
 #include "fontio/groups_files.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_gfscheck.h"
+#include "fontio/tthmod_gfssums.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_readtables.h"
@@ -99,6 +100,12 @@ struct TStagedKern {
 
 struct TStage {
   const std::vector<uint8_t>* bytes = nullptr;
+  std::vector<uint8_t> own;  // the file with the damage its check values gave undone
+  std::optional<TGSUMS> sums;  // the check values behind the header, in files that carry them
+  bool headChecked = false;    // the header's check value holds (or gave the one bit damaged)
+  bool headDamaged = false;    // it does not hold: the header is damaged in more than one bit
+  bool metricsChecked = false; // the same for the metrics record
+
   TGHEAD head;
   bool partial = false;
   int32_t postscript = 0;
@@ -136,6 +143,13 @@ int32_t chunkIndex(const TGHEAD& h, const TTABLETYPE& tag) {
   return 0;
 }
 
+// The same over every record in use.
+int32_t chunkIndexAll(const TGHEAD& h, const TTABLETYPE& tag) {
+  for (int i = 1; i <= std::min<int>(h.NUMCHUNKS, MAXTABLES); ++i)
+    if (h.DIR[i].tag() == tag) return i;
+  return 0;
+}
+
 // A reader over one chunk of the file (its range was checked with the directory).
 std::optional<zelk::ByteReader> chunk(const TStage& s, const char (&tag)[5]) {
   const int32_t i = chunkIndex(s.head, TAG(tag));
@@ -155,6 +169,80 @@ size_t copiedChunk(const TStage& s, const char (&tag)[5], std::array<uint8_t, N>
     return n;
   }
   return 0;
+}
+
+// ---- the check values of the header, the metrics record and the character map -------------------
+
+// The file's bytes, to undo damage in: a copy made once.
+uint8_t* writable(TStage& s) {
+  if (s.bytes != &s.own) {
+    s.own = *s.bytes;
+    s.bytes = &s.own;
+  }
+  return s.own.data();
+}
+
+// Holds n bytes at `at` against their check value; one bit damaged is undone. True when they
+// hold as written (or were put right); the words name what was found, `part` being what the
+// check value covers ("header").
+template <typename Words>
+bool judgePart(TStage& s, uint64_t at, uint64_t n, uint32_t sum, const std::string& part, const Words& fieldWords) {
+  if (at > s.bytes->size() || n > s.bytes->size() - at) return false;
+  const TSUMVERDICT v = JUDGESUM(s.bytes->data() + at, size_t(n), sum);
+  switch (v.state) {
+    case TSUMVERDICT::HOLDS:
+      return true;
+    case TSUMVERDICT::SUMDAMAGED:
+      s.damage.push_back("The check value of its " + part + " is damaged in one bit; the " + part +
+                         " itself holds, and was read as it stands.");
+      return true;
+    case TSUMVERDICT::ONEBIT: {
+      const std::vector<uint8_t> was(s.bytes->begin() + std::ptrdiff_t(at), s.bytes->begin() + std::ptrdiff_t(at + n));
+      uint8_t* p = writable(s) + at;
+      p[v.byte] ^= uint8_t(1u << v.bit);
+      s.damage.push_back("One bit of its " + part + " was damaged: " + fieldWords(was.data(), p, v.byte) +
+                         ". It was read as written, as the " + part + "'s check value gives it.");
+      return true;
+    }
+    case TSUMVERDICT::DAMAGED:
+      break;
+  }
+  return false;
+}
+
+// The header and its chunk directory, held to their check value before anything is read from
+// them. Damage to more than one bit is named once here; the header's fields are then read as far
+// as the data they describe tell (below).
+void checkHeadSum(TStage& s) {
+  s.sums = READGSUMS(s.bytes->data(), s.bytes->size());
+  if (!s.sums) return;
+  if (std::memcmp(s.bytes->data() + GSUMSAT, GSUMSMARK, 4) != 0) {
+    std::memcpy(writable(s) + GSUMSAT, GSUMSMARK, 4);
+    s.damage.push_back("The mark of the check values behind its header is damaged; they were read as they stand.");
+  }
+  if (judgePart(s, 0, GHEADSIZE, s.sums->head, "header", GHEADDAMAGEWORDS)) {
+    s.headChecked = true;
+    return;
+  }
+  s.headDamaged = true;
+  // (a file that carries check values has its first glyph record right behind them)
+  if (zelk::getLE32(s.bytes->data()) != GFIRSTRECORDNOW) zelk::putLE32(writable(s), GFIRSTRECORDNOW);
+  s.damage.push_back("Its header is damaged in more than one bit (the check value of the header and its chunk "
+                     "directory does not hold): it was read as far as the data it describes tell, each chunk only "
+                     "under a tag its contents fit.");
+}
+
+// The metrics record, once the header has placed it.
+void checkMetricsSum(TStage& s) {
+  if (!s.sums || s.head.METRICSOFFSET == 0 || s.sums->metrics == 0) return;
+  const uint64_t at = s.head.METRICSOFFSET;
+  if (judgePart(s, at, ZELK3H::METRICS_SIZE, s.sums->metrics, "metrics record", METRICSDAMAGEWORDS)) {
+    s.metricsChecked = true;
+    return;
+  }
+  if (at + ZELK3H::METRICS_SIZE <= s.bytes->size())
+    s.damage.push_back("Its metrics record is damaged in more than one bit (its check value does not hold): it was "
+                       "read as it stands, each include state held to the values this program writes.");
 }
 
 // ---- the chunk directory ----------------------------------------------------------------------------
@@ -491,6 +579,22 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   return true;
 }
 
+// Whether len bytes at p are the glyph names of a font of `glyphs` glyphs as the writer makes
+// them: a width of at most 2, then per glyph that many bytes and a name (no zero byte), to the end.
+bool glyphNamesFit(const uint8_t* p, size_t len, size_t glyphs) {
+  if (len < 4 || zelk::getLE32(p) > 2) return false;
+  const size_t width = zelk::getLE32(p);
+  size_t at = 4;
+  for (size_t g = 0; g < glyphs; ++g) {
+    if (at + width + 1 > len) return false;
+    at += width;
+    const size_t n = p[at++];
+    if (n > len - at || !std::all_of(p + at, p + at + n, [](uint8_t c) { return c != 0; })) return false;
+    at += n;
+  }
+  return at == len;
+}
+
 // Whether the chunk of record r may be the table `tag`: as mayBe tells, and the name chunk held to
 // the header's count of name records (each record's string within the strings behind them), or
 // where that count gives none, to its place right behind the character map.
@@ -499,6 +603,7 @@ bool chunkFits(const TStage& s, const TTableRecord& r, const TTABLETYPE& tag) {
   const uint64_t off = r.offset(), len = r.length();
   if (off > b.size() || len > b.size() - off) return false;
   const uint8_t* p = b.data() + off;
+  if (tag == TAG("VYKb")) return glyphNamesFit(p, size_t(len), s.glyphs.size());
   if (tag != TAG("name")) return mayBe(tag, p, size_t(len));
   const uint64_t n = s.head.NAMECOUNT;
   if (n == 0 || GNAMERECORDSIZE * n > len) return off == uint64_t(s.head.CMAPOFFSET) + 6ull * s.head.CMAPSEGMENTS;
@@ -515,7 +620,7 @@ bool chunkFits(const TStage& s, const TTableRecord& r, const TTABLETYPE& tag) {
 bool checked(const TTABLETYPE& t) {
   const uint8_t none[1] = {0};
   if (t == TAG("name")) return true;  // (see chunkFits)
-  if (t == TAG("vmtx") || t == TAG("VYKb")) return false;
+  if (t == TAG("vmtx")) return false;
   return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
 }
 
@@ -584,10 +689,16 @@ void mendSwappedTags(TStage& s) {
   for (size_t i = 0; i < n; ++i) misfit += !fit[i][i];
   const int faults = orderFaults(recs);
   if (misfit == 0 && faults == 0) return;
+  // (a tag this program does not write over a chunk whose sum does not hold is damaged itself,
+  // not exchanged: a table of the font's own comes with its sum)
+  auto ownOrSound = [&](size_t k) {
+    return knownChunk(recs[k].tag()) || sumHolds(b, recs[k].offset(), recs[k].length(), recs[k].checkSum());
+  };
+  auto bothKnown = [&](size_t i, size_t j) { return ownOrSound(i) && ownOrSound(j); };
   std::vector<std::pair<size_t, size_t>> found;
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j) {
-      if (!fit[i][j] || !fit[j][i] || misfit != int(!fit[i][i]) + int(!fit[j][j])) continue;
+      if (!bothKnown(i, j) || !fit[i][j] || !fit[j][i] || misfit != int(!fit[i][i]) + int(!fit[j][j])) continue;
       std::vector<TTableRecord> trial = recs;
       trial[i].setTag(recs[j].tag());
       trial[j].setTag(recs[i].tag());
@@ -596,13 +707,32 @@ void mendSwappedTags(TStage& s) {
     }
   // (of several, the neighbours in the directory)
   if (found.size() > 1) std::erase_if(found, [](const auto& p) { return p.second != p.first + 1; });
-  if (found.size() != 1) return;
-  const auto [i, j] = found.front();
-  const TTABLETYPE a = recs[i].tag(), c = recs[j].tag();
-  s.damage.push_back("The directory records of its chunks " + tagWords(a) + " and " + tagWords(c) +
-                     " give each other's tags (each was read under its own).");
-  h.DIR[int(i) + 1].setTag(c);
-  h.DIR[int(j) + 1].setTag(a);
+  if (found.size() != 1 && misfit >= 4) {
+    // several pairs exchanged at once: each chunk that does not fit its tag fits that of exactly
+    // one other such chunk, which fits its own (both sums holding: the contents are as written)
+    found.clear();
+    std::vector<int> pairsOf(n, 0);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j)
+        if (bothKnown(i, j) && !fit[i][i] && !fit[j][j] && fit[i][j] && fit[j][i] &&
+            sumHolds(b, recs[i].offset(), recs[i].length(), recs[i].checkSum()) &&
+            sumHolds(b, recs[j].offset(), recs[j].length(), recs[j].checkSum())) {
+          found.emplace_back(i, j);
+          ++pairsOf[i];
+          ++pairsOf[j];
+        }
+    for (size_t i = 0; i < n; ++i)
+      if (!fit[i][i] && pairsOf[i] != 1) return;
+  } else if (found.size() != 1) {
+    return;
+  }
+  for (const auto& [i, j] : found) {
+    const TTABLETYPE a = recs[i].tag(), c = recs[j].tag();
+    s.damage.push_back("The directory records of its chunks " + tagWords(a) + " and " + tagWords(c) +
+                       " give each other's tags (each was read under its own).");
+    h.DIR[int(i) + 1].setTag(c);
+    h.DIR[int(j) + 1].setTag(a);
+  }
 }
 
 // Whether tag t fits between the tags of the tables copied on behind the writer's chunks that lie
@@ -700,6 +830,81 @@ void mendRepeatedTags(TStage& s) {
   }
 }
 
+// Whether a tag is one of the program's private chunks' or one character off from one: no font
+// has a table of its own under such a tag.
+bool privateLooking(const TTABLETYPE& t) {
+  for (const char* k : KNOWNCHUNKS)
+    if (k[0] == 'V' && k[1] == 'Y' && k[2] == 'K' && differingBytes(t, TTABLETYPE{k[0], k[1], k[2], k[3]}) <= 1)
+      return true;
+  return false;
+}
+
+void dropRecord(TGHEAD& h, int i) {
+  for (int k = i; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
+  h.DIR[h.NUMCHUNKS] = TTableRecord{};
+  --h.NUMCHUNKS;
+}
+
+// No chunk is read (nor written by a later save) under a tag that may not be its own. A record
+// whose tag this program does not write, where the directory is known to be damaged (its check
+// value fails, or the chunk's sum does not hold where it says) or the tag is one character off
+// from a chunk the file lacks whose contents fit, or looks like one of the program's private
+// chunks; a record whose tag the chunk's contents, as written, do not fit; a record of a chunk
+// the program only carries through whose contents are exactly those of a chunk it always writes
+// and the file lacks: each is read as the one chunk the file lacks that its contents fit (one
+// character off where the tag is damaged), or else left out and named. `damaged`: the directory
+// is known to be damaged elsewhere, so that a tag its contents do not fit is not a table of the
+// font's own this program misjudges.
+void holdTags(TStage& s, bool damaged) {
+  TGHEAD& h = s.head;
+  const std::vector<uint8_t>& b = *s.bytes;
+  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+    const TTableRecord& r = h.DIR[i];
+    const TTABLETYPE t = r.tag();
+    if (!VALIDTABLETAG(t)) continue;  // (passed over with its words below)
+    const bool holds = sumHolds(b, r.offset(), r.length(), r.checkSum());
+    const bool known = knownChunk(t), carried = t == TAG("VYKg") || t == TAG("VYKh");
+    // the chunks the file may carry, lacks, and whose contents this chunk's fit
+    auto lacking = [&](bool oneOff, bool checkedOnly) {
+      std::vector<TTABLETYPE> v;
+      for (const char* k : KNOWNCHUNKS) {
+        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+        if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
+        if (chunkIndexAll(h, c) != 0 || (oneOff && differingBytes(t, c) != 1) || (checkedOnly && !checked(c))) continue;
+        if (chunkFits(s, r, c)) v.push_back(c);
+      }
+      return v;
+    };
+    std::vector<TTABLETYPE> as;
+    std::string why;
+    if (!known) {
+      as = lacking(true, false);
+      if (as.size() != 1 && !(s.headDamaged || !holds || privateLooking(t))) continue;  // a table of the font's own
+      why = privateLooking(t) ? "which is no chunk this program writes" : "which this program does not write there";
+    } else if (checked(t) && holds && !chunkFits(s, r, t)) {
+      as = lacking(false, true);
+      if (as.size() != 1 && !(damaged || s.headDamaged)) continue;
+      why = "which its contents do not fit";
+    } else if (carried && holds) {
+      as = lacking(false, true);
+      std::erase_if(as, [](const TTABLETYPE& c) { return !sizedByContents(c) && c != TAG("VYKb"); });
+      if (as.size() != 1) continue;
+    } else {
+      continue;
+    }
+    if (as.size() == 1) {
+      s.damage.push_back("The directory record of its chunk " + tagWords(as.front()) + " gives the tag " + tagWords(t) +
+                         " (read as " + tagWords(as.front()) + ", which its contents fit).");
+      h.DIR[i].setTag(as.front());
+      continue;
+    }
+    s.damage.push_back("Its directory gives a chunk the tag " + tagWords(t) + ", " + why + ": " + lostChunkWords(s, r) +
+                       " was left out, and the chunk is lost.");
+    dropRecord(h, i);
+    --i;
+  }
+}
+
 // Holds the directory against the chunks and mends what one damaged field put wrong; what was
 // mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
 // found elsewhere refuses the file.
@@ -707,20 +912,76 @@ void checkDirectory(TStage& s) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
   need(h.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
+  const size_t damageBefore = s.damage.size();
+  if (s.headChecked) {
+    // The directory is as written: a chunk whose sum does not hold is damaged itself.
+    for (int i = 1; i <= h.NUMCHUNKS; ++i) {
+      const TTableRecord& r = h.DIR[i];
+      refuseUnless(r.offset() <= b.size() && r.length() <= b.size() - r.offset(), GSTAGE_DIRECTORY, [&] {
+        return "It is cut short: it ends before its chunk " + tagWords(r.tag()) + " (offset " +
+               std::to_string(r.offset()) + ", " + std::to_string(r.length()) + " bytes).";
+      });
+      if (sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
+      s.damage.push_back("The checksum of its chunk " + tagWords(r.tag()) +
+                         " does not hold: it was read as it stands, and may be damaged.");
+      s.badSums.push_back(r.tag());
+    }
+    return;
+  }
   const int listed = h.NUMCHUNKS;
   // The header's count against the records: the writer zeroes the records it does not use.
   int held = listed;
   while (held > 0 && emptyRecord(h.DIR[held])) --held;
+  // Records behind the count: those whose chunks' sums hold where they say, or behind the end of
+  // another chunk (an offset damaged as well), up to the first empty record.
+  std::vector<uint64_t> ends{uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS};
+  if (h.METRICSOFFSET != 0) ends.push_back(uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE);
+  for (int i = 1; i <= listed; ++i)
+    if (sumHolds(b, h.DIR[i].offset(), h.DIR[i].length(), h.DIR[i].checkSum()))
+      ends.push_back(uint64_t(h.DIR[i].offset()) + h.DIR[i].length());
+  auto found = [&](const TTableRecord& r) {
+    if (sumHolds(b, r.offset(), r.length(), r.checkSum())) return true;
+    return std::any_of(ends.begin(), ends.end(), [&](uint64_t e) { return sumHolds(b, e, r.length(), r.checkSum()); });
+  };
   int more = listed;
   while (more < MAXTABLES && !emptyRecord(h.DIR[more + 1]) && VALIDTABLETAG(h.DIR[more + 1].tag()) &&
-         sumHolds(b, h.DIR[more + 1].offset(), h.DIR[more + 1].length(), h.DIR[more + 1].checkSum()))
+         found(h.DIR[more + 1])) {
     ++more;
-  if (held < listed || more > listed) {
-    const int real = held < listed ? held : more;
-    s.damage.push_back("Its header lists " + std::to_string(listed) + " chunks where its directory holds " +
-                       std::to_string(real) + (held < listed ? " (the empty records were passed over)." : " (all were read)."));
-    h.NUMCHUNKS = uint16_t(real);
+    ends.push_back(uint64_t(h.DIR[more].offset()) + h.DIR[more].length());
   }
+  int behind = more;  // records that follow those, none of whose chunks was found
+  while (behind < MAXTABLES && !emptyRecord(h.DIR[behind + 1])) ++behind;
+  std::optional<size_t> countWords;  // the sentence on the count, finished once the records are read
+  if (held < listed) {
+    s.damage.push_back("Its header lists " + std::to_string(listed) + " chunks where its directory holds " +
+                       std::to_string(held) + " (the empty records were passed over).");
+    h.NUMCHUNKS = uint16_t(held);
+  } else if (more > listed) {
+    countWords = s.damage.size();
+    s.damage.emplace_back();
+    h.NUMCHUNKS = uint16_t(more);
+  }
+  if (behind > more) {
+    std::string lost;
+    for (int i = more + 1; i <= behind; ++i) lost += (i > more + 1 ? ", " : "") + tagWords(h.DIR[i].tag());
+    s.damage.push_back("Its directory holds " + std::to_string(behind - more) +
+                       (behind - more == 1 ? " record" : " records") + " behind those its header lists whose " +
+                       (behind - more == 1 ? "chunk was" : "chunks were") + " not found (" + lost +
+                       "): passed over, and lost.");
+  }
+  // Once the records are read: how many of those the directory holds were.
+  struct TCountWords {
+    TStage& s;
+    std::optional<size_t> at;
+    int listed, held;
+    ~TCountWords() {
+      if (!at || *at >= s.damage.size()) return;
+      const int read = s.head.NUMCHUNKS;
+      s.damage[*at] = "Its header lists " + std::to_string(listed) + " chunks where its directory holds " +
+                      std::to_string(held) +
+                      (read >= held ? " (all were read)." : " (" + std::to_string(read) + " were read; what the others cost is named below).");
+    }
+  } countSentence{s, countWords, listed, more};
 
   // Tags: a tag one character off from a chunk the writer always produces, while that chunk is
   // missing and the record lies where it belongs (after the chunks written before it, before
@@ -880,6 +1141,8 @@ void checkDirectory(TStage& s) {
                        ", " + std::to_string(gap) + " bytes long.");
     r.setLength(uint32_t(gap));
   }
+  // Last, with every chunk where it lies: the tags held to the chunks.
+  holdTags(s, s.damage.size() > damageBefore);
 }
 
 // ---- the character map ------------------------------------------------------------------------------
@@ -934,6 +1197,8 @@ void checkSegments(TStage& s) {
     int64_t n = 0;
     for (uint32_t c = a; c <= e; ++c) {
       const uint32_t g = g0 + (c - a);
+      // the glyph whose record names c as its first code is the one c shows
+      if (checked && byCode[c] > 0 && uint32_t(byCode[c]) != g) return -1;
       if (g == 0 || first[g] < 0) continue;
       if (first[g] == int64_t(c)) ++n;
       else if (first[g] == 0 || first[g] > int64_t(c)) return -1;  // its record names no code, or a later one
@@ -955,7 +1220,10 @@ void checkSegments(TStage& s) {
   }
   for (size_t k = 1; k < count; ++k) {
     const uint32_t lo = kept.size() > 1 ? kept.back()[1] : 0;
-    if (sound(k, lo)) {
+    // a segment in order that shows other glyphs than the glyph records name for its codes (where
+    // those records carry check values that hold) is damaged in its fields as well
+    const bool agrees = !checked || agreement(s.cmapStart[k], s.cmapEnd[k], s.cmapGlyph[k]) >= 0;
+    if (sound(k, lo) && agrees) {
       kept.push_back({s.cmapStart[k], s.cmapEnd[k], s.cmapGlyph[k]});
       continue;
     }
@@ -970,6 +1238,7 @@ void checkSegments(TStage& s) {
       }
     std::string why = a > e                      ? "its start past its end"
                       : a <= lo                  ? "it starts within the segment before it"
+                      : sound(k, lo)             ? "the glyph records name other codes for its glyphs"
                                                  : "it shows glyphs past the " + std::to_string(glyphs) + " of the file";
     const std::string seg = "Its character map segment " + std::to_string(k + 1) + " gives " + codeWords(a) + " to " +
                             codeWords(e) + " from glyph " + std::to_string(g) + " (" + why + ")";
@@ -1057,7 +1326,8 @@ void readCmap(TStage& s) {
       laid = std::make_pair(at, (h.DIR[ni].offset() - at) / 6);
   }
   uint64_t at = atHead, segs = segsHead;
-  const bool agrees = !laid || (laid->first == atHead && laid->second == segsHead);
+  // (a header whose check value holds places the map as written)
+  const bool agrees = s.headChecked || !laid || (laid->first == atHead && laid->second == segsHead);
   if (!agrees && !segmentsFit(s, atHead, segsHead) && segmentsFit(s, laid->first, laid->second)) {
     at = laid->first;
     segs = laid->second;
@@ -1082,7 +1352,19 @@ void readCmap(TStage& s) {
     return "Its character map is damaged: its header gives " + std::to_string(segsHead) + " segments at offset " +
            std::to_string(atHead) + ", past the end of the file.";
   });
-  zelk::ByteReader f(b);
+  // the segments against their check value, where the map lies as the header gives it
+  if (s.sums && s.sums->cmap != 0 && at == atHead && segs == segsHead) {
+    auto fieldWords = [segs](const uint8_t* was, const uint8_t* now, size_t byte) {
+      const size_t array = byte / (2 * segs), k = byte % (2 * segs) / 2, w = array * 2 * segs + 2 * k;
+      static const char* what[] = {"the first code", "the last code", "the first glyph"};
+      return std::string(what[array]) + " of its segment " + std::to_string(k + 1) + " read " +
+             std::to_string(zelk::getLE16(was + w)) + " where " + std::to_string(zelk::getLE16(now + w)) + " was written";
+    };
+    if (!judgePart(s, at, 6 * segs, s.sums->cmap, "character map", fieldWords))
+      s.damage.push_back("Its character map is damaged in more than one bit (its check value does not hold): each "
+                         "segment was held to the codes the glyph records name.");
+  }
+  zelk::ByteReader f(*s.bytes);
   f.seek(size_t(at));
   for (auto* v : {&s.cmapStart, &s.cmapEnd, &s.cmapGlyph}) {
     v->resize(size_t(segs));
@@ -1177,6 +1459,7 @@ std::vector<uint64_t> recordEnds(const TStage& s, uint32_t most) {
 }
 
 void checkRecordCount(TStage& s, uint32_t firstGlyph) {
+  if (s.headChecked) return;  // (the count and the offset are as written)
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
   // (a whole-font file has its metrics record: an offset of 0 is damaged as any other)
@@ -1527,6 +1810,32 @@ void metricsFit(const ZELK3H::TMETRICS& m, bool trueTypeOutlines) {
   throw TRefused{GSTAGE_METRICS};
 }
 
+// The include states of a metrics record no check value vouches for: each holds the bits this
+// program writes (the table is present, it is written; the kerning state also the bit of a kern
+// table kept as it came), and a state with others set was damaged: those bits are cleared.
+void holdIncludeStates(TStage& s) {
+  ZELK3H::TMETRICS& m = s.metrics;
+  struct TState {
+    uint8_t* state;
+    uint8_t bits;
+    const char* words;
+  };
+  const TState states[] = {{&m.HINTSTATE, 3, "hinting"},          {&m.GASPSTATE, 3, "gasp"},
+                           {&m.BITMAPSTATE, 3, "embedded bitmap"}, {&m.KERNSTATE, 7, "kerning"},
+                           {&m.PCLTSTATE, 3, "PCLT"},              {&m.VDMXSTATE, 3, "VDMX"},
+                           {&m.VERTSTATE, 3, "vertical metrics"},  {&m.COLRSTATE, 3, "colour table"},
+                           {&m.HDMXSTATE, 3, "hdmx"},              {&m.LAYOUTSTATE, 3, "layout"},
+                           {&m.CFFSTATE, 3, "CFF"},                {&m.VARSTATE, 3, "variation"}};
+  for (const TState& st : states) {
+    if ((*st.state & ~st.bits) == 0) continue;
+    const uint8_t now = *st.state & st.bits;
+    s.damage.push_back("Its metrics record gives the " + std::string(st.words) + " include state " +
+                       std::to_string(*st.state) + ", which this program never writes: read as " + std::to_string(now) +
+                       ".");
+    *st.state = now;
+  }
+}
+
 // A partial file says the em of its font in its metrics record (files of earlier versions do not).
 void readPartialEm(TStage& s) {
   if (s.head.METRICSOFFSET == 0) return;
@@ -1738,6 +2047,7 @@ void readFontData(TStage& s) {
   });
   need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
+  if (!s.metricsChecked) holdIncludeStates(s);
   metricsFit(s.metrics, s.postscript == 0);
 
   // directory: every record in use describes bytes of this file (one damaged field is mended)
@@ -2145,9 +2455,15 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   GFSMENDED.clear();
   GFSDAMAGE.clear();
   ETRACK = GSTAGE_HEADER;
-  GFSREFUSAL = GFSHEADERREFUSAL(bytes.data(), bytes.size(), bytes.size());
+  checkHeadSum(s);
+  GFSREFUSAL = GFSHEADERREFUSAL(s.bytes->data(), s.bytes->size(), s.bytes->size());
   if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
-  s.head = deserialiseGHead(bytes.data(), bytes.size());
+  s.head = deserialiseGHead(s.bytes->data(), s.bytes->size());
+  if (s.headDamaged) {
+    // (the fields a file with check values can only hold as this program writes them)
+    if (s.head.VERSION != GVERSION && s.head.VERSION != GVERSIONCUBIC) s.head.VERSION = GVERSION;
+    if (s.head.PARTIAL != 0 && s.head.PARTIAL != -1) s.head.PARTIAL = s.head.METRICSOFFSET != 0 && s.head.CMAPOFFSET == 0 ? -1 : 0;
+  }
   s.partial = s.head.PARTIAL != 0;
   if (fontopen != s.partial) {
     GFSREFUSAL = s.partial ? "It holds only some glyphs of a font (a partial glyph data file): it can only be added "
@@ -2161,6 +2477,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
 
   try {
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
+    checkMetricsSum(s);
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
     reportCheckValues(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
@@ -2182,7 +2499,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     const uint16_t counter = uint16_t(TEMPCOUNT + 1);
     const std::filesystem::path copy =
         zelk::privateTempDir() / ("tmp" + std::to_string(counter) + THISINSTR + ".gfs");
-    std::vector<uint8_t> work = bytes;
+    std::vector<uint8_t> work = *s.bytes;
     s.nameTableAt = appendNameTable(s, work);
     if (!zelk::writeFileAtomic(copy, work.data(), work.size())) return GFS_NOTREAD;
     TEMPCOUNT = counter;
@@ -2234,9 +2551,24 @@ std::string GFSHEADERREFUSAL(const uint8_t* b, size_t n, uint64_t fileSize) {
   if (n < GHEADSIZEOLD)
     return "It is not a glyph data file: it is " + std::to_string(fileSize) + " bytes long, shorter than the " +
            std::to_string(GHEADSIZE) + "-byte header of one.";
-  const TGHEAD head = deserialiseGHead(b, n);
+  // a header that carries a check value is judged as written: one bit damaged is undone, and with
+  // more its first record lies behind the check values and its version is one this program writes
+  std::vector<uint8_t> mended;
+  bool damaged = false;
+  if (const auto sums = READGSUMS(b, n)) {
+    const TSUMVERDICT v = JUDGESUM(b, GHEADSIZE, sums->head);
+    if (v.state == TSUMVERDICT::ONEBIT) {
+      mended.assign(b, b + GHEADSIZE);
+      mended[v.byte] ^= uint8_t(1u << v.bit);
+      b = mended.data();
+      n = GHEADSIZE;
+    }
+    damaged = v.state == TSUMVERDICT::DAMAGED;
+  }
+  TGHEAD head = deserialiseGHead(b, n);
+  if (damaged) head.FIRSTRECORD = GFIRSTRECORDNOW;
   if (!head.signatureOk()) return "It is not a glyph data file: its header does not begin as one does.";
-  if (head.VERSION > GVERSION)
+  if (head.VERSION > GVERSION && !damaged)
     return "It was written in a later form of glyph data file (version " + std::to_string(head.VERSION) +
            "); this program reads versions up to " + std::to_string(GVERSION) + ".";
   if (head.FIRSTRECORD < GHEADSIZEOLD || head.FIRSTRECORD > fileSize)
@@ -2253,7 +2585,7 @@ int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName) {
   // the header and the size are judged before the file is read whole
   std::vector<uint8_t> head;
   uint64_t size = 0;
-  if (!zelk::readFileHead(fileName, GHEADSIZE, head, size)) {
+  if (!zelk::readFileHead(fileName, GFIRSTRECORDNOW, head, size)) {
     GFSREFUSAL = zelk::readFailureWords(fileName);
     return GFS_NOTREAD;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gfs_earlier.h"
 #include "fontio/groups_files.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
@@ -197,7 +198,7 @@ TEST_F(Gfs, HeaderAndChunks) {
   ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
   const auto b = bytesOf(file);
   const TTHMOD::TGHEAD h = TTHMOD::deserialiseGHead(b.data(), b.size());
-  EXPECT_EQ(h.FIRSTRECORD, 848u);
+  EXPECT_EQ(h.FIRSTRECORD, TTHMOD::GFIRSTRECORDNOW);  // the header and its check values
   EXPECT_EQ(std::string(b.begin() + 4, b.begin() + 15), std::string("\x0aVYKzelk2.0"));
   EXPECT_EQ(b[15], 0);
   EXPECT_EQ(h.NUMRECORDS, NUMGLYPHS);
@@ -511,8 +512,9 @@ class GfsDamage : public Gfs {
     addPrivateData();
     ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "w.gfs").string(), 0, uint16_t(NUMGLYPHS - 1), true));
     ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "p.gfs").string(), 1, 20, false));
-    whole_ = bytesOf(dir_ / "w.gfs");
-    partial_ = bytesOf(dir_ / "p.gfs");
+    // (files as earlier versions wrote them: their damage is found by the field checks alone)
+    whole_ = gfstest::earlierForm(bytesOf(dir_ / "w.gfs"));
+    partial_ = gfstest::earlierForm(bytesOf(dir_ / "p.gfs"));
     head_ = TTHMOD::deserialiseGHead(whole_.data(), whole_.size());
     state_ = FontState::take();
     source_ = TTHMOD::SOURCEFILE;
@@ -638,7 +640,7 @@ TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
   load("fixtures/composite-loops.ttf");
   const auto file = dir_ / "loops.gfs";
   ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
-  const auto whole = bytesOf(file);
+  const auto whole = gfstest::earlierForm(bytesOf(file));
   const TGHEAD head = deserialiseGHead(whole.data(), whole.size());
   ASSERT_EQ(head.NUMRECORDS, 14u);
   for (const uint16_t records : {uint16_t(13), uint16_t(12), uint16_t(15), uint16_t(14)}) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfs_earlier.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
@@ -62,7 +63,8 @@ class GfsDirectory : public ::testing::Test {
     ASSERT_TRUE(LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
     const auto file = dir_ / "whole.gfs";
     ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
-    whole_ = *zelk::readWholeFile(file);
+    // (as earlier versions wrote it: its damage is found by the field checks alone)
+    whole_ = gfstest::earlierForm(*zelk::readWholeFile(file));
     head_ = deserialiseGHead(whole_.data(), whole_.size());
     // the file as written reads back without a word, and gives the reference font
     ASSERT_EQ(ADDGLYPHSELBYTES(false, whole_), GFS_READ);
