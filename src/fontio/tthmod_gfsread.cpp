@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -873,6 +874,15 @@ void holdTags(TStage& s, bool damaged) {
         if (chunkIndexAll(h, c) != 0 || (oneOff && differingBytes(t, c) != 1) || (checkedOnly && !checked(c))) continue;
         if (chunkFits(s, r, c)) v.push_back(c);
       }
+      // of several, a chunk every whole-font file has, then one whose contents give its length
+      // (a program or a metrics array may be any bytes)
+      auto produced = [](const TTABLETYPE& c) {
+        return std::any_of(std::begin(PRODUCEDCHUNKS), std::end(PRODUCEDCHUNKS),
+                           [&](const char* k) { return c == TTABLETYPE{k[0], k[1], k[2], k[3]}; });
+      };
+      auto sized = [](const TTABLETYPE& c) { return sizedByContents(c) || c == TAG("VYKb"); };
+      for (const auto& narrower : std::vector<std::function<bool(const TTABLETYPE&)>>{produced, sized})
+        if (v.size() > 1 && std::any_of(v.begin(), v.end(), narrower)) std::erase_if(v, std::not_fn(narrower));
       return v;
     };
     std::vector<TTABLETYPE> as;
