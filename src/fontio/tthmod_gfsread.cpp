@@ -855,8 +855,9 @@ void dropRecord(TGHEAD& h, int i) {
 // and the file lacks: each is read as the one chunk the file lacks that its contents fit (one
 // character off where the tag is damaged), or else left out and named. `damaged`: the directory
 // is known to be damaged elsewhere, so that a tag its contents do not fit is not a table of the
-// font's own this program misjudges.
-void holdTags(TStage& s, bool damaged) {
+// font's own this program misjudges. `privateOnly`: the directory is as written, and only tags
+// that look like the program's private chunks' are held.
+void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
   for (int i = 1; i <= h.NUMCHUNKS; ++i) {
@@ -865,6 +866,7 @@ void holdTags(TStage& s, bool damaged) {
     if (!VALIDTABLETAG(t)) continue;  // (passed over with its words below)
     const bool holds = sumHolds(b, r.offset(), r.length(), r.checkSum());
     const bool known = knownChunk(t), carried = t == TAG("VYKg") || t == TAG("VYKh");
+    if (privateOnly && (known || !privateLooking(t))) continue;
     // the chunks the file may carry, lacks, and whose contents this chunk's fit
     auto lacking = [&](bool oneOff, bool checkedOnly) {
       std::vector<TTABLETYPE> v;
@@ -936,6 +938,9 @@ void checkDirectory(TStage& s) {
                          " does not hold: it was read as it stands, and may be damaged.");
       s.badSums.push_back(r.tag());
     }
+    // (a tag one off from a private chunk's, carried from a font an earlier version opened from a
+    // damaged file, is no table of a font)
+    holdTags(s, false, true);
     return;
   }
   const int listed = h.NUMCHUNKS;
