@@ -439,9 +439,14 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
     if (n == 0 || (positions > 0 && positions < n)) return true;
     return (positions == n) == (tag == TAG("GPOS"));
   }
-  if (tag == TAG("GDEF"))
-    return len >= 12 && u16(0) == 1 && u16(2) <= 3 && classDefAt(p, len, u16(4)) && u16(6) < len && u16(8) < len &&
+  if (tag == TAG("GDEF")) {
+    // every offset 0 or past the header (12 bytes in version 1.0, 14 in 1.2, 18 in 1.3)
+    const size_t head = u16(2) == 0 ? 12 : u16(2) == 2 ? 14 : 18;
+    for (size_t at = 4; at + 2 <= std::min<size_t>(head, 14); at += 2)
+      if (u16(at) != 0 && (u16(at) < head || u16(at) >= len)) return false;
+    return len >= head && u16(0) == 1 && u16(2) <= 3 && u16(2) != 1 && classDefAt(p, len, u16(4)) &&
            classDefAt(p, len, u16(10));
+  }
   if (tag == TAG("BASE")) {
     // each axis: a tag list (count, tags) and a script list (count, tag + offset records)
     auto axis = [&](size_t at) {
@@ -467,8 +472,14 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("hdmx"))
     return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
   if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
-  if (tag == TAG("VDMX"))
-    return len >= 6 && u16(0) <= 1 && u16(2) >= 1 && u16(4) >= 1 && 6 + 6 * size_t(u16(4)) <= len;
+  if (tag == TAG("VDMX")) {
+    // the ratios (4 bytes each), then an offset per ratio to a group past them, within the table
+    const size_t ratios = u16(4), groups = 6 + 6 * ratios;
+    if (len < 6 || u16(0) > 1 || u16(2) < 1 || ratios < 1 || groups > len) return false;
+    for (size_t k = 0; k < ratios; ++k)
+      if (p[6 + 4 * k] > 1 || u16(6 + 4 * ratios + 2 * k) < groups || u16(6 + 4 * ratios + 2 * k) >= len) return false;
+    return true;
+  }
   if (tag == TAG("kern")) {
     // the subtables, each as long as it says, within the table
     const bool apple = len >= 8 && zelk::getBE32(p) == 0x00010000u;
@@ -554,7 +565,10 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
     }
     return true;
   }
-  if (tag == TAG("cvar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(6) >= 8 && u16(6) <= len;
+  // (a cvar has no shared tuples: each of its tuple variations carries its peak)
+  if (tag == TAG("cvar"))
+    return len >= 12 && u16(0) == 1 && u16(2) == 0 && (u16(4) & 0x0FFF) >= 1 && u16(6) >= 12 && u16(6) <= len &&
+           (u16(10) & 0x8000) != 0;
   if (tag == TAG("EBDT")) return len >= 4 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u);
   if (tag == TAG("EBLC") || tag == TAG("EBSC")) {
     const uint64_t each = tag == TAG("EBLC") ? 48 : 28;
@@ -708,14 +722,17 @@ void mendSwappedTags(TStage& s) {
     }
   // (of several, the neighbours in the directory)
   if (found.size() > 1) std::erase_if(found, [](const auto& p) { return p.second != p.first + 1; });
-  if (found.size() != 1 && misfit >= 4) {
+  if (found.size() != 1 && misfit >= 2) {
     // several pairs exchanged at once: each chunk that does not fit its tag fits that of exactly
-    // one other such chunk, which fits its own (both sums holding: the contents are as written)
+    // one other chunk, which does not fit its own either (or whose tag's contents say nothing of
+    // themselves) and whose contents fit the first one's tag (both sums holding: the contents are
+    // as written)
     found.clear();
     std::vector<int> pairsOf(n, 0);
+    auto mayBeOff = [&](size_t k) { return !fit[k][k] || !checked(recs[k].tag()); };
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
-        if (bothKnown(i, j) && !fit[i][i] && !fit[j][j] && fit[i][j] && fit[j][i] &&
+        if (bothKnown(i, j) && (!fit[i][i] || !fit[j][j]) && mayBeOff(i) && mayBeOff(j) && fit[i][j] && fit[j][i] &&
             sumHolds(b, recs[i].offset(), recs[i].length(), recs[i].checkSum()) &&
             sumHolds(b, recs[j].offset(), recs[j].length(), recs[j].checkSum())) {
           found.emplace_back(i, j);
@@ -723,7 +740,7 @@ void mendSwappedTags(TStage& s) {
           ++pairsOf[j];
         }
     for (size_t i = 0; i < n; ++i)
-      if (!fit[i][i] && pairsOf[i] != 1) return;
+      if (pairsOf[i] > 1 || (!fit[i][i] && pairsOf[i] != 1)) return;
   } else if (found.size() != 1) {
     return;
   }
@@ -840,6 +857,23 @@ bool privateLooking(const TTABLETYPE& t) {
   return false;
 }
 
+// The tables and chunk of a font with variations.
+bool variationChunk(const TTABLETYPE& t) {
+  for (const char* k : {"avar", "fvar", "gvar", "STAT", "MVAR", "cvar", "HVAR", "VVAR", "VYKv"})
+    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
+  return false;
+}
+
+// Whether record i stands where the writer puts the tables of the font that it only copies on:
+// behind every chunk it lays out in its own order, between the tags of the tables copied so.
+bool standsAsOwnTable(const TGHEAD& h, int i) {
+  const std::vector<TTableRecord> recs(h.DIR.begin() + 1, h.DIR.begin() + 1 + h.NUMCHUNKS);
+  const int end = int(std::size(CHUNKORDER));
+  for (const TTableRecord& r : recs)
+    if (chunkRank(r.tag()) != end && !placedLate(r.tag()) && r.offset() > h.DIR[i].offset()) return false;
+  return betweenNeighbours(recs, size_t(i - 1), h.DIR[i].tag());
+}
+
 void dropRecord(TGHEAD& h, int i) {
   for (int k = i; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
   h.DIR[h.NUMCHUNKS] = TTableRecord{};
@@ -867,12 +901,14 @@ void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
     const bool holds = sumHolds(b, r.offset(), r.length(), r.checkSum());
     const bool known = knownChunk(t), carried = t == TAG("VYKg") || t == TAG("VYKh");
     if (privateOnly && (known || !privateLooking(t))) continue;
-    // the chunks the file may carry, lacks, and whose contents this chunk's fit
+    // the chunks the file may carry, lacks, and whose contents this chunk's fit (the variation
+    // tables and chunk only in a font with variations)
+    const bool variable = s.metrics.VARSTATE != 0 || chunkIndexAll(h, TAG("fvar")) != 0;
     auto lacking = [&](bool oneOff, bool checkedOnly) {
       std::vector<TTABLETYPE> v;
       for (const char* k : KNOWNCHUNKS) {
         const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-        if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
+        if (c == TAG("VYKg") || c == TAG("VYKh") || (!variable && variationChunk(c))) continue;
         if (chunkIndexAll(h, c) != 0 || (oneOff && differingBytes(t, c) != 1) || (checkedOnly && !checked(c))) continue;
         if (chunkFits(s, r, c)) v.push_back(c);
       }
@@ -891,7 +927,10 @@ void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
     std::string why;
     if (!known) {
       as = lacking(true, false);
-      if (as.size() != 1 && !(s.headDamaged || !holds || privateLooking(t))) continue;  // a table of the font's own
+      // a table of the font's own: where the directory is damaged, one that stands where the writer
+      // puts such tables (behind its own chunks, in the order of their tags)
+      const bool own = holds && !privateLooking(t) && (!s.headDamaged || standsAsOwnTable(h, i));
+      if (as.size() != 1 && own) continue;
       why = privateLooking(t) ? "which is no chunk this program writes" : "which this program does not write there";
     } else if (checked(t) && holds && !chunkFits(s, r, t)) {
       as = lacking(false, true);
@@ -1200,9 +1239,12 @@ void checkSegments(TStage& s) {
   const bool checked = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check == 1; });
   std::vector<int64_t> first(glyphs, -1);
   std::vector<int32_t> byCode(0x10000, -1);  // the glyph whose first code a code is
+  // (the glyph code 0 shows names code 0, or a code beyond the basic plane, whatever else
+  // shows it: nothing is told of it)
+  const size_t zeroGlyph = s.cmapStart.empty() || s.cmapStart[0] != 0 || s.cmapEnd[0] != 0 ? 0 : s.cmapGlyph[0];
   for (size_t g = 1; g < glyphs; ++g) {
     const TStagedGlyph& r = s.glyphs[g];
-    if (r.check == -1 || (checked && r.check != 1)) continue;
+    if (r.check == -1 || (checked && r.check != 1) || g == zeroGlyph) continue;
     first[g] = r.code;
     if (r.code != 0 && r.code <= 0xFFFF) byCode[r.code] = int32_t(g);
   }

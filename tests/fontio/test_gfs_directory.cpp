@@ -794,6 +794,9 @@ TEST_F(GfsDirectory, ChunkTagsMetricsAndSegmentsDamagedAreNamedAndNoTableTakesAn
     cases.push_back({L, "OS/2 and cmap, GPOS and GSUB exchanged", earlier,
                      both(both(retag("OS/2", "cmap"), retag("cmap", "OS/2")), both(retag("GPOS", "GSUB"), retag("GSUB", "GPOS"))),
                      words({"\"cmap\" and \"OS/2\" give each other's tags", "\"GSUB\" and \"GPOS\" give each other's tags"})});
+    cases.push_back({H, "GDEF and GPOS, GSUB and a table of the font's own exchanged", earlier,
+                     both(both(retag("GDEF", "GPOS"), retag("GPOS", "GDEF")), both(retag("GSUB", "Zpvt"), retag("Zpvt", "GSUB"))),
+                     words({"\"GPOS\" and \"GDEF\" give each other's tags", "\"Zpvt\" and \"GSUB\" give each other's tags"})});
     cases.push_back({L, "no chunks in the header, GSUB's offset damaged", earlier,
                      both([](std::vector<uint8_t>& b, const TGHEAD&) { zelk::putLE16(b.data() + 42, 0); },
                           [rec](std::vector<uint8_t>& b, const TGHEAD& h) {
