@@ -200,7 +200,8 @@ def damage_kinds(data):
     # a tag one bit off (its last character's lowest bit), alone and with its checksum
     for tag, at in records.items():
         bit = put("B", at + 3, data[at + 3] ^ 1)
-        kinds.append((f"{tag} tag one bit off", bit))
+        own = " (a table of the font's own)" if tag not in KNOWN and not tag.startswith("VYK") else ""
+        kinds.append((f"{tag} tag one bit off{own}", bit))
         b = bytearray(bit)
         b[at + 7] ^= 0x10
         kinds.append((f"{tag} tag one bit off, its checksum too", bytes(b)))
@@ -284,6 +285,11 @@ def gfs_damage(font, tmp):
                    for key in ("codes", "sequences", "instances", "varglyphs") if got[key] != want[key]]
         differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
                     if kept[key] != value]
+        # (without check values, a table of the font's own, one the program does not know, whose
+        # tag is one character off cannot be told from a table of that name: it keeps that name)
+        blind = what.startswith("written before") and "table of the font's own" in what
+        if blind:
+            differs = [d for d in differs if not d.startswith("tables ")]
         if differs and not ("damaged" in told and ("lost" in told or "no longer fit" in told)):
             failures.extend(f"{name}: {d}, and the loss is not named: {told!r}" for d in differs)
         if got["ots"]:
@@ -291,12 +297,7 @@ def gfs_damage(font, tmp):
         # a chunk is never written under a tag that is not its own, nor under one the undamaged
         # file's font lacks
         strange = sorted(set(table_bytes(out)) - set(tables_want))
-        # (without check values, a table of the font's own, one the program does not know, whose
-        # tag is one character off cannot be told from a table of that name)
-        if what.startswith("written before"):
-            strange = [t for t in strange if not any(sum(a != b for a, b in zip(t, w)) == 1 and w not in KNOWN
-                                                     for w in tables_want)]
-        if strange:
+        if strange and not blind:
             failures.append(f"{name}: tables {strange} that the undamaged file's font lacks")
         if what.endswith("exchanged") or " tagged " in what or " tag " in what:
             moved = [t for t, b in table_bytes(out).items() if t != "head" and t in tables_want and b != tables_want[t]]

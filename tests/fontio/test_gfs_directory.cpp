@@ -855,3 +855,32 @@ TEST_F(GfsDirectory, ChunkTagsMetricsAndSegmentsDamagedAreNamedAndNoTableTakesAn
     EXPECT_EQ(otsFault(saved_.back()), "") << notice;
   }
 }
+
+// A font whose code 0 shows a glyph other than .notdef (as Ubuntu's shows .null, with codes of the
+// control range besides): that glyph's record names code 0, which tells nothing of the other codes
+// that show it, and the file reads back without a word.
+TEST_F(GfsDirectory, TheGlyphCodeZeroShowsNamesNothingOfTheMap) {
+  ASSERT_TRUE(LOADFONT(zelktest::fontPath("NotoSansLycian-Regular.ttf").string(), 0));
+  CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+  ASSERT_GT(m.Count, 2u);
+  ASSERT_EQ(m.StartCode[1], 0u);
+  // code 0 and U+0008 show the glyph U+0020 shows
+  const uint16_t space = GETCMAP(0x20);
+  ASSERT_NE(space, 0u);
+  m.StartGlyph[1] = space;
+  ASSERT_GT(m.StartCode[2], 8u);
+  for (uint32_t k = m.Count; k >= 2; --k) {
+    m.StartCode[k + 1] = m.StartCode[k];
+    m.EndCode[k + 1] = m.EndCode[k];
+    m.StartGlyph[k + 1] = m.StartGlyph[k];
+  }
+  m.StartCode[2] = m.EndCode[2] = 8;
+  m.StartGlyph[2] = space;
+  ++m.Count;
+  const auto file = dir_ / "zero.gfs";
+  ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto segments = segmentsOf(CMAPEX::CMAP2);
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, *zelk::readWholeFile(file)), GFS_READ) << GFSREFUSAL;
+  EXPECT_EQ(GFSDAMAGENOTICE(), "");
+  EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), segments);
+}

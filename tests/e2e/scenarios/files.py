@@ -210,6 +210,24 @@ def earlier_form(data):
     return bytes(b)
 
 
+def chunk_records(data):
+    """Where each chunk's directory record lies in a glyph data file: 16-byte records (tag, check
+    value, offset, length) from byte 44, as many as the word at byte 42 says."""
+    count = struct.unpack("<H", data[42:44])[0]
+    return {data[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+
+
+def notice_read_and_closed(s, shot):
+    """Takes the notice's picture, closes it, waits for the font to open with no second message,
+    and closes the font."""
+    s.shot(shot)
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+
+
 def open_damaged(s, gfs, bad):
     """Writes the bytes bad over gfs and opens it with File > Add (.gfs) data; the text of the
     notice that appears."""
@@ -273,24 +291,16 @@ def glyph_data_file_damage_named(s):
     s.shot("opened-with-names")
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
-    # the chunk directory: 16-byte records (tag, check value, offset, length) from byte 44
-    count = struct.unpack("<H", whole[42:44])[0]
-    at = {whole[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+    at = chunk_records(whole)
     bad = bytearray(whole)
     bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
     text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe directory records of its chunks ") and
             "give each other's tags (each was read under its own).\n" in text and '"OS/2"' in text and
             '"cmap"' in text, f"the notice reads {text!r}")
-    s.shot("exchanged-tags-notice")
-    s.click_button("OK", "messageBox")
-    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
-    s.check(not s.dialogs(), "a second message follows the notice")
-    close_font(s)
-    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    notice_read_and_closed(s, "exchanged-tags-notice")
     # the file as written now: one bit of the "cmap" record's tag; then the exchange as well
-    count = struct.unpack("<H", current[42:44])[0]
-    at = {current[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+    at = chunk_records(current)
     record = (at[b"cmap"] - 44) // 16 + 1
     bad = bytearray(current)
     bad[at[b"cmap"] + 3] ^= 0x01
@@ -298,12 +308,7 @@ def glyph_data_file_damage_named(s):
     s.check(text.startswith("This glyph data file is damaged:\nOne bit of its header was damaged: the tag of its "
                             f'directory record {record} read "cmaq" where "cmap" was written. It was read as '
                             "written, as the header's check value gives it.\n\n"), f"the notice reads {text!r}")
-    s.shot("one-bit-notice")
-    s.click_button("OK", "messageBox")
-    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
-    s.check(not s.dialogs(), "a second message follows the notice")
-    close_font(s)
-    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+    notice_read_and_closed(s, "one-bit-notice")
     bad = bytearray(current)
     bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
     text = open_damaged(s, gfs, bad)
