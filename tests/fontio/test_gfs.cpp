@@ -515,6 +515,7 @@ class GfsDamage : public Gfs {
     // (files as earlier versions wrote them: their damage is found by the field checks alone)
     whole_ = gfstest::earlierForm(bytesOf(dir_ / "w.gfs"));
     partial_ = gfstest::earlierForm(bytesOf(dir_ / "p.gfs"));
+    partialNow_ = bytesOf(dir_ / "p.gfs");
     head_ = TTHMOD::deserialiseGHead(whole_.data(), whole_.size());
     state_ = FontState::take();
     source_ = TTHMOD::SOURCEFILE;
@@ -532,6 +533,7 @@ class GfsDamage : public Gfs {
     EXPECT_EQ(TTHMOD::SOURCEFILE, source_) << what;
   }
   std::vector<uint8_t> whole_, partial_;
+  std::vector<uint8_t> partialNow_;  // the partial file as written, with its check values
   TTHMOD::TGHEAD head_;
   FontState state_;
   std::string source_;
@@ -628,6 +630,36 @@ TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
   // the file as it was reads, and says nothing
   EXPECT_EQ(ADDGLYPHSELBYTES(true, partial_), GFS_READ);
   EXPECT_EQ(GFSREFUSAL, "");
+}
+
+// A partial file carries the check values of its header and metrics record too: one bit of its
+// record count, its metrics offset or its em changed adds its glyphs as written, at the em they
+// were drawn on, and names the bit.
+TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
+  using namespace TTHMOD;
+  const TGHEAD h = deserialiseGHead(partialNow_.data(), partialNow_.size());
+  ASSERT_EQ(h.FIRSTRECORD, GFIRSTRECORDNOW);
+  ASSERT_NE(h.METRICSOFFSET, 0u);
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t bit;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"record count", 16, 0x02, "One bit of its header was damaged: its count of glyph records read"},
+      {"metrics offset", 27, 0x10, "One bit of its header was damaged: the offset of its metrics record read"},
+      {"unitsPerEm", h.METRICSOFFSET + 51, 0x08, "One bit of its metrics record was damaged: unitsPerEm read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = partialNow_;
+    bad[c.at] ^= c.bit;
+    const uint16_t before = NUMGLYPHS;
+    ASSERT_EQ(ADDGLYPHSELBYTES(true, bad), GFS_READ) << c.what << ": " << GFSREFUSAL;
+    EXPECT_EQ(NUMGLYPHS, before + h.NUMRECORDS) << c.what;
+    EXPECT_NE(GFSDAMAGENOTICE().find(c.named), std::string::npos) << c.what << "\n" << GFSDAMAGENOTICE();
+    EXPECT_EQ(GFSADDED.fromEm, 0u) << c.what;  // (the glyphs come at the open font's em)
+  }
 }
 
 // A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which
