@@ -9,10 +9,15 @@ the header's count of chunks, a character map segment, the name count, a chunk r
 neighbour's tag, two neighbouring records whose tags are exchanged, the glyph counts, the metrics
 offset (0 among its values), a glyph record's check value, the side bearing and advance behind a
 glyph record, a plane word of the supplementary-plane map (its sum as written and mended), the
-partial mark): each is refused with its reason, or opened and saved into a font that passes
-ots-sanitize and keeps the codes, named instances, variations, tables and names of the font the
-undamaged file gives, unless what it lost is named; no table of the saved font holds bytes other
-than the table of that tag in the font the undamaged file gives. Every save here is also held to
+partial mark, a chunk tag one bit off (alone and with its checksum), the glyph names under
+another chunk's tag, two pairs of neighbouring records exchanged, no chunks in the header with a
+record's offset off, include states and unitsPerEm one bit off, a map segment's first glyph one
+off), each done to the file as written and as versions before the header's check values wrote
+it: each is refused with its reason, or opened and saved into a font that passes ots-sanitize and
+keeps the codes, named instances, variations, tables and names of the font the undamaged file
+gives, unless what it lost is named; no table of the saved font holds bytes other than the table
+of that tag in the font the undamaged file gives, and it holds no table under a tag that font
+lacks. Every save here is also held to
 the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
 catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
@@ -76,6 +81,30 @@ def gfs_directory(data):
         at = 44 + 16 * i
         records[data[at:at + 4].decode("latin-1")] = at
     return cmap_at, segs, count, records
+
+
+# The tables and chunks the program writes or knows in a glyph data file.
+KNOWN = {"name", "kern", "gasp", "COLR", "CPAL", "SVG ", "sbix", "cvt ", "cvar", "EBDT", "EBLC", "EBSC", "fpgm",
+         "HVAR", "LTSH", "prep", "PCLT", "VDMX", "vhea", "vmtx", "VVAR", "OS/2", "cmap", "BASE", "GDEF", "GPOS",
+         "GSUB", "JSTF", "DSIG", "CFF ", "VORG", "hdmx", "avar", "fvar", "gvar", "STAT", "MVAR", "MATH", "meta",
+         "FFTM", "glyf", "loca", "head", "hhea", "hmtx", "maxp", "post"}
+
+
+def earlier(data):
+    """The file as versions before the header's check values wrote it: the 16 bytes behind the
+    848-byte header taken out, and the offsets the header gives moved to match."""
+    if struct.unpack("<I", data[0:4])[0] != 864:
+        return data
+    b = bytearray(data[:848] + data[864:])
+    struct.pack_into("<I", b, 0, 848)
+    for at in (26, 34):
+        value = struct.unpack("<I", b[at:at + 4])[0]
+        if value:
+            struct.pack_into("<I", b, at, value - 16)
+    for i in range(struct.unpack("<H", b[42:44])[0]):
+        at = 44 + 16 * i + 8
+        struct.pack_into(">I", b, at, struct.unpack(">I", b[at:at + 4])[0] - 16)
+    return bytes(b)
 
 
 def damage_kinds(data):
@@ -168,6 +197,38 @@ def damage_kinds(data):
                 struct.pack_into(">I", b, rec + 4, sum(struct.unpack(f">{len(padded) // 4}I", padded)) & 0xFFFFFFFF)
                 kinds.append((f"plane word {plane} of supplementary segment {k + 1}, its sum mended", bytes(b)))
     kinds.append(("marked as a partial file", put("<i", 22, -1)))
+    # a tag one bit off (its last character's lowest bit), alone and with its checksum
+    for tag, at in records.items():
+        bit = put("B", at + 3, data[at + 3] ^ 1)
+        own = " (a table of the font's own)" if tag not in KNOWN and not tag.startswith("VYK") else ""
+        kinds.append((f"{tag} tag one bit off{own}", bit))
+        b = bytearray(bit)
+        b[at + 7] ^= 0x10
+        kinds.append((f"{tag} tag one bit off, its checksum too", bytes(b)))
+    # the glyph names under another chunk's tag
+    for other in ("cvar", "VYKg"):
+        if "VYKb" in records and other not in records:
+            kinds.append((f"glyph names tagged {other}", put("4s", records["VYKb"], other.encode())))
+    # two pairs of neighbouring records exchanged at once
+    order = sorted((at, data[at:at + 4]) for at in records.values())
+    if len(order) >= 4:
+        b = bytearray(data)
+        for (a, ta), (c, tc) in (order[-4:-2], order[-2:]):
+            b[a:a + 4], b[c:c + 4] = tc, ta
+        kinds.append(("two pairs of neighbouring records exchanged", bytes(b)))
+    # no chunks in the header, and a record's offset off
+    last = order[-1][0]
+    b = bytearray(put("<H", 42, 0))
+    struct.pack_into(">I", b, last + 8, be32(last + 8) + 2)
+    kinds.append(("no chunks in the header, the last record's offset off", bytes(b)))
+    # the metrics record: include states no version writes, one bit of unitsPerEm
+    for field, words in ((0, "hinting"), (229, "layout"), (251, "variation")):
+        kinds.append((f"{words} include state one bit off", put("B", metrics_at + field, data[metrics_at + field] ^ 0x10)))
+    kinds.append(("unitsPerEm one bit off", put("B", metrics_at + 51, data[metrics_at + 51] ^ 0x04)))
+    # a map segment's first glyph one off
+    for k in sorted({1, segs // 2, segs - 1} & set(range(1, segs))):
+        at = cmap_at + 2 * (2 * segs + k)
+        kinds.append((f"segment {k + 1} first glyph one off", put("B", at, data[at] ^ 1)))
     return kinds
 
 
@@ -202,7 +263,9 @@ def gfs_damage(font, tmp):
         return
     with open(ref_gfs, "rb") as f:
         data = f.read()
-    for what, bad in damage_kinds(data):
+    kinds = damage_kinds(data) + [("written before the check values, " + what, bad)
+                                  for what, bad in damage_kinds(earlier(data))]
+    for what, bad in kinds:
         name = f"{os.path.basename(font)} .gfs, {what}"
         src, out = os.path.join(tmp, "bad.gfs"), os.path.join(tmp, "bad.ttf")
         with open(src, "wb") as f:
@@ -222,12 +285,21 @@ def gfs_damage(font, tmp):
                    for key in ("codes", "sequences", "instances", "varglyphs") if got[key] != want[key]]
         differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
                     if kept[key] != value]
+        # (without check values, a table of the font's own, one the program does not know, whose
+        # tag is one character off cannot be told from a table of that name: it keeps that name)
+        blind = what.startswith("written before") and "table of the font's own" in what
+        if blind:
+            differs = [d for d in differs if not d.startswith("tables ")]
         if differs and not ("damaged" in told and ("lost" in told or "no longer fit" in told)):
             failures.extend(f"{name}: {d}, and the loss is not named: {told!r}" for d in differs)
         if got["ots"]:
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
-        # a chunk is never written under a tag that is not its own
-        if what.endswith("exchanged") or " tagged " in what:
+        # a chunk is never written under a tag that is not its own, nor under one the undamaged
+        # file's font lacks
+        strange = sorted(set(table_bytes(out)) - set(tables_want))
+        if strange and not blind:
+            failures.append(f"{name}: tables {strange} that the undamaged file's font lacks")
+        if what.endswith("exchanged") or " tagged " in what or " tag " in what:
             moved = [t for t, b in table_bytes(out).items() if t != "head" and t in tables_want and b != tables_want[t]]
             if moved:
                 failures.append(f"{name}: {moved} written with other bytes than the file's table of that tag")

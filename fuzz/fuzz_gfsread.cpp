@@ -2,7 +2,8 @@
 // as a partial file added to the font the previous input left open. A file that opens leaves no
 // glyph whose record holds a box turned over (a font saved with it would be refused). A whole
 // file that opens maps codes of the planes of Unicode only, hands a later save no table without a
-// tag, and one that opens without naming damage hands it only chunks whose checksums hold, no tag
+// tag, nor one a character off from the program's private chunks' (which are no tables of a font),
+// and one that opens without naming damage hands it only chunks whose checksums hold, no tag
 // twice, and a character map whose segments are sound (the code-0 segment first, then each
 // starting past the one before, no later than it ends, showing glyphs of the font).
 #include <cstddef>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 1; i <= TTHMOD::SOURCENUMTABLES() && i <= TTHMOD::MAXTABLES; ++i) {
       const TTHMOD::TTableRecord& r = TTHMOD::SOURCEDIR[i];
       if (!TTHMOD::VALIDTABLETAG(r.tag())) std::abort();
+      if (r.tag() != TTHMOD::TAG("VYKg") && r.tag() != TTHMOD::TAG("VYKh"))
+        for (const char* k : {"VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKg", "VYKh", "VYKv"}) {
+          int off = 0;
+          for (int c = 0; c < 4; ++c) off += r.tag()[size_t(c)] != k[c];
+          if (off <= 1) std::abort();
+        }
       // (the name table is made anew behind the file's bytes in the work copy)
       if (!silent || r.tag() == TTHMOD::TAG("name")) continue;
       if (uint64_t(r.offset()) + r.length() > size || TTHMOD::GCHUNKSUM(data + r.offset(), r.length()) != r.checkSum())

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "fontio/groups_files.h"
 #include "model/ohint.h"
 #include "fontio/tthmod_gfscheck.h"
+#include "fontio/tthmod_gfssums.h"
+#include "fontio/tthmod_gfsstage.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_loadfont.h"
@@ -43,845 +46,7 @@ std::string GFSREFUSAL;
 
 namespace {
 
-// The em sizes glyphs are scaled between (those a font header may hold).
-bool validEm(uint16_t em) { return em >= 16 && em <= 16384; }
-
-// A check that failed at a stage.
-struct TRefused {
-  int32_t stage;
-};
-void need(bool ok, int32_t stage) {
-  if (!ok) throw TRefused{stage};
-}
-// The same, with the words that tell the user what is wrong (made only when they are needed).
-template <typename Words>
-void refuseUnless(bool ok, int32_t stage, const Words& why) {
-  if (ok) return;
-  GFSREFUSAL = why();
-  throw TRefused{stage};
-}
-
-// ---- staging records ----------------------------------------------------------------------------
-
-struct TStagedGlyph {
-  TGLYPHDATA rec;
-  size_t entryAt = 0;
-  uint32_t entryLen = 0;
-  THMETRIC metric;
-  std::optional<std::vector<uint8_t>> own;  // the entry rescaled to the open font's em
-  int8_t check = 0;  // the record's check value: 1 holds, 0 none written, -1 does not hold
-  uint32_t code = 0;  // the glyph's first code as its record names it
-  bool metricsChecked = false;  // the record's check value holds its side bearing and advance too
-  std::optional<std::pair<int16_t, uint16_t>> metricsDamaged;  // as they stood, when read as written
-};
-
-struct TStagedPost {
-  uint32_t width = 0;
-  std::vector<uint16_t> ids;
-  std::vector<std::string> names;  // empty: the glyph keeps its name
-};
-
-struct TStagedOT {
-  ZELK3H::TOTRECORD rec;
-};
-
-struct TStagedNames {
-  uint16_t count = 0;
-  std::vector<TNAMERECORD> records;  // 1..count at 0..count-1
-  std::vector<std::u16string> strings;
-};
-
-struct TStagedKern {
-  std::array<uint8_t, 18> head{};
-  std::vector<KERNST::TKERNBE> pairs;
-  std::vector<uint8_t> kept;  // the other subtables, as TKERNHEADER keeps them
-  uint16_t keptCount = 0;
-};
-
-struct TStage {
-  const std::vector<uint8_t>* bytes = nullptr;
-  TGHEAD head;
-  bool partial = false;
-  int32_t postscript = 0;
-  uint16_t em = 0;  // units per em of the font the glyphs come from; 0 when the file does not say
-  int16_t fontXMin = 0, fontXMax = 0;  // the font's box as its metrics record gives it (0, 0: not given)
-  std::vector<TStagedGlyph> glyphs;
-  std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
-  // those of them whose box is measured on the stored outline, and whether each keeps its origin
-  std::vector<std::pair<uint16_t, bool>> measure;
-  // whole-font files
-  ZELK3H::TMETRICS metrics;
-  std::vector<uint16_t> cmapStart, cmapEnd, cmapGlyph;
-  TStagedNames names;
-  std::optional<TStagedKern> kern;
-  std::optional<ZELK3H::TGASP> gasp;
-  std::optional<ZELK3H::TCCDSTORE> hints;
-  std::optional<TStagedPost> post;
-  std::optional<TStagedOT> ot;
-  CMAPEX::TCMAP2PTR cmapex;
-  std::optional<ZELK3H::TGUIDELINES> guides;
-  std::optional<std::vector<GROUPS::TGROUP>> groups;
-  std::function<void()> variations;  // replaces the variation data with the chunk's
-  uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
-  std::vector<std::string> damage;    // what was read around, a sentence each
-  std::vector<TTABLETYPE> badSums;    // chunks whose checksums do not hold, read as they stand
-  bool cmapDamaged = false;           // the character map segments read are not all sound
-};
-
-// Index (1-based) of a chunk in the file's directory, as the lookups of the font engine search
-// it; 0 when absent.
-int32_t chunkIndex(const TGHEAD& h, const TTABLETYPE& tag) {
-  const int n = std::min<int>(h.NUMCHUNKS, TABLESEARCHLIMIT);
-  for (int i = 1; i <= n; ++i)
-    if (h.DIR[i].tag() == tag) return i;
-  return 0;
-}
-
-// A reader over one chunk of the file (its range was checked with the directory).
-std::optional<zelk::ByteReader> chunk(const TStage& s, const char (&tag)[5]) {
-  const int32_t i = chunkIndex(s.head, TAG(tag));
-  if (i == 0) return std::nullopt;
-  return zelk::ByteReader(s.bytes->data() + s.head.DIR[i].offset(), s.head.DIR[i].length());
-}
-
-// A chunk copied on from the opened font, wherever it sits in the directory (such chunks may lie
-// beyond the records the reader's own lookups search). Fills img with up to img.size() bytes of it
-// and returns how many; 0 when absent.
-template <size_t N>
-size_t copiedChunk(const TStage& s, const char (&tag)[5], std::array<uint8_t, N>& img) {
-  for (int i = 1; i <= s.head.NUMCHUNKS; ++i) {
-    if (s.head.DIR[i].tag() != TAG(tag)) continue;
-    const size_t n = std::min<size_t>(s.head.DIR[i].length(), N);
-    std::memcpy(img.data(), s.bytes->data() + s.head.DIR[i].offset(), n);
-    return n;
-  }
-  return 0;
-}
-
-// ---- the chunk directory ----------------------------------------------------------------------------
-//
-// Every chunk's record carries the sum of its bytes (GCHUNKSUM), and the writer lays the whole-font
-// data out in a known order: the metrics record, the character map segments, the name records,
-// then the chunks one after the other without gaps. A record damaged in one field is put right
-// from the others: a chunk whose sum does not hold where its record places it is looked for at
-// the end of another chunk, and for the length up to the next one; a tag one character off from a
-// chunk the writer always produces, lying where that chunk belongs, takes that tag again.
-
-// The chunks the writer produces in every whole-font file, in the order it writes them.
-constexpr const char* PRODUCEDCHUNKS[] = {"name", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf"};
-// The tags of chunks the writer may carry, for a damaged tag to be recognised.
-constexpr const char* KNOWNCHUNKS[] = {
-    "name", "kern", "gasp", "COLR", "CPAL", "SVG ", "sbix", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKg",
-    "VYKh", "VYKv", "cvt ", "cvar", "EBDT", "EBLC", "EBSC", "fpgm", "HVAR", "LTSH", "prep", "PCLT", "VDMX", "vhea",
-    "vmtx", "VVAR", "OS/2", "cmap", "BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ", "VORG", "hdmx", "avar",
-    "fvar", "gvar", "STAT", "MVAR", "MATH", "meta", "FFTM"};
-
-bool knownChunk(const TTABLETYPE& t) {
-  for (const char* k : KNOWNCHUNKS)
-    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
-  return false;
-}
-
-int differingBytes(const TTABLETYPE& a, const TTABLETYPE& b) {
-  int n = 0;
-  for (int i = 0; i < 4; ++i) n += a[i] != b[i];
-  return n;
-}
-
-// A tag as the user reads it; bytes that are no characters as hexadecimal.
-std::string tagWords(const TTABLETYPE& t) {
-  return "\"" + (VALIDTABLETAG(t) ? TAGTEXT(t) : TAGBYTES(t)) + "\"";
-}
-
-bool emptyRecord(const TTableRecord& r) {
-  return std::all_of(r.raw.begin(), r.raw.end(), [](uint8_t b) { return b == 0; });
-}
-
-bool sumHolds(const std::vector<uint8_t>& b, uint64_t off, uint64_t len, uint32_t sum) {
-  return off <= b.size() && len <= b.size() - off && GCHUNKSUM(b.data() + off, size_t(len)) == sum;
-}
-
-// Where the chunk after `at` starts: the nearest offset of another record past it, or the end of
-// the file (the chunks lie one after the other up to it).
-uint64_t nextStart(const TStage& s, int i, uint64_t at) {
-  uint64_t next = s.bytes->size();
-  for (int j = 1; j <= s.head.NUMCHUNKS; ++j)
-    if (j != i && s.head.DIR[j].offset() > at && s.head.DIR[j].offset() < next) next = s.head.DIR[j].offset();
-  return next;
-}
-
-// Where the chunk of record i lies when its record is damaged in its offset or its length: a place
-// where another chunk (or the character map) ends, and the run from there up to the next chunk,
-// over which its sum holds. False when there is none.
-// With elsewhere, only places other than the one its record gives.
-bool findChunk(const TStage& s, int i, const std::vector<uint64_t>& ends, uint32_t& offset, uint32_t& length,
-               bool elsewhere = false) {
-  const std::vector<uint8_t>& b = *s.bytes;
-  const TTableRecord& r = s.head.DIR[i];
-  std::vector<uint64_t> places;
-  if (!elsewhere) places.push_back(r.offset());
-  for (const uint64_t e : ends)
-    if (!elsewhere || e != r.offset()) places.push_back(e);
-  for (const uint64_t at : places) {
-    if (at >= b.size()) continue;
-    const uint64_t len = nextStart(s, i, at) - at;
-    if (len > 0xFFFFFFFFu || !sumHolds(b, at, len, r.checkSum())) continue;
-    offset = uint32_t(at);
-    length = uint32_t(len);
-    return true;
-  }
-  return false;
-}
-
-// The order in which the writer lays out its chunks (the opened font's other tables follow, in the
-// order of its directory).
-constexpr const char* CHUNKORDER[] = {
-    "name", "cvt ", "cvar", "EBDT", "EBLC", "EBSC", "fpgm", "gasp", "HVAR", "COLR", "CPAL", "kern", "LTSH", "prep",
-    "PCLT", "VDMX", "vhea", "vmtx", "OS/2", "cmap", "VVAR", "VYKa", "VYKb", "VYKc", "VYKd", "VYKe", "VYKf", "VYKg",
-    "VYKh", "avar", "fvar", "gvar", "STAT", "MVAR", "VYKv", "BASE", "GDEF", "GPOS", "GSUB", "JSTF", "DSIG", "CFF ",
-    "VORG", "sbix", "SVG "};
-
-int chunkRank(const TTABLETYPE& t) {
-  for (size_t k = 0; k < std::size(CHUNKORDER); ++k)
-    if (t == TTABLETYPE{CHUNKORDER[k][0], CHUNKORDER[k][1], CHUNKORDER[k][2], CHUNKORDER[k][3]}) return int(k);
-  return int(std::size(CHUNKORDER));  // the others, behind
-}
-
-// Whether a table may lie elsewhere than its place in the writer's order: the variation tables
-// are copied behind the others when the program does not keep them itself.
-bool placedLate(const TTABLETYPE& t) {
-  for (const char* k : {"avar", "fvar", "gvar", "STAT", "MVAR"})
-    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
-  return false;
-}
-
-// How many chunks lie in the file right behind one the writer writes after them (the tables that
-// may lie late aside).
-int orderFaults(const std::vector<TTableRecord>& recs) {
-  std::vector<std::pair<uint32_t, int>> o;
-  for (const TTableRecord& r : recs)
-    if (!placedLate(r.tag())) o.emplace_back(r.offset(), chunkRank(r.tag()));
-  std::sort(o.begin(), o.end());
-  int n = 0;
-  for (size_t k = 1; k < o.size(); ++k) n += o[k].second < o[k - 1].second;
-  return n;
-}
-
-// Whether a chunk's bytes may be the table `tag`, as far as its header tells (tables without a
-// check here may be anything).
-bool printableTag(const uint8_t* p) {
-  return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-bool listOfTags(const uint8_t* p, size_t len, size_t at) {
-  if (at == 0 || at + 2 > len) return at == 0;
-  const size_t n = zelk::getBE16(p + at);
-  if (at + 2 + 6 * n > len) return false;
-  for (size_t k = 0; k < n; ++k)
-    if (!printableTag(p + at + 2 + 6 * k)) return false;
-  return true;
-}
-bool classDefAt(const uint8_t* p, size_t len, size_t at) {
-  if (at == 0) return true;
-  if (at + 4 > len) return false;
-  const uint16_t format = zelk::getBE16(p + at);
-  if (format == 1) return at + 6 + 2 * size_t(zelk::getBE16(p + at + 4)) <= len;
-  if (format == 2) {
-    const size_t n = zelk::getBE16(p + at + 2);
-    if (at + 4 + 6 * n > len) return false;
-    for (size_t k = 0; k < n; ++k)
-      if (zelk::getBE16(p + at + 4 + 6 * k) > zelk::getBE16(p + at + 6 + 6 * k)) return false;
-    return true;
-  }
-  return false;
-}
-// Whether the bytes read as TrueType instructions (every opcode defined, every push within the
-// bytes, functions and conditions closed): the number of functions and instructions they define,
-// or -1 when they do not.
-int instructionDefinitions(const uint8_t* p, size_t len) {
-  if (len == 0) return -1;
-  int defs = 0, depth = 0;
-  bool inDef = false;
-  for (size_t at = 0; at < len;) {
-    const uint8_t op = p[at++];
-    size_t data = 0;
-    if (op == 0x40 || op == 0x41) {  // NPUSHB, NPUSHW
-      if (at >= len) return -1;
-      data = size_t(p[at++]) * (op == 0x41 ? 2 : 1);
-    } else if (op >= 0xB0 && op <= 0xB7) {
-      data = op - 0xAF;
-    } else if (op >= 0xB8 && op <= 0xBF) {
-      data = 2 * size_t(op - 0xB7);
-    } else if (op == 0x28 || op == 0x7B || op == 0x83 || op == 0x84 || op == 0x8F || op == 0x90 ||
-               (op >= 0x93 && op <= 0xAF)) {
-      return -1;  // no instruction has this code
-    } else if (op == 0x2C || op == 0x89) {  // FDEF, IDEF
-      if (inDef) return -1;
-      inDef = true;
-      ++defs;
-    } else if (op == 0x2D) {  // ENDF
-      if (!inDef || depth != 0) return -1;
-      inDef = false;
-    } else if (op == 0x58) {  // IF
-      ++depth;
-    } else if (op == 0x59) {  // EIF
-      if (--depth < 0) return -1;
-    }
-    if (data > len - at) return -1;
-    at += data;
-  }
-  return inDef || depth != 0 ? -1 : defs;
-}
-
-bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
-  auto u16 = [&](size_t at) { return at + 2 <= len ? zelk::getBE16(p + at) : 0xFFFFu; };
-  if (tag == TAG("GSUB") || tag == TAG("GPOS")) {
-    if (!(len >= 10 && u16(0) == 1 && u16(2) <= 1 && listOfTags(p, len, u16(4)) && listOfTags(p, len, u16(6)) &&
-          u16(8) < len))
-      return false;
-    // the features tell the two apart: positioning features are few and known
-    static const char* const positioning[] = {"kern", "mark", "mkmk", "dist", "abvm", "blwm", "curs", "cpsp",
-                                              "palt", "vkrn", "vpal", "halt", "vhal", "size", "opbd", "lfbd", "rtbd"};
-    const size_t features = u16(6), n = features ? u16(features) : 0;
-    size_t positions = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t* t = p + features + 2 + 6 * k;
-      for (const char* q : positioning)
-        if (std::memcmp(t, q, 4) == 0) ++positions;
-    }
-    if (n == 0 || (positions > 0 && positions < n)) return true;
-    return (positions == n) == (tag == TAG("GPOS"));
-  }
-  if (tag == TAG("GDEF"))
-    return len >= 12 && u16(0) == 1 && u16(2) <= 3 && classDefAt(p, len, u16(4)) && u16(6) < len && u16(8) < len &&
-           classDefAt(p, len, u16(10));
-  if (tag == TAG("BASE")) {
-    // each axis: a tag list (count, tags) and a script list (count, tag + offset records)
-    auto axis = [&](size_t at) {
-      if (at == 0) return true;
-      if (at < 8 || at + 4 > len) return false;
-      const size_t tags = u16(at) ? at + u16(at) : 0;
-      if (tags != 0) {
-        if (tags + 2 > len || tags + 2 + 4 * size_t(u16(tags)) > len) return false;
-        for (size_t k = 0; k < u16(tags); ++k)
-          if (!printableTag(p + tags + 2 + 4 * k)) return false;
-      }
-      return u16(at + 2) != 0 && listOfTags(p, len, at + u16(at + 2));
-    };
-    return len >= 8 && u16(0) == 1 && u16(2) <= 1 && (u16(4) != 0 || u16(6) != 0) && axis(u16(4)) && axis(u16(6));
-  }
-  if (tag == TAG("JSTF")) return len >= 6 && u16(0) == 1 && u16(2) == 0 && listOfTags(p, len, 4);
-  if (tag == TAG("CFF ")) return len >= 4 && p[0] == 1 && p[2] >= 4 && p[3] >= 1 && p[3] <= 4;
-  if (tag == TAG("VORG")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && len == 8 + 4 * size_t(u16(6));
-  if (tag == TAG("sbix")) return len >= 8 && u16(0) == 1 && 8 + 4 * uint64_t(zelk::getBE32(p + 4)) <= len;
-  if (tag == TAG("SVG ")) return len >= 10 && u16(0) == 0 && zelk::getBE32(p + 2) < len;
-  if (tag == TAG("gasp")) return len >= 4 && u16(0) <= 1 && len == 4 + 4 * size_t(u16(2));
-  if (tag == TAG("LTSH")) return len >= 4 && u16(0) == 0 && len == 4 + size_t(u16(2));
-  if (tag == TAG("hdmx"))
-    return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
-  if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
-  if (tag == TAG("VDMX"))
-    return len >= 6 && u16(0) <= 1 && u16(2) >= 1 && u16(4) >= 1 && 6 + 6 * size_t(u16(4)) <= len;
-  if (tag == TAG("kern")) {
-    // the subtables, each as long as it says, within the table
-    const bool apple = len >= 8 && zelk::getBE32(p) == 0x00010000u;
-    if (!apple && (len < 4 || u16(0) != 0)) return false;
-    const uint64_t n = apple ? zelk::getBE32(p + 4) : u16(2);
-    uint64_t at = apple ? 8 : 4;
-    if (n == 0 || n > len) return false;
-    for (uint64_t k = 0; k < n; ++k) {
-      if (at + 8 > len) return false;
-      const uint64_t sub = apple ? zelk::getBE32(p + at) : u16(size_t(at) + 2);
-      if (sub < 6 || sub > len - at) return false;
-      at += sub;
-    }
-    return true;
-  }
-  if (tag == TAG("COLR")) {
-    const uint64_t head = u16(0) == 0 ? 14 : 34;
-    auto place = [&](uint64_t off, uint64_t size) { return off == 0 ? size == 0 : off >= head && off + size <= len; };
-    return u16(0) <= 1 && len >= head && place(zelk::getBE32(p + 4), 6 * uint64_t(u16(2))) &&
-           place(zelk::getBE32(p + 8), 4 * uint64_t(u16(12)));
-  }
-  if (tag == TAG("CPAL"))
-    return len >= 12 && u16(0) <= 1 && 12 + 2 * uint64_t(u16(4)) <= len && zelk::getBE32(p + 8) >= 12 &&
-           zelk::getBE32(p + 8) + 4 * uint64_t(u16(6)) <= len;
-  if (tag == TAG("MATH")) {
-    // the constants (214 bytes), the glyph info (four offsets) and the variants (a head of five
-    // words and an offset per glyph construction) within the table
-    const size_t constants = u16(4), info = u16(6), variants = u16(8);
-    if (len < 10 || u16(0) != 1 || u16(2) != 0 || constants < 10 || info < 10 || variants < 10) return false;
-    if (constants + 214 > len || info + 8 > len || variants + 10 > len) return false;
-    for (size_t k = 0; k < 4; ++k)
-      if (u16(info + 2 * k) != 0 && info + u16(info + 2 * k) >= len) return false;
-    return variants + 10 + 2 * (size_t(u16(variants + 6)) + u16(variants + 8)) <= len;
-  }
-  if (tag == TAG("FFTM")) return len == 28 && zelk::getBE32(p) == 1;
-  if (tag == TAG("meta"))
-    return len >= 16 && zelk::getBE32(p) == 1 && 16 + 12 * uint64_t(zelk::getBE32(p + 12)) <= len;
-  if (tag == TAG("fvar")) return len >= 16 && u16(0) == 1 && u16(2) == 0 && u16(4) == 16 && u16(10) == 20;
-  if (tag == TAG("avar")) {
-    // a segment map per axis, each its count and as many pairs; version 1 ends with them
-    if (len < 8 || (u16(0) != 1 && u16(0) != 2) || u16(2) != 0 || u16(4) != 0 || u16(6) == 0) return false;
-    size_t at = 8;
-    for (size_t k = 0; k < u16(6); ++k) {
-      if (at + 2 > len) return false;
-      at += 2 + 4 * size_t(u16(at));
-    }
-    return u16(0) == 1 ? at == len : at <= len;
-  }
-  if (tag == TAG("gvar")) {
-    if (len < 20 || u16(0) != 1 || u16(2) != 0 || u16(4) == 0 || u16(14) > 1) return false;
-    const uint64_t offsets = 20 + (uint64_t(u16(12)) + 1) * (u16(14) ? 4 : 2);
-    return offsets <= len && zelk::getBE32(p + 8) <= len && zelk::getBE32(p + 16) <= len;
-  }
-  if (tag == TAG("STAT")) return len >= 18 && u16(0) == 1 && u16(2) <= 2 && u16(4) == 8;
-  if (tag == TAG("MVAR")) return len >= 12 && u16(0) == 1 && u16(2) == 0 && u16(6) == 8;
-  if (tag == TAG("HVAR") || tag == TAG("VVAR")) {
-    const size_t maps = tag == TAG("HVAR") ? 3 : 4, head = 8 + 4 * maps;
-    if (len < head || u16(0) != 1 || u16(2) != 0) return false;
-    const uint32_t store = zelk::getBE32(p + 4);
-    if (store < head || store >= len) return false;
-    for (size_t k = 0; k < maps; ++k)
-      if (const uint32_t m = zelk::getBE32(p + 8 + 4 * k); m != 0 && (m < head || m >= len)) return false;
-    return true;
-  }
-  if (tag == TAG("cmap")) {
-    const size_t n = u16(2);
-    if (len < 4 || u16(0) != 0 || n == 0 || 4 + 8 * n > len) return false;
-    for (size_t k = 0; k < n; ++k)
-      if (u16(4 + 8 * k) > 4 || zelk::getBE32(p + 8 + 8 * k) >= len) return false;
-    return true;
-  }
-  if (tag == TAG("OS/2")) return len >= 78 && u16(0) <= 5 && printableTag(p + 58);
-  if (tag == TAG("vhea"))
-    return len == 36 && (zelk::getBE32(p) == 0x00010000u || zelk::getBE32(p) == 0x00011000u) &&
-           std::all_of(p + 24, p + 34, [](uint8_t c) { return c == 0; });
-  if (tag == TAG("DSIG")) {
-    // the signature records, each block within the table (an empty table is its head alone)
-    const uint64_t n = u16(4);
-    if (len < 8 || zelk::getBE32(p) != 1 || 8 + 12 * n > len || (n == 0 && len != 8)) return false;
-    for (size_t k = 0; k < n; ++k) {
-      const uint64_t blockLen = zelk::getBE32(p + 12 + 12 * k), at = zelk::getBE32(p + 16 + 12 * k);
-      if (at < 8 + 12 * n || at + blockLen > len) return false;
-    }
-    return true;
-  }
-  if (tag == TAG("cvar")) return len >= 8 && u16(0) == 1 && u16(2) == 0 && u16(6) >= 8 && u16(6) <= len;
-  if (tag == TAG("EBDT")) return len >= 4 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u);
-  if (tag == TAG("EBLC") || tag == TAG("EBSC")) {
-    const uint64_t each = tag == TAG("EBLC") ? 48 : 28;
-    return len >= 8 && (zelk::getBE32(p) == 0x00020000u || zelk::getBE32(p) == 0x00030000u) &&
-           8 + each * zelk::getBE32(p + 4) <= len;
-  }
-  // control values are 16-bit; the programs read as instructions, the font program's defining
-  // functions and the control value program's defining none
-  if (tag == TAG("cvt ")) return len % 2 == 0;
-  if (tag == TAG("fpgm") || tag == TAG("prep")) {
-    const int defs = instructionDefinitions(p, len);
-    return tag == TAG("fpgm") ? defs > 0 : defs == 0;
-  }
-  if (tag == TAG("vmtx")) return len >= 4 && len % 2 == 0;
-  if (tag == TAG("name")) return len >= 12 && u16(0) <= 4 && uint64_t(u16(8)) + u16(10) <= len;
-  // the private chunks, as the writer makes them
-  auto le32 = [&](size_t at) { return at + 4 <= len ? zelk::getLE32(p + at) : 0xFFFFFFFFu; };
-  if (tag == TAG("VYKa")) return len >= 4 && le32(0) == len;
-  if (tag == TAG("VYKb")) return len >= 4 && le32(0) <= 2;
-  if (tag == TAG("VYKc")) return len >= 8 && le32(0) <= uint32_t(ZELK3H::MAXOTFILES) && le32(4) <= 4;
-  if (tag == TAG("VYKd")) return len >= 2 && len == 2 + 8 * size_t(zelk::getLE16(p));
-  if (tag == TAG("VYKe")) return len == ZELK3H::GUIDELINES_FILESIZE;
-  return true;
-}
-
-// Whether the chunk of record r may be the table `tag`: as mayBe tells, and the name chunk held to
-// the header's count of name records (each record's string within the strings behind them), or
-// where that count gives none, to its place right behind the character map.
-bool chunkFits(const TStage& s, const TTableRecord& r, const TTABLETYPE& tag) {
-  const std::vector<uint8_t>& b = *s.bytes;
-  const uint64_t off = r.offset(), len = r.length();
-  if (off > b.size() || len > b.size() - off) return false;
-  const uint8_t* p = b.data() + off;
-  if (tag != TAG("name")) return mayBe(tag, p, size_t(len));
-  const uint64_t n = s.head.NAMECOUNT;
-  if (n == 0 || GNAMERECORDSIZE * n > len) return off == uint64_t(s.head.CMAPOFFSET) + 6ull * s.head.CMAPSEGMENTS;
-  const uint64_t strings = len - GNAMERECORDSIZE * n;
-  for (uint64_t k = 0; k < n; ++k) {
-    const uint8_t* rec = p + GNAMERECORDSIZE * k;
-    if (zelk::getBE16(rec) > 4 || uint64_t(zelk::getBE16(rec + 8)) + zelk::getBE16(rec + 10) > strings) return false;
-  }
-  return true;
-}
-
-// Whether the contents of a table with this tag are checked closely enough to tell it from the
-// other tables of a font (a table of any bytes, as a metrics array is, says nothing of itself).
-bool checked(const TTABLETYPE& t) {
-  const uint8_t none[1] = {0};
-  if (t == TAG("name")) return true;  // (see chunkFits)
-  if (t == TAG("vmtx") || t == TAG("VYKb")) return false;
-  return !mayBe(t, none, 0);  // (a tag with a check refuses an empty chunk)
-}
-
-// Whether the contents of a table with this tag give its length exactly, so that bytes that fit
-// it are hardly another table's.
-bool sizedByContents(const TTABLETYPE& t) {
-  for (const char* k : {"name", "gasp", "LTSH", "hdmx", "PCLT", "vhea", "VORG", "FFTM", "VYKa", "VYKd", "VYKe"})
-    if (t == TTABLETYPE{k[0], k[1], k[2], k[3]}) return true;
-  return false;
-}
-
-// A chunk lost with its tag, as the user can find it: its place and length, what it lies between
-// and what its bytes read as.
-std::string lostChunkWords(const TStage& s, const TTableRecord& r) {
-  const TGHEAD& h = s.head;
-  std::string before, after;
-  uint32_t beforeAt = 0, afterAt = UINT32_MAX;
-  for (int k = 1; k <= h.NUMCHUNKS; ++k) {
-    const TTableRecord& o = h.DIR[k];
-    if (&o == &r) continue;
-    if (o.offset() < r.offset() && o.offset() >= beforeAt) {
-      beforeAt = o.offset();
-      before = tagWords(o.tag());
-    }
-    if (o.offset() > r.offset() && o.offset() < afterAt) {
-      afterAt = o.offset();
-      after = tagWords(o.tag());
-    }
-  }
-  std::string w = "the record of the chunk at offset " + std::to_string(r.offset()) + " (" + std::to_string(r.length()) +
-                  " bytes";
-  if (!before.empty() && !after.empty()) w += ", between the chunks " + before + " and " + after;
-  else if (!before.empty()) w += ", behind the chunk " + before;
-  else if (!after.empty()) w += ", before the chunk " + after;
-  const std::vector<uint8_t>& b = *s.bytes;
-  if (r.offset() <= b.size() && r.length() <= b.size() - r.offset()) {
-    std::vector<std::string> reads;
-    for (const char* k : KNOWNCHUNKS) {
-      const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-      if (checked(c) && chunkFits(s, r, c)) reads.push_back(tagWords(c));
-    }
-    if (reads.size() == 1) w += ", which reads as a table " + reads.front() + " does";
-    else if (instructionDefinitions(b.data() + r.offset(), r.length()) >= 0) w += ", which reads as instructions";
-  }
-  return w + ")";
-}
-
-// Two records that give each other's tags: each chunk's contents, where they can be checked, and
-// the writer's order tell which. Put right when exactly one exchange makes every chunk fit its
-// tag and the order no worse (or, where nothing is checked, the order right).
-void mendSwappedTags(TStage& s) {
-  TGHEAD& h = s.head;
-  const std::vector<uint8_t>& b = *s.bytes;
-  std::vector<TTableRecord> recs(h.DIR.begin() + 1, h.DIR.begin() + 1 + h.NUMCHUNKS);
-  for (size_t i = 0; i < recs.size(); ++i)
-    for (size_t j = i + 1; j < recs.size(); ++j)
-      if (recs[i].tag() == recs[j].tag()) return;  // (a repeated tag is another damage)
-  // whether the chunk of record i fits the tag of record j (a chunk whose sum does not hold is
-  // damaged otherwise, and tells nothing here)
-  const size_t n = recs.size();
-  std::vector<std::vector<bool>> fit(n, std::vector<bool>(n, true));
-  for (size_t i = 0; i < n; ++i)
-    if (sumHolds(b, recs[i].offset(), recs[i].length(), recs[i].checkSum()))
-      for (size_t j = 0; j < n; ++j) fit[i][j] = chunkFits(s, recs[i], recs[j].tag());
-  int misfit = 0;
-  for (size_t i = 0; i < n; ++i) misfit += !fit[i][i];
-  const int faults = orderFaults(recs);
-  if (misfit == 0 && faults == 0) return;
-  std::vector<std::pair<size_t, size_t>> found;
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) {
-      if (!fit[i][j] || !fit[j][i] || misfit != int(!fit[i][i]) + int(!fit[j][j])) continue;
-      std::vector<TTableRecord> trial = recs;
-      trial[i].setTag(recs[j].tag());
-      trial[j].setTag(recs[i].tag());
-      const int f = orderFaults(trial);
-      if (f <= faults && (misfit > 0 || f < faults)) found.emplace_back(i, j);
-    }
-  // (of several, the neighbours in the directory)
-  if (found.size() > 1) std::erase_if(found, [](const auto& p) { return p.second != p.first + 1; });
-  if (found.size() != 1) return;
-  const auto [i, j] = found.front();
-  const TTABLETYPE a = recs[i].tag(), c = recs[j].tag();
-  s.damage.push_back("The directory records of its chunks " + tagWords(a) + " and " + tagWords(c) +
-                     " give each other's tags (each was read under its own).");
-  h.DIR[int(i) + 1].setTag(c);
-  h.DIR[int(j) + 1].setTag(a);
-}
-
-// Whether tag t fits between the tags of the tables copied on behind the writer's chunks that lie
-// before and after record k in the file.
-bool betweenNeighbours(const std::vector<TTableRecord>& recs, size_t k, const TTABLETYPE& t) {
-  const int end = int(std::size(CHUNKORDER));
-  for (size_t o = 0; o < recs.size(); ++o) {
-    if (o == k || chunkRank(recs[o].tag()) != end) continue;
-    if (recs[o].offset() < recs[k].offset() && !(recs[o].tag() < t)) return false;
-    if (recs[o].offset() > recs[k].offset() && !(t < recs[o].tag())) return false;
-  }
-  return true;
-}
-
-void mendRepeatedTags(TStage& s) {
-  TGHEAD& h = s.head;
-  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-    for (int j = i + 1; j <= h.NUMCHUNKS; ++j) {
-      if (h.DIR[j].tag() != h.DIR[i].tag()) continue;
-      const TTABLETYPE tag = h.DIR[i].tag();
-      std::vector<TTableRecord> recs(h.DIR.begin() + 1, h.DIR.begin() + 1 + h.NUMCHUNKS);
-      // the chunks the file may carry and does not list
-      std::vector<TTABLETYPE> missing;
-      for (const char* k : KNOWNCHUNKS) {
-        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-        // (chunks the program only carries through tell nothing of themselves; the variation
-        // chunk belongs to a font with variations)
-        if (c == TAG("VYKg") || c == TAG("VYKh") || (c == TAG("VYKv") && s.metrics.VARSTATE == 0)) continue;
-        if (std::none_of(recs.begin(), recs.end(), [&](const TTableRecord& r) { return r.tag() == c; }))
-          missing.push_back(c);
-      }
-      // each reading: record `which` carries tag `m`; kept when the file's order allows it, and
-      // of those, the ones the directory's order allows too
-      struct TReading {
-        int which;
-        TTABLETYPE tag;
-        bool fits;
-      };
-      std::vector<TReading> readings;
-      auto fits = [&](const TTableRecord& r, const TTABLETYPE& t) { return chunkFits(s, r, t); };
-      std::vector<TTableRecord> withoutI = recs, withoutJ = recs;
-      withoutI.erase(withoutI.begin() + (i - 1));
-      withoutJ.erase(withoutJ.begin() + (j - 1));
-      for (const int which : {i, j}) {
-        const int other = which == i ? j : i;
-        if (!fits(h.DIR[other], tag)) continue;
-        // (the tag read must put no chunk out of order)
-        const int faults = orderFaults(which == i ? withoutI : withoutJ);
-        for (const TTABLETYPE& m : missing) {
-          // a table copied on behind the chunks the writer orders may be any the opened font had:
-          // its tag is told only by contents that are checked, between the tags of its neighbours
-          // there (they follow the opened font's directory, in the order of their tags)
-          if (chunkRank(m) == int(std::size(CHUNKORDER)) && !(checked(m) && betweenNeighbours(recs, which - 1, m)))
-            continue;
-          std::vector<TTableRecord> trial = recs;
-          trial[size_t(which - 1)].setTag(m);
-          if (orderFaults(trial) <= faults && fits(h.DIR[which], m)) readings.push_back({which, m, true});
-        }
-      }
-      // of the readings the order and the contents allow, those whose contents were checked (a
-      // table of any bytes, as a program or a metrics array is, says nothing of itself), and of
-      // those the ones whose contents give their length; a choice left between several readings is
-      // none (the chunk is not written under a tag that may not be its own)
-      for (auto* narrower : {&checked, &sizedByContents})
-        if (std::any_of(readings.begin(), readings.end(), [&](const TReading& r) { return (*narrower)(r.tag); }))
-          std::erase_if(readings, [&](const TReading& r) { return !(*narrower)(r.tag); });
-      const int found = int(readings.size());
-      const int foundRec = found == 1 ? readings[0].which : 0;
-      const TTABLETYPE foundTag = found == 1 ? readings[0].tag : TTABLETYPE{};
-      if (found == 1) {
-        s.damage.push_back("The directory record of its chunk " + tagWords(foundTag) + " gives the tag " + tagWords(tag) +
-                           ", which another record gives (read as " + tagWords(foundTag) + ").");
-        h.DIR[foundRec].setTag(foundTag);
-        continue;
-      }
-      // which copy is the chunk: the one whose place and contents allow it; when both do (or
-      // neither), neither is written under a tag that may not be its own
-      const int faultsI = orderFaults(withoutJ), faultsJ = orderFaults(withoutI);
-      const bool keepJ = faultsJ <= faultsI && fits(h.DIR[j], tag);
-      const bool keepI = faultsI <= faultsJ && fits(h.DIR[i], tag);
-      const bool both = keepI == keepJ;
-      for (const int drop : both ? std::vector<int>{j, i} : std::vector<int>{keepI ? j : i}) {
-        s.damage.push_back("Its directory lists the chunk " + tagWords(tag) + " twice; " +
-                           lostChunkWords(s, h.DIR[drop]) +
-                           (both ? " may carry another chunk's tag, and is lost (which of the two is " + tagWords(tag) +
-                                       " cannot be told)."
-                                 : " carries another chunk's tag, and that chunk is lost."));
-        for (int k = drop; k < h.NUMCHUNKS; ++k) h.DIR[k] = h.DIR[k + 1];
-        h.DIR[h.NUMCHUNKS] = TTableRecord{};
-        --h.NUMCHUNKS;
-      }
-      if (both || !keepI) --i;  // (record i is gone: the one behind it is looked at next)
-      break;
-    }
-  }
-}
-
-// Holds the directory against the chunks and mends what one damaged field put wrong; what was
-// mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
-// found elsewhere refuses the file.
-void checkDirectory(TStage& s) {
-  TGHEAD& h = s.head;
-  const std::vector<uint8_t>& b = *s.bytes;
-  need(h.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
-  const int listed = h.NUMCHUNKS;
-  // The header's count against the records: the writer zeroes the records it does not use.
-  int held = listed;
-  while (held > 0 && emptyRecord(h.DIR[held])) --held;
-  int more = listed;
-  while (more < MAXTABLES && !emptyRecord(h.DIR[more + 1]) && VALIDTABLETAG(h.DIR[more + 1].tag()) &&
-         sumHolds(b, h.DIR[more + 1].offset(), h.DIR[more + 1].length(), h.DIR[more + 1].checkSum()))
-    ++more;
-  if (held < listed || more > listed) {
-    const int real = held < listed ? held : more;
-    s.damage.push_back("Its header lists " + std::to_string(listed) + " chunks where its directory holds " +
-                       std::to_string(real) + (held < listed ? " (the empty records were passed over)." : " (all were read)."));
-    h.NUMCHUNKS = uint16_t(real);
-  }
-
-  // Tags: a tag one character off from a chunk the writer always produces, while that chunk is
-  // missing and the record lies where it belongs (after the chunks written before it, before
-  // those written after it), is that chunk's.
-  auto offsetsOf = [&](const char* t) {
-    std::vector<uint32_t> v;
-    for (int i = 1; i <= h.NUMCHUNKS; ++i)
-      if (h.DIR[i].tag() == TTABLETYPE{t[0], t[1], t[2], t[3]}) v.push_back(h.DIR[i].offset());
-    return v;
-  };
-  constexpr int nproduced = int(std::size(PRODUCEDCHUNKS));
-  for (int k = 0; k < nproduced; ++k) {
-    const char* p = PRODUCEDCHUNKS[k];
-    const TTABLETYPE want{p[0], p[1], p[2], p[3]};
-    if (!offsetsOf(p).empty()) continue;
-    uint64_t lo = 0, hi = b.size();
-    for (int j = k - 1; j >= 0 && lo == 0; --j)
-      if (const auto v = offsetsOf(PRODUCEDCHUNKS[j]); !v.empty()) lo = *std::min_element(v.begin(), v.end());
-    for (int j = k + 1; j < nproduced && hi == b.size(); ++j)
-      if (const auto v = offsetsOf(PRODUCEDCHUNKS[j]); !v.empty()) hi = *std::max_element(v.begin(), v.end());
-    int found = 0, count = 0;
-    for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-      const TTableRecord& r = h.DIR[i];
-      if (differingBytes(r.tag(), want) != 1 || r.offset() <= lo || r.offset() >= hi) continue;
-      // a tag that is itself a chunk's stays, unless that chunk is listed twice
-      if (knownChunk(r.tag()) && offsetsOf(std::string(r.tag().data(), 4).c_str()).size() < 2) continue;
-      found = i;
-      ++count;
-    }
-    if (count != 1) continue;
-    s.damage.push_back("The directory record of its chunk " + tagWords(want) + " gives the tag " +
-                       tagWords(h.DIR[found].tag()) + " (read as " + tagWords(want) + ").");
-    h.DIR[found].setTag(want);
-  }
-  // Other tags one character off from a chunk the file may carry and does not list.
-  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-    const TTABLETYPE t = h.DIR[i].tag();
-    if (knownChunk(t)) continue;
-    int count = 0;
-    TTABLETYPE want{};
-    for (const char* k : KNOWNCHUNKS) {
-      const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-      if (differingBytes(t, c) == 1 && offsetsOf(k).empty()) {
-        want = c;
-        ++count;
-      }
-    }
-    // (a tag made of characters may be a table's own, one this program does not know)
-    if (VALIDTABLETAG(t)) continue;
-    if (count > 1) {
-      // the chunks this program only carries through yield to those it writes itself
-      count = 0;
-      for (const char* k : KNOWNCHUNKS) {
-        const TTABLETYPE c{k[0], k[1], k[2], k[3]};
-        if (c == TAG("VYKg") || c == TAG("VYKh")) continue;
-        if (differingBytes(t, c) == 1 && offsetsOf(k).empty()) {
-          want = c;
-          ++count;
-        }
-      }
-    }
-    if (count != 1) continue;
-    s.damage.push_back("The directory record of its chunk " + tagWords(want) + " gives the tag " + tagWords(t) +
-                       " (read as " + tagWords(want) + ").");
-    h.DIR[i].setTag(want);
-  }
-
-  // A tag that two records give: one of them carries another chunk's tag (a neighbour's, in the
-  // directory or in the file). Which one, and whose chunk it is, the order tells: the writer lays
-  // its chunks out in a fixed order, and the directory lists the opened font's tables in order
-  // of their tags. A record that cannot be told is left out, named with its chunk.
-  mendSwappedTags(s);
-  mendRepeatedTags(s);
-
-  // Places and lengths, against the sums.
-  // where chunks end (with the record they end, 0 for the character map)
-  std::vector<std::pair<int, uint64_t>> chunkEnds;
-  chunkEnds.emplace_back(0, uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS);
-  if (h.METRICSOFFSET != 0) {
-    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE);
-    chunkEnds.emplace_back(0, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE + 6ull * h.CMAPSEGMENTS);
-  }
-  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-    const TTableRecord& r = h.DIR[i];
-    if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
-    chunkEnds.emplace_back(i, uint64_t(r.offset()) + r.length());
-    // (and where the next chunk starts, when the sum holds up to it as well: see below)
-    const uint64_t next = nextStart(s, i, r.offset());
-    if (next != uint64_t(r.offset()) + r.length() && sumHolds(b, r.offset(), next - r.offset(), r.checkSum()))
-      chunkEnds.emplace_back(i, next);
-  }
-  std::vector<TTableRecord> kept;  // (the directory stays as read while its records are held to it)
-  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-    TTableRecord r = h.DIR[i];
-    std::vector<uint64_t> ends;  // of the other chunks
-    for (const auto& [owner, end] : chunkEnds)
-      if (owner != i) ends.push_back(end);
-    const std::string name = "its chunk " + tagWords(r.tag());
-    if (!VALIDTABLETAG(r.tag())) {
-      s.damage.push_back("Its directory record " + std::to_string(i) + " gives no tag a chunk can have (" +
-                         tagWords(r.tag()) + "): it was passed over.");
-      continue;
-    }
-    const bool inFile = r.offset() <= b.size() && r.length() <= b.size() - r.offset();
-    const uint64_t gap = r.offset() < b.size() ? nextStart(s, i, r.offset()) - r.offset() : 0;
-    // where the other chunks place it: behind the end of one, up to the start of the next
-    const bool placed = inFile && gap == r.length() && std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
-    const bool atAnEnd = std::find(ends.begin(), ends.end(), r.offset()) != ends.end();
-    if (uint32_t at = 0, len = 0; !atAnEnd && sumHolds(b, r.offset(), r.length(), r.checkSum()) &&
-                                  findChunk(s, i, ends, at, len, true)) {
-      // a sum that holds out of place (a table moved by a word that repeats, as a version does)
-      // yields to one that holds where the chunk belongs
-      s.damage.push_back("The directory record of " + name + " gives offset " + std::to_string(r.offset()) +
-                         "; the chunk was found at offset " + std::to_string(at) + ", " + std::to_string(len) +
-                         " bytes long.");
-      r.setOffset(at);
-      r.setLength(len);
-    } else if (!sumHolds(b, r.offset(), r.length(), r.checkSum())) {
-      uint32_t at = 0, len = 0;
-      // a chunk in its place whose sum does not hold is damaged itself (or its checksum is); one
-      // out of place is looked for where it belongs
-      if (!placed && findChunk(s, i, ends, at, len)) {
-        std::string what = "The directory record of " + name + " gives ";
-        if (at != r.offset()) what += "offset " + std::to_string(r.offset());
-        if (len != r.length()) what += std::string(at != r.offset() ? " and " : "") + "length " + std::to_string(r.length());
-        s.damage.push_back(what + "; the chunk was found at offset " + std::to_string(at) + ", " + std::to_string(len) +
-                           " bytes long.");
-        r.setOffset(at);
-        r.setLength(len);
-      } else if (inFile) {
-        s.damage.push_back("The checksum of " + name + " does not hold: it was read as it stands, and may be damaged.");
-        s.badSums.push_back(r.tag());
-      } else {
-        // (a file cut short ends so)
-        refuseUnless(false, GSTAGE_DIRECTORY, [&] {
-          return "Its chunk directory is damaged: it places its chunk " + tagWords(r.tag()) +
-                 " outside the file (offset " + std::to_string(r.offset()) + ", " + std::to_string(r.length()) +
-                 " bytes), and the chunk is not found elsewhere.";
-        });
-      }
-    }
-    kept.push_back(r);
-  }
-  h.DIR.fill(TTableRecord{});
-  for (size_t k = 0; k < kept.size(); ++k) h.DIR[k + 1] = kept[k];
-  h.NUMCHUNKS = uint16_t(kept.size());
-  // A sum is blind to zero bytes at the end: a length that cuts some of them off, or takes some of
-  // the next chunk's in, still sums right. The chunks lie one after the other, so a chunk whose
-  // sum holds up to the next one as well runs up to it.
-  for (int i = 1; i <= h.NUMCHUNKS; ++i) {
-    TTableRecord& r = h.DIR[i];
-    if (r.offset() >= b.size() || !sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
-    const uint64_t gap = nextStart(s, i, r.offset()) - r.offset();
-    if (gap == r.length() || gap == 0 || gap > 0xFFFFFFFFu || !sumHolds(b, r.offset(), gap, r.checkSum())) continue;
-    s.damage.push_back("The directory record of its chunk " + tagWords(r.tag()) + " gives length " +
-                       std::to_string(r.length()) + "; the chunk was found at offset " + std::to_string(r.offset()) +
-                       ", " + std::to_string(gap) + " bytes long.");
-    r.setLength(uint32_t(gap));
-  }
-}
+using namespace GFSREAD;
 
 // ---- the character map ------------------------------------------------------------------------------
 
@@ -923,9 +88,12 @@ void checkSegments(TStage& s) {
   const bool checked = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check == 1; });
   std::vector<int64_t> first(glyphs, -1);
   std::vector<int32_t> byCode(0x10000, -1);  // the glyph whose first code a code is
+  // (the glyph code 0 shows names code 0, or a code beyond the basic plane, whatever else
+  // shows it: nothing is told of it)
+  const size_t zeroGlyph = s.cmapStart.empty() || s.cmapStart[0] != 0 || s.cmapEnd[0] != 0 ? 0 : s.cmapGlyph[0];
   for (size_t g = 1; g < glyphs; ++g) {
     const TStagedGlyph& r = s.glyphs[g];
-    if (r.check == -1 || (checked && r.check != 1)) continue;
+    if (r.check == -1 || (checked && r.check != 1) || g == zeroGlyph) continue;
     first[g] = r.code;
     if (r.code != 0 && r.code <= 0xFFFF) byCode[r.code] = int32_t(g);
   }
@@ -935,6 +103,8 @@ void checkSegments(TStage& s) {
     int64_t n = 0;
     for (uint32_t c = a; c <= e; ++c) {
       const uint32_t g = g0 + (c - a);
+      // the glyph whose record names c as its first code is the one c shows
+      if (checked && byCode[c] > 0 && uint32_t(byCode[c]) != g) return -1;
       if (g == 0 || first[g] < 0) continue;
       if (first[g] == int64_t(c)) ++n;
       else if (first[g] == 0 || first[g] > int64_t(c)) return -1;  // its record names no code, or a later one
@@ -956,7 +126,10 @@ void checkSegments(TStage& s) {
   }
   for (size_t k = 1; k < count; ++k) {
     const uint32_t lo = kept.size() > 1 ? kept.back()[1] : 0;
-    if (sound(k, lo)) {
+    // a segment in order that shows other glyphs than the glyph records name for its codes (where
+    // those records carry check values that hold) is damaged in its fields as well
+    const bool agrees = !checked || agreement(s.cmapStart[k], s.cmapEnd[k], s.cmapGlyph[k]) >= 0;
+    if (sound(k, lo) && agrees) {
       kept.push_back({s.cmapStart[k], s.cmapEnd[k], s.cmapGlyph[k]});
       continue;
     }
@@ -971,6 +144,7 @@ void checkSegments(TStage& s) {
       }
     std::string why = a > e                      ? "its start past its end"
                       : a <= lo                  ? "it starts within the segment before it"
+                      : sound(k, lo)             ? "the glyph records name other codes for its glyphs"
                                                  : "it shows glyphs past the " + std::to_string(glyphs) + " of the file";
     const std::string seg = "Its character map segment " + std::to_string(k + 1) + " gives " + codeWords(a) + " to " +
                             codeWords(e) + " from glyph " + std::to_string(g) + " (" + why + ")";
@@ -1058,7 +232,8 @@ void readCmap(TStage& s) {
       laid = std::make_pair(at, (h.DIR[ni].offset() - at) / 6);
   }
   uint64_t at = atHead, segs = segsHead;
-  const bool agrees = !laid || (laid->first == atHead && laid->second == segsHead);
+  // (a header whose check value holds places the map as written)
+  const bool agrees = s.headChecked || !laid || (laid->first == atHead && laid->second == segsHead);
   if (!agrees && !segmentsFit(s, atHead, segsHead) && segmentsFit(s, laid->first, laid->second)) {
     at = laid->first;
     segs = laid->second;
@@ -1083,7 +258,19 @@ void readCmap(TStage& s) {
     return "Its character map is damaged: its header gives " + std::to_string(segsHead) + " segments at offset " +
            std::to_string(atHead) + ", past the end of the file.";
   });
-  zelk::ByteReader f(b);
+  // the segments against their check value, where the map lies as the header gives it
+  if (s.sums && s.sums->cmap != 0 && at == atHead && segs == segsHead) {
+    auto fieldWords = [segs](const uint8_t* was, const uint8_t* now, size_t byte) {
+      const size_t array = byte / (2 * segs), k = byte % (2 * segs) / 2, w = array * 2 * segs + 2 * k;
+      static const char* what[] = {"the first code", "the last code", "the first glyph"};
+      return std::string(what[array]) + " of its segment " + std::to_string(k + 1) + " read " +
+             std::to_string(zelk::getLE16(was + w)) + " where " + std::to_string(zelk::getLE16(now + w)) + " was written";
+    };
+    if (!judgePart(s, at, 6 * segs, s.sums->cmap, "character map", fieldWords))
+      s.damage.push_back("Its character map is damaged in more than one bit (its check value does not hold): each "
+                         "segment was held to the codes the glyph records name.");
+  }
+  zelk::ByteReader f(*s.bytes);
   f.seek(size_t(at));
   for (auto* v : {&s.cmapStart, &s.cmapEnd, &s.cmapGlyph}) {
     v->resize(size_t(segs));
@@ -1178,6 +365,7 @@ std::vector<uint64_t> recordEnds(const TStage& s, uint32_t most) {
 }
 
 void checkRecordCount(TStage& s, uint32_t firstGlyph) {
+  if (s.headChecked) return;  // (the count and the offset are as written)
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
   // (a whole-font file has its metrics record: an offset of 0 is damaged as any other)
@@ -1528,6 +716,32 @@ void metricsFit(const ZELK3H::TMETRICS& m, bool trueTypeOutlines) {
   throw TRefused{GSTAGE_METRICS};
 }
 
+// The include states of a metrics record no check value vouches for: each holds the bits this
+// program writes (the table is present, it is written; the kerning state also the bit of a kern
+// table kept as it came), and a state with others set was damaged: those bits are cleared.
+void holdIncludeStates(TStage& s) {
+  ZELK3H::TMETRICS& m = s.metrics;
+  struct TState {
+    uint8_t* state;
+    uint8_t bits;
+    const char* words;
+  };
+  const TState states[] = {{&m.HINTSTATE, 3, "hinting"},          {&m.GASPSTATE, 3, "gasp"},
+                           {&m.BITMAPSTATE, 3, "embedded bitmap"}, {&m.KERNSTATE, 7, "kerning"},
+                           {&m.PCLTSTATE, 3, "PCLT"},              {&m.VDMXSTATE, 3, "VDMX"},
+                           {&m.VERTSTATE, 3, "vertical metrics"},  {&m.COLRSTATE, 3, "colour table"},
+                           {&m.HDMXSTATE, 3, "hdmx"},              {&m.LAYOUTSTATE, 3, "layout"},
+                           {&m.CFFSTATE, 3, "CFF"},                {&m.VARSTATE, 3, "variation"}};
+  for (const TState& st : states) {
+    if ((*st.state & ~st.bits) == 0) continue;
+    const uint8_t now = *st.state & st.bits;
+    s.damage.push_back("Its metrics record gives the " + std::string(st.words) + " include state " +
+                       std::to_string(*st.state) + ", which this program never writes: read as " + std::to_string(now) +
+                       ".");
+    *st.state = now;
+  }
+}
+
 // A partial file says the em of its font in its metrics record (files of earlier versions do not).
 void readPartialEm(TStage& s) {
   if (s.head.METRICSOFFSET == 0) return;
@@ -1739,6 +953,7 @@ void readFontData(TStage& s) {
   });
   need(f.inRange(s.head.METRICSOFFSET, mlen), GSTAGE_METRICS);
   ZELK3H::deserialiseMetrics(s.metrics, b.data() + s.head.METRICSOFFSET, mlen);
+  if (!s.metricsChecked) holdIncludeStates(s);
   metricsFit(s.metrics, s.postscript == 0);
 
   // directory: every record in use describes bytes of this file (one damaged field is mended)
@@ -2147,9 +1362,15 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   GFSMENDED.clear();
   GFSDAMAGE.clear();
   ETRACK = GSTAGE_HEADER;
-  GFSREFUSAL = GFSHEADERREFUSAL(bytes.data(), bytes.size(), bytes.size());
+  checkHeadSum(s);
+  GFSREFUSAL = GFSHEADERREFUSAL(s.bytes->data(), s.bytes->size(), s.bytes->size());
   if (!GFSREFUSAL.empty()) return GFS_NOTREAD;
-  s.head = deserialiseGHead(bytes.data(), bytes.size());
+  s.head = deserialiseGHead(s.bytes->data(), s.bytes->size());
+  if (s.headDamaged) {
+    // (the fields a file with check values can only hold as this program writes them)
+    if (s.head.VERSION != GVERSION && s.head.VERSION != GVERSIONCUBIC) s.head.VERSION = GVERSION;
+    if (s.head.PARTIAL != 0 && s.head.PARTIAL != -1) s.head.PARTIAL = s.head.METRICSOFFSET != 0 && s.head.CMAPOFFSET == 0 ? -1 : 0;
+  }
   s.partial = s.head.PARTIAL != 0;
   if (fontopen != s.partial) {
     GFSREFUSAL = s.partial ? "It holds only some glyphs of a font (a partial glyph data file): it can only be added "
@@ -2163,6 +1384,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
 
   try {
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
+    checkMetricsSum(s);
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
     reportCheckValues(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
@@ -2184,7 +1406,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     const uint16_t counter = uint16_t(TEMPCOUNT + 1);
     const std::filesystem::path copy =
         zelk::privateTempDir() / ("tmp" + std::to_string(counter) + THISINSTR + ".gfs");
-    std::vector<uint8_t> work = bytes;
+    std::vector<uint8_t> work = *s.bytes;
     s.nameTableAt = appendNameTable(s, work);
     if (!zelk::writeFileAtomic(copy, work.data(), work.size())) return GFS_NOTREAD;
     TEMPCOUNT = counter;
@@ -2236,9 +1458,24 @@ std::string GFSHEADERREFUSAL(const uint8_t* b, size_t n, uint64_t fileSize) {
   if (n < GHEADSIZEOLD)
     return "It is not a glyph data file: it is " + std::to_string(fileSize) + " bytes long, shorter than the " +
            std::to_string(GHEADSIZE) + "-byte header of one.";
-  const TGHEAD head = deserialiseGHead(b, n);
+  // a header that carries a check value is judged as written: one bit damaged is undone, and with
+  // more its first record lies behind the check values and its version is one this program writes
+  std::vector<uint8_t> mended;
+  bool damaged = false;
+  if (const auto sums = READGSUMS(b, n)) {
+    const TSUMVERDICT v = JUDGESUM(b, GHEADSIZE, sums->head);
+    if (v.state == TSUMVERDICT::ONEBIT) {
+      mended.assign(b, b + GHEADSIZE);
+      mended[v.byte] ^= uint8_t(1u << v.bit);
+      b = mended.data();
+      n = GHEADSIZE;
+    }
+    damaged = v.state == TSUMVERDICT::DAMAGED;
+  }
+  TGHEAD head = deserialiseGHead(b, n);
+  if (damaged) head.FIRSTRECORD = GFIRSTRECORDNOW;
   if (!head.signatureOk()) return "It is not a glyph data file: its header does not begin as one does.";
-  if (head.VERSION > GVERSION)
+  if (head.VERSION > GVERSION && !damaged)
     return "It was written in a later form of glyph data file (version " + std::to_string(head.VERSION) +
            "); this program reads versions up to " + std::to_string(GVERSION) + ".";
   if (head.FIRSTRECORD < GHEADSIZEOLD || head.FIRSTRECORD > fileSize)
@@ -2255,7 +1492,7 @@ int32_t ADDGLYPHSEL(bool fontopen, const std::string& fileName) {
   // the header and the size are judged before the file is read whole
   std::vector<uint8_t> head;
   uint64_t size = 0;
-  if (!zelk::readFileHead(fileName, GHEADSIZE, head, size)) {
+  if (!zelk::readFileHead(fileName, GFIRSTRECORDNOW, head, size)) {
     GFSREFUSAL = zelk::readFailureWords(fileName);
     return GFS_NOTREAD;
   }

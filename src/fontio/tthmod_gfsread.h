@@ -8,7 +8,11 @@
 // offset and length against the file, every name against its field, every glyph entry against
 // its own counts. A refused file leaves the open font (or the empty session) as it was.
 //
-// A whole-font file whose directory or header is damaged in one field is read around the damage
+// The header (its chunk directory included), the metrics record and the character map carry check
+// values (tthmod_gfssums.h): one bit damaged there is read as written, whichever field it hit, and
+// named; damage to more is named once and read around as below. Files written before them, and
+// damage the check values cannot undo, are held to the other fields:
+// a whole-font file whose directory or header is damaged in one field is read around the damage
 // where the other fields tell what it was (every chunk carries the sum of its bytes, and the writer
 // lays the data out in a known order): a chunk found elsewhere than its record says, a tag one
 // character off, two records that give each other's tags or one that gives its neighbour's (each
@@ -19,7 +23,12 @@
 // read as it stands and named, and a save that writes it as a table names it again. Fields no
 // checksum reaches are held to what they may be: the plane of each segment of the map beyond the
 // basic plane, and a glyph's side bearing and advance where its record's check value does not
-// give them (the check value of a record whose metrics alone were damaged gives the ones written).
+// give them (the check value of a record whose metrics alone were damaged gives the ones written),
+// the include states of a metrics record no check value vouches for (to the bits the program
+// writes), and the segments of the character map (to the codes the glyph records name). A chunk
+// whose tag this program does not write, in a directory known to be damaged or one character off
+// from a chunk the file lacks, or whose contents do not fit its tag, is read as the one chunk the
+// file lacks that its contents fit, or left out and named: never written under a tag not its own.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "fontio/colourvar_seams.h"
 #include "fontio/groups_files.h"
 #include "fontio/tthmod_gfscheck.h"
+#include "fontio/tthmod_gfssums.h"
 #include "fontio/tthmod_gfsvertical.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
@@ -48,6 +49,7 @@ TGHEAD TGHEAD::make(bool partial) {
   TGHEAD h;
   h.SIGNATURE[0] = 10;
   std::memcpy(h.SIGNATURE.data() + 1, GSIGNATURE, 10);
+  h.FIRSTRECORD = GFIRSTRECORDNOW;  // the check values of the header's parts lie between
   h.VERSION = GVERSION;
   h.PARTIAL = partial ? -1 : 0;
   return h;
@@ -851,7 +853,7 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   }
 
   w.dir = TGCHUNKS::fromSource();
-  w.f.zeros(GHEADSIZE);
+  w.f.zeros(GFIRSTRECORDNOW);
 
   // The automatic values depend on the whole font only: computed once for all glyphs.
   if (whole) DOAUTOS(false, false);
@@ -914,6 +916,7 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   }
   if (!w.dir.toHeader(w.head)) return false;
   serialiseGHead(w.head, w.f.buffer().data());
+  PUTGSUMS(w.f.buffer());
   if (!zelk::writeFileAtomic(fileName, w.f.buffer().data(), w.f.size())) return false;
   if (cutsOut) LASTCOMPONENTCUTS = cutsOut->cuts();
   return true;

@@ -2,7 +2,9 @@
 // glyphs with the program's private data, and its writer SAVEGLYPHSEL.
 //
 // File layout (little-endian unless noted):
-//   the 848-byte header TGHEAD at offset 0;
+//   the 848-byte header TGHEAD at offset 0, then 16 bytes of check values over the header, the
+//     metrics record and the character map segments (tthmod_gfssums.h; files written before them
+//     have none, their first glyph record at 848);
 //   the glyph records from header offset 0: per glyph its 32-byte TGLYPHDATA, its store entry,
 //     then lsb and advance (big-endian); the record's reserved word holds a check value over all
 //     three (GLYPHRECORDCHECK);
@@ -42,7 +44,7 @@ constexpr uint32_t GRECORDSIZE = 32;
 constexpr uint32_t GNAMERECORDSIZE = 12;
 
 // The header:
-//   0 offset of the first glyph record (848)     4 signature: length byte 10 + "VYKzelk2.0"
+//   0 offset of the first glyph record (864, behind the check values)   4 signature: length byte 10 + "VYKzelk2.0"
 //  15 zero   16 glyph records   18 glyph count of the source font   20 version
 //  22 partial (-1) or whole font (0), 32-bit     26 metrics offset   30 metrics length (264)
 //  34 character map offset   38 segments   40 name records   42 directory records in use
@@ -64,7 +66,8 @@ struct TGHEAD {
   TTABLEDIR DIR{};  // records 1..50
   int32_t POSTSCRIPT = 0;
 
-  // A fresh header: zeroed, first record at 848, the signature and version 3.
+  // A fresh header: zeroed, first record at 864 (behind the check values), the signature and
+  // version 3.
   static TGHEAD make(bool partial);
   bool signatureOk() const;  // "VYK" in bytes 5..7
 };

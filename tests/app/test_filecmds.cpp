@@ -825,8 +825,9 @@ TEST_F(FileCommands, AGlyphDataFileWithADamagedBoxOpensNamingTheGlyph) {
     std::ifstream in(gfs, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  // the record of the first glyph with contours (each record: 32 bytes, its entry, 4 of metrics)
-  size_t at = 848;
+  // the record of the first glyph with contours (from the offset in the header's first word, each
+  // record: 32 bytes, its entry, 4 of metrics)
+  size_t at = zelk::getLE32(bytes.data());
   uint16_t g = 0;
   while (TTHMOD::GLYPHDATA[g].numberOfContours() < 1) {
     at += 32 + zelk::getLE32(bytes.data() + at + 18) + 4;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gfs_earlier.h"
 #include "fontio/groups_files.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
@@ -197,7 +198,7 @@ TEST_F(Gfs, HeaderAndChunks) {
   ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
   const auto b = bytesOf(file);
   const TTHMOD::TGHEAD h = TTHMOD::deserialiseGHead(b.data(), b.size());
-  EXPECT_EQ(h.FIRSTRECORD, 848u);
+  EXPECT_EQ(h.FIRSTRECORD, TTHMOD::GFIRSTRECORDNOW);  // the header and its check values
   EXPECT_EQ(std::string(b.begin() + 4, b.begin() + 15), std::string("\x0aVYKzelk2.0"));
   EXPECT_EQ(b[15], 0);
   EXPECT_EQ(h.NUMRECORDS, NUMGLYPHS);
@@ -511,8 +512,10 @@ class GfsDamage : public Gfs {
     addPrivateData();
     ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "w.gfs").string(), 0, uint16_t(NUMGLYPHS - 1), true));
     ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL((dir_ / "p.gfs").string(), 1, 20, false));
-    whole_ = bytesOf(dir_ / "w.gfs");
-    partial_ = bytesOf(dir_ / "p.gfs");
+    // (files as earlier versions wrote them: their damage is found by the field checks alone)
+    whole_ = gfstest::earlierForm(bytesOf(dir_ / "w.gfs"));
+    partial_ = gfstest::earlierForm(bytesOf(dir_ / "p.gfs"));
+    partialNow_ = bytesOf(dir_ / "p.gfs");
     head_ = TTHMOD::deserialiseGHead(whole_.data(), whole_.size());
     state_ = FontState::take();
     source_ = TTHMOD::SOURCEFILE;
@@ -530,6 +533,7 @@ class GfsDamage : public Gfs {
     EXPECT_EQ(TTHMOD::SOURCEFILE, source_) << what;
   }
   std::vector<uint8_t> whole_, partial_;
+  std::vector<uint8_t> partialNow_;  // the partial file as written, with its check values
   TTHMOD::TGHEAD head_;
   FontState state_;
   std::string source_;
@@ -628,6 +632,36 @@ TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
   EXPECT_EQ(GFSREFUSAL, "");
 }
 
+// A partial file carries the check values of its header and metrics record too: one bit of its
+// record count, its metrics offset or its em changed adds its glyphs as written, at the em they
+// were drawn on, and names the bit.
+TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
+  using namespace TTHMOD;
+  const TGHEAD h = deserialiseGHead(partialNow_.data(), partialNow_.size());
+  ASSERT_EQ(h.FIRSTRECORD, GFIRSTRECORDNOW);
+  ASSERT_NE(h.METRICSOFFSET, 0u);
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t bit;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"record count", 16, 0x02, "One bit of its header was damaged: its count of glyph records read"},
+      {"metrics offset", 27, 0x10, "One bit of its header was damaged: the offset of its metrics record read"},
+      {"unitsPerEm", h.METRICSOFFSET + 51, 0x08, "One bit of its metrics record was damaged: unitsPerEm read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = partialNow_;
+    bad[c.at] ^= c.bit;
+    const uint16_t before = NUMGLYPHS;
+    ASSERT_EQ(ADDGLYPHSELBYTES(true, bad), GFS_READ) << c.what << ": " << GFSREFUSAL;
+    EXPECT_EQ(NUMGLYPHS, before + h.NUMRECORDS) << c.what;
+    EXPECT_NE(GFSDAMAGENOTICE().find(c.named), std::string::npos) << c.what << "\n" << GFSDAMAGENOTICE();
+    EXPECT_EQ(GFSADDED.fromEm, 0u) << c.what;  // (the glyphs come at the open font's em)
+  }
+}
+
 // A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which
 // glyph 4 takes as its second component) is read whole: the records chain up to the metrics record
 // behind them, and the damage is named. With the metrics offset damaged too nothing tells where the
@@ -638,7 +672,7 @@ TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
   load("fixtures/composite-loops.ttf");
   const auto file = dir_ / "loops.gfs";
   ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
-  const auto whole = bytesOf(file);
+  const auto whole = gfstest::earlierForm(bytesOf(file));
   const TGHEAD head = deserialiseGHead(whole.data(), whole.size());
   ASSERT_EQ(head.NUMRECORDS, 14u);
   for (const uint16_t records : {uint16_t(13), uint16_t(12), uint16_t(15), uint16_t(14)}) {

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gfs_earlier.h"
 #include "fontio/tthmod_copycheck.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfssums.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
@@ -62,7 +65,9 @@ class GfsDirectory : public ::testing::Test {
     ASSERT_TRUE(LOADFONT(zelktest::fontPath(font).string(), 0)) << font;
     const auto file = dir_ / "whole.gfs";
     ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
-    whole_ = *zelk::readWholeFile(file);
+    // (as earlier versions wrote it: its damage is found by the field checks alone)
+    current_ = *zelk::readWholeFile(file);
+    whole_ = gfstest::earlierForm(current_);
     head_ = deserialiseGHead(whole_.data(), whole_.size());
     // the file as written reads back without a word, and gives the reference font
     ASSERT_EQ(ADDGLYPHSELBYTES(false, whole_), GFS_READ);
@@ -141,7 +146,7 @@ class GfsDirectory : public ::testing::Test {
   }
 
   zelktest::TempDir dir_;
-  std::vector<uint8_t> whole_;
+  std::vector<uint8_t> whole_, current_;  // the file as earlier versions wrote it, and as written now
   TGHEAD head_;
   std::vector<std::array<uint16_t, 4>> cmap_, cmapex_;
   std::vector<std::string> saved_;
@@ -624,4 +629,258 @@ TEST_F(GfsDirectory, ChunkTagsExchangedOrRepeatedAreReadUnderTheirOwn) {
     // (the table of the font's own, when a neighbour's tag takes its record's)
     EXPECT_EQ(lost, hinted ? 1 : 0);
   }
+}
+
+namespace {
+
+// What a font read from a glyph data file holds of the parts the header's check values cover: its
+// metrics record, character maps, glyph count, the chunks it copies from, its names and glyph names.
+struct TReadFacts {
+  ZELK3H::TMETRICS metrics;
+  std::vector<std::array<uint16_t, 4>> cmap, cmapex;
+  uint16_t glyphs = 0, names = 0;
+  std::vector<std::string> chunks, glyphNames;
+  bool operator==(const TReadFacts&) const = default;
+};
+
+TReadFacts readFacts() {
+  TReadFacts f;
+  f.metrics = ZELK3H::METRICS;
+  f.cmap = segmentsOf(CMAPEX::CMAP2);
+  f.cmapex = segmentsOf(CMAPEX::CMAP2EX);
+  f.glyphs = NUMGLYPHS;
+  f.names = NAMECOUNT;
+  for (int i = 1; i <= SOURCENUMTABLES(); ++i)
+    f.chunks.push_back(TAGTEXT(SOURCEDIR[i].tag()) + " " + std::to_string(SOURCEDIR[i].length()));
+  for (int g = 0; g < NUMGLYPHS; ++g) f.glyphNames.push_back(ZELK3H::OTPS().name(g));
+  return f;
+}
+
+// The lines of a damage notice between its head and its close.
+size_t noticeLines(const std::string& notice) {
+  return size_t(std::count(notice.begin(), notice.end(), '\n')) - 2;
+}
+
+}  // namespace
+
+// A file that carries check values over its header (the chunk directory included), its metrics
+// record and its character map, with one bit of any of them changed, or one bit of a check value:
+// read as written, whichever field the bit lies in, and named in one line; a save writes the
+// tables of the undamaged file, each under its own tag.
+TEST_F(GfsDirectory, OneBitUnderTheHeadersCheckValuesIsReadAsWrittenAndNamedOnce) {
+  writeFrom("fixtures/gfs-hinted.ttf", false);
+  const auto reference = zelktest::sfntTables(saved_.front());
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, current_), GFS_READ);
+  ASSERT_EQ(GFSDAMAGENOTICE(), "");
+  const TReadFacts facts = readFacts();
+  const TGHEAD h = deserialiseGHead(current_.data(), current_.size());
+  ASSERT_EQ(h.FIRSTRECORD, GFIRSTRECORDNOW);
+  struct Part {
+    std::string named;
+    size_t at, size;
+  };
+  const std::vector<Part> parts = {{"One bit of its header was damaged: ", 0, GHEADSIZE},
+                                   {"One bit of its metrics record was damaged: ", h.METRICSOFFSET, ZELK3H::METRICS_SIZE},
+                                   {"One bit of its character map was damaged: ", h.CMAPOFFSET, 6u * h.CMAPSEGMENTS},
+                                   {"The check value of its ", GSUMSAT + 4, 12}};
+  int saves = 0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    for (size_t byte = 0; byte < parts[p].size; ++byte) {
+      const size_t at = parts[p].at + byte;
+      const int bit = int(byte * 5 + p) % 8;
+      SCOPED_TRACE("byte " + std::to_string(at) + " bit " + std::to_string(bit));
+      std::vector<uint8_t> bad = current_;
+      bad[at] ^= uint8_t(1u << bit);
+      ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+      const std::string notice = GFSDAMAGENOTICE();
+      EXPECT_NE(notice.find(parts[p].named), std::string::npos) << notice;
+      EXPECT_EQ(noticeLines(notice), 1u) << notice;
+      EXPECT_TRUE(readFacts() == facts) << notice;
+      // a tag of the directory: the saved font holds every table of the undamaged file, as it is
+      const bool tagByte = p == 0 && at >= 44 && (at - 44) / 16 < h.NUMCHUNKS && (at - 44) % 16 < 4;
+      if (!tagByte || !save("bit" + std::to_string(saves++))) continue;
+      EXPECT_NE(notice.find("the tag of its directory record"), std::string::npos) << notice;
+      const auto got = zelktest::sfntTables(saved_.back());
+      for (const auto& [tag, bytes] : reference)
+        if (tag != "head") EXPECT_TRUE(got.count(tag) && got.at(tag) == bytes) << tag;
+      EXPECT_EQ(got.size(), reference.size());
+    }
+  }
+  EXPECT_GT(saves, 8);
+}
+
+// Damage that the check values do not undo (more than one bit), and damage to files written
+// before them, as the damaged files of real fonts showed it: a chunk tag one bit off (alone, with
+// its checksum or its length), the glyph names under another chunk's tag, two pairs of
+// neighbouring records exchanged, the header's chunk count lowered with a record's offset off, an
+// include state no version writes, a map segment's first glyph one off. Each is named, no chunk
+// is read under a tag that is not its own, and the saved font holds only tables the undamaged
+// file's font has, each with its bytes, and passes ots-sanitize.
+TEST_F(GfsDirectory, ChunkTagsMetricsAndSegmentsDamagedAreNamedAndNoTableTakesAnotherTag) {
+  struct Case {
+    std::string font, what;
+    bool earlier;  // the file as written before the check values
+    std::function<void(std::vector<uint8_t>&, const TGHEAD&)> damage;
+    std::vector<std::string> named;  // words the notice holds
+    bool sameTables = true;          // every table of the undamaged file's font kept as it is
+  };
+  auto rec = [](const TGHEAD& h, const char (&tag)[5]) {
+    for (int i = 1; i <= h.NUMCHUNKS; ++i)
+      if (h.DIR[i].tag() == TAG(tag)) return recordAt(i);
+    ADD_FAILURE() << tag;
+    return recordAt(1);
+  };
+  auto retag = [rec](const char (&from)[5], const char (&to)[5]) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) { std::memcpy(b.data() + rec(h, from), to, 4); };
+  };
+  auto both = [](auto f, auto g) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) {
+      f(b, h);
+      g(b, h);
+    };
+  };
+  auto flip = [rec](const char (&tag)[5], size_t field, uint32_t bits) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) { b[rec(h, tag) + field] ^= uint8_t(bits); };
+  };
+  auto longer = [rec](const char (&tag)[5]) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) {
+      uint8_t* p = b.data() + rec(h, tag) + 12;
+      zelk::putBE32(p, zelk::getBE32(p) + 4);
+    };
+  };
+  auto metrics = [](size_t field, uint8_t bits) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) { b[h.METRICSOFFSET + field] ^= bits; };
+  };
+  // the first glyph of map segment k (0-based) one off
+  auto segmentGlyph = [](size_t k) {
+    return [=](std::vector<uint8_t>& b, const TGHEAD& h) { b[h.CMAPOFFSET + 2 * (2 * size_t(h.CMAPSEGMENTS) + k)] ^= 1; };
+  };
+  const std::string tagged = "gives the tag ";
+  std::vector<Case> cases;
+  for (const bool earlier : {true, false}) {
+    // (a file with check values names damage to more than one bit of its header once)
+    auto words = [earlier](std::vector<std::string> w, const char* part = "Its header is damaged in more than one bit") {
+      if (!earlier) w.push_back(part);
+      return w;
+    };
+    auto oneBit = [&](std::vector<std::string> w, const char* part) {
+      if (!earlier) return std::vector<std::string>{part};
+      return w;
+    };
+    const std::string L = "fixtures/gfs-layout.ttf", H = "fixtures/gfs-hinted.ttf";
+    cases.push_back({L, "GSUB tagged OSUB", earlier, retag("GSUB", "OSUB"),
+                     oneBit({tagged + "\"OSUB\" (read as \"GSUB\""}, "read \"OSUB\" where \"GSUB\" was written")});
+    cases.push_back({L, "GSUB tagged OSUB, its checksum damaged", earlier,
+                     both(retag("GSUB", "OSUB"), flip("GSUB", 7, 0x01)), words({tagged + "\"OSUB\" (read as \"GSUB\""})});
+    cases.push_back({L, "GPOS tagged GPOW, its checksum damaged", earlier,
+                     both(retag("GPOS", "GPOW"), flip("GPOS", 6, 0x10)), words({tagged + "\"GPOW\" (read as \"GPOS\""})});
+    cases.push_back({L, "GPOS tagged GPOW, its length damaged", earlier, both(retag("GPOS", "GPOW"), longer("GPOS")),
+                     words({tagged + "\"GPOW\" (read as \"GPOS\""})});
+    cases.push_back({L, "OS/2 tagged OS/3", earlier, retag("OS/2", "OS/3"),
+                     oneBit({tagged + "\"OS/3\" (read as \"OS/2\""}, "read \"OS/3\" where \"OS/2\" was written")});
+    cases.push_back({L, "cmap tagged cmaq", earlier, retag("cmap", "cmaq"),
+                     oneBit({tagged + "\"cmaq\" (read as \"cmap\""}, "read \"cmaq\" where \"cmap\" was written")});
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"prep", "preP"}, {"fpgm", "fpgo"}, {"cvt ", "cvt!"}})
+      cases.push_back({H, from + " tagged " + to, earlier,
+                       [=](std::vector<uint8_t>& b, const TGHEAD& h) {
+                         for (int i = 1; i <= h.NUMCHUNKS; ++i)
+                           if (TAGTEXT(h.DIR[i].tag()) == TAGTEXT({from[0], from[1], from[2], from[3]}))
+                             std::memcpy(b.data() + recordAt(i), to.data(), 4);
+                       },
+                       oneBit({tagged + "\"" + TAGTEXT({to[0], to[1], to[2], to[3]}) + "\""}, "was written")});
+    cases.push_back({L, "glyph names tagged VYKg", earlier, retag("VYKb", "VYKg"), words({tagged + "\"VYKg\" (read as \"VYKb\""})});
+    cases.push_back({L, "glyph names tagged cvar", earlier, retag("VYKb", "cvar"), words({tagged + "\"cvar\" (read as \"VYKb\""})});
+    cases.push_back({L, "OS/2 and cmap, GPOS and GSUB exchanged", earlier,
+                     both(both(retag("OS/2", "cmap"), retag("cmap", "OS/2")), both(retag("GPOS", "GSUB"), retag("GSUB", "GPOS"))),
+                     words({"\"cmap\" and \"OS/2\" give each other's tags", "\"GSUB\" and \"GPOS\" give each other's tags"})});
+    cases.push_back({H, "GDEF and GPOS, GSUB and a table of the font's own exchanged", earlier,
+                     both(both(retag("GDEF", "GPOS"), retag("GPOS", "GDEF")), both(retag("GSUB", "Zpvt"), retag("Zpvt", "GSUB"))),
+                     words({"\"GPOS\" and \"GDEF\" give each other's tags", "\"Zpvt\" and \"GSUB\" give each other's tags"})});
+    cases.push_back({L, "no chunks in the header, GSUB's offset damaged", earlier,
+                     both([](std::vector<uint8_t>& b, const TGHEAD&) { zelk::putLE16(b.data() + 42, 0); },
+                          [rec](std::vector<uint8_t>& b, const TGHEAD& h) {
+                            uint8_t* p = b.data() + rec(h, "GSUB") + 8;
+                            zelk::putBE32(p, zelk::getBE32(p) + 2);
+                          }),
+                     words({"Its header lists 0 chunks where its directory holds", "(all were read)",
+                            "The directory record of its chunk \"GSUB\" gives offset"})});
+    cases.push_back({L, "layout include state 19", earlier, metrics(229, 0x10),
+                     oneBit({"the layout include state 19, which this program never writes: read as 3"},
+                            "its layout include state read 19 where 3 was written")});
+    cases.push_back({H, "hinting include state 19", earlier, metrics(0, 0x10),
+                     oneBit({"the hinting include state 19, which this program never writes: read as 3"},
+                            "its hinting include state read 19 where 3 was written")});
+    cases.push_back({L, "a map segment's first glyph one off", earlier, segmentGlyph(3),
+                     oneBit({"Its character map segment 4 gives", "the glyph records name other codes",
+                             "as the glyph records give it"},
+                            "the first glyph of its segment 4 read")});
+    if (!earlier) {
+      cases.push_back({L, "two map segments' first glyphs one off", earlier, both(segmentGlyph(3), segmentGlyph(5)),
+                       {"Its character map is damaged in more than one bit", "Its character map segment 4 gives",
+                        "Its character map segment 6 gives"}});
+      cases.push_back({L, "layout include state 19 and unitsPerEm one bit off", earlier,
+                       both(metrics(229, 0x10), metrics(51, 0x02)),
+                       {"Its metrics record is damaged in more than one bit",
+                        "the layout include state 19, which this program never writes: read as 3"},
+                       false});
+    }
+  }
+  std::string font;
+  std::map<std::string, std::vector<uint8_t>> reference;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + (c.earlier ? ", written before the check values" : ""));
+    if (c.font != font) {
+      saved_.clear();
+      writeFrom(c.font, false);
+      font = c.font;
+      reference = zelktest::sfntTables(saved_.front());
+    }
+    std::vector<uint8_t> bad = c.earlier ? whole_ : current_;
+    c.damage(bad, deserialiseGHead(bad.data(), bad.size()));
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+    const std::string notice = GFSDAMAGENOTICE();
+    for (const std::string& w : c.named) EXPECT_NE(notice.find(w), std::string::npos) << w << "\n" << notice;
+    // (named once)
+    const auto many = notice.find("damaged in more than one bit");
+    if (many != std::string::npos) EXPECT_EQ(notice.find("damaged in more than one bit", many + 1), std::string::npos) << notice;
+    if (!save("damaged" + std::to_string(n++))) continue;
+    const auto got = zelktest::sfntTables(saved_.back());
+    for (const auto& [tag, bytes] : got) {
+      ASSERT_TRUE(reference.count(tag)) << "a table tagged " << tag << " that the undamaged file's font lacks; " << notice;
+      if (c.sameTables && tag != "head") EXPECT_TRUE(bytes == reference.at(tag)) << tag << " holds other bytes; " << notice;
+    }
+    if (c.sameTables) EXPECT_EQ(got.size(), reference.size()) << notice;
+    EXPECT_EQ(otsFault(saved_.back()), "") << notice;
+  }
+}
+
+// A font whose code 0 shows a glyph other than .notdef (as Ubuntu's shows .null, with codes of the
+// control range besides): that glyph's record names code 0, which tells nothing of the other codes
+// that show it, and the file reads back without a word.
+TEST_F(GfsDirectory, TheGlyphCodeZeroShowsNamesNothingOfTheMap) {
+  ASSERT_TRUE(LOADFONT(zelktest::fontPath("NotoSansLycian-Regular.ttf").string(), 0));
+  CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+  ASSERT_GT(m.Count, 2u);
+  ASSERT_EQ(m.StartCode[1], 0u);
+  // code 0 and U+0008 show the glyph U+0020 shows
+  const uint16_t space = GETCMAP(0x20);
+  ASSERT_NE(space, 0u);
+  m.StartGlyph[1] = space;
+  ASSERT_GT(m.StartCode[2], 8u);
+  for (uint32_t k = m.Count; k >= 2; --k) {
+    m.StartCode[k + 1] = m.StartCode[k];
+    m.EndCode[k + 1] = m.EndCode[k];
+    m.StartGlyph[k + 1] = m.StartGlyph[k];
+  }
+  m.StartCode[2] = m.EndCode[2] = 8;
+  m.StartGlyph[2] = space;
+  ++m.Count;
+  const auto file = dir_ / "zero.gfs";
+  ASSERT_TRUE(SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const auto segments = segmentsOf(CMAPEX::CMAP2);
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, *zelk::readWholeFile(file)), GFS_READ) << GFSREFUSAL;
+  EXPECT_EQ(GFSDAMAGENOTICE(), "");
+  EXPECT_EQ(segmentsOf(CMAPEX::CMAP2), segments);
 }

@@ -193,6 +193,41 @@ def lycian_glyph_data_file(s):
     return gfs
 
 
+def earlier_form(data):
+    """A glyph data file as versions before the check values behind its header wrote it: the 16
+    bytes behind the 848-byte header taken out, and the offsets the header gives moved to match
+    (the metrics record's and the character map's at bytes 26 and 34, and each chunk's in the
+    16-byte directory records from byte 44, big-endian)."""
+    if struct.unpack("<I", data[0:4])[0] != 864:
+        return data
+    b = bytearray(data[:848] + data[864:])
+    struct.pack_into("<I", b, 0, 848)
+    for at in (26, 34):
+        struct.pack_into("<I", b, at, struct.unpack("<I", b[at:at + 4])[0] - 16)
+    for i in range(struct.unpack("<H", b[42:44])[0]):
+        at = 44 + 16 * i + 8
+        struct.pack_into(">I", b, at, struct.unpack(">I", b[at:at + 4])[0] - 16)
+    return bytes(b)
+
+
+def chunk_records(data):
+    """Where each chunk's directory record lies in a glyph data file: 16-byte records (tag, check
+    value, offset, length) from byte 44, as many as the word at byte 42 says."""
+    count = struct.unpack("<H", data[42:44])[0]
+    return {data[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+
+
+def notice_read_and_closed(s, shot):
+    """Takes the notice's picture, closes it, waits for the font to open with no second message,
+    and closes the font."""
+    s.shot(shot)
+    s.click_button("OK", "messageBox")
+    s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
+    close_font(s)
+    s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
+
+
 def open_damaged(s, gfs, bad):
     """Writes the bytes bad over gfs and opens it with File > Add (.gfs) data; the text of the
     notice that appears."""
@@ -206,26 +241,25 @@ def open_damaged(s, gfs, bad):
 
 @scenario  # noqa: F821
 def glyph_data_file_damage_named(s):
-    """A glyph data file whose header gives its character map one segment more than it holds (one
-    byte changed) opens with File > Add (.gfs) data telling that the file is damaged and where the
-    character map was found; the font opens after the notice. The same file with its header's
-    count of name records one more than it holds and glyph 2's record's check value changed opens
-    naming both (the names read whole: the title shows the family name) and nothing else. The
-    same file with the directory records of its "OS/2" and "cmap" chunks giving each other's tags
-    opens naming the exchange, each chunk read under its own tag."""
+    """A glyph data file as earlier versions wrote it (without the check values behind its header)
+    whose header gives its character map one segment more than it holds (one byte changed) opens
+    with File > Add (.gfs) data telling that the file is damaged and where the character map was
+    found; the font opens after the notice. The same file with its header's count of name records
+    one more than it holds and glyph 2's record's check value changed opens naming both (the names
+    read whole: the title shows the family name) and nothing else. The same file with the directory
+    records of its "OS/2" and "cmap" chunks giving each other's tags opens naming the exchange,
+    each chunk read under its own tag. The file as written now, with one bit of the "cmap" record's
+    tag changed ("cmaq"), opens naming that bit, read as written; with the "OS/2" and "cmap" tags
+    exchanged as well, it names the header's damage once and then the exchange."""
     gfs = lycian_glyph_data_file(s)
-    # the segment count: a word at byte 38 of the header
     with open(gfs, "rb") as f:
-        whole = f.read()
-    with open(gfs, "r+b") as f:
-        f.seek(38)
-        segments = struct.unpack("<H", f.read(2))[0]
-        f.seek(38)
-        f.write(struct.pack("<H", segments + 1))
-    s.choose("hmFile", "hmAddglyps_1005")
-    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
-    box = s.wait_dialog("the notice of the damaged file appears", name="messageBox")
-    text = box.get("text", "")
+        current = f.read()
+    whole = earlier_form(current)
+    # the segment count: a word at byte 38 of the header
+    segments = struct.unpack("<H", whole[38:40])[0]
+    bad = bytearray(whole)
+    struct.pack_into("<H", bad, 38, segments + 1)
+    text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nIts header gives the character map with "
                             f"{segments + 1} segments; it was found at offset "), f"the notice reads {text!r}")
     s.check(f"with {segments} segments, behind the metrics record." in text, f"the notice reads {text!r}")
@@ -257,16 +291,32 @@ def glyph_data_file_damage_named(s):
     s.shot("opened-with-names")
     close_font(s)
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
-    # the chunk directory: 16-byte records (tag, check value, offset, length) from byte 44
-    count = struct.unpack("<H", whole[42:44])[0]
-    at = {whole[44 + 16 * i:48 + 16 * i]: 44 + 16 * i for i in range(count)}
+    at = chunk_records(whole)
     bad = bytearray(whole)
     bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
     text = open_damaged(s, gfs, bad)
     s.check(text.startswith("This glyph data file is damaged:\nThe directory records of its chunks ") and
             "give each other's tags (each was read under its own).\n" in text and '"OS/2"' in text and
             '"cmap"' in text, f"the notice reads {text!r}")
-    s.shot("exchanged-tags-notice")
+    notice_read_and_closed(s, "exchanged-tags-notice")
+    # the file as written now: one bit of the "cmap" record's tag; then the exchange as well
+    at = chunk_records(current)
+    record = (at[b"cmap"] - 44) // 16 + 1
+    bad = bytearray(current)
+    bad[at[b"cmap"] + 3] ^= 0x01
+    text = open_damaged(s, gfs, bad)
+    s.check(text.startswith("This glyph data file is damaged:\nOne bit of its header was damaged: the tag of its "
+                            f'directory record {record} read "cmaq" where "cmap" was written. It was read as '
+                            "written, as the header's check value gives it.\n\n"), f"the notice reads {text!r}")
+    notice_read_and_closed(s, "one-bit-notice")
+    bad = bytearray(current)
+    bad[at[b"OS/2"]:at[b"OS/2"] + 4], bad[at[b"cmap"]:at[b"cmap"] + 4] = b"cmap", b"OS/2"
+    text = open_damaged(s, gfs, bad)
+    s.check(text.startswith("This glyph data file is damaged:\nIts header is damaged in more than one bit (the check "
+                            "value of the header and its chunk directory does not hold)") and
+            text.count("damaged in more than one bit") == 1 and
+            "give each other's tags (each was read under its own).\n" in text, f"the notice reads {text!r}")
+    s.shot("header-damage-notice")
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
@@ -274,14 +324,16 @@ def glyph_data_file_damage_named(s):
 
 @scenario  # noqa: F821
 def glyph_data_file_metrics_and_plane_named(s):
-    """A glyph data file whose first segment of the map beyond the Basic Multilingual Plane names
-    plane 17 (its chunk's sum mended over the damage) and whose side bearing and advance behind
+    """A glyph data file as earlier versions wrote it whose first segment of the map beyond the
+    Basic Multilingual Plane names plane 17 (its chunk's sum mended over the damage) and whose side bearing and advance behind
     glyph 4's record read -32768 and 60000 opens with File > Add (.gfs) data telling both: the
     segment read as plane 1, as the glyphs' records name it, and the metrics read as written, as
     the record's check value gives them; the font opens after the notice."""
     gfs = lycian_glyph_data_file(s)
     with open(gfs, "rb") as f:
-        bad = bytearray(f.read())
+        # (as earlier versions wrote it: the chunk's sum mended in its directory record is no
+        # damage to a header without a check value)
+        bad = bytearray(earlier_form(f.read()))
     # the directory: 16-byte records from byte 44 (tag, sum, offset, length; big-endian); the map
     # chunk: a count, then as many start codes, end codes, start glyphs and planes
     count = struct.unpack("<H", bad[42:44])[0]
