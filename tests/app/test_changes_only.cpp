@@ -508,9 +508,9 @@ TEST_F(FileCommands, AFontRefusedOnOpeningLeavesNothingToList) {
   ScriptedFiles files;
   const fs::path cut = tmp / "cut.ttf";
   {
-    // the font less its last 20000 bytes: its tables are listed, the last ones cut short
+    // the font cut short after its table directory: its tables are listed, cmap and glyf past the end
     std::vector<uint8_t> b = *zelk::readWholeFile(zelktest::fontPath("LiberationSans-Regular.ttf"));
-    b.resize(b.size() - 20000);
+    b.resize(400);
     ASSERT_TRUE(zelk::writeFileAtomic(cut, b.data(), b.size()));
   }
   for (const fs::path& refused : {cut, zelktest::copyFont("cff2-var.otf", tmp.path()),

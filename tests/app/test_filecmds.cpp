@@ -377,7 +377,7 @@ TEST_F(FileCommands, FailedOpensReportTheirStage) {
       {noTables, "Could not open file\n", "It holds no font tables: its table directory lists none.", "Error #0"},
       {fifo, "Could not open file\n", "It is a named pipe (FIFO), not a file that can be read.", "Could not open file"},
       {folder, "Could not open file\n", "It is a folder, not a file that can be read.", "Could not open file"},
-      {cut, "Could not open file\n", "is missing or damaged", "Error #"},
+      {cut, "Could not open file\n", "runs past the end of the file", "Error #"},
       {tmp / "gone.ttf", "Could not open file\n", "The file does not exist (it may have been moved or deleted).", "Error #"},
       {zelktest::copyFont("cff2-var.otf", tmp.path()), "Could not open file\n", "neither a glyf nor a CFF table",
        "Error #"},
