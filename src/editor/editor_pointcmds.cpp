@@ -277,8 +277,7 @@ void DELETESELECTED() {
   if (ZELK3H::EDITLEVEL == 1 && refusedAtLevelOne()) return;
   if (SELPOINTS > 0 && (VIEWMODE == 1 || VIEWMODE == 2)) deleteMultiple();
   if (singlePoint()) deleteSingle();
-  CMENUPOINTS();
-  CMENUGLYPH();
+  CMENUOUTLINE();
 }
 
 void NODE_PROPERTIES() {

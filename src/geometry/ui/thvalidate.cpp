@@ -371,7 +371,8 @@ void DOREPAIR() {
   }
   if (NODES.NumComponents != components && NODES.NumComponents > 0)
     TTHMOD::COMPOSE(ZELK3::THISGLYPH, NODES, ZELK3::GGG, 0, 9999);
-  ZELK3::CMENUPOINTS();
+  // a repair that took a composite's components leaves a plain glyph
+  ZELK3::CMENUOUTLINE();
   if (r != 0 && VALIDATE::THISERROR.count > 0) {
     ZELK3::SAVEGLYPH(ZELK3::GGG);
     NODES.Changed = 0;
