@@ -446,21 +446,31 @@ void DELETECONTOUR() {
       }
     }
   } else {
-    int k = 1;
-    while (k <= NODES.NumComponents) {
-      if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
-      else ++k;
-    }
-    recompose();
+    DELETESELECTEDCOMPONENTS();
   }
   SELPOINTS = 0;
   SELPOINT = 0;
   NODESUNIT::ZEROFLAGS(NODES);
   SELCONTOUR = 0;
-  // a composite whose last component went is a plain glyph now
+  // a composite whose last component went is an empty plain glyph now
   CMENUOUTLINE();
   PV_REFRESH(true);
   repaint();
+}
+
+void DELETESELECTEDCOMPONENTS() {
+  int k = 1;
+  while (k <= NODES.NumComponents) {
+    if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
+    else ++k;
+  }
+  if (composite()) {
+    recompose();
+  } else {
+    // the last component went: its contours, drawn from it, go with it
+    NODES.NumContours = 0;
+    NODES.NumPoints = 0;
+  }
 }
 
 // ---- Point menu ------------------------------------------------------------------------------------------
