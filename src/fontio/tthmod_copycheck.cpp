@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "fontio/tthmod_glyfread.h"
+
 namespace TTHMOD {
 
 std::vector<std::string> DAMAGEDCOPIES;
@@ -161,6 +163,7 @@ std::string DAMAGEDSAVENOTICE() {
          (LASTSUSPECTCOPIES.size() == 1 ? "This table was written as the glyph data file gave it, though the checksum of its chunk does not hold: "
                                         : "These tables were written as the glyph data file gave them, though the checksums of their chunks do not hold: ") +
          TAGLIST(LASTSUSPECTCOPIES) + ".\nThey may be damaged: check the saved font.";
+  if (const std::string glyphs = GLYFDAMAGESAVENOTICE(); !glyphs.empty()) s += (s.empty() ? "" : "\n\n") + glyphs;
   return s;
 }
 

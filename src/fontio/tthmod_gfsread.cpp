@@ -16,6 +16,7 @@
 #include "model/ohint.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_readtables.h"
 #include "fontio/tthmod_tabledir.h"
@@ -2043,6 +2044,7 @@ void applyFont(TStage& s) {
   NODESUNIT::FPOSTSCRIPT = s.postscript;
   SOURCEGLYPHCOUNT = s.head.SOURCEGLYPHS;
   FORGETREMOVEDGLYPHS();
+  GLYFDAMAGE.clear();  // no glyph of this font was read from a glyf table
   METRICS = s.metrics;
 
   CMAPEX::CMAP2.clear();

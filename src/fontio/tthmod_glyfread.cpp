@@ -18,8 +18,11 @@
 #include "fontio/tthmod_workbytes.h"
 #include "model/pascal.h"
 #include "model/rawbytes.h"
+#include "model/cmapex.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
+#include "model/tthmod_psnames.h"
 #include "model/unistore.h"
 #include "model/zelk3h_records.h"
 
@@ -58,6 +61,52 @@ bool copyInstructions(zelk::ByteReader& gr, uint16_t n) {
 }
 
 }  // namespace
+
+std::vector<TGLYFDAMAGE> GLYFDAMAGE;
+
+namespace {
+
+// The damaged glyphs that are glyphs of the font now (numbered now) and, with `stillEmpty`, only
+// those that are still empty: the first twelve as "Glyph 'name' (n): what" lines, the rest
+// counted. Empty when there are none.
+std::string damagedGlyphLines(bool stillEmpty, size_t& count) {
+  constexpr size_t SHOWN = 12;
+  std::string lines;
+  count = 0;
+  for (const TGLYFDAMAGE& d : GLYFDAMAGE) {
+    const int32_t now = GLYPHINDEXNOW(d.glyph);
+    if (now < 0 || uint32_t(now) >= NUMGLYPHS) continue;
+    const TGLYPHDATA& rec = GLYPHDATA[now];
+    if (stillEmpty && (rec.numberOfContours() != 0 || rec.components() != 0)) continue;
+    if (++count > SHOWN) continue;
+    const uint16_t g = uint16_t(now);
+    lines += "Glyph '" + GETPSNAMEEX(g, GETGUCODEEX(g)) + "' (" + std::to_string(g) + "): " + d.what + "\n";
+  }
+  if (count > SHOWN) lines += "and " + std::to_string(count - SHOWN) + (count - SHOWN == 1 ? " more glyph\n" : " more glyphs\n");
+  return lines;
+}
+
+std::string glyphsWord(size_t n) { return n == 1 ? "one glyph" : std::to_string(n) + " glyphs"; }
+
+}  // namespace
+
+std::string GLYFDAMAGENOTICE() {
+  size_t count = 0;
+  const std::string lines = damagedGlyphLines(false, count);
+  if (count == 0) return {};
+  return "The font's TrueType outlines (glyf table) are damaged: the data of " + glyphsWord(count) +
+         " cannot be read.\n\n" + lines + "\n" + (count == 1 ? "It is" : "Each is") +
+         " kept empty, and saving writes " + (count == 1 ? "it" : "them") + " empty unless drawn again.";
+}
+
+std::string GLYFDAMAGESAVENOTICE() {
+  size_t count = 0;
+  const std::string lines = damagedGlyphLines(true, count);
+  if (count == 0) return {};
+  return "Saved with " + glyphsWord(count) + " written empty: " + (count == 1 ? "its" : "their") +
+         " data could not be read when the font was opened, and " + (count == 1 ? "it has" : "they have") +
+         " not been drawn since.\n\n" + lines;
+}
 
 double FDOTTOFLOAT(int16_t v) { return double(v >> 14) + double(v & 0x3FFF) / 16384.0; }
 
@@ -255,11 +304,20 @@ bool READGLYPHS(zelk::ByteReader& f) {
   LOCAFORMAT = IMG16(HEADTABLE.data(), 50);
   auto glyf = TABLEREADER(f, TAG("glyf"));
   if (!glyf || TABLEINDEX(TAG("loca")) == 0) return false;
-  // loca must run forwards and stay inside glyf.
+  // loca must run forwards and stay inside glyf (other programs refuse the whole table too)
   for (uint32_t g = 0; g < NUMGLYPHS; ++g)
-    if (locaAt(g + 1) < locaAt(g)) return false;
+    if (locaAt(g + 1) < locaAt(g)) {
+      READDAMAGE = {ETRACK, "Its loca table is damaged: the data of glyph " + std::to_string(g) + " would end at byte " +
+                                std::to_string(locaAt(g + 1)) + " of the glyf table, before it starts (byte " +
+                                std::to_string(locaAt(g)) + ")."};
+      return false;
+    }
   const uint64_t glyfEnd = locaAt(NUMGLYPHS);
-  if (glyfEnd > glyf->size()) return false;
+  if (glyfEnd > glyf->size()) {
+    READDAMAGE = {ETRACK, "Its loca table is damaged: the glyphs' data would end at byte " + std::to_string(glyfEnd) +
+                              " of the glyf table, which is " + std::to_string(glyf->size()) + " bytes long."};
+    return false;
+  }
 
   // When the work copy left glyf in the file, its bytes come through a window of the file that
   // moves forward with the glyphs (loca runs forwards) and always holds the most that one glyph's
@@ -296,6 +354,7 @@ bool READGLYPHS(zelk::ByteReader& f) {
   };
 
   PROG = 0;
+  GLYFDAMAGE.clear();
   UNISTORE::USCLEAR(THISINSTR);
   auto work = std::make_unique<TGLYPHDATAT>();
 
@@ -307,79 +366,99 @@ bool READGLYPHS(zelk::ByteReader& f) {
     reportProgress(g);
 
     UNISTORE::USSTARTNEW();
-    bool refused = false;
     rec.setDecodedMark(-1);
     const uint64_t start = locaAt(g), next = locaAt(g + 1);
-    int64_t length = int64_t(next - start);
     int32_t contours = 0;
-    // The glyph's header, end points, instructions and components are read up to the end of
-    // the glyph data; flags and coordinates only within the glyph's own range (below).
-    zelk::ByteReader gr;
-    if (!glyphBytes(start, gr)) return false;
-    if (start != next) {
-      if (!gr.bytes(rec.raw.data(), 10)) return false;
+    uint32_t points = 0;
+    // The glyph's record is the range loca gives it: nothing of it is read past that range, as
+    // other programs read it.
+    zelk::ByteReader whole;
+    if (!glyphBytes(start, whole)) return false;
+    zelk::ByteReader gr = whole.sub(0, std::min<uint64_t>(next - start, whole.size()));
+    // Why the glyph's record cannot be read, in words for the user; empty while it can.
+    std::string damage;
+    if (start != next && !gr.bytes(rec.raw.data(), 10))
+      damage = "its data (" + std::to_string(next - start) + " bytes) is shorter than a glyph's 10-byte header";
+    else if (start != next)
       contours = rec.numberOfContours();
-      length -= 10;
-    }
     // A simple glyph is kept as its glyf bytes (raw), decoded when it is first opened.
     const uint8_t type = contours > 0 ? ENTRY_RAW : ENTRY_TRUETYPE;
     UNISTORE::USWRITE(&type, 1);
-    uint32_t points = 0;
 
-    if (contours > NODESUNIT::MAXCONTOURS) {
-      refused = true;  // more contours than an outline holds
+    if (!damage.empty()) {
+      // nothing more of the glyph is read
+    } else if (contours < -1) {
+      // a composite's count is -1: other programs refuse any other below 0
+      damage = "its contour count is " + std::to_string(contours) + " (a composite glyph's is -1)";
+    } else if (contours > NODESUNIT::MAXCONTOURS) {
+      // more contours than an outline holds
+      damage = "it has " + std::to_string(contours) + " contours, more than the " +
+               std::to_string(NODESUNIT::MAXCONTOURS) + " a glyph holds here";
     } else if (contours > 0) {
       for (int32_t k = 1; k <= contours; ++k) work->ENDPOINTS[k] = gr.u16be();
-      length -= 2 * contours;
       const uint16_t instr = gr.u16be();
-      if (!gr.ok()) return false;
-      rec.setInstructionLength(instr);
-      length -= 2 + int64_t(instr);
-      if (!copyInstructions(gr, instr)) return false;
-      for (int32_t k = 1; k < contours; ++k)
-        if (work->ENDPOINTS[k + 1] < work->ENDPOINTS[k]) return false;  // end points must not decrease
-      points = uint32_t(work->ENDPOINTS[contours]) + 1;
-      COLOURVAR().SETGLYPHVAR(uint16_t(g), uint16_t(std::min<uint32_t>(points, 0xFFFF)), false);
-      if (contours > 1) {  // contours without points disappear
-        int32_t k = 1;
-        while (k < contours) {
-          if (work->ENDPOINTS[k] == work->ENDPOINTS[k + 1]) {
-            for (int32_t m = k; m < contours; ++m) work->ENDPOINTS[m] = work->ENDPOINTS[m + 1];
-            --contours;
-          } else {
-            ++k;
+      if (!gr.ok()) {
+        damage = "its " + std::to_string(contours) + " contour end points run past the end of its data";
+      } else {
+        rec.setInstructionLength(instr);
+        if (!copyInstructions(gr, instr)) damage = "its instructions (" + std::to_string(instr) + " bytes) run past the end of its data";
+      }
+      for (int32_t k = 1; k < contours && damage.empty(); ++k)
+        if (work->ENDPOINTS[k + 1] < work->ENDPOINTS[k])  // end points must not decrease
+          damage = "its contour " + std::to_string(k + 1) + " ends at point " + std::to_string(work->ENDPOINTS[k + 1]) +
+                   ", before contour " + std::to_string(k) + " ends (point " + std::to_string(work->ENDPOINTS[k]) + ")";
+      if (damage.empty()) {
+        points = uint32_t(work->ENDPOINTS[contours]) + 1;
+        COLOURVAR().SETGLYPHVAR(uint16_t(g), uint16_t(std::min<uint32_t>(points, 0xFFFF)), false);
+        if (contours > 1) {  // contours without points disappear
+          int32_t k = 1;
+          while (k < contours) {
+            if (work->ENDPOINTS[k] == work->ENDPOINTS[k + 1]) {
+              for (int32_t m = k; m < contours; ++m) work->ENDPOINTS[m] = work->ENDPOINTS[m + 1];
+              --contours;
+            } else {
+              ++k;
+            }
           }
         }
+        rec.setNumberOfContours(int16_t(contours));
+        zelk::ByteReader data = gr.sub(gr.pos(), gr.size() - gr.pos());
+        // The end points as kept (without the contours dropped above), then flags and coordinates.
+        uint8_t ends[2 * NODESUNIT::MAXCONTOURS];
+        for (int32_t k = 1; k <= contours; ++k) zelk::putBE16(ends + 2 * (k - 1), work->ENDPOINTS[k]);
+        UNISTORE::USWRITE(ends, uint32_t(2 * contours));
+        const TGLYFRESULT res = READGLYPHDATA(data, points);
+        if (res == TGLYFRESULT::MALFORMED)
+          damage = "the flags or coordinates of its " + std::to_string(points) + " points run past the end of its data";
+        else if (res == TGLYFRESULT::REFUSED)
+          damage = "it has " + std::to_string(points) + " points, more than the " + std::to_string(NODESUNIT::MAXPOINTS) +
+                   " a glyph holds here";
       }
-      rec.setNumberOfContours(int16_t(contours));
-      const uint64_t here = start + gr.pos();
-      uint64_t span = length >= 0 ? uint64_t(length) : std::min<uint64_t>(uint64_t(points) * 5, glyfEnd - here);
-      zelk::ByteReader data = gr.sub(gr.pos(), std::min<uint64_t>(span, gr.size() - gr.pos()));
-      // The end points as kept (without the contours dropped above), then flags and coordinates.
-      uint8_t ends[2 * NODESUNIT::MAXCONTOURS];
-      for (int32_t k = 1; k <= contours; ++k) zelk::putBE16(ends + 2 * (k - 1), work->ENDPOINTS[k]);
-      UNISTORE::USWRITE(ends, uint32_t(2 * contours));
-      const TGLYFRESULT res = READGLYPHDATA(data, points);
-      if (res == TGLYFRESULT::MALFORMED) return false;
-      refused = res == TGLYFRESULT::REFUSED;
     }
     rec.setPoints(uint16_t(std::min<uint32_t>(points, NODESUNIT::MAXPOINTS)));
 
-    if (contours < 0) {
+    if (contours < 0 && damage.empty()) {
       // Every component is kept in the glyph store, however many there are: the outline record
       // shows at most MAXCOMPONENTS of them, and a composite with more is kept as it came.
       std::vector<TCOMP> comps;
       uint16_t flags = 0;
       bool invalid = false;
+      std::string invalidWords;
       do {
         flags = gr.u16be();
         const uint16_t gi = gr.u16be();
         if (gi >= 0xFFFE) {
+          // no glyph of any font: the composite reads as empty, and is named
+          if (!invalid)
+            invalidWords = "its component " + std::to_string(comps.size() + 1) + " is glyph " + std::to_string(gi) +
+                           ", which no font has";
           invalid = true;
           contours = 0;
           rec.setNumberOfContours(0);
-        } else if (gi >= NUMGLYPHS) {
-          return false;  // a component that is not in the font
+        } else if (gi >= NUMGLYPHS && gr.ok()) {
+          damage = "its component " + std::to_string(comps.size() + 1) + " is glyph " + std::to_string(gi) +
+                   ", which the font does not have";
+          break;
         }
         TCOMP c;
         c.setFlags(flags);
@@ -409,29 +488,46 @@ bool READGLYPHS(zelk::ByteReader& f) {
           c.setM12(gr.s16be());
           c.setM22(gr.s16be());
         }
-        if (!gr.ok()) return false;
+        if (!gr.ok()) {
+          damage = "its component " + std::to_string(comps.size() + 1) + " runs past the end of its data";
+          break;
+        }
         comps.push_back(c);
       } while ((flags & MORE_COMPONENTS) && comps.size() < MAXGLYFCOMPONENTS);
-      if (flags & MORE_COMPONENTS) refused = true;
-      const uint16_t count = invalid ? 0 : uint16_t(comps.size());
-      if (flags & WE_HAVE_INSTRUCTIONS) {
-        const uint16_t instr = gr.u16be();
-        if (!gr.ok()) return false;
-        rec.setInstructionLength(instr);
-        if (instr <= MAXCOMPOSITEINSTR && !invalid) {
-          if (!copyInstructions(gr, instr)) return false;
-        } else {
-          rec.setInstructionLength(0);
-          refused = true;
+      if (!damage.empty()) {
+        // nothing of a composite whose components cannot all be read is kept
+      } else {
+        if (flags & MORE_COMPONENTS)
+          damage = "it has more than the " + std::to_string(MAXGLYFCOMPONENTS) + " components a glyph can have";
+        const uint16_t count = invalid ? 0 : uint16_t(comps.size());
+        if (flags & WE_HAVE_INSTRUCTIONS) {
+          const uint16_t instr = gr.u16be();
+          rec.setInstructionLength(instr);
+          if (!gr.ok()) {
+            damage = "its instruction length runs past the end of its data";
+          } else if (instr <= MAXCOMPOSITEINSTR && !invalid) {
+            if (!copyInstructions(gr, instr)) damage = "its instructions (" + std::to_string(instr) + " bytes) run past the end of its data";
+          } else {
+            rec.setInstructionLength(0);
+            if (!invalid)
+              damage = "its instructions are " + std::to_string(instr) + " bytes long, more than the " +
+                       std::to_string(MAXCOMPOSITEINSTR) + " a composite glyph keeps here";
+          }
         }
+        if (invalid && damage.empty()) damage = invalidWords;
+        for (uint32_t j = 0; j < count; ++j) UNISTORE::USWRITE(comps[j].raw.data(), 18);
+        rec.setComponents(count);
+        COLOURVAR().SETGLYPHVAR(uint16_t(g), count, true);
       }
-      for (uint32_t j = 0; j < count; ++j) UNISTORE::USWRITE(comps[j].raw.data(), 18);
-      rec.setComponents(count);
-      COLOURVAR().SETGLYPHVAR(uint16_t(g), count, true);
     }
 
+    const bool refused = !damage.empty();
     if (refused) {
+      // a glyph whose record cannot be read is kept empty, and named after opening and saving
+      GLYFDAMAGE.push_back({uint16_t(g), std::move(damage)});
+      COLOURVAR().SETGLYPHVAR(uint16_t(g), 0, false);
       UNISTORE::USSETTOSTART();
+      rec.setBox(NODESUNIT::TBOUND{});
       rec.setComponents(0);
       rec.setNumberOfContours(0);
       rec.setInstructionLength(0);

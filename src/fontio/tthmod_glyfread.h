@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/bytes.h"
 #include "model/nodesunit_record.h"
@@ -35,9 +37,27 @@ uint32_t LOCAGLYPHCOUNT(zelk::ByteReader& f, uint32_t counted);
 // where glyf ends, and noted in SHORTTABLES.
 bool READLOCA(zelk::ByteReader& f);
 // Stage 9: every glyph into the glyph store. False when loca is out of order or points outside
-// glyf, or a glyph's data runs outside its loca range, has decreasing end points or names a
-// component glyph beyond the font.
+// glyf, or when the file no longer gives glyf's bytes. A glyph whose record cannot be read (its
+// header, end points, instructions, flags, coordinates or components run past its loca range, its
+// end points decrease, its contour count is below -1, a component names a glyph beyond the font or
+// glyph 0xFFFE or 0xFFFF) or that holds more contours, points, components or composite
+// instructions than the program keeps is kept empty and noted in GLYFDAMAGE. A box apart from the
+// glyph's points is no damage: icon fonts place their glyphs so, and it is kept as it came.
 bool READGLYPHS(zelk::ByteReader& f);
+// A glyph READGLYPHS kept empty because its record could not be read, and why (in words that
+// follow "Glyph 'name' (n): ").
+struct TGLYFDAMAGE {
+  uint16_t glyph = 0;  // 0-based, numbered as the font was opened
+  std::string what;
+};
+// The glyphs of the font opened last that were kept so, in glyph order.
+extern std::vector<TGLYFDAMAGE> GLYFDAMAGE;
+// What the user is told after opening such a font: the first twelve glyphs named with what is
+// wrong, the rest counted. Empty when every record was read.
+std::string GLYFDAMAGENOTICE();
+// What the user is told after a save that wrote such glyphs empty because they are still as they
+// were read (not drawn again since): named as after opening. Empty when none was.
+std::string GLYFDAMAGESAVENOTICE();
 // Checks the flags and coordinates of a simple glyph of `points` points at the reader's position
 // (walking the flags and summing the coordinate sizes, building no coordinates) and appends
 // exactly those bytes, as they are, to the open store entry. REFUSED when the glyph has more than

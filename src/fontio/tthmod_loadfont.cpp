@@ -118,6 +118,7 @@ void clearFontState() {
   ZELK3H::ZERONAMES();
   READDAMAGE = {};
   REPEATEDTAGS.clear();
+  CUTTABLES.clear();
   DAMAGEDCOPIES.clear();
   SHORTTABLES.clear();
 }
@@ -307,6 +308,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
 void resetReadState() {
   NODESUNIT::FPOSTSCRIPT = 0;
   CLEARCFFDAMAGE();
+  GLYFDAMAGE.clear();
   MAXPSHORT = {};
   POSTNAMESLOST = 0;
   CLEARGLYPHRENAMES();
@@ -525,7 +527,12 @@ std::string VARIATIONDAMAGENOTICE() {
            "shows its default outlines. Saving copies its variation tables as they came.";
   const auto& hook = COLOURVARHOOKS().VARGLYPHDAMAGE;
   if (!hook || ZELK3H::METRICS.VARSTATE != 3) return {};
-  const auto damaged = hook();
+  // a glyph kept empty because its glyf data cannot be read has no points for its variations: the
+  // glyf notice names it
+  auto damaged = hook();
+  std::erase_if(damaged, [](const auto& d) {
+    return std::any_of(GLYFDAMAGE.begin(), GLYFDAMAGE.end(), [&](const TGLYFDAMAGE& e) { return e.glyph == d.first; });
+  });
   if (damaged.empty()) return {};
   // the list names the first glyphs; a table damaged throughout is not listed glyph by glyph
   constexpr size_t SHOWN = 20;
@@ -545,8 +552,8 @@ std::string VARIATIONDAMAGENOTICE() {
 
 std::string OPENNOTICE() {
   std::string text;
-  for (const std::string& part : {REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
-                                  CFFDAMAGENOTICE(), POSTDAMAGENOTICE(),
+  for (const std::string& part : {CUTTABLESNOTICE(), REPEATEDTAGSNOTICE(), MAXPSHORTNOTICE(), CMAPREPAIRNOTICE(), SHORTTABLESNOTICE(), GASPDAMAGENOTICE(),
+                                  CFFDAMAGENOTICE(), GLYFDAMAGENOTICE(), POSTDAMAGENOTICE(),
                                   GLYPHRENAMENOTICE(), VARIATIONDAMAGENOTICE(), DAMAGEDCOPIESNOTICE()})
     if (!part.empty()) text += (text.empty() ? "" : "\n\n") + part;
   return text;

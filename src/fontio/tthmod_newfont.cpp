@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_gposkern.h"
 #include "fontio/colourvar_seams.h"
 #include "model/ohint.h"
@@ -72,6 +73,7 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
   ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
   GLYPHDATA.fill(TGLYPHDATA{});
   FORGETREMOVEDGLYPHS();  // a new font's glyphs come from no opened font
+  GLYFDAMAGE.clear();
   OHINT::OH_CLEAR();
   ZELK3H::ZERONAMES();
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};

@@ -191,25 +191,87 @@ std::string REPEATEDTAGSREASON() {
          " more than once: the last record of each is read, as other programs read it.";
 }
 
+bool NEEDEDTABLE(const TTABLETYPE& tag) {
+  for (const char* t : {"head", "hhea", "maxp", "hmtx", "cmap", "name", "loca", "glyf", "CFF "})
+    if (tag == TTABLETYPE{t[0], t[1], t[2], t[3]}) return true;
+  return false;
+}
+
+std::vector<TTableRecord> CUTTABLES;
+uint64_t CUTTABLESFILESIZE = 0;
+
+namespace {
+
+// Where a record's table lies against the end of a file of `size` bytes: "28 bytes at byte 85,348;
+// the file ends 1 byte before its end".
+std::string cutWords(const TTableRecord& r, uint64_t size) {
+  const uint64_t end = uint64_t(r.offset()) + r.length();
+  const uint64_t missing = r.offset() >= size ? r.length() : end - size;
+  return placeWords(r) + (r.offset() >= size ? "; the file ends at byte " + grouped(size) + ", before it begins"
+                                             : "; the file ends " + grouped(missing) + (missing == 1 ? " byte" : " bytes") +
+                                                   " before its end");
+}
+
+// Leaves the records of tables that run past the end of the file (size bytes) out of the
+// directory's n records, in their order, and notes them in CUTTABLES; the count kept. 0 with
+// READDAMAGE set when such a table is one the font cannot be read without.
+uint16_t leaveOutCutTables(uint16_t n, uint64_t size) {
+  uint16_t kept = 0;
+  for (uint16_t i = 1; i <= n; ++i) {
+    const TTableRecord r = TABLEDIR[i];
+    if (uint64_t(r.offset()) + r.length() <= size) {
+      TABLEDIR[++kept] = r;
+      continue;
+    }
+    if (NEEDEDTABLE(r.tag())) {
+      READDAMAGE = {ETRACK, "Its " + TAGTEXT(r.tag()) + " table runs past the end of the file (" + cutWords(r, size) +
+                                "), and a font cannot be read without it."};
+      return 0;
+    }
+    CUTTABLES.push_back(r);
+  }
+  for (uint16_t i = kept + 1; i <= n; ++i) TABLEDIR[i] = TTableRecord{};
+  return kept;
+}
+
+}  // namespace
+
+std::string CUTTABLESNOTICE() {
+  if (CUTTABLES.empty()) return {};
+  const bool one = CUTTABLES.size() == 1;
+  std::string text = "The font's file is cut short: it ends before the end of " +
+                     (one ? std::string("a table") : std::to_string(CUTTABLES.size()) + " tables") + ".\n";
+  for (const TTableRecord& r : CUTTABLES) text += "\n" + TAGBYTES(r.tag()) + ": " + cutWords(r, CUTTABLESFILESIZE);
+  text += one ? "\n\nThe table is left out: it is not read, and saving does not copy it."
+              : "\n\nThese tables are left out: they are not read, and saving does not copy them.";
+  return text;
+}
+
 bool READDIRECTORY(zelk::ByteReader& f) {
   OFFSETTABLE.fill(0);
   NUMTABLES = 0;
   TABLEDIR.fill(TTableRecord{});
   REPEATEDTAGS.clear();
+  CUTTABLES.clear();
+  CUTTABLESFILESIZE = f.size();
   if (!f.bytes(OFFSETTABLE.data(), 12)) return false;
   const uint16_t n = IMG16(OFFSETTABLE.data(), 4);
   bool ok = n <= MAXTABLES && f.has(size_t(n) * 16);
+  uint16_t whole = 0;  // the records of tables the file holds whole
   if (ok) {
     for (uint16_t i = 1; i <= n; ++i) f.bytes(TABLEDIR[i].raw.data(), 16);
-    for (uint16_t i = 1; i <= n && ok; ++i) ok = f.inRange(TABLEDIR[i].offset(), TABLEDIR[i].length());
+    // a table the file ends within (or before) is left out, unless the font needs it
+    whole = leaveOutCutTables(n, f.size());
+    ok = whole > 0 || n == 0;
   }
   if (!ok) {
     // A directory that cannot be trusted is dropped whole: no table is found in it.
     TABLEDIR.fill(TTableRecord{});
+    CUTTABLES.clear();
     zelk::putBE16(OFFSETTABLE.data() + 4, 0);
   } else {
     // a tag listed again: the last of its records is the table, as other programs take it
-    NUMTABLES = keepLastOfEachTag(n);
+    NUMTABLES = keepLastOfEachTag(whole);
     zelk::putBE16(OFFSETTABLE.data() + 4, NUMTABLES);
   }
   SOURCEHEADER = OFFSETTABLE;

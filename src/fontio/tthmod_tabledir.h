@@ -86,10 +86,23 @@ bool READTABLE(zelk::ByteReader& f, const TTABLETYPE& tag, void* buffer, uint32_
 std::optional<zelk::ByteReader> TABLEREADER(zelk::ByteReader& f, const TTABLETYPE& tag);
 // Reads the offset table and directory at the file position into OFFSETTABLE / TABLEDIR and
 // copies them to SOURCEHEADER / SOURCEDIR. False (directory emptied) when numTables exceeds 50
-// or a record's table lies outside the file. A tag listed more than once keeps its last record
-// only, the one other programs read: the earlier ones leave both directories (numTables counts
-// the records kept) and are noted in REPEATEDTAGS.
+// or the records run past the file, or when a table the font cannot be read without (NEEDEDTABLE)
+// runs past the end of the file (READDAMAGE names it). Any other table that runs past the end of
+// the file leaves both directories and is noted in CUTTABLES. A tag listed more than once keeps
+// its last record only, the one other programs read: the earlier ones leave both directories
+// (numTables counts the records kept) and are noted in REPEATEDTAGS.
 bool READDIRECTORY(zelk::ByteReader& f);
+// The tables no font can be opened without: head, hhea, maxp, hmtx, cmap, name and the outlines
+// (loca and glyf, or CFF).
+bool NEEDEDTABLE(const TTABLETYPE& tag);
+
+// The records of tables the directory read last lists past the end of its file (each as read, in
+// directory order): they were left out, and the file's size then.
+extern std::vector<TTableRecord> CUTTABLES;
+extern uint64_t CUTTABLESFILESIZE;
+// What the user is told after opening a font with such tables: each named with how much of it the
+// file lacks, and that saving leaves them out. Empty when no table was cut.
+std::string CUTTABLESNOTICE();
 
 // A tag the directory read last lists more than once, with the records left out (each as read,
 // in directory order) and the one kept.

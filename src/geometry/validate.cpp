@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/contour_contact.h"
@@ -1238,6 +1240,7 @@ double filledArea(const TNODES& r, int without = 0) {
 }
 
 int32_t repairOnce(int32_t e, int32_t mode);
+int32_t repairChecked(int32_t e, int32_t mode);
 
 // Point p of x and point q of y read the same: position, handles, control and the on-curve and
 // curve bits.
@@ -1376,20 +1379,62 @@ int countOfKind(const TGlyphErrorRecord& r, uint8_t kind) {
   return n;
 }
 
-// Every contour of `after` is one of `before`, point for point, and no contour went: a repair that
-// left this made nothing, whatever order the contours now come in.
-bool sameContours(const TNODES& before, const TNODES& after) {
-  if (before.NumContours != after.NumContours || before.NumPoints != after.NumPoints) return false;
-  std::vector<char> used(before.NumContours + 1, 0);
-  for (int c = 1; c <= after.NumContours; ++c) {
+// The segments of contour c as the curves they draw, one a segment.
+std::vector<J_BEZIER::Jbezier> segmentsOf(const TNODES& r, int c) {
+  std::vector<J_BEZIER::Jbezier> out;
+  if (!NODESUNIT::validContour(r, c)) return out;
+  const int first = NODESUNIT::firstSlot(r, c), last = NODESUNIT::lastSlot(r, c);
+  for (int i = first; i < last; ++i) out.push_back(NODESUNIT::NODETOJBEZIER(r, i));
+  return out;
+}
+
+bool sameCurve(const J_BEZIER::Jbezier& p, const J_BEZIER::Jbezier& q) {
+  auto same = [](const J_POINT::JPoint& a, const J_POINT::JPoint& b) { return a.X == b.X && a.Y == b.Y; };
+  return p.Degree == q.Degree && same(p.P0, q.P0) && same(p.P1, q.P1) && same(p.P2, q.P2) && same(p.P3, q.P3);
+}
+
+// Two closed runs of curves draw the same curves, wherever they start (a merge gives back a contour
+// it takes nothing from starting at one of its crossings).
+bool sameDrawing(const std::vector<J_BEZIER::Jbezier>& x, const std::vector<J_BEZIER::Jbezier>& y) {
+  if (x.size() != y.size()) return false;
+  const size_t n = x.size();
+  for (size_t shift = 0; shift < n; ++shift) {
+    bool same = true;
+    for (size_t j = 0; j < n && same; ++j) same = sameCurve(x[j], y[(j + shift) % n]);
+    if (same) return true;
+  }
+  return n == 0;
+}
+
+// The contours of an outline as the curves they draw, each closed one cut at the vertices it passes
+// through twice into its loops when `cut` is set (a contour joined from two that met at a node
+// draws the same loops as the two).
+std::vector<std::vector<J_BEZIER::Jbezier>> loopsOf(const TNODES& r, bool cut) {
+  std::vector<std::vector<J_BEZIER::Jbezier>> out;
+  for (int c = 1; c <= r.NumContours; ++c) {
+    std::vector<J_BEZIER::Jbezier> curves = segmentsOf(r, c);
+    if (cut && NODESUNIT::NCONTOURCLOSED(r, c))
+      cutIntoLoops(std::move(curves), out);
+    else
+      out.push_back(std::move(curves));
+  }
+  return out;
+}
+
+// Every contour of `after` draws what one of `before` drew, and no contour went: a repair that
+// left this made nothing, whatever order the contours now come in and wherever they start. With
+// `cut`, contours are compared by the loops they draw: a merge that only joined contours at nodes
+// they share (which the next repair of the contour crossing itself there cuts apart again) made
+// nothing either.
+bool sameContours(const TNODES& before, const TNODES& after, bool cut) {
+  if (!cut && (before.NumContours != after.NumContours || before.NumPoints != after.NumPoints)) return false;
+  const auto was = loopsOf(before, cut), now = loopsOf(after, cut);
+  if (was.size() != now.size()) return false;
+  std::vector<char> used(was.size(), 0);
+  for (const auto& curves : now) {
     bool found = false;
-    for (int k = 1; k <= before.NumContours && !found; ++k) {
-      if (used[k] || before.ContourCount[k] != after.ContourCount[c]) continue;
-      bool same = true;
-      for (int j = 0; j < after.ContourCount[c] && same; ++j)
-        same = sameNode(before, before.ContourStart[k] + j, after, after.ContourStart[c] + j);
-      if (same) used[k] = found = true;
-    }
+    for (size_t k = 0; k < was.size() && !found; ++k)
+      if (!used[k] && sameDrawing(was[k], curves)) used[k] = found = true;
     if (!found) return false;
   }
   return true;
@@ -1402,7 +1447,85 @@ double INKSLACK() {
   return std::max(S * S / 4, 4.0);
 }
 
+namespace {
+
+// FNV-1a over the values an outline is made of.
+void digestValue(uint64_t& h, int32_t v) {
+  for (int i = 0; i < 4; ++i) {
+    h ^= static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    h *= 0x100000001b3ULL;
+  }
+}
+
+// A digest of the outline: each contour's points in order with their handles, controls and
+// on-curve and curve bits, and the number of components. Equal outlines give equal digests.
+uint64_t outlineDigest(const TNODES& r) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  digestValue(h, r.IsCubic);
+  digestValue(h, r.NumComponents);
+  digestValue(h, r.NumContours);
+  for (int c = 1; c <= std::min<int>(r.NumContours, NODESUNIT::MAXCONTOURS); ++c) {
+    digestValue(h, r.ContourCount[c]);
+    if (!NODESUNIT::validContour(r, c)) continue;
+    for (int p = NODESUNIT::firstSlot(r, c); p <= NODESUNIT::lastSlot(r, c); ++p) {
+      for (const TPOINT& v : {r.Points[p], r.Control1[p], r.Control2[p], r.QControl[p]}) {
+        digestValue(h, v.x);
+        digestValue(h, v.y);
+      }
+      digestValue(h, r.PointFlags[p] & (NODESUNIT::PF_ONCURVE | NODESUNIT::PF_CURVE));
+    }
+  }
+  return h;
+}
+
+// The run of repairs of one glyph: the outline the last repair left, and every outline the run
+// went through, the one it started from included. A run goes on while each repair starts from the
+// outline the one before left; any other change of the glyph (an edit, Undo, another outline
+// opened in its place) starts a new run with the next repair.
+struct RepairRun {
+  uint64_t last = 0;
+  std::unordered_set<uint64_t> outlines;
+};
+std::unordered_map<uint16_t, RepairRun> gRuns;
+
+}  // namespace
+
+bool REPAIRREPEATS = false;
+bool REPAIRUNMOVED = false;
+
 int32_t REPAIRERROR(int32_t e, int32_t mode) {
+  REPAIRREPEATS = false;
+  REPAIRUNMOVED = false;
+  const uint16_t glyph = THISERROR.glyph;
+  const uint64_t start = outlineDigest(NODES);
+  auto saved = NODESUNIT::newNodes();
+  *saved = NODES;
+  const TGlyphErrorRecord savedRecord = THISERROR;
+  const int32_t result = repairChecked(e, mode);
+  if (REPAIRREFUSED) return result;
+  const uint64_t now = outlineDigest(NODES);
+  if (now == start) return result;
+  RepairRun& run = gRuns[glyph];
+  if (run.outlines.empty() || run.last != start) run.outlines = {start};
+  // Repairs that bring back an outline of their own run go round without end: the outline and the
+  // findings stay as they were.
+  if (run.outlines.count(now) > 0) {
+    NODES = *saved;
+    THISERROR = savedRecord;
+    REPAIRREFUSED = true;
+    REPAIRREPEATS = true;
+    return 0;
+  }
+  run.outlines.insert(now);
+  run.last = now;
+  return result;
+}
+
+namespace {
+
+// The repair of entry e, made only where it keeps what the glyph fills, reshapes no more than its
+// place and changes what is drawn (else refused, outline and record as they were).
+int32_t repairChecked(int32_t e, int32_t mode) {
   REPAIRREFUSED = false;
   REPAIRNOGAIN = false;
   TGlyphErrorRecord& rec = THISERROR;
@@ -1448,9 +1571,12 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   const double before = filledArea(NODES);
   const int32_t result = repairOnce(e, mode);
   // A merge that leaves every contour as it was made nothing: no merge tried keeps what the glyph
-  // fills, or none could be made. The contours keep their order and the row is refused, so that
-  // repairing it again does not take another step.
-  if ((en.kind == 2 || en.kind == 4) && sameContours(*saved, NODES)) return refuse(false);
+  // fills, or none could be made, or it only joined contours at nodes they share. The contours keep
+  // their order and the row is refused, so that repairing it again does not take another step.
+  if ((en.kind == 2 || en.kind == 4) && sameContours(*saved, NODES, en.kind == 4)) {
+    REPAIRUNMOVED = true;
+    return refuse(false);
+  }
   // A repair of one place reshapes the drawing there by no more than the finding measured, and
   // nowhere else.
   const double reach = REPAIRREACH(en, *saved);
@@ -1477,8 +1603,6 @@ int32_t REPAIRERROR(int32_t e, int32_t mode) {
   // stay as they were.
   return refuse(false);
 }
-
-namespace {
 
 // Makes the segment from point m1 to point m2 of contour a a straight line and leaves every other
 // segment as it was: the curve flag of m1 is the segment's own (in a quadratic outline the flag of
@@ -1697,6 +1821,7 @@ void CLEARTHISERROR() {
 
 void clearStoredError(uint16_t glyph) {
   if (gStore && glyph < MAXGLYPHRECORDS) (*gStore)[glyph] = TGlyphErrorRecord{};
+  gRuns.erase(glyph);
 }
 
 void CLEARERROR(uint16_t glyph) {
@@ -1706,6 +1831,7 @@ void CLEARERROR(uint16_t glyph) {
 
 void CLEARERRORS() {
   gStore.reset();
+  gRuns.clear();
   CLEARTHISERROR();
 }
 

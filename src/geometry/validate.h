@@ -70,7 +70,9 @@ int32_t VALIDATETHISGLYPH(uint16_t glyph);
 // A repair that would change the area the glyph fills, or move the drawing beyond the place its
 // entry names by more than the finding measured, is not made (0, outline and record kept,
 // REPAIRREFUSED set); deleting a contour far off the glyph and deleting or decomposing components
-// are what those repairs are for.
+// are what those repairs are for. A repair that would bring back an outline that the glyph's run
+// of repairs already went through (the repairs made one after the other, each from the outline the
+// last one left) is not made either (REPAIRREPEATS set): such repairs would go round without end.
 int32_t REPAIRERROR(int32_t entry, int32_t mode);
 // Set by REPAIRERROR when it left the outline as it was because the repair would have changed
 // the area the glyph fills.
@@ -78,6 +80,14 @@ extern bool REPAIRREFUSED;
 // Set with REPAIRREFUSED when the repair (turning contours round) was not made because it would
 // leave as many findings of its kind as before, on other contours.
 extern bool REPAIRNOGAIN;
+// Set with REPAIRREFUSED when the repair was not made because its outline is one the glyph's run
+// of repairs already went through. The run is forgotten with the glyph's record (CLEARERROR,
+// CLEARERRORS) and starts anew when the outline was changed otherwise since the last repair.
+extern bool REPAIRREPEATS;
+// Set with REPAIRREFUSED when the merge of a crossing repair would draw every contour as it was:
+// nothing merged, the contours only given back starting at other nodes, or joined where they meet
+// at nodes (cut apart again by the next repair of the contour crossing itself there).
+extern bool REPAIRUNMOVED;
 // How much ink a repair that must leave the drawing as it is may move in one place beyond the
 // edges' rounding (FILLAREA::CHANGEDAREA), in square units.
 double INKSLACK();

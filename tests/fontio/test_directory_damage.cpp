@@ -1,7 +1,9 @@
 // Fonts whose table directory lists a tag more than once (a table's record carrying another
 // table's tag): read from the last record of the tag, as other programs read it, the others left
 // out and named; and fonts whose maxp counts fewer glyphs than their outlines hold (CFF or
-// TrueType): every glyph kept, the disagreement named, maxp written with the glyphs written.
+// TrueType): every glyph kept, the disagreement named, maxp written with the glyphs written; and
+// fonts whose file ends within or before a table: the table left out and named, or the font
+// refused naming it where it cannot be read without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +30,17 @@ using loadtest::FontBytes;
 class DirectoryDamage : public ::testing::Test {
  protected:
   void SetUp() override { zelktest::initFontProgram(); }
+  // ots-sanitize passes the saved font, which opens without a word.
+  void expectSoundAndQuiet(const fs::path& out) {
+    std::string said;
+    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
+                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
+                                   &said),
+              0)
+        << said;
+    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+  }
   zelktest::TempDir dir_;
 };
 
@@ -201,14 +214,66 @@ TEST_F(DirectoryDamage, DamagedGaspIsLeftOutNamed) {
     const fs::path out = dir_ / "out.ttf";
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
     EXPECT_EQ(zelktest::sfntTables(out).count("gasp"), 0u);
-    std::string said;
-    EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(out.string()) + " " +
-                                       zelktest::shellQuote((dir_ / "ots.ttf").string()) + " 2>&1",
-                                   &said),
-              0)
-        << said;
-    ASSERT_TRUE(TTHMOD::LOADFONT(out.string(), 0));
-    EXPECT_EQ(TTHMOD::OPENNOTICE(), "");
+    expectSoundAndQuiet(out);
+  }
+}
+
+// A table the file ends within or before: one the font can do without is left out and named, the
+// font opens and saves without it (ots-sanitize passes the save, which opens without a word); one
+// the font cannot be read without refuses the font naming that table.
+TEST_F(DirectoryDamage, TablesPastTheFileEndAreLeftOutNamedOrRefuseTheFont) {
+  const struct {
+    const char* what;
+    const char* table;     // the table moved past the file's end, or the last table cut short
+    uint32_t offsetPast;   // how far past the file's end it is moved; 0: the file cut one byte short
+    const char* said;      // what the notice or the refusal says of it
+    bool opens;
+  } cases[] = {
+      {"last table one byte short", "GSUB", 0, "GSUB: 80 bytes at byte 1,656; the file ends 1 byte before its end", true},
+      {"table past the file", "GPOS", 8, "GPOS: 160 bytes at byte 1,744; the file ends at byte 1,736, before it begins",
+       true},
+      {"post past the file", "post", 0x10000, "post: 62 bytes at byte 67,272; the file ends at byte 1,736, before it begins",
+       true},
+      {"glyf past the file", "glyf", 1,
+       "Its glyf table runs past the end of the file (152 bytes at byte 1,737; the file ends at byte 1,736, before it "
+       "begins), and a font cannot be read without it.",
+       false},
+      {"hmtx past the file", "hmtx", 4,
+       "Its hmtx table runs past the end of the file (28 bytes at byte 1,740; the file ends at byte 1,736, before it "
+       "begins), and a font cannot be read without it.",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontBytes f(c.offsetPast ? "fixtures/dir-layout.ttf" : "fixtures/table-cut-short.ttf");
+    if (c.offsetPast) f.put32(f.table(c.table).record + 8, uint32_t(f.bytes.size()) + c.offsetPast);
+    const fs::path in = f.write(dir_, "in.ttf");
+    if (!c.opens) {
+      EXPECT_FALSE(TTHMOD::LOADFONT(in.string(), 0));
+      EXPECT_EQ(TTHMOD::ETRACK, 0);
+      EXPECT_EQ(TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK), c.said);
+      continue;
+    }
+    ASSERT_TRUE(TTHMOD::LOADFONT(in.string(), 0)) << TTHMOD::OPENFAILUREREASON(TTHMOD::ETRACK);
+    ASSERT_EQ(TTHMOD::CUTTABLES.size(), 1u);
+    EXPECT_EQ(TTHMOD::TAGTEXT(TTHMOD::CUTTABLES[0].tag()), c.table);
+    EXPECT_EQ(TTHMOD::TABLEINDEX(TTHMOD::CUTTABLES[0].tag()), 0);
+    EXPECT_EQ(TTHMOD::OTABLEINDEX(TTHMOD::CUTTABLES[0].tag()), 0);
+    EXPECT_EQ(TTHMOD::OPENNOTICE(), "The font's file is cut short: it ends before the end of a table.\n\n" +
+                                        std::string(c.said) +
+                                        "\n\nThe table is left out: it is not read, and saving does not copy it.");
+    TTHMOD::OUTPUTTYPE = 0;
+    const fs::path out = dir_ / "out.ttf";
+    ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+    // the save copies no byte of it; post, which saving makes itself, is written anew from the
+    // glyph names the font is given without it
+    const auto written = zelktest::sfntTables(out);
+    const auto source = zelktest::sfntTables(zelktest::fontPath("fixtures/dir-layout.ttf"));
+    if (std::string(c.table) == "post") EXPECT_NE(written.at("post"), source.at("post"));
+    else EXPECT_EQ(written.count(c.table), 0u);
+    for (const char* kept : {"GDEF", "GPOS", "GSUB"})
+      if (std::string(kept) != c.table) EXPECT_EQ(written.at(kept), source.at(kept)) << kept;
+    expectSoundAndQuiet(out);
   }
 }
 

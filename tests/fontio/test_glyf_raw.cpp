@@ -299,7 +299,9 @@ TEST_F(GlyfRaw, EditingOneGlyphChangesOnlyThatGlyph) {
   }
 }
 
-TEST(GlyfRawMalformed, RefusedAtTheGlyphStage) {
+// A glyph whose flags or coordinates run past its loca range is kept empty and named after
+// opening; the font opens.
+TEST(GlyfRawMalformed, NamedAndKeptEmpty) {
   zelktest::initFontProgram();
   loadtest::initReferenceData();
   struct Case {
@@ -317,8 +319,14 @@ TEST(GlyfRawMalformed, RefusedAtTheGlyphStage) {
     GlyphCase g{c.what, c.ends, {}, c.body, 0, c.ends, {}};
     std::vector<std::vector<uint8_t>> glyphs(3);
     glyphs[1] = simpleGlyph(g, g.ends);
-    EXPECT_FALSE(TTHMOD::LOADFONT(fontWith(glyphs).write(dir, "bad.ttf").string(), 0)) << c.what;
-    EXPECT_EQ(TTHMOD::ETRACK, 9) << c.what;
+    ASSERT_TRUE(TTHMOD::LOADFONT(fontWith(glyphs).write(dir, "bad.ttf").string(), 0)) << c.what;
+    ASSERT_EQ(TTHMOD::GLYFDAMAGE.size(), 1u) << c.what;
+    EXPECT_EQ(TTHMOD::GLYFDAMAGE[0].glyph, 1) << c.what;
+    EXPECT_EQ(TTHMOD::GLYFDAMAGE[0].what, "the flags or coordinates of its " + std::to_string(c.ends.back() + 1) +
+                                              " points run past the end of its data")
+        << c.what;
+    EXPECT_EQ(TTHMOD::GLYPHDATA[1].numberOfContours(), 0) << c.what;
+    EXPECT_TRUE(zelktest::entryBytes(1).empty()) << c.what;
   }
 }
 

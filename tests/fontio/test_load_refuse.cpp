@@ -59,7 +59,7 @@ struct Corruption {
 
 const std::vector<Corruption>& corruptions() {
   static const std::vector<Corruption> list = {
-      {"table beyond the file", "quad-tricky.ttf", [](FontBytes& f) { f.put32(f.table("post").record + 8, uint32_t(f.bytes.size())); }, 0},
+      {"needed table beyond the file", "quad-tricky.ttf", [](FontBytes& f) { f.put32(f.table("hmtx").record + 8, uint32_t(f.bytes.size())); }, 0},
       {"name table missing", "quad-tricky.ttf", [](FontBytes& f) { f.rename("name", "nXme"); }, 1},
       {"name count beyond the table", "quad-tricky.ttf", [](FontBytes& f) { f.put16(f.table("name").offset + 2, 5000); }, 1},
       {"name string beyond the table", "quad-tricky.ttf", [](FontBytes& f) { f.put16(f.table("name").offset + 6 + 10, 0xFFF0); }, 1},
@@ -83,24 +83,6 @@ const std::vector<Corruption>& corruptions() {
        },
        9},
       {"loca beyond glyf", "quad-tricky.ttf", [](FontBytes& f) { f.put32(f.table("glyf").record + 12, 40); }, 9},
-      {"decreasing end points", "quad-tricky.ttf", [](FontBytes& f) { f.put16(f.glyphOffset(0) + 12, 1); }, 9},
-      {"flag repeat beyond the points", "quad-tricky.ttf",
-       [](FontBytes& f) {
-         const uint32_t g = f.glyphOffset(0), flags = g + 10 + 4 + 2 + f.u16(g + 14);
-         f.bytes[flags] = 0x09;
-         f.bytes[flags + 1] = 200;
-       },
-       9},
-      {"coordinates beyond the glyph", "quad-tricky.ttf",
-       [](FontBytes& f) {
-         // glyph 0 keeps only its header, end points and instruction length
-         const bool longLoca = f.u16(f.table("head").offset + 50) == 1;
-         const uint32_t at = f.table("loca").offset;
-         if (longLoca) f.put32(at + 4, f.u32(at) + 16);
-         else f.put16(at + 2, uint16_t(f.u16(at) + 8));
-       },
-       9},
-      {"component beyond the font", "quad-tricky.ttf", [](FontBytes& f) { f.put16(f.glyphOffset(9) + 12, 500); }, 9},
       {"neither glyf nor CFF", "quad-tricky.ttf",
        [](FontBytes& f) {
          f.rename("glyf", "gXyf");
@@ -176,10 +158,27 @@ TEST_F(LoadRefuses, TruncatedCopiesOfEverySharedFont) {
     for (const auto& [face, end] : faces) {
       ASSERT_LE(end, whole.bytes.size()) << name;
       const size_t n = size_t(end);
+      const uint32_t dir = face == 0 ? 0 : whole.u32(12 + 4 * (face - 1u));
       for (size_t cut : {size_t(0), size_t(4), size_t(12), size_t(40), n / 7, n / 3, n / 2, n - n / 10, n - 1}) {
         FontBytes f(std::vector<uint8_t>(whole.bytes.begin(), whole.bytes.begin() + cut));
-        EXPECT_FALSE(load(f, face)) << name << " face " << face << " cut at " << cut;
-        EXPECT_NE(TTHMOD::ETRACK, TTHMOD::STAGE_DONE) << name << " cut at " << cut;
+        if (!load(f, face)) {
+          EXPECT_NE(TTHMOD::ETRACK, TTHMOD::STAGE_DONE) << name << " cut at " << cut;
+          continue;
+        }
+        // opened: every table the cut file ends within is one a font can do without, left out and
+        // named
+        std::vector<std::string> cutTags, named;
+        for (uint32_t i = 0; i < whole.u16(dir + 4); ++i) {
+          const uint32_t rec = dir + 12 + 16 * i;
+          if (uint64_t(whole.u32(rec + 8)) + whole.u32(rec + 12) <= cut) continue;
+          const TTHMOD::TTABLETYPE tag{char(whole.bytes[rec]), char(whole.bytes[rec + 1]), char(whole.bytes[rec + 2]),
+                                       char(whole.bytes[rec + 3])};
+          EXPECT_FALSE(TTHMOD::NEEDEDTABLE(tag)) << name << " cut at " << cut;
+          cutTags.push_back(TTHMOD::TAGBYTES(tag));
+        }
+        for (const TTHMOD::TTableRecord& r : TTHMOD::CUTTABLES) named.push_back(TTHMOD::TAGBYTES(r.tag()));
+        EXPECT_FALSE(cutTags.empty()) << name << " cut at " << cut;
+        EXPECT_EQ(named, cutTags) << name << " cut at " << cut;
       }
     }
   }

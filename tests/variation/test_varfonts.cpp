@@ -17,6 +17,7 @@
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfread.h"
 #include "model/seams.h"
 #include "model/tthmod_linked.h"
 #include "var_support.h"
@@ -115,6 +116,28 @@ TEST(VariableFonts, InterNamedInstancesMatchTheInstancer) {
 }
 
 // ---- a glyph whose gvar data cannot be read ----------------------------------------------------
+
+// A glyph whose glyf data cannot be read is kept empty and named once, by the glyf notice: its
+// variations, which have no points left to move, are not named again; the font stays variable
+// and every other glyph keeps its variations.
+TEST(VariableFonts, GlyphWithUnreadableGlyfDataIsNamedOnce) {
+  ASSERT_TRUE(openFont(zelktest::fontPath("var-2axes.ttf"))) << "stage " << TTHMOD::ETRACK;
+  std::vector<bool> masters;
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) masters.push_back(VARIMOD::GLYPHHASMASTER(g));
+  ASSERT_TRUE(masters[5]);
+  ASSERT_TRUE(openFont(zelktest::fontPath("fixtures/glyf-var-damaged.ttf"))) << "stage " << TTHMOD::ETRACK;
+  ASSERT_EQ(ZELK3H::METRICS.VARSTATE, 3);
+  EXPECT_EQ(VARIMOD::VAR_NUM_INSTANCES, 4);
+  ASSERT_EQ(TTHMOD::GLYFDAMAGE.size(), 1u);
+  EXPECT_EQ(TTHMOD::GLYFDAMAGE[0].glyph, 5);
+  EXPECT_EQ(TTHMOD::VARIATIONDAMAGENOTICE(), "");
+  const std::string notice = TTHMOD::OPENNOTICE();
+  EXPECT_NE(notice.find("Glyph 'O' (5): its contour count is -2 (a composite glyph's is -1)"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("Glyph '", notice.find("Glyph 'O'") + 1), std::string::npos) << notice;
+  ASSERT_EQ(TTHMOD::NUMGLYPHS, masters.size());
+  for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+    EXPECT_EQ(VARIMOD::GLYPHHASMASTER(g), g != 5 && masters[g]) << "glyph " << g;
+}
 
 // A's gvar offset points into the next glyph's data: A opens without variations and is named; the
 // font stays variable, every other glyph keeps its variations, and the named instances match

@@ -355,7 +355,15 @@ void DOREPAIR() {
   if (VALIDATE::REPAIRREFUSED) {
     // nothing was changed: no undo step, and the user is told why
     ZELK3::TAKEBACKUNDO(mark);
-    if (VALIDATE::REPAIRNOGAIN)
+    if (VALIDATE::REPAIRREPEATS)
+      WINDOWS2::MESSAGEBOX("This repair would bring back an outline that the repairs of this glyph already gave "
+                           "(repeated, they would go round without end), so it was not made.",
+                           "Glyph validation", 0);
+    else if (VALIDATE::REPAIRUNMOVED)
+      WINDOWS2::MESSAGEBOX("No merge this repair can make moves a point: the contours would come back as they are, "
+                           "starting at other nodes or joined where they meet at a node, so it was not made.",
+                           "Glyph validation", 0);
+    else if (VALIDATE::REPAIRNOGAIN)
       WINDOWS2::MESSAGEBOX("Turning this contour round would leave as many contours in the wrong direction "
                            "(the way most outer contours run would change with it), so it was not made.",
                            "Glyph validation", 0);

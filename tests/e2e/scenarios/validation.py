@@ -3,6 +3,9 @@
 colour following the result."""
 
 import os
+import shutil
+
+FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 
 RED = (255, 25, 25)
 YELLOW = (255, 215, 51)
@@ -660,3 +663,60 @@ def stroke_over_a_counter_stays_ink(s):
     before, after = filled_points(path, ".notdef", 50), filled_points(out, ".notdef", 50)
     s.check(before == after, f"the saved glyph fills what it filled: lost {sorted(before - after)[:8]}, "
             f"gained {sorted(after - before)[:8]}")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def repairs_of_contours_touching_at_nodes_end(s):
+    """Glyph uniE3ED of Linux Libertine (fixtures/libertine-cycle.otf), 45 contours lying over one
+    another that touch at shared nodes: repairing the first row ("Intersecting contours") again and
+    again, the repairs made without a message, comes within six presses to one that says it was not
+    made, and the row stays; the saved glyph fills what it filled."""
+    path = os.path.join(s.tmp, "libertine.otf")
+    out = os.path.join(s.tmp, "repaired.otf")
+    shutil.copy(os.path.join(FONTS, "fixtures", "libertine-cycle.otf"), path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.goto_glyph(1)
+    validate_shown_glyph(s)
+    s.wait(lambda st: list_rows(s)[:1] == ["Intersecting contours"], "the first row names intersecting contours")
+    s.shot("validated")
+
+    lst = s.widget("herrorlist")["rect"]
+    refused = None
+    for _ in range(6):
+        s.click(lst["x"] + 60, lst["y"] + 15)
+        s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
+        before = s.holds()["points"]
+        s.click_button("Repair", "hvalidate")
+
+        def outcome(st):
+            box = next((w for w in s.dialogs(st) if w["name"] == "messageBox"), None)
+            if box:
+                return {"message": box.get("text", "")}
+            return {"message": None} if s.holds()["points"] != before else None
+        refused = s.wait(outcome, "the repair is made or says why it is not", 60)["message"]
+        if refused is not None:
+            break
+        s.wait_settled()
+        s.check(not s.dialogs(), "the repair is made without a message")
+        s.shot("row-repaired")
+    s.check(refused is not None, "a repair of the first row says it is not made within six presses")
+    s.check("not made" in refused, f"the message says the repair is not made: {refused!r}")
+    s.answer_box("OK", "the message")
+    s.wait(lambda st: list_rows(s)[:1] == ["Intersecting contours"], "the row stays")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == RED, "the status stays red")
+    s.shot("not-repaired")
+
+    s.activate("hwindow")
+    s.save_as(out)
+    grid = [(x + 0.25, y + 0.25) for x in range(5, 760, 10) for y in range(5, 760, 10)]
+    before, after = points_filled(path, "uniE3ED", grid), points_filled(out, "uniE3ED", grid)
+
+    def deep(font, p):
+        """Filled at p and everywhere within 1.5 units: clear of what rounding to whole units moves."""
+        near = [(p[0] + dx, p[1] + dy) for dx in (-1.5, 0, 1.5) for dy in (-1.5, 0, 1.5)]
+        return len(points_filled(font, "uniE3ED", near)) == len(near)
+    lost = sorted(p for p in before - after if deep(path, p))
+    gained = sorted(p for p in after - before if deep(out, p))
+    s.check(not lost and not gained, f"the saved glyph fills what it filled: lost {lost[:8]}, gained {gained[:8]}")
