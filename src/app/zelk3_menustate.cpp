@@ -446,6 +446,13 @@ void CMENUGLYPH() {
   APPLYMENUSTATE();
 }
 
+void CMENUOUTLINE() {
+  const TMENUHOLD once;  // the actions take the state once, when every rule has run
+  CMENUGLYPH();
+  CMENUUNDO();
+  CMENUPOINTS();
+}
+
 void CMENUFONT() {
   const TMENUHOLD once;  // the actions take the state once, when every rule has run
   // 1. the preview strip

@@ -68,6 +68,12 @@ void RESETMENUSTATE();
 void CMENUUNDO();
 void CMENUPOINTS();
 void CMENUGLYPH();
+// After a command that may have changed what kind of glyph is edited (a composite decomposed by
+// a command, a paste, a transform, a repair or the deletion of its components; components
+// pasted into an empty glyph; Undo or Redo): the glyph, clipboard and point rules run as when a
+// glyph opens, so that the status bar, the palette and the Glyph, Edit, Contour and Point items
+// say at once what the glyph now is.
+void CMENUOUTLINE();
 // The font-level items; with a font open it goes on with CMENUGLYPH, CMENUUNDO and CMENUPOINTS,
 // so that it leaves the whole menu state as the font, the glyph, the clipboard and the selection
 // say.

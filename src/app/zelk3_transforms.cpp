@@ -160,8 +160,7 @@ void CHECKCOMPTRANS() {
         NODES.NumComponents = 0;
         THISGLYPH.NUMCOMPONENTS = 0;
         // a plain glyph now: its status, tools and menus say so at once
-        CMENUGLYPH();
-        CMENUPOINTS();
+        CMENUOUTLINE();
       } else {
         RESTOREUNDO();
       }

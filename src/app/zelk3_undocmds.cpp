@@ -11,11 +11,9 @@ namespace ZELKMAIN {
 namespace {
 
 void afterStep() {
-  ZELK3::CMENUUNDO();
-  ZELK3::CMENUPOINTS();
+  ZELK3::CMENUOUTLINE();  // the step may bring back a composite, or take it away
   ZELK3::PV_REFRESH(true);
   ZELK3SEAMS::REPAINTPANEL();
-  ZELK3::CMENUGLYPH();
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ void PASTE() {
     if (!composite())
       for (int c = first; c <= NODES.NumContours; ++c) NODES.ContourTag[c] = 0;
     NODES.Changed = 1;
+    // a composite decomposed first is a plain glyph now, and the selection counts the pasted points
+    CMENUOUTLINE();
     PV_REFRESH(true);
     repaint();
   } else if (glyphAsComponent) {
@@ -178,7 +180,7 @@ void PASTE() {
     NODES.ComponentFlags[NODES.NumComponents] = 0;
     NODES.Changed = 1;
     recompose();
-    CMENUGLYPH();
+    CMENUOUTLINE();
     PV_REFRESH(true);
     repaint();
   } else if (componentPaste) {
@@ -189,7 +191,7 @@ void PASTE() {
     }
     NODES.Changed = 1;
     recompose();
-    CMENUGLYPH();
+    CMENUOUTLINE();
     PV_REFRESH(true);
     repaint();
   }
@@ -321,8 +323,7 @@ void DECOMPOSE_GLYPH() {
   THISGLYPH.NUMCOMPONENTS = 0;
   NODES.NumComponents = 0;
   NODES.Changed = 1;
-  CMENUGLYPH();
-  SHOWGLYPHNUM(GGG);
+  CMENUOUTLINE();
   repaint();
 }
 
@@ -445,20 +446,31 @@ void DELETECONTOUR() {
       }
     }
   } else {
-    int k = 1;
-    while (k <= NODES.NumComponents) {
-      if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
-      else ++k;
-    }
-    recompose();
+    DELETESELECTEDCOMPONENTS();
   }
   SELPOINTS = 0;
   SELPOINT = 0;
-  CMENUPOINTS();
   NODESUNIT::ZEROFLAGS(NODES);
   SELCONTOUR = 0;
+  // a composite whose last component went is an empty plain glyph now
+  CMENUOUTLINE();
   PV_REFRESH(true);
   repaint();
+}
+
+void DELETESELECTEDCOMPONENTS() {
+  int k = 1;
+  while (k <= NODES.NumComponents) {
+    if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
+    else ++k;
+  }
+  if (composite()) {
+    recompose();
+  } else {
+    // the last component went: its contours, drawn from it, go with it
+    NODES.NumContours = 0;
+    NODES.NumPoints = 0;
+  }
 }
 
 // ---- Point menu ------------------------------------------------------------------------------------------

@@ -58,6 +58,9 @@ void HFLIP();
 void VFLIP();
 void REMOVEOVERLAP();
 void DELETECONTOUR();
+// Deletes the selected components of the composite being edited and composes it again; when none
+// is left it is an empty plain glyph.
+void DELETESELECTEDCOMPONENTS();
 void MAKEFIRSTNODE();
 void SELECTCONTOUR();
 

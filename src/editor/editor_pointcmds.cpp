@@ -38,10 +38,6 @@ bool singlePoint() {
 
 bool onCurve(int slot) { return (NODES.PointFlags[slot] & NODESUNIT::PF_ONCURVE) != 0; }
 
-void recompose() {
-  if (composite()) TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
-}
-
 void setFlag(int slot, uint8_t bit, bool on) {
   if (on) NODES.PointFlags[slot] |= bit;
   else NODES.PointFlags[slot] &= static_cast<uint8_t>(~bit);
@@ -66,12 +62,7 @@ void deleteMultiple() {
   SAVEUNDO();
   NODES.Changed = 1;
   if (composite()) {
-    int k = 1;
-    while (k <= NODES.NumComponents) {
-      if (NODES.ComponentFlags[k]) NODESUNIT::DELETECOMPONENT(k);
-      else ++k;
-    }
-    recompose();
+    ZELKMAIN::DELETESELECTEDCOMPONENTS();
   } else {
     if (VIEWMODE == 1) NODESUNIT::DELETESELECTPOINTS();
     else NODEDRAW::DELETETTSELECTPOINTS();
@@ -277,8 +268,7 @@ void DELETESELECTED() {
   if (ZELK3H::EDITLEVEL == 1 && refusedAtLevelOne()) return;
   if (SELPOINTS > 0 && (VIEWMODE == 1 || VIEWMODE == 2)) deleteMultiple();
   if (singlePoint()) deleteSingle();
-  CMENUPOINTS();
-  CMENUGLYPH();
+  CMENUOUTLINE();
 }
 
 void NODE_PROPERTIES() {

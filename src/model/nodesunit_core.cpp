@@ -101,15 +101,18 @@ int32_t COUNTNODES() {
   const TNODES& r = NODES;
   int32_t total = 0;
   for (int c = 1; c <= r.NumContours; ++c) {
+    // the closing point of a closed contour repeats its first point: it is not counted, whatever
+    // its flags say (an outline moved to a master copies the first point's flags onto it)
+    const int counted = std::max(r.ContourCount[c] - (CONTOURCLOSED(c) ? 1 : 0), 0);
     if (r.IsCubic) {
-      total += r.ContourCount[c];
+      total += counted;
     } else {
-      for (int i = firstSlot(r, c); i <= lastSlot(r, c); ++i) {
+      const int first = firstSlot(r, c);
+      for (int i = first; i < first + counted; ++i) {
         if (r.PointFlags[i] & PF_ONCURVE) ++total;
         if (r.PointFlags[i] & PF_CURVE) ++total;
       }
     }
-    if (CONTOURCLOSED(c) && total > 0) --total;  // the closing point is not a node of its own
   }
   return total;
 }

@@ -12,7 +12,9 @@
 
 #include "app/standin_opener.h"
 #include "app/zelk3_batch.h"
+#include "app/zelk3_undocmds.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "editor/editor_pointcmds.h"
 #include "editor/editor_state.h"
 #include "model/cmapex.h"
 #include "model/nodesunit.h"
@@ -164,6 +166,67 @@ TEST_F(GlyphCommandsTest, CopyGlyphPastesAsAComponentUnlessItIsTheSameGlyph) {
   ZELKMAIN::DECOMPOSE_GLYPH();
   EXPECT_EQ(NODES.NumComponents, 0);
   EXPECT_EQ(NODES.NumContours, 1);
+  DIABASE::NORMALPASTE = 1;
+}
+
+// Every command that turns a composite into a plain glyph, or a glyph into a composite, has the
+// status bar, Decompose glyph, the Contour items and the drawing tools say so at once, as when
+// the glyph is opened. A composite whose components are all deleted is left empty.
+TEST_F(GlyphCommandsTest, WhatTheGlyphIsIsShownAtOnce) {
+  putSimple(1, {square(0, 0, 100)});
+  putSimple(2, {square(0, 0, 50), square(200, 0, 50)});
+  putComposite(3, {component(1, 0, 0), component(1, 300, 0)});
+  const auto selectAll = [] { ZELKMAIN::SELECTALL(); };
+  struct Case {
+    const char* how;
+    int glyph;                     // opened first
+    std::function<void()> before;  // what the user did before the command
+    std::function<void()> command;
+    bool composite;  // after the command
+    int contours;    // after the command
+  };
+  const Case cases[] = {
+      {"Copy glyph at a composite, Paste at it", 4, [] { ZELKMAIN::COPYGLYPH(); }, ZELKMAIN::PASTE, false, 4},
+      {"contours pasted into a composite", 3,
+       [&] {
+         selectAll();
+         ZELKMAIN::COPYSELECTION();
+         ZELK3::ZELK3_GETGLYPH(3);
+       },
+       ZELKMAIN::PASTE, false, 4},
+      {"Decompose glyph with everything selected", 4, selectAll, ZELKMAIN::DECOMPOSE_GLYPH, false, 2},
+      {"Delete contour of every component", 4, selectAll, ZELKMAIN::DELETECONTOUR, false, 0},
+      {"Point > Delete of every component", 4, selectAll, PANELMAIN::DELETESELECTED, false, 0},
+      {"Undo of a paste that decomposed", 4,
+       [] {
+         ZELKMAIN::COPYGLYPH();
+         ZELKMAIN::PASTE();
+       },
+       [] { ZELKMAIN::BUTTON_UNDO(); }, true, 2},
+      {"a glyph copied as a component into an empty glyph", 2,
+       [] {
+         DIABASE::NORMALPASTE = 0;
+         ZELKMAIN::COPYGLYPH();
+         ZELK3::ZELK3_GETGLYPH(6);
+       },
+       ZELKMAIN::PASTE, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    DIABASE::NORMALPASTE = 1;
+    zelktest::ScriptedMessageBox box;  // "Glyph will be decomposed first", "Decompose composite glyph?": OK
+    open(c.glyph);
+    c.before();
+    c.command();
+    ASSERT_EQ(NODES.NumComponents > 0, c.composite);
+    EXPECT_EQ(NODES.NumContours, c.contours);
+    EXPECT_EQ(ZELK3::STATUSTEXT[1].find("(composite)") != std::string::npos, c.composite) << ZELK3::STATUSTEXT[1];
+    EXPECT_EQ(ZELK3::ITEMENABLED(2511), c.composite);                 // Decompose glyph
+    EXPECT_EQ(ZELK3::MENUSTATE.toolEnabled[2], !c.composite);         // the Pen
+    for (int32_t id : {3000, 3001, 3002})                              // Reverse, the flips
+      EXPECT_EQ(ZELK3::ITEMENABLED(id), !c.composite && ZELK3::SELPOINTS > 0) << id;
+    EXPECT_EQ(ZELK3::ITEMENABLED(3003), ZELK3::SELPOINTS > 0);        // Delete contour
+  }
   DIABASE::NORMALPASTE = 1;
 }
 

@@ -199,4 +199,42 @@ TEST_F(ViewedVariations, AnEditedMasterKeepsTheUnmovedPointsInferred) {
   EXPECT_EQ(differs, "");
 }
 
+// The information report counts the glyph's own points, as the glyph table holds them, with the
+// Master Outlines window shown or not and at the default outline or a master: "Total points" and
+// "Number of points" say the same. (A contour that begins with a point followed by a control, as
+// the O's do, once ended with a closing point that was counted too.)
+TEST_F(ViewedVariations, InformationCountsTheGlyphsOwnPoints) {
+  const struct {
+    const char* glyph;
+    int points;  // as fontTools counts them in the glyph table
+  } glyphs[] = {{"O", 20}, {"n", 14}, {"period", 4}, {"A", 11}};
+  const auto line = [](const std::string& text, const std::string& label) {
+    const size_t at = text.find("\r\n" + label + ": ");
+    if (at == std::string::npos) return std::string("none");
+    const size_t from = at + 4 + label.size();
+    return text.substr(from, text.find("\r\n", from) - from);
+  };
+  ScriptedFiles files;
+  ScriptedMessageBox box;
+  openAt("var-2axes.ttf", "space", files);
+  if (HasFatalFailure()) return;
+  for (const bool window : {true, false}) {
+    for (const uint16_t row : {uint16_t(0), uint16_t(2)}) {
+      if (!window && row != 0) continue;
+      for (const auto& g : glyphs) {
+        SCOPED_TRACE(std::string(g.glyph) + (window ? " in the Master Outlines window at row " : " without the window") +
+                     std::to_string(row));
+        findGlyph(TTHMOD::FINDDEFPSNAMES(g.glyph));
+        if (window) chooseRow(row);
+        const std::string text = ZELKMAIN::GLYPHINFOTEXT();
+        EXPECT_EQ(line(text, "Total points"), std::to_string(g.points)) << text;
+        EXPECT_EQ(line(text, "Number of points"), std::to_string(g.points)) << text;
+      }
+    }
+    if (window) ZELK3::CLOSEVARWINDOW();
+    ASSERT_FALSE(ZELK3H::VARON);
+  }
+  for (const auto& call : box.calls()) ADD_FAILURE() << "message: " << call.text;
+}
+
 }  // namespace

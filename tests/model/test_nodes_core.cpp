@@ -40,6 +40,13 @@ TEST_F(NodesCore, CountNodes) {
   addQuad(NODES, {{0, 0, true, true, 50, 80}, {100, 0, true, true, 50, -80}, {100, 100}}, true);
   // 3 real points + 2 controls + closing point (real, not counted)
   EXPECT_EQ(COUNTNODES(), 5);
+  // the closing point is not counted whatever flags it carries: as a glyph opens (on-curve), as
+  // an outline moved to a master leaves it (the first point's: on-curve, a control following),
+  // or none
+  for (const uint8_t closing : {uint8_t(PF_ONCURVE), uint8_t(PF_ONCURVE | PF_CURVE), uint8_t(0)}) {
+    NODES.PointFlags[lastSlot(NODES, 1)] = closing;
+    EXPECT_EQ(COUNTNODES(), 5) << int(closing);
+  }
 }
 
 TEST_F(NodesCore, PrevAndNextWrapOverTheClosingPoint) {

@@ -93,6 +93,16 @@ void TForm_action::LOADACTIONS() {
 }
 
 void TForm_action::SHOWSCRIPT() {
+  loadScript();
+  UPDATEBUTTONS();
+}
+
+void TForm_action::UPDATEBUTTONS() {
+  d_Adelete->setEnabled(d_Aactions->currentIndex() >= 0);
+  d_Ascript->setEnabled(d_Aactions->currentIndex() >= 0 && !currentName.empty());
+}
+
+void TForm_action::loadScript() {
   d_Ascript->clear();
   if (d_Aactions->currentIndex() < 0) return;
   const std::string name = MATHEV::TRIM(d_Aactions->currentText().toStdString());

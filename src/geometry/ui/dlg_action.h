@@ -30,9 +30,15 @@ class TForm_action : public QDialog {
   void LOADACTIONS();
   void SHOWSCRIPT();
   void SAVESCRIPT();
+  // Delete acts on the chosen action and the text is kept under the action it shows: both are
+  // offered only while there is one.
+  void UPDATEBUTTONS();
 
   std::string currentName;  // the action whose text the editor shows
   bool loading = false;     // keeps the list's change handler quiet while the form fills itself
+
+ private:
+  void loadScript();
 };
 
 }  // namespace DLG_ACTION

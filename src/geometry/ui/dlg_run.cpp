@@ -38,6 +38,7 @@ TForm_run::TForm_run(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   d_Aactions = new QComboBox(this);
   d_Aactions->setObjectName(QStringLiteral("d_Aactions"));
   d_Aactions->setMinimumWidth(200);
+  d_Aactions->setPlaceholderText(QStringLiteral("no action saved"));
   d_edit = new QPushButton(QStringLiteral("Edit"), this);
   d_edit->setObjectName(QStringLiteral("d_edit"));
   d_Rcurrent = new QRadioButton(QStringLiteral("Current glyph only"), this);
@@ -90,6 +91,7 @@ TForm_run::TForm_run(QWidget* parent) : QDialog(parent, DIABASE::DIALOGFLAGS) {
   connect(d_Rall, &QRadioButton::toggled, this, [this](bool on) { if (on) d_RallChange(); });
   connect(d_Rrange, &QRadioButton::toggled, this, [this](bool on) { if (on) d_RrangeChange(); });
   connect(d_Rgroup, &QRadioButton::toggled, this, [this](bool on) { if (on) d_RgroupChange(); });
+  connect(d_Aactions, &QComboBox::currentIndexChanged, this, [this] { UPDATERUN(); });
   connect(d_edit, &QPushButton::clicked, this, [this] { d_editClick(); });
   connect(IDOk, &QPushButton::clicked, this, [this] { IDOkClick(); });
   connect(IDCancel, &QPushButton::clicked, this, [this] { IDCancelClick(); });
@@ -117,6 +119,11 @@ void TForm_run::Create() {
   DIABASE::SELGROUP = 0;
   a.MAKEMASTER = 0;
   setMode(a.MODE);
+  UPDATERUN();
+}
+
+void TForm_run::UPDATERUN() {
+  IDOk->setEnabled(d_Aactions->currentIndex() >= 0 && !MATHEV::TRIM(d_Aactions->currentText().toStdString()).empty());
 }
 
 void TForm_run::setMode(uint16_t mode) {
@@ -139,9 +146,12 @@ void TForm_run::d_editClick() {
   LOADACTIONS(d_Aactions);
   d_Aactions->setCurrentIndex(d_Aactions->count() > 0 ? 0 : -1);
   SELECTACTION(d_Aactions, a.LASTACTION);
+  UPDATERUN();
 }
 
 void TForm_run::IDOkClick() {
+  // no action chosen (none saved yet): nothing to run
+  if (!IDOk->isEnabled()) return;
   auto& a = DIABASE::ACTIONDATA;
   a.MAKEMASTER = (a.MODE != 0 && d_makemaster->isChecked()) ? 1 : 0;
   if (a.MODE == 2) {

@@ -33,6 +33,8 @@ class TForm_run : public QDialog {
   void d_editClick();
   void IDOkClick();
   void IDCancelClick();
+  // Run acts on the chosen action: it is offered only while one is chosen.
+  void UPDATERUN();
 
  private:
   void setMode(uint16_t mode);

@@ -403,7 +403,8 @@ void DOREPAIR() {
   // a repair made is an edit like any other: the glyph is marked changed, and stored (marking the
   // font) when it is left or the font saved, so closing asks to save it
   if (ZELK3::OUTLINESTATE(NODES) != was) NODES.Changed = 1;
-  ZELK3::CMENUPOINTS();
+  // a repair that took a composite's components leaves a plain glyph
+  ZELK3::CMENUOUTLINE();
   if (r != 0 && VALIDATE::THISERROR.count > 0) {
     VALIDATE::FONTERRORS(currentGlyph()) = VALIDATE::THISERROR;
     holdValidated();

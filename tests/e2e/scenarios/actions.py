@@ -1,7 +1,8 @@
 """Actions: one made in New Action, typed in Edit Actions, bound to key 1 in Action shortcuts and
 run by pressing 1 in the edit window (Undo takes it back); then run over a glyph range from Run
 Action under the progress window, after which every window takes input; saved, fontTools finds
-the glyphs of the range moved."""
+the glyphs of the range moved. Run Action offers Run, and Edit Actions Delete, only once an action
+is there."""
 
 import glob
 import os
@@ -150,6 +151,56 @@ def action_key_and_range(s):
     kept = sorted(i for i in before if after[i] == before[i])
     s.check(moved == sorted(i for i in before if 3 <= i <= 60), f"glyphs 3 to 60 moved: {moved}")
     s.check(kept == sorted(i for i in before if i < 3 or i > 60), f"the others stayed: {kept}")
+
+
+def offered(s, window, name):
+    return widget_in(s, window, name)["enabled"]
+
+
+@scenario  # noqa: F821 - provided by the runner
+def run_action_waits_for_an_action(s):
+    """Global > Run Action... with no action saved: Run is disabled and Return runs nothing (no
+    message that an action file cannot be opened); Edit opens Edit Actions, whose Delete and text
+    are disabled until New makes an action; back in Run Action the new action is offered and Run is
+    enabled."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.choose("hmGlobal", "hmRun_4304")
+    s.wait_dialog("Run Action opens", name="Form_run")
+    s.wait(lambda st: not offered(s, "Form_run", "IDOk") and offered(s, "Form_run", "d_edit"),
+           "Run is disabled and Edit enabled while no action is saved")
+    s.shot("run-without-actions")
+    before = s.inputs()
+    s.key("Return")
+    s.wait_input(before, 2, "Return")
+    st = s.wait_settled()
+    s.check([d["name"] for d in s.dialogs(st)] == ["Form_run"],
+            f"Return in Run Action without an action opened {[d['name'] for d in s.dialogs(st)]}")
+
+    s.click_button("d_edit", "Form_run")
+    s.wait_dialog("Edit Actions opens", name="Form_action")
+    s.wait(lambda st: not offered(s, "Form_action", "d_Adelete") and not offered(s, "Form_action", "d_Ascript")
+           and offered(s, "Form_action", "d_Anew"), "Delete and the text are disabled, New enabled")
+    s.shot("editor-without-actions")
+    s.click_button("d_Anew", "Form_action")
+    s.wait_dialog("New Action opens", name="Form_newaction")
+    s.click_rect(widget_in(s, "Form_newaction", "d_Aname")["rect"])
+    s.type("nudge")
+    s.wait(lambda st: widget_in(s, "Form_newaction", "d_Aname")["text"] == "nudge", "the name typed")
+    s.click_button("IDOk", "Form_newaction")
+    s.wait(lambda st: not any(w["name"] == "Form_newaction" for w in st["windows"]), "New Action closes")
+    s.wait(lambda st: widget_in(s, "Form_action", "d_Aactions").get("text") == "nudge"
+           and offered(s, "Form_action", "d_Adelete") and offered(s, "Form_action", "d_Ascript"),
+           "the editor shows the new action with Delete and the text enabled")
+    s.shot("editor-with-action")
+    s.click_button("IDOk", "Form_action")
+    s.wait(lambda st: not any(w["name"] == "Form_action" for w in st["windows"]), "Edit Actions closes")
+    s.wait(lambda st: widget_in(s, "Form_run", "d_Aactions").get("text") == "nudge" and offered(s, "Form_run", "IDOk"),
+           "Run Action offers the new action and Run is enabled")
+    s.shot("run-with-action")
+    s.click_button("IDCancel", "Form_run")
+    s.wait_no_dialog("Run Action closes")
 
 
 OVERLAP_FIXTURE = os.path.normpath(os.path.join(FONTS, "fixtures", "overlap-instances.ttf"))

@@ -1,6 +1,6 @@
 """What the main window shows follows the glyph being edited: a selection does not outlive its
-glyph, a composite decomposed by a transform is shown as a plain glyph at once, and the points of a
-quadratic glyph are shown where the glyph holds them."""
+glyph, a composite decomposed by a transform or a paste, or left without components, is shown as a
+plain glyph at once, and the points of a quadratic glyph are shown where the glyph holds them."""
 
 import os
 
@@ -105,6 +105,61 @@ def decomposed_by_stretch_shows_plain(s):
     s.wait(lambda st: composite_shown(st) and enabled(st, "hmDecomp_2511"),
            "Undo brings the composite back: the status bar and Decompose glyph say so")
     s.shot("undone")
+
+
+def plain_shown(st, selected):
+    """The glyph is shown plain: TT in the status bar, Decompose glyph disabled, the Pen offered,
+    and the Contour items that turn or flip a selection enabled exactly while points are selected."""
+    return (not composite_shown(st) and st["status"][1].endswith("TT") and not enabled(st, "hmDecomp_2511")
+            and tool_offered(st, "ToolDraw") and (st["editor"]["selpoints"] > 0) == selected
+            and all(enabled(st, n) == selected for n in ("hmReverse_3000", "hm_Hflip_3001", "hm_Vflip_3002")))
+
+
+def composite_state(st):
+    """The glyph is shown composite: the status bar and Decompose glyph say so, the Pen is not
+    offered, and Reverse and the flips are disabled."""
+    return (composite_shown(st) and enabled(st, "hmDecomp_2511") and not tool_offered(st, "ToolDraw")
+            and not any(enabled(st, n) for n in ("hmReverse_3000", "hm_Hflip_3001", "hm_Vflip_3002")))
+
+
+def tool_offered(st, name):
+    """The palette button `name` can be pressed."""
+    return next(w for w in st["widgets"] if w["name"] == name and w["window"] == "htoolbox")["enabled"]
+
+
+@scenario  # noqa: F821
+def decomposed_by_paste_shows_plain(s):
+    """Edit > Copy glyph on the composite "Aacute", then Edit > Paste there: after "Glyph will be
+    decomposed first" the status bar says TT, Decompose glyph is disabled, the Pen is offered and
+    the Contour items act on the pasted points at once; Undo brings the composite back and says so.
+    Contour > Delete contour of all its components leaves a plain glyph shown so at once too."""
+    s.start()
+    s.activate("hwindow")
+    s.open_font(DEJAVU)
+    s.placed("htoolbox")
+    s.goto_glyph(glyph_index("Aacute"))
+    s.wait(composite_state, "Aacute is shown composite")
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: enabled(st, "hmPaste_1203"), "Copy glyph offers Paste")
+    s.choose("hmEdit", "hmPaste_1203")
+    box = s.wait_dialog("Paste says what it does first", name="messageBox")
+    s.check("Glyph will be decomposed first" in box.get("text", ""), f"the message reads {box.get('text')!r}")
+    s.answer_box("OK", "Glyph will be decomposed first")
+    st = s.wait(lambda st: st if plain_shown(st, True) else None,
+                "the pasted glyph is shown plain: TT, Decompose glyph disabled, the Pen and the Contour items offered")
+    s.check(not s.dialogs(st), "a dialog is still open")
+    s.shot("pasted-plain")
+    s.activate("hwindow")
+    s.key("ctrl+z")
+    s.wait(composite_state, "Undo brings the composite back: the status bar and the menus say so")
+    s.shot("paste-undone")
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.wait(lambda st: st["editor"]["selpoints"] > 0 and enabled(st, "hmDeletecontour_3003"),
+           "Select all selects the components")
+    s.choose("hmContour", "hmDeletecontour_3003")
+    s.wait(lambda st: plain_shown(st, False) and not st["editor"]["points"],
+           "with its components deleted the glyph is shown plain and empty")
+    s.shot("components-deleted")
 
 
 def saved_contours(path, name):

@@ -364,9 +364,10 @@ VAR2 = os.path.join(FONTS, "var-2axes.ttf")
 @scenario  # noqa: F821 - provided by the runner
 def glyph_info_masters_and_instances(s):
     """Glyph > Information on a glyph with variation masters counts them and the glyph's points
-    as fontTools reads them (gvar's variations of O and glyf's points); File > Save (.gfs) data
-    offers a single named instance of the variable font, the instances listed by their names, and
-    the file proposed for one carries its name."""
+    as fontTools reads them (gvar's variations of O and glyf's points), its total of points the
+    same, and in the variable font mode the same again; File > Save (.gfs) data offers a single
+    named instance of the variable font, the instances listed by their names, and the file
+    proposed for one carries its name."""
     from zelkdriver import font_query
     index, masters, points, names = font_query(
         "f = TTFont(sys.argv[1]); g = f['glyf']\n"
@@ -376,14 +377,21 @@ def glyph_info_masters_and_instances(s):
     s.activate("hwindow")
     s.open_font(VAR2)
     s.goto_glyph(index)
-    s.choose("hmGlyph", "hmInfo_2508")
-    s.wait_dialog("the glyph report opens", name="form_info")
-    text = s.widget("D_info", "form_info").get("text", "")
-    s.shot("glyph-report")
-    for line in (f"Number of Master Outlines: {masters}", f"Number of points: {points}"):
-        s.check(line in text.splitlines(), f"the report lacks {line!r}:\n{text}")
-    s.key("Escape")
-    s.wait_no_dialog("the report closes")
+    for mode in ("", "-variable-mode"):
+        if mode:
+            s.activate("hwindow")
+            s.choose("hmView", "hmVariable_1524")
+            s.placed("hvar", "the Master Outlines window opens")
+            s.wait(lambda st: s.action("hmVariable_1524")["checked"], "Variable font mode is checked")
+            s.activate("hwindow")
+        s.choose("hmGlyph", "hmInfo_2508")
+        s.wait_dialog("the glyph report opens", name="form_info")
+        text = s.widget("D_info", "form_info").get("text", "")
+        s.shot("glyph-report" + mode)
+        for line in (f"Number of Master Outlines: {masters}", f"Total points: {points}", f"Number of points: {points}"):
+            s.check(line in text.splitlines(), f"the report{mode} lacks {line!r}:\n{text}")
+        s.key("Escape")
+        s.wait_no_dialog("the report closes")
 
     s.activate("hwindow")
     s.choose("hmFile", "hmSaveglyps_1004")

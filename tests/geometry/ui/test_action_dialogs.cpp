@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -144,6 +145,55 @@ TEST_F(ActionDialogs, TheEditorSavesTheActionItLeaves) {
   EXPECT_TRUE(form.d_Ascript->toPlainText().isEmpty());
   form.IDOkClick();
   EXPECT_EQ(read("a1"), "move 5 5\n");
+}
+
+// Run, Delete and the text act on the action chosen: while none is (no action saved, or none
+// chosen in the editor) they are not offered, and Run confirms nothing.
+TEST_F(ActionDialogs, WhatActsOnAnActionWaitsForOne) {
+  auto& a = DIABASE::ACTIONDATA;
+  {
+    SCOPED_TRACE("Run Action, no action saved");
+    DLG_RUN::TForm_run form;
+    EXPECT_EQ(form.d_Aactions->count(), 0);
+    EXPECT_FALSE(form.IDOk->isEnabled());
+    EXPECT_TRUE(form.d_edit->isEnabled());  // the way to write one
+    form.IDOkClick();
+    EXPECT_EQ(a.CONFIRMED, 0);
+    EXPECT_EQ(a.LASTACTION, "");
+  }
+  action("only", "move 1 0\n");
+  {
+    SCOPED_TRACE("Run Action, one action saved");
+    DLG_RUN::TForm_run form;
+    EXPECT_TRUE(form.IDOk->isEnabled());
+    // the list emptied (as when Edit comes back from deleting every action)
+    form.d_Aactions->clear();
+    EXPECT_FALSE(form.IDOk->isEnabled());
+    DLG_RUN::LOADACTIONS(form.d_Aactions);
+    form.d_Aactions->setCurrentIndex(0);
+    EXPECT_TRUE(form.IDOk->isEnabled());
+    form.IDOkClick();
+    EXPECT_EQ(a.CONFIRMED, 1);
+    EXPECT_EQ(a.LASTACTION, "only");
+  }
+  {
+    SCOPED_TRACE("Edit Actions");
+    a.EDITNAME.clear();
+    DLG_ACTION::TForm_action form;  // with fewer than two actions none is chosen
+    EXPECT_EQ(form.d_Aactions->currentIndex(), -1);
+    EXPECT_FALSE(form.d_Adelete->isEnabled());
+    EXPECT_FALSE(form.d_Ascript->isEnabled());
+    EXPECT_TRUE(form.d_Anew->isEnabled());
+    form.d_Aactions->setCurrentIndex(0);
+    EXPECT_TRUE(form.d_Adelete->isEnabled());
+    EXPECT_TRUE(form.d_Ascript->isEnabled());
+    EXPECT_EQ(form.d_Ascript->toPlainText(), "move 1 0\n");
+    zelktest::ScriptedMessageBox box;
+    form.d_AdeleteClick();
+    EXPECT_FALSE(fs::exists(dir / "actions" / "only.atn"));
+    EXPECT_FALSE(form.d_Adelete->isEnabled());
+    EXPECT_FALSE(form.d_Ascript->isEnabled());
+  }
 }
 
 TEST_F(ActionDialogs, NewActionRefusesEmptyNamesAndAsksBeforeOverwriting) {
