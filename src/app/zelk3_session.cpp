@@ -304,10 +304,10 @@ bool SAVEGLYPH(int32_t n) {
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
-    // points or contours added to or removed from the default outline: every master follows
+    // points or contours added to or removed from the default outline, or contours turned
+    // round: every master follows
     const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
-    if (!master && S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0)
-      S::VARMATCHSTRUCTURE(NODES, NODESUNIT::BASENODES, g);
+    if (!master) S::VARMATCHSTRUCTURE(NODES, NODESUNIT::BASENODES, g);
     if (S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0) {
       WINDOWS2::MESSAGEBOX(
           "This outline no longer matches the masters of the variable glyph, so it cannot be stored.\r\n"

@@ -203,9 +203,9 @@ bool COMMITOUTLINE() {
   // an outline only looked at has nothing to commit
   if (ZELK3::OUTLINEASOPENED()) return true;
   if (VARIMOD::GLYPHHASMASTER(g)) {
-    // the default outline may gain or lose points: its masters follow it
-    if (ZELK3H::VARSEL == 0 && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) != 0)
-      INTERPOLATE::VARMATCHSTRUCTURE(nodes, NODESUNIT::BASENODES, g);
+    // the default outline may gain or lose points or have contours turned round: its masters
+    // follow it
+    if (ZELK3H::VARSEL == 0) INTERPOLATE::VARMATCHSTRUCTURE(nodes, NODESUNIT::BASENODES, g);
     if (INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) != 0) {
       const uint32_t a = WINDOWS2::MESSAGEBOX(
           "The edited outline no longer matches the points and contours of the default outline,\n\r"
