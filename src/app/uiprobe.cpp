@@ -481,6 +481,11 @@ void answerHoldsRequest(const QString& requestFile) {
     o.insert("points", digestOf(ZELK3::POINTSSTATE(NODESUNIT::NODES)));
     o.insert("glyphpoints", digestOf(ZELK3::GLYPHSTATE(true)));
     o.insert("masters", digestOf(ZELK3::MASTERSSTATE()));
+    // the glyph in hand at its masters, as storing it now would make them, and its default
+    // outline's points, each sorted (both "" for a glyph without masters or a master in hand)
+    const ZELK3::TMASTERPOINTS mp = ZELK3::MASTERPOINTS();
+    o.insert("masteroutline", mp.outline.empty() ? QString() : digestOf(mp.outline));
+    o.insert("masterpoints", mp.masters.empty() ? QString() : digestOf(mp.masters));
   }
   g_holds = o;
 }

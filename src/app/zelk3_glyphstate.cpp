@@ -1,6 +1,7 @@
 #include "app/zelk3_glyphstate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
@@ -8,6 +9,9 @@
 #include "model/nodesunit_core.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
+#include "variation/interpolate.h"
+#include "variation/interpolate_walk.h"
 #include "variation/varimod_model.h"
 
 namespace ZELK3 {
@@ -133,6 +137,48 @@ std::string MASTERSSTATE() {
       for (const VARIMOD::Ttuples& t : m) putSlots(out, t.data(), axes);
     }
   }
+  return out;
+}
+
+namespace {
+
+// The positions of an outline's variation points, sorted.
+std::string sortedPoints(const NODESUNIT::TNODES& n) {
+  std::vector<NODESUNIT::TPOINT> points;
+  for (const INTERPOLATE::TVARITEM& item : INTERPOLATE::VARITEMS(n)) points.push_back(INTERPOLATE::ITEMPOINT(n, item));
+  std::sort(points.begin(), points.end(),
+            [](const NODESUNIT::TPOINT& a, const NODESUNIT::TPOINT& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::string out;
+  putValue(out, uint32_t(points.size()));
+  putSlots(out, points.data(), points.size());
+  return out;
+}
+
+}  // namespace
+
+TMASTERPOINTS MASTERPOINTS() {
+  TMASTERPOINTS out;
+  const NODESUNIT::TNODES& hand = NODESUNIT::NODES;
+  if (!FOPEN || GGG < 1 || GGG > TTHMOD::NUMGLYPHS || hand.NumComponents != 0) return out;
+  const uint16_t g = uint16_t(GGG - 1);
+  if (!VARIMOD::GLYPHHASMASTER(g) || (ZELK3H::VARON && ZELK3H::VARSEL > 0)) return out;
+  // the store's matching, on copies; the glyph's record is put back after
+  const VARIMOD::Tglyphcoordset kept = VARIMOD::GLYPHVAR()[g];
+  auto base = NODESUNIT::newNodes();
+  auto edited = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*base, NODESUNIT::BASENODES);
+  NODESUNIT::COPYNODES(*edited, hand);
+  const bool matches = MATCHMASTERS(*edited, *base, g);
+  out.outline = sortedPoints(*edited);
+  if (matches) {
+    auto master = NODESUNIT::newNodes();
+    for (uint16_t m = 1; m <= VARIMOD::GLYPHVAR()[g].MasterCount; ++m) {
+      NODESUNIT::COPYNODES(*master, *edited);
+      INTERPOLATE::INTERPOLATE_COORDSET(*master, m, g, edited.get());
+      out.masters += sortedPoints(*master);
+    }
+  }
+  VARIMOD::GLYPHVAR()[g] = kept;
   return out;
 }
 

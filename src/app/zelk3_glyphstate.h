@@ -31,6 +31,18 @@ std::string POINTSSTATE(const NODESUNIT::TNODES& nodes);
 // while it is edited, counts by the outline in hand (OUTLINESTATE), not here.
 std::string MASTERSSTATE();
 
+// The glyph in hand at its masters as storing it now would make them (a simple glyph with masters
+// whose default outline is shown; both strings empty otherwise): `outline`, the positions of the
+// default outline's points sorted, whatever their order; `masters`, for each master in turn the
+// positions of its points sorted likewise (empty when the outline no longer matches the masters).
+// A command that leaves the default outline's points where they were, in any order, leaves every
+// master's points where they were: equal `outline` strings before and after it come with equal
+// `masters` strings. Works on copies: the masters and the glyph in hand stay as they are.
+struct TMASTERPOINTS {
+  std::string outline, masters;
+};
+TMASTERPOINTS MASTERPOINTS();
+
 // Every glyph as the user has it: the glyph count; the glyph in hand (GGG) by its outline
 // (OUTLINESTATE of NODES); every other glyph by a digest of its store entry and its glyph record
 // (less the decoder's mark). Equal strings mean equal glyphs. With handByPoints the glyph in hand

@@ -297,6 +297,11 @@ void CMENUUNDO() {
   APPLYMENUSTATE();
 }
 
+bool REVERSEATMASTER() {
+  return FOPEN && level() > 0 && ZELK3H::VARON && ZELK3H::VARSEL > 0 &&
+         ZELK3SEAMS::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1));
+}
+
 void CMENUPOINTS() {
   const bool sel = pointSelected();
   const bool comp = composite();
@@ -352,6 +357,9 @@ void CMENUPOINTS() {
   if (level() > 0) enBoth({3500, 3501, 3502, 3503}, false);
   if (level() == 2) en(3003, false);
   if (level() == 1 && !any && SELPOINT > 0 && (SELPOINT > 1 || !SELNODE)) enBoth({3500, 3501, 3502}, true);
+  // 12. a master of a glyph with masters is shown: a contour turned round there would leave the
+  // default outline and the other masters running the old way, so Reverse waits for the default
+  if (REVERSEATMASTER()) en({3000, MI::CON3506}, false);
   APPLYMENUSTATE();
 }
 

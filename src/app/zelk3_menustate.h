@@ -66,6 +66,10 @@ std::string ITEMCAPTION(int32_t id);
 void RESETMENUSTATE();
 
 void CMENUUNDO();
+// A master of a glyph with masters is shown (Variable font mode): Reverse is not offered there,
+// as turning a contour of one master round would leave the default outline and the other masters
+// running the old way. At the default outline it turns every master's contour with it.
+bool REVERSEATMASTER();
 void CMENUPOINTS();
 void CMENUGLYPH();
 // After a command that may have changed what kind of glyph is edited (a composite decomposed by

@@ -323,8 +323,10 @@ void NODE_SYMMETRIC() {
 // ---- reversal --------------------------------------------------------------------------------------
 
 void REVERSESELECTED() {
+  if (REVERSEATMASTER()) return;
+  // the single selected point stands for its contour; the glyph is marked with the undo step
+  // below, which keeps its mark from before, so that Undo gives it back
   if (FOPEN && SELPOINT > 0 && validPoint(SELCONTOUR, SELPOINT)) {
-    markChanged();
     SELPOINTS = NODESUNIT::SELECTCONTOUR(SELCONTOUR) - 1;
     SELTYPE = 0;
     if (NODES.NumComponents > 0) {

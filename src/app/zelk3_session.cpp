@@ -294,6 +294,13 @@ bool CLIPHOLDSOUTLINE() {
 
 bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
 
+bool MATCHMASTERS(const TNODES& edited, TNODES& base, uint16_t g) {
+  // points or contours added to or removed from the default outline, or contours turned round:
+  // every master follows
+  S::VARMATCHSTRUCTURE(edited, base, g);
+  return S::CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0;
+}
+
 bool SAVEGLYPH(int32_t n) {
   if (!inFont(n)) return true;  // nothing to store
   // a glyph only looked at stays as its entry holds it: neither encoded again nor measured
@@ -304,11 +311,10 @@ bool SAVEGLYPH(int32_t n) {
   const uint16_t g = static_cast<uint16_t>(n - 1);
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
-    // points or contours added to or removed from the default outline: every master follows
     const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
-    if (!master && S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0)
-      S::VARMATCHSTRUCTURE(NODES, NODESUNIT::BASENODES, g);
-    if (S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) != 0) {
+    const bool matches = master ? S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODES) == 0
+                                : MATCHMASTERS(NODES, NODESUNIT::BASENODES, g);
+    if (!matches) {
       WINDOWS2::MESSAGEBOX(
           "This outline no longer matches the masters of the variable glyph, so it cannot be stored.\r\n"
           "Undo the change that added or removed points or contours, then try again.",

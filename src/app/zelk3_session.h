@@ -60,6 +60,11 @@ void ZELK3_GETGLYPH(uint16_t index);
 // outline, metric lines, components and colour layers, whatever is selected. False with no font
 // open.
 bool OUTLINEASOPENED();
+// Brings the masters of glyph g (0-based) in step with `edited`, an edit of its default outline,
+// as storing it does: points or contours added or removed, contours turned round; base, the
+// outline the masters followed, follows too when they changed. True when the outline then matches
+// the masters (it can be stored).
+bool MATCHMASTERS(const NODESUNIT::TNODES& edited, NODESUNIT::TNODES& base, uint16_t g);
 // Stores NODESUNIT.NODES as glyph n (1-based). The glyph in hand left as it was opened
 // (OUTLINEASOPENED) is not stored again, except by the steps of a long job (DOPROGRESS): its
 // entry stays as it is, byte for byte. False when

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/nodesunit_edit.h"
 #include "model/nodesunit_record.h"
 #include "variation/interpolate_walk.h"
 #include "variation/varimod_coords.h"
@@ -173,6 +174,52 @@ uint16_t MAKE_MASTER_COORDSET(uint16_t s, uint16_t t, uint16_t m) {
   return n;
 }
 
+// ---- contours turned round ---------------------------------------------------------------------
+
+std::vector<std::vector<int>> REVERSEDORDERS(const TNODES& nodes) {
+  std::vector<std::vector<int>> out(nodes.NumComponents == 0 ? nodes.NumContours : 0);
+  if (out.empty()) return out;
+  // Each variation point is written into a copy of the outline as its own number (x, with y 0;
+  // every other position and control of the contours is (-1, -1)); the copy's contours are
+  // turned round and read back in their new variation point order.
+  const std::vector<TVARITEM> items = VARITEMS(nodes);
+  std::vector<std::vector<TVARITEM>> before(out.size());
+  for (const TVARITEM& i : items)
+    if (i.contour >= 1 && i.contour <= out.size()) before[i.contour - 1].push_back(i);
+  auto tagged = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*tagged, nodes);
+  TNODES& t = *tagged;
+  constexpr TPOINT none{-1, -1};
+  for (size_t c = 1; c <= out.size(); ++c) {
+    const int s = t.ContourStart[c], n = t.ContourCount[c];
+    if (n < 2 || s < 1 || s + n - 1 > NODESUNIT::MAXPOINTS) continue;
+    for (int i = s; i < s + n; ++i) t.Points[i] = t.QControl[i] = none;
+    for (size_t k = 0; k < before[c - 1].size(); ++k) ITEMPOINT(t, before[c - 1][k]) = {int32_t(k), 0};
+    // the closing copy stands for the first node: its position and the control that leaves it
+    const int last = s + n - 1;
+    if (t.Points[last] == none) t.Points[last] = t.Points[s];
+    if (t.QControl[last] == none) t.QControl[last] = t.QControl[s];
+    NODESUNIT::REVERSECONTOURB(t, int(c));
+  }
+  std::vector<std::vector<bool>> seen(out.size());
+  std::vector<bool> broken(out.size(), false);
+  for (size_t c = 0; c < out.size(); ++c) seen[c].assign(before[c].size(), false);
+  for (const TVARITEM& i : VARITEMS(t)) {
+    if (i.contour < 1 || i.contour > out.size()) continue;
+    const size_t c = i.contour - 1;
+    const TPOINT p = ITEMPOINT(t, i);
+    if (p.y != 0 || p.x < 0 || size_t(p.x) >= seen[c].size() || seen[c][p.x]) {
+      broken[c] = true;
+      continue;
+    }
+    seen[c][p.x] = true;
+    out[c].push_back(p.x);
+  }
+  for (size_t c = 0; c < out.size(); ++c)
+    if (broken[c] || out[c].size() != before[c].size() || before[c].size() < 2) out[c].clear();
+  return out;
+}
+
 // ---- structure of an edited outline ------------------------------------------------------------
 
 namespace {
@@ -198,15 +245,16 @@ std::vector<std::vector<TItem>> contoursOf(const TNODES& nodes, std::vector<std:
 }
 
 // Aligns two sequences (edit distance): pairs[j] = index into a of b's j-th entry, -1 when it
-// has none.
+// has none; the alignment's cost goes to total.
 template <typename Cost>
-std::vector<int> align(size_t na, size_t nb, Cost cost, double gap) {
+std::vector<int> align(size_t na, size_t nb, Cost cost, double gap, double& total) {
   std::vector<std::vector<double>> D(na + 1, std::vector<double>(nb + 1, 0));
   for (size_t i = 1; i <= na; ++i) D[i][0] = gap * double(i);
   for (size_t j = 1; j <= nb; ++j) D[0][j] = gap * double(j);
   for (size_t i = 1; i <= na; ++i)
     for (size_t j = 1; j <= nb; ++j)
       D[i][j] = std::min({D[i - 1][j] + gap, D[i][j - 1] + gap, D[i - 1][j - 1] + cost(i - 1, j - 1)});
+  total = D[na][nb];
   std::vector<int> pairs(nb, -1);
   size_t i = na, j = nb;
   while (i > 0 && j > 0) {
@@ -225,12 +273,31 @@ std::vector<int> align(size_t na, size_t nb, Cost cost, double gap) {
 
 double distance(const TItem& a, const TItem& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// Whether contour b is contour a turned round, given what turning a round does to its points
+// (order: for each point of the turned contour, the point of a it was). The kinds of b's points
+// must run as a's turned round; when they run as a's own as well, b's points must lie nearer the
+// turned ones than a's own.
+bool turnedRound(const std::vector<TItem>& a, const std::vector<TItem>& b, const std::vector<int>& order) {
+  if (order.size() != b.size() || a.size() != b.size()) return false;
+  bool kindsTurned = true, kindsOwn = true;
+  double costTurned = 0, costOwn = 0;
+  for (size_t k = 0; k < b.size(); ++k) {
+    const TItem& t = a[size_t(order[k])];
+    kindsTurned = kindsTurned && t.control == b[k].control;
+    kindsOwn = kindsOwn && a[k].control == b[k].control;
+    costTurned += distance(t, b[k]);
+    costOwn += distance(a[k], b[k]);
+  }
+  return kindsTurned && (!kindsOwn || costTurned < costOwn);
+}
+
 }  // namespace
 
 bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
   auto* r = record(g);
   if (!r) return false;
-  if (CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0) return true;
+  const bool compatible = CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0;
+  if (compatible && (base.NumComponents != 0 || base.NumContours == 0)) return true;
   if (base.IsCubic != edited.IsCubic || base.NumComponents != 0 || edited.NumComponents != 0) return false;
   std::vector<std::vector<int>> oldSlots;
   const auto oldC = contoursOf(base, &oldSlots);
@@ -249,13 +316,14 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
     }
     return near / double(b.size()) + std::abs(double(a.size()) - double(b.size())) / double(std::max(a.size(), b.size()));
   };
-  const std::vector<int> contourPairs =
-      oldC.size() == newC.size() ? [&] {
-        std::vector<int> p(newC.size());
-        for (size_t j = 0; j < p.size(); ++j) p[j] = int(j);
-        return p;
-      }()
-                                 : align(oldC.size(), newC.size(), contourCost, 1.5);
+  std::vector<int> contourPairs(newC.size());
+  if (oldC.size() == newC.size()) {
+    for (size_t j = 0; j < contourPairs.size(); ++j) contourPairs[j] = int(j);
+  } else {
+    double total = 0;
+    contourPairs = align(oldC.size(), newC.size(), contourCost, 1.5, total);
+  }
+  const std::vector<std::vector<int>> turned = REVERSEDORDERS(base);
   std::vector<int> from;
   std::vector<bool> inserted;
   for (size_t j = 0; j < newC.size(); ++j) {
@@ -270,6 +338,7 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
     std::vector<int> pointPairs;
     if (a.size() == b.size()) {
       for (size_t k = 0; k < b.size(); ++k) pointPairs.push_back(int(k));
+      if (turnedRound(a, b, turned[i])) pointPairs = turned[i];
     } else {
       // Points: same kind, costing by how far they moved; joining or leaving costs as much as a
       // move of 100 units.
@@ -277,13 +346,31 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
         if (a[x].control != b[y].control) return 1e6;
         return std::min(distance(a[x], b[y]), 400.0) / 100.0;
       };
-      pointPairs = align(a.size(), b.size(), cost, 1.0);
+      double own = 0;
+      pointPairs = align(a.size(), b.size(), cost, 1.0, own);
+      // the contour may have been turned round as well: the pair read turned round, when that
+      // aligns at less cost
+      const std::vector<int>& order = turned[i];
+      if (order.size() == a.size()) {
+        auto costTurned = [&](size_t x, size_t y) { return cost(size_t(order[x]), y); };
+        double other = 0;
+        std::vector<int> pairs = align(a.size(), b.size(), costTurned, 1.0, other);
+        if (other < own) {
+          for (int& p : pairs)
+            if (p >= 0) p = order[size_t(p)];
+          pointPairs = std::move(pairs);
+        }
+      }
     }
     for (size_t k = 0; k < b.size(); ++k) {
       from.push_back(pointPairs[k] >= 0 ? oldSlots[i][pointPairs[k]] : -1);
       inserted.push_back(pointPairs[k] < 0);
     }
   }
+  // point for point as base (no contour turned round): the masters and base stay as they are
+  bool same = compatible;
+  for (size_t k = 0; same && k < from.size(); ++k) same = from[k] == int(k) && !inserted[k];
+  if (same) return true;
   remap(*r, from, inserted);
   base = edited;
   return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/nodesunit_record.h"
 
@@ -37,12 +38,24 @@ uint16_t MATCH_MASTER_COORDSET(uint16_t a, uint16_t b, uint16_t m);
 // its number (0 when t cannot take another master).
 uint16_t MAKE_MASTER_COORDSET(uint16_t s, uint16_t t, uint16_t m);
 
+// For every contour of a simple outline, what turning it round (NODESUNIT::REVERSECONTOURB) does
+// to its variation points: entry c - 1 lists, for each variation point of the turned contour c in
+// order, the one of the contour (counted from 0 within it) it was. The first node stays where it
+// is as the turned contour's closing copy, the implied nodes stay implied, and a contour stored
+// from the off-curve point after its first node runs from that node. An empty entry: turning
+// the contour round would not keep its variation points (a contour of fewer than two nodes).
+std::vector<std::vector<int>> REVERSEDORDERS(const TNODES& nodes);
+
 // The editing session's store: brings the masters of glyph g in step with an edited default
-// outline whose points or contours were added or removed since base. Contours are paired in
-// order, points within a contour by their positions; a point that joined a contour is left
-// unlisted (inferred), the points of a new contour get zero deltas, removed ones leave. base
-// becomes the edited outline. False (nothing changed) for a composite or when cubic and
-// quadratic outlines meet.
+// outline whose points or contours were added or removed, or whose contours were turned round,
+// since base. Contours are paired in order, points within a contour by their positions; a point
+// that joined a contour is left unlisted (inferred), the points of a new contour get zero deltas,
+// removed ones leave. A contour of as many points as its pair is taken as turned round when its
+// points' kinds run as the pair's turned round and, unless they run so only that way, its points
+// lie nearer the turned pair's than the pair's own: every master's deltas of it are turned round
+// with it. base becomes the edited outline when a master changed; an outline that matches base
+// point for point leaves the masters and base as they are. False (nothing changed) for a
+// composite or when cubic and quadratic outlines meet.
 bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g);
 
 }  // namespace INTERPOLATE

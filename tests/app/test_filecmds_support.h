@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
 
 #include <deque>
@@ -15,9 +17,13 @@
 #include "app/thwindow.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
+#include "app/zelk3_status.h"
 #include "app/zelkcross.h"
+#include "editor/editor_rightbutton.h"
 #include "fontio/tthmod_loadfont.h"
+#include "model/nodesunit_core.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/tthmod_glyphs.h"
 #include "model/windows2.h"
@@ -50,6 +56,29 @@ class ScriptedFiles {
   std::deque<Answer> answers;
   std::vector<ZELK3::TFILEDIALOG> asked;
 };
+
+// Right-clicks node k of contour c on the canvas (in the nodes view at a scale of 1, where no two
+// nodes share a pixel) and chooses the point pop-up's item named `item`, which must be offered.
+inline void choosePopupItemAt(int c, int k, const char* item) {
+  ZELK3::SETVIEWMODE(1);
+  ZELK3::MAG = 1;
+  const QString name = QString::fromLatin1(item);
+  PANELMAIN::POPUP = [name, c, k](QMenu* m, const QPoint&) -> QAction* {
+    EXPECT_EQ(ZELK3::SELCONTOUR, c);
+    EXPECT_EQ(ZELK3::SELPOINT, k);
+    for (QAction* a : m->actions())
+      if (a->objectName() == name && a->isEnabled()) {
+        a->trigger();
+        return a;
+      }
+    ADD_FAILURE() << "no item " << name.toStdString() << " offered";
+    return nullptr;
+  };
+  const NODESUNIT::TPOINT p = NODESUNIT::NODES.Points[size_t(NODESUNIT::NODEREF(c, k))];
+  PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, ZELK3::XMETRIC(p.x), ZELK3::YMETRIC(p.y));
+  PANELMAIN::hPanelRightMouseUp(EDITSEAMS::TSHIFT{}, 0, 0);
+  PANELMAIN::POPUP = PANELMAIN::EXECPOPUP;
+}
 
 // A main window, quiet seams and defaults of every command link; whatever font a test leaves
 // open is closed without saving.

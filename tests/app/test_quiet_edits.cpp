@@ -1,5 +1,6 @@
 // Edits taken back and commands with nothing to act on leave no trace: Undo gives the glyph and
-// the font their marks back with the outline (a move through Point > Move..., a rotation, a drag),
+// the font their marks back with the outline (a move through Point > Move..., the point pop-up's
+// Reverse, Make first node, node kind and Properties, a rotation, a drag),
 // Paste is offered only when the clipboard holds contours or components and a paste of nothing
 // takes no step, a modifier key pressed alone does not end a run of arrow moves, the gasp dialog
 // confirmed as it opened leaves a version 1 table as it came, the Tools item is ticked only while
@@ -16,6 +17,7 @@
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
+#include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
@@ -30,6 +32,7 @@
 
 using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
+using filecmdtest::choosePopupItemAt;
 using NODESUNIT::NODES;
 using zelktest::ScriptedMessageBox;
 
@@ -130,6 +133,17 @@ TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
          selectFirstPoint();
          ZELKMAIN::KEYDOWN(Qt::Key_Right, Qt::NoModifier);
          ZELKMAIN::KEYDOWN(Qt::Key_Up, Qt::ShiftModifier);
+       }},
+      {"right button > Reverse", [](ZELK3::Thwindow&) { choosePopupItemAt(1, 2, "hmReverse_CON3506"); }},
+      {"right button > Make first node", [](ZELK3::Thwindow&) { choosePopupItemAt(1, 3, "hmMakeFirst"); }},
+      {"right button > Symmetric curve", [](ZELK3::Thwindow&) { choosePopupItemAt(1, 2, "hmSymmetric_CON3503"); }},
+      {"right button > Properties...",
+       [](ZELK3::Thwindow&) {
+         editortest::whenModal([](QDialog* d) {
+           editortest::typeInto(d, "d_x1", QStringLiteral("333"));
+           clickOk(d);
+         });
+         choosePopupItemAt(1, 2, "hmProperties_CON3499");
        }},
       {"a paste of a contour", [](ZELK3::Thwindow& w) {
          ZELK3::COPY = 2;

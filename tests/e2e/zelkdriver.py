@@ -321,8 +321,11 @@ exit $status
         """Digests of what the open font holds, worked out by the program on request: "font" (its
         font-wide data), "glyphs" (every glyph), "outline" (the outline in hand as its record holds
         it), "points" and "glyphpoints" (the outline in hand, and every glyph with it, by what a
-        font stores: the points, not the handles worked out from them) and "masters" (the variation
-        masters); equal digests mean equal data. None of them without a font ("fopen" false)."""
+        font stores: the points, not the handles worked out from them), "masters" (the variation
+        masters), and at a glyph with masters whose default outline is shown "masteroutline" (its
+        points' positions, sorted) and "masterpoints" (each master's points as storing the glyph
+        now would make them, sorted; both "" elsewhere); equal digests mean equal data. None of
+        them without a font ("fopen" false)."""
         self._holds_serial = getattr(self, "_holds_serial", 0) + 1
         ident = f"{os.getpid()}-{self._holds_serial}"
         request = self.probe_path + ".holds"

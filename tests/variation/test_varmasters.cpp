@@ -3,6 +3,8 @@
 // read back by fontTools.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fontio/tthmod_savefont.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
@@ -48,6 +50,71 @@ void giveMasters(uint16_t g, uint16_t points, int masters) {
   for (int m = 0; m < masters; ++m)
     for (int k = 0; k < points + 4; ++k) r.MasterDeltas[m].push_back({int16_t(100 * m + k), int16_t(-k)});
   VARIMOD::VAR_GLYPHCOUNT = uint16_t(g + 1);
+}
+
+// A contour turned round at the store: every master's deltas of it are turned with it (the first
+// node keeps its delta, the others run the other way), also after one of its points moved on or
+// when another contour gained a point; a contour only moved, however far, keeps its order, and an
+// outline that matches base point for point leaves the masters as they were.
+TEST(MasterBookkeeping, ContoursTurnedRoundTakeTheirDeltasAlong) {
+  initProgram();
+  const uint16_t g = 3;
+  auto base = boxes({4, 5});  // variation points 0..3 and 4..8
+  {
+    const auto orders = INTERPOLATE::REVERSEDORDERS(*base);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0], (std::vector<int>{0, 3, 2, 1}));
+    EXPECT_EQ(orders[1], (std::vector<int>{0, 4, 3, 2, 1}));
+  }
+  const struct {
+    const char* name;
+    std::function<void(TNODES&)> edit;
+    std::vector<int> from;  // for each variation point of the edited outline, the one it was (-1: new)
+  } cases[] = {
+      {"contour 2 turned round", [](TNODES& n) { NODESUNIT::REVERSECONTOURB(n, 2); }, {0, 1, 2, 3, 4, 8, 7, 6, 5}},
+      {"contour 1 turned round, then a point moved",
+       [](TNODES& n) {
+         NODESUNIT::REVERSECONTOURB(n, 1);
+         n.Points[n.ContourStart[1] + 1].x += 25;
+       },
+       {0, 3, 2, 1, 4, 5, 6, 7, 8}},
+      {"both turned round and a node added to contour 2",
+       [](TNODES& n) {
+         NODESUNIT::REVERSECONTOURB(n, 1);
+         NODESUNIT::REVERSECONTOURB(n, 2);
+         NODESUNIT::NODES = n;
+         NODESUNIT::ADDPOINTINSIDE(2, 1, 3, 3, 0, 0, 0, 0);
+         n = NODESUNIT::NODES;
+       },
+       {0, 3, 2, 1, 4, -1, 8, 7, 6, 5}},
+      {"contour 2 moved 300 units", [](TNODES& n) { INTERPOLATE::TRANSDIRECT(n, 2, 300, -300); },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"contour 1 turned round twice", [](TNODES& n) {
+         NODESUNIT::REVERSECONTOURB(n, 1);
+         NODESUNIT::REVERSECONTOURB(n, 1);
+       },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    giveMasters(g, 9, 2);
+    const auto before = VARIMOD::GLYPHVAR()[g];
+    auto b = std::make_unique<TNODES>(*base);
+    auto edited = std::make_unique<TNODES>(*base);
+    c.edit(*edited);
+    ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(*edited, *b, g));
+    const auto& r = VARIMOD::GLYPHVAR()[g];
+    ASSERT_EQ(r.VarPoints, c.from.size());
+    for (int m = 0; m < 2; ++m) {
+      ASSERT_EQ(r.MasterDeltas[m].size(), c.from.size() + 4);
+      for (size_t k = 0; k < c.from.size(); ++k) {
+        const Tpointdelta want = c.from[k] < 0 ? Tpointdelta{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED}
+                                               : before.MasterDeltas[m][size_t(c.from[k])];
+        EXPECT_EQ(r.MasterDeltas[m][k], want) << "master " << m << " point " << k;
+      }
+      for (size_t k = 0; k < 4; ++k) EXPECT_EQ(r.MasterDeltas[m][c.from.size() + k], before.MasterDeltas[m][9 + k]);
+    }
+  }
 }
 
 TEST(MasterBookkeeping, ContoursAppendedAndRemoved) {

@@ -203,10 +203,12 @@ bool COMMITOUTLINE() {
   // an outline only looked at has nothing to commit
   if (ZELK3::OUTLINEASOPENED()) return true;
   if (VARIMOD::GLYPHHASMASTER(g)) {
-    // the default outline may gain or lose points: its masters follow it
-    if (ZELK3H::VARSEL == 0 && INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) != 0)
-      INTERPOLATE::VARMATCHSTRUCTURE(nodes, NODESUNIT::BASENODES, g);
-    if (INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) != 0) {
+    // the default outline may gain or lose points or have contours turned round: its masters
+    // follow it
+    const bool matches = ZELK3H::VARSEL == 0
+                             ? ZELK3::MATCHMASTERS(nodes, NODESUNIT::BASENODES, g)
+                             : INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, nodes) == 0;
+    if (!matches) {
       const uint32_t a = WINDOWS2::MESSAGEBOX(
           "The edited outline no longer matches the points and contours of the default outline,\n\r"
           "so it cannot be stored.\n\rDiscard the edit?",

@@ -223,6 +223,11 @@ def changes_only(s, label, st0, holds0, dialogs, steps=None, confirmed=False):
     # an edited glyph stored by a command moves its mark to the font
     if edited1 and not edited0 and not changed0 and font_same:
         problems.append(f"{label}: the font marked edited with nothing changed in it")
+    # at a glyph with masters: the default outline's points where they were (in any order) keep
+    # every master's points where they were
+    mo0, mo1 = holds0.get("masteroutline"), holds1.get("masteroutline")
+    if mo0 and mo0 == mo1 and holds0.get("masterpoints") != holds1.get("masterpoints"):
+        problems.append(f"{label}: the default outline's points where they were, but the masters' points moved")
     if dialogs and not confirmed and label not in CANCEL_ACTS and (kept(st1) != kept(st0) or not outline_same):
         problems.append(f"{label}: cancelled ({', '.join(dialogs)}) but changed {kept(st0)} to {kept(st1)}"
                         f"{'' if outline_same else ' and the outline'}")
@@ -396,6 +401,90 @@ def dead_command_crawl(s):
     if problems:
         print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
     s.check(not silent, "enabled items that did nothing visible:\n    " + "\n    ".join(silent))
+    s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))
+
+
+# The menus whose items act on the glyph in hand (the crawl of a glyph with masters uses them).
+GLYPH_MENUS = ("hmEdit", "hmGlyph", "hmContour", "hmPoint")
+
+
+def at_glyph(s, glyph, select_all):
+    """Makes glyph (0-based) the one shown, every point selected or none."""
+    st = s.wait_settled()
+    if st["editor"]["glyph"] != glyph + 1:
+        st = s.goto_glyph(glyph)
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmSelectall_2501" if select_all else "hmSelectnone_2502")
+    s.wait(lambda st: (st["editor"]["selpoints"] > 0) == select_all, "the selection is made")
+    return s.wait_settled()
+
+
+def popup_node(st):
+    """An on-curve node of the glyph shown, not the first of its contour, well inside the canvas
+    (away from its right and bottom edges, where the pop-up opens)."""
+    c = st["editor"]["canvas"]
+    return next(p for p in st["editor"]["points"] if p["on"] and p["k"] > 1 and c["x"] + 60 < p["sx"] < c["x"] + c["w"] - 200
+                and c["y"] + 40 < p["sy"] < c["y"] + c["h"] - 200)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def master_commands_crawl(s):
+    """At glyph a of a small variable font (three contours, one weight axis, three masters): every
+    enabled item of the Edit, Glyph, Contour and Point menus (every point selected) and of the
+    point pop-up (at a node the right button picks) is used once, its dialogs cancelled, and a step
+    it took is taken back by Edit > Undo. Each is held to the undo and mark rules (Undo gives back
+    the marks of before its step) and to the masters' rule: a command that leaves the default
+    outline's points where they were, in any order, leaves every master's points where they were."""
+    font = os.path.join(FONTS, "fixtures", "reverse-masters.ttf")
+    glyph = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('a'))", font)
+    s.start()
+    s.set_opener("fails")
+    s.activate("hwindow")
+    s.open_font(font)
+    problems, tried, steps = [], [], []
+
+    def use(label, activate, presses):
+        tried.append(label)
+        undos = s.wait_settled()["editor"]["undos"]
+        try_item(s, label, activate, presses, problems, steps)
+        s.activate("hwindow")
+        st = s.wait_settled()
+        if st["editor"]["fopen"] and st["editor"]["glyph"] == glyph + 1 and st["editor"]["undos"] > undos:
+            try_item(s, "hmUndo_1199", lambda: s.choose("hmEdit", "hmUndo_1199"), 4, problems, steps)
+            s.activate("hwindow")
+
+    st = at_glyph(s, glyph, True)
+    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    names = [(a["name"], a["path"].split(">")) for a in st["actions"]
+             if a["visible"] and not a["submenu"] and a["path"].split(">")[0] in GLYPH_MENUS and a["name"] not in SKIPPED]
+    for name, path in names:
+        st = at_glyph(s, glyph, True)
+        if not next(x for x in st["actions"] if x["name"] == name)["enabled"]:
+            continue
+        use(name, lambda: s.choose(*path, name), 4)
+    # the point pop-up at a node
+    st = at_glyph(s, glyph, False)
+    p = popup_node(st)
+    s.right_click(p["sx"], p["sy"])
+    pop = s.wait(lambda st: s._popup_of(st, "hPointPopupMenu"), "the point pop-up opens")
+    items = [it["name"] for it in pop["items"] if it["name"] and not it["separator"] and it["visible"] and it["enabled"]]
+    s.key("Escape")
+    s.wait(lambda st: not s._popup_of(st, "hPointPopupMenu"), "the pop-up closes")
+    s.check("hmReverse_CON3506" in items, f"the pop-up at a glyph with masters offers no Reverse: {items}")
+    for item in items:
+        # the node current before the right button picks it, so that the pick changes nothing
+        st = at_glyph(s, glyph, False)
+        p = popup_node(st)
+        s.click(p["sx"], p["sy"])
+        s.wait(lambda st: list(st["editor"]["current"]) == [p["c"], p["k"]], "clicking the node makes it current")
+
+        def activate(p=p, item=item):
+            s.right_click(p["sx"], p["sy"])
+            s.choose_popup("hPointPopupMenu", item)
+        use(f"pop-up {item}", activate, 4)
+    print(f"  tried {len(tried)} items at a glyph with masters: {', '.join(tried)}")
+    if problems:
+        print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
     s.check(not problems, "items that marked or kept what they should not:\n    " + "\n    ".join(problems))
 
 
