@@ -604,24 +604,30 @@ int16_t CONFIXED(int32_t value) {
 }
 
 // ---- DOAUTOS ---------------------------------------------------------------------------------------
-void DOAUTOS(bool autoValues, bool dauto) {
-  auto& m = METRICS;
+namespace {
+// The long metrics hmtx is written with, counted from the advances it is written with (HMTX): in a
+// monospaced font, which may hold several widths (zero-width marks, double-width glyphs), the
+// glyphs at the end that share the last advance are written with their left side bearings alone
+// (LSBLIST; at least the first three keep long metrics); in any other font every glyph keeps its own.
+void countLongMetrics() {
   const uint16_t N = NUMGLYPHS;
-  if (m.FIXEDPITCH != 0) {
-    // A monospaced font may hold several widths (zero-width marks, double-width glyphs): the
-    // advances stay as they are; the glyphs at the end that share the last advance are written
-    // without their own (at least the first three keep long metrics).
-    m.isFixedPitch = 1;
-    uint16_t longCount = N;
-    while (longCount > 3 && HMTX[longCount].advance() == HMTX[longCount - 1].advance()) --longCount;
-    NUMHMETRICS = std::min<uint16_t>(longCount, N);
-    EXTRAHMETRICS = uint16_t(N - NUMHMETRICS);
-    for (uint32_t g = NUMHMETRICS; g < N; ++g) LSBLIST[g - NUMHMETRICS + 1] = HMTX[g + 1].lsb();
-  } else {
+  if (METRICS.FIXEDPITCH == 0) {
     NUMHMETRICS = N;
     EXTRAHMETRICS = 0;
-    m.isFixedPitch = 0;
+    return;
   }
+  uint16_t longCount = N;
+  while (longCount > 3 && HMTX[longCount].advance() == HMTX[longCount - 1].advance()) --longCount;
+  NUMHMETRICS = std::min<uint16_t>(longCount, N);
+  EXTRAHMETRICS = uint16_t(N - NUMHMETRICS);
+  for (uint32_t g = NUMHMETRICS; g < N; ++g) LSBLIST[g - NUMHMETRICS + 1] = HMTX[g + 1].lsb();
+}
+}  // namespace
+
+void DOAUTOS(bool autoValues, bool dauto) {
+  auto& m = METRICS;
+  m.isFixedPitch = m.FIXEDPITCH != 0 ? 1 : 0;
+  countLongMetrics();
   if (autoValues) {
     const int32_t u = m.unitsPerEm;
     const int32_t w = std::abs(int32_t(int16_t(m.usWinDescent)));
@@ -834,11 +840,9 @@ int32_t CREATEHMTXMAXP() {
       metrics[g].setAdvance(metrics[lender + 1].advance());
       const int16_t placed = zelk::wrap16(int32_t(rec.xMin()) - originOf(lender));
       metrics[g].setLsb(placed);
-      if (g - 1 >= NUMHMETRICS && g - NUMHMETRICS <= MAXGLYPHS) LSBLIST[g - NUMHMETRICS] = placed;
     } else if (composite && rec.box() != held && rec.box() != NODESUNIT::TBOUND{}) {
       const int16_t moved = zelk::wrap16(int32_t(metrics[g].lsb()) + rec.xMin() - held.xMin);
       metrics[g].setLsb(moved);
-      if (g - 1 >= NUMHMETRICS && g - NUMHMETRICS <= MAXGLYPHS) LSBLIST[g - NUMHMETRICS] = moved;
     }
     const int32_t adv = metrics[g].advance(), lsb = metrics[g].lsb();
     if (adv != 0) {
@@ -887,6 +891,10 @@ int32_t CREATEHMTXMAXP() {
     }
   }
   std::copy(metrics.begin(), metrics.end(), HMTX.begin());
+  // the long metrics counted again from the pairs written: a composite past them that now takes
+  // an advance of another glyph's needs its own
+  countLongMetrics();
+  put16(HHEATABLE.data(), 34, NUMHMETRICS);
   if (!anyContours) {
     bxMin = byMin = bxMax = byMax = 0;
     minLsb = minRsb = maxExtent = 0;

@@ -311,6 +311,10 @@ const TBackCase kBackCases[] = {
      {5, 6}, {6}, {400, 475, 550, 625, 700}},
     {"variable, deltas apart by rounding, origin", "fixtures/lent-metrics-rounded.ttf", 0, -30, "L\u013F\u0141",
      {5, 6}, {6}, {400, 475, 550, 625, 700}},
+    {"monospaced, composites past the long metrics, advance", "fixtures/lent-metrics-mono.ttf", 40, 0,
+     "L\u0141\u013F\uA748", {6, 7, 8}, {}, {0}},
+    {"monospaced, composites past the long metrics, origin", "fixtures/lent-metrics-mono.ttf", 0, -30,
+     "L\u0141\u013F\uA748", {6, 7, 8}, {}, {0}},
 };
 
 // Every step of a change taken back: the composites follow L (or, varying apart from it, keep
@@ -363,6 +367,61 @@ TEST(LentMetrics, AChangeTakenBackSavesWhatTheUneditedSaveWrites) {
         if (before.count(tag)) EXPECT_EQ(after.at(tag), before.at(tag)) << tag;
       }
       EXPECT_EQ(headFlags(after), headFlags(before));
+    }
+  }
+}
+
+// A monospaced font whose composites lie past its long metrics, written with their left side
+// bearings alone: once the glyph lending them their metrics is wider, the long metrics reach over
+// them, so that hmtx gives them the advance a rasterizer takes from the lending component. The same
+// font directly and through a glyph data file, as .ttf and as .otf; HarfBuzz and FreeType agree on
+// every composite and on the one that takes no metrics from a component.
+TEST(LentMetrics, AMonospacedFontsCompositesPastTheLongMetricsTakeTheLendersAdvance) {
+  const fs::path source = zelktest::fontPath("fixtures/lent-metrics-mono.ttf");
+  constexpr int kL = 2, kLring = 9, kWide = 640;
+  const std::vector<int> lent{6, 7, 8};
+  ASSERT_EQ(readersAdvances(source, "\u0141\u013F\uA748\u1E38", 0).size(), 4u);
+  {
+    const auto given = zelktest::sfntTables(source);
+    ASSERT_EQ(given.at("hhea")[34] << 8 | given.at("hhea")[35], 5) << "the composites lie past the long metrics";
+  }
+  zelktest::TempDir dir;
+  std::map<std::string, std::map<std::string, std::vector<uint8_t>>> direct;
+  for (const bool glyphData : {false, true}) {
+    for (const std::string ext : {".ttf", ".otf"}) {
+      SCOPED_TRACE(ext + (glyphData ? " through a glyph data file" : " directly"));
+      initProgram();
+      ASSERT_TRUE(TTHMOD::LOADFONT(source.string(), 0)) << TTHMOD::ETRACK;
+      setMetrics(kL, kWide, 0);
+      if (glyphData) throughGlyphData(dir.path());
+      if (HasFatalFailure()) return;
+      const fs::path out = dir / ((glyphData ? "gfs" : "direct") + ext);
+      TTHMOD::OUTPUTTYPE = ext == ".otf" ? 1 : 0;
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      std::map<int, TSaved> m = savedMetrics(out, dir.path());
+      EXPECT_EQ(m[kL].advance, kWide);
+      for (const int c : lent) {
+        EXPECT_EQ(m[c].advance, kWide) << "glyph " << c;
+        if (ext == ".ttf") {
+          EXPECT_EQ(m[c].lent, 1) << "glyph " << c;
+          EXPECT_EQ(m[c].origin, m[kL].origin) << "glyph " << c;
+        }
+      }
+      EXPECT_EQ(m[kLring].advance, 600) << "a composite without lent metrics keeps its own";
+      const auto tables = zelktest::sfntTables(out);
+      // long metrics reach over the composites, up to Lring, the last glyph, whose advance is theirs no more
+      EXPECT_EQ(tables.at("hhea")[34] << 8 | tables.at("hhea")[35], 10);
+      const std::vector<TReadersAdvance> read = readersAdvances(out, "L\u0141\u013F\uA748\u1E38", 0);
+      ASSERT_EQ(read.size(), 5u);
+      for (const TReadersAdvance& a : read) {
+        EXPECT_EQ(a.hb, m[a.glyph].advance) << "glyph " << a.glyph;
+        EXPECT_EQ(a.ft, m[a.glyph].advance) << "glyph " << a.glyph;
+      }
+      if (!glyphData) {
+        direct[ext] = tables;
+        continue;
+      }
+      for (const char* tag : {"hmtx", "hhea"}) EXPECT_EQ(tables.at(tag), direct[ext].at(tag)) << tag;
     }
   }
 }
