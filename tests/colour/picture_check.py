@@ -242,6 +242,12 @@ class FreeTypeFont:
         bgra = bgra.reshape(b.rows, b.width, 4).astype(float)
         return (b.width, b.rows, bgra[:, :, [2, 1, 0, 3]])  # FreeType's are premultiplied already
 
+    def advance(self, glyph):
+        """The glyph's advance width in font units, unhinted (None when FreeType cannot load it)."""
+        if self.ft.FT_Load_Glyph(self.face, glyph, 1 | (1 << 1)):  # FT_LOAD_NO_SCALE, FT_LOAD_NO_HINTING
+            return None
+        return self.face.contents.glyph.contents.advance[0]
+
     def close(self):
         self.ft.FT_Done_Face(self.face)
         self.ft.FT_Done_FreeType(self.lib)

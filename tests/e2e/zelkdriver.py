@@ -920,6 +920,23 @@ exit $status
                   "the save finishes")
         self.shot("saved")
 
+    def save_glyph_data_file(self, gfs):
+        """File > Save (.gfs) data of the whole open font to gfs; returns once it is written."""
+        self.choose("hmFile", "hmSaveglyps_1004")
+        self.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+        self.click_button("IDOk", "Form_Save")
+        self.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+        self.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+        self.wait(lambda s: not self.dialogs(s) and not any(w["name"] == "progressWindow" for w in s["windows"]),
+                  "the glyph data file is saved")
+
+    def close_font(self):
+        """File > Close of a font with nothing left to save: no question comes."""
+        self.activate("hwindow")
+        self.choose("hmFile", "hmClose_1003")
+        self.wait(lambda s: not s["editor"]["fopen"] or self.dialogs(s), "the font closes")
+        self.check(not self.dialogs(), "Close asks to save a font just saved as a glyph data file")
+
     def goto_glyph(self, index):
         """Find glyph (Ctrl+F) by glyph index (0-based); waits until the canvas shows it and the
         main window has the keyboard again."""

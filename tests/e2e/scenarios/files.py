@@ -118,24 +118,6 @@ def damaged_glyph_data_file_refused(s):
     s.shot("nothing-open")
 
 
-def save_glyph_data_file(s, gfs):
-    """File > Save (.gfs) data of the whole open font to gfs; returns once it is written."""
-    s.choose("hmFile", "hmSaveglyps_1004")
-    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
-    s.click_button("IDOk", "Form_Save")
-    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
-    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the glyph data file is saved")
-
-
-def close_font(s):
-    s.activate("hwindow")
-    s.choose("hmFile", "hmClose_1003")
-    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
-    s.check(not s.dialogs(), "Close asks to save a font just saved as a glyph data file")
-
-
 @scenario  # noqa: F821
 def glyph_data_file_keeps_boxes(s):
     """A font whose glyph boxes are not the boxes of their points (an icon font's square around
@@ -147,8 +129,8 @@ def glyph_data_file_keeps_boxes(s):
     s.start()
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "fixtures", "boxes-apart.ttf"))
-    save_glyph_data_file(s, gfs)
-    close_font(s)
+    s.save_glyph_data_file(gfs)
+    s.close_font()
     s.wait_title(lambda t: "Boxes Apart" not in t, "the title names no font")
     s.choose("hmFile", "hmAddglyps_1005")
     s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
@@ -158,7 +140,7 @@ def glyph_data_file_keeps_boxes(s):
     s.check(not notices(st), f"opening the file just written shows a message: {notices(st)!r}")
     s.check(st["editor"]["fopen"], "no font is open")
     s.shot("opened-as-written")
-    close_font(s)
+    s.close_font()
     # the check value is the last word of each 32-byte glyph record; records follow each other with
     # their store entry (length at byte 18) and 4 bytes of metrics
     with open(gfs, "r+b") as f:
@@ -187,8 +169,8 @@ def lycian_glyph_data_file(s):
     s.start()
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
-    save_glyph_data_file(s, gfs)
-    close_font(s)
+    s.save_glyph_data_file(gfs)
+    s.close_font()
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
     return gfs
 
@@ -224,7 +206,7 @@ def notice_read_and_closed(s, shot):
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
-    close_font(s)
+    s.close_font()
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
 
 
@@ -267,7 +249,7 @@ def glyph_data_file_damage_named(s):
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens after the notice")
     s.shot("opened")
-    close_font(s)
+    s.close_font()
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
     # the name count: a word at byte 40 of the header; the check value: the last word of glyph 2's
     # 32-byte record (records follow each other with their store entry, its length at byte 18, and
@@ -289,7 +271,7 @@ def glyph_data_file_damage_named(s):
     s.wait_title(lambda t: "Lycian" in t, "the font opens with its family name after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
     s.shot("opened-with-names")
-    close_font(s)
+    s.close_font()
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
     at = chunk_records(whole)
     bad = bytearray(whole)

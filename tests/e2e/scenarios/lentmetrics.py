@@ -2,18 +2,24 @@
 differs from it: only looked at, with and without the Master Outlines window, they are saved with
 the hmtx pair and head flags they came with. The component's advance or origin changed in Glyph
 metrics: saved, they follow it (or, varying apart from it, keep their own and lose the flag, with a
-message); changed back and saved again, the font is saved as it came."""
+message); changed back and saved again, the font is saved as it came. In a monospaced font the
+composites past the long metrics follow it too, directly and through a glyph data file."""
 
 import json
 import os
 import subprocess
+import sys
 
 from zelkdriver import font_query
+
+sys.path.insert(0, os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "colour")))
+import picture_check  # noqa: E402
 
 FIXTURES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts",
                                          "fixtures"))
 STATIC = os.path.join(FIXTURES, "lent-metrics.ttf")
 VARIABLE = os.path.join(FIXTURES, "lent-metrics-var.ttf")
+MONO = os.path.join(FIXTURES, "lent-metrics-mono.ttf")
 
 # The hmtx table's bytes (hex), head.flags, and every composite whose first component lends it its
 # metrics with that component's glyph index, by glyph index.
@@ -101,20 +107,35 @@ print((f.reader['hmtx'].hex(), f['head'].flags, rows))
 """
 L = 2
 TEXT = "L\u0141\u013F\u023D"  # L, Lslash, Ldot, Lbar
+# L, Lslash and Ldot (from L), Lslashdot (from Ldot), Lring (from no component)
+MONO_TEXT = "L\u0141\u013F\uA748\u1E38"
 
 
-def shaped_advances(path, weight=None):
-    """HarfBuzz's advances of TEXT, glyph by glyph."""
+def shaped_advances(path, weight=None, text=TEXT):
+    """HarfBuzz's advances of text, glyph by glyph."""
     args = ["hb-shape", "--output-format=json", "--no-glyph-names"]
     if weight:
         args.append(f"--variations=wght={weight}")
-    out = subprocess.run(args + [path, TEXT], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(args + [path, text], capture_output=True, text=True, check=True).stdout
     return {g["g"]: g["ax"] for g in json.loads(out)}
 
 
-def glyph_metrics(s, field, value):
-    """Glyph > Glyph metrics on the current glyph: field (aw or lsb) set to value, OK. Returns the
-    values the dialog opened with."""
+def freetype_advances(path, glyphs):
+    """FreeType's advances of the glyphs, by glyph index."""
+    face = picture_check.FreeTypeFont(path)
+    try:
+        return {g: face.advance(g) for g in glyphs}
+    finally:
+        face.close()
+
+
+def long_metrics(path):
+    return font_query("print(TTFont(sys.argv[1])['hhea'].numberOfHMetrics)", path)
+
+
+def glyph_metrics(s, field, value, monospaced=False):
+    """Glyph > Glyph metrics on the current glyph: field (aw or lsb) set to value, OK (in a
+    monospaced font, Yes to altering the advance width). Returns the values the dialog opened with."""
     s.activate("hwindow")
     s.choose("hmGlyph", "hmGlyphmetrics_2507")
     s.wait_dialog("the glyph metrics open", name="form_gmetrics")
@@ -126,6 +147,10 @@ def glyph_metrics(s, field, value):
                f"{follows} follows {field}")
     s.shot(f"metrics-{field}-{value}")
     s.click_button("OK", "form_gmetrics")
+    if monospaced:
+        box = s.wait_dialog("the monospaced font's question", name="messageBox")
+        s.check(box.get("text", "").startswith("This is a monospaced font."), f"the question reads {box.get('text')!r}")
+        s.answer_box("Yes", "the monospaced font's question")
     s.wait_no_dialog("the glyph metrics close")
     return shown
 
@@ -140,7 +165,12 @@ def lenders_change_taken_back_saves_as_it_came(s):
     Then the variable font, whose Lslash and Ldot vary their advance apart from L's: L widened by
     40 and saved, a message titled Composites names glyphs 6 and 7, which keep their own metrics
     without the flag, while Lbar follows L at every weight; set back and saved, hmtx, HVAR, the
-    flags and head.flags are the source's. Every saved font passes ots-sanitize."""
+    flags and head.flags are the source's. Then a monospaced font whose composites lie past its 5
+    long metrics (Lslash and Ldot taking L's metrics, Lslashdot Ldot's): L widened by 40 (Yes to
+    the monospaced font's question) and saved, the three have L's advance and origin, numberOfHMetrics
+    reaches over them, and HarfBuzz and FreeType give every glyph (Lring too) its hmtx advance;
+    saved as a glyph data file, that file opened and saved as .ttf, hmtx is the same; L set back and
+    saved, the font is saved as it came. Every saved font passes ots-sanitize."""
     s.start()
     s.activate("hwindow")
     source_hmtx, source_flags, source_rows = font_query(ROWS, STATIC)
@@ -212,3 +242,41 @@ def lenders_change_taken_back_saves_as_it_came(s):
     glyph_metrics(s, "aw", shown["aw"])
     out, (hmtx, flags, rows) = saved("var-wider-back.ttf")
     as_it_came("var-wider-back.ttf", out, hmtx, flags, rows, tables=("HVAR",))
+
+    source_hmtx, source_flags, source_rows = font_query(ROWS, MONO)
+    chain = {g: row[2] for g, row in enumerate(source_rows) if row[2] is not None}
+    s.check(chain == {6: L, 7: L, 8: 7}, f"the monospaced fixture's composites taking metrics: {chain}")
+    s.check(long_metrics(MONO) == 5, f"the monospaced fixture has {long_metrics(MONO)} long metrics")
+    s.open_font(MONO)
+    s.goto_glyph(L)
+    shown = glyph_metrics(s, "aw", source_rows[L][0] + 40, monospaced=True)
+
+    def mono_follows(name, out, rows):
+        s.check(rows[L][0] == shown["aw"] + 40, f"{name}: L is {rows[L]}")
+        for g, lender in chain.items():
+            s.check(rows[g] == rows[L][:2] + (lender,), f"{name}: glyph {g} is {rows[g]}, L {rows[L]}")
+        s.check(rows[9] == source_rows[9], f"{name}: Lring, which takes no metrics, is {rows[9]}")
+        n = long_metrics(out)
+        s.check(n == 10, f"{name}: numberOfHMetrics {n}, not reaching over the composites up to Lring, the 10th glyph")
+        hb = shaped_advances(out, text=MONO_TEXT)
+        ft = freetype_advances(out, hb)
+        want = {g: rows[g][0] for g in hb}
+        s.check(len(hb) == 5 and hb == want and ft == want, f"{name}: HarfBuzz {hb}, FreeType {ft}, hmtx {want}")
+
+    out, (wider_hmtx, flags, rows) = saved("mono-wider.ttf")
+    mono_follows("mono-wider.ttf", out, rows)
+    gfs = os.path.join(s.tmp, "mono-wider.gfs")
+    s.save_glyph_data_file(gfs)
+    s.close_font()
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the glyph data file opens", timeout=90)
+    s.shot("mono-glyph-data-open")
+    out, (hmtx, flags, rows) = saved("mono-wider-gfs.ttf")
+    mono_follows("mono-wider-gfs.ttf", out, rows)
+    s.check(hmtx == wider_hmtx, f"mono-wider-gfs.ttf: hmtx {hmtx}, saved directly {wider_hmtx}")
+    s.goto_glyph(L)
+    glyph_metrics(s, "aw", source_rows[L][0], monospaced=True)
+    out, (hmtx, flags, rows) = saved("mono-back.ttf")
+    as_it_came("mono-back.ttf", out, hmtx, flags, rows)
