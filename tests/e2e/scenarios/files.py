@@ -87,17 +87,8 @@ def damaged_glyph_data_file_refused(s):
     s.start()
     s.activate("hwindow")
     s.open_font(os.path.join(FONTS, "NotoSansLycian-Regular.ttf"))
-    s.choose("hmFile", "hmSaveglyps_1004")
-    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
-    s.click_button("IDOk", "Form_Save")
-    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
-    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
-    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
-           "the glyph data file is saved")
-    s.activate("hwindow")
-    s.choose("hmFile", "hmClose_1003")
-    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
-    s.check(not s.dialogs(), "Close asks to save a font just saved as a glyph data file")
+    s.save_glyph_data_file(gfs)
+    s.close_font()
     # unitsPerEm: byte 50 of the metrics record, whose offset the header holds at byte 26
     with open(gfs, "r+b") as f:
         at = struct.unpack("<I", f.read(30)[26:30])[0] + 50
