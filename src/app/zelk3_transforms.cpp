@@ -180,9 +180,13 @@ bool ADDTRANSCOMP(int32_t comp, const TTRANS& given, const TPOINT& c) {
 
 void CHECKCOMPTRANS() {
   if (ZELK3H::VARSEL != 0) return;
+  bool moved = false;
   for (int k = 1; k <= NODES.NumComponents; ++k) {
     if (!NODES.ComponentFlags[k]) continue;
-    if (!ADDTRANSCOMP(k, TTFORM, centre())) {
+    const NODESUNIT::TCOMP was = NODES.Components[k];
+    const bool done = ADDTRANSCOMP(k, TTFORM, centre());
+    moved = moved || !(NODES.Components[k] == was);
+    if (!done) {
       const uint32_t a = WINDOWS2::MESSAGEBOX(
           "Cannot transform composite glyphs to this extent.\n\rDecompose glyph? Press No to cancel.", "Warning", 36);
       if (a == 6 || a == 1) {
@@ -195,6 +199,13 @@ void CHECKCOMPTRANS() {
       }
       return;
     }
+  }
+  if (!moved) {
+    // every component stays where it was: so does the outline composed of them
+    const uint8_t changed = NODES.Changed;
+    NODESUNIT::COPYNODES(NODES, NODESUNDO);
+    NODES.Changed = changed;
+    return;
   }
   TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
   NODES.ComponentFlags = NODESUNDO.ComponentFlags;
