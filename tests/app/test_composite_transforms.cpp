@@ -54,9 +54,20 @@ struct TCase {
   TTransform t;
 };
 
+// ZELK_COMPOSITE_FONTS=FILE:FILE... (whole paths) runs the table on those fonts instead, for a try
+// on real fonts beyond the project's own.
 std::vector<TCase> cases() {
+  static std::vector<std::string> given;
+  if (const char* list = std::getenv("ZELK_COMPOSITE_FONTS")) {
+    std::stringstream in(list);
+    for (std::string f; std::getline(in, f, ':');)
+      if (!f.empty()) given.push_back(f);
+  }
+  std::vector<const char*> fonts;
+  for (const std::string& f : given) fonts.push_back(f.c_str());
+  if (fonts.empty()) fonts.assign(std::begin(kFonts), std::end(kFonts));
   std::vector<TCase> v;
-  for (const char* f : kFonts)
+  for (const char* f : fonts)
     for (const TTransform& t : kTransforms) v.push_back({f, t});
   return v;
 }
@@ -124,12 +135,13 @@ class CompositeTransforms : public ::testing::TestWithParam<TCase> {
 
 TEST_P(CompositeTransforms, EveryComponentReadsAndDrawsWhereTheProgramShowsIt) {
   const TCase& k = GetParam();
-  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(k.font).string(), 0));
+  const fs::path font = fs::path(k.font).is_absolute() ? fs::path(k.font) : zelktest::fontPath(k.font);
+  ASSERT_TRUE(TTHMOD::LOADFONT(font.string(), 0));
   ZELK3::DOFOPEN(true);
   // a transform past the range of a component's matrix decomposes the glyph (the quiet message
   // box answers Yes): it is then no composite
   std::map<uint16_t, std::vector<Contour>> shown;
-  std::map<uint16_t, int> levels;
+  std::map<uint16_t, int> levels, origins;
   const uint16_t n = TTHMOD::NUMGLYPHS;
   for (uint16_t g = 0; g < n; ++g) {
     if (TTHMOD::GLYPHDATA[g].components() == 0) continue;
@@ -153,6 +165,7 @@ TEST_P(CompositeTransforms, EveryComponentReadsAndDrawsWhereTheProgramShowsIt) {
     ASSERT_TRUE(ZELK3::GETGLYPH(ZELK3::GGG));
     shown[g] = shownContours();
     levels[g] = depth(table, g);
+    origins[g] = NODES.OriginX;
   }
   ASSERT_FALSE(shown.empty());
   const fs::path out = dir / "out.ttf";
@@ -190,10 +203,14 @@ TEST_P(CompositeTransforms, EveryComponentReadsAndDrawsWhereTheProgramShowsIt) {
   int unlike = 0;
   for (const auto& [g, contours] : shown) {
     std::vector<Contour> drawn;
+    // FreeType draws from the glyph's origin, where its left side bearing puts it
+    std::vector<Contour> fromOrigin = contours;
+    for (Contour& c : fromOrigin)
+      for (zelktest::Pt& p : c) p.x -= origins[g];
     if (!freetypeContours(face, g, drawn)) {
       ADD_FAILURE() << "FreeType cannot load glyph " << g;
       ++unlike;
-    } else if (const std::string d = difference(drawn, contours, levels[g]); !d.empty()) {
+    } else if (const std::string d = difference(drawn, fromOrigin, levels[g]); !d.empty()) {
       ADD_FAILURE() << "glyph " << g << ": " << d;
       ++unlike;
     }
