@@ -1,6 +1,7 @@
 // Every composite of a real font rotated, stretched or skewed with all its components selected,
 // as the transform tools do it, then the font saved: every component of every composite written
-// must read with fontTools (composite_places.py) and FreeType, and both must place its points
+// (directly, or through a whole glyph data file read back) must read with fontTools
+// (composite_places.py) and FreeType, and both must place its points
 // where the program shows them after the transforms, within a unit for each level of components
 // (a composite among the components was transformed too, and each level rounds its points). A
 // transform that moves nothing leaves every component record as the font gave it.
@@ -14,6 +15,8 @@
 #include <sstream>
 
 #include "app/zelk3_transforms.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
@@ -52,6 +55,7 @@ const char* kFonts[] = {"DejaVuSans.ttf", "fixtures/composite-flags.ttf"};
 struct TCase {
   const char* font;
   TTransform t;
+  bool throughGfs;  // the edited font written to a whole glyph data file, read back, then saved
 };
 
 // ZELK_COMPOSITE_FONTS=FILE:FILE... (whole paths) runs the table on those fonts instead, for a try
@@ -68,7 +72,10 @@ std::vector<TCase> cases() {
   if (fonts.empty()) fonts.assign(std::begin(kFonts), std::end(kFonts));
   std::vector<TCase> v;
   for (const char* f : fonts)
-    for (const TTransform& t : kTransforms) v.push_back({f, t});
+    for (const TTransform& t : kTransforms) {
+      v.push_back({f, t, false});
+      if (t.tool == 14) v.push_back({f, t, true});
+    }
   return v;
 }
 
@@ -77,7 +84,7 @@ std::string caseName(const ::testing::TestParamInfo<TCase>& info) {
   std::string name;
   for (char c : font)
     if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  return name + "_" + info.param.t.name;
+  return name + "_" + info.param.t.name + (info.param.throughGfs ? "_ThroughAGlyphDataFile" : "");
 }
 
 // The points of every contour of the outline in hand, as a font stores them.
@@ -156,6 +163,13 @@ TEST_P(CompositeTransforms, EveryComponentReadsAndDrawsWhereTheProgramShowsIt) {
     ZELK3::CHECKCOMPTRANS();
     if (k.t.movesNothing) EXPECT_TRUE(NODES.Components == before) << "glyph " << g;
     ZELK3::SAVEGLYPH(ZELK3::GGG);
+  }
+  if (k.throughGfs) {
+    const fs::path gfs = dir / "edited.gfs";
+    ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(n - 1), true));
+    ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+    ZELK3::DOFOPEN(true);
+    ASSERT_EQ(TTHMOD::NUMGLYPHS, n);
   }
   // each composite as the program shows it now, its components (composites among them) transformed
   const TTHMOD::TCOMPONENTTABLE table = TTHMOD::COMPONENTTABLE();
