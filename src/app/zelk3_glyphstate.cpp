@@ -222,13 +222,15 @@ TGLYPHCHANGECHECK::TGLYPHCHANGECHECK()
   font_ = FONTSTATE();
   others_ = glyphsState(THAND::LEFTOUT, &handAt_);
   hand_ = OUTLINESTATE(NODESUNIT::NODES);
+  handOutline_ = OUTLINESTATE(NODESUNIT::NODES, false);
 }
 
 TGLYPHCHANGECHECK::~TGLYPHCHANGECHECK() {
   // a font opened or closed inside the scope is another font: its state says nothing here
   if (!FOPEN || !open_) return;
   const bool sameGlyph = GGG == glyph_;
-  const bool handAsItWas = sameGlyph && OUTLINESTATE(NODESUNIT::NODES) == hand_;
+  // which components are selected is no edit, as which points are is not
+  const bool handAsItWas = sameGlyph && OUTLINESTATE(NODESUNIT::NODES, false) == handOutline_;
   if (handAsItWas && changed_ == 0) NODESUNIT::NODES.Changed = 0;
   // an edit of the glyph in hand alone is carried by the glyph's own mark (stored with each undo
   // step, so that Undo gives it back), not by the font's
@@ -248,11 +250,11 @@ TGLYPHCHANGECHECK::~TGLYPHCHANGECHECK() {
 
 TUNDOONLYFORCHANGE::TUNDOONLYFORCHANGE()
     : open_(FOPEN), changed_(NODESUNIT::NODES.Changed), glyph_(GGG), mark_(UNDOUNIT::MARK()) {
-  if (open_) hand_ = OUTLINESTATE(NODESUNIT::NODES);
+  if (open_) hand_ = OUTLINESTATE(NODESUNIT::NODES, false);
 }
 
 TUNDOONLYFORCHANGE::~TUNDOONLYFORCHANGE() {
-  if (!FOPEN || !open_ || GGG != glyph_ || OUTLINESTATE(NODESUNIT::NODES) != hand_) return;
+  if (!FOPEN || !open_ || GGG != glyph_ || OUTLINESTATE(NODESUNIT::NODES, false) != hand_) return;
   if (changed_ == 0) NODESUNIT::NODES.Changed = 0;
   const UNDOUNIT::TMARK now = UNDOUNIT::MARK();
   if (now.undoIndex == mark_.undoIndex && now.undoCount == mark_.undoCount && now.redoIndex == mark_.redoIndex &&

@@ -51,8 +51,8 @@ std::string GLYPHSTATE(bool handByPoints = false);
 
 // Around a dialog that edits glyphs and the command that applies its result: dialogs confirmed
 // inside mark nothing by themselves. Leaving the scope,
-//  - the glyph in hand, when it is the same glyph with the same outline and was not marked
-//    changed on entry, is marked unchanged again;
+//  - the glyph in hand, when it is the same glyph with the same outline (whatever points and
+//    components are selected) and was not marked changed on entry, is marked unchanged again;
 //  - the font is marked changed (FONTEDITED) when its font-wide data (FONTSTATE) or its glyphs
 //    (GLYPHSTATE) differ from what they were on entry; when neither differs, the font keeps the
 //    mark it had on entry (a glyph stored again unchanged inside is no edit). An edit of the glyph
@@ -73,14 +73,15 @@ class TGLYPHCHANGECHECK {
   uint8_t changed_;
   int32_t glyph_;
   std::string font_, others_, hand_;
+  std::string handOutline_;  // the glyph in hand without its components' selection marks
   size_t handAt_ = std::string::npos;  // where the glyph in hand stands in GLYPHSTATE
 };
 
 // Around a command that takes its undo snapshot before it knows whether it will change the glyph
 // (a file dialog that may be cancelled, a node made the kind it already is): leaving the scope
 // with the same glyph in hand and its outline as it was on entry, the undo and redo steps are
-// given back as they were on entry, and the glyph keeps the changed mark it had. A command that
-// changed the outline keeps its step.
+// given back as they were on entry, and the glyph keeps the changed mark it had (which points and
+// components are selected counts for nothing). A command that changed the outline keeps its step.
 class TUNDOONLYFORCHANGE {
  public:
   TUNDOONLYFORCHANGE();

@@ -36,6 +36,29 @@ bool fitsF2Dot14(const TTRANS& m) {
   return true;
 }
 
+constexpr uint16_t MATRIXFLAGS =
+    NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE | NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+
+// A component's matrix as its four 2.14 words, in the order the composition applies them.
+struct TMATRIXWORDS {
+  int16_t m11 = 0x4000, m12 = 0, m21 = 0, m22 = 0x4000;
+  friend bool operator==(const TMATRIXWORDS&, const TMATRIXWORDS&) = default;
+};
+
+// The matrix a component is placed with: the identity when its flags announce none.
+TMATRIXWORDS matrixWords(const NODESUNIT::TCOMP& rec, bool hasMatrix) {
+  if (!hasMatrix) return {};
+  return {rec.m11(), rec.m12(), rec.m21(), rec.m22()};
+}
+
+// The smallest form that writes the matrix: none for the identity, one scale for both axes, a
+// scale for each, or all four words.
+uint16_t matrixFlag(const TMATRIXWORDS& w) {
+  if (w.m12 != 0 || w.m21 != 0) return NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  if (w.m11 != w.m22) return NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE;
+  return w.m11 == 0x4000 ? 0 : NODESUNIT::WE_HAVE_A_SCALE;
+}
+
 long double radians(long double deg) { return deg * std::numbers::pi_v<long double> / 180.0L; }
 
 TPOINT centre() { return {DIABASE::TRANINFO.CX, DIABASE::TRANINFO.CY}; }
@@ -119,41 +142,51 @@ bool ADDTRANSCOMP(int32_t comp, const TTRANS& given, const TPOINT& c) {
   const TPOINT placed = TTHMOD::COMPONENTOFFSET(rec);
   const int32_t dx = placed.x - c.x, dy = placed.y - c.y;
   // the component's matrix in the order the composition applies it
+  const bool hadMatrix = (rec.flags() & MATRIXFLAGS) != 0;
   TTRANS b;
-  b.m11 = FDOTTOFLOAT(rec.m11());
-  b.m12 = FDOTTOFLOAT(rec.m12());
-  b.m21 = FDOTTOFLOAT(rec.m21());
-  b.m22 = FDOTTOFLOAT(rec.m22());
-  if (!(rec.flags() & (NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE |
-                       NODESUNIT::WE_HAVE_A_TWO_BY_TWO)))
-    b = TTRANS{};
+  if (hadMatrix) {
+    b.m11 = FDOTTOFLOAT(rec.m11());
+    b.m12 = FDOTTOFLOAT(rec.m12());
+    b.m21 = FDOTTOFLOAT(rec.m21());
+    b.m22 = FDOTTOFLOAT(rec.m22());
+  }
   TTRANS m = given;
   if (MAXOUT(m) || !fitsF2Dot14(m)) return false;
   const int32_t x = zelk::wrap16(c.x + zelk::pround(m.m11 * dx + m.m12 * dy));
   const int32_t y = zelk::wrap16(c.y + zelk::pround(m.m21 * dx + m.m22 * dy));
   TTRANS p = TRANTIMES(m, b);
   if (MAXOUT(p) || !fitsF2Dot14(p)) return false;
+  const TMATRIXWORDS words{FLOATTOFDOT(static_cast<double>(p.m11)), FLOATTOFDOT(static_cast<double>(p.m12)),
+                           FLOATTOFDOT(static_cast<double>(p.m21)), FLOATTOFDOT(static_cast<double>(p.m22))};
+  // A component the transform leaves where it was keeps its record as the font gave it.
+  if (x == placed.x && y == placed.y && words == matrixWords(rec, hadMatrix)) return true;
   rec.setArg1(static_cast<int16_t>(x));
   rec.setArg2(static_cast<int16_t>(y));
-  rec.setM11(FLOATTOFDOT(static_cast<double>(p.m11)));
-  rec.setM12(FLOATTOFDOT(static_cast<double>(p.m12)));
-  rec.setM21(FLOATTOFDOT(static_cast<double>(p.m21)));
-  rec.setM22(FLOATTOFDOT(static_cast<double>(p.m22)));
+  rec.setM11(words.m11);
+  rec.setM12(words.m12);
+  rec.setM21(words.m21);
+  rec.setM22(words.m22);
   uint16_t flags = rec.flags() & (0x00FD | NODESUNIT::OVERLAP_COMPOUND | NODESUNIT::UNSCALED_COMPONENT_OFFSET);
-  flags &= static_cast<uint16_t>(~(NODESUNIT::WE_HAVE_A_SCALE | NODESUNIT::WE_HAVE_AN_X_AND_Y_SCALE));
-  flags |= NODESUNIT::WE_HAVE_A_TWO_BY_TWO;
+  flags &= static_cast<uint16_t>(~MATRIXFLAGS);
+  flags |= matrixFlag(words);
   // the offset now places the component as it is, unscaled, and says so to every rasterizer
   if (rec.flags() & NODESUNIT::SCALED_COMPONENT_OFFSET) flags |= NODESUNIT::UNSCALED_COMPONENT_OFFSET;
-  if (x != 0 || y != 0) flags |= NODESUNIT::ARGS_ARE_XY_VALUES;
+  // the arguments are the offset the component is shown at, zero included: read as point
+  // numbers, they would place it by matching points instead
+  flags |= NODESUNIT::ARGS_ARE_XY_VALUES;
   rec.setFlags(flags);
   return true;
 }
 
 void CHECKCOMPTRANS() {
   if (ZELK3H::VARSEL != 0) return;
+  bool moved = false;
   for (int k = 1; k <= NODES.NumComponents; ++k) {
     if (!NODES.ComponentFlags[k]) continue;
-    if (!ADDTRANSCOMP(k, TTFORM, centre())) {
+    const NODESUNIT::TCOMP was = NODES.Components[k];
+    const bool done = ADDTRANSCOMP(k, TTFORM, centre());
+    moved = moved || !(NODES.Components[k] == was);
+    if (!done) {
       const uint32_t a = WINDOWS2::MESSAGEBOX(
           "Cannot transform composite glyphs to this extent.\n\rDecompose glyph? Press No to cancel.", "Warning", 36);
       if (a == 6 || a == 1) {
@@ -166,6 +199,13 @@ void CHECKCOMPTRANS() {
       }
       return;
     }
+  }
+  if (!moved) {
+    // every component stays where it was: so does the outline composed of them
+    const uint8_t changed = NODES.Changed;
+    NODESUNIT::COPYNODES(NODES, NODESUNDO);
+    NODES.Changed = changed;
+    return;
   }
   TTHMOD::COMPOSE(THISGLYPH, NODES, GGG, 0, 9999);
   NODES.ComponentFlags = NODESUNDO.ComponentFlags;

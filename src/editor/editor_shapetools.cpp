@@ -98,9 +98,10 @@ void variationUpdate() {
 
 // ---- polygon and star, rectangle, ellipse ----------------------------------------------------------
 
+// The glyph is marked at the release, after its undo step: Undo then gives the mark back with
+// the outline.
 void boxPress(int32_t mode) {
   SELTYPE = mode;
-  NODES.Changed = 1;
   XDOWN = snapx(XDOWN);
   YDOWN = snapy(YDOWN);
   const int32_t px = XMETRIC(XDOWN), py = YMETRIC(YDOWN);

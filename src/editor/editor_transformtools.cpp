@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
@@ -50,6 +51,9 @@ bool pointUnder(int32_t x, int32_t y, TPOINT& at, int32_t& c, int32_t& k, bool& 
 // A quarter of the canvas in font units: the unit step of stretch, skew and stroke.
 int32_t quarterX() { return (XEMU(CLIENTX) - XEMU(0)) / 4; }
 int32_t quarterY() { return (YEMU(0) - YEMU(CLIENTY)) / 4; }
+
+// The outline as it was at the press, whatever is selected.
+bool unmoved() { return OUTLINESTATE(NODES, false) == OUTLINESTATE(NODESUNDO, false); }
 
 void backToSelect() {
   if (!BLOCK) TOOLBOX::PRESSBUTTON(1);
@@ -217,6 +221,13 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
   if (committed && COMPOSITE() && ZELK3H::VARSEL == 0) {
     TTFORM = mode == 12 ? DOROTATE() : (mode == 13 ? DOSTRETCH() : DOSKEW());
     CHECKCOMPTRANS();
+  }
+  // a drag that ends where it moves nothing (angle 0, 100 %, no slant) takes no step and no mark
+  // (a transform the user declined has already given its step back)
+  if (committed && UNDOUNIT::NUMBERREDOS() == 0 && unmoved()) {
+    UNDOUNIT::BACKTO(beforePress);
+    NODES.Changed = NODESUNDO.Changed;
+    CMENUUNDO();
   }
   SELTYPE = 0;
   DISPLAY_CLEAR();

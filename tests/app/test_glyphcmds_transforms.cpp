@@ -22,9 +22,10 @@ class TransformTest : public SessionTest {
     makeFont(4);
   }
   // Glyph 1 (index 1): a square; glyph 3 (index 2): a composite of glyph index 1.
-  void composite(int16_t m11 = 0x4000, int16_t m22 = 0x4000, bool scaled = false, uint16_t flags = 0) {
+  void composite(int16_t m11 = 0x4000, int16_t m22 = 0x4000, bool scaled = false, uint16_t flags = 0,
+                 int16_t dx = 50) {
     putSimple(1, {square(0, 0, 100)});
-    NODESUNIT::TCOMP c = component(1, 50, 0);
+    NODESUNIT::TCOMP c = component(1, dx, 0);
     c.setFlags(c.flags() | flags);
     if (scaled) {
       c.setFlags(c.flags() | NODESUNIT::WE_HAVE_A_TWO_BY_TWO);
@@ -141,6 +142,68 @@ TEST_F(TransformTest, StretchingAComponentWithAScaledOffsetKeepsItWhereTheOutlin
     const int s = NODESUNIT::NODEREF(1, k);
     EXPECT_NEAR(NODES.Points[s].x, stretched.Points[s].x, 1) << k;
     EXPECT_NEAR(NODES.Points[s].y, stretched.Points[s].y, 1) << k;
+  }
+}
+
+// What a transform leaves in a component's flags: its arguments stay x and y values whatever the
+// offset (point numbers would place it by matching points), a matrix is announced in its smallest
+// form and only when it is not the identity, and a transform that moves nothing leaves the record
+// as the font gave it.
+TEST_F(TransformTest, AComponentKeepsItsOffsetFlagAndAMatrixOnlyWhenItHasOne) {
+  using namespace NODESUNIT;
+  constexpr uint16_t PLACEMENT = ARGS_ARE_XY_VALUES | WE_HAVE_A_SCALE | WE_HAVE_AN_X_AND_Y_SCALE | WE_HAVE_A_TWO_BY_TWO;
+  struct Case {
+    const char* name;
+    int tool;
+    double v1, v2;
+    int16_t scale;          // the component's own scale (0x4000 without a matrix)
+    bool byPoints;          // its arguments are point numbers
+    bool unchanged;         // the record stays byte for byte
+    uint16_t placement;     // else its placement flags afterwards
+    int16_t m11, m12, m21, m22;  // and its matrix words
+  };
+  const int16_t c5 = ZELK3::FLOATTOFDOT(std::cos(355 * std::numbers::pi / 180));
+  const int16_t s5 = ZELK3::FLOATTOFDOT(std::sin(355 * std::numbers::pi / 180));
+  const int16_t t12 = ZELK3::FLOATTOFDOT(-std::tan(348 * std::numbers::pi / 180));
+  const Case cases[] = {
+      {"rotate by 0", 12, 0, 0, 0x4000, false, true},
+      {"rotate by 360", 12, 360, 0, 0x4000, false, true},
+      {"stretch by 100 %", 13, 100, 100, 0x4000, false, true},
+      {"skew by 0", 14, 0, 0, 0x4000, false, true},
+      {"a scaled component rotated by 0", 12, 0, 0, 0x2000, false, true},
+      {"a component placed by points rotated by 0", 12, 0, 0, 0x4000, true, true},
+      {"rotate by 5", 12, 5, 0, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, -s5, s5, c5},
+      {"stretch by 110 %", 13, 110, 110, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_SCALE, 0x4666, 0, 0,
+       0x4666},
+      {"stretch by 90 % across", 13, 90, 100, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_AN_X_AND_Y_SCALE,
+       0x399a, 0, 0, 0x4000},
+      {"skew by 12", 14, 12, 0, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, 0x4000, t12, 0,
+       0x4000},
+      {"a component at one and a half times stretched to two thirds", 13, 200.0 / 3, 200.0 / 3, 0x6000, false, false,
+       ARGS_ARE_XY_VALUES, 0x4000, 0, 0, 0x4000},
+      {"a component placed by points rotated by 5", 12, 5, 0, 0x4000, true, false,
+       ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, -s5, s5, c5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    composite(k.scale, k.scale, k.scale != 0x4000, 0, 0);
+    if (k.byPoints) NODES.Components[1].setFlags(NODES.Components[1].flags() & ~ARGS_ARE_XY_VALUES);
+    const TCOMP before = NODES.Components[1];
+    prepare(k.tool, 0, 0, k.v1, k.v2);
+    ZELK3::TTFORM = k.tool == 12 ? ZELK3::DOROTATE() : (k.tool == 13 ? ZELK3::DOSTRETCH() : ZELK3::DOSKEW());
+    ZELK3::CHECKCOMPTRANS();
+    const TCOMP& c = NODES.Components[1];
+    if (k.unchanged) {
+      EXPECT_TRUE(c == before);
+      continue;
+    }
+    EXPECT_EQ(c.flags() & PLACEMENT, k.placement);
+    EXPECT_EQ(c.arg1(), 0);
+    EXPECT_EQ(c.arg2(), 0);
+    EXPECT_EQ(c.m11(), k.m11);
+    EXPECT_EQ(c.m12(), k.m12);
+    EXPECT_EQ(c.m21(), k.m21);
+    EXPECT_EQ(c.m22(), k.m22);
   }
 }
 

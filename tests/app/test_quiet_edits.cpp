@@ -22,6 +22,8 @@
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
 #include "editor/editor_rightbutton.h"
+#include "editor/editor_state.h"
+#include "editor/thpanelmain.h"
 #include "geometry/ui/thvalidate.h"
 #include "geometry/validate.h"
 #include "model/cmapex.h"
@@ -87,6 +89,34 @@ void selectTwoApart() {
   ZELK3::CMENUPOINTS();
 }
 
+// A drag on the canvas with the tool of edit mode `mode`, from `from` through `moves` (canvas
+// pixels, released at the last), then the Select tool again.
+void dragWith(int32_t mode, QPoint from, std::vector<QPoint> moves) {
+  PANELMAIN::ThPanelMain* panel = PANELMAIN::HPANELMAIN;
+  ASSERT_NE(panel, nullptr);
+  // a 600-pixel canvas at one pixel a unit: a quarter span (the unit step of stretch and skew) is
+  // 150 units
+  ZELK3::SETVIEWMODE(1);
+  ZELK3::MAG = 1;
+  ZELK3::CLIENTX = ZELK3::CLIENTY = 600;
+  ZELK3::EDITMODE = mode;
+  panel->hPanelMouseDown(Qt::LeftButton, EDITSEAMS::TSHIFT{}, from.x(), from.y());
+  EDITSEAMS::TSHIFT held{};
+  held.LEFT = true;  // the button is down while the pointer moves
+  for (const QPoint& p : moves) panel->hPanelMouseMove(held, p.x(), p.y());
+  const QPoint end = moves.empty() ? from : moves.back();
+  panel->hPanelMouseUp(Qt::LeftButton, EDITSEAMS::TSHIFT{}, end.x(), end.y());
+  ZELK3::EDITMODE = 1;
+}
+
+// The right button's dialog of the tool of edit mode `mode`, answered by `answer`.
+void rightButtonWith(int32_t mode, const std::function<void(QDialog*)>& answer) {
+  ZELK3::EDITMODE = mode;
+  editortest::whenModal(answer);
+  PANELMAIN::hPanelRightMouseDown(EDITSEAMS::TSHIFT{}, 0, 0);
+  ZELK3::EDITMODE = 1;
+}
+
 std::vector<std::vector<uint8_t>> entries() {
   std::vector<std::vector<uint8_t>> v;
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(zelktest::entryBytes(g));
@@ -145,6 +175,9 @@ TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
          });
          choosePopupItemAt(1, 2, "hmProperties_CON3499");
        }},
+      {"the polygon tool", [](ZELK3::Thwindow&) { dragWith(7, {300, 300}, {{340, 330}}); }},
+      {"the rectangle tool", [](ZELK3::Thwindow&) { dragWith(9, {300, 300}, {{340, 330}}); }},
+      {"the ellipse tool", [](ZELK3::Thwindow&) { dragWith(10, {300, 300}, {{340, 330}}); }},
       {"a paste of a contour", [](ZELK3::Thwindow& w) {
          ZELK3::COPY = 2;
          NODESUNIT::NODESCLIP = NODES;
@@ -445,6 +478,66 @@ TEST_F(FileCommands, RightButtonDialogsOfNothingTakeNoStep) {
   ZELK3::EDITMODE = 1;
   ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  window->DISPATCH("hmUndo_1199Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(NODES.Changed, 0);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
+
+// At a composite (DejaVu Sans' aacute, its a at 0, 0), with everything selected by Select all or
+// by the tool itself: the rotate, stretch and skew dialogs cancelled or confirmed as they open,
+// and drags that end where they move nothing, take no step and no mark and leave every component
+// as the font gave it.
+TEST_F(FileCommands, TransformsOfNothingAtACompositeTakeNoStep) {
+  ScriptedFiles files;
+  const std::filesystem::path copy = zelktest::copyFont("DejaVuSans.ttf", tmp.path());
+  files.answer(copy.string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t aacute = glyphOf(0xE1);
+  ASSERT_GT(aacute, 0);
+  const auto cancel = [](QDialog* d) { d->reject(); };
+  // the centre of a drag, and a point a quarter of the canvas away from it
+  const QPoint c(300, 300), right(400, 300), above(300, 200);
+  const struct {
+    const char* name;
+    std::function<void()> transform;
+  } cases[] = {
+      {"rotate cancelled", [&] { rightButtonWith(12, cancel); }},
+      {"stretch cancelled", [&] { rightButtonWith(13, cancel); }},
+      {"skew cancelled", [&] { rightButtonWith(14, cancel); }},
+      {"rotate by 0", [] { rightButtonWith(12, clickOk); }},
+      {"stretch by 100 %", [] { rightButtonWith(13, clickOk); }},
+      {"skew by 0", [] { rightButtonWith(14, clickOk); }},
+      {"a rotation dragged back to 0", [&] { dragWith(12, c, {right, above}); }},
+      {"a stretch dragged back to 100 %", [&] { dragWith(13, c, {right, c}); }},
+      {"a skew dragged back to 0", [&] { dragWith(14, c, {right, c}); }},
+  };
+  for (const auto& k : cases) {
+    for (const bool selectAll : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (selectAll ? " after Select all" : ""));
+      goTo(aacute);
+      if (HasFatalFailure()) return;
+      const std::string outline = ZELK3::POINTSSTATE(NODES);
+      const std::vector<std::vector<uint8_t>> before = entries();
+      if (selectAll) window->DISPATCH("hmSelectall_2501Click");
+      k.transform();
+      EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+      EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+      EXPECT_EQ(NODES.Changed, 0);
+      EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+      ZELK3::ZELK3_GETGLYPH(glyphOf('e'));
+      EXPECT_TRUE(entries() == before);
+      EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    }
+  }
+  // a drag that ends turned takes its step, and Undo gives the marks back with the outline
+  goTo(aacute);
+  const std::string outline = ZELK3::POINTSSTATE(NODES);
+  dragWith(12, c, {above, right});
+  EXPECT_NE(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(NODES.Changed, 1);
   window->DISPATCH("hmUndo_1199Click");
   EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
   EXPECT_EQ(NODES.Changed, 0);

@@ -259,3 +259,89 @@ print([[c.flags & 0x200, m['gcommaaccent'] == (m[c.glyphName][0], m[c.glyphName]
     s.check(saved == source, f"the saved gcommaaccent differs from the source's: {saved} against {source}")
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out2.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved static font: {r.stdout}{r.stderr}")
+
+
+DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
+
+# Every glyph placed by fontTools ("unreadable NAME" for each that is not), and aacute's components:
+# their flags and transforms as fontTools reads them (point numbers show as firstPt).
+PLACED = """f = TTFont(sys.argv[1]); glyf = f['glyf']; bad = []
+for n in f.getGlyphOrder():
+    try:
+        glyf[n].getCoordinates(glyf)
+    except Exception as e:
+        bad.append(n)
+g = glyf['aacute']
+coords = [list(map(round, p)) for p in g.getCoordinates(glyf)[0]]
+print([bad, [[c.glyphName, hasattr(c, 'firstPt'), getattr(c, 'transform', None)] for c in g.components], coords])
+"""
+
+
+def palette_tool(s, name):
+    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
+    s.click(b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2)
+    s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
+
+
+def transform_dialog(s, tool, form, fill, button):
+    """Glyph > Select all, the tool from the palette, the right button on the canvas, the dialog's
+    fields filled and one of its buttons clicked; returns the program's description after."""
+    s.choose("hmGlyph", "hmSelectall_2501")
+    s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects the components")
+    palette_tool(s, tool)
+    c = s.free_canvas()
+    s.right_click(c["x"] + c["w"] * 9 // 10, c["y"] + c["h"] // 10)  # clear of the outline
+    s.wait_dialog(f"the {tool} dialog opens", name=form)
+    for name, text in fill:
+        s.fill(name, text, form)
+    s.shot(f"{tool}-dialog")
+    s.click_button(button, form)
+    s.wait_no_dialog(f"the {tool} dialog closes")
+    return s.wait_settled()
+
+
+@scenario  # noqa: F821
+def composite_transforms_stay_readable(s):
+    """DejaVu Sans' aacute (its a at 0, 0): Select all, the Rotate tool's dialog from the right
+    button confirmed with the angle 0, the Stretch dialog cancelled and the Skew dialog confirmed
+    with 0 and 0: no undo step, no mark, and Close asks nothing. Then rotated by 5 degrees about
+    0, 0 and saved: every glyph reads with fontTools, aacute's a keeps its x and y offset (0, 0)
+    with the rotation's matrix, and fontTools places aacute's points where the canvas showed them."""
+    s.start()
+    s.activate("hwindow")
+    font = s.small_font(DEJAVU, "x\u00e1\u00e9\u00f6\u00c1")
+    gid = font_query("print(TTFont(sys.argv[1]).getGlyphID('aacute'))", font)
+    s.open_font(font)
+    st = s.goto_glyph(gid)
+    shown = sorted((p["x"], p["y"]) for p in st["editor"]["points"])
+    for tool, form, fill, button in (("ToolRotate", "form_rotate", [], "IDOk"),
+                                     ("ToolStretch", "Form_Stretch", [], "IDCancel"),
+                                     ("ToolSkew", "Form_Stretch", [], "IDOk")):
+        st = transform_dialog(s, tool, form, fill, button)
+        s.check(sorted((p["x"], p["y"]) for p in st["editor"]["points"]) == shown, f"{tool} moved points")
+        e = st["editor"]
+        s.check(e["undos"] == 0, f"{tool} ({button}) left {e['undos']} undo steps")
+        s.check(not e["glyphchanged"] and not e["fontedited"], f"{tool} ({button}) marked the glyph or the font")
+    s.shot("transformed-by-nothing")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save after transforms that moved nothing")
+
+    # a real rotation about 0, 0, saved
+    s.open_font(font)
+    s.goto_glyph(gid)
+    st = transform_dialog(s, "ToolRotate", "form_rotate", [("d_x1", "0"), ("d_y1", "0"), ("d_x2", "5")], "IDOk")
+    turned = [(p["x"], p["y"]) for p in st["editor"]["points"] if p["on"]]
+    s.check(sorted(turned) != sorted(p for p in shown), "the rotation by 5 degrees moved nothing")
+    s.check(st["editor"]["undos"] == 1 and st["editor"]["glyphchanged"], "the rotation took no step or no mark")
+    s.shot("rotated")
+    out = os.path.join(s.tmp, "rotated.ttf")
+    s.save_as(out)
+    bad, components, coords = font_query(PLACED, out)
+    s.check(not bad, f"fontTools cannot place the points of {bad}")
+    s.check(components[0][0] == "a" and not components[0][1] and components[0][2] is not None,
+            f"aacute's a is saved as {components[0]}")
+    far = [p for p in turned if not any(abs(p[0] - q[0]) <= 1 and abs(p[1] - q[1]) <= 1 for q in coords)]
+    s.check(not far, f"fontTools places no point of aacute where the canvas shows {far}")
+    r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
