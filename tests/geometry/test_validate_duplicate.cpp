@@ -8,25 +8,19 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "fill_compare.h"
-#include "fontio/tthmod_loadfont.h"
-#include "fontio/tthmod_tabledir.h"
-#include "geometry/nodesunit_bridge.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_edit.h"
-#include "model/tthmod_codec.h"
 #include "nodes_builder.h"
-#include "support/scripted.h"
 #include "validate_fixtures.h"
 
 using NODESUNIT::NODES;
 using NODESUNIT::TNODES;
-using geomtest::contourSet;
+using geomtest::copyOf;
 using geomtest::describe;
 using geomtest::FillDiff;
 using geomtest::fillDiff;
@@ -35,12 +29,6 @@ using geomtest::kinds;
 using geomtest::outlineState;
 
 namespace {
-
-std::unique_ptr<TNODES> copyOf(const TNODES& r) {
-  auto out = NODESUNIT::newNodes();
-  *out = r;
-  return out;
-}
 
 using DuplicateShapes = geomtest::ValidatorShapes<1100>;
 
@@ -115,14 +103,7 @@ TEST_F(DuplicateShapes, TheRepairDeletesTheCopyWhereTheFillStays) {
 // Glyph uni2C7E of EB Garamond 12 Regular: a tail crossing an S, and the S again node for node.
 class GaramondDuplicate : public geomtest::ValidatorFonts<bool> {
  protected:
-  void openGlyph() {
-    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/garamond-duplicate.otf").string(), 0))
-        << "stage " << TTHMOD::ETRACK;
-    static TTHMOD::TEMPGLYPH temp;
-    TTHMOD::OPENGLYPH(NODES, temp, kGlyph, false);
-    ASSERT_EQ(NODES.NumContours, 3);
-    VALIDATE::VALIDATETHISGLYPH(kGlyph);
-  }
+  void openGlyph() { geomtest::openValidatedGlyph("fixtures/garamond-duplicate.otf", kGlyph, 3); }
   static constexpr uint16_t kGlyph = 1;
 };
 
