@@ -8,7 +8,9 @@
 // refused: the merge left the glyph unchanged and reported it; off: the merged area departs from
 // FreeType's; crossing: contours still cross after the merge; along: straight edges of the merged
 // outline still run along each other; decode: the outline as read differs
-// from FreeType's already (those glyphs are left out of the other counts).
+// from FreeType's already (those glyphs are left out of the other counts; FreeType's anti-aliased
+// coverage counts an edge twice where two contours run along it, so a glyph holding a contour
+// drawn twice is counted here).
 // --list prints every glyph counted above with its areas; --glyph G checks one glyph and prints its
 // contours before and after the merge and where the merged contours still cross.
 #include <chrono>

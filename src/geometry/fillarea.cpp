@@ -200,11 +200,144 @@ bool renderMono(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& fr
   return lib && FT_Outline_Render(lib, &o, &params) == 0;
 }
 
+// One straight piece of a contour flattened for the sweep: from its lower end to its upper one,
+// `dir` +1 where the contour runs upwards, -1 where it runs down.
+struct Edge {
+  double x0, y0, x1, y1;
+  int dir;
+  double xAt(double y) const { return x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
+};
+
+// How far a flattened curve may stray from the curve, in units: the area lost or gained along a
+// curve is about two thirds of its length times this.
+constexpr double kFlatness = 1.0 / 32;
+
+// Straight pieces along a curve that keep within kFlatness of it (the second differences of its
+// control points bound how far a chord strays).
+int edgeSteps(const J_BEZIER::Jbezier& b) {
+  auto len = [](double x, double y) { return std::sqrt(x * x + y * y); };
+  double m = 0, k = 0;
+  if (b.Degree == 2) {
+    m = len(b.P0.X - 2 * b.P1.X + b.P3.X, b.P0.Y - 2 * b.P1.Y + b.P3.Y);
+    k = 0.25;
+  } else if (b.Degree == 3) {
+    m = std::max(len(b.P0.X - 2 * b.P1.X + b.P2.X, b.P0.Y - 2 * b.P1.Y + b.P2.Y),
+                 len(b.P1.X - 2 * b.P2.X + b.P3.X, b.P1.Y - 2 * b.P2.Y + b.P3.Y));
+    k = 0.75;
+  }
+  return std::clamp(static_cast<int>(std::ceil(std::sqrt(k * m / kFlatness))), 1, 1024);
+}
+
+void addEdge(std::vector<Edge>& edges, const J_POINT::JPoint& a, const J_POINT::JPoint& b) {
+  if (a.Y == b.Y) return;  // a level piece bounds no row
+  if (a.Y < b.Y)
+    edges.push_back({a.X, a.Y, b.X, b.Y, 1});
+  else
+    edges.push_back({b.X, b.Y, a.X, a.Y, -1});
+}
+
+// The contours flattened into edges, each closed (an open contour is filled as if closed, as a
+// rasteriser fills it); false when a point is not finite or lies too far out.
+bool toEdges(const J_POLYBEZIER::ArrayOfPolyBezier& contours, std::vector<Edge>& edges) {
+  edges.clear();
+  for (const J_POLYBEZIER::Jpolybezier& c : contours) {
+    if (c.Count <= 0) continue;
+    J_POINT::JPoint start{}, at{};
+    for (int32_t i = 0; i < c.Count; ++i) {
+      const J_BEZIER::Jbezier& b = c.Curves[static_cast<size_t>(i)];
+      if (!finite(b.P0) || !finite(b.P1) || !finite(b.P2) || !finite(b.P3)) return false;
+      if (i == 0) start = at = b.P0;
+      const int n = edgeSteps(b);
+      for (int k = 1; k <= n; ++k) {
+        const J_POINT::JPoint p = k == n ? b.P3 : J_BEZIER::JBEZIER_GETPOINT(b, static_cast<double>(k) / n);
+        addEdge(edges, at, p);
+        at = p;
+      }
+    }
+    addEdge(edges, at, start);
+  }
+  return true;
+}
+
+// The length of the row at height y that the edges fill (non-zero winding): where two contours
+// run along one another, the row is filled there once.
+double filledWidth(const std::vector<const Edge*>& active, double y, std::vector<std::pair<double, int>>& xs) {
+  xs.clear();
+  for (const Edge* e : active) xs.emplace_back(e->xAt(y), e->dir);
+  std::sort(xs.begin(), xs.end());
+  double width = 0, from = 0;
+  int winding = 0;
+  for (const auto& [x, dir] : xs) {
+    if (winding == 0) from = x;
+    winding += dir;
+    if (winding == 0) width += x - from;
+  }
+  return width;
+}
+
+// The area the edges fill (non-zero winding), every point counted once however many contours
+// wind round it. Between two heights at which an edge ends, each edge runs straight across, so
+// the filled length of a row changes linearly with its height unless two edges cross there: the
+// band's area is its height times the length of its middle row, and a band in which edges cross
+// is cut at the crossings first.
+double sweptArea(std::vector<Edge>& edges) {
+  std::vector<double> ys;
+  ys.reserve(edges.size() * 2);
+  for (const Edge& e : edges) {
+    ys.push_back(e.y0);
+    ys.push_back(e.y1);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> xs;
+  std::vector<std::pair<double, const Edge*>> order;
+  std::vector<double> cuts;
+  size_t next = 0;
+  double area = 0;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    const double ya = ys[k], yb = ys[k + 1];
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= ya; }),
+                 active.end());
+    while (next < edges.size() && edges[next].y0 <= ya) active.push_back(&edges[next++]);
+    if (active.empty()) continue;
+    // the edges in their order at the band's foot; a pair in the other order at its top crosses
+    order.clear();
+    for (const Edge* e : active) order.emplace_back(e->xAt(ya), e);
+    std::sort(order.begin(), order.end(), [&](const auto& p, const auto& q) {
+      return p.first < q.first || (p.first == q.first && p.second->xAt(yb) < q.second->xAt(yb));
+    });
+    cuts.clear();
+    double lastTop = -1e300;
+    bool crossed = false;
+    for (const auto& [x, e] : order) {
+      const double top = e->xAt(yb);
+      if (top < lastTop) crossed = true;
+      lastTop = std::max(lastTop, top);
+    }
+    if (crossed)
+      for (size_t i = 0; i < order.size(); ++i)
+        for (size_t j = i + 1; j < order.size(); ++j) {
+          const double da = order[j].first - order[i].first;
+          const double db = order[j].second->xAt(yb) - order[i].second->xAt(yb);
+          if (da > 0 && db < 0) cuts.push_back(ya + (yb - ya) * da / (da - db));
+        }
+    cuts.push_back(ya);
+    cuts.push_back(yb);
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); ++c)
+      if (cuts[c + 1] > cuts[c])
+        area += (cuts[c + 1] - cuts[c]) * filledWidth(active, (cuts[c] + cuts[c + 1]) / 2, xs);
+  }
+  return area;
+}
+
 double filled(const J_POLYBEZIER::ArrayOfPolyBezier& contours, const Frame& frame) {
   Buffers& buf = buffers();
   if (!frame.sampled) {
-    FT_Outline o;
-    return toOutline(contours, frame, buf, o) ? RENDEREDAREA(o) : -1;
+    std::vector<Edge> edges;
+    return toEdges(contours, edges) ? sweptArea(edges) : -1;
   }
   Mono m;
   if (!renderMono(contours, frame, buf, buf.pixels, m)) return -1;

@@ -1,6 +1,9 @@
-// The area an outline covers on screen: FreeType's anti-aliased rasteriser fills the contours
-// with the non-zero winding rule at one pixel per font unit, and the coverage of every pixel is
-// added up. The overlap merges compare it before and after (a merge keeps the area it covers).
+// The area an outline fills (non-zero winding). FreeType's anti-aliased rasteriser gives the
+// coverage of an outline handed to it; the contours of the editor are measured by sweeping their
+// edges row by row, each point of the plane counted once however many contours wind round it
+// (anti-aliased coverage adds up where two contours run along one another, so a contour drawn
+// twice would count its curved edges twice). The overlap merges compare the area before and
+// after (a merge keeps the area it covers).
 #pragma once
 
 #include <ft2build.h>
@@ -14,13 +17,14 @@ namespace FILLAREA {
 // Area in square units of an outline whose points are in 26.6 pixels (one pixel per unit);
 // negative when FreeType refuses the outline.
 double RENDEREDAREA(const FT_Outline& outline);
-// Area in square units that the contours fill together (non-zero winding) at one pixel per unit;
-// dropped contours (Count 0) are left out. Negative when the outline is too large for FreeType.
+// Area in square units that the contours fill together (non-zero winding), each point counted
+// once: the curves are followed to within 1/32 unit, and where contours lie on one another the
+// place is filled once. Dropped contours (Count 0) are left out; an open contour is filled as if
+// closed. Negative when a point is not finite or lies a million units out.
 double FILLEDAREA(const J_POLYBEZIER::ArrayOfPolyBezier& contours);
 // The areas of two outlines filled the same way, to be compared: as FILLEDAREA while both fit in
 // maxPixels units across; larger ones are scaled down together to that size and their pixel
-// centres counted (much less time; a pixel is in or out as a whole, where anti-aliased coverage
-// of overlapping contours would add up along the edges they share).
+// centres counted (much less time; a pixel is in or out as a whole).
 void FILLEDAREAS(const J_POLYBEZIER::ArrayOfPolyBezier& a, const J_POLYBEZIER::ArrayOfPolyBezier& b, int maxPixels,
                  double& areaA, double& areaB);
 // The area, in square units, that one outline fills (non-zero winding) and the other does not, at

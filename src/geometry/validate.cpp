@@ -641,6 +641,10 @@ void dropCoveredParts(int first) try {
   // what the merge left stays
 }
 
+// Set by a crossing repair that could keep no merge (none could be made, or none kept what the
+// glyph fills): it left the outline as it was.
+bool gNoMergeKept = false;
+
 // Overlap removal of the contours listed: on any failure the outline stays exactly as it was.
 // `appended`, when given, receives the number of the first contour the merge appended.
 bool mergeContours(const std::vector<int>& list, int32_t mode, int* appended = nullptr) {
@@ -927,6 +931,7 @@ void mergeCrossingPair(int a, int b, int32_t mode) {
   const std::vector<int> list = contoursMeeting(a, b);
   if (list.size() > 2 && mergeContours(list, mode) && fillKeptFrom(*saved, r)) return;
   r = *saved;
+  gNoMergeKept = true;
 }
 
 // Cuts each contour of `list` that crosses itself inside its curves at its crossings into the
@@ -1036,7 +1041,10 @@ void mergeSelfCrossing(int a, int32_t mode) {
   // cut at their crossings, it and the contours meeting it keep the loops that draw the fill's
   // edges (the union above drops a lap inside another of its direction even where a counter inside
   // it runs the other way); when that does not keep the fill either, the outline stays as it was
-  if (!cutIntoEdgeLoops(meeting)) r = *saved;
+  if (!cutIntoEdgeLoops(meeting)) {
+    r = *saved;
+    gNoMergeKept = true;
+  }
 }
 
 // Display items.
@@ -1492,10 +1500,12 @@ std::unordered_map<uint16_t, RepairRun> gRuns;
 
 bool REPAIRREPEATS = false;
 bool REPAIRUNMOVED = false;
+bool REPAIRNOMERGE = false;
 
 int32_t REPAIRERROR(int32_t e, int32_t mode) {
   REPAIRREPEATS = false;
   REPAIRUNMOVED = false;
+  REPAIRNOMERGE = false;
   const uint16_t glyph = THISERROR.glyph;
   const uint64_t start = outlineDigest(NODES);
   auto saved = NODESUNIT::newNodes();
@@ -1528,6 +1538,8 @@ namespace {
 int32_t repairChecked(int32_t e, int32_t mode) {
   REPAIRREFUSED = false;
   REPAIRNOGAIN = false;
+  REPAIRNOMERGE = false;
+  gNoMergeKept = false;
   TGlyphErrorRecord& rec = THISERROR;
   if ((rec.status != 1 && rec.status != 2) || e < 1 || e > rec.count) return 0;
   const TGlyphErrorEntry en = rec.entries[e];
@@ -1568,14 +1580,24 @@ int32_t repairChecked(int32_t e, int32_t mode) {
       return 1;
     }
   }
+  // A contour drawn twice, node for node and the same way round, winds round every point inside
+  // it twice: one copy goes and the fill stays, unless other contours winding the other way round
+  // those points leave them filled only while both copies are there.
+  if (en.kind == 5 && NODESUNIT::validContour(NODES, en.a) && DUPLICATES(en.a) != 0) {
+    if (!addsNothing(regionsOf(NODES), en.a)) return refuse(false);
+    return repairOnce(e, mode);
+  }
   const double before = filledArea(NODES);
   const int32_t result = repairOnce(e, mode);
-  // A merge that leaves every contour as it was made nothing: no merge tried keeps what the glyph
-  // fills, or none could be made, or it only joined contours at nodes they share. The contours keep
-  // their order and the row is refused, so that repairing it again does not take another step.
+  // A merge that leaves every contour as it was made nothing: no merge could be made that keeps
+  // what the glyph fills, or the merges made only gave the contours back or joined them at nodes
+  // they share. The contours keep their order and the row is refused, so that repairing it again
+  // does not take another step; the two are told apart, for the user is told why.
   if ((en.kind == 2 || en.kind == 4) && sameContours(*saved, NODES, en.kind == 4)) {
-    REPAIRUNMOVED = true;
-    return refuse(false);
+    refuse(false);
+    REPAIRUNMOVED = !gNoMergeKept;
+    REPAIRNOMERGE = gNoMergeKept;
+    return 0;
   }
   // A repair of one place reshapes the drawing there by no more than the finding measured, and
   // nowhere else.

@@ -84,10 +84,13 @@ extern bool REPAIRNOGAIN;
 // of repairs already went through. The run is forgotten with the glyph's record (CLEARERROR,
 // CLEARERRORS) and starts anew when the outline was changed otherwise since the last repair.
 extern bool REPAIRREPEATS;
-// Set with REPAIRREFUSED when the merge of a crossing repair would draw every contour as it was:
-// nothing merged, the contours only given back starting at other nodes, or joined where they meet
-// at nodes (cut apart again by the next repair of the contour crossing itself there).
+// Set with REPAIRREFUSED when the merges of a crossing repair would draw every contour as it was:
+// the contours only given back starting at other nodes, or joined where they meet at nodes (cut
+// apart again by the next repair of the contour crossing itself there).
 extern bool REPAIRUNMOVED;
+// Set with REPAIRREFUSED when no merge of a crossing repair could be made that keeps what the
+// glyph fills (or the overlap engine could make none): the contours stay as they were.
+extern bool REPAIRNOMERGE;
 // How much ink a repair that must leave the drawing as it is may move in one place beyond the
 // edges' rounding (FILLAREA::CHANGEDAREA), in square units.
 double INKSLACK();

@@ -1,5 +1,8 @@
 // The Unicode block table of the glyph grid: 241 blocks in ascending order, names as the grid
-// writes them (several with a trailing blank). The last row collects every code above U+10FFFF.
+// writes them (several with a trailing blank). The last row starts at U+11000, over the rows
+// before it: a lookup takes the first row holding a code, so it collects every code from U+11000
+// on that no earlier row holds (the stretches of plane 1 no block names, such as Adlam's, and
+// every code above U+10FFFF), and a font's codes there form one group.
 #include "render/freetypeman.h"
 
 namespace FREETYPEMAN {
@@ -254,7 +257,7 @@ constexpr TRow ROWS[NUMSCRIPTS] = {
     {0x30000, 0xDFFFF, "Planes 3–13 (Unassigned)"},
     {0xE0000, 0xEFFFF, "Supplementary Special-purpose Plane"},
     {0xF0000, 0x10FFFF, "Supplementary Private Use Area"},
-    {0x110000, 0xFFFFFFFF, "Higher Planes >13 (Unassigned)"},
+    {0x11000, 0xFFFFFFFF, "Higher Planes >13 (Unassigned)"},
 };
 
 }  // namespace

@@ -415,6 +415,10 @@ TEST_F(ValidatorTest, FailedOverlapRepairKeepsOutlineAndFinding) {
   *before = NODES;
   VALIDATE::REPAIRERROR(1, 0);
   EXPECT_TRUE(NODES == *before);
+  // refused for no merge could be made, not for one that would move no point
+  EXPECT_TRUE(VALIDATE::REPAIRREFUSED);
+  EXPECT_TRUE(VALIDATE::REPAIRNOMERGE);
+  EXPECT_FALSE(VALIDATE::REPAIRUNMOVED);
   VALIDATE::VALIDATETHISGLYPH(0);
   EXPECT_EQ(findings().front().kind, 2);
 }

@@ -29,6 +29,7 @@
 using NODESUNIT::NODES;
 using NODESUNIT::TNODES;
 using geomtest::contourSet;
+using geomtest::copyOf;
 using geomtest::describe;
 using geomtest::FillDiff;
 using geomtest::fillDiff;
@@ -38,23 +39,10 @@ using geomtest::outlineState;
 
 namespace {
 
-std::unique_ptr<TNODES> copyOf(const TNODES& r) {
-  auto out = NODESUNIT::newNodes();
-  *out = r;
-  return out;
-}
-
 class RepairCycle : public geomtest::ValidatorFonts<int> {
  protected:
   // Glyph uniE3ED of Linux Libertine Regular, in hand and validated.
-  void openGlyph() {
-    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/libertine-cycle.otf").string(), 0))
-        << "stage " << TTHMOD::ETRACK;
-    static TTHMOD::TEMPGLYPH temp;
-    TTHMOD::OPENGLYPH(NODES, temp, kGlyph, false);
-    ASSERT_EQ(NODES.NumContours, 45);
-    VALIDATE::VALIDATETHISGLYPH(kGlyph);
-  }
+  void openGlyph() { geomtest::openValidatedGlyph("fixtures/libertine-cycle.otf", kGlyph, 45); }
   static constexpr uint16_t kGlyph = 1;
 };
 

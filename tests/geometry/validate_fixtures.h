@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
+#include "fontio/tthmod_loadfont.h"
+#include "fontio/tthmod_tabledir.h"
 #include "geometry/validate.h"
 #include "model/nodesunit_core.h"
+#include "model/tthmod_codec.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "support/scripted.h"
@@ -49,6 +53,23 @@ class ValidatorFonts : public ::testing::TestWithParam<Param> {
     VALIDATE::SETVALIDATEOPTIONS();
   }
 };
+
+// A copy of an outline on the heap (a record is too large for the stack).
+inline std::unique_ptr<NODESUNIT::TNODES> copyOf(const NODESUNIT::TNODES& r) {
+  auto out = NODESUNIT::newNodes();
+  *out = r;
+  return out;
+}
+
+// Glyph `glyph` (from 0) of a font of tests/fonts opened into NODESUNIT::NODES, with the number of
+// contours it must have, and validated.
+inline void openValidatedGlyph(const std::string& font, uint16_t glyph, int contours) {
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(font).string(), 0)) << "stage " << TTHMOD::ETRACK;
+  static TTHMOD::TEMPGLYPH temp;
+  TTHMOD::OPENGLYPH(NODESUNIT::NODES, temp, glyph, false);
+  ASSERT_EQ(NODESUNIT::NODES.NumContours, contours);
+  VALIDATE::VALIDATETHISGLYPH(glyph);
+}
 
 // The kinds of the findings of the last validation, one entry a finding.
 inline std::multiset<int> kinds() {

@@ -311,9 +311,12 @@ TEST(UnicodeBlocks, RowsAndLookups) {
     uint32_t code;
     int32_t row;
   };
+  // the last row reaches from U+11000 up and takes every code there that no earlier row holds
+  // (Ahom's U+11700, Adlam's U+1E900 to U+1E95F); codes below U+11000 between rows have none
   const Case cases[] = {{0x41, 0},       {0x10FFFF, 239}, {0x1F0A0, 225}, {0x110000, 240},
                         {0xFFFFFFFF, 240}, {0x845, -1},    {0x1AB0, -1},   {0xAAE0, -1},
-                        {0x11000, 188},  {0x11700, -1},   {0x1F900, 235}, {0x7F, 0}};
+                        {0x11000, 188},  {0x11700, 240},  {0x1F900, 235}, {0x7F, 0},
+                        {0x1E900, 240},  {0x1E95F, 240},  {0x1E8DF, 221}, {0x10FFF, -1}};
   for (const Case& c : cases) EXPECT_EQ(FREETYPEMAN::GETSCRIPTFM(c.code), c.row) << std::hex << c.code;
   EXPECT_FALSE(FREETYPEMAN::INSCRIPT(-1, 0x845));
   EXPECT_FALSE(FREETYPEMAN::INSCRIPT(241, 0x110000));
@@ -322,8 +325,11 @@ TEST(UnicodeBlocks, RowsAndLookups) {
   EXPECT_EQ(FREETYPEMAN::SC[5].name, "Spacing Modifier Letters ");
   EXPECT_EQ(FREETYPEMAN::SC[188].name, "Brahmi");
   EXPECT_EQ(FREETYPEMAN::SC[240].name, "Higher Planes >13 (Unassigned)");
-  // rows ascend and do not overlap
-  for (size_t i = 1; i < FREETYPEMAN::SC.size(); ++i) EXPECT_GT(FREETYPEMAN::SC[i].start, FREETYPEMAN::SC[i - 1].end);
+  // rows ascend and do not overlap, but for the last, which lies over every row from U+11000 on
+  for (size_t i = 1; i + 1 < FREETYPEMAN::SC.size(); ++i)
+    EXPECT_GT(FREETYPEMAN::SC[i].start, FREETYPEMAN::SC[i - 1].end);
+  EXPECT_EQ(FREETYPEMAN::SC.back().start, 0x11000u);
+  EXPECT_EQ(FREETYPEMAN::SC.back().end, 0xFFFFFFFFu);
   const auto before = FREETYPEMAN::SC;
   FREETYPEMAN::POPULATESCRIPTS();
   EXPECT_EQ(FREETYPEMAN::SC.size(), before.size());

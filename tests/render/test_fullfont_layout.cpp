@@ -270,39 +270,92 @@ TEST(GridLayout, EveryGroupIsDrawnWhereverTheViewIs) {
   FTT::YSCROLL = 0;
 }
 
-TEST(GridLayout, ThousandsOfCellsAndHundredsOfGroups) {
-  // 600 codes outside every block of the table: each opens a group of its own
-  zelktest::TempDir dir;
-  const std::string path = (dir / "outside.ttf").string();
+// A font of box glyphs, one a code of `codes` (a Python expression for a list), and two glyphs no
+// code reaches (.notdef and "extra"), opened in the full-font cache.
+void openFontOfCodes(const zelktest::TempDir& dir, const std::string& codes) {
+  const std::string path = (dir / "codes.ttf").string();
   bool ok = false;
   zelktest::runPython(
       "import sys\nfrom fontTools.fontBuilder import FontBuilder\nfrom fontTools.pens.ttGlyphPen import TTGlyphPen\n"
-      "codes = list(range(0x0840, 0x0900)) + list(range(0x1AB0, 0x1B00)) + list(range(0x1C80, 0x1CD0))"
-      " + list(range(0xAAE0, 0xABC0)) + list(range(0x11700, 0x11740))\ncodes = codes[:600]\n"
+      "codes = " + codes + "\n"
       "names = ['.notdef'] + ['g%d' % i for i in range(len(codes))] + ['extra']\n"
       "fb = FontBuilder(1000, isTTF=True)\nfb.setupGlyphOrder(names)\n"
       "fb.setupCharacterMap({c: 'g%d' % i for i, c in enumerate(codes)})\n"
       "def box():\n    p = TTGlyphPen(None)\n    p.moveTo((50, 0)); p.lineTo((450, 0)); p.lineTo((450, 700)); p.lineTo((50, 700)); p.closePath()\n"
       "    return p.glyph()\n"
       "fb.setupGlyf({n: box() for n in names})\nfb.setupHorizontalMetrics({n: (500, 50) for n in names})\n"
-      "fb.setupHorizontalHeader(ascent=800, descent=-200)\nfb.setupNameTable({'familyName': 'Outside', 'styleName': 'Regular'})\n"
+      "fb.setupHorizontalHeader(ascent=800, descent=-200)\nfb.setupNameTable({'familyName': 'Codes', 'styleName': 'Regular'})\n"
       "fb.setupOS2(usWinAscent=800, usWinDescent=200)\nfb.setupPost()\nfb.save(sys.argv[1])\n",
       {path}, &ok);
   ASSERT_TRUE(ok);
   ASSERT_TRUE(rendertest::openFont(path));
   FTT::FTT_INIT();
   ASSERT_TRUE(FREETYPEMAN::CF_LOAD(""));
+}
+
+// The code groups of the last layout: heading and number of glyphs, in order (without the
+// unmapped group and the end marker).
+std::vector<std::pair<std::string, int32_t>> codeGroups() {
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (const FTT::tscriptpreview& g : FTT::blockGroups)
+    if (g.first >= 0) out.emplace_back(FTT::GROUPHEADING(g), g.count);
+  return out;
+}
+
+// Codes from U+11000 on that no block names fall into the last block, one group however many
+// (Adlam's 88 codes of Noto Sans Adlam); codes below U+11000 that no block holds each open a
+// group of their own under "UNKNOWN".
+TEST(GridLayout, CodesNoBlockNamesAreGrouped) {
+  using Groups = std::vector<std::pair<std::string, int32_t>>;
+  const std::string higher = "HIGHER PLANES >13 (UNASSIGNED)";
+  const struct {
+    const char* name;
+    const char* codes;
+    Groups groups;
+  } cases[] = {
+      {"Adlam's codes of Noto Sans Adlam",
+       "list(range(0x1E900, 0x1E94C)) + list(range(0x1E950, 0x1E95A)) + [0x1E95E, 0x1E95F]", {{higher, 88}}},
+      {"Latin, then Adlam", "[0x41, 0x42] + list(range(0x1E900, 0x1E910))", {{"BASIC LATIN", 2}, {higher, 16}}},
+      // the last block holds every code from U+11000 on, so a group of it goes on over the codes
+      // of named blocks after it
+      {"a named block of plane 1, then codes no block names and a named block after them",
+       "[0x1E800, 0x1E801, 0x1E900, 0x1EE00]", {{"MENDE KIKAKUI", 2}, {higher, 2}}},
+      {"codes below U+11000 in no block", "[0x0840, 0x0841, 0x1AB0]", {{"UNKNOWN", 1}, {"UNKNOWN", 1}, {"UNKNOWN", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zelktest::TempDir dir;
+    openFontOfCodes(dir, c.codes);
+    if (HasFatalFailure()) return;
+    Bitmap b(1200, 900);
+    FTT::FTTEXTFLAG f = gridFlags(1200, 900, 12, true);
+    FTT::YSCROLL = 0;
+    ASSERT_TRUE(FTT::FTT_PUTGRIDPREVIEW(b.bm, CFONT.face, f));
+    EXPECT_EQ(codeGroups(), c.groups);
+  }
+}
+
+TEST(GridLayout, ThousandsOfCellsAndHundredsOfGroups) {
+  // 576 codes below U+11000 outside every block of the table: each opens a group of its own; the 24
+  // of Ahom after them fall into the last block together
+  zelktest::TempDir dir;
+  openFontOfCodes(dir,
+                  "(list(range(0x0840, 0x0900)) + list(range(0x1AB0, 0x1B00)) + list(range(0x1C80, 0x1CD0))"
+                  " + list(range(0xAAE0, 0xABC0)) + list(range(0x11700, 0x11740)))[:600]");
+  if (HasFatalFailure()) return;
   ASSERT_EQ(CFONT.numCodes, 600);
   Bitmap b(1200, 900);
   FTT::FTTEXTFLAG f = gridFlags(1200, 900, 12, true);
   FTT::YSCROLL = 0;
   ASSERT_TRUE(FTT::FTT_PUTGRIDPREVIEW(b.bm, CFONT.face, f));
-  // 600 groups of one glyph, the unmapped group (.notdef and "extra") and the end marker
-  ASSERT_EQ(FTT::blockGroups.size(), 602u);
-  for (size_t i = 0; i < 600; ++i) {
+  // 576 groups of one glyph, Ahom's group, the unmapped group (.notdef and "extra") and the end marker
+  ASSERT_EQ(FTT::blockGroups.size(), 579u);
+  for (size_t i = 0; i < 576; ++i) {
     EXPECT_EQ(FTT::blockGroups[i].count, 1);
-    EXPECT_EQ(FTT::GROUPHEADING(FTT::blockGroups[i]), "UNKNOWN") << i;  // U+11700 too: no block holds it
+    EXPECT_EQ(FTT::GROUPHEADING(FTT::blockGroups[i]), "UNKNOWN") << i;
   }
+  EXPECT_EQ(FTT::blockGroups[576].count, 24);
+  EXPECT_EQ(FTT::GROUPHEADING(FTT::blockGroups[576]), "HIGHER PLANES >13 (UNASSIGNED)");
   // the last group is reachable: scrolled to the end it is drawn
   f.relayout = false;
   FTT::YSCROLL = std::max(FTT::YMAX - 900 + 100, 0);

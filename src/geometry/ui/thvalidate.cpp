@@ -384,6 +384,10 @@ void DOREPAIR() {
       WINDOWS2::MESSAGEBOX("No merge this repair can make moves a point: the contours would come back as they are, "
                            "starting at other nodes or joined where they meet at a node, so it was not made.",
                            "Glyph validation", 0);
+    else if (VALIDATE::REPAIRNOMERGE)
+      WINDOWS2::MESSAGEBOX("No merge of these contours could be made that keeps what the glyph fills, so it was "
+                           "not made.",
+                           "Glyph validation", 0);
     else if (VALIDATE::REPAIRNOGAIN)
       WINDOWS2::MESSAGEBOX("Turning this contour round would leave as many contours in the wrong direction "
                            "(the way most outer contours run would change with it), so it was not made.",

@@ -688,15 +688,7 @@ def repairs_of_contours_touching_at_nodes_end(s):
     for _ in range(6):
         s.click(lst["x"] + 60, lst["y"] + 15)
         s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], "Repair is enabled for the first row")
-        before = s.holds()["points"]
-        s.click_button("Repair", "hvalidate")
-
-        def outcome(st):
-            box = next((w for w in s.dialogs(st) if w["name"] == "messageBox"), None)
-            if box:
-                return {"message": box.get("text", "")}
-            return {"message": None} if s.holds()["points"] != before else None
-        refused = s.wait(outcome, "the repair is made or says why it is not", 60)["message"]
+        refused = repair_outcome(s, "the first row")
         if refused is not None:
             break
         s.wait_settled()
@@ -711,16 +703,39 @@ def repairs_of_contours_touching_at_nodes_end(s):
 
     s.activate("hwindow")
     s.save_as(out)
-    grid = [(x + 0.25, y + 0.25) for x in range(5, 760, 10) for y in range(5, 760, 10)]
-    before, after = points_filled(path, "uniE3ED", grid), points_filled(out, "uniE3ED", grid)
+    check_fill_kept(s, path, out, "uniE3ED", range(5, 760, 10), range(5, 760, 10))
+
+
+def repair_outcome(s, what):
+    """Repair: waits until the outline in hand changes (None) or a message says why the repair is
+    not made (its text)."""
+    before = s.holds()["points"]
+    s.click_button("Repair", "hvalidate")
+
+    def outcome(st):
+        box = next((w for w in s.dialogs(st) if w["name"] == "messageBox"), None)
+        if box:
+            return {"message": box.get("text", "")}
+        return {"message": None} if s.holds()["points"] != before else None
+    return s.wait(outcome, f"{what}: the repair is made or says why it is not", 60)["message"]
+
+
+def check_fill_kept(s, source, saved, glyph, xs, ys):
+    """The saved glyph fills what the source's filled at the points of a grid (a quarter unit off
+    the grid's whole units), leaving out points within 1.5 units of an edge of either, which
+    rounding to whole units may move."""
+    grid = [(x + 0.25, y + 0.25) for x in xs for y in ys]
+    before, after = points_filled(source, glyph, grid), points_filled(saved, glyph, grid)
 
     def deep(font, p):
-        """Filled at p and everywhere within 1.5 units: clear of what rounding to whole units moves."""
+        """Filled at p and everywhere within 1.5 units."""
         near = [(p[0] + dx, p[1] + dy) for dx in (-1.5, 0, 1.5) for dy in (-1.5, 0, 1.5)]
-        return len(points_filled(font, "uniE3ED", near)) == len(near)
-    lost = sorted(p for p in before - after if deep(path, p))
-    gained = sorted(p for p in after - before if deep(out, p))
+        return len(points_filled(font, glyph, near)) == len(near)
+    lost = sorted(p for p in before - after if deep(source, p))
+    gained = sorted(p for p in after - before if deep(saved, p))
     s.check(not lost and not gained, f"the saved glyph fills what it filled: lost {lost[:8]}, gained {gained[:8]}")
+
+
 def marks(st):
     e = st["editor"]
     return e["undos"], e["glyphchanged"], e["fontedited"]
@@ -789,3 +804,77 @@ def repair_is_an_edit_that_closing_asks_to_save(s):
     s.choose("hmFile", "hmExit_1006")
     s.answer_box("No", "Save before closing?")
     s.quit_program()
+
+
+def glyph_contours(path, glyph):
+    """The contours of a glyph as fontTools draws them, each a tuple of its drawing operations."""
+    from fontTools.pens.recordingPen import RecordingPen
+    from fontTools.ttLib import TTFont
+
+    rec = RecordingPen()
+    TTFont(path).getGlyphSet()[glyph].draw(rec)
+    contours, current = [], []
+    for op, args in rec.value:
+        current.append((op, tuple(args)))
+        if op in ("closePath", "endPath"):
+            contours.append(tuple(current))
+            current = []
+    return contours
+
+
+def click_row(s, text, what):
+    """Clicks the first row of the validation list with that text and waits for Repair."""
+    row = s.wait(lambda st: next((r for r in (s.widget("herrorlist", "hvalidate") or {}).get("rows", [])
+                                  if r["text"] == text), None), f"the list has a row {text!r}")
+    s.click_rect(row["rect"])
+    s.wait(lambda st: s.button("hv3", "hvalidate")["enabled"], f"Repair is enabled for {what}")
+
+
+def repair_without_message(s, what):
+    """Repair, waiting until the outline in hand changes; no message box comes."""
+    message = repair_outcome(s, what)
+    s.check(message is None, f"{what}: the repair is made without a message, not {message!r}")
+    s.wait_settled()
+
+
+@scenario  # noqa: F821 - provided by the runner
+def duplicate_contour_is_deleted(s):
+    """Glyph uni2C7E of EB Garamond (fixtures/garamond-duplicate.otf): a tail crossing an S, and
+    the S drawn again node for node. Validate lists "Intersecting contours" and "Duplicate
+    contour"; Repair of the duplicate is made without a message, and the glyph saved then holds the
+    tail and the S as the font drew them, the copy gone. Repair of the crossing is made without a
+    message too and leaves a clean glyph; saved, it is one contour filling what the glyph filled."""
+    path = os.path.join(s.tmp, "garamond.otf")
+    once = os.path.join(s.tmp, "copy-deleted.otf")
+    merged = os.path.join(s.tmp, "merged.otf")
+    shutil.copy(os.path.join(FONTS, "fixtures", "garamond-duplicate.otf"), path)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(path)
+    s.goto_glyph(1)
+    validate_shown_glyph(s)
+    s.wait(lambda st: {"Intersecting contours", "Duplicate contour"} <= set(list_rows(s)),
+           "the list names the crossing and the duplicate")
+    s.shot("validated")
+
+    click_row(s, "Duplicate contour", "the duplicate")
+    s.shot("duplicate-selected")
+    repair_without_message(s, "the duplicate")
+    s.wait(lambda st: "Duplicate contour" not in list_rows(s) and "Intersecting contours" in list_rows(s),
+           "the duplicate's row goes and the crossing's stays")
+    s.shot("duplicate-repaired")
+    s.activate("hwindow")
+    s.save_as(once)
+    source = glyph_contours(path, "uni2C7E")
+    s.check(len(source) == 3 and source[1] == source[2], "the source glyph holds the S twice")
+    saved = glyph_contours(once, "uni2C7E")
+    s.check(saved == source[:2], f"the saved glyph is the tail and the S as the font drew them: {len(saved)} contours")
+
+    click_row(s, "Intersecting contours", "the crossing")
+    repair_without_message(s, "the crossing")
+    s.wait_for(lambda: centre_colour(s, "hvstatus") == GREEN, "the glyph is clean after the repairs")
+    s.shot("clean")
+    s.activate("hwindow")
+    s.save_as(merged)
+    s.check(len(glyph_contours(merged, "uni2C7E")) == 1, "the saved glyph is one contour")
+    check_fill_kept(s, path, merged, "uni2C7E", range(30, 440, 6), range(-250, 680, 6))
