@@ -635,9 +635,9 @@ TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
   EXPECT_EQ(GFSREFUSAL, "");
 }
 
-// A partial file carries the check values of its header and metrics record too: one bit of its
-// record count, its metrics offset or its em changed adds its glyphs as written, at the em they
-// were drawn on, and names the bit.
+// A partial file carries the check values of its header, metrics record and glyph records too: one
+// bit of its record count, its metrics offset, its em or a glyph record changed adds its glyphs as
+// written, at the em they were drawn on, and names the bit.
 TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
   using namespace TTHMOD;
   const TGHEAD h = deserialiseGHead(partialNow_.data(), partialNow_.size());
@@ -653,6 +653,8 @@ TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
       {"record count", 16, 0x02, "One bit of its header was damaged: its count of glyph records read"},
       {"metrics offset", 27, 0x10, "One bit of its header was damaged: the offset of its metrics record read"},
       {"unitsPerEm", h.METRICSOFFSET + 51, 0x08, "One bit of its metrics record was damaged: unitsPerEm read"},
+      {"first glyph record's contour count", h.FIRSTRECORD + 1, 0x04, "was damaged: its contour count read"},
+      {"first glyph record's outline length", h.FIRSTRECORD + 19, 0x01, "was damaged: the length of its outline data read"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = partialNow_;
