@@ -219,6 +219,7 @@ TRunField entryField(const uint8_t* rec, const uint8_t* e, uint32_t len, size_t 
   const int n = r.numberOfContours();
   if (r.components() > 0 && type != ENTRY_CUBIC) {
     const size_t c = (k - base) / 18, at = base + 18 * c, in = k - at;
+    if (at + 18 > len) return f;
     const std::string of = " of its component " + std::to_string(c + 1);
     if (in >= 8) return TRunField{32 + k, 1, TRunField::BYTE, "byte " + std::to_string(in - 8) + " of the scale" + of};
     static const char* part[] = {"the flags", "the glyph", "the first offset", "the second offset"};
@@ -236,7 +237,7 @@ TRunField entryField(const uint8_t* rec, const uint8_t* e, uint32_t len, size_t 
       at += 2 + size_t(cnt);
       points += cnt;
     }
-    if (k >= at + 8 * points) return f;
+    if (k >= at + 8 * points || at + 8 * points > len) return f;
     const size_t p = (k - at) / 8, xy = (k - at) % 8 / 4;
     return TRunField{32 + at + 8 * p + 4 * xy, 4, TRunField::LES, std::string(xy ? "the y" : "the x") + " of its point " + std::to_string(p)};
   }
@@ -244,7 +245,7 @@ TRunField entryField(const uint8_t* rec, const uint8_t* e, uint32_t len, size_t 
     const size_t starts = base, counts = base + 2 * size_t(n), pts = base + 4 * size_t(n);
     if (k < counts) return TRunField{32 + starts + (k - starts) / 2 * 2, 2, TRunField::LE, "the first slot of its contour " + std::to_string((k - starts) / 2 + 1)};
     if (k < pts) return TRunField{32 + counts + (k - counts) / 2 * 2, 2, TRunField::LE, "the point count of its contour " + std::to_string((k - counts) / 2 + 1)};
-    if (pts + 2 * size_t(n) * 2 > len) return f;
+    if (pts + 24 > len) return f;
     const size_t slots = (len - pts) / 24, in = k - pts, block = in / (8 * slots), p = in % (8 * slots) / 8,
                  xy = in % 8 / 4;
     if (block > 2) return f;
