@@ -17,10 +17,16 @@ it: each is refused with its reason, or opened and saved into a font that passes
 keeps the codes, named instances, variations, tables and names of the font the undamaged file
 gives, unless what it lost is named; no table of the saved font holds bytes other than the table
 of that tag in the font the undamaged file gives, and it holds no table under a tag that font
-lacks. Every save here is also held to
+lacks. Then every bit of a glyph record with instructions or a hint block (its counts, box,
+instruction or hint length, code, outline length, component count, check value), of some bytes of its
+instructions or hints and its points, and of the side bearing and advance behind it, changed on its
+own, and a few records damaged in more bits: a refused file fails, and so does a save that differs
+from the undamaged file's where the notice does not name the glyph's record with what was lost, or
+names it as read as written. Every save here is also held to
 the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
 catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
+import concurrent.futures
 import logging
 import os
 import struct
@@ -307,6 +313,65 @@ def gfs_damage(font, tmp):
             failures.append(f"{name}: saved without a word, but {loss}")
 
 
+def glyph_record_bits(font, tmp):
+    """Every bit of the record of a glyph with instructions or hints, and of some of its outline
+    data and metrics, changed on its own, and a few records damaged in more bits: each file opens,
+    and its save equals the undamaged file's unless the notice names what the glyph lost."""
+    ext = ".otf" if font.endswith(".otf") else ".ttf"
+    ref_gfs, ref_out = os.path.join(tmp, "bits-ref.gfs"), os.path.join(tmp, "bits-ref" + ext)
+    for src, out in ((font, ref_gfs), (ref_gfs, ref_out)):
+        code, told = run(src, out)
+        if code != 0 or told:
+            failures.append(f"{os.path.basename(font)} -> {os.path.basename(out)}: exit {code}, told {told!r}")
+            return
+    with open(ref_gfs, "rb") as f:
+        data = f.read()
+    with open(ref_out, "rb") as f:
+        want = f.read()
+    at, records = struct.unpack("<I", data[0:4])[0], []
+    for _ in range(struct.unpack("<H", data[16:18])[0]):
+        records.append(at)
+        at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+    glyph = next((g for g, p in enumerate(records) if struct.unpack(">H", data[p + 10:p + 12])[0]), None)
+    if glyph is None:
+        failures.append(f"{os.path.basename(font)}: no glyph with instructions or hints")
+        return
+    rec = records[glyph]
+    hints, length = struct.unpack(">H", data[rec + 10:rec + 12])[0], struct.unpack("<I", data[rec + 18:rec + 22])[0]
+    places = list(range(32)) + [33, 32 + hints, 32 + hints + 9, 32 + length - 3] + [32 + length + k for k in range(4)]
+    kinds = [(f"byte {b} bit {bit}", b, bytes([data[rec + b] ^ (1 << bit)])) for b in places for bit in range(8)]
+    kinds += [("its contour count 32767", 0, b"\x7f\xff"), ("its type byte 0x33", 32, b"\x33"),
+              ("its outline length far past the end", 18, struct.pack("<I", 0x7FFFFFF0)),
+              ("its box and instruction length", 6, b"\x40\x00\x00\x00\x01\x00")]
+
+    def one(kind):
+        what, byte, put = kind
+        name = f"{os.path.basename(font)} .gfs, glyph {glyph}'s record, {what}"
+        folder = tempfile.mkdtemp(dir=tmp)
+        src, out = os.path.join(folder, "bad.gfs"), os.path.join(folder, "bad" + ext)
+        bad = bytearray(data)
+        bad[rec + byte:rec + byte + len(put)] = put
+        with open(src, "wb") as f:
+            f.write(bad)
+        code, told = run(src, out)
+        if code != 0:
+            return [f"{name}: refused: {told!r}"]
+        with open(out, "rb") as f:
+            got = f.read()
+        record = f"glyph record of glyph {glyph} "
+        if got == want:
+            return [] if record in told else [f"{name}: read as written without naming the record: {told!r}"]
+        named = [line for line in told.splitlines() if record in line]
+        if not named or not any("lost" in line or "check it" in line for line in named):
+            return [f"{name}: the saved font differs from the undamaged file's, and the notice does not say what "
+                    f"was lost: {told!r}"]
+        return []
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        for found in pool.map(one, kinds):
+            failures.extend(found)
+
+
 def oracle_catches(tmp):
     """The oracle flags a silent save that lost a code, and passes one that named its loss."""
     src = os.path.join(fonts, "NotoSansLycian-Regular.ttf")
@@ -354,6 +419,8 @@ with tempfile.TemporaryDirectory() as tmp:
     for font in os.environ.get("GFS_DAMAGE_FONTS", "NotoSansLycian-Regular.ttf var-2axes.ttf fixtures/gfs-layout.ttf "
                                "fixtures/gfs-hinted.ttf fixtures/var-layout.ttf").split():
         gfs_damage(os.path.join(fonts, font), tmp)
+    for font in ("fixtures/composite-hinted.ttf", "fixtures/cff-stems.otf"):
+        glyph_record_bits(os.path.join(fonts, font), tmp)
 
 for f in failures:
     print(f)

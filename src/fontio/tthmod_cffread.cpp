@@ -100,6 +100,8 @@ bool operandsFit(int32_t op, int32_t n) {
     case 25: return n >= 8 && n % 2 == 0;
     case 26: case 27: case 30: case 31: return n >= 4 && n % 4 <= 1;
     case 10: case 29: return n >= 1;
+    // endchar: a width, the accented-character form's four operands, or both
+    case 14: return n == 0 || n == 1 || n == 4 || n == 5;
     case 134: return n == 7;
     case 135: return n == 13;
     case 136: return n == 9;
@@ -549,7 +551,15 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
     if (S.pos >= S.endpos) {
       // The end of a subroutine without "return" goes back to its caller, as "return" would.
       uint32_t pos, endpos;
-      if (!CFF::RETURNSUB(pos, endpos)) break;
+      if (!CFF::RETURNSUB(pos, endpos)) {
+        // operands that no operator took: the one that should have (a subroutine call, endchar)
+        // was damaged into an operand
+        const int32_t left = CFF::GSTACKNUM();
+        if (left > 0)
+          return damaged("the charstring's end, with " + std::to_string(left) +
+                         (left == 1 ? " operand" : " operands") + " that no operator takes");
+        break;
+      }
       if (!S.subrs.empty()) S.subrs.pop_back();
       S.pos = pos;
       S.endpos = endpos;
@@ -607,6 +617,8 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           }
           break;
         case 14:
+          // (operands it cannot take: a subroutine call or another operator read as an operand)
+          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
           CLOSECURVE();
           if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 
 #include "model/bytes.h"
 #include "model/tthmod_codec.h"
@@ -161,6 +162,154 @@ void METRICSOFCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, uint3
   const uint8_t bytes[4] = {uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24)};
   lsb = int16_t(zelk::getBE16(bytes));
   advance = zelk::getBE16(bytes + 2);
+}
+
+std::vector<uint8_t> GLYPHRECORDRUN(const uint8_t* rec, const uint8_t* e, uint32_t len, const uint8_t* m) {
+  std::vector<uint8_t> run(rec, rec + sizeof(TGLYPHDATA));
+  std::fill(run.begin() + 28, run.begin() + 32, uint8_t(0));
+  run.insert(run.end(), e, e + len);
+  if (m) run.insert(run.end(), m, m + 4);
+  return run;
+}
+
+namespace {
+
+// A field of a record's run: where it starts, its size, how its value reads, and its words.
+struct TRunField {
+  size_t at = 0, size = 1;
+  enum { BE, BES, LE, LES, CODE, BYTE } form = BYTE;
+  std::string words;
+};
+
+std::string runValue(const uint8_t* p, const TRunField& f) {
+  static const char* hex = "0123456789ABCDEF";
+  switch (f.form) {
+    case TRunField::BE: return std::to_string(f.size == 2 ? zelk::getBE16(p) : zelk::getBE32(p));
+    case TRunField::BES: return std::to_string(int16_t(zelk::getBE16(p)));
+    case TRunField::LE: return std::to_string(f.size == 2 ? zelk::getLE16(p) : zelk::getLE32(p));
+    case TRunField::LES: return std::to_string(int32_t(zelk::getLE32(p)));
+    case TRunField::CODE: {
+      const uint32_t c = uint32_t(zelk::getLE16(p)) << 16 | zelk::getLE16(p + 2);
+      std::string s;
+      for (int k = c > 0xFFFF ? 5 : 3; k >= 0; --k) s += hex[(c >> (4 * k)) & 15];
+      return c == 0 ? std::string("none") : "U+" + s;
+    }
+    case TRunField::BYTE: return std::string("0x") + hex[p[0] >> 4] + hex[p[0] & 15];
+  }
+  return {};
+}
+
+// The field of the entry (from byte 1, the instructions or hint block first) that entry byte k
+// lies in, as the record now describes it; a plain byte where its form does not tell.
+TRunField entryField(const uint8_t* rec, const uint8_t* e, uint32_t len, size_t k) {
+  TGLYPHDATA r;
+  std::memcpy(r.raw.data(), rec, sizeof(TGLYPHDATA));
+  TRunField f{32 + k, 1, TRunField::BYTE, "byte " + std::to_string(k) + " of its outline data"};
+  if (k == 0) {
+    f.words = "the type byte of its outline data";
+    return f;
+  }
+  const uint8_t type = len > 0 ? e[0] : 0;
+  const uint32_t L = r.instructionLength();
+  if (k <= L) {
+    f.words = "byte " + std::to_string(k - 1) + (type == ENTRY_CUBIC ? " of its hint block" : " of its instructions");
+    return f;
+  }
+  const size_t base = 1 + size_t(L);
+  const int n = r.numberOfContours();
+  if (r.components() > 0 && type != ENTRY_CUBIC) {
+    const size_t c = (k - base) / 18, at = base + 18 * c, in = k - at;
+    if (at + 18 > len) return f;
+    const std::string of = " of its component " + std::to_string(c + 1);
+    if (in >= 8) return TRunField{32 + k, 1, TRunField::BYTE, "byte " + std::to_string(in - 8) + " of the scale" + of};
+    static const char* part[] = {"the flags", "the glyph", "the first offset", "the second offset"};
+    return TRunField{32 + at + in / 2 * 2, 2, in < 4 ? TRunField::BE : TRunField::BES, part[in / 2] + of};
+  }
+  if (n <= 0 || n > NODESUNIT::MAXCONTOURS) return f;
+  if (type == ENTRY_TRUETYPE) {
+    size_t at = base, points = 0;
+    for (int c = 0; c < n; ++c) {
+      if (at + 2 > len) return f;
+      const uint16_t cnt = zelk::getLE16(e + at);
+      if (k < at + 2) return TRunField{32 + at, 2, TRunField::LE, "the point count of its contour " + std::to_string(c + 1)};
+      if (k < at + 2 + cnt)
+        return TRunField{32 + k, 1, TRunField::BYTE, "the flags of its point " + std::to_string(points + (k - at - 2))};
+      at += 2 + size_t(cnt);
+      points += cnt;
+    }
+    if (k >= at + 8 * points || at + 8 * points > len) return f;
+    const size_t p = (k - at) / 8, xy = (k - at) % 8 / 4;
+    return TRunField{32 + at + 8 * p + 4 * xy, 4, TRunField::LES, std::string(xy ? "the y" : "the x") + " of its point " + std::to_string(p)};
+  }
+  if (type == ENTRY_CUBIC) {
+    const size_t starts = base, counts = base + 2 * size_t(n), pts = base + 4 * size_t(n);
+    if (k < counts) return TRunField{32 + starts + (k - starts) / 2 * 2, 2, TRunField::LE, "the first slot of its contour " + std::to_string((k - starts) / 2 + 1)};
+    if (k < pts) return TRunField{32 + counts + (k - counts) / 2 * 2, 2, TRunField::LE, "the point count of its contour " + std::to_string((k - counts) / 2 + 1)};
+    if (pts + 24 > len) return f;
+    const size_t slots = (len - pts) / 24, in = k - pts, block = in / (8 * slots), p = in % (8 * slots) / 8,
+                 xy = in % 8 / 4;
+    if (block > 2) return f;
+    static const char* what[] = {"", "the incoming control of ", "the outgoing control of "};
+    return TRunField{32 + pts + block * 8 * slots + 8 * p + 4 * xy, 4, TRunField::LES,
+                     std::string(xy ? "the y of " : "the x of ") + what[block] + "its point in slot " + std::to_string(p + 1)};
+  }
+  return f;
+}
+
+}  // namespace
+
+std::string GLYPHRECORDDAMAGEWORDS(const uint8_t* was, const uint8_t* now, size_t byte, uint32_t len) {
+  TRunField f;
+  if (byte < 32) {
+    static const TRunField fields[] = {{0, 2, TRunField::BES, "its contour count"},
+                                       {2, 2, TRunField::BES, "its xMin"},
+                                       {4, 2, TRunField::BES, "its yMin"},
+                                       {6, 2, TRunField::BES, "its xMax"},
+                                       {8, 2, TRunField::BES, "its yMax"},
+                                       {10, 2, TRunField::BE, "its instruction or hint length"},
+                                       {12, 4, TRunField::CODE, "its first code"},
+                                       {16, 2, TRunField::LE, "its point count"},
+                                       {18, 4, TRunField::LE, "the length of its outline data"},
+                                       {22, 2, TRunField::LE, "its component count"},
+                                       {24, 4, TRunField::LES, "its decoded mark"},
+                                       {28, 4, TRunField::LE, "its check value"}};
+    for (const TRunField& c : fields)
+      if (byte >= c.at && byte < c.at + c.size) f = c;
+  } else if (byte < 32 + size_t(len)) {
+    f = entryField(now, now + 32, len, byte - 32);
+  } else {
+    const bool lsb = byte < 34 + size_t(len);
+    f = TRunField{lsb ? 32 + size_t(len) : 34 + size_t(len), 2, lsb ? TRunField::BES : TRunField::BE,
+                  lsb ? "its left side bearing" : "its advance width"};
+  }
+  return f.words + " read " + runValue(was + f.at, f) + " where " + runValue(now + f.at, f) + " was written";
+}
+
+bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
+  const uint32_t L = rec.instructionLength();
+  const int n = rec.numberOfContours();
+  if (len == 0) return rec.components() == 0 && n <= 0 && L == 0;
+  if (1u + L > len) return false;
+  const uint8_t type = e[0];
+  const size_t base = 1 + size_t(L);
+  if (type == ENTRY_TRUETYPE && rec.components() > 0) return n == -1 && base + 18 * size_t(rec.components()) == len;
+  if (n < 0 || n > NODESUNIT::MAXCONTOURS || rec.components() > 0) return false;
+  if (type == ENTRY_TRUETYPE) {
+    size_t at = base, points = 0;
+    for (int c = 0; c < n; ++c) {
+      if (at + 2 > len) return false;
+      const uint16_t cnt = zelk::getLE16(e + at);
+      at += 2 + size_t(cnt);
+      points += cnt;
+    }
+    return points <= size_t(NODESUNIT::MAXPOINTS) && at + 8 * points == len;
+  }
+  if (type == ENTRY_CUBIC) {
+    if (base + 4 * size_t(n) > len) return false;
+    const size_t slots = n == 0 ? 1 : size_t(zelk::getLE16(e + base + 2 * (n - 1))) + zelk::getLE16(e + base + 2 * n + 2 * (n - 1)) + 1;
+    return slots <= size_t(NODESUNIT::MAXPOINTS) + 1 && base + 4 * size_t(n) + 24 * slots == len;
+  }
+  return false;
 }
 
 uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten) {

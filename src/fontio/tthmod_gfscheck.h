@@ -44,6 +44,19 @@ uint32_t GLYPHRECORDCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len,
 void METRICSOFCHECK(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, uint32_t check, int16_t& lsb,
                     uint16_t& advance);
 
+// The bytes a record's check value covers, as one run: the record with its check word 0, the
+// entry of len bytes written behind it and, with metrics, the side bearing and advance behind that
+// (the check value of the current writer; without them, that of an earlier version). rec is the
+// 32-byte record, e the entry, m the 4 bytes of metrics (or null without them).
+std::vector<uint8_t> GLYPHRECORDRUN(const uint8_t* rec, const uint8_t* e, uint32_t len, const uint8_t* m);
+// The field of such a run that byte `byte` lies in (the record's, a part of the entry it holds, the
+// side bearing or the advance) and what it read and holds again: was and now are the run before
+// and after the damage was undone ("its instruction length read 10 where 8 was written").
+std::string GLYPHRECORDDAMAGEWORDS(const uint8_t* was, const uint8_t* now, size_t byte, uint32_t len);
+// Whether the entry (len bytes) holds exactly what rec says, to its last byte, as the writer lays
+// it out: a record damaged in more than one bit is read as it stands only then.
+bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
+
 // Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour
 // count is -1; a simple glyph's point count is that of its contours; its box holds every on-curve
 // point and lies within the box of all its points (a box of the curves' extremes does), or

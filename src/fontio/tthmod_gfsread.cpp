@@ -2,6 +2,7 @@
 #include "fontio/tthmod_gfsread.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -399,24 +400,55 @@ void checkRecordCount(TStage& s, uint32_t firstGlyph) {
   }
 }
 
-// Glyph records whose check values do not hold were damaged after they were written: they are read as they stand, their boxes and counts held to
-// their outlines, and the codes they name are not trusted.
-void reportCheckValues(TStage& s, uint32_t firstGlyph) {
-  const bool written = std::any_of(s.glyphs.begin(), s.glyphs.end(), [](const TStagedGlyph& g) { return g.check != 0; });
-  if (!written) return;
-  std::vector<uint32_t> bad;
-  for (size_t k = 0; k < s.glyphs.size(); ++k)
-    if (s.glyphs[k].check == -1) bad.push_back(firstGlyph + uint32_t(k));
-  if (bad.empty()) return;
-  const size_t shown = std::min<size_t>(bad.size(), 20);
-  std::string list;
-  for (size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(bad[k]);
-  if (bad.size() > shown) list += " and " + std::to_string(bad.size() - shown) + " more";
-  const bool one = bad.size() == 1;
-  s.damage.push_back(std::string(one ? "The check value of the glyph record of glyph " : "The check values of the glyph records of glyphs ") +
-                     list + (one ? " does" : " do") + " not hold: " + (one ? "it was" : "they were") +
-                     " read as " + (one ? "it stands" : "they stand") + ", " + (one ? "its" : "their") +
-                     " box and counts held to the outline" + (one ? "" : "s") + ".");
+// The glyph records whose check values did not hold as they came, each named with what became of
+// it: one bit undone (the field and what it read), a check value damaged in one bit, a record
+// damaged in more read as it stands, or kept empty with its outline lost. Names come from the
+// glyph names read (whole-font files).
+void reportRecordNotes(TStage& s, uint32_t firstGlyph) {
+  auto glyph = [&](uint32_t g) {
+    const size_t k = g - firstGlyph;
+    const std::string name = s.post && k < s.post->names.size() ? s.post->names[k] : std::string();
+    return "glyph " + std::to_string(g) + (name.empty() ? "" : " (" + name + ")");
+  };
+  constexpr size_t SHOWN = 10;
+  for (size_t k = 0; k < s.recordNotes.size() && k < SHOWN; ++k) {
+    const TRecordNote& n = s.recordNotes[k];
+    switch (n.kind) {
+      case TRecordNote::MENDED:
+        s.damage.push_back((n.bits ? "One bit of the glyph record of " : "The glyph record of ") + glyph(n.glyph) +
+                           " was damaged: " + n.words + ". It was read as written, as the record's check value gives it.");
+        break;
+      case TRecordNote::SUMDAMAGED:
+        s.damage.push_back("The check value of the glyph record of glyph " + std::to_string(n.glyph) +
+                           " is damaged in one bit; the record itself holds, and was read as it stands.");
+        break;
+      case TRecordNote::READ:
+        s.damage.push_back("The check value of the glyph record of glyph " + std::to_string(n.glyph) +
+                           " does not hold: it is damaged in more than one bit" + n.words +
+                           ". Its outline was read as it stands, its box and counts held to the outline: check it "
+                           "before saving.");
+        break;
+      case TRecordNote::EMPTY:
+        s.damage.push_back("The check value of the glyph record of glyph " + std::to_string(n.glyph) +
+                           " does not hold: it is damaged in more than one bit" + n.words +
+                           ". The glyph was kept empty: its outline is lost.");
+        break;
+    }
+  }
+  if (s.recordNotes.size() <= SHOWN) return;
+  std::string list, empty;
+  size_t lost = 0;
+  for (size_t k = SHOWN; k < s.recordNotes.size(); ++k) {
+    const TRecordNote& n = s.recordNotes[k];
+    if (k < SHOWN + 20) list += (k > SHOWN ? ", " : "") + std::to_string(n.glyph);
+    if (n.kind == TRecordNote::EMPTY && ++lost <= 20) empty += (lost > 1 ? ", " : "") + std::to_string(n.glyph);
+  }
+  const size_t more = s.recordNotes.size() - SHOWN;
+  if (more > 20) list += " and " + std::to_string(more - 20) + " more";
+  if (lost > 20) empty += " and " + std::to_string(lost - 20) + " more";
+  s.damage.push_back("The check values of the glyph records of " + std::to_string(more) + " more glyphs did not hold (glyphs " +
+                     list + "): each was read as the check value gives it where one bit was damaged, else as it stands" +
+                     (lost ? "; glyphs " + empty + " were kept empty, their outlines lost." : "."));
 }
 
 // ---- the side bearing and advance behind each glyph record -----------------------------------------
@@ -483,31 +515,201 @@ void checkRecord(const TStage& s, TStagedGlyph& g, const uint8_t* entry, int64_t
   }
 }
 
+// ---- one bit of a glyph record ----------------------------------------------------------------------
+//
+// A record's check value covers the record (its check word 0), its entry and the side bearing and
+// advance behind it (GLYPHRECORDRUN): one bit changed anywhere in them is found and undone,
+// whichever field it hit, the length of the entry among them (the record then ends where it was
+// written, and the records behind it are read as written). A record damaged in more bits is read
+// as it stands where its entry holds exactly what it says, else kept empty, and the record behind
+// it is found where its own check value holds.
+
+// Whether the record at `at` carries a check value that holds (the current writer's, or an earlier
+// version's without the metrics), the record, its entry and its metrics lying before `limit`.
+bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  limit = std::min<uint64_t>(limit, b.size());
+  if (at > limit || limit - at < GRECORDSIZE + 4) return false;
+  const uint8_t* r = b.data() + at;
+  const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
+  if (check == 0 || len > limit - at - GRECORDSIZE - 4) return false;
+  if (len > 0 && r[GRECORDSIZE] != ENTRY_TRUETYPE && r[GRECORDSIZE] != ENTRY_CUBIC && r[GRECORDSIZE] != ENTRY_RAW)
+    return false;
+  TGLYPHDATA rec;
+  std::memcpy(rec.raw.data(), r, GRECORDSIZE);
+  const uint8_t* m = r + GRECORDSIZE + len;
+  return GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)) == check ||
+         GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len) == check;
+}
+
+// The record at `at`, whose check value does not hold as it came: where one bit changed explains
+// it, that bit is undone in the file's bytes and the record noted; true then.
+bool mendOneBit(TStage& s, uint64_t at, uint32_t glyph) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint8_t* r = b.data() + at;
+  const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
+  const uint64_t room = b.size() - at - GRECORDSIZE;  // (the record lies in the file)
+  // the run the check value covers with an entry of n bytes, the record as rec gives it
+  auto run = [&](const uint8_t* rec, uint32_t n, bool metrics) -> std::optional<std::vector<uint8_t>> {
+    if (n > room || (metrics && room - n < 4)) return std::nullopt;
+    return GLYPHRECORDRUN(rec, r + GRECORDSIZE, n, metrics ? r + GRECORDSIZE + n : nullptr);
+  };
+  auto undo = [&](const std::vector<uint8_t>& was, size_t byte, uint8_t bit, uint32_t n) {
+    std::vector<uint8_t> now = was;
+    now[byte] ^= uint8_t(1u << bit);
+    writable(s)[at + byte] ^= uint8_t(1u << bit);
+    s.recordNotes.push_back({TRecordNote::MENDED, glyph, true, GLYPHRECORDDAMAGEWORDS(was.data(), now.data(), byte, n)});
+  };
+  for (const bool metrics : {true, false}) {
+    const auto v = run(r, len, metrics);
+    if (!v) continue;
+    const TSUMVERDICT verdict = JUDGESUM(v->data(), v->size(), check);
+    if (verdict.state == TSUMVERDICT::SUMDAMAGED) {
+      const uint32_t sum = GSUMOF(v->data(), v->size());
+      zelk::putLE32(writable(s) + at + 28, sum == 0 ? 1u : sum);
+      s.recordNotes.push_back({TRecordNote::SUMDAMAGED, glyph, true, {}});
+      return true;
+    }
+    // (a bit of the length would have moved the run the verdict was found on: see below)
+    const bool inLength = verdict.byte >= 18 && verdict.byte < 22, inCheck = verdict.byte >= 28 && verdict.byte < 32;
+    if (verdict.state == TSUMVERDICT::ONEBIT && !inLength && !inCheck) {
+      undo(*v, verdict.byte, verdict.bit, len);
+      return true;
+    }
+  }
+  // one bit of the entry's length: the run it gives holds
+  for (uint8_t bit = 0; bit < 32; ++bit) {
+    const uint32_t n = len ^ (1u << bit);
+    std::array<uint8_t, GRECORDSIZE> rec;
+    std::memcpy(rec.data(), r, GRECORDSIZE);
+    zelk::putLE32(rec.data() + 18, n);
+    for (const bool metrics : {true, false}) {
+      const auto v = run(rec.data(), n, metrics);
+      if (!v) continue;
+      const uint32_t sum = GSUMOF(v->data(), v->size());
+      if ((sum == 0 ? 1u : sum) != check) continue;
+      std::vector<uint8_t> was = *v;
+      was[18 + bit / 8] ^= uint8_t(1u << (bit % 8));
+      undo(was, 18 + bit / 8, bit % 8, n);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the entry of a record damaged in more than one bit ends: where its length says, when the
+// records behind it chain from there (each as long as it says) to one whose check value holds or to
+// the end of the records (others may be damaged too, their lengths as written); else where the
+// next record whose check value holds begins, or, for the last record, where the records end. The
+// length found, with words for the notice when it is not the one the record gives. `chains`
+// remembers, by position, whether the records chain from there.
+uint32_t damagedRecordLength(const TStage& s, uint64_t at, uint32_t len, bool last, std::map<uint64_t, bool>& chains,
+                             std::string& words) {
+  const uint64_t size = s.bytes->size();
+  const uint64_t m = s.head.METRICSOFFSET;
+  const uint64_t limit = m != 0 && m <= size && m >= at + GRECORDSIZE + 4 ? m : size;
+  const uint64_t first = at + GRECORDSIZE + 4;  // the end of an empty entry's record
+  auto chainsFrom = [&](uint64_t q) {
+    std::vector<uint64_t> path;
+    bool ok = false;
+    for (;;) {
+      if (const auto known = chains.find(q); known != chains.end()) {
+        ok = known->second;
+        break;
+      }
+      path.push_back(q);
+      if (q == limit || recordHoldsAt(s, q, limit)) {
+        ok = true;
+        break;
+      }
+      if (q > limit || limit - q < GRECORDSIZE + 4) break;
+      q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
+    }
+    for (const uint64_t p : path) chains[p] = ok;
+    return ok;
+  };
+  std::optional<uint64_t> end;
+  if (last) {
+    if (limit >= first) end = limit;
+  } else if (len <= limit - std::min(limit, first) && chainsFrom(first + len)) {
+    return len;
+  } else {
+    for (uint64_t q = first; q + GRECORDSIZE + 4 <= limit; ++q)
+      if (recordHoldsAt(s, q, limit)) {
+        end = q;
+        break;
+      }
+  }
+  if (!end || *end - first == len) return len;
+  const uint32_t found = uint32_t(std::min<uint64_t>(*end - first, 0xFFFFFFFFu));
+  words = " (it gives " + std::to_string(len) + " bytes of outline data where " + std::to_string(found) + " lie before " +
+          (last ? "the data behind the records" : "the next record") + ")";
+  return found;
+}
+
+// A glyph whose record is damaged beyond what its check value mends and whose outline data do not
+// read as what it says: kept empty (no outline, its side bearing and advance as they stand).
+void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number) {
+  const TGLYPHDATA was = g.rec;
+  g.rec = TGLYPHDATA{};
+  g.rec.setCodeHigh(was.codeHigh());
+  g.rec.setCodeLow(was.codeLow());
+  g.entryLen = 0;
+  g.own.reset();
+  std::erase(s.mended, uint16_t(number));
+  std::erase_if(s.measure, [number](const auto& m) { return m.first == uint16_t(number); });
+  for (TRecordNote& n : s.recordNotes)
+    if (n.glyph == number && n.kind == TRecordNote::READ) n.kind = TRecordNote::EMPTY;
+}
+
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
   const int64_t reach = recordReach(s);
-  zelk::ByteReader f(*s.bytes);
-  need(f.seek(s.head.FIRSTRECORD), GSTAGE_GLYPHS);
+  uint64_t at = s.head.FIRSTRECORD;
+  std::map<uint64_t, bool> chains;
   for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
     TStagedGlyph g;
     const uint32_t number = firstGlyph + uint32_t(s.glyphs.size());
     const auto glyph = [number] { return "glyph " + std::to_string(number); };
-    refuseUnless(f.bytes(g.rec.raw.data(), GRECORDSIZE), GSTAGE_GLYPHS, [&] {
+    refuseUnless(at <= s.bytes->size() && s.bytes->size() - at >= GRECORDSIZE, GSTAGE_GLYPHS, [&] {
       return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
              " glyph records are listed in its header).";
     });
+    // A record whose check value does not hold: one bit undone, where that mends it.
+    bool damaged = zelk::getLE32(s.bytes->data() + at + 28) != 0 && !recordHoldsAt(s, at, s.bytes->size()) &&
+                   !mendOneBit(s, at, number);
+    std::memcpy(g.rec.raw.data(), s.bytes->data() + at, GRECORDSIZE);
     g.entryLen = g.rec.storeLength();
-    g.entryAt = f.pos();
-    refuseUnless(f.skip(g.entryLen), GSTAGE_GLYPHS, [&] {
+    g.entryAt = at + GRECORDSIZE;
+    if (damaged) {
+      TRecordNote note{TRecordNote::READ, number, true, {}};
+      g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, chains, note.words);
+      g.rec.setStoreLength(g.entryLen);
+      s.recordNotes.push_back(std::move(note));
+    }
+    refuseUnless(g.entryLen <= s.bytes->size() - g.entryAt, GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " run past the end of the file (its record gives " +
              std::to_string(g.entryLen) + " bytes).";
     });
+    const uint64_t metricAt = g.entryAt + g.entryLen;
     // A record that still holds the check value its writer gave it keeps its box; any other
     // has counts and box as the outline gives them. (The word is 0 in the open font.)
     const uint8_t* entry = s.bytes->data() + g.entryAt;
     bool asWritten = false;
     checkRecord(s, g, entry, reach, asWritten);
+    if (damaged && asWritten) {
+      // its length alone was damaged (the check value holds with the length found), or its
+      // metrics alone (named with them)
+      const uint32_t given = zelk::getLE32(s.bytes->data() + at + 18);
+      if (given != g.entryLen)
+        s.recordNotes.back() = {TRecordNote::MENDED, number, false,
+                                "the length of its outline data read " + std::to_string(given) + " where " +
+                                    std::to_string(g.entryLen) + " was written"};
+      else
+        s.recordNotes.pop_back();
+      damaged = false;
+    }
     g.check = g.rec.reserved() == 0 ? 0 : asWritten ? 1 : -1;
     g.code = uint32_t(g.rec.codeHigh()) << 16 | g.rec.codeLow();
     g.rec.setReserved(0);
@@ -515,48 +717,63 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const uint8_t mended = MENDGLYPHRECORD(g.rec, entry, g.entryLen, asWritten);
     if (mended != MEND_NONE) s.mended.push_back(uint16_t(number));
     if (mended & MEND_CUBICBOX) s.measure.push_back({uint16_t(number), (mended & MEND_KEEPORIGIN) != 0});
-    refuseUnless(entryFits(g.rec, s.bytes->data() + g.entryAt, g.entryLen), GSTAGE_GLYPHS, [&] {
+    const bool fits = entryFits(g.rec, entry, g.entryLen);
+    // a box turned over that the outline could not replace (a cubic box is measured again later)
+    const bool turned = fits && (g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax()) &&
+                        !(mended & MEND_CUBICBOX) && g.rec.components() == 0 && g.rec.numberOfContours() > 0 &&
+                        g.rec.points() != 0;
+    // a record damaged beyond its check value is read only where its entry holds exactly what it says
+    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen));
+    if (!kept) keepEmpty(s, g, number);
+    refuseUnless(!kept || fits, GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
     });
     // a contour without points has no end point a font could list: it is left out
-    if (auto kept = withoutEmptyContours(g.rec, s.bytes->data() + g.entryAt, g.entryLen)) {
-      g.own = std::move(kept);
-      if (mended == MEND_NONE) s.mended.push_back(uint16_t(number));
+    if (kept) {
+      if (auto without = withoutEmptyContours(g.rec, entry, g.entryLen)) {
+        g.own = std::move(without);
+        if (mended == MEND_NONE) s.mended.push_back(uint16_t(number));
+      }
     }
-    // a box turned over that the outline could not replace (a cubic box is measured again later)
-    const bool turned = g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax();
-    refuseUnless(!turned || (mended & MEND_CUBICBOX) || g.rec.components() > 0 || g.rec.numberOfContours() <= 0 ||
-                     g.rec.points() == 0,
-                 GSTAGE_GLYPHS, [&] {
-                   return "The record of " + glyph() +
-                          " holds a bounding box turned over (its minimum past its maximum), and its outline data "
-                          "give no box to put in its place.";
-                 });
-    int16_t lsb = f.s16be();
-    uint16_t advance = f.u16be();
-    refuseUnless(f.ok(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
+    refuseUnless(!kept || !turned, GSTAGE_GLYPHS, [&] {
+      return "The record of " + glyph() +
+             " holds a bounding box turned over (its minimum past its maximum), and its outline data give no box "
+             "to put in its place.";
+    });
+    refuseUnless(metricAt + 4 <= s.bytes->size(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
+    int16_t lsb = int16_t(zelk::getBE16(s.bytes->data() + metricAt));
+    uint16_t advance = zelk::getBE16(s.bytes->data() + metricAt + 2);
     if (g.metricsDamaged) {  // read as written
       lsb = g.metric.lsb();
       advance = g.metric.advance();
     }
     // a box worked out again from a box of the outline keeps the glyph where it was drawn
-    if (mended & MEND_KEEPORIGIN) lsb = zelk::clamp16(int32_t(lsb) + g.rec.xMin() - held.xMin);
+    if (kept && (mended & MEND_KEEPORIGIN)) lsb = zelk::clamp16(int32_t(lsb) + g.rec.xMin() - held.xMin);
     g.metric.setLsb(lsb);
     g.metric.setAdvance(advance);
     s.glyphs.push_back(g);
+    at = metricAt + 4;
   }
   // Every component names a glyph of the font the file gives (a composite whose component lies
-  // beyond it is refused, as a glyf table with one is).
+  // beyond it is refused, as a glyf table with one is; one whose record is damaged beyond its
+  // check value is kept empty).
   const uint32_t count = firstGlyph + uint32_t(s.glyphs.size());
-  for (const TStagedGlyph& g : s.glyphs) {
+  for (size_t k = 0; k < s.glyphs.size(); ++k) {
+    TStagedGlyph& g = s.glyphs[k];
     const uint16_t comps = g.rec.components();
     if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
     const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
-    for (uint32_t k = 0; k < comps; ++k)
-      refuseUnless(zelk::getBE16(at + 18 * k + 2) < count, GSTAGE_GLYPHS, [&] {
-        return "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * k + 2)) +
+    for (uint32_t c = 0; c < comps; ++c) {
+      if (zelk::getBE16(at + 18 * c + 2) < count) continue;
+      if (g.check == -1) {
+        keepEmpty(s, g, firstGlyph + uint32_t(k));
+        break;
+      }
+      refuseUnless(false, GSTAGE_GLYPHS, [&] {
+        return "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * c + 2)) +
                ", but the font has only " + std::to_string(count) + " glyphs.";
       });
+    }
   }
 }
 
@@ -1386,9 +1603,9 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
     checkMetricsSum(s);
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
-    reportCheckValues(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
     else readPartialEm(s);
+    reportRecordNotes(s, fontopen ? NUMGLYPHS : 0);
     checkGlyphMetrics(s, fontopen ? NUMGLYPHS : 0);
   } catch (const TRefused& r) {
     ETRACK = r.stage;

@@ -10,7 +10,10 @@
 //
 // The header (its chunk directory included), the metrics record and the character map carry check
 // values (tthmod_gfssums.h): one bit damaged there is read as written, whichever field it hit, and
-// named; damage to more is named once and read around as below. Files written before them, and
+// named; damage to more is named once and read around as below. So does each glyph record, over the
+// record, its outline data and the metrics behind it (tthmod_gfscheck.h): one bit is undone, and a
+// record damaged in more costs only its glyph, read as it stands where its outline data hold what
+// it says, else kept empty, each named with what it lost. Files written before them, and
 // damage the check values cannot undo, are held to the other fields:
 // a whole-font file whose directory or header is damaged in one field is read around the damage
 // where the other fields tell what it was (every chunk carries the sum of its bytes, and the writer

@@ -57,6 +57,14 @@ struct TStagedGlyph {
   std::optional<std::pair<int16_t, uint16_t>> metricsDamaged;  // as they stood, when read as written
 };
 
+// What became of a glyph record whose check value did not hold as it came.
+struct TRecordNote {
+  enum { MENDED, SUMDAMAGED, READ, EMPTY } kind = READ;
+  uint32_t glyph = 0;
+  bool bits = true;   // MENDED: one bit was undone (else a length found where the next record holds)
+  std::string words;  // MENDED: the field and what it read; READ, EMPTY: what else was found
+};
+
 struct TStagedPost {
   uint32_t width = 0;
   std::vector<uint16_t> ids;
@@ -95,6 +103,7 @@ struct TStage {
   int16_t fontXMin = 0, fontXMax = 0;  // the font's box as its metrics record gives it (0, 0: not given)
   std::vector<TStagedGlyph> glyphs;
   std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
+  std::vector<TRecordNote> recordNotes;  // glyph records whose check values did not hold
   // those of them whose box is measured on the stored outline, and whether each keeps its origin
   std::vector<std::pair<uint16_t, bool>> measure;
   // whole-font files

@@ -161,6 +161,11 @@ TEST(CffHostileCharstrings, DamageStopsTheGlyphAndIsNamed) {
       {after({32, 10, 2, 14}), {{139, 239, 5}}, "reserved charstring operator 2", 3},  // ended without return
       {after({28, 1}), {}, "charstring cut off inside an operand", 2},
       {after({139, 159, 18, 19}), {}, "hint mask cut off by the end of the charstring", 2},
+      // a subroutine call damaged into an operand (byte 0x0A read as 0x4A, -65): what the
+      // subroutine would have drawn is lost, and said so
+      {after({32, 0x4A, 14}), {{139, 239, 5, 11}}, "charstring operator endchar (14) with 2 operands, which it cannot take", 2},
+      {after({140, 32, 0x4A}), {{139, 239, 5, 11}}, "the charstring's end, with 3 operands that no operator takes", 2},
+      {after({140, 14}), {}, "", 3},  // endchar with a width
       {after({12, 0, 14}), {}, "", 3},  // dotsection does nothing; endchar closes the contour
       {after(line), {}, "", 3},
   };

@@ -337,7 +337,8 @@ TEST(CffCharstrings, Flex1TakesTheLastValueOnTheLongerAxis) {
 TEST(CffCharstrings, StackLimitIsTwoHundredFifty) {
   std::vector<uint8_t> cs250(250, 139), cs251(251, 139);  // operand 0
   for (auto* cs : {&cs250, &cs251}) {
-    const std::vector<uint8_t> tail = charstring({"endchar"});
+    // (taken as stem pairs: endchar takes no more than five operands)
+    const std::vector<uint8_t> tail = charstring({"hstem", "endchar"});
     cs->insert(cs->end(), tail.begin(), tail.end());
   }
   EXPECT_TRUE(interpret(cs250).ok);

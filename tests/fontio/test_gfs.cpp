@@ -582,6 +582,9 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = whole_;
     std::copy(c.put.begin(), c.put.end(), bad.begin() + c.at);
+    // (the first glyph record without its check value, as earlier versions wrote records: one
+    // that carries a check value is read around, AGlyphRecordDamagedInMoreBitsCostsOnlyThatGlyph)
+    if (c.stage == GSTAGE_GLYPHS) std::fill(bad.begin() + 848 + 28, bad.begin() + 848 + 32, uint8_t(0));
     ETRACK = 0;
     EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << c.what;
     EXPECT_EQ(ETRACK, c.stage) << c.what;
@@ -632,9 +635,9 @@ TEST_F(GfsDamage, HeaderValuesAreCheckedAsAFontsOpenChecksThem) {
   EXPECT_EQ(GFSREFUSAL, "");
 }
 
-// A partial file carries the check values of its header and metrics record too: one bit of its
-// record count, its metrics offset or its em changed adds its glyphs as written, at the em they
-// were drawn on, and names the bit.
+// A partial file carries the check values of its header, metrics record and glyph records too: one
+// bit of its record count, its metrics offset, its em or a glyph record changed adds its glyphs as
+// written, at the em they were drawn on, and names the bit.
 TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
   using namespace TTHMOD;
   const TGHEAD h = deserialiseGHead(partialNow_.data(), partialNow_.size());
@@ -650,6 +653,8 @@ TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
       {"record count", 16, 0x02, "One bit of its header was damaged: its count of glyph records read"},
       {"metrics offset", 27, 0x10, "One bit of its header was damaged: the offset of its metrics record read"},
       {"unitsPerEm", h.METRICSOFFSET + 51, 0x08, "One bit of its metrics record was damaged: unitsPerEm read"},
+      {"first glyph record's contour count", h.FIRSTRECORD + 1, 0x04, "was damaged: its contour count read"},
+      {"first glyph record's outline length", h.FIRSTRECORD + 19, 0x01, "was damaged: the length of its outline data read"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = partialNow_;
@@ -659,6 +664,157 @@ TEST_F(GfsDamage, APartialFileWithOneBitChangedAddsItsGlyphsAsWritten) {
     EXPECT_EQ(NUMGLYPHS, before + h.NUMRECORDS) << c.what;
     EXPECT_NE(GFSDAMAGENOTICE().find(c.named), std::string::npos) << c.what << "\n" << GFSDAMAGENOTICE();
     EXPECT_EQ(GFSADDED.fromEm, 0u) << c.what;  // (the glyphs come at the open font's em)
+  }
+}
+
+// ---- one glyph record damaged -----------------------------------------------------------------------
+
+// Where each glyph record of a file starts (from the offset in the header's first word; each record:
+// 32 bytes, its entry, 4 of metrics).
+std::vector<size_t> recordsOf(const std::vector<uint8_t>& b) {
+  std::vector<size_t> at;
+  size_t p = zelk::getLE32(b.data());
+  for (uint32_t k = 0; k < zelk::getLE16(b.data() + 16); ++k) {
+    at.push_back(p);
+    p += 32 + zelk::getLE32(b.data() + p + 18) + 4;
+  }
+  return at;
+}
+
+// Every bit of a glyph record (its counts, box, instruction or hint length, code, entry length,
+// component count, check value), of its outline data (instructions or hint block, contour counts,
+// flags, points, components) and of the side bearing and advance behind it, changed on its own, is
+// undone by the record's check value: the file reads as it was written, naming the glyph. Glyphs
+// of a TrueType font with instructions and composites, and of a CFF font with hint blocks.
+TEST_F(Gfs, OneBitOfAGlyphRecordIsUndoneAndNamed) {
+  using namespace TTHMOD;
+  for (const char* font : {"fixtures/composite-hinted.ttf", "fixtures/cff-stems.otf"}) {
+    load(font);
+    const auto path = dir_ / "bits.gfs";
+    ASSERT_TRUE(SAVEGLYPHSEL(path.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+    const std::vector<uint8_t> file = bytesOf(path);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, file), GFS_READ) << font;
+    const FontState want = FontState::take();
+    const auto at = recordsOf(file);
+    // a glyph with instructions or hints, a composite, the last glyph
+    std::vector<size_t> chosen{at.size() - 1};
+    for (size_t g = 0; g < at.size(); ++g)
+      if (GLYPHDATA[g].instructionLength() > 0) {
+        chosen.push_back(g);
+        break;
+      }
+    for (size_t g = 0; g < at.size(); ++g)
+      if (GLYPHDATA[g].components() > 0) {
+        chosen.push_back(g);
+        break;
+      }
+    ASSERT_EQ(chosen.size(), std::string(font).ends_with(".ttf") ? 3u : 2u) << font;
+    // every bit of the record of a glyph with instructions or hints; of the others, and of the
+    // outline data and metrics, one bit of each byte (a byte of outline data of every 24)
+    for (size_t pick = 0; pick < chosen.size(); ++pick) {
+      const size_t g = chosen[pick];
+      const size_t entry = zelk::getLE32(file.data() + at[g] + 18);
+      std::vector<std::pair<size_t, int>> bits;
+      for (size_t k = 0; k < 32; ++k)
+        for (int bit = 0; bit < 8; ++bit)
+          if (pick == 1 || bit == int(k % 8)) bits.push_back({k, bit});
+      for (size_t k = 0; k < entry; k += std::max<size_t>(1, entry / 24)) bits.push_back({32 + k, int(k % 8)});
+      for (size_t k = 0; k < 4; ++k) bits.push_back({32 + entry + k, int(k + 3)});
+      for (const auto& [byte, bit] : bits) {
+        const std::string what = std::string(font) + " glyph " + std::to_string(g) + " byte " + std::to_string(byte) +
+                                 " bit " + std::to_string(bit);
+        std::vector<uint8_t> bad = file;
+        bad[at[g] + byte] ^= uint8_t(1u << bit);
+        ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << what << ": " << GFSREFUSAL;
+        // the glyphs and the map as written
+        ASSERT_EQ(NUMGLYPHS, want.numGlyphs) << what;
+        for (size_t k = 0; k < at.size(); ++k) {
+          TGLYPHDATA r = GLYPHDATA[k];
+          r.setDecodedMark(-1);
+          EXPECT_EQ(r.raw, want.records[k]) << what << ": glyph " << k;
+          EXPECT_EQ(HMTX[k + 1], want.metrics[k]) << what << ": glyph " << k;
+        }
+        EXPECT_EQ(entryOf(uint16_t(g)), want.entries[g]) << what;
+        EXPECT_EQ(CMAPEX::CMAP2.Count, want.cmap.size() / 4) << what;
+        const std::string notice = GFSDAMAGENOTICE();
+        const std::string glyph = "glyph record of glyph " + std::to_string(g) + " ";
+        const bool named = notice.find("One bit of the " + glyph) != std::string::npos ||
+                           notice.find("The check value of the " + glyph) != std::string::npos;
+        EXPECT_TRUE(named) << what << "\n" << notice;
+        EXPECT_EQ(notice.find("lost"), std::string::npos) << what << "\n" << notice;
+        EXPECT_EQ(GFSMENDNOTICE(), "") << what;
+      }
+    }
+  }
+  // the field is named with what it read (here a hint block length 2 off)
+  load("fixtures/cff-stems.otf");
+  const auto path = dir_ / "hint.gfs";
+  ASSERT_TRUE(SAVEGLYPHSEL(path.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  std::vector<uint8_t> bad = bytesOf(path);
+  size_t g = 0;
+  while (GLYPHDATA[g].instructionLength() == 0) ++g;
+  const uint16_t hints = GLYPHDATA[g].instructionLength();
+  bad[recordsOf(bad)[g] + 11] ^= 0x02;
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+  EXPECT_NE(GFSDAMAGENOTICE().find("its instruction or hint length read " + std::to_string(hints ^ 2) + " where " +
+                                   std::to_string(hints) + " was written. It was read as written"),
+            std::string::npos)
+      << GFSDAMAGENOTICE();
+}
+
+// A glyph record damaged in more than one bit costs that glyph only: the records behind it are found
+// where their check values hold, whatever length it gives; it is read as it stands where its outline
+// data hold exactly what it says, else kept empty, and named with what became of it. A record whose
+// check value holds yet says what its outline data do not hold is still refused (test above).
+TEST_F(GfsDamage, AGlyphRecordDamagedInMoreBitsCostsOnlyThatGlyph) {
+  using namespace TTHMOD;
+  const std::vector<uint8_t> file = bytesOf(dir_ / "w.gfs");
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, file), GFS_READ);
+  const FontState want = FontState::take();
+  const auto at = recordsOf(file);
+  size_t g = 1;
+  while (GLYPHDATA[g].numberOfContours() < 2) ++g;
+  const size_t last = at.size() - 1;
+  struct Case {
+    const char* what;
+    size_t glyph, byte;
+    std::vector<uint8_t> put;
+    bool lost;  // kept empty; else read as written
+  };
+  const std::vector<Case> cases = {
+      {"its outline data's length far past the end", g, 18, {0xF0, 0xFF, 0xFF, 0x7F}, false},
+      {"its outline data's length 3 shorter", g, 18, {uint8_t(file[at[g] + 18] - 3)}, false},
+      {"the last record's length 6 longer", last, 18, {uint8_t(file[at[last] + 18] + 6)}, false},
+      {"its contour count above its room", g, 0, {0x7F, 0xFF}, true},
+      {"its type byte", g, 32, {0x33}, true},
+      {"its instruction length beyond its outline data", g, 10, {0xFF, 0xFF}, true},
+      {"its component count beyond its outline data", g, 22, {0x88, 0x13}, true},
+      {"two bits of its point count", g, 16, {uint8_t(file[at[g] + 16] ^ 0x05)}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = file;
+    std::copy(c.put.begin(), c.put.end(), bad.begin() + std::ptrdiff_t(at[c.glyph] + c.byte));
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << c.what << ": " << GFSREFUSAL;
+    const FontState got = FontState::take();
+    ASSERT_EQ(got.numGlyphs, want.numGlyphs) << c.what;
+    for (size_t k = 0; k < at.size(); ++k) {
+      if (k == c.glyph) continue;
+      EXPECT_EQ(got.records[k], want.records[k]) << c.what << ": glyph " << k;
+      EXPECT_EQ(got.entries[k], want.entries[k]) << c.what << ": glyph " << k;
+      EXPECT_EQ(got.metrics[k], want.metrics[k]) << c.what << ": glyph " << k;
+    }
+    EXPECT_EQ(got.cmap, want.cmap) << c.what;  // (the codes of the other glyphs' records are trusted)
+    const std::string notice = GFSDAMAGENOTICE();
+    const std::string named = "glyph record of glyph " + std::to_string(c.glyph) + " ";
+    EXPECT_NE(notice.find(named), std::string::npos) << c.what << "\n" << notice;
+    EXPECT_EQ(notice.find("The glyph was kept empty: its outline is lost.") != std::string::npos, c.lost)
+        << c.what << "\n" << notice;
+    if (c.lost) {
+      EXPECT_EQ(GLYPHDATA[c.glyph].numberOfContours(), 0) << c.what;
+      EXPECT_TRUE(got.entries[c.glyph].empty()) << c.what;
+    } else {
+      EXPECT_EQ(got.entries[c.glyph], want.entries[c.glyph]) << c.what;  // (its outline as written)
+    }
   }
 }
 

@@ -329,13 +329,17 @@ TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
                        },
                        "beyond the Basic Multilingual Plane gives plane " + std::to_string(plane) +
                            ", which Unicode does not have (its planes beyond the basic one are 1 to 16): read as plane 1"});
-  // the glyphs' records name no code of the segment (their check values fail): the segment goes
+  // the glyphs' records name no code of the segment (their check values fail: each is damaged in
+  // two bits, which no check value undoes): the segment goes
   cases.push_back({"plane word 17 and the glyphs' codes",
                    [&](std::vector<uint8_t>& b) {
                      zelk::putLE16(b.data() + planeAt, 17);
                      mendSum(b);
                      for (const size_t at : recordStart)
-                       if (zelk::getLE16(b.data() + at + 12) != 0) zelk::putLE16(b.data() + at + 12, 0);
+                       if (zelk::getLE16(b.data() + at + 12) != 0) {
+                         zelk::putLE16(b.data() + at + 12, 0);
+                         b[at + 14] ^= 0x40;
+                       }
                    },
                    "gives plane 17, which Unicode does not have (its planes beyond the basic one are 1 to 16): it was "
                    "left out, and its codes are lost.",
@@ -518,7 +522,8 @@ TEST_F(GfsDirectory, DamageKindsAreNamedAndCostOnlyWhatIsDamaged) {
       if (g == 1 || g == 13)
         cases.push_back({"check value of glyph " + std::to_string(g),
                          [=](std::vector<uint8_t>& b) { b[at + 28] ^= 0x01; },
-                         "The check value of the glyph record of glyph " + std::to_string(g) + " does not hold"});
+                         "The check value of the glyph record of glyph " + std::to_string(g) +
+                             " is damaged in one bit; the record itself holds, and was read as it stands."});
       at += 32 + zelk::getLE32(whole_.data() + at + 18) + 4;
     }
   }

@@ -218,8 +218,9 @@ def glyph_data_file_damage_named(s):
     whose header gives its character map one segment more than it holds (one byte changed) opens
     with File > Add (.gfs) data telling that the file is damaged and where the character map was
     found; the font opens after the notice. The same file with its header's count of name records
-    one more than it holds and glyph 2's record's check value changed opens naming both (the names
-    read whole: the title shows the family name) and nothing else. The same file with the directory
+    one more than it holds and one bit of glyph 2's record's contour count changed opens naming both,
+    the contour count read as its record's check value gives it (the names read whole: the title
+    shows the family name), and nothing else. The same file with the directory
     records of its "OS/2" and "cmap" chunks giving each other's tags opens naming the exchange,
     each chunk read under its own tag. The file as written now, with one bit of the "cmap" record's
     tag changed ("cmaq"), opens naming that bit, read as written; with the "OS/2" and "cmap" tags
@@ -242,22 +243,24 @@ def glyph_data_file_damage_named(s):
     s.shot("opened")
     s.close_font()
     s.wait_title(lambda t: "Lycian" not in t, "the title names no font")
-    # the name count: a word at byte 40 of the header; the check value: the last word of glyph 2's
-    # 32-byte record (records follow each other with their store entry, its length at byte 18, and
-    # 4 bytes of metrics)
+    # the name count: a word at byte 40 of the header; the contour count: the first word (big-endian)
+    # of glyph 2's 32-byte record (records follow each other with their store entry, its length at
+    # byte 18, and 4 bytes of metrics)
     names = struct.unpack("<H", whole[40:42])[0]
     bad = bytearray(whole)
     struct.pack_into("<H", bad, 40, names + 1)
     at = struct.unpack("<I", whole[0:4])[0]
     for _ in range(2):
         at += 32 + struct.unpack("<I", whole[at + 18:at + 22])[0] + 4
-    bad[at + 28] ^= 0x01
+    contours = struct.unpack(">h", whole[at:at + 2])[0]
+    bad[at + 1] ^= 0x02
     text = open_damaged(s, gfs, bad)
-    s.check(text.startswith("This glyph data file is damaged:\nThe check value of the glyph record of glyph 2 does not "
-                            "hold: it was read as it stands, its box and counts held to the outline.\n"
+    s.check(text.startswith("This glyph data file is damaged:\n"
                             f"Its header lists {names + 1} name records where its name chunk holds {names} (all were "
-                            "read).\n"), f"the notice reads {text!r}")
-    s.shot("names-and-check-value-notice")
+                            "read).\nOne bit of the glyph record of glyph 2 (") and
+            f") was damaged: its contour count read {contours ^ 2} where {contours} was written. It was read as "
+            "written, as the record's check value gives it.\n\n" in text, f"the notice reads {text!r}")
+    s.shot("names-and-record-bit-notice")
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Lycian" in t, "the font opens with its family name after the notice")
     s.check(not s.dialogs(), "a second message follows the notice")
