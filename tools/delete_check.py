@@ -35,7 +35,8 @@ Every font is also saved as a glyph data file (the whole font, zelk_roundtrip FO
 that file opened, the same range deleted and saved (zelk_roundtrip FONT.gfs OUT --delete
 FIRST-LAST): the result must be the direct deletion's, in the tables written and in every cmap
 subtable entry by entry, by glyph number (the Macintosh ones, formats 0 and 6, and the variation
-sequences included); it must refuse what the direct road refuses.
+sequences included); the checks above find nothing in it they do not find in the direct result;
+it must refuse what the direct road refuses.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
 counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
 checking by hand, not a test; exits 1 when some result has a problem.
@@ -438,9 +439,11 @@ def refused(notes):
     return any(n.startswith("refused: ") for n in notes)
 
 
-def delete_through(tool, gfs, out, first, last, direct):
+def delete_through(tool, gfs, out, first, last, direct, path=None, baseline=None):
     """The problems of the deletion from the font's glyph data file against the direct one (direct:
-    the direct road's completed process)."""
+    the direct road's completed process): its result against the direct result, and (with path,
+    the source) what the checks of the direct road find in it, with what they find in the direct
+    result left out."""
     if gfs is None:
         return ["through a glyph data file: the font could not be saved as one"]
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -457,7 +460,14 @@ def delete_through(tool, gfs, out, first, last, direct):
     if r.returncode != 0:
         return []
     try:
-        return road_differences(out, through)
+        found = road_differences(out, through)
+        if path is not None:
+            direct_found = compare(path, out, first, last, baseline)[0]
+            found += ["through a glyph data file: " + p for p in compare(path, through, first, last, baseline)[0]
+                      if p not in direct_found]
+            if not ots_warnings(through)[0] and ots_warnings(out)[0]:
+                found.append("through a glyph data file: ots-sanitize refuses it")
+        return found
     except Exception as e:  # a font fontTools cannot read
         return ["through a glyph data file: cannot compare: %s: %s" % (type(e).__name__, e)]
 
@@ -485,7 +495,7 @@ def check(tool, path, spec, outdir, baseline, gfs):
             "refused: " + r.stderr.strip().split(": ", 1)[-1]]
     if r.returncode != 0:
         return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
-    problems = delete_through(tool, gfs, out, first, last, r)
+    problems = delete_through(tool, gfs, out, first, last, r, path, baseline)
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path)
     if not passed and src_passed:
