@@ -31,6 +31,12 @@ one is a note). The result is then checked:
   when a kept glyph still draws a deleted one, say).
 What the font saved without a deletion changes as well is left out of the last three checks. A font
 with variations is refused, as the command is not offered for it: a note, not a problem.
+Every font is also saved as a glyph data file (the whole font, zelk_roundtrip FONT FONT.gfs), and
+that file opened, the same range deleted and saved (zelk_roundtrip FONT.gfs OUT --delete
+FIRST-LAST): the result must be the direct deletion's, in the tables written and in every cmap
+subtable entry by entry, by glyph number (the Macintosh ones, formats 0 and 6, and the variation
+sequences included); the checks above find nothing in it they do not find in the direct result;
+it must refuse what the direct road refuses.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
 counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
 checking by hand, not a test; exits 1 when some result has a problem.
@@ -360,6 +366,56 @@ def compare(source, saved, first, last, baseline):
     return problems, notes
 
 
+def cmap_subtables(font):
+    """Every cmap subtable's entries by (platform, encoding, format), glyphs by number: {code: glyph},
+    for format 14 {(selector, code): glyph or None (a default sequence)}."""
+    gid = font.getReverseGlyphMap()
+    out = {}
+    for t in font["cmap"].tables if "cmap" in font else ():
+        key = (t.platformID, t.platEncID, t.format)
+        if t.format == 14:
+            out[key] = {(sel, code): None if g is None else gid.get(g, g)
+                        for sel, pairs in t.uvsDict.items() for code, g in pairs}
+        else:
+            out[key] = {code: gid.get(g, g) for code, g in t.cmap.items()}
+    return out
+
+
+def road_differences(direct, through):
+    """Where the deletion through a glyph data file differs from the direct one: the tables written,
+    and every cmap subtable entry by entry."""
+    a, b = open_face(direct), open_face(through)
+    found = []
+    tags_a, tags_b = set(a.keys()) - {"GlyphOrder"}, set(b.keys()) - {"GlyphOrder"}
+    if tags_a != tags_b:
+        found.append("tables: %s" % ", ".join(
+            ["%s only directly" % t.strip() for t in sorted(tags_a - tags_b)] +
+            ["%s only through it" % t.strip() for t in sorted(tags_b - tags_a)]))
+    maps_a, maps_b = cmap_subtables(a), cmap_subtables(b)
+    for key in sorted(set(maps_a) | set(maps_b)):
+        where = "(%d,%d) format %d" % key
+        if key not in maps_b or key not in maps_a:
+            found.append("%s %s" % (where, "left out" if key not in maps_b else "added"))
+            continue
+        ma, mb = maps_a[key], maps_b[key]
+        diff = sorted(c for c in set(ma) | set(mb) if ma.get(c, "-") != mb.get(c, "-"))
+        if diff:
+            def label(c):
+                if key[2] == 14:
+                    return "U+%04X %04X" % (c[1], c[0])
+                return "0x%02X" % c if key[0] == 1 else "U+%04X" % c
+            def glyph(font, m, c):
+                if c not in m:
+                    return "none"
+                g, order = m[c], font.getGlyphOrder()
+                if g is None:
+                    return "the default"
+                return "%d %s" % (g, order[g]) if isinstance(g, int) and g < len(order) else str(g)
+            found.append("%s: %d entries differ, e.g. %s" % (where, len(diff), "; ".join(
+                "%s -> %s, directly %s" % (label(c), glyph(b, mb, c), glyph(a, ma, c)) for c in diff[:3])))
+    return ["through a glyph data file: " + f for f in found]
+
+
 def output(path, outdir, tail):
     base = os.path.basename(path).rsplit(".", 1)[0]
     return os.path.join(outdir, base + tail + (".otf" if "CFF " in open_face(path) else ".ttf"))
@@ -372,17 +428,59 @@ def save_baseline(tool, path, outdir):
     return out if r.returncode == 0 else None
 
 
+def save_gfs(tool, path, outdir):
+    """The font saved as a glyph data file (the whole font); None when that fails."""
+    out = os.path.join(outdir, os.path.basename(path).rsplit(".", 1)[0] + ".gfs")
+    r = subprocess.run([tool, path, out], capture_output=True, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    return out if r.returncode == 0 else None
+
+
 def refused(notes):
     return any(n.startswith("refused: ") for n in notes)
 
 
-def check(tool, path, spec, outdir, baseline):
+def delete_through(tool, gfs, out, first, last, direct, path=None, baseline=None):
+    """The problems of the deletion from the font's glyph data file against the direct one (direct:
+    the direct road's completed process): its result against the direct result, and (with path,
+    the source) what the checks of the direct road find in it, with what they find in the direct
+    result left out."""
+    if gfs is None:
+        return ["through a glyph data file: the font could not be saved as one"]
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    through = out.rsplit(".", 1)[0] + "-gfs." + out.rsplit(".", 1)[1]
+    try:
+        r = subprocess.run([tool, gfs, through, "--delete", "%d-%d" % (first, last)], capture_output=True, text=True,
+                           env=env, timeout=1800)
+    except subprocess.TimeoutExpired:
+        return ["through a glyph data file: no result after 30 minutes"]
+    if (r.returncode == 0) != (direct.returncode == 0):
+        said = (r.stdout + r.stderr).strip().replace("\n", " ")[:200]
+        return ["through a glyph data file: %s where the direct road %s" % (
+            "saved" if r.returncode == 0 else "failed (%s)" % said, "failed" if r.returncode == 0 else "saved")]
+    if r.returncode != 0:
+        return []
+    try:
+        found = road_differences(out, through)
+        if path is not None:
+            direct_found = compare(path, out, first, last, baseline)[0]
+            found += ["through a glyph data file: " + p for p in compare(path, through, first, last, baseline)[0]
+                      if p not in direct_found]
+            if not ots_warnings(through)[0] and ots_warnings(out)[0]:
+                found.append("through a glyph data file: ots-sanitize refuses it")
+        return found
+    except Exception as e:  # a font fontTools cannot read
+        return ["through a glyph data file: cannot compare: %s: %s" % (type(e).__name__, e)]
+
+
+def check(tool, path, spec, outdir, baseline, gfs):
     """(glyph names deleted, problems) of one font and range."""
     font = open_face(path)
     count = len(font.getGlyphOrder())
     first, last = parse_range(spec, count, font)
     if first is None:
         return (None, None, []), [], ["no %s glyph" % spec]
+    if not 0 <= first <= last < count:
+        return (None, None, []), [], ["no glyphs %d to %d among its %d" % (first, last, count)]
     names = font.getGlyphOrder()[first:last + 1]
     out = output(path, outdir, "-del%d-%d" % (first, last))
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -393,10 +491,11 @@ def check(tool, path, spec, outdir, baseline):
         return (first, last, names), ["FAILED: no result after 30 minutes"], []
     if r.returncode == 1 and "Glyphs cannot be deleted" in r.stderr and "fvar" in font:
         # the command is not offered for a font with variations: refused as it is, no problem
-        return (first, last, names), [], ["refused: " + r.stderr.strip().split(": ", 1)[-1]]
+        return (first, last, names), delete_through(tool, gfs, out, first, last, r), [
+            "refused: " + r.stderr.strip().split(": ", 1)[-1]]
     if r.returncode != 0:
         return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
-    problems = []
+    problems = delete_through(tool, gfs, out, first, last, r, path, baseline)
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path)
     if not passed and src_passed:
@@ -427,7 +526,9 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
         # each font saved without a deletion first: what the save alone changes is not the deletion's
         baselines = dict(zip(a.fonts, pool.map(lambda p: save_baseline(tool, p, outdir), a.fonts)))
-        jobs = {pool.submit(check, tool, p, s, outdir, baselines[p]): (p, s) for p, s in work}
+        # and as a glyph data file, from which each range is deleted again
+        gfs = dict(zip(a.fonts, pool.map(lambda p: save_gfs(tool, p, outdir), a.fonts)))
+        jobs = {pool.submit(check, tool, p, s, outdir, baselines[p], gfs[p]): (p, s) for p, s in work}
         for done in concurrent.futures.as_completed(jobs):
             results[jobs[done]] = done.result()
     for p, s in work:

@@ -914,6 +914,11 @@ uint16_t ORIGINALGLYPHCOUNT() {
   uint32_t len = 0;
   const uint8_t* maxp = sourceTable(T("maxp"), len);
   if (maxp && len >= 6) return zelk::getBE16(maxp + 4);
+  // A glyph data file carries no maxp: its header gives the count of the font it was written
+  // from, which the tables it carries number their glyphs by. SOURCEGLYPHCOUNT starts there but
+  // follows a deletion, which leaves those tables as they came.
+  const TGFSCOUNTS& gfs = GFSCOUNTS;
+  if (SOURCENUMTABLES() > 0 && !SOURCEFILE.empty() && gfs.source == SOURCEFILE) return gfs.listed;
   return SOURCEGLYPHCOUNT;
 }
 

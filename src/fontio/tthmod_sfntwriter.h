@@ -168,8 +168,9 @@ bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint3
 // reaches the disk, so that the file is written once.
 bool WRITECHECKS(const std::string& fileName);
 
-// The numGlyphs of the opened font as its work copy's maxp says (SOURCEGLYPHCOUNT when the work
-// copy has none): glyph-indexed tables are only kept while the font still has that many glyphs.
+// The numGlyphs of the opened font as its work copy's maxp says, or a glyph data file's header
+// (SOURCEGLYPHCOUNT when the work copy has neither); glyph-indexed tables are only kept while the
+// font still has that many glyphs. Deleting glyphs does not change it.
 uint16_t ORIGINALGLYPHCOUNT();
 // True while every glyph the font came with is still at its index: none removed since the font
 // was opened (glyphs appended, and appended ones removed again). Tables that refer to glyphs by

@@ -2,17 +2,22 @@
 // the font's variation sequences and its Macintosh subtable, whose bytes give other glyphs than
 // their characters map to, keep every entry of a glyph that stays, on the glyph it named; the
 // entries of the deleted glyph go (checked by fontTools, cmap_compare.py): code 0, the control
-// codes and every one of a glyph of hundreds of codes among them.
+// codes and every one of a glyph of hundreds of codes among them. A font opened from a glyph
+// data file deletes exactly as the font file it was written from: the tables it carries number
+// glyphs as the font it was written from did, however many glyphs the deletion leaves.
 #include "test_session_support.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
+#include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/windows2.h"
@@ -21,11 +26,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The font opened as the program opens it; through a glyph data file: the font saved as a
+// whole-font glyph data file, and that file opened in an empty session instead.
+void openFont(const fs::path& source, bool throughGlyphData, const fs::path& dir) {
+  sessiontest::openRealFont(source.string());
+  if (!throughGlyphData) return;
+  const fs::path gfs = dir / "font.gfs";
+  ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+  sessiontest::resetSession();
+  ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+  ZELK3::DOFOPEN(true);
+  ZELK3::GGG = 1;
+  ASSERT_TRUE(ZELK3::GETGLYPH(1));
+}
+
+struct TDeleted {
+  std::string report;                                   // cmap_compare.py's, or why nothing was compared
+  std::map<std::string, std::vector<uint8_t>> tables;  // of the font saved
+};
+
 // The range typed into the command's dialog, its question answered Yes; then the font saved and
 // every subtable compared with the opened font's.
-std::string deleteAndCompare(const std::string& font, uint16_t first, uint16_t last) {
+TDeleted deleteAndCompare(const std::string& font, uint16_t first, uint16_t last, bool throughGlyphData) {
   const fs::path source = zelktest::fontPath(font);
-  sessiontest::openRealFont(source.string());
+  zelktest::TempDir dir;
+  openFont(source, throughGlyphData, dir.path());
   const uint16_t count = TTHMOD::NUMGLYPHS;
   zelktest::ScriptedMessageBox box;
   box.answer(WINDOWS2::IDYES);
@@ -39,12 +64,11 @@ std::string deleteAndCompare(const std::string& font, uint16_t first, uint16_t l
   EXPECT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(TTHMOD::NUMGLYPHS, count - (last - first + 1));
 
-  zelktest::TempDir dir;
   const fs::path out = dir / "out.ttf";
   TTHMOD::OUTPUTTYPE = 0;
   if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) != TTHMOD::TSAVERESULT::WRITTEN) {
     sessiontest::resetSession();
-    return "not saved, stage " + std::to_string(TTHMOD::ETRACK);
+    return {"not saved, stage " + std::to_string(TTHMOD::ETRACK), {}};
   }
   std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "cmap_compare.py", std::ios::binary);
   bool ok = false;
@@ -52,7 +76,7 @@ std::string deleteAndCompare(const std::string& font, uint16_t first, uint16_t l
       zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
                           {source.string(), out.string(), std::to_string(first), std::to_string(last)}, &ok);
   sessiontest::resetSession();
-  return ok ? report : "cmap_compare.py failed: " + report;
+  return {ok ? report : "cmap_compare.py failed: " + report, zelktest::sfntTables(out)};
 }
 
 TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
@@ -64,6 +88,9 @@ TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
   const Case cases[] = {
       // named by the variation sequences and the Macintosh subtable, letters after it
       {"fixtures/cmap-kept.ttf", 20, 20, "u10290"},
+      // six glyphs: the bytes of the last glyphs (Y, Z, 0x80 to 0x82) name glyphs past the count
+      // the deletion leaves, and their Macintosh Roman characters no glyph
+      {"fixtures/cmap-kept.ttf", 20, 25, "u10290 to u10295"},
       // mapped from U+0000, U+0008 and U+001D: the space's U+000D after them stays
       {"fixtures/delete-codes.ttf", 4, 4, "NULL"},
       {"fixtures/delete-codes-end.ttf", 10, 10, "NULL"},
@@ -73,7 +100,18 @@ TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.font) + " " + c.what);
-    EXPECT_EQ(deleteAndCompare(c.font, c.first, c.last), "OK\n");
+    const TDeleted direct = deleteAndCompare(c.font, c.first, c.last, false);
+    EXPECT_EQ(direct.report, "OK\n");
+    SCOPED_TRACE("through a glyph data file");
+    const TDeleted through = deleteAndCompare(c.font, c.first, c.last, true);
+    EXPECT_EQ(through.report, "OK\n");
+    // the same font: the same tables, the same character map byte for byte
+    std::vector<std::string> tagsDirect, tagsThrough;
+    for (const auto& [tag, bytes] : direct.tables) tagsDirect.push_back(tag);
+    for (const auto& [tag, bytes] : through.tables) tagsThrough.push_back(tag);
+    EXPECT_EQ(tagsThrough, tagsDirect);
+    EXPECT_TRUE(through.tables.count("cmap") && direct.tables.count("cmap") &&
+                through.tables.at("cmap") == direct.tables.at("cmap"));
   }
 }
 
