@@ -65,6 +65,12 @@ bool OUTLINEASOPENED();
 // outline the masters followed, follows too when they changed. True when the outline then matches
 // the masters (it can be stored).
 bool MATCHMASTERS(const NODESUNIT::TNODES& edited, NODESUNIT::TNODES& base, uint16_t g);
+// Before a command adds or deletes points or contours of the glyph in hand when it has masters:
+// the masters follow `before`, the outline in hand before the command (at the default outline a
+// contour turned round since the glyph was stored turns in every master; the outline the masters
+// follow becomes `before`). False, after telling the user, when the outline no longer matches the
+// masters: the command then changes nothing. True for a glyph without masters.
+bool MASTERSFOLLOW(const NODESUNIT::TNODES& before);
 // Stores NODESUNIT.NODES as glyph n (1-based). The glyph in hand left as it was opened
 // (OUTLINEASOPENED) is not stored again, except by the steps of a long job (DOPROGRESS): its
 // entry stays as it is, byte for byte. False when

@@ -22,6 +22,7 @@
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
+#include "app/zelk3_undo.h"
 #include "draw/qzdraw.h"
 #include "model/diabase_parse.h"
 #include "model/nodesunit.h"
@@ -54,6 +55,14 @@ int32_t CELLX = 0, CELLY = 0;
 bool BUSY = false;
 
 namespace {
+
+// The glyph (1-based; 0: none) whose default outline was stored, edited, as its row was left for a
+// master's while Undo could take the edit back, and the font's mark from before.
+struct TSTOREDEDIT {
+  int32_t glyph = 0;
+  bool fontEdited = false;
+};
+TSTOREDEDIT STOREDEDIT;
 
 using NODESUNIT::TNODES;
 using VARIMOD::Ttuples;
@@ -441,7 +450,16 @@ void Thvar::MouseDown(int my) {
   int r = int(zelk::pround((double(hcScrollBar->value()) + my) / double(CELLY + 51) + 0.5));
   if (r < 1 || r > rows) r = 1;
   if (r - 1 != ZELK3H::VARSEL) {
+    const bool fromDefault = ZELK3H::VARSEL == 0, masterAsOpened = ZELK3H::VARSEL > 0 && ZELK3::OUTLINEASOPENED();
+    const bool changed = NODESUNIT::NODES.Changed != 0, edited = ZELK3::FONTEDITED;
     if (!COMMITOUTLINE()) return;
+    // the default outline's edit is stored as its row is left, yet Undo can still take it back
+    // at the default outline: the glyph keeps its mark over the visit to a master, and the font
+    // its mark from before
+    if (fromDefault) STOREDEDIT = {changed && UNDOUNIT::NUMBERUNDOS() > 0 ? ZELK3::GGG : 0, edited};
+    const TSTOREDEDIT stored = STOREDEDIT;
+    const bool back = r == 1 && masterAsOpened && stored.glyph == ZELK3::GGG && UNDOUNIT::NUMBERUNDOS() > 0;
+    if (r == 1) STOREDEDIT = {};
     ZELK3H::VARSEL = uint16_t(r - 1);
     auto& label = ZELK3::GPREVIEW.locationLabel;
     if (r == 1) {
@@ -458,6 +476,10 @@ void Thvar::MouseDown(int my) {
       }
     }
     ZELK3::RELOADGLYPH_997();
+    if (back) {
+      NODESUNIT::NODES.Changed = 1;
+      ZELK3::FONTEDITED = stored.fontEdited;
+    }
     repaintWindow();
   }
   setMasterButtons();

@@ -8,38 +8,11 @@ import os
 import shutil
 import subprocess
 
-from outline_places import glyph_index, ots_clean
+from outline_places import contour, glyph_index, marks, ots_clean, reverse_at
 
 TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FIXTURE = os.path.join(TESTS, "fonts", "fixtures", "reverse-masters.ttf")
 COMPARE = os.path.join(TESTS, "variation", "instances_turned_compare.py")
-
-
-def contour(st, c):
-    """Contour c as the canvas holds it: (x, y, on-curve) of each point, the closing copy last."""
-    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
-    return [(p["x"], p["y"], p["on"]) for p in pts]
-
-
-def marks(st):
-    e = st["editor"]
-    return e["undos"], e["glyphchanged"], e["fontedited"]
-
-
-def reverse_at(s, c):
-    """Right-clicks an on-curve node of contour c inside the canvas, chooses Reverse in the point
-    pop-up and waits until the contour runs the other way; returns the program's description."""
-    s.activate("hwindow")
-    st = s.wait_settled()
-    canvas = st["editor"]["canvas"]
-    shown = contour(st, c)
-    p = next(p for p in st["editor"]["points"]
-             if p["c"] == c and p["on"] and canvas["x"] + 20 < p["sx"] < canvas["x"] + canvas["w"] - 20
-             and canvas["y"] + 20 < p["sy"] < canvas["y"] + canvas["h"] - 20)
-    s.right_click(p["sx"], p["sy"])
-    s.choose_popup("hPointPopupMenu", "hmReverse_CON3506", f"right-clicking a node of contour {c} opens the pop-up")
-    return s.wait(lambda st: st if contour(st, c) == shown[::-1] else None,
-                  f"Reverse turns contour {c} round: its points in the other order")
 
 
 @scenario  # noqa: F821 - provided by the runner
