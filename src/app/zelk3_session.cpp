@@ -301,6 +301,19 @@ bool MATCHMASTERS(const TNODES& edited, TNODES& base, uint16_t g) {
   return S::CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0;
 }
 
+TKEPTEDIT KEPTEDIT() {
+  const bool atDefault = !ZELK3H::VARON || ZELK3H::VARSEL == 0;
+  const bool kept = FOPEN && inFont(GGG) && atDefault && NODES.Changed != 0 && UNDOUNIT::NUMBERUNDOS() > 0;
+  return {kept ? GGG : 0, FONTEDITED};
+}
+
+void KEEPEDITMARK(const TKEPTEDIT& kept) {
+  const bool atDefault = !ZELK3H::VARON || ZELK3H::VARSEL == 0;
+  if (kept.glyph == 0 || kept.glyph != GGG || !atDefault || UNDOUNIT::NUMBERUNDOS() == 0) return;
+  NODES.Changed = 1;
+  FONTEDITED = kept.fontEdited;
+}
+
 bool MASTERSFOLLOW(const TNODES& before) {
   if (!FOPEN || !inFont(GGG)) return true;
   const uint16_t g = static_cast<uint16_t>(GGG - 1);

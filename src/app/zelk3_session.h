@@ -65,6 +65,18 @@ bool OUTLINEASOPENED();
 // outline the masters followed, follows too when they changed. True when the outline then matches
 // the masters (it can be stored).
 bool MATCHMASTERS(const NODESUNIT::TNODES& edited, NODESUNIT::TNODES& base, uint16_t g);
+// An edit of the default outline in hand that is stored without the glyph being left (the Master
+// Outlines window opened or closed, another of its rows chosen) while Undo can still take it
+// back: its glyph (1-based; 0 when there is none such) and the font's mark from before the store.
+// KEPTEDIT, taken before the store; KEEPEDITMARK, after the glyph's default outline was opened
+// again, gives the mark back to the glyph and the font its mark from before, so that Undo gives
+// back the marks with the outline.
+struct TKEPTEDIT {
+  int32_t glyph = 0;
+  bool fontEdited = false;
+};
+TKEPTEDIT KEPTEDIT();
+void KEEPEDITMARK(const TKEPTEDIT& kept);
 // Before a command adds or deletes points or contours of the glyph in hand when it has masters:
 // the masters follow `before`, the outline in hand before the command (at the default outline a
 // contour turned round since the glyph was stored turns in every master; the outline the masters

@@ -301,36 +301,47 @@ TEST_F(FileCommands, AChangeOfStructureTheMastersCannotFollowIsRefusedWithAWord)
   ZELK3SEAMS::VARMATCHSTRUCTURE = match;
 }
 
-// Reverse at the default outline, a master's row chosen in the Master Outlines window and the
-// default outline's again, then Undo: the outline, the masters and the marks as they were before
-// the Reverse; a save writes every instance as the source has it.
+// Reverse at the default outline, the Master Outlines window opened (before or after it), a
+// master's row chosen and the default outline's again, then Undo: the outline, the masters and
+// the marks as they were before the Reverse; a save writes every instance as the source has it.
 TEST_F(FileCommands, ReverseTakenBackAfterAVisitToAMaster) {
-  ScriptedFiles files;
-  ASSERT_TRUE(openFixture(*window, files, tmp.path()));
-  ZELK3::OPENVARWINDOW();
-  auto* hvar = dynamic_cast<VARGUI::Thvar*>(ZELK3::GLOBAL_HVAR);
-  ASSERT_NE(hvar, nullptr);
-  goTo(glyphOf('a'));
-  if (HasFatalFailure()) return;
-  const std::string outline = ZELK3::POINTSSTATE(NODES);
-  const std::string masters = ZELK3::MASTERPOINTS().masters;
-  ASSERT_FALSE(masters.empty());
-  choosePopupItemAt(1, 2, "hmReverse_CON3506");
-  hvar->hvarlist->grab();  // the window shows the glyph's rows
-  for (const uint16_t row : {2, 1}) {
-    hvar->MouseDown((row - 1) * (VARGUI::CELLY + 51) + 10);
-    ASSERT_EQ(ZELK3H::VARSEL, row - 1);
+  for (const bool windowFirst : {true, false}) {
+    SCOPED_TRACE(windowFirst ? "window opened before Reverse" : "window opened after Reverse");
+    ScriptedFiles files;
+    const std::filesystem::path dir = tmp.path() / (windowFirst ? "first" : "after");
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(openFixture(*window, files, dir));
+    if (windowFirst) ZELK3::OPENVARWINDOW();
+    goTo(glyphOf('a'));
+    if (HasFatalFailure()) return;
+    const std::string outline = ZELK3::POINTSSTATE(NODES);
+    const std::string masters = ZELK3::MASTERPOINTS().masters;
+    ASSERT_FALSE(windowFirst && masters.empty());
+    choosePopupItemAt(1, 2, "hmReverse_CON3506");
+    if (!windowFirst) ZELK3::OPENVARWINDOW();
+    EXPECT_EQ(NODES.Changed, 1);
+    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+    auto* hvar = dynamic_cast<VARGUI::Thvar*>(ZELK3::GLOBAL_HVAR);
+    ASSERT_NE(hvar, nullptr);
+    hvar->hvarlist->grab();  // the window shows the glyph's rows
+    for (const uint16_t row : {2, 1}) {
+      hvar->MouseDown((row - 1) * (VARGUI::CELLY + 51) + 10);
+      ASSERT_EQ(ZELK3H::VARSEL, row - 1);
+    }
+    EXPECT_NE(ZELK3::POINTSSTATE(NODES), outline);
+    EXPECT_EQ(NODES.Changed, 1);
+    ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+    window->DISPATCH("hmUndo_1199Click");
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+    if (windowFirst) EXPECT_EQ(ZELK3::MASTERPOINTS().masters, masters);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    const std::string out = (dir / "back.ttf").string();
+    files.answer(out);
+    ASSERT_TRUE(ZELKMAIN::SAVEFONT());
+    EXPECT_EQ(oracle(zelktest::fontPath(kFont).string(), out, {}), "ok\n");
+    ZELK3::CLOSEVARWINDOW();
+    ZELKMAIN::CloseClicked();
+    ASSERT_FALSE(ZELK3::FOPEN);
   }
-  EXPECT_NE(ZELK3::POINTSSTATE(NODES), outline);
-  EXPECT_EQ(NODES.Changed, 1);
-  ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
-  window->DISPATCH("hmUndo_1199Click");
-  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
-  EXPECT_EQ(ZELK3::MASTERPOINTS().masters, masters);
-  EXPECT_EQ(NODES.Changed, 0);
-  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
-  const std::string out = (tmp.path() / "back.ttf").string();
-  files.answer(out);
-  ASSERT_TRUE(ZELKMAIN::SAVEFONT());
-  EXPECT_EQ(oracle(zelktest::fontPath(kFont).string(), out, {}), "ok\n");
 }

@@ -13,8 +13,8 @@ carry each master's deltas with the points.
 
 The locations: each axis at its ends, its default and the points between them in eighths, the
 other axes at their defaults. A contour may start at any of its points; coordinates may differ
-by up to 1 unit (inferred deltas are rounded when they are listed). Every other glyph, and every
-advance, as in the source.
+by up to 1 unit in the glyphs edited and the composites that hold them (inferred deltas are
+rounded when they are listed). Every other glyph, and every advance, as in the source.
 
 Prints "ok", or "differs", the count and the first two differences.
 """
@@ -91,8 +91,22 @@ def edited_source(src_path, edits):
     return font
 
 
+def touched(font, edited):
+    """The glyphs edited and the composites that hold them, at any depth."""
+    glyf, out = font["glyf"], set(edited)
+    grew = True
+    while grew:
+        grew = False
+        for name in font.getGlyphOrder():
+            g = glyf[name]
+            if name not in out and g.isComposite() and any(c in out for c in g.getComponentNames(glyf)):
+                out.add(name)
+                grew = True
+    return out
+
+
 def main(src_path, out_path, edits):
-    edited_names = {e.split(":")[0] for e in edits}
+    edited_names = touched(TTFont(src_path), {e.split(":")[0] for e in edits})
     bad = []
     for loc in locations(TTFont(src_path)):
         a = instantiateVariableFont(edited_source(src_path, edits), loc)

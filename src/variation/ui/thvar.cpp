@@ -22,7 +22,6 @@
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
-#include "app/zelk3_undo.h"
 #include "draw/qzdraw.h"
 #include "model/diabase_parse.h"
 #include "model/nodesunit.h"
@@ -56,13 +55,8 @@ bool BUSY = false;
 
 namespace {
 
-// The glyph (1-based; 0: none) whose default outline was stored, edited, as its row was left for a
-// master's while Undo could take the edit back, and the font's mark from before.
-struct TSTOREDEDIT {
-  int32_t glyph = 0;
-  bool fontEdited = false;
-};
-TSTOREDEDIT STOREDEDIT;
+// The edit of the default outline stored as its row was left for a master's
+ZELK3::TKEPTEDIT DEFAULTEDIT;
 
 using NODESUNIT::TNODES;
 using VARIMOD::Ttuples;
@@ -450,16 +444,14 @@ void Thvar::MouseDown(int my) {
   int r = int(zelk::pround((double(hcScrollBar->value()) + my) / double(CELLY + 51) + 0.5));
   if (r < 1 || r > rows) r = 1;
   if (r - 1 != ZELK3H::VARSEL) {
-    const bool fromDefault = ZELK3H::VARSEL == 0, masterAsOpened = ZELK3H::VARSEL > 0 && ZELK3::OUTLINEASOPENED();
-    const bool changed = NODESUNIT::NODES.Changed != 0, edited = ZELK3::FONTEDITED;
-    if (!COMMITOUTLINE()) return;
     // the default outline's edit is stored as its row is left, yet Undo can still take it back
-    // at the default outline: the glyph keeps its mark over the visit to a master, and the font
-    // its mark from before
-    if (fromDefault) STOREDEDIT = {changed && UNDOUNIT::NUMBERUNDOS() > 0 ? ZELK3::GGG : 0, edited};
-    const TSTOREDEDIT stored = STOREDEDIT;
-    const bool back = r == 1 && masterAsOpened && stored.glyph == ZELK3::GGG && UNDOUNIT::NUMBERUNDOS() > 0;
-    if (r == 1) STOREDEDIT = {};
+    // at the default outline: back there from a master left as it was shown, the glyph has its
+    // mark again and the font its mark from before
+    const bool fromDefault = ZELK3H::VARSEL == 0, masterAsOpened = ZELK3H::VARSEL > 0 && ZELK3::OUTLINEASOPENED();
+    const ZELK3::TKEPTEDIT kept = fromDefault ? ZELK3::KEPTEDIT() : DEFAULTEDIT;
+    if (!COMMITOUTLINE()) return;
+    if (fromDefault) DEFAULTEDIT = kept;
+    else if (r == 1 || !masterAsOpened) DEFAULTEDIT = {};
     ZELK3H::VARSEL = uint16_t(r - 1);
     auto& label = ZELK3::GPREVIEW.locationLabel;
     if (r == 1) {
@@ -476,10 +468,7 @@ void Thvar::MouseDown(int my) {
       }
     }
     ZELK3::RELOADGLYPH_997();
-    if (back) {
-      NODESUNIT::NODES.Changed = 1;
-      ZELK3::FONTEDITED = stored.fontEdited;
-    }
+    if (masterAsOpened) ZELK3::KEEPEDITMARK(kept);
     repaintWindow();
   }
   setMasterButtons();
