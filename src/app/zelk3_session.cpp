@@ -315,7 +315,7 @@ void KEEPEDITMARK(const TKEPTEDIT& kept) {
 }
 
 bool MASTERSFOLLOW(const TNODES& before) {
-  if (!FOPEN || !inFont(GGG)) return true;
+  if (GGG < 1) return true;
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   if (!S::GLYPHHASMASTER(g)) return true;
   const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
