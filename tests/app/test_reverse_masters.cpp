@@ -10,8 +10,6 @@
 // after a visit to a master's row gives back the outline and the marks.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/zelk3_filecmds.h"
@@ -60,17 +58,16 @@ void goTo(uint16_t g) {
   ASSERT_EQ(NODES.Changed, 0);
 }
 
-// Every instance of the saved font against the source's through a script of tests/variation:
-// "ok" or what differs.
+// Every instance of the saved font against the source's through a script of tests/variation (run
+// where it lies, beside the scripts it shares code with): "ok" or what differs.
 std::string compareInstances(const char* name, const std::string& src, const std::string& out,
                              const std::vector<std::string>& named) {
-  std::vector<std::string> args{src, out};
-  args.insert(args.end(), named.begin(), named.end());
-  std::ifstream in(std::filesystem::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name, std::ios::binary);
-  const std::string script{std::istreambuf_iterator<char>(in), {}};
-  bool ok = false;
-  const std::string log = zelktest::runPython(script, args, &ok);
-  return ok ? log : "python failed: " + log;
+  const std::filesystem::path script = std::filesystem::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name;
+  std::string cmd = "/usr/bin/python3 " + zelktest::shellQuote(script.string());
+  for (const std::string& a : std::vector<std::string>{src, out}) cmd += " " + zelktest::shellQuote(a);
+  for (const std::string& a : named) cmd += " " + zelktest::shellQuote(a);
+  std::string log;
+  return zelktest::runCommand(cmd + " 2>&1", &log) == 0 ? log : "python failed: " + log;
 }
 
 // The contours named turned round (instances_turned_compare.py).

@@ -3,6 +3,7 @@ contours as the canvas shows them and as the saved font stores them, the nodes v
 the point pop-up, the undo steps and marks, and ots-sanitize's verdict."""
 
 import os
+import shutil
 import subprocess
 
 from zelkdriver import font_query
@@ -101,3 +102,36 @@ def reverse_at(s, c):
     s.choose_popup("hPointPopupMenu", "hmReverse_CON3506", f"right-clicking a node of contour {c} opens the pop-up")
     return s.wait(lambda st: st if contour(st, c) == shown[::-1] else None,
                   f"Reverse turns contour {c} round: its points in the other order")
+
+
+MASTERS_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fonts", "fixtures",
+                               "reverse-masters.ttf")
+
+
+def open_masters_fixture(s):
+    """Starts the program with a copy of the small variable font of contours turned round open at
+    its glyph a, which opens restricted (editing level 2). Returns the copy's path, glyph a's index
+    and the program's description."""
+    source = os.path.join(s.tmp, "reverse-masters.ttf")
+    shutil.copyfile(MASTERS_FIXTURE, source)
+    a = glyph_index(source, "a")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(source)
+    s.goto_glyph(a)
+    st = s.wait_settled()
+    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    return source, a, st
+
+
+def undo_then_close(s, back):
+    """Edit > Undo after a Reverse: waits until back(st) holds with no undo step left, checks that
+    the glyph and the font are unmarked, and that File > Close then asks nothing."""
+    s.choose("hmEdit", "hmUndo_1199")
+    s.wait(lambda st: back(st) and st["editor"]["undos"] == 0, "Undo puts the contour back")
+    st = s.wait_settled()
+    s.check(marks(st) == (0, False, False), f"after Undo (undo steps, glyph changed, font edited) are {marks(st)}")
+    s.shot("undone")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save after Reverse was taken back")

@@ -19,29 +19,15 @@ rounded when they are listed). Every other glyph, and every advance, as in the s
 Prints "ok", or "differs", the count and the first two differences.
 """
 
+import os
 import sys
 
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables import _g_l_y_f
 from fontTools.varLib.instancer import instantiateVariableFont
 
-
-def contours(font, name):
-    glyf = font["glyf"]
-    coords, ends, flags = glyf[name].getCoordinates(glyf)
-    out, start = [], 0
-    for e in ends:
-        out.append([(coords[i][0], coords[i][1], flags[i] & 1) for i in range(start, e + 1)])
-        start = e + 1
-    return out
-
-
-def locations(font):
-    for axis in font["fvar"].axes:
-        lo, mid, hi = axis.minValue, axis.defaultValue, axis.maxValue
-        values = sorted({lo + (mid - lo) * k / 4 for k in range(5)} | {mid + (hi - mid) * k / 4 for k in range(5)})
-        for v in values:
-            yield {axis.axisTag: v}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from instances_turned_compare import differences, report  # noqa: E402
 
 
 def edited_source(src_path, edits):
@@ -107,22 +93,13 @@ def touched(font, edited):
 
 def main(src_path, out_path, edits):
     edited_names = touched(TTFont(src_path), {e.split(":")[0] for e in edits})
-    bad = []
-    for loc in locations(TTFont(src_path)):
-        a = instantiateVariableFont(edited_source(src_path, edits), loc)
-        b = instantiateVariableFont(TTFont(out_path), loc)
-        for name in a.getGlyphOrder():
-            ca, cb = contours(a, name), contours(b, name)
-            if len(ca) != len(cb):
-                bad.append((loc, name, "contour count", len(ca), len(cb)))
-                continue
-            tolerance = 1 if name in edited_names else 0
-            for k, (p, q) in enumerate(zip(ca, cb)):
-                if not any(near(p[r:] + p[:r], q, tolerance) for r in range(max(len(p), 1))):
-                    bad.append((loc, name, k + 1, p, q))
-            if a["hmtx"][name][0] != b["hmtx"][name][0]:
-                bad.append((loc, name, "advance", a["hmtx"][name], b["hmtx"][name]))
-    print("differs %d %r" % (len(bad), bad[:2]) if bad else "ok")
+
+    def want(name, k, p):
+        tolerance = 1 if name in edited_names else 0
+        return lambda q: any(near(p[r:] + p[:r], q, tolerance) for r in range(max(len(p), 1)))
+
+    report(differences(src_path, out_path, lambda loc: instantiateVariableFont(edited_source(src_path, edits), loc),
+                       want))
 
 
 def near(p, q, tolerance):

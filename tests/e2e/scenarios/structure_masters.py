@@ -6,13 +6,11 @@ contour turned round, a master's row of the Master Outlines window chosen and th
 outline's again, then Undo: the outline and the marks come back, so that Close asks nothing."""
 
 import os
-import shutil
 import subprocess
 
-from outline_places import contour, glyph_index, marks, ots_clean, reverse_at
+from outline_places import contour, marks, open_masters_fixture, ots_clean, reverse_at, undo_then_close
 
 TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-FIXTURE = os.path.join(TESTS, "fonts", "fixtures", "reverse-masters.ttf")
 COMPARE = os.path.join(TESTS, "variation", "instances_edited_compare.py")
 
 
@@ -49,17 +47,8 @@ def structure_after_reverse_keeps_every_master(s):
     source with the same edits. Opened again: contour 1 turned round, View > Variable font mode,
     the first master's row and the default outline's, Edit > Undo: contour 1 as it was, no undo
     step, glyph and font unmarked; File > Close asks nothing."""
-    source = os.path.join(s.tmp, "reverse-masters.ttf")
-    shutil.copyfile(FIXTURE, source)
-    a = glyph_index(source, "a")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(source)
-
     # Reverse, then Delete contour and Point > Delete with the restriction lifted
-    s.goto_glyph(a)
-    st = s.wait_settled()
-    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    source, a, st = open_masters_fixture(s)
     reverse_at(s, 1)
     st = s.wait_settled()
     lock = next(t for t in st["toolbar"] if t["handler"] == "EDIT_RESTRICTED")
@@ -106,11 +95,4 @@ def structure_after_reverse_keeps_every_master(s):
     s.check(contour(st, 1) == before[::-1], "the default outline comes back turned round")
     s.check(marks(st)[:2] == (1, True), f"back at the default outline (undo steps, glyph changed) are {marks(st)[:2]}")
     s.activate("hwindow")
-    s.choose("hmEdit", "hmUndo_1199")
-    s.wait(lambda st: contour(st, 1) == before and st["editor"]["undos"] == 0, "Undo puts the contour back")
-    st = s.wait_settled()
-    s.check(marks(st) == (0, False, False), f"after Undo (undo steps, glyph changed, font edited) are {marks(st)}")
-    s.shot("undone")
-    s.choose("hmFile", "hmClose_1003")
-    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
-    s.check(not s.dialogs(), "Close asks to save after Reverse was taken back")
+    undo_then_close(s, lambda st: contour(st, 1) == before)
