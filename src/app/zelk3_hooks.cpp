@@ -264,10 +264,12 @@ void OPENVARWINDOW() {
   DIABASE::FILLTYPE = 0;
   CMENUGLYPH();
   if (!ZELK3H::VARON) {
+    const TKEPTEDIT kept = KEPTEDIT();
     if (!SAVEGLYPH(GGG)) return;  // the edit could not be stored: it stays, the window stays closed
     keepUserBackground();
     ZELK3H::VARON = true;
     GETGLYPH(GGG);
+    KEEPEDITMARK(kept);
     setShown(GLOBAL_HVAR, true);
   }
   if (CMAPON) S::REPAINTMAP();
@@ -277,6 +279,7 @@ void OPENVARWINDOW() {
 void CLOSEVARWINDOW() {
   if (!ZELK3H::VARON) return;
   // the master being edited is stored before the default outline comes back
+  const TKEPTEDIT kept = KEPTEDIT();
   if (!SAVEGLYPH(GGG)) return;
   BACKOFF();
   DIABASE::FILLTYPE = 0;
@@ -284,6 +287,7 @@ void CLOSEVARWINDOW() {
   setShown(GLOBAL_HVAR, false);
   ZELK3H::VARSEL = 0;
   RELOADGLYPH_997();
+  KEEPEDITMARK(kept);
   restoreUserBackground();
   CMENUGLYPH();
   focusMain();

@@ -301,6 +301,41 @@ bool MATCHMASTERS(const TNODES& edited, TNODES& base, uint16_t g) {
   return S::CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0;
 }
 
+TKEPTEDIT KEPTEDIT() {
+  const bool atDefault = !ZELK3H::VARON || ZELK3H::VARSEL == 0;
+  const bool kept = FOPEN && inFont(GGG) && atDefault && NODES.Changed != 0 && UNDOUNIT::NUMBERUNDOS() > 0;
+  return {kept ? GGG : 0, FONTEDITED};
+}
+
+void KEEPEDITMARK(const TKEPTEDIT& kept) {
+  const bool atDefault = !ZELK3H::VARON || ZELK3H::VARSEL == 0;
+  if (kept.glyph == 0 || kept.glyph != GGG || !atDefault || UNDOUNIT::NUMBERUNDOS() == 0) return;
+  NODES.Changed = 1;
+  FONTEDITED = kept.fontEdited;
+}
+
+bool MASTERSFOLLOW(const TNODES& before) {
+  if (GGG < 1) return true;
+  const uint16_t g = static_cast<uint16_t>(GGG - 1);
+  if (!S::GLYPHHASMASTER(g)) return true;
+  const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
+  bool matches = false;
+  if (master) {
+    matches = S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, before) == 0;
+  } else {
+    // a contour turned round since the glyph was stored turns in every master now, and the
+    // masters' bookkeeping of the change starts from the outline as it is
+    matches = MATCHMASTERS(before, NODESUNIT::BASENODES, g);
+    if (matches && before.NumComponents == 0) NODESUNIT::COPYNODES(NODESUNIT::BASENODES, before);
+  }
+  if (!matches)
+    WINDOWS2::MESSAGEBOX(
+        "This outline no longer matches the masters of the variable glyph, so no point or contour can be added or "
+        "deleted.\r\nUndo the change that added or removed points or contours, then try again.",
+        "Warning", WINDOWS2::MB_WARNING);
+  return matches;
+}
+
 bool SAVEGLYPH(int32_t n) {
   if (!inFont(n)) return true;  // nothing to store
   // a glyph only looked at stays as its entry holds it: neither encoded again nor measured

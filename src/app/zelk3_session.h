@@ -65,6 +65,24 @@ bool OUTLINEASOPENED();
 // outline the masters followed, follows too when they changed. True when the outline then matches
 // the masters (it can be stored).
 bool MATCHMASTERS(const NODESUNIT::TNODES& edited, NODESUNIT::TNODES& base, uint16_t g);
+// An edit of the default outline in hand that is stored without the glyph being left (the Master
+// Outlines window opened or closed, another of its rows chosen) while Undo can still take it
+// back: its glyph (1-based; 0 when there is none such) and the font's mark from before the store.
+// KEPTEDIT, taken before the store; KEEPEDITMARK, after the glyph's default outline was opened
+// again, gives the mark back to the glyph and the font its mark from before, so that Undo gives
+// back the marks with the outline.
+struct TKEPTEDIT {
+  int32_t glyph = 0;
+  bool fontEdited = false;
+};
+TKEPTEDIT KEPTEDIT();
+void KEEPEDITMARK(const TKEPTEDIT& kept);
+// Before a command adds or deletes points or contours of the glyph in hand when it has masters:
+// the masters follow `before`, the outline in hand before the command (at the default outline a
+// contour turned round since the glyph was stored turns in every master; the outline the masters
+// follow becomes `before`). False, after telling the user, when the outline no longer matches the
+// masters: the command then changes nothing. True for a glyph without masters.
+bool MASTERSFOLLOW(const NODESUNIT::TNODES& before);
 // Stores NODESUNIT.NODES as glyph n (1-based). The glyph in hand left as it was opened
 // (OUTLINEASOPENED) is not stored again, except by the steps of a long job (DOPROGRESS): its
 // entry stays as it is, byte for byte. False when

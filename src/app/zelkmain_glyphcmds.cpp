@@ -426,6 +426,8 @@ void DELETECONTOUR() {
   if (SELPOINTS <= 0 || !FOPEN || ZELK3H::EDITLEVEL >= 2) return;
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   const bool masters = S::GLYPHHASMASTER(g);
+  // the contour goes from every master too: they first follow the outline as it is, or nothing goes
+  if (masters && !MASTERSFOLLOW(NODES)) return;
   SAVEUNDO();
   NODES.Changed = 1;
   if (masters) {

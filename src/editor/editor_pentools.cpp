@@ -213,12 +213,16 @@ void insertOnCurveNode(int c, int k, const NBEZIER::CNOUT& cn) {
   MDOWN = true;
 }
 
-// Variable glyphs: a points-view insertion is withdrawn when the outline before it no longer
-// matches the default outline.
+// The undo steps as they were before the press that is being handled took its own.
+UNDOUNIT::TMARK beforePress;
+
+// Variable glyphs: a points-view insertion goes into every master, which first follow the outline
+// as it was before it (a contour turned round turns in them); when they cannot, the insertion and
+// its undo step are withdrawn.
 void variableInsertion() {
   if (!HASMASTERS()) return;
-  if (ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODESUNDO) != 0) {
-    NODES = NODESUNDO;
+  if (!MASTERSFOLLOW(NODESUNDO)) {
+    TAKEBACKUNDO(beforePress);
     SELTYPE = 0;
     SELCONTOUR = SELPOINT = 0;
     MDOWN = false;
@@ -411,6 +415,7 @@ void showPointer(int32_t x, int32_t y) {
 void PENPRESS(int32_t mode, TSHIFT shift, int32_t x, int32_t y) {
   BACKOFF();
   if (COMPOSITE()) return;
+  beforePress = UNDOUNIT::MARK();
   SAVEUNDO();
   XEND = XDOWN;
   YEND = YDOWN;

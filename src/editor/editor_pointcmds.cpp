@@ -75,6 +75,9 @@ void deleteMultiple() {
 
 void deleteSingle() {
   int c = SELCONTOUR, k = SELPOINT;
+  // the points view deletes the point from every master of a glyph with masters too: they first
+  // follow the outline as it is, or nothing is deleted
+  if (VIEWMODE != 1 && !MASTERSFOLLOW(NODES)) return;
   MRECT = NODESUNIT::BOUNDCONTOUR(c);
   SAVEUNDO();
   NODES.Changed = 1;

@@ -80,12 +80,13 @@ void closeHandles() {
   NODES.PointFlags[l] &= NODESUNIT::PF_ONCURVE;
 }
 
-// The new contour of a glyph with variation masters goes into every master, unless the outline
-// was already out of step with its default outline (then it is withdrawn).
-void variationUpdate() {
+// The new contour of a glyph with variation masters goes into every master, which first follow
+// the outline as it was before it (a contour turned round turns in them); when they cannot, the
+// contour and its undo step (taken after `mark`) are withdrawn.
+void variationUpdate(const UNDOUNIT::TMARK& mark) {
   if (HASMASTERS()) {
-    if (ZELK3SEAMS::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, NODESUNDO) != 0) {
-      NODES = NODESUNDO;
+    if (!MASTERSFOLLOW(NODESUNDO)) {
+      TAKEBACKUNDO(mark);
     } else {
       ZELK3SEAMS::VARADDCONTOUR(NODES, NODESUNIT::BASENODES, static_cast<uint16_t>(GGG - 1));
       SAVEGLYPH(GGG);
@@ -120,11 +121,12 @@ void polygonRelease() {
       TOOMANY();
       return;
     }
+    const UNDOUNIT::TMARK mark = UNDOUNIT::MARK();
     SAVEUNDO();
     std::vector<TSHAPEPOINT> list;
     for (int i = 1; i <= n; ++i) list.push_back({pts[i], {}, {}});
     if (!addContour(list)) return;
-    variationUpdate();
+    variationUpdate(mark);
   }
   DISPLAY_CLEAR();
 }
@@ -208,6 +210,7 @@ void rectangleRelease() {
     TOOMANY();
     return;
   }
+  const UNDOUNIT::TMARK mark = UNDOUNIT::MARK();
   SAVEUNDO();
   if (radius <= 0) {
     const int32_t l = snapx(XEMU(b.Left)), r = snapx(XEMU(b.Right));
@@ -218,7 +221,7 @@ void rectangleRelease() {
     if (!addContour(shape.points, shape.curvedTo)) return;
     closeHandles();
   }
-  variationUpdate();
+  variationUpdate(mark);
   DISPLAY_CLEAR();
 }
 
@@ -229,6 +232,7 @@ void ellipseRelease() {
     TOOMANY();
     return;
   }
+  const UNDOUNIT::TMARK mark = UNDOUNIT::MARK();
   SAVEUNDO();
   const int32_t kx = rnd((XEMU(b.Right) - XEMU(b.Left)) * CIRCLE * 0.5);
   const int32_t ky = rnd((YEMU(b.Bottom) - YEMU(b.Top)) * CIRCLE * 0.5);
@@ -244,7 +248,7 @@ void ellipseRelease() {
     return;
   closeHandles();
   NODESUNIT::SETLINKFLAGS(NODES);
-  variationUpdate();
+  variationUpdate(mark);
   DISPLAY_CLEAR();
 }
 

@@ -143,6 +143,35 @@ int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
   return c1 < c2 ? d1 : d2;
 }
 
+void KEEPINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& going) {
+  if (!validGlyph(g) || nodes.NumComponents != 0) return;
+  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const size_t P = r.VarPoints;
+  const auto items = VARITEMS(nodes);
+  if (items.size() != P || going.size() < P) return;
+  for (size_t m = 0; m < r.MasterDeltas.size() && m < r.CoordSetData.size(); ++m) {
+    if (!(r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED)) continue;
+    auto& d = deltasOf(r, m);
+    std::vector<Tpointdelta> inferred = d;
+    if (!inferUnlisted(nodes, inferred, P)) continue;
+    std::vector<bool> marked(P, false);
+    for (size_t i = 0; i < P; ++i) marked[i] = unlisted(d[i]);
+    size_t first = 0;
+    while (first < P) {
+      size_t last = first;
+      while (last + 1 < P && items[last + 1].contour == items[first].contour) ++last;
+      for (size_t i = first; i <= last; ++i) {
+        if (!marked[i] || going[i]) continue;
+        const uint16_t a = GETPREVIOUSREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+        const uint16_t b = GETNEXTREF(uint16_t(i), uint16_t(first), uint16_t(last), marked);
+        if (a == i || b == i) continue;  // no listed point in the contour: none goes either
+        if (going[a] || going[b]) d[i] = inferred[i];
+      }
+      first = last + 1;
+    }
+  }
+}
+
 void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {
   Tglyphcoordset* r = record(g, m);
   if (!r) return;

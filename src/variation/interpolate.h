@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/nodesunit_record.h"
 #include "model/zelk3h_records.h"
@@ -29,6 +30,12 @@ int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2);
 // Replaces every unlisted delta of master m's points by an inferred one (from the outline's
 // coordinates) and clears the master's CS_NOTREFERENCED bit.
 void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g);
+// Before listed points of glyph g go (going[i]: slot i goes): every master that leaves points
+// unlisted lists, with the deltas it inferred for them, the unlisted points that stay and took
+// their deltas from a listed point that goes, so that they keep their places at every location.
+// Inferred by the coordinates of nodes, the glyph's default outline before the points go (nothing
+// is done when it does not have the glyph's points). The other unlisted points stay unlisted.
+void KEEPINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& going);
 // Adds master m's deltas to a simple outline (and its origin and advance). The deltas of the
 // points the master leaves unlisted are inferred from the coordinates of reference (the glyph's
 // default outline; nodes itself when none is given).

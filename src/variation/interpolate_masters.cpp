@@ -7,6 +7,7 @@
 
 #include "model/nodesunit_edit.h"
 #include "model/nodesunit_record.h"
+#include "variation/interpolate.h"
 #include "variation/interpolate_walk.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_model.h"
@@ -85,6 +86,10 @@ void VARADDPOINT(const TNODES& nodes, TNODES& old, uint16_t g, uint16_t p) {
 void VARREMOVEPOINT(const TNODES& nodes, TNODES& old, uint16_t g, uint16_t p) {
   auto* r = record(g);
   if (!r || r->VarPoints == 0 || p == 0 || p > r->VarPoints) return;
+  // the points that took their deltas from this one keep them
+  std::vector<bool> going(r->VarPoints, false);
+  going[p - 1] = true;
+  KEEPINFERRED(old, g, going);
   const int n = r->VarPoints - 1;
   std::vector<int> from(n);
   for (int i = 0; i < n; ++i) from[i] = i < p - 1 ? i : i + 1;
@@ -371,6 +376,11 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
   bool same = compatible;
   for (size_t k = 0; same && k < from.size(); ++k) same = from[k] == int(k) && !inserted[k];
   if (same) return true;
+  // the points that took their deltas from points that went keep them
+  std::vector<bool> going(r->VarPoints, true);
+  for (const int f : from)
+    if (f >= 0 && size_t(f) < going.size()) going[size_t(f)] = false;
+  KEEPINFERRED(base, g, going);
   remap(*r, from, inserted);
   base = edited;
   return true;

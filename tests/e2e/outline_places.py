@@ -1,7 +1,9 @@
-"""Helpers of the scenarios that drag points of TrueType glyphs: the contours as the canvas shows
-them and as the saved font stores them, the nodes view, and ots-sanitize's verdict."""
+"""Helpers of the scenarios that drag points of TrueType glyphs or turn their contours round: the
+contours as the canvas shows them and as the saved font stores them, the nodes view, Reverse from
+the point pop-up, the undo steps and marks, and ots-sanitize's verdict."""
 
 import os
+import shutil
 import subprocess
 
 from zelkdriver import font_query
@@ -73,3 +75,63 @@ def visible(st, p, margin=8):
     return (cv["x"] + margin < p["sx"] < cv["x"] + cv["w"] - margin and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin
             and not any(f["x"] - 8 <= p["sx"] < f["x"] + f["w"] + 8 and f["y"] - 8 <= p["sy"] < f["y"] + f["h"] + 8
                         for f in frames))
+
+
+def contour(st, c):
+    """Contour c as the canvas holds it: (x, y, on-curve) of each point, the closing copy last."""
+    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
+    return [(p["x"], p["y"], p["on"]) for p in pts]
+
+
+def marks(st):
+    e = st["editor"]
+    return e["undos"], e["glyphchanged"], e["fontedited"]
+
+
+def reverse_at(s, c):
+    """Right-clicks an on-curve node of contour c inside the canvas, chooses Reverse in the point
+    pop-up and waits until the contour runs the other way; returns the program's description."""
+    s.activate("hwindow")
+    st = s.wait_settled()
+    canvas = st["editor"]["canvas"]
+    shown = contour(st, c)
+    p = next(p for p in st["editor"]["points"]
+             if p["c"] == c and p["on"] and canvas["x"] + 20 < p["sx"] < canvas["x"] + canvas["w"] - 20
+             and canvas["y"] + 20 < p["sy"] < canvas["y"] + canvas["h"] - 20)
+    s.right_click(p["sx"], p["sy"])
+    s.choose_popup("hPointPopupMenu", "hmReverse_CON3506", f"right-clicking a node of contour {c} opens the pop-up")
+    return s.wait(lambda st: st if contour(st, c) == shown[::-1] else None,
+                  f"Reverse turns contour {c} round: its points in the other order")
+
+
+MASTERS_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fonts", "fixtures",
+                               "reverse-masters.ttf")
+
+
+def open_masters_fixture(s):
+    """Starts the program with a copy of the small variable font of contours turned round open at
+    its glyph a, which opens restricted (editing level 2). Returns the copy's path, glyph a's index
+    and the program's description."""
+    source = os.path.join(s.tmp, "reverse-masters.ttf")
+    shutil.copyfile(MASTERS_FIXTURE, source)
+    a = glyph_index(source, "a")
+    s.start()
+    s.activate("hwindow")
+    s.open_font(source)
+    s.goto_glyph(a)
+    st = s.wait_settled()
+    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    return source, a, st
+
+
+def undo_then_close(s, back):
+    """Edit > Undo after a Reverse: waits until back(st) holds with no undo step left, checks that
+    the glyph and the font are unmarked, and that File > Close then asks nothing."""
+    s.choose("hmEdit", "hmUndo_1199")
+    s.wait(lambda st: back(st) and st["editor"]["undos"] == 0, "Undo puts the contour back")
+    st = s.wait_settled()
+    s.check(marks(st) == (0, False, False), f"after Undo (undo steps, glyph changed, font edited) are {marks(st)}")
+    s.shot("undone")
+    s.choose("hmFile", "hmClose_1003")
+    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
+    s.check(not s.dialogs(), "Close asks to save after Reverse was taken back")

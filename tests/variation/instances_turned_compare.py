@@ -38,14 +38,13 @@ def locations(font):
             yield {axis.axisTag: v}
 
 
-def main(src_path, out_path, named):
-    turned = {}
-    for arg in named:
-        name, cs = arg.split(":")
-        turned[name] = {int(c) - 1 for c in cs.split(",") if c}
+def differences(src_path, out_path, expected, want):
+    """Every location's instance of the saved font against expected(loc), an instance made by the
+    instancer: want(name, k, p) gives the contours that contour k of glyph name, p there, may be
+    in the saved font's instance. The differences found, each with its location."""
     bad = []
     for loc in locations(TTFont(src_path)):
-        a = instantiateVariableFont(TTFont(src_path), loc)
+        a = expected(loc)
         b = instantiateVariableFont(TTFont(out_path), loc)
         for name in a.getGlyphOrder():
             ca, cb = contours(a, name), contours(b, name)
@@ -53,12 +52,28 @@ def main(src_path, out_path, named):
                 bad.append((loc, name, "contour count", len(ca), len(cb)))
                 continue
             for k, (p, q) in enumerate(zip(ca, cb)):
-                want = list(reversed(p)) if k in turned.get(name, ()) else p
-                if q != want and q not in rotations(want):
-                    bad.append((loc, name, k + 1, want, q))
+                if not want(name, k, p)(q):
+                    bad.append((loc, name, k + 1, p, q))
             if a["hmtx"][name][0] != b["hmtx"][name][0]:
                 bad.append((loc, name, "advance", a["hmtx"][name], b["hmtx"][name]))
+    return bad
+
+
+def report(bad):
     print("differs %d %r" % (len(bad), bad[:2]) if bad else "ok")
+
+
+def main(src_path, out_path, named):
+    turned = {}
+    for arg in named:
+        name, cs = arg.split(":")
+        turned[name] = {int(c) - 1 for c in cs.split(",") if c}
+
+    def want(name, k, p):
+        w = list(reversed(p)) if k in turned.get(name, ()) else p
+        return lambda q: q == w or q in rotations(w)
+
+    report(differences(src_path, out_path, lambda loc: instantiateVariableFont(TTFont(src_path), loc), want))
 
 
 if __name__ == "__main__":

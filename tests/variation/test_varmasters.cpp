@@ -166,6 +166,53 @@ TEST(MasterBookkeeping, PointsAddedAndRemoved) {
   EXPECT_EQ(r.MasterDeltas[1][7].dx, 107);
 }
 
+// A listed point removed, by the points view's deletion or at the store: the unlisted points of a
+// master that inferred their deltas from it list them as inferred, so that they keep their places;
+// the unlisted points that did not stay unlisted.
+TEST(MasterBookkeeping, PointsInferredFromARemovedPointKeepTheirDeltas) {
+  initProgram();
+  // one contour of six on-curve points, (10 j, 7 j); without point 5 (slot 4)
+  auto old = boxes({6});
+  auto fewer = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*fewer, *old);
+  const int s = old->ContourStart[1];
+  for (int i = s + 4; i < s + 6; ++i) {
+    fewer->Points[i] = old->Points[i + 1];
+    fewer->PointFlags[i] = old->PointFlags[i + 1];
+  }
+  fewer->ContourCount[1] = 6;
+  fewer->NumPoints = 6;
+  const struct {
+    const char* name;
+    std::function<void(TNODES& base)> remove;
+  } cases[] = {
+      {"points view", [&](TNODES& base) { INTERPOLATE::VARREMOVEPOINT(*fewer, base, 0, 5); }},
+      {"store", [&](TNODES& base) { EXPECT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(*fewer, base, 0)); }},
+  };
+  constexpr Tpointdelta unlisted{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    giveMasters(0, 6, 2);
+    // master 2 lists slots 0, 2 and 4 only
+    auto& r = VARIMOD::GLYPHVAR()[0];
+    for (const int k : {1, 3, 5}) r.MasterDeltas[1][k] = unlisted;
+    r.CoordSetData[1].flags |= VARIMOD::CS_NOTREFERENCED;
+    auto base = NODESUNIT::newNodes();
+    NODESUNIT::COPYNODES(*base, *old);
+    c.remove(*base);
+    ASSERT_EQ(r.VarPoints, 5);
+    ASSERT_EQ(r.MasterDeltas[1].size(), 9u);
+    const auto& d = r.MasterDeltas[1];
+    EXPECT_EQ(d[0], (Tpointdelta{100, 0}));
+    EXPECT_EQ(d[1], unlisted) << "between slots 0 and 2";
+    EXPECT_EQ(d[2], (Tpointdelta{102, -2}));
+    EXPECT_EQ(d[3], (Tpointdelta{103, -3})) << "halfway between slots 2 and 4";
+    EXPECT_EQ(d[4], (Tpointdelta{104, -4})) << "past slot 4, the nearer end";
+    EXPECT_EQ(d[5], (Tpointdelta{106, -6})) << "the phantom points follow";
+    EXPECT_EQ(r.MasterDeltas[0][4], (Tpointdelta{5, -5}));
+  }
+}
+
 TEST(MasterBookkeeping, Compatibility) {
   auto a = boxes({4, 3});
   auto moved = boxes({4, 3});

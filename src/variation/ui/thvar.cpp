@@ -55,6 +55,9 @@ bool BUSY = false;
 
 namespace {
 
+// The edit of the default outline stored as its row was left for a master's
+ZELK3::TKEPTEDIT DEFAULTEDIT;
+
 using NODESUNIT::TNODES;
 using VARIMOD::Ttuples;
 
@@ -441,7 +444,14 @@ void Thvar::MouseDown(int my) {
   int r = int(zelk::pround((double(hcScrollBar->value()) + my) / double(CELLY + 51) + 0.5));
   if (r < 1 || r > rows) r = 1;
   if (r - 1 != ZELK3H::VARSEL) {
+    // the default outline's edit is stored as its row is left, yet Undo can still take it back
+    // at the default outline: back there from a master left as it was shown, the glyph has its
+    // mark again and the font its mark from before
+    const bool fromDefault = ZELK3H::VARSEL == 0, masterAsOpened = ZELK3H::VARSEL > 0 && ZELK3::OUTLINEASOPENED();
+    const ZELK3::TKEPTEDIT kept = fromDefault ? ZELK3::KEPTEDIT() : DEFAULTEDIT;
     if (!COMMITOUTLINE()) return;
+    if (fromDefault) DEFAULTEDIT = kept;
+    else if (r == 1 || !masterAsOpened) DEFAULTEDIT = {};
     ZELK3H::VARSEL = uint16_t(r - 1);
     auto& label = ZELK3::GPREVIEW.locationLabel;
     if (r == 1) {
@@ -458,6 +468,7 @@ void Thvar::MouseDown(int my) {
       }
     }
     ZELK3::RELOADGLYPH_997();
+    if (masterAsOpened) ZELK3::KEEPEDITMARK(kept);
     repaintWindow();
   }
   setMasterButtons();

@@ -5,41 +5,12 @@ instance fontTools' instancer makes of the saved font is the source's with those
 round."""
 
 import os
-import shutil
 import subprocess
 
-from outline_places import glyph_index, ots_clean
+from outline_places import contour, marks, open_masters_fixture, ots_clean, reverse_at, undo_then_close
 
 TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-FIXTURE = os.path.join(TESTS, "fonts", "fixtures", "reverse-masters.ttf")
 COMPARE = os.path.join(TESTS, "variation", "instances_turned_compare.py")
-
-
-def contour(st, c):
-    """Contour c as the canvas holds it: (x, y, on-curve) of each point, the closing copy last."""
-    pts = sorted((p for p in st["editor"]["points"] if p["c"] == c), key=lambda p: p["k"])
-    return [(p["x"], p["y"], p["on"]) for p in pts]
-
-
-def marks(st):
-    e = st["editor"]
-    return e["undos"], e["glyphchanged"], e["fontedited"]
-
-
-def reverse_at(s, c):
-    """Right-clicks an on-curve node of contour c inside the canvas, chooses Reverse in the point
-    pop-up and waits until the contour runs the other way; returns the program's description."""
-    s.activate("hwindow")
-    st = s.wait_settled()
-    canvas = st["editor"]["canvas"]
-    shown = contour(st, c)
-    p = next(p for p in st["editor"]["points"]
-             if p["c"] == c and p["on"] and canvas["x"] + 20 < p["sx"] < canvas["x"] + canvas["w"] - 20
-             and canvas["y"] + 20 < p["sy"] < canvas["y"] + canvas["h"] - 20)
-    s.right_click(p["sx"], p["sy"])
-    s.choose_popup("hPointPopupMenu", "hmReverse_CON3506", f"right-clicking a node of contour {c} opens the pop-up")
-    return s.wait(lambda st: st if contour(st, c) == shown[::-1] else None,
-                  f"Reverse turns contour {c} round: its points in the other order")
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -48,30 +19,13 @@ def reverse_turns_every_master(s):
     question); opened again, contours 2 (stored from the off-curve point after its last node) and
     3 (its first node implied) turned round from the pop-up, saved as, checked by ots-sanitize and
     by fontTools' instancer at nine weights from end to end."""
-    source = os.path.join(s.tmp, "reverse-masters.ttf")
-    shutil.copyfile(FIXTURE, source)
-    a = glyph_index(source, "a")
-    s.start()
-    s.activate("hwindow")
-    s.open_font(source)
-
     # Reverse, then Undo: the outline, the glyph's mark and the font's as they were
-    s.goto_glyph(a)
-    st = s.wait_settled()
-    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    source, a, st = open_masters_fixture(s)
     shown = {c: contour(st, c) for c in (1, 2, 3)}
     st = reverse_at(s, 1)
     s.check(marks(st)[:2] == (1, True), f"after Reverse (undo steps, glyph changed) are {marks(st)[:2]}")
     s.shot("reversed")
-    s.choose("hmEdit", "hmUndo_1199")
-    s.wait(lambda st: all(contour(st, c) == shown[c] for c in shown) and st["editor"]["undos"] == 0,
-           "Undo puts the contour back")
-    st = s.wait_settled()
-    s.check(marks(st) == (0, False, False), f"after Undo (undo steps, glyph changed, font edited) are {marks(st)}")
-    s.shot("undone")
-    s.choose("hmFile", "hmClose_1003")
-    s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
-    s.check(not s.dialogs(), "Close asks to save after Reverse was taken back")
+    undo_then_close(s, lambda st: all(contour(st, c) == shown[c] for c in shown))
 
     # contours 2 and 3 turned round and saved: every master turns with them
     s.open_font(source)
