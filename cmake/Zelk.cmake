@@ -16,3 +16,36 @@ function(zelk_sources var mode)
   endforeach()
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
+
+# zelk_precompile(<target> CORE|UI|TEST|TEST_UI [REUSE <target>])
+#   Precompiles the standard library, Qt and GoogleTest headers that most sources of the target
+#   include (ZELK_PCH): parsing them is most of a Debug compile. REUSE takes the precompiled
+#   headers of another target built with the same flags.
+set(ZELK_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <unordered_map>
+  <utility> <vector>)
+set(ZELK_PCH_QT <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFormLayout>
+  <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPlainTextEdit>
+  <QPushButton> <QRadioButton> <QScrollBar> <QTimer> <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(ZELK_PCH_TEST <gtest/gtest.h>)
+function(zelk_precompile target kind)
+  if(NOT ZELK_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "REUSE" "")
+  if(arg_REUSE)
+    target_precompile_headers(${target} REUSE_FROM ${arg_REUSE})
+    return()
+  endif()
+  set(headers ${ZELK_PCH_STD})
+  if(kind MATCHES "UI")
+    list(APPEND headers ${ZELK_PCH_QT})
+  endif()
+  if(kind MATCHES "TEST")
+    list(APPEND headers ${ZELK_PCH_TEST})
+  endif()
+  if(kind STREQUAL "TEST_UI")
+    list(APPEND headers <QTest>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -2,7 +2,7 @@
 # Installs every Debian package Zelk needs to build, run and test. Safe to run again.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang lld
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libfreetype-dev libfreeimage-dev libpotrace-dev zlib1g-dev libpugixml-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

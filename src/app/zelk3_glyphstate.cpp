@@ -48,14 +48,14 @@ std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
   const size_t contours = std::min<size_t>(n.NumContours, NODESUNIT::MAXCONTOURS) + 1;
   putSlots(out, n.ContourStart.data(), contours);
   putSlots(out, n.ContourCount.data(), contours);
-  const size_t slots = size_t(NODESUNIT::USEDSLOTS(n));
-  putSlots(out, n.Points.data(), slots);
-  putSlots(out, n.Control1.data(), slots);
-  putSlots(out, n.Control2.data(), slots);
-  putSlots(out, n.QControl.data(), slots);
-  putSlots(out, n.PointHint.data(), slots);
+  const size_t used = size_t(NODESUNIT::USEDSLOTS(n));
+  putSlots(out, n.Points.data(), used);
+  putSlots(out, n.Control1.data(), used);
+  putSlots(out, n.Control2.data(), used);
+  putSlots(out, n.QControl.data(), used);
+  putSlots(out, n.PointHint.data(), used);
   // the kind of every point, not whether it is selected
-  for (size_t i = 0; i < slots; ++i)
+  for (size_t i = 0; i < used; ++i)
     out.push_back(char(n.PointFlags[i] & ~(NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED)));
   const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS) + 1;
   putSlots(out, n.Components.data(), components);
