@@ -218,6 +218,8 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
     TTFORM = mode == 12 ? DOROTATE() : (mode == 13 ? DOSTRETCH() : DOSKEW());
     CHECKCOMPTRANS();
   }
+  // the masters turn with the default outline as the drag leaves it
+  if (committed) TRANSFORMMASTERS();
   SELTYPE = 0;
   DISPLAY_CLEAR();
   backToSelect();

@@ -6,11 +6,6 @@
 // and the marks back and the masters stay as they came; at a master shown in Variable font mode
 // Reverse is not offered.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
@@ -23,50 +18,18 @@
 #include "model/cmapex.h"
 #include "model/nodesunit_core.h"
 #include "model/zelk3h_records.h"
-#include "test_filecmds_support.h"
+#include "test_masters_support.h"
 
 using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
 using filecmdtest::choosePopupItemAt;
 using NODESUNIT::NODES;
 using ZELK3::Thwindow;
-
-namespace {
-
-constexpr const char* kFont = "fixtures/reverse-masters.ttf";
-
-// Opens a copy of the fixture through File > Open.
-bool openFixture(Thwindow& window, ScriptedFiles& files, const std::filesystem::path& dir) {
-  const std::filesystem::path to = dir / "reverse-masters.ttf";
-  std::filesystem::copy_file(zelktest::fontPath(kFont), to, std::filesystem::copy_options::overwrite_existing);
-  files.answer(to.string());
-  window.DISPATCH("OpenClicked");
-  return ZELK3::FOPEN;
-}
-
-uint16_t glyphOf(uint32_t code) { return TTHMOD::GETCMAPEX(code); }
-
-void goTo(uint16_t g) {
-  ZELK3::ZELK3_GETGLYPH(g);
-  ASSERT_EQ(ZELK3::GGG, g + 1);
-  ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
-  ASSERT_EQ(NODES.Changed, 0);
-}
-
-// Every instance of the saved font against the source's, the contours named turned round
-// (tests/variation/instances_turned_compare.py): "ok" or what differs.
-std::string oracle(const std::string& src, const std::string& out, const std::vector<std::string>& turned) {
-  std::vector<std::string> args{src, out};
-  args.insert(args.end(), turned.begin(), turned.end());
-  std::ifstream in(std::filesystem::path(ZELK_SOURCE_DIR) / "tests" / "variation" / "instances_turned_compare.py",
-                   std::ios::binary);
-  const std::string script{std::istreambuf_iterator<char>(in), {}};
-  bool ok = false;
-  const std::string log = zelktest::runPython(script, args, &ok);
-  return ok ? log : "python failed: " + log;
-}
-
-}  // namespace
+using masterstest::glyphOf;
+using masterstest::goTo;
+using masterstest::kFont;
+using masterstest::openFixture;
+using masterstest::oracle;
 
 TEST_F(FileCommands, ReverseAtAGlyphWithMastersTurnsEveryMaster) {
   ScriptedFiles files;

@@ -1,5 +1,6 @@
 """Helpers of the scenarios that drag points of TrueType glyphs: the contours as the canvas shows
-them and as the saved font stores them, the nodes view, and ots-sanitize's verdict."""
+them and as the saved font stores them, the nodes view, palette tools and drags on the canvas, and
+ots-sanitize's verdict."""
 
 import os
 import subprocess
@@ -73,3 +74,34 @@ def visible(st, p, margin=8):
     return (cv["x"] + margin < p["sx"] < cv["x"] + cv["w"] - margin and cv["y"] + margin < p["sy"] < cv["y"] + cv["h"] - margin
             and not any(f["x"] - 8 <= p["sx"] < f["x"] + f["w"] + 8 and f["y"] - 8 <= p["sy"] < f["y"] + f["h"] + 8
                         for f in frames))
+
+
+def tool(s, name, button=1, ctrl=False):
+    """Clicks a palette button (right button or Ctrl-click for its options)."""
+    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
+    x, y = b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2
+    s.move(x, y)
+    if ctrl:
+        s.xdo("keydown", "ctrl")
+        s.xdo("click", 1)
+        s.xdo("keyup", "ctrl")
+    else:
+        s.xdo("click", button)
+    if button == 1 and not ctrl and name != "ToolTouchup":
+        s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
+
+
+def canvas_point(s, fx, fy):
+    """A screen point at (fx, fy) of the canvas (fractions of the width and height of its part no
+    floating window covers)."""
+    c = s.free_canvas()
+    return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
+
+
+def press_drag(s, points):
+    """Presses at the first point, moves through the others and releases at the last."""
+    s.move(*points[0])
+    s.xdo("mousedown", 1)
+    for p in points[1:]:
+        s.move(*p)
+    s.xdo("mouseup", 1)
