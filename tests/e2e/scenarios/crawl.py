@@ -467,7 +467,7 @@ def master_commands_crawl(s):
         if r.returncode != 0 or r.stdout.strip() != "ok":
             problems.append(f"{label}: the saved font's instances against the source's with the same edit: "
                             f"{r.stdout.strip()}{r.stderr.strip()}")
-        s.open_font(font)
+        s.open_font(font, same_title=True)
         steps.clear()
 
     def use(label, activate, presses):
