@@ -7,8 +7,10 @@ source's (in order; contours may have gone) with its points in the same order or
 any of them, and moved by one affine map (a flip, turn, stretch or skew about any centre, or no move
 at all) within rounding. At every location (each axis at its ends, its default and points between,
 the others at their defaults) the saved contour must be that source contour at the location with
-the same order and the same map, within one unit; every other glyph, and every advance, as in the
-source. A contour of the saved default that is no such edit of a source contour is named.
+the same order and the same map, unrounded as the instancer's places are, within one unit more
+than the map misses the saved default by (the map is read from points rounded to whole units);
+every other glyph (but the composites that take the glyph in), and every advance, as in the source.
+A contour of the saved default that is no such edit of a source contour is named.
 
 Prints "ok", or "differs", the count and the first two differences.
 """
@@ -71,12 +73,27 @@ def edits(src, dst):
             continue
         found = fit(s, dst)
         if found and found[1] <= 1:
-            out.append((order, found[0]))
+            out.append((order, found[0], found[1]))
     return out
+
+
+def users(font, name):
+    """The composite glyphs that take glyph name in, directly or through others."""
+    glyf = font["glyf"]
+    found = {name}
+    grew = True
+    while grew:
+        grew = False
+        for g in font.getGlyphOrder():
+            if g not in found and glyf[g].isComposite() and found & set(glyf[g].getComponentNames(glyf)):
+                found.add(g)
+                grew = True
+    return found - {name}
 
 
 def main(src_path, out_path, name):
     src0, out0 = TTFont(src_path), TTFont(out_path)
+    skip = users(src0, name)
     a0, b0 = contours(src0, name), contours(out0, name)
     # the saved contours in order, each an edit of a later source contour than the one before
     plan, bad, k = [], [], 0
@@ -93,15 +110,18 @@ def main(src_path, out_path, name):
         b = instantiateVariableFont(TTFont(out_path), loc)
         for g in a.getGlyphOrder():
             ca, cb = contours(a, g), contours(b, g)
+            if g in skip:
+                continue
             if g != name:
                 if ca != cb:
                     bad.append((loc, g, "as the source", ca, cb))
             else:
                 for j, (k, ways) in enumerate(plan):
                     q = cb[j] if j < len(cb) else []
-                    wants = [[(round(x), round(y)) for x, y in apply(m, [ca[k][i] for i in order])] for order, m in ways]
-                    if not any(len(w) == len(q) and all(abs(u[0] - v[0]) <= 1 and abs(u[1] - v[1]) <= 1
-                                                        for u, v in zip(w, q)) for w in wants):
+                    wants = [(apply(m, [ca[k][i] for i in order]), 1 + left)
+                             for order, m, left in ways]
+                    if not any(len(w) == len(q) and all(abs(u[0] - v[0]) <= tol and abs(u[1] - v[1]) <= tol
+                                                        for u, v in zip(w, q)) for w, tol in wants):
                         bad.append((loc, g, j + 1, wants[0], q))
                 if len(cb) != len(plan):
                     bad.append((loc, g, "contour count", len(plan), len(cb)))

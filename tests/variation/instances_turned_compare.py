@@ -7,7 +7,8 @@ A glyph named with contours (1-based, "a:1,3") must hold at every location the s
 with those turned round (the same points in the other order, from any of them) and the others as
 they were; every other glyph, and every advance, as in the source. Named with a matrix and a centre
 ("a:1,3@-1,0,0,1@250,300"), those contours are instead the source's with every point p moved to
-C + M (p - C), rounded, within one unit; such arguments apply in the order given. The locations:
+C + M (p - C), within one unit (the instancer's places are not rounded either); such arguments
+apply in the order given. The locations:
 each axis at its ends, its default and the points between them in eighths, the other axes at their
 defaults.
 
@@ -44,8 +45,7 @@ def locations(font):
 
 def transformed(contour, matrix, centre):
     (a, b, c, d), (cx, cy) = matrix, centre
-    return [(cx + round(a * (x - cx) + b * (y - cy)), cy + round(c * (x - cx) + d * (y - cy)), on)
-            for x, y, on in contour]
+    return [(cx + a * (x - cx) + b * (y - cy), cy + c * (x - cx) + d * (y - cy), on) for x, y, on in contour]
 
 
 def near(p, q):

@@ -514,6 +514,8 @@ def master_commands_crawl(s):
             s.click_button("IDOk", form)
             s.wait_no_dialog(f"the {tool} dialog closes")
         use(f"{tool} dialog", dialog, 4)
+    # the tool a dialog was opened with stays the current one: the pop-up wants the Select tool
+    palette_tool(s, "ToolSelect")
     # the point pop-up at a node
     st = at_glyph(s, glyph, False)
     p = popup_node(st)
