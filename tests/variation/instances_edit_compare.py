@@ -7,8 +7,10 @@ source's (in order; contours may have gone) with its points in the same order or
 any of them, and moved by one affine map (a flip, turn, stretch or skew about any centre, or no move
 at all) within rounding. At every location (each axis at its ends, its default and points between,
 the others at their defaults) the saved contour must be that source contour at the location with
-the same order and the same map, unrounded as the instancer's places are, within one unit more
-than the map misses the saved default by (the map is read from points rounded to whole units);
+the same order and the same map, unrounded as the instancer's places are, within one unit (where
+masters overlap, each master's delta and the default rounded to whole units can add up to one)
+and half a unit more than the map misses the saved default by (the map is read from those rounded
+points, which moves it by as much again);
 every other glyph (but the composites that take the glyph in), and every advance, as in the source.
 A contour of the saved default that is no such edit of a source contour is named.
 
@@ -118,7 +120,7 @@ def main(src_path, out_path, name):
             else:
                 for j, (k, ways) in enumerate(plan):
                     q = cb[j] if j < len(cb) else []
-                    wants = [(apply(m, [ca[k][i] for i in order]), 1 + left)
+                    wants = [(apply(m, [ca[k][i] for i in order]), 1.5 + left)
                              for order, m, left in ways]
                     if not any(len(w) == len(q) and all(abs(u[0] - v[0]) <= tol and abs(u[1] - v[1]) <= tol
                                                         for u, v in zip(w, q)) for w, tol in wants):
