@@ -2,7 +2,9 @@
 // point. UNDOUNIT keeps two rings of 10 snapshots and a temporary slot for mouse drags; at most 9
 // steps can be undone, so the slot the next push overwrites is never one still retrievable.
 // The ZELK3 routines wrap the rings for the working outline and keep the one-level copy NODESUNDO
-// that the live transforms work from.
+// that the live transforms work from. A step that changed the glyph's masters with its outline (a
+// transform of a glyph with masters) carries that change, which Undo and Redo take back and make
+// again while the masters are as the step left them.
 #pragma once
 
 #include <cstdint>
