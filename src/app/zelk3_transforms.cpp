@@ -1,10 +1,14 @@
 #include "model/nodesunit.h"  // before Qt headers: Qt defines "slots" as a macro
 #include "app/zelk3_transforms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
@@ -14,12 +18,17 @@
 #include "model/diabase_parse.h"
 #include "model/pascal.h"
 #include "model/tthmod_compose.h"
+#include "model/tthmod_glyphs.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
+#include "variation/interpolate_transform.h"
+#include "variation/interpolate_walk.h"
+#include "variation/varimod_model.h"
 
 namespace ZELK3 {
 
 using NODESUNIT::NODES;
+using NODESUNIT::TNODES;
 using NODESUNIT::TPOINT;
 
 TTRANS TTFORM;
@@ -63,10 +72,45 @@ long double radians(long double deg) { return deg * std::numbers::pi_v<long doub
 
 TPOINT centre() { return {DIABASE::TRANINFO.CX, DIABASE::TRANINFO.CY}; }
 
+TTRANS lastApplied;  // the matrix the selection last received from NODESUNDO
+
 TTRANS applySelected(const TTRANS& m) {
   NODESUNIT::NTRANSSELECT(NODES, NODESUNDO, m, centre());
+  lastApplied = m;
   return m;
 }
+
+// The glyph in hand has masters and its default outline is the one edited.
+bool editingDefaultWithMasters() {
+  if (!FOPEN || GGG < 1 || GGG > TTHMOD::NUMGLYPHS) return false;
+  return VARIMOD::GLYPHHASMASTER(uint16_t(GGG - 1)) && !(ZELK3H::VARON && ZELK3H::VARSEL > 0);
+}
+
+// Carries a transform of NODESUNDO into NODES (m about c, of the variation points `moved` of
+// NODESUNDO) to the masters: first the masters are brought in step with NODESUNDO (contours
+// turned round or points added before the transform), then their deltas turn with the points,
+// and the outline the masters follow becomes the transformed one.
+// The step's undo record holds the masters before and after, for Undo and Redo.
+void carryToMasters(const std::vector<bool>& moved, const TTRANS& m, const TPOINT& c) {
+  const uint16_t g = uint16_t(GGG - 1);
+  auto step = std::make_shared<UNDOUNIT::TMASTERSTEP>();
+  step->glyph = g;
+  step->before = VARIMOD::GLYPHVAR()[g];
+  auto base = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*base, NODESUNIT::BASENODES);
+  step->baseBefore = std::move(base);
+  if (MATCHMASTERS(NODESUNDO, NODESUNIT::BASENODES, g) && INTERPOLATE::VARTRANSFORM(NODESUNDO, g, moved, m, c))
+    NODESUNIT::COPYNODES(NODESUNIT::BASENODES, NODES);
+  // (an outline that no longer matches the masters is refused when it is stored, which says why)
+  step->after = VARIMOD::GLYPHVAR()[g];
+  base = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*base, NODESUNIT::BASENODES);
+  step->baseAfter = std::move(base);
+  UNDOUNIT::ATTACHUNDOMASTERS(std::move(step));
+}
+
+// Whether the points of the default outline moved from NODESUNDO.
+bool pointsMoved() { return POINTSSTATE(NODES) != POINTSSTATE(NODESUNDO); }
 
 // tan of an angle in degrees; 0 when it cannot be computed.
 long double safeTan(long double deg) {
@@ -212,6 +256,23 @@ void CHECKCOMPTRANS() {
   NODES.PointFlags = NODESUNDO.PointFlags;
 }
 
+void TRANSFORMMASTERS() {
+  if (!editingDefaultWithMasters() || !pointsMoved()) return;
+  const TNODES& before = NODESUNDO;
+  std::vector<bool> moved;
+  if (before.NumComponents > 0) {
+    if (NODES.NumComponents != before.NumComponents) return;  // decomposed: no longer the masters' glyph
+    for (int k = 1; k <= before.NumComponents; ++k) moved.push_back(before.ComponentFlags[k] != 0);
+    carryToMasters(moved, TTFORM, centre());
+    return;
+  }
+  // the points NTRANSSELECT moves: a node's position when it is selected, its quadratic control
+  // when that is
+  for (const INTERPOLATE::TVARITEM& i : INTERPOLATE::VARITEMS(before))
+    moved.push_back((before.PointFlags[i.node] & (i.control ? NODESUNIT::PF_QSELECTED : NODESUNIT::PF_SELECTED)) != 0);
+  carryToMasters(moved, lastApplied, centre());
+}
+
 void FLIPSELECTED(bool horizontal) {
   // one undo step for the whole command, also when nothing is flipped
   SAVEUNDO();
@@ -222,6 +283,7 @@ void FLIPSELECTED(bool horizontal) {
     NODES.Changed = 1;
     SELPOINTS = 0;
     bool first = true;
+    std::vector<int> flipped;
     for (int c = 1; c <= NODES.NumContours; ++c) {
       if (!NODESUNIT::IFSELCONTOUR(c, VIEWMODE)) continue;
       if (first) {
@@ -231,6 +293,14 @@ void FLIPSELECTED(bool horizontal) {
       }
       NODESUNIT::NTRANSCONTOUR(NODES, NODESUNDO, c, TRFORM, ORIGIN);
       SELPOINTS += NODESUNIT::SELECTCONTOUR(c) - 1;
+      flipped.push_back(c);
+    }
+    if (!flipped.empty() && editingDefaultWithMasters() && pointsMoved()) {
+      // every point of a flipped contour moved
+      std::vector<bool> moved;
+      for (const INTERPOLATE::TVARITEM& i : INTERPOLATE::VARITEMS(NODESUNDO))
+        moved.push_back(std::find(flipped.begin(), flipped.end(), int(i.contour)) != flipped.end());
+      carryToMasters(moved, TRFORM, ORIGIN);
     }
   }
   SELPOINT = SELCONTOUR = 0;

@@ -38,4 +38,11 @@ void CHECKCOMPTRANS();
 // The Contour menu's flips of the selected contours about the centre of the first one's bounds.
 void FLIPSELECTED(bool horizontal);
 
+// At a glyph with masters whose default outline is edited: the rotate, stretch or skew last
+// applied to NODES from NODESUNDO (every selected point, or every selected component of a
+// composite) carried to every master's deltas of the points it moved, so that every location
+// shows the same transform. Nothing when no point of the default outline moved. Call it once,
+// when the transform is kept (the end of a drag, a confirmed dialog), after the snapshot was taken.
+void TRANSFORMMASTERS();
+
 }  // namespace ZELK3

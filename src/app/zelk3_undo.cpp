@@ -7,6 +7,7 @@
 
 #include "app/zelk3_globals.h"
 #include "app/zelk3_menustate.h"
+#include "app/zelk3_session.h"
 #include "editor/editor_state.h"
 
 namespace UNDOUNIT {
@@ -21,6 +22,7 @@ struct TSELECTION {
 struct TRING {
   std::array<std::unique_ptr<NODESUNIT::TNODES>, RINGSIZE + 1> slot;
   std::array<TSELECTION, RINGSIZE + 1> sel{};
+  std::array<TMASTERSTEPREF, RINGSIZE + 1> masters{};
   int32_t index = 0;
   int32_t count = 0;
 
@@ -32,11 +34,13 @@ struct TRING {
     index = INCREASE(index);
     NODESUNIT::COPYNODES(*slot[index], nodes);
     sel[index] = {con, poi};
+    masters[index] = nullptr;
   }
-  void retrieve(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+  void retrieve(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTERSTEPREF* m) {
     nodes = *slot[index];
     con = sel[index].con;
     poi = sel[index].poi;
+    if (m) *m = masters[index];
     index = DECREASE(index);
     --count;
   }
@@ -65,10 +69,10 @@ void STOREUNDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
   state().undo.store(nodes, con, poi);
 }
 
-void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTERSTEPREF* masters) {
   if (state().undo.count < 1) return;
   state().tempFlag = false;
-  state().undo.retrieve(nodes, con, poi);
+  state().undo.retrieve(nodes, con, poi, masters);
 }
 
 void STOREREDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
@@ -76,10 +80,18 @@ void STOREREDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi) {
   state().redo.store(nodes, con, poi);
 }
 
-void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi) {
+void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTERSTEPREF* masters) {
   if (state().redo.count < 1) return;
   state().tempFlag = false;
-  state().redo.retrieve(nodes, con, poi);
+  state().redo.retrieve(nodes, con, poi, masters);
+}
+
+void ATTACHUNDOMASTERS(TMASTERSTEPREF masters) {
+  if (state().undo.count > 0) state().undo.masters[state().undo.index] = std::move(masters);
+}
+
+void ATTACHREDOMASTERS(TMASTERSTEPREF masters) {
+  if (state().redo.count > 0) state().redo.masters[state().redo.index] = std::move(masters);
 }
 
 void EMPTYUNDO() {
@@ -138,6 +150,31 @@ namespace {
 
 uint16_t sel16(int32_t v) { return static_cast<uint16_t>(v); }
 
+bool sameRecord(const VARIMOD::Tglyphcoordset& a, const VARIMOD::Tglyphcoordset& b) {
+  if (a.VarPoints != b.VarPoints || a.MasterCount != b.MasterCount || a.SharedPointsFlag != b.SharedPointsFlag ||
+      a.CompositeFlag != b.CompositeFlag || a.CoordSetData.size() != b.CoordSetData.size() ||
+      a.MasterDeltas != b.MasterDeltas || a.MasterTuples != b.MasterTuples)
+    return false;
+  for (size_t m = 0; m < a.CoordSetData.size(); ++m)
+    if (a.CoordSetData[m].sharedTuple != b.CoordSetData[m].sharedTuple || a.CoordSetData[m].flags != b.CoordSetData[m].flags)
+      return false;
+  return true;
+}
+
+// Takes a step's change of the masters back (or makes it again), when the masters are still as
+// the step left them (as they were before it): a change made since by other means stays.
+void stepMasters(const UNDOUNIT::TMASTERSTEPREF& step, bool back) {
+  if (!step || !step->baseBefore || !step->baseAfter || step->glyph != GGG - 1 ||
+      step->glyph >= VARIMOD::MAXGLYPHRECORDS)
+    return;
+  VARIMOD::Tglyphcoordset& r = VARIMOD::GLYPHVAR()[size_t(step->glyph)];
+  const VARIMOD::Tglyphcoordset& from = back ? step->after : step->before;
+  const NODESUNIT::TNODES& fromBase = back ? *step->baseAfter : *step->baseBefore;
+  if (!sameRecord(r, from) || !NODESUNIT::SAMENODES(NODESUNIT::BASENODES, fromBase)) return;
+  r = back ? step->before : step->after;
+  NODESUNIT::COPYNODES(NODESUNIT::BASENODES, back ? *step->baseBefore : *step->baseAfter);
+}
+
 // The outline's state after an undo or a redo: selection counts and menus.
 void afterRestore() {
   CMENUUNDO();
@@ -184,7 +221,10 @@ void RESTOREUNDO() {
   UNDOUNIT::STOREREDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   NODESUNIT::NODES = NODESUNDO;
   uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
-  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
+  UNDOUNIT::TMASTERSTEPREF masters;
+  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi, &masters);
+  stepMasters(masters, true);
+  UNDOUNIT::ATTACHREDOMASTERS(masters);  // Redo makes the change again
   SELCONTOUR = con;
   SELPOINT = poi;
   afterRestore();
@@ -194,7 +234,9 @@ void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark) {
   MANMOVE = false;
   NODESUNIT::NODES = NODESUNDO;
   uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
-  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi);
+  UNDOUNIT::TMASTERSTEPREF masters;
+  UNDOUNIT::RETRIEVEUNDO(NODESUNIT::NODES, con, poi, &masters);
+  stepMasters(masters, true);
   SELCONTOUR = con;
   SELPOINT = poi;
   UNDOUNIT::BACKTO(mark);
@@ -205,7 +247,10 @@ void RESTOREREDO() {
   MANMOVE = false;
   UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   uint16_t con = sel16(SELCONTOUR), poi = sel16(SELPOINT);
-  UNDOUNIT::RETRIEVEREDO(NODESUNIT::NODES, con, poi);
+  UNDOUNIT::TMASTERSTEPREF masters;
+  UNDOUNIT::RETRIEVEREDO(NODESUNIT::NODES, con, poi, &masters);
+  stepMasters(masters, false);
+  UNDOUNIT::ATTACHUNDOMASTERS(masters);  // Undo takes the change back again
   SELCONTOUR = con;
   SELPOINT = poi;
   afterRestore();

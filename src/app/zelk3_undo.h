@@ -2,12 +2,16 @@
 // point. UNDOUNIT keeps two rings of 10 snapshots and a temporary slot for mouse drags; at most 9
 // steps can be undone, so the slot the next push overwrites is never one still retrievable.
 // The ZELK3 routines wrap the rings for the working outline and keep the one-level copy NODESUNDO
-// that the live transforms work from.
+// that the live transforms work from. A step that changed the glyph's masters with its outline (a
+// transform of a glyph with masters) carries that change, which Undo and Redo take back and make
+// again while the masters are as the step left them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/nodesunit_record.h"
+#include "variation/varimod_model.h"
 
 namespace UNDOUNIT {
 
@@ -17,10 +21,24 @@ constexpr int32_t MAXSTEPS = 9;
 int32_t INCREASE(int32_t i);  // i + 1, and 1 for i >= 10
 int32_t DECREASE(int32_t i);  // i - 1, and 10 for i <= 1
 
+// What a step changed of the masters of the glyph beside its outline (a transform of the default
+// outline carried to them): the glyph's variation record and the outline its masters follow
+// (BASENODES), before and after the step.
+struct TMASTERSTEP {
+  int32_t glyph = 0;  // 0-based
+  VARIMOD::Tglyphcoordset before, after;
+  std::shared_ptr<const NODESUNIT::TNODES> baseBefore, baseAfter;
+};
+using TMASTERSTEPREF = std::shared_ptr<const TMASTERSTEP>;
+
 void STOREUNDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
-void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi);
+// masters: what the step taken back changed of the masters (none for most steps).
+void RETRIEVEUNDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTERSTEPREF* masters = nullptr);
 void STOREREDO(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
-void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi);
+void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTERSTEPREF* masters = nullptr);
+// What the last undo (redo) step changed of the masters; nothing without a step.
+void ATTACHUNDOMASTERS(TMASTERSTEPREF masters);
+void ATTACHREDOMASTERS(TMASTERSTEPREF masters);
 void EMPTYUNDO();  // also empties redo
 void EMPTYREDO();
 void STOREUNDOTEMP(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);

@@ -86,6 +86,7 @@ void transformDialog(int32_t tool) {
   if (t.CONFIRMED == 1) {
     TTFORM = tool == 12 ? DOROTATE() : (tool == 13 ? DOSTRETCH() : DOSKEW());
     if (NODES.NumComponents > 0) CHECKCOMPTRANS();
+    TRANSFORMMASTERS();
     PV_REFRESH(true);
   }
   afterTransform();

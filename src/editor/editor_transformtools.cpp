@@ -228,6 +228,9 @@ void TRANSFORMRELEASE(int32_t mode, TSHIFT, int32_t, int32_t) {
     UNDOUNIT::BACKTO(beforePress);
     NODES.Changed = NODESUNDO.Changed;
     CMENUUNDO();
+  } else if (committed) {
+    // the masters turn with the default outline as the drag leaves it
+    TRANSFORMMASTERS();
   }
   SELTYPE = 0;
   DISPLAY_CLEAR();

@@ -61,24 +61,19 @@ std::vector<Tpointdelta> copyOf(const Tglyphcoordset& r, size_t m) {
 
 bool unlisted(const Tpointdelta& d) { return d.dx == NOTREFERENCED || d.dy == NOTREFERENCED; }
 
-// Fills in the deltas of the unlisted points 0..P-1 of d from their listed neighbours in the
-// contour, by the coordinates of `nodes` (the default outline). Nothing when the outline does not
-// have the glyph's points: the markers stay. True when it could.
-bool inferUnlisted(const TNODES& nodes, std::vector<Tpointdelta>& d, size_t P) {
+// The deltas of the points 0..P-1 of d, unrounded: the unlisted ones inferred from their listed
+// neighbours in the contour by the coordinates of `nodes` (the default outline). False when the
+// outline does not have the glyph's points.
+bool inferredDeltas(const TNODES& nodes, const std::vector<Tpointdelta>& d, size_t P, std::vector<TDELTAF>& out) {
   const auto items = VARITEMS(nodes);
   // Only an outline with the glyph's points can tell the neighbours.
   if (items.size() != P || d.size() < P) return false;
   std::vector<bool> marked(P, false);
-  bool any = false;
+  out.assign(P, TDELTAF{});
   for (size_t i = 0; i < P; ++i) {
-    if (unlisted(d[i])) {
-      marked[i] = true;
-      any = true;
-      d[i] = Tpointdelta{};
-    }
+    marked[i] = unlisted(d[i]);
+    if (!marked[i]) out[i] = {double(d[i].dx), double(d[i].dy)};
   }
-  if (!any) return true;
-  const std::vector<Tpointdelta> known = d;
   size_t first = 0;
   while (first < P) {
     size_t last = first;
@@ -91,11 +86,22 @@ bool inferUnlisted(const TNODES& nodes, std::vector<Tpointdelta>& d, size_t P) {
       const auto& pa = ITEMPOINT(nodes, items[a]);
       const auto& pb = ITEMPOINT(nodes, items[b]);
       const auto& p = ITEMPOINT(nodes, items[i]);
-      d[i].dx = INFERDELTA(zelk::wrap16(pa.x), known[a].dx, zelk::wrap16(p.x), zelk::wrap16(pb.x), known[b].dx);
-      d[i].dy = INFERDELTA(zelk::wrap16(pa.y), known[a].dy, zelk::wrap16(p.y), zelk::wrap16(pb.y), known[b].dy);
+      out[i].dx = INFERDELTAF(zelk::wrap16(pa.x), d[a].dx, zelk::wrap16(p.x), zelk::wrap16(pb.x), d[b].dx);
+      out[i].dy = INFERDELTAF(zelk::wrap16(pa.y), d[a].dy, zelk::wrap16(p.y), zelk::wrap16(pb.y), d[b].dy);
     }
     first = last + 1;
   }
+  return true;
+}
+
+// Fills in the deltas of the unlisted points 0..P-1 of d from their listed neighbours in the
+// contour, by the coordinates of `nodes` (the default outline). Nothing when the outline does not
+// have the glyph's points: the markers stay. True when it could.
+bool inferUnlisted(const TNODES& nodes, std::vector<Tpointdelta>& d, size_t P) {
+  std::vector<TDELTAF> f;
+  if (!inferredDeltas(nodes, d, P, f)) return false;
+  for (size_t i = 0; i < P; ++i)
+    if (unlisted(d[i])) d[i] = {zelk::clamp16(zelk::pround(f[i].dx)), zelk::clamp16(zelk::pround(f[i].dy))};
   return true;
 }
 
@@ -132,12 +138,12 @@ double MASTERSCALAR(uint16_t g, int32_t m, const Ttuples& location) {
   return REGIONSCALAR(hostOf(start), hostOf(peak), hostOf(end), location);
 }
 
-int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
+double INFERDELTAF(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
   if (c1 == c2) return d1 == d2 ? d1 : 0;
   const int16_t lo = std::min(c1, c2), hi = std::max(c1, c2);
   if (p > lo && p < hi) {
     const double x = (double(p) - c2) / (double(c1) - c2);
-    return zelk::clamp16(zelk::pround(double(d1) * x + double(d2) * (1.0 - x)));
+    return double(d1) * x + double(d2) * (1.0 - x);
   }
   if (p >= hi) return c1 > c2 ? d1 : d2;
   return c1 < c2 ? d1 : d2;
@@ -170,6 +176,15 @@ void KEEPINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& goin
       first = last + 1;
     }
   }
+}
+
+int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
+  return zelk::clamp16(zelk::pround(INFERDELTAF(c1, d1, p, c2, d2)));
+}
+
+bool INFERREDDELTAS(const TNODES& nodes, uint16_t m, uint16_t g, std::vector<TDELTAF>& out) {
+  const Tglyphcoordset* r = record(g, m);
+  return r && inferredDeltas(nodes, copyOf(*r, m - 1), r->VarPoints, out);
 }
 
 void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g) {

@@ -25,8 +25,17 @@ double REGIONSCALAR(const Ttuples& start, const Ttuples& peak, const Ttuples& en
 // The scalar of master m (0-based) of glyph g at a location (host order); 0 when it has no region.
 double MASTERSCALAR(uint16_t g, int32_t m, const Ttuples& location);
 
-// The delta of coordinate p between references c1 and c2 with deltas d1 and d2.
+// The delta of coordinate p between references c1 and c2 with deltas d1 and d2 (rounded, and
+// as it comes).
 int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2);
+double INFERDELTAF(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2);
+// Master m's deltas of a simple glyph as they move its points, unrounded: one per variation point,
+// the listed ones as listed, the unlisted ones inferred from their listed neighbours by the
+// coordinates of nodes (the default outline). False when nodes does not have the glyph's points.
+struct TDELTAF {
+  double dx = 0, dy = 0;
+};
+bool INFERREDDELTAS(const TNODES& nodes, uint16_t m, uint16_t g, std::vector<TDELTAF>& out);
 // Replaces every unlisted delta of master m's points by an inferred one (from the outline's
 // coordinates) and clears the master's CS_NOTREFERENCED bit.
 void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g);

@@ -28,54 +28,19 @@
 #include "model/zelk3h_records.h"
 #include "variation/interpolate_walk.h"
 #include "variation/ui/thvar.h"
-#include "test_filecmds_support.h"
+#include "test_masters_support.h"
 
 using filecmdtest::FileCommands;
 using filecmdtest::ScriptedFiles;
 using filecmdtest::choosePopupItemAt;
 using NODESUNIT::NODES;
 using ZELK3::Thwindow;
-
-namespace {
-
-constexpr const char* kFont = "fixtures/reverse-masters.ttf";
-
-// Opens a copy of the fixture through File > Open.
-bool openFixture(Thwindow& window, ScriptedFiles& files, const std::filesystem::path& dir) {
-  const std::filesystem::path to = dir / "reverse-masters.ttf";
-  std::filesystem::copy_file(zelktest::fontPath(kFont), to, std::filesystem::copy_options::overwrite_existing);
-  files.answer(to.string());
-  window.DISPATCH("OpenClicked");
-  return ZELK3::FOPEN;
-}
-
-uint16_t glyphOf(uint32_t code) { return TTHMOD::GETCMAPEX(code); }
-
-void goTo(uint16_t g) {
-  ZELK3::ZELK3_GETGLYPH(g);
-  ASSERT_EQ(ZELK3::GGG, g + 1);
-  ASSERT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
-  ASSERT_EQ(NODES.Changed, 0);
-}
-
-// Every instance of the saved font against the source's through a script of tests/variation (run
-// where it lies, beside the scripts it shares code with): "ok" or what differs.
-std::string compareInstances(const char* name, const std::string& src, const std::string& out,
-                             const std::vector<std::string>& named) {
-  const std::filesystem::path script = std::filesystem::path(ZELK_SOURCE_DIR) / "tests" / "variation" / name;
-  std::string cmd = "/usr/bin/python3 " + zelktest::shellQuote(script.string());
-  for (const std::string& a : std::vector<std::string>{src, out}) cmd += " " + zelktest::shellQuote(a);
-  for (const std::string& a : named) cmd += " " + zelktest::shellQuote(a);
-  std::string log;
-  return zelktest::runCommand(cmd + " 2>&1", &log) == 0 ? log : "python failed: " + log;
-}
-
-// The contours named turned round (instances_turned_compare.py).
-std::string oracle(const std::string& src, const std::string& out, const std::vector<std::string>& turned) {
-  return compareInstances("instances_turned_compare.py", src, out, turned);
-}
-
-}  // namespace
+using masterstest::glyphOf;
+using masterstest::goTo;
+using masterstest::kFont;
+using masterstest::openFixture;
+using masterstest::oracle;
+using masterstest::compareInstances;
 
 TEST_F(FileCommands, ReverseAtAGlyphWithMastersTurnsEveryMaster) {
   ScriptedFiles files;

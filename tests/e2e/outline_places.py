@@ -1,6 +1,7 @@
 """Helpers of the scenarios that drag points of TrueType glyphs or turn their contours round: the
 contours as the canvas shows them and as the saved font stores them, the nodes view, Reverse from
-the point pop-up, the undo steps and marks, and ots-sanitize's verdict."""
+the point pop-up, the undo steps and marks, palette tools and drags on the canvas, and
+ots-sanitize's verdict."""
 
 import os
 import shutil
@@ -135,3 +136,34 @@ def undo_then_close(s, back):
     s.choose("hmFile", "hmClose_1003")
     s.wait(lambda st: not st["editor"]["fopen"] or s.dialogs(st), "the font closes")
     s.check(not s.dialogs(), "Close asks to save after Reverse was taken back")
+
+
+def tool(s, name, button=1, ctrl=False):
+    """Clicks a palette button (right button or Ctrl-click for its options)."""
+    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
+    x, y = b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2
+    s.move(x, y)
+    if ctrl:
+        s.xdo("keydown", "ctrl")
+        s.xdo("click", 1)
+        s.xdo("keyup", "ctrl")
+    else:
+        s.xdo("click", button)
+    if button == 1 and not ctrl and name != "ToolTouchup":
+        s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
+
+
+def canvas_point(s, fx, fy):
+    """A screen point at (fx, fy) of the canvas (fractions of the width and height of its part no
+    floating window covers)."""
+    c = s.free_canvas()
+    return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
+
+
+def press_drag(s, points):
+    """Presses at the first point, moves through the others and releases at the last."""
+    s.move(*points[0])
+    s.xdo("mousedown", 1)
+    for p in points[1:]:
+        s.move(*p)
+    s.xdo("mouseup", 1)

@@ -20,8 +20,11 @@ import subprocess
 import time
 
 import zelkdriver
+from outline_places import canvas_point, press_drag
+from outline_places import tool as palette_tool
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
+COMPARE = os.path.normpath(os.path.join(FONTS, "..", "variation", "instances_edit_compare.py"))
 
 # Items allowed to do nothing visible for now, by object name (menu items) or handler (toolbar
 # buttons): commands whose work an open issue is still building. Keep it short and shrinking.
@@ -430,18 +433,42 @@ def popup_node(st):
 @scenario  # noqa: F821 - provided by the runner
 def master_commands_crawl(s):
     """At glyph a of a small variable font (three contours, one weight axis, three masters): every
-    enabled item of the Edit, Glyph, Contour and Point menus (every point selected) and of the
-    point pop-up (at a node the right button picks) is used once, its dialogs cancelled, and a step
-    it took is taken back by Edit > Undo. Each is held to the undo and mark rules (Undo gives back
-    the marks of before its step) and to the masters' rule: a command that leaves the default
-    outline's points where they were, in any order, leaves every master's points where they were."""
+    enabled item of the Edit, Glyph, Contour and Point menus (every point selected), the Rotate,
+    Stretch and Skew tools (dragged, and through their dialogs confirmed with values) and the items
+    of the point pop-up (at a node the right button picks) are used once, their other dialogs
+    cancelled, and a step each took is taken back by Edit > Undo. Each is held to the undo and mark
+    rules (Undo gives back the marks of before its step) and to the masters' rule: a command that
+    leaves the default outline's points where they were, in any order, leaves every master's points
+    where they were. A step is then made again by Edit > Redo and the font saved as: every instance
+    fontTools' instancer makes of it (the default, the axis ends and points between) is the source's
+    instance with the same edit, read from the default outline (contours turned round, flipped,
+    turned, stretched or skewed, or gone)."""
     font = os.path.join(FONTS, "fixtures", "reverse-masters.ttf")
     glyph = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('a'))", font)
     s.start()
     s.set_opener("fails")
     s.activate("hwindow")
     s.open_font(font)
-    problems, tried, steps = [], [], []
+    problems, tried, steps, saved = [], [], [], []
+
+    def instances(label):
+        """Redo, Save as and the saved font's instances against the source's with the same edit;
+        then the source again."""
+        redos = s.wait_settled()["editor"]["redos"]
+        if redos < 1:
+            problems.append(f"{label}: no step for Redo after Undo")
+            return
+        s.choose("hmEdit", "hmRedo_1200")
+        s.wait(lambda st: st["editor"]["redos"] == redos - 1, f"Redo makes {label} again")
+        out = os.path.join(s.tmp, f"{len(saved)}.ttf")
+        saved.append(label)
+        s.save_as(out)
+        r = subprocess.run(["/usr/bin/python3", COMPARE, font, out, "a"], capture_output=True, text=True)
+        if r.returncode != 0 or r.stdout.strip() != "ok":
+            problems.append(f"{label}: the saved font's instances against the source's with the same edit: "
+                            f"{r.stdout.strip()}{r.stderr.strip()}")
+        s.open_font(font, same_title=True)
+        steps.clear()
 
     def use(label, activate, presses):
         tried.append(label)
@@ -452,6 +479,7 @@ def master_commands_crawl(s):
         if st["editor"]["fopen"] and st["editor"]["glyph"] == glyph + 1 and st["editor"]["undos"] > undos:
             try_item(s, "hmUndo_1199", lambda: s.choose("hmEdit", "hmUndo_1199"), 4, problems, steps)
             s.activate("hwindow")
+            instances(label)
 
     st = at_glyph(s, glyph, True)
     s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
@@ -462,6 +490,32 @@ def master_commands_crawl(s):
         if not next(x for x in st["actions"] if x["name"] == name)["enabled"]:
             continue
         use(name, lambda: s.choose(*path, name), 4)
+    # the transform tools on every point: dragged from the middle of the canvas, and through their
+    # dialogs (the right button on the canvas) confirmed with values
+    for tool, move in (("ToolRotate", (90, 30)), ("ToolStretch", (60, -40)), ("ToolSkew", (50, 30))):
+        at_glyph(s, glyph, True)
+
+        def drag(tool=tool, move=move):
+            x, y = canvas_point(s, 0.45, 0.55)
+            palette_tool(s, tool)
+            press_drag(s, [(x, y), (x + move[0] // 2, y + move[1] // 2), (x + move[0], y + move[1])])
+        use(f"{tool} drag", drag, 4)
+    for tool, form, values in (("ToolRotate", "form_rotate", {"d_x2": "30"}),
+                               ("ToolStretch", "Form_Stretch", {"d_x2": "150", "d_y2": "80"}),
+                               ("ToolSkew", "Form_Stretch", {"d_x2": "20", "d_y2": "-10"})):
+        at_glyph(s, glyph, True)
+
+        def dialog(tool=tool, form=form, values=values):
+            palette_tool(s, tool)
+            s.right_click(*canvas_point(s, 0.4, 0.6))
+            s.wait_dialog(f"the right button with {tool} opens its dialog", name=form)
+            for field, text in values.items():
+                s.fill(field, text, form)
+            s.click_button("IDOk", form)
+            s.wait_no_dialog(f"the {tool} dialog closes")
+        use(f"{tool} dialog", dialog, 4)
+    # the tool a dialog was opened with stays the current one: the pop-up wants the Select tool
+    palette_tool(s, "ToolSelect")
     # the point pop-up at a node
     st = at_glyph(s, glyph, False)
     p = popup_node(st)

@@ -7,6 +7,7 @@ import math
 import os
 import subprocess
 
+from outline_places import canvas_point, press_drag, tool
 from zelkdriver import font_query
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
@@ -35,28 +36,6 @@ def contour_points(st, c):
     return [p for p in st["editor"]["points"] if p["c"] == c]
 
 
-def tool(s, name, button=1, ctrl=False):
-    """Clicks a palette button (right button or Ctrl-click for its options)."""
-    b = s.wait(lambda st: s.widget(name, "htoolbox"), f"palette button {name}")
-    x, y = b["rect"]["x"] + b["rect"]["w"] // 2, b["rect"]["y"] + b["rect"]["h"] // 2
-    s.move(x, y)
-    if ctrl:
-        s.xdo("keydown", "ctrl")
-        s.xdo("click", 1)
-        s.xdo("keyup", "ctrl")
-    else:
-        s.xdo("click", button)
-    if button == 1 and not ctrl and name != "ToolTouchup":
-        s.wait(lambda st: s.widget(name, "htoolbox")["checked"], f"{name} is the current tool")
-
-
-def canvas_point(s, fx, fy):
-    """A screen point at (fx, fy) of the canvas (fractions of the width and height of its part no
-    floating window covers)."""
-    c = s.free_canvas()
-    return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
-
-
 def one_undo_step(s, before, after_pred, what):
     """The last action is one undo step: Undo gives back `before`, Redo the result again."""
     s.activate("hwindow")
@@ -64,15 +43,6 @@ def one_undo_step(s, before, after_pred, what):
     s.wait(lambda st: outline(st) == before, f"one Undo takes back {what}")
     s.choose("hmEdit", "hmRedo_1200")
     return s.wait(lambda st: st if after_pred(st) else None, f"Redo puts {what} back")
-
-
-def press_drag(s, points):
-    """Presses at the first point, moves through the others and releases at the last."""
-    s.move(*points[0])
-    s.xdo("mousedown", 1)
-    for p in points[1:]:
-        s.move(*p)
-    s.xdo("mouseup", 1)
 
 
 def draw(s, tool_name, points, what, expect, one_step=True):

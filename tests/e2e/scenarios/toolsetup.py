@@ -4,6 +4,7 @@ preferences say so), and the on-curve tool is "Straight corner" in the nodes vie
 
 import os
 
+from outline_places import press_drag
 from zelkdriver import font_query
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
@@ -41,14 +42,6 @@ def canvas_point(s, fx, fy):
     return int(c["x"] + c["w"] * fx), int(c["y"] + c["h"] * fy)
 
 
-def drag(s, points):
-    s.move(*points[0])
-    s.xdo("mousedown", 1)
-    for p in points[1:]:
-        s.move(*p)
-    s.xdo("mouseup", 1)
-
-
 def check_palette(s, polygon_hint, polygon_points, rect_hint, rect_plain):
     s.activate("hwindow")
     s.open_font(DEJAVU)
@@ -63,7 +56,7 @@ def check_palette(s, polygon_hint, polygon_points, rect_hint, rect_plain):
     tool(s, "ToolGlue")
     s.wait(lambda st: tool_text(st).startswith(polygon_hint), f"the polygon button says '{polygon_hint}'")
     c = canvas_point(s, 0.3, 0.55)
-    drag(s, [c, (c[0] + 20, c[1] - 30), (c[0], c[1] - 80)])
+    press_drag(s, [c, (c[0] + 20, c[1] - 30), (c[0], c[1] - 80)])
     st = s.wait(lambda st: st if contours(st) == 1 else None, "the shape is drawn")
     n = len(contour_points(st, 1))
     s.shot(polygon_hint.lower())
@@ -74,7 +67,7 @@ def check_palette(s, polygon_hint, polygon_points, rect_hint, rect_plain):
     s.wait(lambda st: tool_text(st).startswith(rect_hint) and
            (rect_plain or not tool_text(st).startswith("Rectangle")), f"the rectangle button says '{rect_hint}'")
     a, b = canvas_point(s, 0.55, 0.3), canvas_point(s, 0.8, 0.6)
-    drag(s, [a, ((a[0] + b[0]) // 2, (a[1] + b[1]) // 2), b])
+    press_drag(s, [a, ((a[0] + b[0]) // 2, (a[1] + b[1]) // 2), b])
     st = s.wait(lambda st: st if contours(st) == 2 else None, "the rectangle is drawn")
     n = len(contour_points(st, 2))
     s.shot(rect_hint.lower().replace(" ", "-"))
