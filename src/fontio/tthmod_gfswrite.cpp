@@ -734,7 +734,7 @@ bool writeFontData(TWriteState& w) {
   // save would write them now, so that the font reopened from this file (whose header gives the
   // count it has now) saves as this one does: the character map rebuilt, and the tables a save
   // leaves out (the layout tables, kern, hdmx, tables the program does not model) left out.
-  const bool removed = !GLYPHINDEXESKEPT() && w.dir.find(TAG("cmap")) >= 0;
+  const bool removed = !w.instance && GFSTABLESASSAVED();
   if (removed)
     for (const TTABLETYPE& t : TABLESLEFTOUTAFTERREMOVAL())
       for (size_t i = 0; i < w.dir.records.size(); ++i)
@@ -942,6 +942,10 @@ std::string GFSSAVEFAILURETEXT(const std::string& name) {
   if (!GFSSAVESTOP.empty()) return "Could not save file: " + GFSSAVESTOP + ".\n" + name;
   return "Could not save file";
 }
+
+bool GFSTABLESASSAVED() { return !GLYPHINDEXESKEPT() && !SOURCETABLECOPY(TAG("cmap")).empty(); }
+
+std::string GFSLOSTTABLESNOTICE() { return GFSTABLESASSAVED() ? LOSTTABLESNOTICE() : std::string(); }
 
 bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
   GFSSAVESTOP.clear();

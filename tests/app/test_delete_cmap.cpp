@@ -21,6 +21,7 @@
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_sfntwriter.h"
 #include "model/windows2.h"
 
@@ -46,6 +47,7 @@ enum class TRoad { DIRECT, GLYPHDATA_BEFORE, GLYPHDATA_AFTER };
 
 struct TDeleted {
   std::string report;                                   // cmap_compare.py's, or why nothing was compared
+  std::string notice;                                   // the tables left out, as the user hears of them
   std::map<std::string, std::vector<uint8_t>> tables;  // of the font saved
 };
 
@@ -68,13 +70,18 @@ TDeleted deleteAndCompare(const std::string& font, uint16_t first, uint16_t last
   ZELKMAIN::DELETEGLYPHS();
   EXPECT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(TTHMOD::NUMGLYPHS, count - (last - first + 1));
-  if (road == TRoad::GLYPHDATA_AFTER) throughGlyphData(dir.path());
+  std::string notice;
+  if (road == TRoad::GLYPHDATA_AFTER) {
+    notice = TTHMOD::GFSLOSTTABLESNOTICE();
+    throughGlyphData(dir.path());
+  }
+  notice += TTHMOD::LOSTTABLESNOTICE();
 
   const fs::path out = dir / "out.ttf";
   TTHMOD::OUTPUTTYPE = 0;
   if (TTHMOD::SAVEFONT(0, 0, out.string(), false, false) != TTHMOD::TSAVERESULT::WRITTEN) {
     sessiontest::resetSession();
-    return {"not saved, stage " + std::to_string(TTHMOD::ETRACK), {}};
+    return {"not saved, stage " + std::to_string(TTHMOD::ETRACK), notice, {}};
   }
   std::ifstream script(fs::path(ZELK_SOURCE_DIR) / "tests" / "fontio" / "cmap_compare.py", std::ios::binary);
   bool ok = false;
@@ -82,7 +89,7 @@ TDeleted deleteAndCompare(const std::string& font, uint16_t first, uint16_t last
       zelktest::runPython(std::string(std::istreambuf_iterator<char>(script), {}),
                           {source.string(), out.string(), std::to_string(first), std::to_string(last)}, &ok);
   sessiontest::resetSession();
-  return {ok ? report : "cmap_compare.py failed: " + report, zelktest::sfntTables(out)};
+  return {ok ? report : "cmap_compare.py failed: " + report, notice, zelktest::sfntTables(out)};
 }
 
 TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
@@ -103,6 +110,8 @@ TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
       // 202 codes, U+E300 and U+1F600 in ranges that run on to E and F
       {"fixtures/delete-codes.ttf", 7, 7, "many"},
       {"fixtures/delete-codes-end.ttf", 6, 10, "many to the end"},
+      // a font with GSUB and DSIG, which the deletion leaves out, and vertical metrics it keeps
+      {"fixtures/delete-vertical.ttf", 3, 3, "B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.font) + " " + c.what);
@@ -113,7 +122,9 @@ TEST(DeleteGlyphsCmap, EverySubtableFollowsTheGlyphsThatStay) {
       SCOPED_TRACE(name);
       const TDeleted through = deleteAndCompare(c.font, c.first, c.last, road);
       EXPECT_EQ(through.report, "OK\n");
-      // the same font: the same tables, the same character map byte for byte
+      // the same font: the same tables, named alike where they go, the same character map byte
+      // for byte
+      EXPECT_EQ(through.notice, direct.notice);
       std::vector<std::string> tagsDirect, tagsThrough;
       for (const auto& [tag, bytes] : direct.tables) tagsDirect.push_back(tag);
       for (const auto& [tag, bytes] : through.tables) tagsThrough.push_back(tag);
