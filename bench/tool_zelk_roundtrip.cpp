@@ -283,6 +283,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (endsWith(out, ".gfs")) {
+    // the tables a working copy written after a deletion leaves out, named as the program names them
+    if (!instance)
+      if (const std::string lost = TTHMOD::GFSLOSTTABLESNOTICE(); !lost.empty()) printNotice(lost);
     const bool saved = instance ? instanceNo > 0 && TTHMOD::SAVEGLYPHSEL(out, uint16_t(instanceNo), 0, true)
                                 : TTHMOD::NUMGLYPHS > 0 && TTHMOD::SAVEGLYPHSEL(out, 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true);
     if (!saved) {

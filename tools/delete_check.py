@@ -36,7 +36,10 @@ that file opened, the same range deleted and saved (zelk_roundtrip FONT.gfs OUT 
 FIRST-LAST): the result must be the direct deletion's, in the tables written and in every cmap
 subtable entry by entry, by glyph number (the Macintosh ones, formats 0 and 6, and the variation
 sequences included); the checks above find nothing in it they do not find in the direct result;
-it must refuse what the direct road refuses.
+it must refuse what the direct road refuses. The range is deleted once more before the font is
+saved as a glyph data file (zelk_roundtrip FONT DEL.gfs --delete FIRST-LAST), and that file opened
+and saved (zelk_roundtrip DEL.gfs OUT): the result must be the direct deletion's in the same way,
+and the tables the two steps name as lost must be those the direct road names.
 Prints one line per font and range, with the glyph names deleted and the problems found, then the
 counts. ZELK_ROUNDTRIP names the tool (default: build-rel, else build-test of this tree). A tool for
 checking by hand, not a test; exits 1 when some result has a problem.
@@ -472,6 +475,39 @@ def delete_through(tool, gfs, out, first, last, direct, path=None, baseline=None
         return ["through a glyph data file: cannot compare: %s: %s" % (type(e).__name__, e)]
 
 
+def lost_tables(said):
+    """The tables a zelk_roundtrip run names as lost, from what it printed."""
+    mark = "These tables will be lost: "
+    return sorted(t for line in said.splitlines() if mark in line for t in line.split(mark, 1)[1].split(", "))
+
+
+def delete_then_gfs(tool, path, out, first, last, direct):
+    """The problems of the deletion saved as a glyph data file, that file opened and saved, against
+    the direct deletion (direct: the direct road's completed process)."""
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    stem, ext = out.rsplit(".", 1)
+    gfs, after = stem + "-then.gfs", stem + "-then." + ext
+    said = ""
+    try:
+        for args in ([path, gfs, "--delete", "%d-%d" % (first, last)], [gfs, after]):
+            r = subprocess.run([tool] + args, capture_output=True, text=True, env=env, timeout=1800)
+            said += r.stdout + r.stderr
+            if r.returncode != 0:
+                return ["saved as a glyph data file after the deletion: failed (%s)" %
+                        said.strip().replace("\n", " ")[:200]]
+    except subprocess.TimeoutExpired:
+        return ["saved as a glyph data file after the deletion: no result after 30 minutes"]
+    found = []
+    if lost_tables(said) != lost_tables(direct.stdout + direct.stderr):
+        found.append("names %s as lost where the direct road names %s" % (
+            ", ".join(lost_tables(said)) or "none", ", ".join(lost_tables(direct.stdout + direct.stderr)) or "none"))
+    try:
+        found += [f.split(": ", 1)[1] for f in road_differences(out, after)]
+    except Exception as e:  # a font fontTools cannot read
+        found.append("cannot compare: %s: %s" % (type(e).__name__, e))
+    return ["saved as a glyph data file after the deletion: " + f for f in found]
+
+
 def check(tool, path, spec, outdir, baseline, gfs):
     """(glyph names deleted, problems) of one font and range."""
     font = open_face(path)
@@ -496,6 +532,7 @@ def check(tool, path, spec, outdir, baseline, gfs):
     if r.returncode != 0:
         return (first, last, names), ["FAILED: " + (r.stdout + r.stderr).strip().replace("\n", " ")[:200]], []
     problems = delete_through(tool, gfs, out, first, last, r, path, baseline)
+    problems += delete_then_gfs(tool, path, out, first, last, r)
     passed, said, warnings = ots_warnings(out)
     src_passed, src_said, src_warnings = ots_warnings(path)
     if not passed and src_passed:

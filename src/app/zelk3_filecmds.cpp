@@ -713,6 +713,13 @@ bool SAVEGLYPHS() {
     message(TTHMOD::WRITEFAILURETEXT(refused, name), SAVEFAILEDCAPTION);
     return false;
   }
+  // a working copy written after glyphs were removed leaves out the tables a save of the font
+  // leaves out: the user hears which before anything is written, as before a save
+  if (DIABASE::INSTANCE == 0 && DIABASE::GFLAG)
+    if (const std::string lost = TTHMOD::GFSLOSTTABLESNOTICE();
+        !lost.empty() && message(lost + "\r\nDo you want to continue?", "Attention", WINDOWS2::MB_OKCANCEL_QUESTION) !=
+                             WINDOWS2::IDOK)
+      return false;
   // 6.
   closeLayersForRecompile();
   DISPLAYSTATUS("Saving . . .");

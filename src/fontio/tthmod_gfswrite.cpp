@@ -730,6 +730,15 @@ bool writeFontData(TWriteState& w) {
 
   const std::span<const uint8_t> src = SOURCENUMTABLES() > 0 && READWORKBYTES(SOURCEFILE) ? WORKBYTES() : std::span<const uint8_t>();
   auto copy = [&](const char (&tag)[5]) { return GCOPYTABLE(w.f, w.dir, TAG(tag), src); };
+  // Once glyphs the font came with were removed, the tables that number glyphs are carried as a
+  // save would write them now, so that the font reopened from this file (whose header gives the
+  // count it has now) saves as this one does: the character map rebuilt, and the tables a save
+  // leaves out (the layout tables, kern, hdmx, tables the program does not model) left out.
+  const bool removed = !w.instance && GFSTABLESASSAVED();
+  if (removed)
+    for (const TTABLETYPE& t : TABLESLEFTOUTAFTERREMOVAL())
+      for (size_t i = 0; i < w.dir.records.size(); ++i)
+        if (!w.dir.carried[i] && w.dir.records[i].tag() == t) w.dir.records[i].setTag(TAG("XXXX"));
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;
 
   bool ok = w.instance ? instanceCvt(w, src) : copy("cvt ");
@@ -762,8 +771,9 @@ bool writeFontData(TWriteState& w) {
   // The OS/2 table rides along for its version and the fields of versions 4 and 5.
   ok = ok && copy("OS/2");
   // The character map rides along for the subtables the program keeps as they came (variation
-  // sequences).
-  ok = ok && copy("cmap");
+  // sequences, the Macintosh bytes).
+  if (removed) producedChunk(w, "cmap", CMAPTABLE());
+  else ok = ok && copy("cmap");
   if (!w.instance && metricVars) ok = ok && copy("VVAR");
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
@@ -932,6 +942,10 @@ std::string GFSSAVEFAILURETEXT(const std::string& name) {
   if (!GFSSAVESTOP.empty()) return "Could not save file: " + GFSSAVESTOP + ".\n" + name;
   return "Could not save file";
 }
+
+bool GFSTABLESASSAVED() { return !GLYPHINDEXESKEPT() && !SOURCETABLECOPY(TAG("cmap")).empty(); }
+
+std::string GFSLOSTTABLESNOTICE() { return GFSTABLESASSAVED() ? LOSTTABLESNOTICE() : std::string(); }
 
 bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
   GFSSAVESTOP.clear();

@@ -105,6 +105,15 @@ extern std::string GFSSAVESTOP;
 // save file".
 std::string GFSSAVEFAILURETEXT(const std::string& name);
 
+// True when a whole-font file written now carries the tables that number glyphs as a save would
+// write them, since glyphs the opened font came with were removed: the character map as a save
+// rebuilds it, and without the tables a save leaves out (TABLESLEFTOUTAFTERREMOVAL). The font
+// reopened from the file then saves as this one does.
+bool GFSTABLESASSAVED();
+// What the user is told before such a file is written: the tables it leaves out, as a save of the
+// font names them (LOSTTABLESNOTICE); empty for any other file.
+std::string GFSLOSTTABLESNOTICE();
+
 // ---- chunk writers --------------------------------------------------------------------------
 // The check value of a chunk's directory record: the sum of its big-endian 32-bit words, the last
 // one padded with zeros (as a font's table checksum). Every chunk, produced or copied, carries

@@ -766,66 +766,9 @@ bool writeTables(zelk::ByteWriter& f) {
 
   if (!stage(8)) return false;
   {
-    uint32_t cmapLength = 0;
-    const uint8_t* sourceCmap = sourceTable(T("cmap"), cmapLength);
-    CMAPSOURCECONTROLS = sourceCmap && SOURCEMAPSCONTROLS(sourceCmap, cmapLength);
-    // A format 12 map is recorded as (0, 4) and (3, 10), and as (0, 6) where the font had that; the
-    // basic plane alone as (0, 3). A font that had format 12 subtables keeps them though every code
-    // it maps lies in the basic plane, as long as the map holds a code for them: a format 12
-    // subtable without groups is no subtable. A basic plane with more codes than a format 4
-    // subtable can hold gets one too, holding every code beside the format 4 that holds what fits.
-    const bool extended = (CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) ||
-                           sourceCmapHas(0, 6) || (METRICS.SYMBOL == 0 && !FORMAT4HOLDSEVERYCODE())) &&
-                          FORMAT12HOLDSGROUPS();
-    std::vector<std::pair<uint16_t, uint16_t>> recs;
-    if (ZELK3H::NTABLE.LANGFLAG[3]) {
-      // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
-      // (0, 3) beside (0, 4).
-      for (uint16_t e : {0, 1, 2})
-        if (sourceCmapHas(0, e)) recs.push_back({0, e});
-      if (extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 3)) recs.push_back({0, 3});
-      recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
-    }
-    // Variation sequences (format 14) index glyphs: kept byte for byte while every glyph keeps
-    // its index and the subtable can be read whole, and otherwise written again with their glyphs
-    // renumbered as the Unicode map's and without what cannot be read.
-    CMAPVARIATIONS.clear();
-    const bool indexesKept = GLYPHINDEXESKEPT();
-    const uint32_t sourceGlyphs = ORIGINALGLYPHCOUNT();
-    if (sourceCmap) {
-      CMAPVARIATIONS = FORMAT14SUBTABLE(sourceCmap, cmapLength);
-      if (!indexesKept || !FORMAT14WHOLE(CMAPVARIATIONS, sourceGlyphs))
-        CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
-    }
-    if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
-    if (ZELK3H::NTABLE.LANGFLAG[3] && extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 6)) recs.push_back({0, 6});
-    // The Macintosh subtable keeps the opened font's glyphs, renumbered alike, for bytes whose
-    // mapping has not changed.
-    MACSOURCEGLYPHS.fill(-1);
-    if (sourceCmap && METRICS.SYMBOL == 0) MACSOURCEGLYPHS = MACSUBTABLEKEPT(sourceCmap, cmapLength, sourceGlyphs);
-    recs.push_back({1, 0});
-    if (METRICS.SYMBOL != 0) {
-      recs.push_back({3, 0});
-    } else {
-      recs.push_back({3, 1});
-      if (extended) recs.push_back({3, 10});
-    }
-    for (size_t i = 0; i < recs.size(); ++i) {
-      TCMAPRECORD& r = CMAPRECORDS[i + 1];
-      r.raw.fill(0);
-      zelk::putBE16(r.raw.data(), recs[i].first);
-      zelk::putBE16(r.raw.data() + 2, recs[i].second);
-    }
-    zelk::putBE16(CMAPHEADER.data(), 0);
-    zelk::putBE16(CMAPHEADER.data() + 2, uint16_t(recs.size()));
-    const size_t pos = f.size();
-    uint32_t len = WRITETABLE(f, T("cmap"), CMAPHEADER.data(), 4);
+    const std::vector<uint8_t> cmap = CMAPTABLE();
+    const uint32_t len = WRITETABLE(f, T("cmap"), cmap.data(), uint32_t(cmap.size()));
     if (len == 0) return false;
-    for (size_t i = 1; i <= recs.size(); ++i) f.append(CMAPRECORDS[i].raw.data(), 8);
-    len += uint32_t(8 * recs.size());
-    len += WRITECMAPS(f, uint32_t(pos));
-    for (size_t i = 1; i <= recs.size(); ++i)
-      std::memcpy(f.buffer().data() + pos + 4 + 8 * (i - 1), CMAPRECORDS[i].raw.data(), 8);
     WRITEEND(f, T("cmap"), len);
   }
   for (uint16_t i = 1; i <= NUMTABLES; ++i) std::memcpy(f.buffer().data() + 12 + 16 * (i - 1), TABLEDIR[i].raw.data(), 16);
@@ -907,6 +850,84 @@ std::vector<TTABLETYPE> DROPPEDBYREMOVAL(uint16_t first, uint16_t last, bool all
   SOURCEGLYPHCOUNT = s;
   FIRSTMOVEDGLYPH = moved;
   return tags;
+}
+
+std::vector<uint8_t> CMAPTABLE() {
+  loadSource();
+  uint32_t cmapLength = 0;
+  const uint8_t* sourceCmap = sourceTable(T("cmap"), cmapLength);
+  CMAPSOURCECONTROLS = sourceCmap && SOURCEMAPSCONTROLS(sourceCmap, cmapLength);
+  // A format 12 map is recorded as (0, 4) and (3, 10), and as (0, 6) where the font had that; the
+  // basic plane alone as (0, 3). A font that had format 12 subtables keeps them though every code
+  // it maps lies in the basic plane, as long as the map holds a code for them: a format 12
+  // subtable without groups is no subtable. A basic plane with more codes than a format 4
+  // subtable can hold gets one too, holding every code beside the format 4 that holds what fits.
+  const bool extended = (CMAPEX::CMAP2EX.Count > 0 || sourceCmapHas(3, 10) || sourceCmapHas(0, 4) ||
+                         sourceCmapHas(0, 6) || (METRICS.SYMBOL == 0 && !FORMAT4HOLDSEVERYCODE())) &&
+                        FORMAT12HOLDSGROUPS();
+  std::vector<std::pair<uint16_t, uint16_t>> recs;
+  if (ZELK3H::NTABLE.LANGFLAG[3]) {
+    // The basic-plane Unicode-platform subtables the font had are kept: older encodings, and
+    // (0, 3) beside (0, 4).
+    for (uint16_t e : {0, 1, 2})
+      if (sourceCmapHas(0, e)) recs.push_back({0, e});
+    if (extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 3)) recs.push_back({0, 3});
+    recs.push_back({0, uint16_t(extended && METRICS.SYMBOL == 0 ? 4 : 3)});
+  }
+  // Variation sequences (format 14) index glyphs: kept byte for byte while every glyph keeps
+  // its index and the subtable can be read whole, and otherwise written again with their glyphs
+  // renumbered as the Unicode map's and without what cannot be read.
+  CMAPVARIATIONS.clear();
+  const bool indexesKept = GLYPHINDEXESKEPT();
+  const uint32_t sourceGlyphs = ORIGINALGLYPHCOUNT();
+  if (sourceCmap) {
+    CMAPVARIATIONS = FORMAT14SUBTABLE(sourceCmap, cmapLength);
+    if (!indexesKept || !FORMAT14WHOLE(CMAPVARIATIONS, sourceGlyphs))
+      CMAPVARIATIONS = RENUMBEREDFORMAT14(CMAPVARIATIONS);
+  }
+  if (!CMAPVARIATIONS.empty()) recs.push_back({0, 5});
+  if (ZELK3H::NTABLE.LANGFLAG[3] && extended && METRICS.SYMBOL == 0 && sourceCmapHas(0, 6)) recs.push_back({0, 6});
+  // The Macintosh subtable keeps the opened font's glyphs, renumbered alike, for bytes whose
+  // mapping has not changed.
+  MACSOURCEGLYPHS.fill(-1);
+  if (sourceCmap && METRICS.SYMBOL == 0) MACSOURCEGLYPHS = MACSUBTABLEKEPT(sourceCmap, cmapLength, sourceGlyphs);
+  recs.push_back({1, 0});
+  if (METRICS.SYMBOL != 0) {
+    recs.push_back({3, 0});
+  } else {
+    recs.push_back({3, 1});
+    if (extended) recs.push_back({3, 10});
+  }
+  for (size_t i = 0; i < recs.size(); ++i) {
+    TCMAPRECORD& r = CMAPRECORDS[i + 1];
+    r.raw.fill(0);
+    zelk::putBE16(r.raw.data(), recs[i].first);
+    zelk::putBE16(r.raw.data() + 2, recs[i].second);
+  }
+  zelk::putBE16(CMAPHEADER.data(), 0);
+  zelk::putBE16(CMAPHEADER.data() + 2, uint16_t(recs.size()));
+  zelk::ByteWriter f;
+  f.append(CMAPHEADER.data(), 4);
+  for (size_t i = 1; i <= recs.size(); ++i) f.append(CMAPRECORDS[i].raw.data(), 8);
+  WRITECMAPS(f, 0);
+  for (size_t i = 1; i <= recs.size(); ++i) std::memcpy(f.buffer().data() + 4 + 8 * (i - 1), CMAPRECORDS[i].raw.data(), 8);
+  return std::move(f.buffer());
+}
+
+std::vector<TTABLETYPE> TABLESLEFTOUTAFTERREMOVAL() {
+  loadSource();
+  if (GLYPHINDEXESKEPT()) return {};
+  const TChoice c = choose();
+  std::vector<TTABLETYPE> out = c.dropped;
+  auto written = [&](const TTABLETYPE& t) {
+    return std::find(c.tags.begin(), c.tags.end(), t) != c.tags.end() ||
+           std::find(c.others.begin(), c.others.end(), t) != c.others.end();
+  };
+  for (const char* s : {"BASE", "GDEF", "GPOS", "GSUB", "JSTF", "LTSH", "VORG", "hdmx", "kern"}) {
+    const TTABLETYPE t{s[0], s[1], s[2], s[3]};
+    if (sourceIndex(t) && !written(t) && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  return out;
 }
 
 uint16_t ORIGINALGLYPHCOUNT() {

@@ -168,6 +168,13 @@ bool COPYPART(zelk::ByteWriter& f, const TTABLETYPE& tag, uint32_t offset, uint3
 // reaches the disk, so that the file is written once.
 bool WRITECHECKS(const std::string& fileName);
 
+// The cmap table a save writes now: header, encoding records and subtables (fills CMAPHEADER,
+// CMAPRECORDS, CMAPVARIATIONS and MACSOURCEGLYPHS as it goes).
+std::vector<uint8_t> CMAPTABLE();
+// Once glyphs the font came with were removed: the opened font's tables that number glyphs as it
+// did and that a save now leaves out (those DROPPEDTABLES names, and the layout, kern, LTSH and
+// hdmx tables it no longer writes); empty while every glyph keeps its index.
+std::vector<TTABLETYPE> TABLESLEFTOUTAFTERREMOVAL();
 // The numGlyphs of the opened font as its work copy's maxp says, or a glyph data file's header
 // (SOURCEGLYPHCOUNT when the work copy has neither); glyph-indexed tables are only kept while the
 // font still has that many glyphs. Deleting glyphs does not change it.

@@ -229,14 +229,12 @@ def whole_font_commands_paint_their_end(s):
 VERTICAL = os.path.normpath(os.path.join(FONTS, "fixtures", "delete-vertical.ttf"))
 
 
-@scenario  # noqa: F821
-def deletion_keeps_vertical_metrics(s):
-    """Glyph > Delete glyphs on glyph 7 alone (E, the only component of the composite Ecomp) of a font
-    with vertical metrics, a GSUB table and a signature: the question names the tables that go
-    (DSIG, GSUB), not the vertical metrics, and so does the question before Save as; the saved font
-    keeps vhea and vmtx with every other glyph's own entry, gives Ecomp (now simple) the box of its
-    points, and passes ots-sanitize."""
-    out = os.path.join(s.tmp, "deleted.ttf")
+VERTICAL_LOST = "NOTE: These tables will be lost: DSIG, GSUB\r\n"
+
+
+def delete_e(s):
+    """Starts the program, opens the font with vertical metrics and deletes glyph 7 (E) with Glyph >
+    Delete glyphs, its question (naming DSIG and GSUB, which go) answered Yes."""
     s.start()
     s.activate("hwindow")
     s.open_font(VERTICAL)
@@ -248,22 +246,38 @@ def deletion_keeps_vertical_metrics(s):
     s.shot("range")
     s.click_button("OK", d["name"])
     box = s.wait_dialog("the deletion question appears", name="messageBox")
-    lost = "NOTE: These tables will be lost: DSIG, GSUB\r\n"
-    s.check(lost in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
+    s.check(VERTICAL_LOST in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
             f"the deletion question reads {box.get('text')!r}")
     s.shot("question")
     s.click_button("Yes", "messageBox")
     s.wait(lambda st: st["editor"]["glyph"] == 7 and not s.dialogs(st), "the glyph before the deleted one shown")
-    s.start_save_as(out)
-    box = s.wait_dialog("the save's question appears", name="messageBox")
-    s.check(lost in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
-            f"the save's question reads {box.get('text')!r}")
-    s.shot("save-question")
+
+
+def answer_lost_tables(s, what, out):
+    """The question before a file is written, naming DSIG and GSUB as lost, answered OK; returns
+    once out is written."""
+    box = s.wait_dialog(f"{what} appears", name="messageBox")
+    s.check(VERTICAL_LOST in box.get("text", "").replace("\n", "\r\n").replace("\r\r", "\r"),
+            f"{what} reads {box.get('text')!r}")
+    s.shot(what.replace("the ", "").replace("'s", "").replace(" ", "-"))
     s.click_button("OK", "messageBox")
     s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
     s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
            "the save finishes")
     s.shot("saved")
+
+
+@scenario  # noqa: F821
+def deletion_keeps_vertical_metrics(s):
+    """Glyph > Delete glyphs on glyph 7 alone (E, the only component of the composite Ecomp) of a font
+    with vertical metrics, a GSUB table and a signature: the question names the tables that go
+    (DSIG, GSUB), not the vertical metrics, and so does the question before Save as; the saved font
+    keeps vhea and vmtx with every other glyph's own entry, gives Ecomp (now simple) the box of its
+    points, and passes ots-sanitize."""
+    out = os.path.join(s.tmp, "deleted.ttf")
+    delete_e(s)
+    s.start_save_as(out)
+    answer_lost_tables(s, "the save's question", out)
     r = subprocess.run(["ots-sanitize", out, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
     s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
     same, box_of_points, tables = font_query(
@@ -277,6 +291,47 @@ def deletion_keeps_vertical_metrics(s):
     s.check(same, "the saved vmtx is not the source's less the deleted glyph")
     s.check(box_of_points, "Ecomp is not a simple glyph with the box of its points")
     s.check(tables == ["DSIG", "GSUB"], f"the saved font lacks {tables}")
+
+
+@scenario  # noqa: F821
+def deletion_saved_as_glyph_data_file(s):
+    """Glyph 7 (E) deleted as above, then File > Save (.gfs) data of the whole font: its question
+    names the tables the file leaves out (DSIG, GSUB) as a save's does. Save as writes the deletion
+    directly; the glyph data file, opened again with File > Add (.gfs) data after Close and saved with
+    Save as without a question, gives the same font: the same tables, the same character map byte for
+    byte, the same vertical metrics."""
+    gfs, direct, via = (os.path.join(s.tmp, n) for n in ("deleted.gfs", "direct.ttf", "via.ttf"))
+    delete_e(s)
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    answer_lost_tables(s, "the glyph data file's question", gfs)
+    s.start_save_as(direct)
+    answer_lost_tables(s, "the save's question", direct)
+    s.activate("hwindow")
+    s.choose("hmFile", "hmClose_1003")
+    st = s.wait(lambda st: st if not st["editor"]["fopen"] or s.dialogs(st) else None, "the font closes")
+    if s.dialogs(st):
+        s.shot("close-question")
+        s.click_button("No", "messageBox")
+    s.wait_title(lambda t: "Delete Vertical" not in t, "the title names no font")
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait_title(lambda t: "Delete Vertical" in t, "the glyph data file opens")
+    s.check(not s.dialogs(), "opening the glyph data file shows a message")
+    s.shot("reopened")
+    s.save_as(via)
+    s.shot("saved-via")
+    r = subprocess.run(["ots-sanitize", via, os.path.join(s.tmp, "ots-out.ttf")], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the font saved from the glyph data file: {r.stdout}{r.stderr}")
+    tables, cmap, vmtx = font_query(
+        "a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])\n"
+        "print((sorted(a.keys()) == sorted(b.keys()), a.reader['cmap'] == b.reader['cmap'],"
+        " a.reader['vmtx'] == b.reader['vmtx']))", direct, via)
+    s.check(tables, "the two roads write different tables")
+    s.check(cmap, "the two roads write different character maps")
+    s.check(vmtx, "the two roads write different vertical metrics")
 
 
 NESTED = os.path.normpath(os.path.join(FONTS, "fixtures", "delete-nested.ttf"))
