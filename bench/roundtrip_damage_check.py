@@ -27,6 +27,7 @@ the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the 
 catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
 import concurrent.futures
+import hashlib
 import logging
 import os
 import struct
@@ -252,6 +253,19 @@ def table_bytes(path):
     return {t: font.reader[t] for t in font.reader.keys()}
 
 
+_read = {}
+
+
+def once(read, path):
+    """read(path), worked out once for each content: most damaged files are mended or read around
+    and save the very font the undamaged file gives, whose facts are then known."""
+    with open(path, "rb") as f:
+        key = (read.__name__, hashlib.sha256(f.read()).digest())
+    if key not in _read:
+        _read[key] = read(path)
+    return _read[key]
+
+
 def gfs_damage(font, tmp):
     """Every damage kind of a glyph data file written from the font: refused with a reason, or
     named and saved with everything the undamaged file gives."""
@@ -261,9 +275,9 @@ def gfs_damage(font, tmp):
         if code != 0 or told:
             failures.append(f"{os.path.basename(font)} -> {os.path.basename(out)}: exit {code}, told {told!r}")
             return
-    want = facts(ref_ttf)
-    kept_want = kept_facts(ref_ttf)
-    tables_want = table_bytes(ref_ttf)
+    want = once(facts, ref_ttf)
+    kept_want = once(kept_facts, ref_ttf)
+    tables_want = once(table_bytes, ref_ttf)
     if want["ots"] or not want["codes"]:
         failures.append(f"{os.path.basename(font)}: the reference font is not sound: {want}")
         return
@@ -285,8 +299,8 @@ def gfs_damage(font, tmp):
             continue
         # what the undamaged file gives is kept, or its loss is named (the part that was damaged,
         # as lost, or the tables that no longer fit)
-        got = facts(out)
-        kept = kept_facts(out)
+        got = once(facts, out)
+        kept = once(kept_facts, out)
         differs = [f"{key} {got[key]} where the file gives {want[key]}"
                    for key in ("codes", "sequences", "instances", "varglyphs") if got[key] != want[key]]
         differs += [f"{key} {kept[key]} where the file gives {value}" for key, value in kept_want.items()
@@ -302,11 +316,11 @@ def gfs_damage(font, tmp):
             failures.append(f"{name}: ots-sanitize refuses {sorted(got['ots'])}")
         # a chunk is never written under a tag that is not its own, nor under one the undamaged
         # file's font lacks
-        strange = sorted(set(table_bytes(out)) - set(tables_want))
+        strange = sorted(set(once(table_bytes, out)) - set(tables_want))
         if strange and not blind:
             failures.append(f"{name}: tables {strange} that the undamaged file's font lacks")
         if what.endswith("exchanged") or " tagged " in what or " tag " in what:
-            moved = [t for t, b in table_bytes(out).items() if t != "head" and t in tables_want and b != tables_want[t]]
+            moved = [t for t, b in once(table_bytes, out).items() if t != "head" and t in tables_want and b != tables_want[t]]
             if moved:
                 failures.append(f"{name}: {moved} written with other bytes than the file's table of that tag")
         for loss in silent_losses(want, got, code, told):

@@ -4,7 +4,8 @@
 # run (tools/fuzz-smoke.sh; ZELK_FUZZ_SMOKE=0 leaves it out).
 #
 # The build precompiles the common headers (ZELK_PCH=OFF leaves that to ccache instead, for a
-# build folder that other work trees' builds can serve). The unit tests run one a core. The
+# build folder that other work trees' builds can serve). The unit tests run one a core, each test
+# executable in shards of a process each (tests/CMakeLists.txt), the longer checks first. The
 # end-to-end scenarios run afterwards, ZELK_E2E_JOBS at once (default: one more than there are
 # cores), each on an X display of its own: a scenario spends most of its time waiting for what
 # the program shows, so a machine keeps more of them going than it has cores.

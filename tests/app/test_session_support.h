@@ -29,6 +29,7 @@
 #include "model/zelk3h_stdtables.h"
 #include "support/glyph_entries.h"
 #include "support/scripted.h"
+#include "variation/varimod_model.h"
 
 namespace sessiontest {
 
@@ -122,6 +123,7 @@ inline void resetSession() {
 
 // An empty font of n glyphs: empty store entries, records marked decoded, advance 500.
 inline void makeFont(int n) {
+  VARIMOD::CLEAR_VARS();  // as every road to a font does: no masters of a font opened before
   UNISTORE::USSETBOUNDARY(0);
   UNISTORE::USCLEAR("");
   TTHMOD::GLYPHDATA.fill({});

@@ -465,8 +465,8 @@ TEST(SaveTarget, WriteFailingPartWayKeepsTheOldFile) {
 }
 
 // Without the private temporary folder, opening stops before any work file is made (none lands
-// in the current folder). The folder is made once per process: the test runs in a process of its
-// own, as CTest runs every test.
+// in the current folder). The folder is made once per process: CTest runs this test in a process
+// of its own (tests/CMakeLists.txt).
 TEST(PrivateTempFolder, OpeningStopsWithoutIt) {
   zelktest::TempDir dir;
   struct TRestore {

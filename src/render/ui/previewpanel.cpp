@@ -424,6 +424,7 @@ TPreviewPanel* CREATEPREVIEWPANEL(QWidget* main) {
   g.x = 86;
   g.y = 46;
   FREETYPEINT::PV_CREATEBITMAP(g);
+  g.pixelRatio = 1;  // the bitmap just made has one pixel per window pixel; a scaled screen remakes it
   g.width = 400;
   g.height = 100;
   g.shown = 0;
