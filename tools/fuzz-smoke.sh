@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Smoke run of the fuzz targets: builds them with clang in their own small build folder (only
-# zelk_core and fuzz/), then runs every target for FUZZ_SECONDS (30) on its seed corpus, as many
+# zelk_core and fuzz/; the common headers precompiled unless ZELK_PCH=OFF), then runs every target for FUZZ_SECONDS (30) on its seed corpus, as many
 # at a time as there are cores. Fails when a target does not build, crashes, goes past the
 # memory limit or hangs on one input (a minute). New inputs and crash files go to the build
 # folder, never into the source tree. Usage: tools/fuzz-smoke.sh [target...]
@@ -12,7 +12,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-30}
 JOBS=${FUZZ_JOBS:-$(nproc)}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELK_FUZZ=ON -DZELK_TESTS=OFF -DZELK_BENCH=OFF >/dev/null
+  -DZELK_FUZZ=ON -DZELK_TESTS=OFF -DZELK_BENCH=OFF -DZELK_PCH="${ZELK_PCH:-ON}" >/dev/null
 cmake --build "$BUILD" --target zelk_fuzz
 
 if [ $# -gt 0 ]; then

@@ -352,12 +352,19 @@ class IdleWatch : public QObject {
   // the event loop begins to wait
   void waiting() {
     if (!since_) since_ = now();
+    if (!quiet_) quiet_ = now();
   }
   std::optional<double> since() const { return since_; }
+  // the same, when a timer's event does not count: it changes nothing the probe describes unless
+  // its work sends events of its own (a repaint, a button enabled, a window shown)
+  std::optional<double> quiet() const { return quiet_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent*) override {
-    if (watched != probeTimer_ && !describing) since_.reset();
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != probeTimer_ && !describing) {
+      since_.reset();
+      if (e->type() != QEvent::Timer) quiet_.reset();
+    }
     return false;
   }
 
@@ -370,6 +377,7 @@ class IdleWatch : public QObject {
   }
   const QObject* probeTimer_;
   std::optional<double> since_;
+  std::optional<double> quiet_;
 };
 
 QJsonObject describeEditor() {
@@ -573,16 +581,31 @@ void START() {
   const int ms = qEnvironmentVariableIntValue("ZELK_UI_PROBE_MS", &ok);
   const int interval = ok && ms > 0 ? ms : 100;
   auto lastDescribed = std::make_shared<QElapsedTimer>();
+  // the quiet time the last description was made in (none: made while events came)
+  auto describedQuiet = std::make_shared<std::optional<double>>();
   const QString file = QString::fromLocal8Bit(path);
-  QObject::connect(timer, &QTimer::timeout, qApp, [file, last, serial, stamped, lastDescribed, interval, idle] {
+  QObject::connect(timer, &QTimer::timeout, qApp, [file, last, serial, stamped, lastDescribed, describedQuiet,
+                                                   interval, idle] {
     if (!ZELK3::HWINDOW) return;
     const std::optional<double> since = idle->since();
     if (interval < 100 && !since && lastDescribed->isValid() && lastDescribed->elapsed() < 100) return;
-    lastDescribed->start();
-    idle->describing = true;
-    if (QFile::exists(file + QStringLiteral(".holds"))) answerHoldsRequest(file + QStringLiteral(".holds"));
-    QByteArray now = DESCRIBE();
-    idle->describing = false;
+    const QString request = file + QStringLiteral(".holds");
+    const bool asked = QFile::exists(request);
+    // Quiet since before the last description: nothing runs beside the event loop, so the
+    // description is the last one (describing costs an idle program more than anything else it
+    // does).
+    const std::optional<double> quiet = idle->quiet();
+    const bool same = !asked && quiet && *describedQuiet == quiet;
+    if (same && (*stamped || !since)) return;
+    QByteArray now = *last;
+    if (!same) {
+      lastDescribed->start();
+      idle->describing = true;
+      if (asked) answerHoldsRequest(request);
+      now = DESCRIBE();
+      idle->describing = false;
+      *describedQuiet = quiet;
+    }
     // a changed description is written; an unchanged one once more when it can now say since
     // when the program has been idle
     if (now == *last && (*stamped || !since)) return;

@@ -159,8 +159,8 @@ TEST_F(TransformTest, AComponentKeepsItsOffsetFlagAndAMatrixOnlyWhenItHasOne) {
     int16_t scale;          // the component's own scale (0x4000 without a matrix)
     bool byPoints;          // its arguments are point numbers
     bool unchanged;         // the record stays byte for byte
-    uint16_t placement;     // else its placement flags afterwards
-    int16_t m11, m12, m21, m22;  // and its matrix words
+    uint16_t placement = 0;  // else its placement flags afterwards
+    int16_t m11 = 0, m12 = 0, m21 = 0, m22 = 0;  // and its matrix words
   };
   const int16_t c5 = ZELK3::FLOATTOFDOT(std::cos(355 * std::numbers::pi / 180));
   const int16_t s5 = ZELK3::FLOATTOFDOT(std::sin(355 * std::numbers::pi / 180));
@@ -172,7 +172,7 @@ TEST_F(TransformTest, AComponentKeepsItsOffsetFlagAndAMatrixOnlyWhenItHasOne) {
       {"skew by 0", 14, 0, 0, 0x4000, false, true},
       {"a scaled component rotated by 0", 12, 0, 0, 0x2000, false, true},
       {"a component placed by points rotated by 0", 12, 0, 0, 0x4000, true, true},
-      {"rotate by 5", 12, 5, 0, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, -s5, s5, c5},
+      {"rotate by 5", 12, 5, 0, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, int16_t(-s5), s5, c5},
       {"stretch by 110 %", 13, 110, 110, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_A_SCALE, 0x4666, 0, 0,
        0x4666},
       {"stretch by 90 % across", 13, 90, 100, 0x4000, false, false, ARGS_ARE_XY_VALUES | WE_HAVE_AN_X_AND_Y_SCALE,
@@ -182,7 +182,7 @@ TEST_F(TransformTest, AComponentKeepsItsOffsetFlagAndAMatrixOnlyWhenItHasOne) {
       {"a component at one and a half times stretched to two thirds", 13, 200.0 / 3, 200.0 / 3, 0x6000, false, false,
        ARGS_ARE_XY_VALUES, 0x4000, 0, 0, 0x4000},
       {"a component placed by points rotated by 5", 12, 5, 0, 0x4000, true, false,
-       ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, -s5, s5, c5},
+       ARGS_ARE_XY_VALUES | WE_HAVE_A_TWO_BY_TWO, c5, int16_t(-s5), s5, c5},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

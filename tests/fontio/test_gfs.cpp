@@ -456,12 +456,13 @@ TEST_F(Gfs, PartialRangeOfAnotherEmIsScaledToTheOpenFont) {
     TTHMOD::OUTPUTTYPE = NODESUNIT::FPOSTSCRIPT ? 1 : 0;
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, saved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN) << TTHMOD::ETRACK;
     std::string log;
-    if (zelktest::runCommand("command -v ots-sanitize >/dev/null") == 0)
+    if (zelktest::runCommand("command -v ots-sanitize >/dev/null") == 0) {
       EXPECT_EQ(zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(saved.string()) + " " +
                                          zelktest::shellQuote((dir_ / "o").string()) + " 2>&1",
                                      &log),
                 0)
           << log;
+    }
     const char* script =
         "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen\n"
         "f = TTFont(sys.argv[1]); order = f.getGlyphOrder(); gs = f.getGlyphSet()\n"

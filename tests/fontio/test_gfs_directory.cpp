@@ -364,7 +364,7 @@ TEST_F(GfsDirectory, PlaneWordsAndGlyphMetricsAreCheckedAndNamed) {
       const std::string damaged = "The side bearing and advance stored with glyph 4 (u10280) ";
       cases.push_back({"glyph 4 metrics " + std::to_string(lsb) + ", " + std::to_string(advance) +
                            (earlier ? ", an earlier check value" : ""),
-                       [=, at = metricAt(outlined)](std::vector<uint8_t>& b) {
+                       [=, lsb = lsb, advance = advance, at = metricAt(outlined)](std::vector<uint8_t>& b) {
                          zelk::putBE16(b.data() + at, uint16_t(lsb));
                          zelk::putBE16(b.data() + at + 2, advance);
                          if (earlier) earlierCheck(b, outlined);
@@ -788,7 +788,7 @@ TEST_F(GfsDirectory, ChunkTagsMetricsAndSegmentsDamagedAreNamedAndNoTableTakesAn
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"prep", "preP"}, {"fpgm", "fpgo"}, {"cvt ", "cvt!"}})
       cases.push_back({H, from + " tagged " + to, earlier,
-                       [=](std::vector<uint8_t>& b, const TGHEAD& h) {
+                       [=, from = from, to = to](std::vector<uint8_t>& b, const TGHEAD& h) {
                          for (int i = 1; i <= h.NUMCHUNKS; ++i)
                            if (TAGTEXT(h.DIR[i].tag()) == TAGTEXT({from[0], from[1], from[2], from[3]}))
                              std::memcpy(b.data() + recordAt(i), to.data(), 4);

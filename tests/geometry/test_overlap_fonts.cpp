@@ -292,7 +292,7 @@ TEST_P(OverlapAbutting, MergesIntoOneContour) {
   const auto& [part, partFirst, seed] = GetParam();
   auto r = NODESUNIT::newNodes();
   r->IsCubic = 1;
-  auto addPart = [&] {
+  auto addPart = [&, &part = part] {
     geomtest::addContour(*r, {{part.x, part.y}, {part.x, part.y + part.h}, {part.x + part.w, part.y + part.h},
                               {part.x + part.w, part.y}});
   };

@@ -154,7 +154,7 @@ TEST(InstanceMetricsStyle, ItalicAndBoldFollowTheStyleNameAndTheAngleTheSlant) {
   // The angle keeps within -90..90 degrees, and a fractional slant keeps its fraction.
   for (const auto& [slant, angle] : std::vector<std::pair<double, int32_t>>{{-120, -90 * 65536}, {-7.5, -491520}, {95, 90 * 65536}}) {
     ZELK3H::TMETRICS m{};
-    VARIMOD::INSTANCESTYLE("Italic", m, [&](const char (&tag)[5], double& v) {
+    VARIMOD::INSTANCESTYLE("Italic", m, [&, slant = slant](const char (&tag)[5], double& v) {
       v = slant;
       return std::string(tag) == "slnt";
     });
