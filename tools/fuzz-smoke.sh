@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke run of the fuzz targets: builds them with clang in their own small build folder (only
-# zelk_core and fuzz/; the common headers precompiled unless ZELK_PCH=OFF), then runs every target for FUZZ_SECONDS (30) on its seed corpus, as many
-# at a time as there are cores. Fails when a target does not build, crashes, goes past the
+# zelk_core and fuzz/; the common headers precompiled unless ZELK_PCH=OFF), then runs every target
+# for FUZZ_SECONDS (30) on its seed corpus, as many at a time as there are cores. Fails when a target does not build, crashes, goes past the
 # memory limit or hangs on one input (a minute). New inputs and crash files go to the build
 # folder, never into the source tree. Usage: tools/fuzz-smoke.sh [target...]
 set -euo pipefail

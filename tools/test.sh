@@ -5,11 +5,12 @@
 #
 # clang compiles these sources with the sanitizers in about half the time gcc takes (ZELK_CC and
 # ZELK_CXX choose another compiler). The build precompiles the common headers (ZELK_PCH=OFF leaves
-# that to ccache instead, for a build folder that other work trees' builds can serve). The unit tests run one a core, each test
-# executable in shards of a process each (tests/CMakeLists.txt), the longer checks first. The
-# end-to-end scenarios run afterwards, ZELK_E2E_JOBS at once (default: one more than there are
-# cores), each on an X display of its own: a scenario spends most of its time waiting for what
-# the program shows, so a machine keeps more of them going than it has cores.
+# that to ccache instead, for a build folder that other work trees' builds can serve). The unit
+# tests run one a core, each test executable in shards of a process each (tests/CMakeLists.txt),
+# the longer checks first. The end-to-end scenarios run afterwards, ZELK_E2E_JOBS at once
+# (default: one more than there are cores), each on an X display of its own: a scenario spends
+# most of its time waiting for what the program shows, so a machine keeps more of them going than
+# it has cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
