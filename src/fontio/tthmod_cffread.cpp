@@ -125,7 +125,9 @@ bool takesWidth(int32_t op) {
 }
 
 // The stem operators, and a mask with the stems it implies.
-bool declaresStems(int32_t op, int32_t n) { return op == 1 || op == 3 || op == 18 || op == 23 || ((op == 19 || op == 20) && n > 0); }
+bool declaresStems(int32_t op, int32_t n) {
+  return op == 1 || op == 3 || op == 18 || op == 23 || ((op == 19 || op == 20) && n > 0);
+}
 
 bool wrongOperands(int32_t op, int32_t n, const char* why = "") {
   return damaged("charstring operator " + operatorText(op) + " with " + std::to_string(n) +
