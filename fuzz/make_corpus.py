@@ -123,6 +123,16 @@ def main():
             t = table(font, tag)
             if t is not None and len(t) <= MAXSEED:
                 put("fuzz_colourtables", stem + "-" + tag.strip(), bytes([which]) + count + t)
+    # A subroutine call of cubic-tricky's "grid" read as an operand (0x0A as 0x4A) before a hint
+    # mask: the mask's two operands look like a vertical stem declared after the outline began.
+    tricky = TTFont(os.path.join(FONTS, "cubic-tricky.otf"), lazy=True)
+    cff = bytearray(table(tricky, "CFF "))
+    grid = tricky["CFF "].cff.topDictIndex[0].CharStrings["grid"].bytecode
+    at = bytes(cff).index(grid) + 55
+    assert cff[at] == 0x0A and cff[at + 1] == 19
+    cff[at] = 0x4A
+    put("fuzz_cffread", "cubic-tricky-stem-after-outline", struct.pack(">H", tricky["maxp"].numGlyphs) + bytes(cff))
+
     # The layout tables of the variable font: GDEF length, an axis value, GDEF, GPOS (Inter's
     # GPOS is larger than the other seeds, and the one with variation device tables).
     inter = TTFont(os.path.join(FONTS, "Inter-roman.var.ttf"), lazy=True)

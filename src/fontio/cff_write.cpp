@@ -70,7 +70,7 @@ constexpr TOPNAME kPsOps[] = {
     {"vstemhm", 23}, {"rcurveline", 24}, {"rlinecurve", 25}, {"vvcurveto", 26},
     {"hhcurveto", 27}, {"shortint", 28}, {"callgsubr", 29}, {"vhcurveto", 30},
     {"hvcurveto", 31},
-    {"and", ESC(3)}, {"or", ESC(4)}, {"not", ESC(5)}, {"abs", ESC(9)}, {"add", ESC(10)},
+    {"dotsection", ESC(0)}, {"and", ESC(3)}, {"or", ESC(4)}, {"not", ESC(5)}, {"abs", ESC(9)}, {"add", ESC(10)},
     {"sub", ESC(11)}, {"div", ESC(12)}, {"neg", ESC(14)}, {"eq", ESC(15)}, {"drop", ESC(18)},
     {"put", ESC(20)}, {"get", ESC(21)}, {"ifelse", ESC(22)}, {"random", ESC(23)},
     {"mul", ESC(24)}, {"sqrt", ESC(26)}, {"dup", ESC(27)}, {"exch", ESC(28)},

@@ -54,6 +54,8 @@ struct TSTATE {
   uint32_t stems = 0;  // stem pairs declared so far
   uint32_t pos = 0, endpos = 0;
   bool failed = false;  // a subroutine that does not exist, a mask cut off by the end
+  bool cleared = false;  // an operator that clears the stack has run: no width can follow
+  bool begun = false;    // a moveto or a drawing operator has run: no stem can follow
   std::vector<std::pair<bool, uint16_t>> subrs;  // the subroutines being run: global?, index
 };
 TSTATE S;
@@ -87,12 +89,15 @@ bool unknownOperator(int32_t op) {
                        : "reserved charstring operator " + operatorText(op));
 }
 
-// Whether n operands are what a drawing, moving or calling operator takes: whole segments, and
-// for a moveto an optional width before its own.
+// Whether n operands are what operator op takes without a width: whole stem pairs and segments,
+// a moveto's own, endchar's none or the accented-character form's four, a subroutine's number.
 bool operandsFit(int32_t op, int32_t n) {
   switch (op) {
-    case 4: case 22: return n == 1 || n == 2;
-    case 21: return n == 2 || n == 3;
+    case 1: case 3: case 18: case 23: return n >= 2 && n % 2 == 0;
+    // a mask's operands are the vertical stems it declares, which hstemhm leaves implied
+    case 19: case 20: return n % 2 == 0;
+    case 4: case 22: return n == 1;
+    case 21: return n == 2;
     case 5: return n >= 2 && n % 2 == 0;
     case 6: case 7: return n >= 1;
     case 8: return n >= 6 && n % 6 == 0;
@@ -100,8 +105,8 @@ bool operandsFit(int32_t op, int32_t n) {
     case 25: return n >= 8 && n % 2 == 0;
     case 26: case 27: case 30: case 31: return n >= 4 && n % 4 <= 1;
     case 10: case 29: return n >= 1;
-    // endchar: a width, the accented-character form's four operands, or both
-    case 14: return n == 0 || n == 1 || n == 4 || n == 5;
+    case 14: return n == 0 || n == 4;
+    case 100: return n == 0;  // dotsection
     case 134: return n == 7;
     case 135: return n == 13;
     case 136: return n == 9;
@@ -110,9 +115,41 @@ bool operandsFit(int32_t op, int32_t n) {
   }
 }
 
-bool wrongOperands(int32_t op, int32_t n) {
+// The operators that take a width before their own operands when they come first of all those
+// that clear the stack: the stems, the masks, the movetos and endchar.
+bool takesWidth(int32_t op) {
+  switch (op) {
+    case 1: case 3: case 18: case 23: case 19: case 20: case 4: case 21: case 22: case 14: return true;
+    default: return false;
+  }
+}
+
+// The stem operators, and a mask with the stems it implies.
+bool declaresStems(int32_t op, int32_t n) {
+  return op == 1 || op == 3 || op == 18 || op == 23 || ((op == 19 || op == 20) && n > 0);
+}
+
+bool wrongOperands(int32_t op, int32_t n, const char* why = "") {
   return damaged("charstring operator " + operatorText(op) + " with " + std::to_string(n) +
-                 (n == 1 ? " operand" : " operands") + ", which it cannot take");
+                 (n == 1 ? " operand" : " operands") + ", which it cannot take" + why);
+}
+
+// Checks the n operands on the stack against operator op where it stands in the charstring, and
+// names the damage when it cannot take them: a count that is no whole number of its operands, a
+// width where the stack was cleared before, stems once the outline has begun. Every operand is
+// checked, so that an operator damaged into an operand is found wherever the operands left
+// over would otherwise have been taken; true when op takes them, and whether they begin with a
+// width.
+bool operandsTaken(int32_t op, int32_t n, bool& width) {
+  width = false;
+  if (!operandsFit(op, n)) {
+    if (!takesWidth(op) || n < 1 || !operandsFit(op, n - 1)) return wrongOperands(op, n);
+    if (S.cleared) return wrongOperands(op, n, " after the charstring's first operator");
+    width = true;
+  }
+  if (S.begun && declaresStems(op, n - (width ? 1 : 0)))
+    return wrongOperands(op, n, " once the outline has begun");
+  return true;
 }
 
 // A coordinate rounded halves to even and kept to 16 bits.
@@ -603,29 +640,40 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
         if (!f.ok() || f.pos() > S.endpos) return damaged(CUTOFF);
         op = 100 + e;
       }
+      // (operands it cannot take: a subroutine call or another operator read as an operand)
+      bool withWidth;
+      if (!operandsTaken(op, CFF::GSTACKNUM(), withWidth)) return false;
+      if (op != 10 && op != 29 && op != 11) S.cleared = true;
       switch (op) {
-        case 1: case 3: case 4: case 10: case 11: case 18: case 19: case 20: case 21: case 22:
-        case 23: case 29:
-          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
-          if (!SETCHST(f, op)) return false;
-          if (op == 4 || op == 21 || op == 22) {
-            if (CFF::GSTACKNUM() > 0) {
-              CFF::GPOP(width);
-              haswidth = true;
-            }
-            CFF::CCLEAR();
+        case 1: case 3: case 18: case 23: case 19: case 20:
+          // the width below the stems; the stems and the mask clear the stack
+          if (withWidth) {
+            width = CFF::ENTRYAS16(CFF::STACK.entries[1]);
+            haswidth = true;
           }
+          if (!SETCHST(f, op)) return false;
+          CFF::CCLEAR();
+          break;
+        case 4: case 21: case 22:
+          S.begun = true;
+          if (!SETCHST(f, op)) return false;
+          if (CFF::GSTACKNUM() > 0) {
+            CFF::GPOP(width);
+            haswidth = true;
+          }
+          CFF::CCLEAR();
+          break;
+        case 10: case 11: case 29:
+          if (!SETCHST(f, op)) return false;
           break;
         case 14:
-          // (operands it cannot take: a subroutine call or another operator read as an operand)
-          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
           CLOSECURVE();
           if (gSeacDepth == 0 && CFF::GSTACKNUM() >= 4) return accented(f, nodes);
           return true;
         case 5: case 8:
           // rlineto and rrcurveto, the commonest operators: what SETCHST does for them, one pair
           // or six operands a segment
-          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
+          S.begun = true;
           S.segment = 1;
           CFF::GRESETN();
           while (CFF::GMULTI() > 0) {
@@ -643,7 +691,7 @@ bool interpret(zelk::ByteReader& f, int16_t& width, bool& haswidth, TNODES& node
           CFF::CCLEAR();
           break;
         case 6: case 7: case 24: case 25: case 26: case 27: case 30: case 31: case 134: case 135: case 136: case 137: {
-          if (!operandsFit(op, CFF::GSTACKNUM())) return wrongOperands(op, CFF::GSTACKNUM());
+          S.begun = true;
           S.segment = 1;
           CFF::GRESETN();
           while (CFF::GMULTI() > 0) {

@@ -78,9 +78,11 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names);
 namespace PSINT {
 
 // Interprets the charstring of len bytes at the position, appending its contours to nodes, and
-// fills the OHINT records. width receives the width operand found before the first moveto.
-// False when the charstring is damaged: a reserved or unsupported operator, an operator with
-// operands it cannot take, more than 250 operands, a subroutine that does not exist, the
+// fills the OHINT records. width receives the width operand of the first operator that clears the
+// stack (a stem, mask, moveto or endchar). False when the charstring is damaged: a reserved or
+// unsupported operator, an operator with operands it cannot take (a count that is no whole number
+// of its operands, a width after the first such operator, stems once the outline has begun,
+// operands left at the end), more than 250 operands, a subroutine that does not exist, the
 // charstring running past the table or the work per glyph exceeding its limit. DAMAGE then says
 // which; nodes keep what was read before it.
 bool READPSGLYPH(zelk::ByteReader& f, int16_t& width, bool& haswidth, NODESUNIT::TNODES& nodes, uint32_t len);

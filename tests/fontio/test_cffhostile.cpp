@@ -160,12 +160,30 @@ TEST(CffHostileCharstrings, DamageStopsTheGlyphAndIsNamed) {
       {after({32, 10, 2, 14}), {{139, 239, 5, 11}}, "reserved charstring operator 2", 3},
       {after({32, 10, 2, 14}), {{139, 239, 5}}, "reserved charstring operator 2", 3},  // ended without return
       {after({28, 1}), {}, "charstring cut off inside an operand", 2},
-      {after({139, 159, 18, 19}), {}, "hint mask cut off by the end of the charstring", 2},
+      {{139, 159, 18, 139, 139, 21, 239, 139, 5, 19}, {}, "hint mask cut off by the end of the charstring", 2},
       // a subroutine call damaged into an operand (byte 0x0A read as 0x4A, -65): what the
       // subroutine would have drawn is lost, and said so
       {after({32, 0x4A, 14}), {{139, 239, 5, 11}}, "charstring operator endchar (14) with 2 operands, which it cannot take", 2},
       {after({140, 32, 0x4A}), {{139, 239, 5, 11}}, "the charstring's end, with 3 operands that no operator takes", 2},
-      {after({140, 14}), {}, "", 3},  // endchar with a width
+      // operands that fit the operator only with a width, or stems, where neither can stand:
+      // the Type 2 operators take a width only when they come first, and stems only before the
+      // outline; a subroutine call damaged into an operand before a mask gives its mask two
+      // operands, which look like a vertical stem
+      {after({32, 0x4A, 19, 0x80, 14}), {{139, 239, 5, 11}}, "charstring operator hintmask (19) with 2 operands, which it cannot take once the outline has begun", 2},
+      {after({139, 149, 1, 14}), {}, "charstring operator hstem (1) with 2 operands, which it cannot take once the outline has begun", 2},
+      {after({139, 149, 139, 149, 23, 14}), {}, "charstring operator vstemhm (23) with 4 operands, which it cannot take once the outline has begun", 2},
+      {after({139, 20, 0x80, 14}), {}, "charstring operator cntrmask (20) with 1 operand, which it cannot take after the charstring's first operator", 2},
+      {after({140, 139, 139, 21, 14}), {}, "charstring operator rmoveto (21) with 3 operands, which it cannot take after the charstring's first operator", 2},
+      {after({140, 139, 22, 14}), {}, "charstring operator hmoveto (22) with 2 operands, which it cannot take after the charstring's first operator", 2},
+      {after({140, 14}), {}, "charstring operator endchar (14) with 1 operand, which it cannot take after the charstring's first operator", 2},
+      {after({140, 139, 139, 139, 139, 14}), {}, "charstring operator endchar (14) with 5 operands, which it cannot take after the charstring's first operator", 2},
+      {after({139, 139, 139, 14}), {}, "charstring operator endchar (14) with 3 operands, which it cannot take", 2},
+      {after({139, 12, 0, 14}), {}, "charstring operator dotsection (12 0) with 1 operand, which it cannot take", 2},
+      {{139, 149, 1, 139, 149, 139, 3, 139, 139, 21, 14}, {}, "charstring operator vstem (3) with 3 operands, which it cannot take after the charstring's first operator", 0},
+      {{139, 149, 18, 140, 139, 149, 19, 0x80, 14}, {}, "charstring operator hintmask (19) with 3 operands, which it cannot take after the charstring's first operator", 0},
+      {{140, 1, 14}, {}, "charstring operator hstem (1) with 1 operand, which it cannot take", 0},
+      // in a subroutine, with its caller's operands
+      {after({140, 32, 10, 14}), {{139, 22, 11}}, "charstring operator hmoveto (22) with 2 operands, which it cannot take after the charstring's first operator in local subroutine 0", 2},
       {after({12, 0, 14}), {}, "", 3},  // dotsection does nothing; endchar closes the contour
       {after(line), {}, "", 3},
   };
@@ -174,6 +192,38 @@ TEST(CffHostileCharstrings, DamageStopsTheGlyphAndIsNamed) {
     EXPECT_EQ(run.ok, c.damage.empty()) << c.damage;
     EXPECT_EQ(run.damage, c.damage);
     EXPECT_EQ(run.points, c.points) << c.damage;
+  }
+}
+
+// The first operator that clears the stack may take a width before its own operands; stems stand
+// before the outline, a mask's implied vertical stems with them, and masks without operands
+// anywhere.
+TEST(CffHostileCharstrings, WidthsAndStemsWhereTheyMayStandAreRead) {
+  const std::vector<uint8_t> moveLineEnd = {139, 139, 21, 139, 239, 5, 14};  // 0 0 rmoveto 0 100 rlineto endchar
+  auto then = [&](std::vector<uint8_t> cs) {
+    cs.insert(cs.end(), moveLineEnd.begin(), moveLineEnd.end());
+    return cs;
+  };
+  const std::vector<uint8_t> valid[] = {
+      then({140, 139, 149, 1}),                // width, hstem
+      then({140, 139, 149, 3}),                // width, vstem
+      then({140, 139, 149, 18, 139, 149, 23, 19, 0xC0}),  // width, hstemhm, vstemhm, hintmask
+      then({140, 139, 149, 18, 139, 149, 19, 0xC0}),  // width, hstemhm, hintmask with its vertical stem
+      then({140, 139, 149, 19, 0x80}),         // width and a vertical stem on hintmask
+      then({140, 139, 149, 20, 0x80, 19, 0x80}),  // width and a vertical stem on cntrmask, then hintmask
+      then({139, 149, 1, 139, 149, 3}),        // stems without a width
+      {140, 139, 139, 21, 139, 239, 5, 14},    // width, rmoveto
+      {140, 139, 22, 139, 239, 5, 14},         // width, hmoveto
+      {140, 139, 4, 139, 239, 5, 14},          // width, vmoveto
+      {140, 14},                               // width, endchar
+      {140, 139, 139, 139, 139, 14},           // width and the accented-character form (codes 0: ignored)
+      {139, 149, 18, 19, 0x80, 139, 139, 21, 139, 239, 5, 19, 0x80, 139, 239, 5, 14},  // masks later on
+      {32, 10, 139, 239, 5, 14},               // a width and a moveto in a subroutine
+  };
+  for (const auto& cs : valid) {
+    const GlyphRun run = runGlyph(cs, {{140, 139, 139, 21, 11}});
+    EXPECT_TRUE(run.ok) << ::testing::PrintToString(cs) << ": " << run.damage;
+    EXPECT_EQ(run.damage, "");
   }
 }
 

@@ -252,6 +252,48 @@ TEST(CffRead, DamagedGlyphsKeepWhatPrecedesTheirDamageAndAreListed) {
   EXPECT_EQ(TTHMOD::CFFDAMAGENOTICE(), "");
 }
 
+// One byte of a charstring damaged so that an operator is given operands it cannot take, wherever
+// in the charstring that happens: the glyph is listed with it, keeping what precedes it, and
+// every other glyph reads as in the whole font.
+TEST(CffRead, OperandsAnOperatorCannotTakeNameTheirGlyphOnly) {
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(loadCff("cubic-tricky.otf", whole));
+  std::vector<std::vector<Contour>> clean;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) clean.push_back(storedOutline(g));
+  const CFF::TINDEX charStrings = PSINT::CHARSTRINGS;
+  const size_t table = cfftest::tableDirectory(whole)["CFF "].offset;
+  struct Case {
+    int glyph;
+    size_t byte;  // in the glyph's charstring
+    uint8_t value;
+    std::string damage;
+  } cases[] = {
+      // "-104 callsubr hintmask" read as "-104 -65 hintmask": a vertical stem after the outline
+      {9, 55, 0x4A, "charstring operator hintmask (19) with 2 operands, which it cannot take once the outline has begun"},
+      // vstemhm read as an operand: its one pair and the operand go to cntrmask
+      {5, 12, 139, "charstring operator cntrmask (20) with 3 operands, which it cannot take after the charstring's first operator"},
+      // the last vhcurveto read as an operand: a width and four operands at endchar
+      {7, 90, 140, "charstring operator endchar (14) with 5 operands, which it cannot take after the charstring's first operator"},
+      // a subroutine call read as an operand, and the vstem operator: too many for rmoveto
+      {6, 14, 0x4A, "charstring operator rmoveto (21) with 4 operands, which it cannot take"},
+      {6, 9, 139, "charstring operator rmoveto (21) with 7 operands, which it cannot take"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = whole;
+    const size_t at = table + charStrings.base + charStrings.offsets[static_cast<size_t>(c.glyph) + 1] + c.byte;
+    ASSERT_LT(at, file.size());
+    file[at] = c.value;
+    auto dir = cfftest::tableDirectory(file);
+    zelk::ByteReader r(file);
+    ASSERT_TRUE(TTHMOD::READCFF(r, dir["CFF "].offset, dir["CFF "].length)) << c.damage;
+    std::vector<std::pair<uint16_t, std::string>> listed;
+    for (const auto& d : TTHMOD::CFFDAMAGED()) listed.emplace_back(d.glyph, d.what);
+    EXPECT_EQ(listed, (std::vector<std::pair<uint16_t, std::string>>{{static_cast<uint16_t>(c.glyph), c.damage}}));
+    for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g)
+      if (g != c.glyph) EXPECT_EQ(storedOutline(g), clean[g]) << "glyph " << g << " with " << c.damage;
+  }
+}
+
 TEST(CffRead, CidKeyedFontIsRefused) {
   std::vector<uint8_t> file;
   EXPECT_FALSE(loadCff("cid-keyed.otf", file));
