@@ -28,6 +28,11 @@ std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART =
     HOOKLIST::AWAITED(ADVANCESVARYAPART, "TTHMOD::ADVANCESVARYAPART");
 std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART =
     HOOKLIST::AWAITED(MASTERADVANCESAPART, "TTHMOD::MASTERADVANCESAPART");
+std::function<int(uint16_t composite, uint16_t lender)> LENDERMASTERS =
+    HOOKLIST::AWAITED(LENDERMASTERS, "TTHMOD::LENDERMASTERS");
+std::function<void(uint16_t composite, uint16_t lender)> LENDMASTERS =
+    HOOKLIST::AWAITED(LENDMASTERS, "TTHMOD::LENDMASTERS");
+std::function<void()> LENDMASTERSBACK = HOOKLIST::AWAITED(LENDMASTERSBACK, "TTHMOD::LENDMASTERSBACK");
 
 namespace {
 
