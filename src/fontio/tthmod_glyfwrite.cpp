@@ -235,7 +235,7 @@ std::string glyphNumbers(const std::vector<uint16_t>& list) {
 std::string LENDERSLEFTNOTICE() {
   if (LASTLENDERSLEFT.empty()) return "";
   return "These composite glyphs took their metrics from a component whose advance or origin changed, "
-         "while their advance varies otherwise across the font's masters: they keep their own metrics and "
+         "by default or at a master, while their advance varies otherwise across the font's masters: they keep their own metrics and "
          "no longer take them from the component: glyphs " +
          glyphNumbers(LASTLENDERSLEFT) + "\r\n";
 }

@@ -803,6 +803,9 @@ int32_t CREATEHMTXMAXP() {
     // composite advances apart from that glyph at some location, the composite keeps metrics of
     // its own, and once that glyph has moved the glyf writer drops the flag. Judged before the
     // composite is measured again, while its lsb and xMin still give the origin it came with.
+    // Once that glyph's masters move its advance or origin otherwise than they came, a composite
+    // whose advance varied as that glyph's follows it at every master too: its phantom points take
+    // that glyph's moves for this save (a .ttf; TLentOwnBack puts its masters back).
     // (Charstrings have no such flag, and a .otf holds no variations: there the composite follows.)
     bool apart = false, masters = false;
     int32_t lender = composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; },
