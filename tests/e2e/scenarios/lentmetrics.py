@@ -161,6 +161,48 @@ def glyph_metrics(s, field, value, monospaced=False):
     return shown
 
 
+def glyph_data_file(s, gfs, named=None):
+    """File > Save (.gfs) data of the whole open font to gfs; named: the glyphs the message titled
+    Composites ends with, which comes before the file is written."""
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    if named:
+        box = s.wait_dialog("the message naming the composites that lose the flag", name="messageBox")
+        text = box.get("text", "")
+        s.check(box["title"] == "Composites" and text.rstrip().endswith(named),
+                f"the message after the glyph data file's save: {box['title']!r}, {text!r}")
+        s.answer_box("OK", "the message naming the composites")
+    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the glyph data file is saved")
+
+
+def reopened_saves_as(s, gfs, direct, variable=False):
+    """The open font closed, the glyph data file opened and saved as .ttf: the same hmtx, head.flags,
+    metrics and flags as the font saved directly (and HVAR, gvar decoded, in a variable font), which
+    ots-sanitize passes. Returns the font saved."""
+    s.close_font()
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the glyph data file opens", timeout=90)
+    out = gfs[:-4] + "-gfs.ttf"
+    name = os.path.basename(out)
+    s.save_as(out)
+    r = subprocess.run(["ots-sanitize", out, out + ".ots"], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {name}: {r.stdout}{r.stderr}")
+    s.check(font_query(ROWS, out) == font_query(ROWS, direct), f"{name}: hmtx, head.flags or the metrics differ "
+            f"from those of {os.path.basename(direct)}: {font_query(ROWS, out)}, {font_query(ROWS, direct)}")
+    if variable:
+        hvar = "print(repr(TTFont(sys.argv[1]).reader['HVAR'].hex()))"
+        s.check(font_query(hvar, out) == font_query(hvar, direct), f"{name}: HVAR is not {os.path.basename(direct)}'s")
+        s.check(font_query(GVAR, out) == font_query(GVAR, direct),
+                f"{name}: gvar decodes otherwise than {os.path.basename(direct)}'s")
+    return out
+
+
 @scenario  # noqa: F821 - provided by the runner
 def lenders_change_taken_back_saves_as_it_came(s):
     """The static font: L's advance widened by 40 in Glyph metrics and the font saved as .ttf:
@@ -176,7 +218,10 @@ def lenders_change_taken_back_saves_as_it_came(s):
     the monospaced font's question) and saved, the three have L's advance and origin, numberOfHMetrics
     reaches over them, and HarfBuzz and FreeType give every glyph (Lring too) its hmtx advance;
     saved as a glyph data file, that file opened and saved as .ttf, hmtx is the same; L set back and
-    saved, the font is saved as it came. Every saved font passes ots-sanitize."""
+    saved, the font is saved as it came. Each change of the static and the variable font is saved
+    as a glyph data file too (the variable font's with the same message), and that file, opened
+    and saved as .ttf, gives the font saved directly: hmtx, head.flags and the flags (HVAR and gvar
+    in the variable font). Every saved font passes ots-sanitize."""
     s.start()
     s.activate("hwindow")
     source_hmtx, source_flags, source_rows = font_query(ROWS, STATIC)
@@ -216,6 +261,7 @@ def lenders_change_taken_back_saves_as_it_came(s):
     out, (hmtx, flags, rows) = saved("wider.ttf")
     s.check(rows[L][0] == shown["aw"] + 40, f"wider.ttf: L is {rows[L]}")
     follows("wider.ttf", out, rows)
+    glyph_data_file(s, os.path.join(s.tmp, "wider.gfs"))
     glyph_metrics(s, "aw", shown["aw"])
     out, (hmtx, flags, rows) = saved("wider-back.ttf")
     as_it_came("wider-back.ttf", out, hmtx, flags, rows)
@@ -225,9 +271,13 @@ def lenders_change_taken_back_saves_as_it_came(s):
     s.check(rows[L][1] == source_rows[L][1] - 30, f"origin.ttf: L is {rows[L]}")
     s.check(flags & 2 == 0, f"origin.ttf: head.flags {flags:#x} still says every lsb is its xMin")
     follows("origin.ttf", out, rows)
+    glyph_data_file(s, os.path.join(s.tmp, "origin.gfs"))
     glyph_metrics(s, "lsb", shown["lsb"])
     out, (hmtx, flags, rows) = saved("origin-back.ttf")
     as_it_came("origin-back.ttf", out, hmtx, flags, rows)
+    for name in ("wider", "origin"):
+        out = reopened_saves_as(s, os.path.join(s.tmp, name + ".gfs"), os.path.join(s.tmp, name + ".ttf"))
+        follows(os.path.basename(out), out, font_query(ROWS, out)[2])
 
     source_hmtx, source_flags, source_rows = font_query(ROWS, VARIABLE)
     s.open_font(VARIABLE, same_title=True)  # the two fixtures have one name
@@ -245,9 +295,12 @@ def lenders_change_taken_back_saves_as_it_came(s):
     s.wait_for(lambda: os.path.exists(out), f"{out} is written")
     hmtx, flags, rows = font_query(ROWS, out)
     follows("var-wider.ttf", out, rows, apart=(6, 7), weights=(400, 550, 700))
+    glyph_data_file(s, os.path.join(s.tmp, "var-wider.gfs"), named="glyphs 6, 7")
     glyph_metrics(s, "aw", shown["aw"])
     out, (hmtx, flags, rows) = saved("var-wider-back.ttf")
     as_it_came("var-wider-back.ttf", out, hmtx, flags, rows, tables=("HVAR",))
+    out = reopened_saves_as(s, os.path.join(s.tmp, "var-wider.gfs"), os.path.join(s.tmp, "var-wider.ttf"), True)
+    follows(os.path.basename(out), out, font_query(ROWS, out)[2], apart=(6, 7), weights=(400, 550, 700))
 
     source_hmtx, source_flags, source_rows = font_query(ROWS, MONO)
     chain = {g: row[2] for g, row in enumerate(source_rows) if row[2] is not None}
