@@ -475,10 +475,12 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   THMETRIC metric = HMTX[g + 1];
   bool apart = false, masters = false;
   const size_t at = 1 + size_t(out.instructionLength());
-  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart, &masters); lender >= 0) {
+  if (const int32_t lender =
+          MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart, type != ENTRY_CUBIC ? &masters : nullptr);
+      lender >= 0) {
     metric.setAdvance(HMTX[lender + 1].advance());
     metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
-    if (masters && type != ENTRY_CUBIC && LENDMASTERS) LENDMASTERS(g, uint16_t(lender));
+    if (masters && LENDMASTERS) LENDMASTERS(g, uint16_t(lender));
   } else if (apart && type != ENTRY_CUBIC) {
     for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k)
       entry[at + 18 * k] &= uint8_t(~(NODESUNIT::USE_MY_METRICS >> 8));
@@ -683,8 +685,8 @@ void producedChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8
   produced(w.dir, w.f, TAG(tag), start);
 }
 
-// HVAR and VVAR made anew for a file whose masters' advances changed (see the font writer's
-// choice of tables): while the glyphs keep their numbers and count, from the opened font's
+// HVAR and VVAR made anew for a file of a font with variations whose masters' advances changed
+// (see the font writer's choice of tables): while the glyphs keep their numbers and count, from the opened font's
 // tables and the masters; otherwise, or where they cannot be made, left out. Either way the
 // opened font's tables are not copied on.
 void metricVariationsAnew(TWriteState& w, std::span<const uint8_t> src, bool removed, bool horizontal) {
@@ -783,7 +785,8 @@ bool writeFontData(TWriteState& w) {
   // masters as a save makes them once those changed, or else left out, so that the font opened
   // from this file saves as a font saved now does.
   const bool metricVars = !METRICVARIATIONSKEPT || METRICVARIATIONSKEPT();
-  if (!w.instance && !metricVars) metricVariationsAnew(w, src, removed, true);
+  const bool metricVarsAnew = !w.instance && !metricVars && METRICS.VARSTATE == 3;
+  if (metricVarsAnew) metricVariationsAnew(w, src, removed, true);
   if (!w.instance && metricVars) ok = ok && copy("HVAR");
   ok = ok && colourChunk(w, "COLR", src) && colourChunk(w, "CPAL", src);
   if (kernRaw) ok = ok && copy("kern");
@@ -812,7 +815,7 @@ bool writeFontData(TWriteState& w) {
   if (removed) producedChunk(w, "cmap", CMAPTABLE());
   else ok = ok && copy("cmap");
   if (!w.instance && metricVars) ok = ok && copy("VVAR");
-  if (!w.instance && !metricVars) metricVariationsAnew(w, src, removed, false);
+  if (metricVarsAnew) metricVariationsAnew(w, src, removed, false);
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
   GOTTABLE(w.f, w.dir);

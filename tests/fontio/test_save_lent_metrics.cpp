@@ -673,4 +673,21 @@ TEST(LentMetrics, CompositesFollowAChangeAtAMaster) {
   }
 }
 
+
+// A .otf holds no masters: a change of the lending glyph's advance at a master leaves the composites'
+// metrics as the unedited .otf save writes them.
+TEST(LentMetrics, AChangeAtAMasterLeavesAnOtfAsItWas) {
+  zelktest::TempDir dir;
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/lent-metrics-var.ttf").string(), 0)) << TTHMOD::ETRACK;
+  TTHMOD::OUTPUTTYPE = 1;
+  const fs::path plain = dir / "plain.otf", moved = dir / "moved.otf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, plain.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  growAtMaster(2, 1, 40);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, moved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  EXPECT_TRUE(TTHMOD::LASTLENDERSLEFT.empty());
+  EXPECT_EQ(zelktest::sfntTables(moved).at("hmtx"), zelktest::sfntTables(plain).at("hmtx"));
+}
+
 }  // namespace
