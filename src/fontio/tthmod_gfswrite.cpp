@@ -468,16 +468,29 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   // a composite follows the glyph lending it its metrics once that glyph or the composite has
   // moved since the font was opened, as a font file saved now would; one whose advance varies
   // apart from that glyph's keeps its own metrics and is written without USE_MY_METRICS
+  // (its phantom points following that glyph's at every master too, in the variation data this
+  // file carries: saveGlyphSel puts the masters back once the file is written); a composite whose
+  // own masters now vary its advance otherwise than the component's loses the flag as a font
+  // file saved now would
   THMETRIC metric = HMTX[g + 1];
-  bool apart = false;
-  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart); lender >= 0) {
+  bool apart = false, masters = false;
+  const size_t at = 1 + size_t(out.instructionLength());
+  if (const int32_t lender =
+          MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart, type != ENTRY_CUBIC ? &masters : nullptr);
+      lender >= 0) {
     metric.setAdvance(HMTX[lender + 1].advance());
     metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
+    if (masters && LENDMASTERS) LENDMASTERS(g, uint16_t(lender));
   } else if (apart && type != ENTRY_CUBIC) {
-    const size_t at = 1 + size_t(out.instructionLength());
     for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k)
       entry[at + 18 * k] &= uint8_t(~(NODESUNIT::USE_MY_METRICS >> 8));
     LASTLENDERSLEFT.push_back(g);
+  } else if (type != ENTRY_CUBIC && ADVANCESVARYAPART) {
+    for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k) {
+      const uint16_t flags = zelk::getBE16(entry.data() + at + 18 * k);
+      if ((flags & NODESUNIT::USE_MY_METRICS) && ADVANCESVARYAPART(g, zelk::getBE16(entry.data() + at + 18 * k + 2)))
+        entry[at + 18 * k] &= uint8_t(~(NODESUNIT::USE_MY_METRICS >> 8));
+    }
   }
   // the record's box and the metrics written behind it are the glyph's, as the check value tells
   // the reader
@@ -672,6 +685,29 @@ void producedChunk(TWriteState& w, const char (&tag)[5], const std::vector<uint8
   produced(w.dir, w.f, TAG(tag), start);
 }
 
+// HVAR and VVAR made anew for a file of a font with variations whose masters' advances changed
+// (see the font writer's choice of tables): while the glyphs keep their numbers and count, from the opened font's
+// tables and the masters; otherwise, or where they cannot be made, left out. Either way the
+// opened font's tables are not copied on.
+void metricVariationsAnew(TWriteState& w, std::span<const uint8_t> src, bool removed, bool horizontal) {
+  const TTABLETYPE tag = horizontal ? TAG("HVAR") : TAG("VVAR");
+  const int32_t i = w.dir.find(tag);
+  if (i < 0 || w.dir.carried[size_t(i)]) return;
+  const auto& rebuild = horizontal ? REBUILDHVAR : REBUILDVVAR;
+  std::vector<uint8_t> made;
+  if (!removed && rebuild && NUMGLYPHS == ORIGINALGLYPHCOUNT()) {
+    const std::vector<uint8_t> table = sourceTable(w.dir, tag, src);
+    if (!table.empty()) made = rebuild(table, uint16_t(NUMGLYPHS));
+  }
+  if (made.empty()) {
+    w.dir.records[size_t(i)].setTag(TAG("XXXX"));
+    return;
+  }
+  const size_t start = w.f.size();
+  w.f.append(made.data(), made.size());
+  produced(w.dir, w.f, tag, start);
+}
+
 // An instance file's control values: the opened font's with cvar's deltas at the instance, or as
 // they came when the font has no cvar (or it cannot be read).
 bool instanceCvt(TWriteState& w, std::span<const uint8_t> src) {
@@ -745,8 +781,12 @@ bool writeFontData(TWriteState& w) {
   if (!w.instance) ok = ok && copy("cvar");
   ok = ok && copy("EBDT") && copy("EBLC") && copy("EBSC") && copy("fpgm");
   GGASPTABLE(w.f, w.dir);
-  // HVAR and VVAR only while the advance variations they describe still hold.
+  // HVAR and VVAR while the advance variations they describe still hold; made anew from the
+  // masters as a save makes them once those changed, or else left out, so that the font opened
+  // from this file saves as a font saved now does.
   const bool metricVars = !METRICVARIATIONSKEPT || METRICVARIATIONSKEPT();
+  const bool metricVarsAnew = !w.instance && !metricVars && METRICS.VARSTATE == 3;
+  if (metricVarsAnew) metricVariationsAnew(w, src, removed, true);
   if (!w.instance && metricVars) ok = ok && copy("HVAR");
   ok = ok && colourChunk(w, "COLR", src) && colourChunk(w, "CPAL", src);
   if (kernRaw) ok = ok && copy("kern");
@@ -775,6 +815,7 @@ bool writeFontData(TWriteState& w) {
   if (removed) producedChunk(w, "cmap", CMAPTABLE());
   else ok = ok && copy("cmap");
   if (!w.instance && metricVars) ok = ok && copy("VVAR");
+  if (metricVarsAnew) metricVariationsAnew(w, src, removed, false);
   GHINTTABLE(w.f, w.dir);
   GPOSTTABLE(w.f, w.dir);
   GOTTABLE(w.f, w.dir);
@@ -832,6 +873,13 @@ void prepareVertical(TWriteState& w) {
 }
 
 bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bool whole) {
+  // the masters of composites that follow the glyph lending them their metrics go back as they
+  // were once the file is written, however the writing ends
+  struct TLentMastersBack {
+    ~TLentMastersBack() {
+      if (LENDMASTERSBACK) LENDMASTERSBACK();
+    }
+  } lentMastersBack;
   TWriteState w;
   w.partial = !whole;
   const bool groupMode = !whole && last == 0;

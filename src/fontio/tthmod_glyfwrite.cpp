@@ -28,6 +28,11 @@ std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYAPART =
     HOOKLIST::AWAITED(ADVANCESVARYAPART, "TTHMOD::ADVANCESVARYAPART");
 std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART =
     HOOKLIST::AWAITED(MASTERADVANCESAPART, "TTHMOD::MASTERADVANCESAPART");
+std::function<int(uint16_t composite, uint16_t lender)> LENDERMASTERS =
+    HOOKLIST::AWAITED(LENDERMASTERS, "TTHMOD::LENDERMASTERS");
+std::function<void(uint16_t composite, uint16_t lender)> LENDMASTERS =
+    HOOKLIST::AWAITED(LENDMASTERS, "TTHMOD::LENDMASTERS");
+std::function<void()> LENDMASTERSBACK = HOOKLIST::AWAITED(LENDMASTERSBACK, "TTHMOD::LENDMASTERSBACK");
 
 namespace {
 
@@ -230,7 +235,7 @@ std::string glyphNumbers(const std::vector<uint16_t>& list) {
 std::string LENDERSLEFTNOTICE() {
   if (LASTLENDERSLEFT.empty()) return "";
   return "These composite glyphs took their metrics from a component whose advance or origin changed, "
-         "while their advance varies otherwise across the font's masters: they keep their own metrics and "
+         "by default or at a master, while their advance varies otherwise across the font's masters: they keep their own metrics and "
          "no longer take them from the component: glyphs " +
          glyphNumbers(LASTLENDERSLEFT) + "\r\n";
 }

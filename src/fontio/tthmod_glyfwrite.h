@@ -50,5 +50,13 @@ extern std::function<bool(uint16_t composite, uint16_t component)> ADVANCESVARYA
 // Answered by the variation subsystem: true when a composite's advance varies other than its
 // component's, by a unit or more somewhere, also as the font came (0-based glyphs). Unset: never.
 extern std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCESAPART;
+// Answered by the variation subsystem (0-based glyphs): 0 while the masters of the glyph lending
+// a composite its metrics move that glyph's advance and origin as they did in the opened font; 1
+// once they move them otherwise and the composite can follow at every master (LENDMASTERS then
+// gives its phantom points the lender's moves for the save being written, LENDMASTERSBACK takes
+// them back after it); 2 when it cannot, and keeps metrics of its own. Unset: 0.
+extern std::function<int(uint16_t composite, uint16_t lender)> LENDERMASTERS;
+extern std::function<void(uint16_t composite, uint16_t lender)> LENDMASTERS;
+extern std::function<void()> LENDMASTERSBACK;
 
 }  // namespace TTHMOD

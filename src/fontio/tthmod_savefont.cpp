@@ -715,12 +715,14 @@ struct TLentOwnBack {
   ~TLentOwnBack() {
     for (const auto& [entry, own] : LENTOWN) HMTX[entry] = own;
     LENTOWN.clear();
+    if (LENDMASTERSBACK) LENDMASTERSBACK();
   }
 };
 }  // namespace
 
-int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart) {
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart, bool* masters) {
   if (apart) *apart = false;
+  if (masters) *masters = false;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   if (rec.components() == 0 || rec.components() > NODESUNIT::MAXCOMPONENTS) return -1;
   const int32_t lender = METRICSLENDER(g);
@@ -731,11 +733,16 @@ int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf
     const THMETRIC m = metricOf(c);
     return METRICSASOPENED(uint16_t(c), m.advance(), int32_t(GLYPHDATA[c].xMin()) - m.lsb());
   };
-  if (asOpened(lender) && asOpened(g)) return -1;
-  if (MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender))) {
+  // The lender's masters judged the same way: while they move its advance and origin as they came,
+  // the composite's masters are left as they are.
+  // (asked only where the font written carries masters)
+  const int atMasters = masters && LENDERMASTERS ? LENDERMASTERS(g, uint16_t(lender)) : 0;
+  if (asOpened(lender) && asOpened(g) && atMasters == 0) return -1;
+  if (atMasters == 2 || (atMasters == 0 && MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender)))) {
     if (apart) *apart = true;
     return -1;
   }
+  if (masters) *masters = atMasters == 1;
   return lender;
 }
 
@@ -797,12 +804,20 @@ int32_t CREATEHMTXMAXP() {
     // composite advances apart from that glyph at some location, the composite keeps metrics of
     // its own, and once that glyph has moved the glyf writer drops the flag. Judged before the
     // composite is measured again, while its lsb and xMin still give the origin it came with.
+    // Once that glyph's masters move its advance or origin otherwise than they came, a composite
+    // whose advance varied as that glyph's follows it at every master too: its phantom points take
+    // that glyph's moves for this save (a .ttf, the font that carries masters; TLentOwnBack puts
+    // its masters back).
     // (Charstrings have no such flag, and a .otf holds no variations: there the composite follows.)
-    bool apart = false;
-    int32_t lender =
-        composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; }, &apart) : -1;
+    bool apart = false, masters = false;
+    int32_t lender = composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; },
+                                             &apart, OUTPUTTYPE == 0 ? &masters : nullptr)
+                               : -1;
     if (apart && OUTPUTTYPE == 1) lender = METRICSLENDER(int32_t(g - 1));
     else if (apart) LASTLENDERSLEFT.push_back(uint16_t(g - 1));
+    // its phantom points follow the lender's at every master, for this save only (TLentOwnBack
+    // puts its masters back)
+    if (masters && LENDMASTERS) LENDMASTERS(uint16_t(g - 1), uint16_t(lender));
     // A composite is measured again: the box it holds may not be the box of its points (a box
     // of the curves' extremes, or one gone out of date). It keeps its origin (the xMin it held
     // less its lsb), which places it in a renderer and in this program alike: its lsb moves with

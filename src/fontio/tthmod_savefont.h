@@ -39,8 +39,12 @@ int32_t CREATEHMTXMAXP();
 // gives), or the composite's own, is no longer what it was when the font was opened. -1 while g
 // keeps the hmtx pair it has, and when the two glyphs' advances vary apart across the masters
 // (by a unit or more somewhere); apart, when given, is set in that last case: the composite then
-// keeps its own metrics and no longer takes them from the component.
-int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart = nullptr);
+// keeps its own metrics and no longer takes them from the component. Where masters is given (the
+// file written carries masters), the same once that glyph's masters move its advance or origin
+// otherwise than in the opened font: the composite then follows that glyph at every master too
+// (masters is set: LENDMASTERS does it), unless it cannot (LENDERMASTERS), and is apart.
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart = nullptr,
+                    bool* masters = nullptr);
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);
 

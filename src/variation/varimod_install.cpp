@@ -139,6 +139,9 @@ void INSTALLVARIATIONHOOKS() {
   TTHMOD::MASTERADVANCESAPART = [](uint16_t composite, uint16_t component) {
     return MASTERADVANCESAPART(composite, component);
   };
+  TTHMOD::LENDERMASTERS = [](uint16_t composite, uint16_t lender) { return int(LENDERMASTERS(composite, lender)); };
+  TTHMOD::LENDMASTERS = [](uint16_t composite, uint16_t lender) { LENDMASTERS(composite, lender); };
+  TTHMOD::LENDMASTERSBACK = [] { LENDMASTERSBACK(); };
   TTHMOD::REBUILDHVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDHVAR(source, glyphs); };
   TTHMOD::REBUILDVVAR = [](const std::vector<uint8_t>& source, uint16_t glyphs) { return REBUILDVVAR(source, glyphs); };
 

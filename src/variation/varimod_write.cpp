@@ -434,8 +434,14 @@ std::vector<uint8_t> image(TVARTABLE t) {
 
 }  // namespace
 
+namespace {
+// Notes (or forgets) every glyph's advance deltas as the opened font gives them (see below).
+void noteOpenedAdvances(bool forget);
+}  // namespace
+
 void NOTEVARSOURCE() {
   TVarSource& s = varSource();
+  noteOpenedAdvances(false);
   for (int t = 0; t < VT_COUNT; ++t) s.images[t] = image(TVARTABLE(t));
   s.advances.assign(std::min<size_t>(VAR_GLYPHCOUNT, GLYPHVAR().size()), {});
   for (uint32_t g = 0; g < s.advances.size(); ++g) s.advances[g] = advanceImage(g);
@@ -448,6 +454,7 @@ void NOTEVARSOURCE() {
 
 void FORGETVARSOURCE() {
   TVarSource& s = varSource();
+  noteOpenedAdvances(true);
   s.noted = false;
   for (auto& i : s.images) i.clear();
   s.advances.clear();
@@ -562,6 +569,15 @@ bool readHvar(const std::vector<uint8_t>& hvar, uint16_t glyphs, uint16_t axes, 
   return true;
 }
 
+// The region of glyph g's master m, host order; false when it has none.
+bool regionOf(uint16_t g, int32_t m, uint16_t axes, TRegion& region) {
+  Ttuples peak{}, start{}, end{};
+  if (GETTUPLEREGION(g, m, peak, start, end) == 0) return false;
+  region.assign(axes, {});
+  for (uint16_t a = 0; a < axes; ++a) region[a] = {SWAPWORDSN(start[a]), SWAPWORDSN(peak[a]), SWAPWORDSN(end[a])};
+  return true;
+}
+
 // The advance deltas of glyph g's masters over `regions` (a region a master needs is added):
 // horizontal ones from the left and right phantom points, vertical ones (the advance height)
 // from the top and bottom phantom points.
@@ -582,11 +598,8 @@ std::vector<int32_t> masterAdvances(uint16_t g, uint16_t axes, std::vector<TRegi
       delta = (referenced(advance) ? advance.dx : 0) - (referenced(origin) ? origin.dx : 0);
     }
     if (delta == 0) continue;
-    Ttuples peak{}, start{}, end{};
-    if (GETTUPLEREGION(g, m, peak, start, end) == 0) continue;
-    TRegion region(axes);
-    for (uint16_t a = 0; a < axes; ++a)
-      region[a] = {SWAPWORDSN(start[a]), SWAPWORDSN(peak[a]), SWAPWORDSN(end[a])};
+    TRegion region;
+    if (!regionOf(g, m, axes, region)) continue;
     size_t i = size_t(std::find(regions.begin(), regions.end(), region) - regions.begin());
     if (i == regions.size()) {
       regions.push_back(region);
@@ -755,6 +768,136 @@ bool MASTERADVANCESAPART(uint16_t composite, uint16_t component) {
   if (a == b) return false;
   for (size_t k = 0; k < a.size(); ++k) a[k] -= b[k];
   return comeApart(a, regions, axes);
+}
+
+// ---- composites following the glyph lending them their metrics, at the masters ------------------------
+
+namespace {
+
+// Every glyph's advance deltas as the opened font gives them, over the regions its masters name:
+// whether a composite's advance varied as its lender's is judged from these once the lender's
+// masters changed.
+struct TOpenedAdvances {
+  std::vector<TRegion> regions;
+  std::vector<std::vector<int32_t>> rows;
+};
+
+TOpenedAdvances& openedAdvances() {
+  static TOpenedAdvances a;
+  return a;
+}
+
+void noteOpenedAdvances(bool forget) {
+  TOpenedAdvances& a = openedAdvances();
+  a.regions.clear();
+  a.rows.clear();
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  if (forget || axes == 0) return;
+  const size_t n = std::min<size_t>(VAR_GLYPHCOUNT, GLYPHVAR().size());
+  a.rows.resize(n);
+  for (size_t g = 0; g < n; ++g)
+    if (GLYPHVAR()[g].MasterCount > 0) a.rows[g] = masterAdvances(uint16_t(g), axes, a.regions);
+}
+
+// Whether glyph g's masters move its advance or origin otherwise than they did in the opened font.
+bool advancesMoved(uint16_t g) {
+  const TVarSource& s = varSource();
+  return s.noted && g < s.advances.size() && g < GLYPHVAR().size() && advanceImage(g) != s.advances[g];
+}
+
+// The horizontal phantom points' moves (origin, advance) of glyph g's masters, summed by region.
+std::vector<std::pair<TRegion, std::array<int32_t, 2>>> phantomMoves(uint16_t g, uint16_t axes) {
+  std::vector<std::pair<TRegion, std::array<int32_t, 2>>> moves;
+  const Tglyphcoordset& r = GLYPHVAR()[g];
+  for (int32_t m = 0; m < int32_t(r.MasterDeltas.size()); ++m) {
+    const auto& d = r.MasterDeltas[size_t(m)];
+    if (d.size() < 4) continue;
+    const int32_t origin = referenced(d[d.size() - 4]) ? d[d.size() - 4].dx : 0;
+    const int32_t advance = referenced(d[d.size() - 3]) ? d[d.size() - 3].dx : 0;
+    TRegion region;
+    if ((origin == 0 && advance == 0) || !regionOf(g, m, axes, region)) continue;
+    auto it = std::find_if(moves.begin(), moves.end(), [&](const auto& e) { return e.first == region; });
+    if (it == moves.end()) it = moves.insert(moves.end(), {region, {0, 0}});
+    it->second[0] += origin;
+    it->second[1] += advance;
+  }
+  return moves;
+}
+
+// The composites LENDMASTERS changed, each with its masters as they were (first change first).
+std::vector<std::pair<uint16_t, Tglyphcoordset>>& lentMasters() {
+  static std::vector<std::pair<uint16_t, Tglyphcoordset>> kept;
+  return kept;
+}
+
+}  // namespace
+
+TLENDERMASTERS LENDERMASTERS(uint16_t composite, uint16_t lender) {
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  if (axes == 0 || composite >= GLYPHVAR().size() || lender >= GLYPHVAR().size() || !advancesMoved(lender))
+    return LM_KEPT;
+  // The composite's own masters changed too: judged as they stand.
+  if (advancesMoved(composite)) return MASTERADVANCESAPART(composite, lender) ? LM_APART : LM_FOLLOW;
+  // A composite whose advance varied otherwise than its lender's in the opened font keeps its own.
+  const TOpenedAdvances& a = openedAdvances();
+  if (composite < a.rows.size() && lender < a.rows.size()) {
+    std::vector<int32_t> diff = a.rows[composite];
+    diff.resize(a.regions.size(), 0);
+    for (size_t k = 0; k < a.rows[lender].size(); ++k) diff[k] -= a.rows[lender][k];
+    if (std::any_of(diff.begin(), diff.end(), [](int32_t v) { return v != 0; }) && comeApart(diff, a.regions, axes))
+      return LM_APART;
+  }
+  // Every region where the lender's phantom points move needs a master of the composite's to
+  // carry the move.
+  const Tglyphcoordset& c = GLYPHVAR()[composite];
+  const size_t slots = size_t(c.VarPoints) + 4;
+  for (const auto& [region, move] : phantomMoves(lender, axes)) {
+    bool held = false;
+    for (int32_t m = 0; m < int32_t(c.MasterDeltas.size()) && !held; ++m) {
+      TRegion own;
+      held = c.MasterDeltas[size_t(m)].size() == slots && regionOf(composite, m, axes, own) && own == region;
+    }
+    if (!held) return LM_APART;
+  }
+  return LM_FOLLOW;
+}
+
+void LENDMASTERS(uint16_t composite, uint16_t lender) {
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  if (axes == 0 || composite >= GLYPHVAR().size() || lender >= GLYPHVAR().size()) return;
+  const auto moves = phantomMoves(lender, axes);
+  Tglyphcoordset& c = GLYPHVAR()[composite];
+  // each region's move goes to the first of the composite's masters of that region
+  std::vector<TRegion> done;
+  bool kept = false;
+  for (int32_t m = 0; m < int32_t(c.MasterDeltas.size()); ++m) {
+    auto& d = c.MasterDeltas[size_t(m)];
+    TRegion region;
+    if (d.size() != size_t(c.VarPoints) + 4 || !regionOf(composite, m, axes, region)) continue;
+    std::array<int32_t, 2> move{0, 0};
+    if (std::find(done.begin(), done.end(), region) == done.end()) {
+      done.push_back(region);
+      for (const auto& [r, v] : moves)
+        if (r == region) move = v;
+    }
+    for (size_t k = 0; k < 2; ++k) {
+      Tpointdelta& p = d[d.size() - 4 + k];
+      if ((referenced(p) ? p.dx : 0) == move[k]) continue;
+      if (!kept) {
+        lentMasters().emplace_back(composite, c);
+        kept = true;
+      }
+      const int16_t dy = referenced(p) ? p.dy : 0;
+      p = Tpointdelta{int16_t(std::clamp<int32_t>(move[k], INT16_MIN, NOTREFERENCED - 1)), dy};
+    }
+  }
+}
+
+void LENDMASTERSBACK() {
+  auto& kept = lentMasters();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+    if (it->first < GLYPHVAR().size()) GLYPHVAR()[it->first] = it->second;
+  kept.clear();
 }
 
 }  // namespace VARIMOD

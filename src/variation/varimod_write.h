@@ -68,6 +68,19 @@ bool ADVANCESVARYAPART(uint16_t composite, uint16_t component);
 // the composite has advances of its own. Deltas spread over other regions that give the same
 // advances to within a unit everywhere (rounding) are alike.
 bool MASTERADVANCESAPART(uint16_t composite, uint16_t component);
+// What a composite taking its metrics from lender (0-based glyphs, USE_MY_METRICS) does at the
+// masters. LM_KEPT: the lender's masters move its advance and origin as they did in the opened
+// font. LM_FOLLOW: they move otherwise now, and the composite, whose advance varied as the
+// lender's, has a master for every region where the lender's phantom points move: LENDMASTERS
+// gives it the lender's moves. LM_APART: it cannot follow (its advance varied otherwise in the
+// opened font, or it lacks a master), or its own masters changed too and now vary otherwise.
+enum TLENDERMASTERS { LM_KEPT, LM_FOLLOW, LM_APART };
+TLENDERMASTERS LENDERMASTERS(uint16_t composite, uint16_t lender);
+// Gives the composite's horizontal phantom points, at every master, the lender's moves in that
+// master's region, for the save being written: LENDMASTERSBACK puts the masters of every
+// composite changed so back as they were.
+void LENDMASTERS(uint16_t composite, uint16_t lender);
+void LENDMASTERSBACK();
 // Set by tests and tools: write fvar, avar, MVAR and gvar from the model even when unchanged
 // (STAT is still copied while the axes are unchanged, HVAR kept while the advances are).
 extern bool FORCEVARREWRITE;

@@ -31,7 +31,10 @@
 #include "model/tthmod_glyphs.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
+#include "variation/interpolate.h"
+#include "variation/varimod_coords.h"
 #include "variation/varimod_install.h"
+#include "variation/varimod_model.h"
 
 namespace {
 
@@ -473,6 +476,218 @@ TEST(LentMetrics, AnEmptyGlyphsLsbLeavesTheHeadFlagsAsTheyCame) {
     ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
     EXPECT_EQ(headFlags(zelktest::sfntTables(out)), given);
   }
+}
+
+
+// ---- a change at a master ---------------------------------------------------------------------------
+
+// Every glyph's advance at each weight as fontTools gives it: from HVAR where the font has one
+// (its glyph set), and from gvar's phantom points alone (the instancer, HVAR taken out first).
+const char* kAdvancesScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.misc.roundTools import otRound
+from fontTools.varLib import instancer
+path, weights = sys.argv[1], [int(w) for w in sys.argv[2].split(',')]
+for w in weights:
+    f = TTFont(path)
+    gs = f.getGlyphSet(location={'wght': w})
+    hvar = [otRound(gs[n].width) for n in f.getGlyphOrder()]
+    f = TTFont(path)
+    if 'HVAR' in f:
+        del f['HVAR']
+    i = instancer.instantiateVariableFont(f, {'wght': w})
+    print(w, *hvar, *[i['hmtx'][n][0] for n in i.getGlyphOrder()])
+)PY";
+
+struct TToolsAdvance {
+  int hvar = 0, gvar = 0;
+};
+
+// fontTools' advances by weight, then by glyph.
+std::map<int, std::vector<TToolsAdvance>> toolsAdvances(const fs::path& font, const std::vector<int>& weights,
+                                                        const fs::path& dir) {
+  const fs::path script = dir / "advances.py";
+  std::ofstream(script, std::ios::binary) << kAdvancesScript;
+  std::string list, out;
+  for (const int w : weights) list += (list.empty() ? "" : ",") + std::to_string(w);
+  EXPECT_EQ(zelktest::runCommand("/usr/bin/python3 " + zelktest::shellQuote(script.string()) + " " +
+                                     zelktest::shellQuote(font.string()) + " " + list,
+                                 &out),
+            0)
+      << out;
+  std::map<int, std::vector<TToolsAdvance>> m;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    int w = 0;
+    std::vector<int> v;
+    l >> w;
+    for (int x = 0; l >> x;) v.push_back(x);
+    std::vector<TToolsAdvance>& row = m[w];
+    for (size_t g = 0; g < v.size() / 2; ++g) row.push_back({v[g], v[v.size() / 2 + g]});
+  }
+  return m;
+}
+
+// Glyph g's advance at master m (1-based) grown by `grow`, as the Glyph metrics dialog stores it
+// with that master's outline shown.
+void growAtMaster(int g, uint16_t m, int grow) {
+  VARIMOD::Ttuples peak{};
+  VARIMOD::GETTUPLE(uint16_t(g), m - 1, peak);
+  auto base = NODESUNIT::newNodes();
+  TTHMOD::TEMPGLYPH temp{};
+  TTHMOD::OPENGLYPH(*base, temp, g, false);
+  auto reference = std::make_unique<NODESUNIT::TNODES>(*base);
+  INTERPOLATE::INTERPOLATE_TUPLE(*base, m, uint16_t(g), peak);
+  auto edited = std::make_unique<NODESUNIT::TNODES>(*base);
+  INTERPOLATE::INTERPOLATE_COORDSET(*edited, m, uint16_t(g));
+  edited->AdvanceX = int16_t(edited->AdvanceX + grow);
+  ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, m, uint16_t(g), reference.get()));
+}
+
+struct TMasterCase {
+  const char* what;
+  const char* font;
+  uint16_t master;          // L's master whose advance grows
+  int grow, growDefault;    // by; and L's default advance grows by
+  std::vector<int> lent;    // the composites taking their metrics from L
+  std::vector<int> apart;   // those among them that keep their own, and lose the flag
+  std::vector<int> weights; // where the advances are compared
+};
+
+const TMasterCase kMasterCases[] = {
+    {"bold master", "fixtures/lent-metrics-var.ttf", 1, 40, 0, {6, 7, 8}, {6, 7}, {400, 475, 550, 625, 700}},
+    {"bold master and default", "fixtures/lent-metrics-var.ttf", 1, 40, 25, {6, 7, 8}, {6, 7},
+     {400, 475, 550, 625, 700}},
+    {"bold master made narrower", "fixtures/lent-metrics-var.ttf", 1, -20, 0, {6, 7, 8}, {6, 7}, {400, 550, 700}},
+    // Ldot varies as L within rounding but has no master at 550, where L's phantom points move
+    {"master at 700 of three", "fixtures/lent-metrics-rounded.ttf", 2, 40, 0, {5, 6}, {5, 6},
+     {400, 475, 550, 625, 700}},
+};
+
+// A change of the advance of the glyph lending composites their metrics at a master, saved
+// directly and through a glyph data file: every composite following it takes its advance at every
+// weight (its phantom points take the lender's moves), one that cannot keeps its own and loses
+// the flag, named; HarfBuzz, FreeType, fontTools through HVAR and fontTools through gvar alone
+// agree on every glyph at every weight; the two roads write the same font; the change taken back
+// saves what the unedited save writes.
+TEST(LentMetrics, CompositesFollowAChangeAtAMaster) {
+  zelktest::TempDir dir;
+  constexpr int kL = 2;
+  for (const TMasterCase& k : kMasterCases) {
+    std::map<std::string, std::map<std::string, std::vector<uint8_t>>> direct;
+    const auto given = toolsAdvances(zelktest::fontPath(k.font), k.weights, dir.path());
+    for (const bool glyphData : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (glyphData ? ", through a glyph data file" : ", directly"));
+      initProgram();
+      ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(k.font).string(), 0)) << TTHMOD::ETRACK;
+      TTHMOD::OUTPUTTYPE = 0;
+      const fs::path plain = dir / "plain.ttf", back = dir / "back.ttf";
+      const fs::path moved = dir / (glyphData ? "moved-gfs.ttf" : "moved-direct.ttf");
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, plain.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      const auto deltas = [] {
+        std::vector<std::vector<std::vector<VARIMOD::Tpointdelta>>> v;
+        for (uint32_t g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(VARIMOD::GLYPHVAR()[g].MasterDeltas);
+        return v;
+      };
+      const int advance = TTHMOD::HMTX[kL + 1].advance();
+      growAtMaster(kL, k.master, k.grow);
+      if (k.growDefault) setMetrics(kL, advance + k.growDefault, 0);
+      if (HasFatalFailure()) return;
+      const auto written = deltas();
+      std::vector<uint16_t> left;
+      if (glyphData) {
+        const fs::path gfs = dir / "font.gfs";
+        ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
+        left = TTHMOD::LASTLENDERSLEFT;
+        EXPECT_EQ(deltas(), written) << "the masters are left as they were";
+        initProgram();
+        ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
+      }
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, moved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      if (!glyphData) left = TTHMOD::LASTLENDERSLEFT;
+      EXPECT_EQ(left, std::vector<uint16_t>(k.apart.begin(), k.apart.end()));
+      const auto tools = toolsAdvances(moved, k.weights, dir.path());
+      std::map<int, TSaved> m = savedMetrics(moved, dir.path());
+      for (const int c : k.lent) {
+        const bool apart = std::find(k.apart.begin(), k.apart.end(), c) != k.apart.end();
+        EXPECT_EQ(m[c].lent, apart ? 0 : 1) << "glyph " << c;
+      }
+      for (const int w : k.weights) {
+        SCOPED_TRACE("at weight " + std::to_string(w));
+        const std::vector<TToolsAdvance>& t = tools.at(w);
+        ASSERT_EQ(t.size(), m.size());
+        // (both fonts have their bold master at 700)
+        if (w == 400 || w == 700) EXPECT_EQ(t[kL].hvar, given.at(w)[kL].hvar + k.growDefault + (w == 700 ? k.grow : 0));
+        for (size_t g = 0; g < t.size(); ++g) EXPECT_EQ(t[g].hvar, t[g].gvar) << "HVAR and gvar, glyph " << g;
+        for (const int c : k.lent) {
+          const bool apart = std::find(k.apart.begin(), k.apart.end(), c) != k.apart.end();
+          EXPECT_EQ(t[c].hvar, apart ? given.at(w)[c].hvar : t[kL].hvar) << "glyph " << c;
+        }
+        for (const TReadersAdvance& a : readersAdvances(moved, k.font == std::string("fixtures/lent-metrics-var.ttf")
+                                                                   ? "L\u0141\u013F\u023D\u1E38"
+                                                                   : "L\u013F\u0141",
+                                                       w)) {
+          EXPECT_LE(std::abs(a.hb - t[size_t(a.glyph)].hvar), 1) << "HarfBuzz, glyph " << a.glyph;
+          EXPECT_LE(std::abs(a.ft - t[size_t(a.glyph)].hvar), 1) << "FreeType, glyph " << a.glyph;
+        }
+      }
+      const auto tables = zelktest::sfntTables(moved);
+      if (!glyphData) {
+        direct[k.what] = tables;
+      } else {
+        for (const char* tag : {"hmtx", "glyf", "HVAR", "hhea"}) {
+          ASSERT_EQ(tables.count(tag), direct[k.what].count(tag)) << tag;
+          if (tables.count(tag)) EXPECT_EQ(tables.at(tag), direct[k.what].at(tag)) << tag;
+        }
+        const auto gvarOf = [](const fs::path& font) {
+          std::string out;
+          EXPECT_EQ(zelktest::runCommand("/usr/bin/python3 -c " +
+                                             zelktest::shellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                                                  "f = TTFont(sys.argv[1])\n"
+                                                                  "for n, v in sorted(f['gvar'].variations.items()):\n"
+                                                                  "    print(n, [(t.axes, t.coordinates) for t in v])") +
+                                             " " + zelktest::shellQuote(font.string()),
+                                         &out),
+                    0)
+              << out;
+          return out;
+        };
+        EXPECT_EQ(gvarOf(moved), gvarOf(dir / "moved-direct.ttf")) << "gvar";
+      }
+      // taken back
+      growAtMaster(kL, k.master, -k.grow);
+      if (k.growDefault) setMetrics(kL, advance, 0);
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, back.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+      if (glyphData) continue;  // (the file opened holds the change as it came)
+      EXPECT_TRUE(TTHMOD::LASTLENDERSLEFT.empty());
+      const auto before = zelktest::sfntTables(plain), after = zelktest::sfntTables(back);
+      for (const char* tag : {"hmtx", "glyf", "HVAR", "hhea", "gvar"}) {
+        ASSERT_EQ(after.count(tag), before.count(tag)) << tag;
+        if (before.count(tag)) EXPECT_EQ(after.at(tag), before.at(tag)) << tag;
+      }
+    }
+  }
+}
+
+
+// A .otf holds no masters: a change of the lending glyph's advance at a master leaves the composites'
+// metrics as the unedited .otf save writes them.
+TEST(LentMetrics, AChangeAtAMasterLeavesAnOtfAsItWas) {
+  zelktest::TempDir dir;
+  initProgram();
+  ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("fixtures/lent-metrics-var.ttf").string(), 0)) << TTHMOD::ETRACK;
+  TTHMOD::OUTPUTTYPE = 1;
+  const fs::path plain = dir / "plain.otf", moved = dir / "moved.otf";
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, plain.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  growAtMaster(2, 1, 40);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, moved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
+  EXPECT_TRUE(TTHMOD::LASTLENDERSLEFT.empty());
+  EXPECT_EQ(zelktest::sfntTables(moved).at("hmtx"), zelktest::sfntTables(plain).at("hmtx"));
 }
 
 }  // namespace

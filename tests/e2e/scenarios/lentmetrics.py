@@ -3,8 +3,11 @@ differs from it: only looked at, with and without the Master Outlines window, th
 the hmtx pair and head flags they came with. The component's advance or origin changed in Glyph
 metrics: saved, they follow it (or, varying apart from it, keep their own and lose the flag, with a
 message); changed back and saved again, the font is saved as it came. In a monospaced font the
-composites past the long metrics follow it too, directly and through a glyph data file."""
+composites past the long metrics follow it too, directly and through a glyph data file. The
+component's advance changed at a master: the composites follow it at every weight, in HarfBuzz,
+FreeType and fontTools alike, directly and through a glyph data file."""
 
+import ctypes
 import json
 import os
 import subprocess
@@ -120,10 +123,13 @@ def shaped_advances(path, weight=None, text=TEXT):
     return {g["g"]: g["ax"] for g in json.loads(out)}
 
 
-def freetype_advances(path, glyphs):
-    """FreeType's advances of the glyphs, by glyph index."""
+def freetype_advances(path, glyphs, weight=None):
+    """FreeType's advances of the glyphs, by glyph index (at wght=weight when given)."""
     face = picture_check.FreeTypeFont(path)
     try:
+        if weight:
+            coord = ctypes.c_long(weight << 16)
+            face.ft.FT_Set_Var_Design_Coordinates(face.face, 1, ctypes.byref(coord))
         return {g: face.advance(g) for g in glyphs}
     finally:
         face.close()
@@ -155,6 +161,48 @@ def glyph_metrics(s, field, value, monospaced=False):
     return shown
 
 
+def glyph_data_file(s, gfs, named=None):
+    """File > Save (.gfs) data of the whole open font to gfs; named: the glyphs the message titled
+    Composites ends with, which comes before the file is written."""
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    if named:
+        box = s.wait_dialog("the message naming the composites that lose the flag", name="messageBox")
+        text = box.get("text", "")
+        s.check(box["title"] == "Composites" and text.rstrip().endswith(named),
+                f"the message after the glyph data file's save: {box['title']!r}, {text!r}")
+        s.answer_box("OK", "the message naming the composites")
+    s.wait_for(lambda: os.path.exists(gfs), f"{gfs} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the glyph data file is saved")
+
+
+def reopened_saves_as(s, gfs, direct, variable=False):
+    """The open font closed, the glyph data file opened and saved as .ttf: the same hmtx, head.flags,
+    metrics and flags as the font saved directly (and HVAR, gvar decoded, in a variable font), which
+    ots-sanitize passes. Returns the font saved."""
+    s.close_font()
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the glyph data file opens", timeout=90)
+    out = gfs[:-4] + "-gfs.ttf"
+    name = os.path.basename(out)
+    s.save_as(out)
+    r = subprocess.run(["ots-sanitize", out, out + ".ots"], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects {name}: {r.stdout}{r.stderr}")
+    s.check(font_query(ROWS, out) == font_query(ROWS, direct), f"{name}: hmtx, head.flags or the metrics differ "
+            f"from those of {os.path.basename(direct)}: {font_query(ROWS, out)}, {font_query(ROWS, direct)}")
+    if variable:
+        hvar = "print(repr(TTFont(sys.argv[1]).reader['HVAR'].hex()))"
+        s.check(font_query(hvar, out) == font_query(hvar, direct), f"{name}: HVAR is not {os.path.basename(direct)}'s")
+        s.check(font_query(GVAR, out) == font_query(GVAR, direct),
+                f"{name}: gvar decodes otherwise than {os.path.basename(direct)}'s")
+    return out
+
+
 @scenario  # noqa: F821 - provided by the runner
 def lenders_change_taken_back_saves_as_it_came(s):
     """The static font: L's advance widened by 40 in Glyph metrics and the font saved as .ttf:
@@ -170,7 +218,10 @@ def lenders_change_taken_back_saves_as_it_came(s):
     the monospaced font's question) and saved, the three have L's advance and origin, numberOfHMetrics
     reaches over them, and HarfBuzz and FreeType give every glyph (Lring too) its hmtx advance;
     saved as a glyph data file, that file opened and saved as .ttf, hmtx is the same; L set back and
-    saved, the font is saved as it came. Every saved font passes ots-sanitize."""
+    saved, the font is saved as it came. Each change of the static and the variable font is saved
+    as a glyph data file too (the variable font's with the same message), and that file, opened
+    and saved as .ttf, gives the font saved directly: hmtx, head.flags and the flags (HVAR and gvar
+    in the variable font). Every saved font passes ots-sanitize."""
     s.start()
     s.activate("hwindow")
     source_hmtx, source_flags, source_rows = font_query(ROWS, STATIC)
@@ -210,6 +261,7 @@ def lenders_change_taken_back_saves_as_it_came(s):
     out, (hmtx, flags, rows) = saved("wider.ttf")
     s.check(rows[L][0] == shown["aw"] + 40, f"wider.ttf: L is {rows[L]}")
     follows("wider.ttf", out, rows)
+    glyph_data_file(s, os.path.join(s.tmp, "wider.gfs"))
     glyph_metrics(s, "aw", shown["aw"])
     out, (hmtx, flags, rows) = saved("wider-back.ttf")
     as_it_came("wider-back.ttf", out, hmtx, flags, rows)
@@ -219,9 +271,13 @@ def lenders_change_taken_back_saves_as_it_came(s):
     s.check(rows[L][1] == source_rows[L][1] - 30, f"origin.ttf: L is {rows[L]}")
     s.check(flags & 2 == 0, f"origin.ttf: head.flags {flags:#x} still says every lsb is its xMin")
     follows("origin.ttf", out, rows)
+    glyph_data_file(s, os.path.join(s.tmp, "origin.gfs"))
     glyph_metrics(s, "lsb", shown["lsb"])
     out, (hmtx, flags, rows) = saved("origin-back.ttf")
     as_it_came("origin-back.ttf", out, hmtx, flags, rows)
+    for name in ("wider", "origin"):
+        out = reopened_saves_as(s, os.path.join(s.tmp, name + ".gfs"), os.path.join(s.tmp, name + ".ttf"))
+        follows(os.path.basename(out), out, font_query(ROWS, out)[2])
 
     source_hmtx, source_flags, source_rows = font_query(ROWS, VARIABLE)
     s.open_font(VARIABLE, same_title=True)  # the two fixtures have one name
@@ -239,9 +295,12 @@ def lenders_change_taken_back_saves_as_it_came(s):
     s.wait_for(lambda: os.path.exists(out), f"{out} is written")
     hmtx, flags, rows = font_query(ROWS, out)
     follows("var-wider.ttf", out, rows, apart=(6, 7), weights=(400, 550, 700))
+    glyph_data_file(s, os.path.join(s.tmp, "var-wider.gfs"), named="glyphs 6, 7")
     glyph_metrics(s, "aw", shown["aw"])
     out, (hmtx, flags, rows) = saved("var-wider-back.ttf")
     as_it_came("var-wider-back.ttf", out, hmtx, flags, rows, tables=("HVAR",))
+    out = reopened_saves_as(s, os.path.join(s.tmp, "var-wider.gfs"), os.path.join(s.tmp, "var-wider.ttf"), True)
+    follows(os.path.basename(out), out, font_query(ROWS, out)[2], apart=(6, 7), weights=(400, 550, 700))
 
     source_hmtx, source_flags, source_rows = font_query(ROWS, MONO)
     chain = {g: row[2] for g, row in enumerate(source_rows) if row[2] is not None}
@@ -280,3 +339,139 @@ def lenders_change_taken_back_saves_as_it_came(s):
     glyph_metrics(s, "aw", source_rows[L][0], monospaced=True)
     out, (hmtx, flags, rows) = saved("mono-back.ttf")
     as_it_came("mono-back.ttf", out, hmtx, flags, rows)
+
+
+# Every glyph's advance at each weight (sys.argv[2], comma-separated) as fontTools gives it: from
+# HVAR (its glyph set), and from gvar's phantom points alone (the instancer, HVAR taken out).
+TOOLS_ADVANCES = """from fontTools.misc.roundTools import otRound
+from fontTools.varLib import instancer
+out = {}
+for w in [int(v) for v in sys.argv[2].split(',')]:
+    f = TTFont(sys.argv[1])
+    gs = f.getGlyphSet(location={'wght': w})
+    hvar = [otRound(gs[n].width) for n in f.getGlyphOrder()]
+    f = TTFont(sys.argv[1])
+    del f['HVAR']
+    i = instancer.instantiateVariableFont(f, {'wght': w})
+    out[w] = (hvar, [i['hmtx'][n][0] for n in i.getGlyphOrder()])
+print(out)
+"""
+# gvar as fontTools decodes it, glyph by glyph.
+GVAR = """f = TTFont(sys.argv[1])
+print(repr(sorted((n, [(t.axes, t.coordinates) for t in v]) for n, v in f['gvar'].variations.items())))
+"""
+WEIGHTS = (400, 475, 550, 625, 700)
+
+
+def master_row(s, row):
+    """Opens the Master Outlines window (View > Variable) unless it is shown, and clicks its row
+    (0: the default outline, 1: the first master); waits until the row is chosen."""
+    if not any(w["name"] == "hvar" for w in s.read_state()["windows"]):
+        s.choose("hmView", "hmVariable_1524")
+    s.placed("hvar", "the Master Outlines window is shown")
+
+    def rows():
+        return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
+    s.wait(lambda st: len(rows()) == 3, "the window lists the default outline and the master")
+    height = int(rows()[0].split("=")[1])
+    box = s.widget("hvarlist", "hvar")
+    s.click(box["rect"]["x"] + 20, box["rect"]["y"] + row * height + height // 2)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] == (row > 0), f"row {row} of the window is chosen")
+
+
+@scenario  # noqa: F821 - provided by the runner
+def lenders_change_at_a_master_reaches_its_composites(s):
+    """The variable font: L's row wght=700 chosen in the Master Outlines window, its advance there
+    widened by 40 in Glyph metrics and the font saved as .ttf: a message titled Composites names
+    glyphs 6 and 7 (Lslash and Ldot, whose advances vary apart from L's), which keep their own
+    metrics without the flag; Lbar keeps it and, at weights 400 to 700, has L's advance in HarfBuzz,
+    FreeType and fontTools, whose advances from HVAR and from gvar alone agree on every glyph; L
+    has 600 at 700. Saved as a glyph data file (the same message), set back and saved as .ttf, the
+    font is saved as it came (hmtx, HVAR, gvar, the flags). The glyph data file opened and saved as
+    .ttf gives the font saved directly (hmtx, glyf, HVAR, gvar decoded). Every saved font passes
+    ots-sanitize."""
+    s.start()
+    s.activate("hwindow")
+    source_hmtx, source_flags, source_rows = font_query(ROWS, VARIABLE)
+    source_tools = font_query(TOOLS_ADVANCES, VARIABLE, ",".join(map(str, WEIGHTS)))
+    s.open_font(VARIABLE)
+    s.goto_glyph(L)
+    master_row(s, 1)
+    s.shot("master-row")
+    shown = glyph_metrics(s, "aw", source_tools[700][0][L] + 40)
+    s.check(shown["aw"] == source_tools[700][0][L], f"Glyph metrics shows L's advance at 700 as {shown['aw']}")
+
+    def written(out, what):
+        """Waits for the message naming the composites that lose the flag and the written file."""
+        box = s.wait_dialog(f"the message naming the composites after {what}", name="messageBox")
+        text = box.get("text", "")
+        s.check(box["title"] == "Composites" and text.rstrip().endswith("glyphs 6, 7"),
+                f"the message after {what}: {box['title']!r}, {text!r}")
+        s.answer_box("OK", "the message naming the composites")
+        s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+               f"{what} finishes")
+        s.wait_for(lambda: os.path.exists(out), f"{out} is written")
+
+    def sane(out):
+        r = subprocess.run(["ots-sanitize", out, out + ".ots"], capture_output=True, text=True)
+        s.check(r.returncode == 0, f"ots-sanitize rejects {out}: {r.stdout}{r.stderr}")
+
+    def follows(name, out):
+        sane(out)
+        hmtx, flags, rows = font_query(ROWS, out)
+        for g in (6, 7):
+            s.check(rows[g] == source_rows[g][:2] + (None,), f"{name}: glyph {g} is {rows[g]}, expected its own "
+                    f"metrics {source_rows[g][:2]} without the flag")
+        s.check(rows[8] == rows[L][:2] + (L,), f"{name}: Lbar is {rows[8]}, L {rows[L]}")
+        tools = font_query(TOOLS_ADVANCES, out, ",".join(map(str, WEIGHTS)))
+        s.check(tools[700][0][L] == shown["aw"] + 40, f"{name}: L is {tools[700][0][L]} wide at 700")
+        for w in WEIGHTS:
+            hvar, gvar = tools[w]
+            s.check(hvar == gvar, f"{name}: at {w} fontTools gives {hvar} from HVAR, {gvar} from gvar")
+            hb = shaped_advances(out, w, TEXT + "\u1E38")
+            ft = freetype_advances(out, hb, w)
+            want = {g: hvar[g] for g in hb}
+            s.check(hb == want and ft == want, f"{name}: at {w} HarfBuzz {hb}, FreeType {ft}, fontTools {want}")
+            s.check(hvar[8] == hvar[L], f"{name}: at {w} Lbar is {hvar[8]} wide, L {hvar[L]}")
+            for g in (6, 7, 9):
+                s.check(hvar[g] == source_tools[w][0][g], f"{name}: at {w} glyph {g} is {hvar[g]}, "
+                        f"as it came {source_tools[w][0][g]}")
+
+    direct = os.path.join(s.tmp, "master-wider.ttf")
+    s.start_save_as(direct)
+    written(direct, "the save")
+    follows("master-wider.ttf", direct)
+    gfs = os.path.join(s.tmp, "master-wider.gfs")
+    s.choose("hmFile", "hmSaveglyps_1004")
+    s.wait_dialog("the save dialog of glyph data files opens", name="Form_Save")
+    s.click_button("IDOk", "Form_Save")
+    s.type_into_file_dialog(gfs, "the file dialog of glyph data files")
+    written(gfs, "the glyph data file's save")
+
+    s.goto_glyph(L)
+    master_row(s, 1)
+    glyph_metrics(s, "aw", shown["aw"])
+    back = os.path.join(s.tmp, "master-back.ttf")
+    s.save_as(back)
+    sane(back)
+    hmtx, flags, rows = font_query(ROWS, back)
+    s.check((hmtx, flags, rows) == (source_hmtx, source_flags, source_rows),
+            f"master-back.ttf: {(hmtx, flags, rows)}, the source's {(source_hmtx, source_flags, source_rows)}")
+    for tag in ("HVAR", "gvar"):
+        got, want = (font_query(f"print(repr(TTFont(sys.argv[1]).reader['{tag}'].hex()))", p) for p in (back, VARIABLE))
+        s.check(got == want, f"master-back.ttf: {tag} is not the source's")
+
+    s.close_font()
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the glyph data file opens", timeout=90)
+    s.shot("glyph-data-open")
+    through = os.path.join(s.tmp, "master-wider-gfs.ttf")
+    s.save_as(through)
+    follows("master-wider-gfs.ttf", through)
+    for tag in ("hmtx", "glyf", "HVAR"):
+        got, want = (font_query(f"print(repr(TTFont(sys.argv[1]).reader['{tag}'].hex()))", p) for p in (through, direct))
+        s.check(got == want, f"master-wider-gfs.ttf: {tag} is not that of the font saved directly")
+    s.check(font_query(GVAR, through) == font_query(GVAR, direct),
+            "master-wider-gfs.ttf: gvar decodes otherwise than that of the font saved directly")
