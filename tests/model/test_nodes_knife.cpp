@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_nodes_support.h"
@@ -256,3 +258,117 @@ INSTANTIATE_TEST_SUITE_P(
         KnifeCase{"StraightI", [] { addCubic(NODES, {{0, 0}, {0, 700}, {100, 700}, {100, 0}}, true); }, 300, 0.3L, 2,
                   1, 1}),
     [](const ::testing::TestParamInfo<KnifeCase>& i) { return std::string(i.param.name); });
+
+// ---- the knife cuts exactly where its line meets a contour ---------------------------------------
+
+namespace {
+
+using PlaceKind = std::tuple<int32_t, int32_t, bool>;
+
+// The points of every contour (a closed contour's closing copy left out) that lie further than
+// `radius` units from each of `at`, with their kind (real node or implied).
+std::map<PlaceKind, int> pointsAwayFrom(const TNODES& r, const std::vector<TPOINT>& at, double radius) {
+  std::map<PlaceKind, int> out;
+  for (int c = 1; c <= r.NumContours; ++c) {
+    const int n = r.ContourCount[c];
+    const bool closed = NCONTOURCLOSED(r, c);
+    for (int k = 1; k <= n; ++k) {
+      if (closed && k == n && n > 1) continue;
+      const int i = r.ContourStart[c] + k - 1;
+      const TPOINT p = r.Points[i];
+      bool far = true;
+      for (const TPOINT& a : at) far = far && std::hypot(double(p.x) - a.x, double(p.y) - a.y) > radius;
+      if (far) ++out[{p.x, p.y, (r.PointFlags[i] & PF_ONCURVE) != 0}];
+    }
+  }
+  return out;
+}
+
+int openContours() {
+  int n = 0;
+  for (int c = 1; c <= NODES.NumContours; ++c) n += !CONTOURCLOSED(c);
+  return n;
+}
+
+void quadO() {
+  quadRing(300, true);
+  quadRing(200, false);
+}
+void cubicO() {
+  cubicRing(300, true);
+  cubicRing(200, false);
+}
+void quadBig() { quadRing(3000, true); }
+void cubicBig() { addCubicCircle(NODES, 0, 0, 3000); }
+
+struct ExactCase {
+  const char* name;
+  void (*build)();
+  TPOINT from, to;       // the knife line
+  long double mag;       // pixels per font unit
+  bool cut;
+  int contours;          // contours afterwards
+  int open;              // open contours afterwards
+  int added;             // points added
+  std::vector<TPOINT> at;  // where the line meets the outline: only points near these may change
+  double radius;         // how near (the ends of a crossed TrueType curve become real nodes)
+};
+
+class KnifeExact : public NodesKnife, public ::testing::WithParamInterface<ExactCase> {};
+
+}  // namespace
+
+TEST_P(KnifeExact, CutsWhereTheLineMeetsAContourAndNowhereElse) {
+  const ExactCase k = GetParam();
+  k.build();
+  auto ref = newNodes();
+  *ref = NODES;
+  auto w = [](int32_t v) { return static_cast<int16_t>(v); };
+  if (NODES.IsCubic)
+    CUTCONTOURS(w(k.from.x), w(k.from.y), w(k.to.x), w(k.to.y), k.mag, k.cut);
+  else
+    CUTCONTOURSQUAD(w(k.from.x), w(k.from.y), w(k.to.x), w(k.to.y), k.mag, k.cut);
+  if (k.at.empty()) {
+    EXPECT_TRUE(NODES == *ref) << "a line that meets no contour changed the outline";
+    return;
+  }
+  EXPECT_EQ(NODES.NumContours, k.contours);
+  EXPECT_EQ(openContours(), k.open);
+  EXPECT_EQ(NODES.NumPoints - ref->NumPoints, k.added);
+  EXPECT_EQ(pointsAwayFrom(NODES, k.at, k.radius), pointsAwayFrom(*ref, k.at, k.radius))
+      << "a point away from the crossings moved or changed its kind";
+  expectSameShape(*ref, 2.0);
+  // a cut contour starts and ends at a crossing
+  for (int c = 1; c <= NODES.NumContours; ++c) {
+    if (CONTOURCLOSED(c)) continue;
+    for (const TPOINT& e : {NODES.Points[NODEREF(c, 1)], NODES.Points[NODEREF(c, NODES.ContourCount[c])]}) {
+      bool onCrossing = false;
+      for (const TPOINT& a : k.at) onCrossing = onCrossing || near(e, a, 2);
+      EXPECT_TRUE(onCrossing) << "contour " << c << " is cut open at (" << e.x << ", " << e.y << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Knife, KnifeExact,
+    ::testing::Values(
+        // from the bottom node of the outer ring (the press a unit off it, as a pixel gives it)
+        // straight down into empty canvas: the ring is cut at that node, the counter kept
+        ExactCase{"QuadraticFromANode", quadO, {1, -301}, {1, -450}, 0.3L, true, 2, 1, 0, {{0, -300}}, 2},
+        ExactCase{"CubicFromANode", cubicO, {1, -301}, {1, -450}, 0.3L, true, 2, 1, 0, {{0, -300}}, 2},
+        ExactCase{"QuadraticEndingOnANode", quadO, {-150, -450}, {-1, -301}, 0.3L, true, 2, 1, 0, {{0, -300}}, 2},
+        ExactCase{"QuadraticFromANodeOnlyMarking", quadO, {1, -301}, {1, -450}, 0.3L, false, 2, 0, 0, {}, 0},
+        // lines near a curve that do not meet it
+        ExactCase{"QuadraticShortOfACurve", quadBig, {0, 0}, {2870, -878}, 0.01L, true, 1, 0, 0, {}, 0},
+        ExactCase{"CubicShortOfACurve", cubicBig, {0, 0}, {2650, 1369}, 0.01L, true, 1, 0, 0, {}, 0},
+        ExactCase{"QuadraticPassingOutside", quadO, {-500, 305}, {500, 305}, 1.0L, true, 2, 0, 0, {}, 0},
+        ExactCase{"CubicPassingOutside", cubicO, {-500, 305}, {500, 305}, 1.0L, true, 2, 0, 0, {}, 0},
+        // a line that crosses the outer ring but stops short of the counter (the crossed TrueType
+        // curve's implied end becomes a real node)
+        ExactCase{"QuadraticOneContourOfTwo", quadO, {-400, 10}, {-250, 10}, 0.3L, true, 2, 1, 1, {{-300, 10}}, 225},
+        ExactCase{"CubicOneContourOfTwo", cubicO, {-400, 10}, {-250, 10}, 0.3L, true, 2, 1, 1, {{-300, 10}}, 2},
+        // a line through a node: cut there, no node added, every other point keeps its kind
+        ExactCase{"QuadraticThroughANode", quadO, {-500, 0}, {-250, 0}, 0.3L, true, 2, 1, 0, {{-300, 0}}, 2},
+        ExactCase{"CubicThroughANode", cubicO, {-500, 0}, {-250, 0}, 0.3L, true, 2, 1, 0, {{-300, 0}}, 2},
+        ExactCase{"QuadraticThroughANodeOnlyMarking", quadO, {-500, 0}, {-250, 0}, 0.3L, false, 2, 0, 0, {}, 0}),
+    [](const ::testing::TestParamInfo<ExactCase>& i) { return std::string(i.param.name); });
