@@ -404,8 +404,9 @@ std::optional<uint64_t> resyncedEnd(const TStage& s, uint64_t at, uint32_t len, 
 // file with check values behind its header was written with one in every record (never 0); in one
 // without them (an earlier version's, or one whose mark is wiped) a record whose check value holds
 // tells it, found as the records' lengths chain them from the first, or, where that chain does not
-// run whole to the end of the records, at any place among them. Files written before check values
-// hold 0 in every record's word and chain whole: they are read as ever.
+// run whole to the end of the records, at any place in the first 256 KB of them (the first records
+// lie there, whatever the first one's length says). Files written before check values hold 0 in
+// every record's word and chain whole: they are read as ever.
 bool recordsCarryChecks(const TStage& s) {
   if (s.sums) return true;
   const uint64_t size = s.bytes->size(), m = s.head.METRICSOFFSET;
@@ -417,8 +418,10 @@ bool recordsCarryChecks(const TStage& s) {
     q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
   }
   if (k == s.head.NUMRECORDS && q == limit) return false;
-  TNextHolding known;
-  return s.head.FIRSTRECORD < limit && nextHolding(s, s.head.FIRSTRECORD, limit, known) < limit;
+  constexpr uint64_t SEARCHED = 256 * 1024;
+  for (uint64_t p = s.head.FIRSTRECORD; p < limit && p - s.head.FIRSTRECORD < SEARCHED; ++p)
+    if (recordHoldsAt(s, p, limit)) return true;
+  return false;
 }
 
 // ---- the header's glyph record count and metrics offset --------------------------------------------
