@@ -383,21 +383,21 @@ uint64_t nextHolding(const TStage& s, uint64_t q, uint64_t limit, TNextHolding& 
 }
 
 // Where the record at `at`, whose check value does not hold, ends as the records behind it tell:
-// where its length says, when they chain from there (each as long as it says, damaged ones too) to
-// the next record whose check value holds before limit, or to limit when none does; else where
-// that next record begins. None when no record behind it holds and its length does not reach
-// limit. A length the records behind it do not confirm is not followed: a record whose fields
-// were wiped (all zeros, all ones) would have the records behind it read from the middle of its
-// outline data, and one given the length of two records would take the next glyph with it.
+// where its length says, when they chain from there (each as long as it says, damaged ones too, up
+// to 64 of them) to the next record whose check value holds before limit; else where that record
+// begins. None when no record behind it holds before limit (its length is all there is to go by).
+// A length the records behind it do not confirm is not followed: a record whose fields were wiped
+// (all zeros, all ones) would have the records behind it read from the middle of its outline data,
+// and one given the length of two records would take the next glyph with it.
 std::optional<uint64_t> resyncedEnd(const TStage& s, uint64_t at, uint32_t len, uint64_t limit, TNextHolding& known) {
   const uint64_t first = at + GRECORDSIZE + 4;  // the end of an empty entry's record
   if (limit < first) return std::nullopt;
   const uint64_t next = nextHolding(s, first, limit, known);
+  if (next >= limit) return std::nullopt;
   uint64_t q = len <= limit - first ? first + len : limit + 1;
-  while (q < next && next - q >= GRECORDSIZE + 4) q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
-  if (q == next) return first + len;
-  if (next < limit) return next;
-  return std::nullopt;
+  for (int hops = 0; q < next && next - q >= GRECORDSIZE + 4 && hops < 64; ++hops)
+    q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
+  return q == next ? first + len : next;
 }
 
 // Whether the glyph records of the file carry check values, decided once for the whole file: a
