@@ -8,7 +8,9 @@ bearing or advance far outside the font than the input's, and whether it holds a
 ots-sanitize refuses that the input did not hold. The input is read as fontTools and ots-sanitize read it: a
 tag its directory lists twice is the table of the last record.
 
-As a module: facts(path) and silent_losses(before, after, exit_code, told).
+As a module: facts(path) and silent_losses(before, after, exit_code, told); glyphs_apart(before,
+after), for damage that must cost one glyph at most: the glyphs drawn or advanced otherwise and the
+codes mapped otherwise.
 As a command: damage_oracle.py TOOL INPUT... saves every input through the tool (as .ttf, and as
 .otf for inputs with CFF outlines) and prints a line for each silent loss; exit 1 when there is one.
 """
@@ -19,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 
+from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
 
@@ -125,6 +128,28 @@ def silent_losses(before, after, exit_code, told):
     if new:
         losses.append("holds tables ots-sanitize refuses: " + ", ".join(sorted(new)))
     return losses
+
+
+def glyphs_apart(before, after):
+    """The glyphs of `after` (a path) that draw otherwise than those of the same number in `before`
+    (their pen calls, components by name) or have another advance, and the codes the two map to
+    different glyph numbers (or that one of them does not map); ([names], [codes])."""
+    def drawn(path):
+        font = TTFont(path)
+        order, glyphs, hmtx = font.getGlyphOrder(), font.getGlyphSet(), font["hmtx"]
+        out = []
+        for name in order:
+            pen = RecordingPen()
+            glyphs[name].draw(pen)
+            out.append((repr(pen.value), hmtx[name][0]))
+        index = {name: k for k, name in enumerate(order)}
+        return order, out, {c: index[g] for c, g in (font.getBestCmap() or {}).items()}
+    order_b, drawn_b, map_b = drawn(before)
+    order_a, drawn_a, map_a = drawn(after)
+    names = [order_a[k] if k < len(order_a) else order_b[k] for k in range(max(len(drawn_a), len(drawn_b)))
+             if k >= len(drawn_a) or k >= len(drawn_b) or drawn_a[k] != drawn_b[k]]
+    codes = sorted(c for c in set(map_a) | set(map_b) if map_a.get(c) != map_b.get(c))
+    return names, codes
 
 
 def roundtrip(tool, src, out, env=None):

@@ -22,7 +22,11 @@ instruction or hint length, code, outline length, component count, check value),
 instructions or hints and its points, and of the side bearing and advance behind it, changed on its
 own, and a few records damaged in more bits: a refused file fails, and so does a save that differs
 from the undamaged file's where the notice does not name the glyph's record with what was lost, or
-names it as read as written. Every save here is also held to
+names it as read as written. Then the record of the first, a middle and the last glyph wiped whole
+(zeros, ones, random bytes) or given another length (0, over the next record), in files as written
+and as versions before the header's check values wrote them: each file opens and saves a font in
+which every other glyph draws as the undamaged file's font draws it, with its advance, and every
+code maps as there; the notice names that glyph's record and no other's. Every save here is also held to
 the damage oracle (damage_oracle.py): one that tells nothing loses nothing; the oracle itself must
 catch a save that lost a code, or holds an advance far outside the font, without a word."""
 
@@ -30,6 +34,8 @@ import concurrent.futures
 import hashlib
 import logging
 import os
+import random
+import re
 import struct
 import subprocess
 import sys
@@ -38,7 +44,7 @@ import tempfile
 from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from damage_oracle import facts, silent_losses  # noqa: E402
+from damage_oracle import facts, glyphs_apart, silent_losses  # noqa: E402
 
 tool, fonts = sys.argv[1], sys.argv[2]
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -386,6 +392,68 @@ def glyph_record_bits(font, tmp):
             failures.extend(found)
 
 
+def wiped_records(font, tmp):
+    """The record of the first, a middle and the last glyph wiped whole or given another length, in
+    the file as written and as earlier versions wrote it: the save differs from the undamaged file's
+    in that glyph alone, which the notice names, and in no code."""
+    ext = ".otf" if font.endswith(".otf") else ".ttf"
+    ref_gfs, ref_out = os.path.join(tmp, "wiped-ref.gfs"), os.path.join(tmp, "wiped-ref" + ext)
+    for src, out in ((font, ref_gfs), (ref_gfs, ref_out)):
+        code, told = run(src, out)
+        if code != 0 or told:
+            failures.append(f"{os.path.basename(font)} -> {os.path.basename(out)}: exit {code}, told {told!r}")
+            return
+    with open(ref_gfs, "rb") as f:
+        written = f.read()
+    rng = random.Random(110)
+    kinds = []
+    for form, data in (("as written", written), ("as earlier versions wrote it", earlier(written))):
+        at, records = struct.unpack("<I", data[0:4])[0], []
+        for _ in range(struct.unpack("<H", data[16:18])[0]):
+            records.append(at)
+            at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+        for glyph in (0, len(records) // 2, len(records) - 1):
+            rec = records[glyph]
+            puts = [("zeros", 0, bytes(32)), ("ones", 0, b"\xff" * 32),
+                    ("random bytes", 0, bytes(rng.randrange(256) for _ in range(32))),
+                    ("its length 0", 18, struct.pack("<I", 0))]
+            if glyph + 2 < len(records):
+                puts.append(("its length over the next record", 18, struct.pack("<I", records[glyph + 2] - rec - 36)))
+            for what, byte, put in puts:
+                bad = bytearray(data)
+                bad[rec + byte:rec + byte + len(put)] = put
+                if bad != data:
+                    kinds.append((f"{form}, glyph {glyph}'s record, {what}", glyph, bytes(bad)))
+
+    def one(kind):
+        what, glyph, bad = kind
+        name = f"{os.path.basename(font)} .gfs {what}"
+        folder = tempfile.mkdtemp(dir=tmp)
+        src, out = os.path.join(folder, "bad.gfs"), os.path.join(folder, "bad" + ext)
+        with open(src, "wb") as f:
+            f.write(bad)
+        code, told = run(src, out)
+        if code != 0:
+            return [f"{name}: refused: {told!r}"]
+        found = []
+        names, codes = glyphs_apart(ref_out, out)
+        wanted = TTFont(ref_out).getGlyphOrder()[glyph]
+        if [n for n in names if n != wanted]:
+            found.append(f"{name}: glyphs {names[:5]} ({len(names)}) differ from the undamaged file's")
+        if codes:
+            found.append(f"{name}: codes {[hex(c) for c in codes[:5]]} ({len(codes)}) map otherwise")
+        named = sorted(set(re.findall(r"glyph record of glyph (\d+)", told)))
+        if named != [str(glyph)]:
+            found.append(f"{name}: the notice names the records of glyphs {named}: {told!r}")
+        if "character map" in told:
+            found.append(f"{name}: the notice names the character map: {told!r}")
+        return found
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        for found in pool.map(one, kinds):
+            failures.extend(found)
+
+
 def oracle_catches(tmp):
     """The oracle flags a silent save that lost a code, and passes one that named its loss."""
     src = os.path.join(fonts, "NotoSansLycian-Regular.ttf")
@@ -435,6 +503,7 @@ with tempfile.TemporaryDirectory() as tmp:
         gfs_damage(os.path.join(fonts, font), tmp)
     for font in ("fixtures/composite-hinted.ttf", "fixtures/cff-stems.otf"):
         glyph_record_bits(os.path.join(fonts, font), tmp)
+        wiped_records(os.path.join(fonts, font), tmp)
 
 for f in failures:
     print(f)

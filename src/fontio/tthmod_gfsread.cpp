@@ -343,6 +343,87 @@ std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const 
   return kept;
 }
 
+// ---- the check values of the glyph records ---------------------------------------------------------
+//
+// Each record's check value covers the record (its check word 0), its entry and the side bearing
+// and advance behind it (GLYPHRECORDRUN). In a file that carries them the records are found by
+// them: a record whose check value does not hold ends where the records behind it say.
+
+// Whether the record at `at` carries a check value that holds (the current writer's, or an earlier
+// version's without the metrics), the record, its entry and its metrics lying before `limit`.
+bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  limit = std::min<uint64_t>(limit, b.size());
+  if (at > limit || limit - at < GRECORDSIZE + 4) return false;
+  const uint8_t* r = b.data() + at;
+  const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
+  if (check == 0 || len > limit - at - GRECORDSIZE - 4) return false;
+  if (len > 0 && r[GRECORDSIZE] != ENTRY_TRUETYPE && r[GRECORDSIZE] != ENTRY_CUBIC && r[GRECORDSIZE] != ENTRY_RAW)
+    return false;
+  TGLYPHDATA rec;
+  std::memcpy(rec.raw.data(), r, GRECORDSIZE);
+  const uint8_t* m = r + GRECORDSIZE + len;
+  return GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)) == check ||
+         GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len) == check;
+}
+
+// The first place at or after q, before limit, where a record whose check value holds starts;
+// limit when none does. The span found is remembered: records damaged one after the other are not
+// searched past again and again.
+struct TNextHolding {
+  uint64_t from = 1, to = 0;  // no record holds in [from, to); one does at to, or to is the limit
+};
+
+uint64_t nextHolding(const TStage& s, uint64_t q, uint64_t limit, TNextHolding& known) {
+  if (q >= known.from && q <= known.to) return known.to;
+  uint64_t p = q;
+  while (p < limit && !recordHoldsAt(s, p, limit)) p = limit - p < GRECORDSIZE + 4 ? limit : p + 1;
+  known = {q, p};
+  return p;
+}
+
+// Where the record at `at`, whose check value does not hold, ends as the records behind it tell:
+// where its length says, when they chain from there (each as long as it says, damaged ones too, up
+// to 64 of them) to the next record whose check value holds before limit; else where that record
+// begins. None when no record behind it holds before limit (its length is all there is to go by).
+// A length the records behind it do not confirm is not followed: a record whose fields were wiped
+// (all zeros, all ones) would have the records behind it read from the middle of its outline data,
+// and one given the length of two records would take the next glyph with it.
+std::optional<uint64_t> resyncedEnd(const TStage& s, uint64_t at, uint32_t len, uint64_t limit, TNextHolding& known) {
+  const uint64_t first = at + GRECORDSIZE + 4;  // the end of an empty entry's record
+  if (limit < first) return std::nullopt;
+  const uint64_t next = nextHolding(s, first, limit, known);
+  if (next >= limit) return std::nullopt;
+  uint64_t q = len <= limit - first ? first + len : limit + 1;
+  for (int hops = 0; q < next && next - q >= GRECORDSIZE + 4 && hops < 64; ++hops)
+    q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
+  return q == next ? first + len : next;
+}
+
+// Whether the glyph records of the file carry check values, decided once for the whole file: a
+// file with check values behind its header was written with one in every record (never 0); in one
+// without them (an earlier version's, or one whose mark is wiped) a record whose check value holds
+// tells it, found as the records' lengths chain them from the first, or, where that chain does not
+// run whole to the end of the records, at any place in the first 256 KB of them (the first records
+// lie there, whatever the first one's length says). Files written before check values hold 0 in
+// every record's word and chain whole: they are read as ever.
+bool recordsCarryChecks(const TStage& s) {
+  if (s.sums) return true;
+  const uint64_t size = s.bytes->size(), m = s.head.METRICSOFFSET;
+  const uint64_t limit = m != 0 && m <= size && m >= s.head.FIRSTRECORD ? m : size;
+  uint64_t q = s.head.FIRSTRECORD;
+  uint32_t k = 0;
+  for (; k < s.head.NUMRECORDS && q <= limit && limit - q >= GRECORDSIZE + 4; ++k) {
+    if (recordHoldsAt(s, q, limit)) return true;
+    q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
+  }
+  if (k == s.head.NUMRECORDS && q == limit) return false;
+  constexpr uint64_t SEARCHED = 256 * 1024;
+  for (uint64_t p = s.head.FIRSTRECORD; p < limit && p - s.head.FIRSTRECORD < SEARCHED; ++p)
+    if (recordHoldsAt(s, p, limit)) return true;
+  return false;
+}
+
 // ---- the header's glyph record count and metrics offset --------------------------------------------
 //
 // The glyph records follow each other, each as long as its store length says, and the metrics
@@ -350,15 +431,20 @@ std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const 
 // record; a partial file of an earlier version ends with its records). The header's record count
 // and metrics offset are held to that chain: one of them damaged is put right from the other.
 
-// Where the records end after 0, 1, 2... records, as the records' own store lengths chain them;
-// up to `most` records, as far as the file holds them.
+// Where the records end after 0, 1, 2... records, as the records' own store lengths chain them
+// (in a file that carries check values, a record whose check value does not hold ending where the
+// records behind it say); up to `most` records, as far as the file holds them.
 std::vector<uint64_t> recordEnds(const TStage& s, uint32_t most) {
   const std::vector<uint8_t>& b = *s.bytes;
   std::vector<uint64_t> at{s.head.FIRSTRECORD};
+  TNextHolding known;
   while (at.size() <= most) {
     const uint64_t p = at.back();
     if (p + GRECORDSIZE > b.size()) break;
-    const uint64_t next = p + GRECORDSIZE + zelk::getLE32(b.data() + p + 18) + 4;
+    const uint32_t len = zelk::getLE32(b.data() + p + 18);
+    uint64_t next = p + GRECORDSIZE + len + 4;
+    if (s.recordChecks && !recordHoldsAt(s, p, b.size()))
+      if (const auto end = resyncedEnd(s, p, len, b.size(), known)) next = *end;
     if (next > b.size()) break;
     at.push_back(next);
   }
@@ -524,24 +610,6 @@ void checkRecord(const TStage& s, TStagedGlyph& g, const uint8_t* entry, int64_t
 // as it stands where its entry holds exactly what it says, else kept empty, and the record behind
 // it is found where its own check value holds.
 
-// Whether the record at `at` carries a check value that holds (the current writer's, or an earlier
-// version's without the metrics), the record, its entry and its metrics lying before `limit`.
-bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
-  const std::vector<uint8_t>& b = *s.bytes;
-  limit = std::min<uint64_t>(limit, b.size());
-  if (at > limit || limit - at < GRECORDSIZE + 4) return false;
-  const uint8_t* r = b.data() + at;
-  const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
-  if (check == 0 || len > limit - at - GRECORDSIZE - 4) return false;
-  if (len > 0 && r[GRECORDSIZE] != ENTRY_TRUETYPE && r[GRECORDSIZE] != ENTRY_CUBIC && r[GRECORDSIZE] != ENTRY_RAW)
-    return false;
-  TGLYPHDATA rec;
-  std::memcpy(rec.raw.data(), r, GRECORDSIZE);
-  const uint8_t* m = r + GRECORDSIZE + len;
-  return GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)) == check ||
-         GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len) == check;
-}
-
 // The record at `at`, whose check value does not hold as it came: where one bit changed explains
 // it, that bit is undone in the file's bytes and the record noted; true then.
 bool mendOneBit(TStage& s, uint64_t at, uint32_t glyph) {
@@ -597,48 +665,20 @@ bool mendOneBit(TStage& s, uint64_t at, uint32_t glyph) {
   return false;
 }
 
-// Where the entry of a record damaged in more than one bit ends: where its length says, when the
-// records behind it chain from there (each as long as it says) to one whose check value holds or to
-// the end of the records (others may be damaged too, their lengths as written); else where the
-// next record whose check value holds begins, or, for the last record, where the records end. The
-// length found, with words for the notice when it is not the one the record gives. `chains`
-// remembers, by position, whether the records chain from there.
-uint32_t damagedRecordLength(const TStage& s, uint64_t at, uint32_t len, bool last, std::map<uint64_t, bool>& chains,
+// Where the entry of a record damaged in more than one bit ends: as resyncedEnd finds it, or, for
+// the last record, where the records end. The length found, with words for the notice when it is
+// not the one the record gives.
+uint32_t damagedRecordLength(const TStage& s, uint64_t at, uint32_t len, bool last, TNextHolding& known,
                              std::string& words) {
   const uint64_t size = s.bytes->size();
   const uint64_t m = s.head.METRICSOFFSET;
   const uint64_t limit = m != 0 && m <= size && m >= at + GRECORDSIZE + 4 ? m : size;
   const uint64_t first = at + GRECORDSIZE + 4;  // the end of an empty entry's record
-  auto chainsFrom = [&](uint64_t q) {
-    std::vector<uint64_t> path;
-    bool ok = false;
-    for (;;) {
-      if (const auto known = chains.find(q); known != chains.end()) {
-        ok = known->second;
-        break;
-      }
-      path.push_back(q);
-      if (q == limit || recordHoldsAt(s, q, limit)) {
-        ok = true;
-        break;
-      }
-      if (q > limit || limit - q < GRECORDSIZE + 4) break;
-      q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
-    }
-    for (const uint64_t p : path) chains[p] = ok;
-    return ok;
-  };
   std::optional<uint64_t> end;
   if (last) {
     if (limit >= first) end = limit;
-  } else if (len <= limit - std::min(limit, first) && chainsFrom(first + len)) {
-    return len;
   } else {
-    for (uint64_t q = first; q + GRECORDSIZE + 4 <= limit; ++q)
-      if (recordHoldsAt(s, q, limit)) {
-        end = q;
-        break;
-      }
+    end = resyncedEnd(s, at, len, limit, known);
   }
   if (!end || *end - first == len) return len;
   const uint32_t found = uint32_t(std::min<uint64_t>(*end - first, 0xFFFFFFFFu));
@@ -665,7 +705,7 @@ void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number) {
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
   const int64_t reach = recordReach(s);
   uint64_t at = s.head.FIRSTRECORD;
-  std::map<uint64_t, bool> chains;
+  TNextHolding known;
   for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
@@ -676,15 +716,16 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
       return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
              " glyph records are listed in its header).";
     });
-    // A record whose check value does not hold: one bit undone, where that mends it.
-    bool damaged = zelk::getLE32(s.bytes->data() + at + 28) != 0 && !recordHoldsAt(s, at, s.bytes->size()) &&
-                   !mendOneBit(s, at, number);
+    // A record whose check value does not hold: one bit undone, where that mends it. (Records of
+    // files written before check values hold 0 there; in a file that carries them, 0 is damage.)
+    const uint32_t word = zelk::getLE32(s.bytes->data() + at + 28);
+    bool damaged = (word != 0 || s.recordChecks) && !recordHoldsAt(s, at, s.bytes->size()) && !mendOneBit(s, at, number);
     std::memcpy(g.rec.raw.data(), s.bytes->data() + at, GRECORDSIZE);
     g.entryLen = g.rec.storeLength();
     g.entryAt = at + GRECORDSIZE;
     if (damaged) {
       TRecordNote note{TRecordNote::READ, number, true, {}};
-      g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, chains, note.words);
+      g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, known, note.words);
       g.rec.setStoreLength(g.entryLen);
       s.recordNotes.push_back(std::move(note));
     }
@@ -710,7 +751,7 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
         s.recordNotes.pop_back();
       damaged = false;
     }
-    g.check = g.rec.reserved() == 0 ? 0 : asWritten ? 1 : -1;
+    g.check = g.rec.reserved() == 0 && !s.recordChecks ? 0 : asWritten ? 1 : -1;
     g.code = uint32_t(g.rec.codeHigh()) << 16 | g.rec.codeLow();
     g.rec.setReserved(0);
     const NODESUNIT::TBOUND held = g.rec.box();
@@ -1600,6 +1641,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
   s.postscript = s.head.FIRSTRECORD < GHEADSIZE ? 0 : s.head.POSTSCRIPT;
 
   try {
+    s.recordChecks = recordsCarryChecks(s);
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
     checkMetricsSum(s);
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);

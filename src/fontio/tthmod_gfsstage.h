@@ -95,6 +95,9 @@ struct TStage {
   bool headChecked = false;    // the header's check value holds (or gave the one bit damaged)
   bool headDamaged = false;    // it does not hold: the header is damaged in more than one bit
   bool metricsChecked = false; // the same for the metrics record
+  // The glyph records carry check values (decided once for the file): each record is judged by
+  // its own, a check word of 0 being damage like any other that does not hold.
+  bool recordChecks = false;
 
   TGHEAD head;
   bool partial = false;

@@ -580,12 +580,14 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
       {"group name without terminator", chunkAt("VYKf") + 8 + 31, {'x'}, GSTAGE_GROUPS},
       {"supplementary segments beyond the chunk", chunkAt("VYKd"), le16(0xFFFF), GSTAGE_CMAPEX},
   };
+  // (the glyph records without their check values, as versions before them wrote records: a file
+  // whose records carry check values is read around a damaged one, AGlyphRecordWipedWholeCostsOnlyThatGlyph)
+  std::vector<uint8_t> unchecked = whole_;
+  for (size_t p = 848, k = 0; k < head_.NUMRECORDS; ++k, p += 32 + zelk::getLE32(unchecked.data() + p + 18) + 4)
+    zelk::putLE32(unchecked.data() + p + 28, 0);
   for (const Case& c : cases) {
-    std::vector<uint8_t> bad = whole_;
+    std::vector<uint8_t> bad = c.stage == GSTAGE_GLYPHS ? unchecked : whole_;
     std::copy(c.put.begin(), c.put.end(), bad.begin() + c.at);
-    // (the first glyph record without its check value, as earlier versions wrote records: one
-    // that carries a check value is read around, AGlyphRecordDamagedInMoreBitsCostsOnlyThatGlyph)
-    if (c.stage == GSTAGE_GLYPHS) std::fill(bad.begin() + 848 + 28, bad.begin() + 848 + 32, uint8_t(0));
     ETRACK = 0;
     EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << c.what;
     EXPECT_EQ(ETRACK, c.stage) << c.what;
@@ -817,6 +819,90 @@ TEST_F(GfsDamage, AGlyphRecordDamagedInMoreBitsCostsOnlyThatGlyph) {
       EXPECT_EQ(got.entries[c.glyph], want.entries[c.glyph]) << c.what;  // (its outline as written)
     }
   }
+}
+
+// A glyph record wiped whole (zeros, ones, random bytes) or given another length, at the first, a
+// middle and the last glyph, in a file as written and as versions before the header's check values
+// wrote it: the records carry check values, so a word of 0 is damage like any other; the records
+// behind it are found where their check values hold, not where its length says. It costs that glyph
+// at most, named once: every other glyph and every code reads as written, nothing else is named.
+TEST_F(GfsDamage, AGlyphRecordWipedWholeCostsOnlyThatGlyph) {
+  using namespace TTHMOD;
+  const std::vector<uint8_t> now = bytesOf(dir_ / "w.gfs");
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, now), GFS_READ);
+  const FontState want = FontState::take();
+  const size_t count = want.numGlyphs;
+  size_t middle = 1;
+  while (GLYPHDATA[middle].numberOfContours() < 2) ++middle;
+  std::mt19937 rng(110);
+  for (const std::vector<uint8_t>* file : {&now, static_cast<const std::vector<uint8_t>*>(&whole_)}) {
+    const std::string form = file == &now ? "as written" : "as earlier versions wrote it";
+    const auto at = recordsOf(*file);
+    ASSERT_EQ(at.size(), count);
+    for (const size_t g : {size_t(0), middle, count - 1}) {
+      const uint32_t len = zelk::getLE32(file->data() + at[g] + 18);
+      auto le32 = [](uint64_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+      std::vector<uint8_t> random(32);
+      for (auto& b : random) b = uint8_t(rng());
+      struct Case {
+        std::string what;
+        size_t byte;
+        std::vector<uint8_t> put;
+        bool wiped;  // its fields are lost; else only its length was changed
+      };
+      std::vector<Case> cases = {{"zeros", 0, std::vector<uint8_t>(32, 0x00), true},
+                                 {"0xFF bytes", 0, std::vector<uint8_t>(32, 0xFF), true},
+                                 {"random bytes", 0, random, true},
+                                 {"its length 0", 18, le32(0), false},
+                                 {"its length 12 longer", 18, le32(len + 12), false}};
+      // a length that reaches just over the record behind it, to the one after that
+      if (g + 2 < count) cases.push_back({"its length over the next record", 18, le32(at[g + 2] - at[g] - 36), false});
+      for (const Case& c : cases) {
+        const std::string what = form + ", glyph " + std::to_string(g) + "'s record, " + c.what;
+        std::vector<uint8_t> bad = *file;
+        std::copy(c.put.begin(), c.put.end(), bad.begin() + std::ptrdiff_t(at[g] + c.byte));
+        if (bad == *file) continue;  // (a length already 0)
+        ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << what << ": " << GFSREFUSAL;
+        const FontState got = FontState::take();
+        ASSERT_EQ(got.numGlyphs, want.numGlyphs) << what;
+        for (size_t k = 0; k < count; ++k) {
+          if (k == g) continue;
+          EXPECT_EQ(got.records[k], want.records[k]) << what << ": glyph " << k;
+          EXPECT_EQ(got.entries[k], want.entries[k]) << what << ": glyph " << k;
+          EXPECT_EQ(got.metrics[k], want.metrics[k]) << what << ": glyph " << k;
+          EXPECT_EQ(got.psNames[k], want.psNames[k]) << what << ": glyph " << k;
+        }
+        EXPECT_EQ(got.cmap, want.cmap) << what;
+        EXPECT_EQ(got.cmapex, want.cmapex) << what;
+        const std::string notice = GFSDAMAGENOTICE();
+        for (size_t k = 0; k < count; ++k)
+          EXPECT_EQ(notice.find("glyph record of glyph " + std::to_string(k) + " ") != std::string::npos, k == g)
+              << what << ": glyph " << k << "\n" << notice;
+        EXPECT_EQ(notice.find("character map"), std::string::npos) << what << "\n" << notice;
+        EXPECT_EQ(GFSMENDNOTICE(), "") << what;
+        // (a glyph without contours, its outline data a type byte alone, loses nothing either way)
+        const bool lost = c.wiped && want.entries[g].size() > 1;
+        if (lost || !c.wiped) {
+          EXPECT_EQ(notice.find("The glyph was kept empty: its outline is lost.") != std::string::npos, lost)
+              << what << "\n" << notice;
+          EXPECT_EQ(got.entries[g], lost ? std::vector<uint8_t>() : want.entries[g]) << what;
+        } else {
+          EXPECT_LE(got.entries[g].size(), 1u) << what;
+        }
+        if (!c.wiped) {  // (its length alone: the check value gives the record as written)
+          EXPECT_EQ(got.records[g], want.records[g]) << what;
+          EXPECT_NE(notice.find("the length of its outline data read"), std::string::npos) << what << "\n" << notice;
+        }
+      }
+    }
+  }
+  // a file written before check values (every record's word 0) reads as written, nothing named
+  std::vector<uint8_t> before = whole_;
+  for (const size_t p : recordsOf(before)) zelk::putLE32(before.data() + p + 28, 0);
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, before), GFS_READ) << GFSREFUSAL;
+  EXPECT_TRUE(FontState::take() == want);
+  EXPECT_EQ(GFSDAMAGENOTICE(), "");
+  EXPECT_EQ(GFSMENDNOTICE(), "");
 }
 
 // A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which

@@ -113,9 +113,9 @@ def damaged_glyph_data_file_refused(s):
 def glyph_data_file_keeps_boxes(s):
     """A font whose glyph boxes are not the boxes of their points (an icon font's square around
     the icon, a box beside its points) saved with File > Save (.gfs) data opens again with File >
-    Add (.gfs) data without a word. With the check value of glyph 2's record cleared (as in files
-    written before records carried one), the same file opens telling that glyph 2's record was
-    mended."""
+    Add (.gfs) data without a word. Written as files were before check values (none behind its
+    header, every record's cleared), the same file opens telling that the records of the glyphs
+    whose boxes are apart from their points (2, 4 and 6) were mended."""
     gfs = os.path.join(s.tmp, "boxes.gfs")
     s.start()
     s.activate("hwindow")
@@ -133,24 +133,27 @@ def glyph_data_file_keeps_boxes(s):
     s.shot("opened-as-written")
     s.close_font()
     # the check value is the last word of each 32-byte glyph record; records follow each other with
-    # their store entry (length at byte 18) and 4 bytes of metrics
-    with open(gfs, "r+b") as f:
-        data = f.read()
-        at = struct.unpack("<I", data[0:4])[0]
-        for _ in range(2):
-            at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
-        f.seek(at + 28)
-        s.check(data[at + 28:at + 32] != bytes(4), "glyph 2's record carries no check value")
-        f.write(bytes(4))
+    # their store entry (length at byte 18) and 4 bytes of metrics (in a file that carries check
+    # values, a record whose word is 0 is damaged: the file is made as one written before them)
+    with open(gfs, "rb") as f:
+        data = bytearray(earlier_form(f.read()))
+    at = struct.unpack("<I", data[0:4])[0]
+    for _ in range(struct.unpack("<H", data[16:18])[0]):
+        s.check(data[at + 28:at + 32] != bytes(4), "a glyph record carries no check value")
+        data[at + 28:at + 32] = bytes(4)
+        at += 32 + struct.unpack("<I", data[at + 18:at + 22])[0] + 4
+    with open(gfs, "wb") as f:
+        f.write(data)
     s.choose("hmFile", "hmAddglyps_1005")
     s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
     box = s.wait_dialog("the notice of mended records appears", name="messageBox")
     text = box.get("text", "")
-    s.check(text.startswith("The glyph record of glyph 2 holds a bounding box or point count that does not match "
-                            "its outline"), f"the notice reads {text!r}")
+    s.check(text.startswith("The glyph records of glyphs 2, 4, 6 hold a bounding box or point count that does not "
+                            "match their outline"), f"the notice reads {text!r}")
     s.shot("mended-notice")
     s.click_button("OK", "messageBox")
     s.wait_title(lambda t: "Boxes Apart" in t, "the font opens after the notice")
+    s.check(not s.dialogs(), "a second message follows the notice")
 
 
 def lycian_glyph_data_file(s):
