@@ -41,4 +41,10 @@ std::string REFERENCEPATH(int32_t range);
 // row loads its glyph to learn the code point.
 uint16_t GETGLYPHINCMAP(int32_t row, uint32_t& code);
 
+// The name row `row` shows under its code: glyph and code are the row's (GETGLYPHINCMAP; in the
+// glyph list of a reference font, the code its glyph carries). A block or code page shows the
+// character names loaded with it (ZELK3H::RANGEBUFFER). stored: the name is the glyph's own,
+// drawn in blue.
+std::string ROWNAME(int32_t row, uint16_t glyph, uint32_t code, bool& stored);
+
 }  // namespace MAPWINDOW
