@@ -80,13 +80,16 @@ class ExportThenNewGlyph : public ::testing::Test {
     readReferenceData();
     ZELK3::GGG = 4;  // glyph 3, the space
     ASSERT_TRUE(ZELK3::GETGLYPH(4));
+    shown = {"", ZELK3H::MAPVIEW, DIABASE::RANGESEL};
+    byteSel = DIABASE::BYTESEL;
     saveDialog = ZELK3::SAVEDIALOG;
     ZELK3::SAVEDIALOG = [this](ZELK3::TFILEDIALOG&) { return (tmp / "glyph.svg").string(); };
   }
   void TearDown() override {
     ZELK3::SAVEDIALOG = saveDialog;
-    ZELK3H::MAPVIEW = 1;
-    DIABASE::RANGESEL = 1;
+    ZELK3H::MAPVIEW = shown.view;
+    DIABASE::RANGESEL = shown.range;
+    DIABASE::BYTESEL = byteSel;
     resetSession();
   }
   // Export vectors at the current glyph, then New glyph.
@@ -98,6 +101,9 @@ class ExportThenNewGlyph : public ::testing::Test {
     ASSERT_EQ(TTHMOD::NUMGLYPHS, glyphs + 1);
   }
   zelktest::TempDir tmp;
+  // what the map window showed before, given back at the end
+  MapShown shown;
+  int32_t byteSel = 0;
   ZELK3::TFILEDIALOGFN saveDialog;
 };
 
