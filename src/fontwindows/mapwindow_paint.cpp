@@ -183,6 +183,7 @@ std::string ROWNAME(int32_t r, uint16_t g, uint32_t c, bool& stored) {
   const bool own = !(VIEW() == VIEW_GLYPHS && DIABASE::RANGESEL > 1);
   if (VIEW() != VIEW_GLYPHS) {
     // the names of the block or code page shown, loaded with it
+    LOADROWTABLE();
     if (r >= 1 && r <= ZELK3H::MAXRANGEBUFFER && !ZELK3H::RANGEBUFFER[r].empty()) return ZELK3H::RANGEBUFFER[r];
     std::string name = ZELK3H::OTPS().name(g);
     stored = !name.empty();
@@ -202,15 +203,8 @@ void Thcmapwnd::Paint(QPainter& painter) {
   TQTCONTEXT dc(&painter);
   const int32_t w = listWidth(), h = listHeight();
   QT_FILLRECT(&dc, 0, 0, w, h, QTWHITE);
-  int32_t rows = 0;
-  switch (VIEW()) {
-    case VIEW_SCRIPTS: rows = GETGLYPHCOUNT(DIABASE::RANGESEL, VIEW_SCRIPTS); break;
-    case VIEW_PAGES:
-      if (ZELK3H::LASTRANGE != DIABASE::RANGESEL) ZELK3H::GETPAGE(DIABASE::RANGESEL, DIABASE::BYTESEL);
-      rows = GETGLYPHCOUNT(DIABASE::RANGESEL, VIEW_PAGES);
-      break;
-    default: rows = GETGLYPHCOUNT(DIABASE::RANGESEL); break;
-  }
+  LOADROWTABLE();  // the names, codes and fonts of the rows
+  const int32_t rows = ROWCOUNT();
   const int32_t pitch = ROWPITCH();
   // rows above the band are skipped in one step: row r starts at (r - 1) * pitch - position
   const int32_t first = std::max(1, position() / pitch);

@@ -1,22 +1,28 @@
-// The names the map window's rows show stay the font's after Export vectors: the command names its
-// file after the glyph, and that look-up loads Unicode block tables into the buffers a code page or
-// a block shows its names from. A new glyph after it adds its own row and name, and the saved font
-// keeps every glyph's name.
+// The names the map window's rows show stay the font's after commands that look a glyph's name up
+// (Export vectors names its file after the glyph, an action is run with the glyph's name, adding
+// map rows to a group adds their names): the look-up loads Unicode block tables into the buffers a
+// code page or a block shows its names from. A new glyph after Export vectors adds its own row and
+// name, and the saved font keeps every glyph's name.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/test_session_support.h"
 #include "app/zelk3_filecmds.h"
+#include "app/zelkmain_actioncmds.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "colour/ui/tracegui.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
 #include "fontio/tthmod_tabledir.h"
+#include "fontwindows/mapwindow_batch.h"
 #include "fontwindows/mapwindow_rows.h"
 #include "model/diabase_parse.h"
+#include "model/groups.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_refdata.h"
 
@@ -74,7 +80,7 @@ std::vector<std::string> glyphOrder(const fs::path& font) {
 }
 
 class ExportThenNewGlyph : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     openRealFont(zelktest::fontPath(kFont).string());
     readReferenceData();
@@ -83,10 +89,14 @@ class ExportThenNewGlyph : public ::testing::Test {
     shown = {"", ZELK3H::MAPVIEW, DIABASE::RANGESEL};
     byteSel = DIABASE::BYTESEL;
     saveDialog = ZELK3::SAVEDIALOG;
+    transPath = ZELK3H::TRANSPATH;
     ZELK3::SAVEDIALOG = [this](ZELK3::TFILEDIALOG&) { return (tmp / "glyph.svg").string(); };
   }
   void TearDown() override {
     ZELK3::SAVEDIALOG = saveDialog;
+    ZELK3H::TRANSPATH = transPath;
+    DIABASE::ACTIONDATA = DIABASE::TACTIONDATA{};
+    GROUPS::CLEARGROUPS();
     ZELK3H::MAPVIEW = shown.view;
     DIABASE::RANGESEL = shown.range;
     DIABASE::BYTESEL = byteSel;
@@ -105,32 +115,77 @@ class ExportThenNewGlyph : public ::testing::Test {
   MapShown shown;
   int32_t byteSel = 0;
   ZELK3::TFILEDIALOGFN saveDialog;
+  std::string transPath;
 };
 
-class MapNamesAfterExport : public ExportThenNewGlyph, public ::testing::WithParamInterface<MapShown> {};
+// A command that looks the current glyph's name up; newRow: it adds a glyph (a row of the glyph list).
+struct Command {
+  const char* what;
+  std::function<void(ExportThenNewGlyph&)> run;
+  bool newRow;
+};
 
-TEST_P(MapNamesAfterExport, EveryRowKeepsItsNameAndTheNewGlyphAddsOne) {
-  show(GetParam());
+const Command kCommands[] = {
+    {"ExportVectorsThenNewGlyph", [](ExportThenNewGlyph& t) { t.exportThenNewGlyph(); }, true},
+    // an action run on the current glyph with its shortcut key
+    {"ActionOnTheGlyph",
+     [](ExportThenNewGlyph& t) {
+       ZELK3H::TRANSPATH = t.tmp.path().string();
+       fs::create_directories(t.tmp / "actions");
+       std::ofstream(t.tmp / "actions" / "probe.atn", std::ios::binary) << "move 10 0\n";
+       DIABASE::ACTIONDATA.KEYS[1] = "probe";
+       ZELKMAIN::ACTIONKEY(1);
+     },
+     false},
+    // the map's first three rows added to a group
+    {"AddToGroupFromTheMap",
+     [](ExportThenNewGlyph&) {
+       GROUPS::CLEARGROUPS();
+       ASSERT_EQ(GROUPS::GROUP_ADD("probe"), 1);
+       DIABASE::ACTIONDATA.FIRST = 0;
+       DIABASE::ACTIONDATA.LAST = 2;
+       DIABASE::ACTIONDATA.GROUP = 1;
+       ASSERT_TRUE(MAPWINDOW::RUNBATCH(21));
+       ASSERT_TRUE(GROUPS::GROUPLIST[1].defs.has_value());
+       EXPECT_FALSE(GROUPS::GROUPLIST[1].defs->empty());
+     },
+     false},
+};
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MapShown& m, std::ostream* os) { *os << m.what; }
+
+// The code page Latin 1 (its rows start at the space), the block Latin-1 Supplement (its names
+// sit where Basic Latin's do in the buffers) and the font's glyph list.
+const MapShown kViews[] = {{"CodePageLatin1", 2, 1}, {"BlockLatin1Supplement", 1, 2}, {"GlyphList", 3, 1}};
+
+class MapNamesAfterCommand : public ExportThenNewGlyph,
+                             public ::testing::WithParamInterface<std::tuple<Command, MapShown>> {};
+
+TEST_P(MapNamesAfterCommand, EveryRowKeepsItsName) {
+  const auto& [command, view] = GetParam();
+  show(view);
   const std::vector<std::string> before = rowNames();
   ASSERT_GT(before.size(), 90u);
-  exportThenNewGlyph();
+  command.run(*this);
+  ASSERT_FALSE(HasFatalFailure());
   std::vector<std::string> expected = before;
-  if (GetParam().view == MAPWINDOW::VIEW_GLYPHS) expected.push_back("glyph" + std::to_string(TTHMOD::NUMGLYPHS - 1));
+  if (command.newRow && view.view == MAPWINDOW::VIEW_GLYPHS)
+    expected.push_back("glyph" + std::to_string(TTHMOD::NUMGLYPHS - 1));
   const std::vector<std::string> after = rowNames();
   ASSERT_EQ(after.size(), expected.size());
   int differ = 0;
   for (size_t r = 0; r < after.size(); ++r)
     if (after[r] != expected[r] && ++differ <= 5)
-      ADD_FAILURE() << GetParam().what << " row " << r + 1 << ": " << expected[r] << " -> " << after[r];
+      ADD_FAILURE() << view.what << " row " << r + 1 << ": " << expected[r] << " -> " << after[r];
   EXPECT_EQ(differ, 0);
 }
 
-// The code page Latin 1 (its rows start at the space), the block Latin-1 Supplement (its names
-// sit where Basic Latin's do in the buffers) and the font's glyph list.
-INSTANTIATE_TEST_SUITE_P(Views, MapNamesAfterExport,
-                         ::testing::Values(MapShown{"CodePageLatin1", 2, 1},
-                                           MapShown{"BlockLatin1Supplement", 1, 2}, MapShown{"GlyphList", 3, 1}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Views, MapNamesAfterCommand,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kViews)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).what) + "_" + std::get<1>(info.param).what;
+                         });
 
 TEST_F(ExportThenNewGlyph, TheSavedFontKeepsEveryNameAndNamesTheNewGlyph) {
   show({"CodePageLatin1", 2, 1});

@@ -50,13 +50,11 @@
 #include "geometry/action_run.h"
 #include "editor/thtoolbox.h"
 #include "model/cmapex.h"
-#include "model/diabase_parse.h"
 #include "model/pascal.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_psnames.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
-#include "model/zelk3h_refdata.h"
 
 namespace IMPORTTRACE {
 
@@ -783,17 +781,11 @@ std::string glyphName() {
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   int32_t cursor = 1, phase = 0;
   const uint32_t code = TTHMOD::GETGUCODEALL(g, cursor, phase);
-  std::string name;
   try {
-    name = TTHMOD::GETPSNAMEEX(g, code);
+    return TTHMOD::GETPSNAMEEX(g, code);
   } catch (...) {
-    name = "glyph" + std::to_string(g);
+    return "glyph" + std::to_string(g);
   }
-  // The look-up loads Unicode block tables into the buffers the map window reads its rows' names
-  // from: its block or code page is loaded again before anything (the file dialog) lets it paint.
-  if (ZELK3H::MAPVIEW == 2) ZELK3H::GETPAGE(DIABASE::RANGESEL, DIABASE::BYTESEL);
-  else if (ZELK3H::MAPVIEW == 1) ZELK3H::GETSCRIPT(DIABASE::RANGESEL);
-  return name;
 }
 
 }  // namespace
