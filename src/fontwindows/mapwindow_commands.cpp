@@ -279,6 +279,7 @@ void Thcmapwnd::MapClick() {
     a = code;
   }
   s.SAVEGLYPH(s.GGG());
+  LOADROWTABLE();  // the codes of a code page's rows
   const int32_t b = view == VIEW_GLYPHS ? ZELK3::CMAPSEL - 1 : s.GGG() - 1;
   const auto range = static_cast<uint16_t>(DIABASE::RANGESEL);
   for (int32_t k = 0; k <= span; ++k) {

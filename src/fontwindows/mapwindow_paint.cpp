@@ -4,6 +4,8 @@
 #include "model/nodesunit_core.h"
 
 #include <QPainter>
+#include <QRect>
+#include <QVariant>
 #include <memory>
 
 #include "app/zelk3_globals.h"
@@ -103,7 +105,8 @@ void text(HDC dc, int32_t x, int32_t y, const std::string& s, const TQTCOLOR& c)
   QT_DRAWTEXT(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
 
-void drawRow(HDC dc, int32_t r, int32_t y, int32_t width) {
+// Draws row r at y; returns the row's texts, one a line (what the window's description lists).
+std::string drawRow(HDC dc, int32_t r, int32_t y, int32_t width) {
   const int32_t view = VIEW();
   const int32_t range = DIABASE::RANGESEL;
   const int32_t a = ZELK3::CMXADJ, b = ZELK3::CMYADJ;
@@ -127,13 +130,16 @@ void drawRow(HDC dc, int32_t r, int32_t y, int32_t width) {
   const bool own = !reference;
   const int32_t current = SHELL().GGG ? SHELL().GGG() - 1 : -1;
   const int32_t tx = a + 50;
+  std::string shown;
   if (view != VIEW_GLYPHS && g == 0 && c > 0) {
     QT_SETFONT(dc, "Arial", 10);
     text(dc, tx, y + 10, "Unmapped ", QTMIDGREY);
+    shown = "Unmapped";
   } else {
     const bool bold = own && g == current && (g > 0 || r == 1);
     QT_SETFONT(dc, bold ? "Arial Bold" : "Arial", bold ? 11 : 10);
-    text(dc, tx, y + 10, "Glyph: " + std::to_string(g), QTBLACK);
+    shown = "Glyph: " + std::to_string(g);
+    text(dc, tx, y + 10, shown, QTBLACK);
   }
   QT_SETFONT(dc, "Arial", 10);
 
@@ -156,54 +162,61 @@ void drawRow(HDC dc, int32_t r, int32_t y, int32_t width) {
     text(dc, 1, y + b + 49, "v", QTWHITE);
   }
 
-  if (view == VIEW_PAGES && r >= 1 && r <= ZELK3H::MAXPAGEBUFFER && (ZELK3H::ASCIIBUFFER[r] != 0 || c == 0xF000))
-    text(dc, tx, y + 22, "Character #: " + std::to_string(ZELK3H::ASCIIBUFFER[r]), QTBLACK);
-  if (view != VIEW_GLYPHS) {
-    text(dc, tx, y + 33, "Unicode: " + TTHMOD::UCHARTOHEX(c), QTBLACK);
-    const std::string stored = ZELK3H::OTPS().name(g);
-    if (r >= 1 && r <= ZELK3H::MAXRANGEBUFFER && !ZELK3H::RANGEBUFFER[r].empty()) {
-      text(dc, tx, y + 44, ZELK3H::RANGEBUFFER[r], QTBLACK);
-    } else if (!stored.empty()) {
-      text(dc, tx, y + 44, stored, QTBLUETEXT);
-    } else {
-      text(dc, tx, y + 44, c == 0 ? ".notdef" : "uni" + hex4(c), QTBLACK);
-    }
-  } else if (c == 0 && g >= 1) {
-    text(dc, tx, y + 33, "Unmapped", QTMIDGREY);
-    const std::string stored = own ? ZELK3H::OTPS().name(g) : std::string();
-    if (!stored.empty()) {
-      text(dc, tx, y + 44, stored, QTBLUETEXT);
-    } else {
-      text(dc, tx, y + 44, "glyph" + std::to_string(g), QTBLACK);
-    }
-  } else {
-    text(dc, tx, y + 33, "Unicode: " + TTHMOD::UCHARTOHEX(c), QTBLACK);
-    const std::string name = own ? TTHMOD::GETPSNAMEEX(g, c) : TTHMOD::GETPSNAMEEXT(c);
-    text(dc, tx, y + 44, name, TTHMOD::PSLAST == 2 ? QTBLUETEXT : QTBLACK);
+  if (view == VIEW_PAGES && r >= 1 && r <= ZELK3H::MAXPAGEBUFFER && (ZELK3H::ASCIIBUFFER[r] != 0 || c == 0xF000)) {
+    const std::string character = "Character #: " + std::to_string(ZELK3H::ASCIIBUFFER[r]);
+    text(dc, tx, y + 22, character, QTBLACK);
+    shown += "\n" + character;
   }
+  const std::string code = view == VIEW_GLYPHS && c == 0 && g >= 1 ? "Unmapped" : "Unicode: " + TTHMOD::UCHARTOHEX(c);
+  text(dc, tx, y + 33, code, code == "Unmapped" ? QTMIDGREY : QTBLACK);
+  bool stored = false;
+  const std::string name = ROWNAME(r, g, c, stored);
+  text(dc, tx, y + 44, name, stored ? QTBLUETEXT : QTBLACK);
   QT_DRAWNALINE(dc, 0, y + b + 51, width, y + b + 51, QTBLACK);
+  return shown + "\n" + code + "\n" + name;
 }
 
 }  // namespace
+
+std::string ROWNAME(int32_t r, uint16_t g, uint32_t c, bool& stored) {
+  stored = false;
+  const bool own = !(VIEW() == VIEW_GLYPHS && DIABASE::RANGESEL > 1);
+  if (VIEW() != VIEW_GLYPHS) {
+    // the names of the block or code page shown, loaded with it
+    LOADROWTABLE();
+    if (r >= 1 && r <= ZELK3H::MAXRANGEBUFFER && !ZELK3H::RANGEBUFFER[r].empty()) return ZELK3H::RANGEBUFFER[r];
+    std::string name = ZELK3H::OTPS().name(g);
+    stored = !name.empty();
+    return stored ? name : c == 0 ? ".notdef" : "uni" + hex4(c);
+  }
+  if (c == 0 && g >= 1) {
+    std::string name = own ? ZELK3H::OTPS().name(g) : std::string();
+    stored = !name.empty();
+    return stored ? name : "glyph" + std::to_string(g);
+  }
+  std::string name = own ? TTHMOD::GETPSNAMEEX(g, c) : TTHMOD::GETPSNAMEEXT(c);
+  stored = TTHMOD::PSLAST == 2;
+  return name;
+}
 
 void Thcmapwnd::Paint(QPainter& painter) {
   TQTCONTEXT dc(&painter);
   const int32_t w = listWidth(), h = listHeight();
   QT_FILLRECT(&dc, 0, 0, w, h, QTWHITE);
-  int32_t rows = 0;
-  switch (VIEW()) {
-    case VIEW_SCRIPTS: rows = GETGLYPHCOUNT(DIABASE::RANGESEL, VIEW_SCRIPTS); break;
-    case VIEW_PAGES:
-      if (ZELK3H::LASTRANGE != DIABASE::RANGESEL) ZELK3H::GETPAGE(DIABASE::RANGESEL, DIABASE::BYTESEL);
-      rows = GETGLYPHCOUNT(DIABASE::RANGESEL, VIEW_PAGES);
-      break;
-    default: rows = GETGLYPHCOUNT(DIABASE::RANGESEL); break;
-  }
+  LOADROWTABLE();  // the names, codes and fonts of the rows
+  const int32_t rows = ROWCOUNT();
   const int32_t pitch = ROWPITCH();
   // rows above the band are skipped in one step: row r starts at (r - 1) * pitch - position
   const int32_t first = std::max(1, position() / pitch);
+  QVariantList shown;  // the rows drawn, for the window's description
   for (int32_t r = first, y = (first - 1) * pitch - position(); r <= rows && y < h; ++r, y += pitch)
-    if (y > -(ZELK3::CMYADJ + 50)) drawRow(&dc, r, y, w);
+    if (y > -(ZELK3::CMYADJ + 50)) {
+      const std::string texts = drawRow(&dc, r, y, w);
+      shown.append(QVariantMap{{QStringLiteral("text"), QString::fromStdString(texts)},
+                               {QStringLiteral("selected"), ZELK3::CMAPSEL <= r && r <= ZELK3::CMAPSELLAST},
+                               {QStringLiteral("rect"), QRect(0, y, w, pitch)}});
+    }
+  if (hclist && hclist->property("probeRows").toList() != shown) hclist->setProperty("probeRows", shown);
   QT_DRAWNALINE(&dc, 0, 0, w, 0, QTGRAY1);
   QT_DRAWNALINE(&dc, w, h - 1, 0, h - 1, QTGRAY1);
   QT_DRAWNALINE(&dc, 0, h - 1, 0, 0, QTGRAY1);

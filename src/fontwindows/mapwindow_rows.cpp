@@ -53,6 +53,15 @@ std::string REFERENCEPATH(int32_t range) {
   return s.GLYPHLIST[range - 1].PATH;
 }
 
+void LOADROWTABLE() {
+  const int32_t range = DIABASE::RANGESEL;
+  if (VIEW() == VIEW_SCRIPTS && !(ZELK3H::BUFFERTABLE == ZELK3H::TBUFFERTABLE{ZELK3H::TABLE_BLOCK, range, 0}))
+    ZELK3H::GETSCRIPT(range);
+  if (VIEW() == VIEW_PAGES &&
+      !(ZELK3H::BUFFERTABLE == ZELK3H::TBUFFERTABLE{ZELK3H::TABLE_PAGE, range, DIABASE::BYTESEL}))
+    ZELK3H::GETPAGE(range, DIABASE::BYTESEL);
+}
+
 uint16_t GETGLYPHINCMAP(int32_t row, uint32_t& code) {
   code = 0;
   const auto& s = ZELK3H::SCRIPTS;
@@ -64,6 +73,7 @@ uint16_t GETGLYPHINCMAP(int32_t row, uint32_t& code) {
       return TTHMOD::GETCMAP(static_cast<uint16_t>(code));
     case VIEW_PAGES:
       if (row < 1 || row > ZELK3H::MAXPAGEBUFFER) return 0;
+      LOADROWTABLE();
       code = ZELK3H::UCODEBUFFER[row];
       return TTHMOD::GETCMAP(static_cast<uint16_t>(code));
     default: {

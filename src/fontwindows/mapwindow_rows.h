@@ -41,4 +41,15 @@ std::string REFERENCEPATH(int32_t range);
 // row loads its glyph to learn the code point.
 uint16_t GETGLYPHINCMAP(int32_t row, uint32_t& code);
 
+// Loads the block or code page the window shows into the shared buffers (codes, names, display
+// fonts of its rows) unless they hold it already: looking a glyph's name up loads other blocks
+// into the same buffers. Every reader of the rows' buffers calls it first.
+void LOADROWTABLE();
+
+// The name row `row` shows under its code: glyph and code are the row's (GETGLYPHINCMAP; in the
+// glyph list of a reference font, the code its glyph carries). A block or code page shows the
+// character names loaded with it (ZELK3H::RANGEBUFFER). stored: the name is the glyph's own,
+// drawn in blue.
+std::string ROWNAME(int32_t row, uint16_t glyph, uint32_t code, bool& stored);
+
 }  // namespace MAPWINDOW

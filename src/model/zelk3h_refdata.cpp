@@ -32,6 +32,7 @@ std::array<uint16_t, MAXPAGEBUFFER + 1> UCODEBUFFER{};
 std::array<uint16_t, MAXPAGEBUFFER + 1> ASCIIBUFFER{};
 std::array<uint16_t, MAXPAGEBUFFER> PAGEPOINTER{};
 int32_t LASTRANGE = 0;
+TBUFFERTABLE BUFFERTABLE;
 std::array<uint8_t, 4> UNIVALUES{};
 
 namespace {
@@ -306,6 +307,7 @@ void GETSCRIPT(int32_t block) {
   const Tscript& s = SCRIPTS.SCRIPT[block];
   int n = std::min<int>(s.COUNT, MAXRANGEBUFFER);
   for (int k = 1; k <= n; ++k) RANGEBUFFER[k].clear();
+  BUFFERTABLE = {TABLE_BLOCK, block, 0};
   auto code = codeName(s.CODE);
   if (!code) return;
   const TBlockTable* t = blockTable(ENCPATH(*code + ".spt"), s.FIRST);
@@ -349,6 +351,7 @@ bool SCRIPTNAMEAT(int32_t block, int32_t position, std::string& name) {
 void GETPAGE(int32_t page, int32_t lead) {
   LASTRANGE = page;
   for (int k = 1; k <= MAXPAGEBUFFER; ++k) RANGEBUFFER[k].clear();
+  BUFFERTABLE = {TABLE_PAGE, page, lead};
   PAGEPOINTER.fill(0);
   if (page < 1 || page > SCRIPTS.NUMPAGES || page > MAXPAGES) return;
   Tspage& p = SCRIPTS.PAGE[page];

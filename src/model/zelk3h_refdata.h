@@ -85,6 +85,17 @@ extern std::array<uint16_t, MAXPAGEBUFFER + 1> UCODEBUFFER;       // 1..260
 extern std::array<uint16_t, MAXPAGEBUFFER + 1> ASCIIBUFFER;       // 1..260
 extern std::array<uint16_t, MAXPAGEBUFFER> PAGEPOINTER;           // 0..259: byte -> entry, 0 = none
 extern int32_t LASTRANGE;                                         // code page loaded last
+// The table the buffers hold: the block GETSCRIPT loaded last, or the code page and lead byte
+// GETPAGE loaded last (kind 0: none). Name look-ups load blocks into the same buffers, so a reader
+// of one table's rows checks this first.
+enum : int32_t { TABLE_NONE = 0, TABLE_BLOCK = 1, TABLE_PAGE = 2 };
+struct TBUFFERTABLE {
+  int32_t KIND = TABLE_NONE;
+  int32_t RANGE = 0;  // block or code page
+  int32_t LEAD = 0;   // lead byte of a double-byte page
+  bool operator==(const TBUFFERTABLE&) const = default;
+};
+extern TBUFFERTABLE BUFFERTABLE;
 // Byte 0: the map window shows each block name after its first code.
 extern std::array<uint8_t, 4> UNIVALUES;
 

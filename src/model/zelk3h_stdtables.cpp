@@ -312,6 +312,7 @@ void SETPSNAMES() {
   ADOBELIST();
   UNIVALUES[0] = 1;
   for (std::string& s : RANGEBUFFER) s.clear();
+  BUFFERTABLE = {};
   APPLEMAP.fill(0);
   // The Macintosh byte encoding: ASCII bytes stand for themselves, the others take the value
   // code page 4 (Macintosh Roman) gives them.
