@@ -234,8 +234,8 @@ def paste_metrics_marks_and_tools_of_nothing_do_not(s):
     confirmed with 0, 0, take no undo step and mark nothing. Then Copy glyph at o and Paste metrics
     at e (e gets o's advance): the glyph is marked and File > Close asks to save (Cancel); Undo
     gives the marks back, so that Close would not ask; Redo and Save as write e at o's advance and
-    o as it was; Close then asks nothing. At a glyph with masters (editing level 2), an On curve
-    press on a node takes no step and marks nothing."""
+    o as it was; Close then asks nothing. At a glyph with masters, the lock opened (editing level
+    1), an On curve press on a node takes no step and marks nothing."""
     source = os.path.join(s.tmp, "quiet-edits.ttf")
     shutil.copyfile(QUIET, source)
     order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", source)
@@ -303,6 +303,10 @@ def paste_metrics_marks_and_tools_of_nothing_do_not(s):
     s.open_font(masters)
     st = s.goto_glyph(glyph_index(masters, "a"))
     s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    # the lock opened (editing level 1): the drawing tools are offered
+    lock = next(t for t in st["toolbar"] if t["handler"] == "EDIT_RESTRICTED")
+    s.click_rect(lock["rect"])
+    st = s.wait(lambda st: st if st["editor"]["editlevel"] == 1 else None, "the lock opens")
     shown, holds = outline(st), s.holds("what the font holds at a")
     palette_tool(s, "ToolStraight")
     st = s.wait_settled()
