@@ -576,9 +576,10 @@ CONFIRM_SKIPPED = {"hmNew_1000"}
 
 @scenario  # noqa: F821 - provided by the runner
 def confirmed_dialogs_crawl(s):
-    """Every enabled menu item that opens a dialog (its text ends with an ellipsis) is used once
-    with its dialog confirmed as it opens (OK, or the default button; a file dialog or a message
-    box is cancelled): what it marked (an undo step, the glyph or the font changed) comes only with
+    """Every enabled menu item that opens a dialog (its text ends with an ellipsis), and the right
+    button's dialog of the Rotate, Stretch, Skew and Stroke tools, is used once with its dialog
+    confirmed as it opens (OK, or the default button; a file dialog or a message box is
+    cancelled): what it marked (an undo step, the glyph or the font changed) comes only with
     a change of what the glyph or the font holds, and the window items' ticks follow their
     windows."""
     s.start()
@@ -611,6 +612,23 @@ def confirmed_dialogs_crawl(s):
             s.activate("hwindow")
             if not s.read_state()["editor"]["fopen"]:
                 break  # the font was closed (a font replaced it): the next one is opened
+        # the dialogs the right button opens with the transform tools and the Stroke tool, on
+        # every point: a rotation by 0, a stretch by 100 %, a skew by 0 and a stroke of 0, 0
+        for tool in ("ToolRotate", "ToolStretch", "ToolSkew", "ToolStroke"):
+            if not s.read_state()["editor"]["fopen"]:
+                break
+            s.choose("hmGlyph", "hmSelectall_2501")
+            s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects every point")
+            label = f"{os.path.basename(font)}-{tool} dialog"
+            tried.append(label)
+
+            def activate(tool=tool):
+                palette_tool(s, tool)
+                s.right_click(*canvas_point(s, 0.4, 0.6))
+            # the palette's click, and the right button's press (its release goes to the dialog)
+            try_item(s, label, activate, 3, problems, steps, confirm=True)
+            palette_tool(s, "ToolSelect")
+            s.activate("hwindow")
     print(f"  confirmed {len(tried)} dialogs: {', '.join(tried)}")
     if problems:
         print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
