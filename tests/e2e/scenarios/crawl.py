@@ -37,8 +37,8 @@ ALLOWED_SILENT = set()
 # crawl reaches them in: nothing selected (Copy, Select none), an empty glyph or kerning mode
 # (Select all), the view already chosen (Nodes), the first glyph (previous glyph), the glyph
 # already copied (Copy glyph). The glyph command scenarios (glyphcmds.py) use each of them where
-# it acts. Paste metrics meets another glyph's metrics on the clipboard: Copy glyph, which would
-# copy the glyph's own, comes after it.
+# it acts. Paste metrics meets another glyph's metrics on the clipboard (it goes first: Copy glyph
+# would copy the glyph's own).
 STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH",
                    "hmCopyglyph_1202"}
 
@@ -388,11 +388,11 @@ def dead_command_crawl(s):
     s.check(submenu_items, "the crawl sees the items of the sub-menus")
     # New and Open replace the font the other items work on: they go last
     last = ("hmNew_1000", "hmOpen_1001")
-    ordered = [a for a in actions if a["name"] not in last] + [a for a in actions if a["name"] in last]
-    copy_glyph = next((a for a in ordered if a["name"] == "hmCopyglyph_1202"), None)
-    if copy_glyph and any(a["name"] == "hmPastemetrics_1204" for a in ordered):
-        ordered.remove(copy_glyph)
-        ordered.insert(next(i for i, a in enumerate(ordered) if a["name"] == "hmPastemetrics_1204") + 1, copy_glyph)
+    # Paste metrics goes first, at the glyph still unmarked (where a change it made without a mark
+    # shows) and before Copy glyph puts the glyph's own metrics on the clipboard
+    first = ("hmPastemetrics_1204",)
+    ordered = [a for a in actions if a["name"] in first] + \
+        [a for a in actions if a["name"] not in last + first] + [a for a in actions if a["name"] in last]
     for a in ordered:
         if not a["visible"] or a["submenu"] or a["name"] in SKIPPED:
             continue
