@@ -1,6 +1,7 @@
 #include "app/zelk3_glyphstate.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/zelk3_globals.h"
@@ -262,6 +263,78 @@ TUNDOONLYFORCHANGE::~TUNDOONLYFORCHANGE() {
     return;
   UNDOUNIT::BACKTO(mark_);
   CMENUUNDO();
+}
+
+namespace {
+ptrdiff_t contourSlots(const NODESUNIT::TNODES& n) { return std::min<int>(n.NumContours, NODESUNIT::MAXCONTOURS) + 1; }
+}  // namespace
+
+bool POINTSASTHEYWERE(const NODESUNIT::TNODES& before) {
+  NODESUNIT::TNODES& n = NODESUNIT::NODES;
+  if (POINTSSTATE(n) != POINTSSTATE(before)) return false;
+  if (OUTLINESTATE(n, false) == OUTLINESTATE(before, false)) return true;
+  // the record as it was, with the selection as it is now where the points keep their slots
+  constexpr uint8_t selection = NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED;
+  const bool sameSlots = n.NumContours == before.NumContours &&
+                         std::equal(n.ContourStart.begin(), n.ContourStart.begin() + contourSlots(n),
+                                    before.ContourStart.begin());
+  auto kept = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*kept, before);
+  const size_t used = size_t(NODESUNIT::USEDSLOTS(*kept));
+  for (size_t i = 0; i < used; ++i) {
+    kept->PointFlags[i] = uint8_t(kept->PointFlags[i] & ~selection);
+    if (sameSlots) kept->PointFlags[i] = uint8_t(kept->PointFlags[i] | (n.PointFlags[i] & selection));
+  }
+  kept->ComponentFlags = n.ComponentFlags;
+  kept->Changed = n.Changed;  // the caller decides the mark
+  if (!sameSlots) SELPOINTS = 0;
+  NODESUNIT::COPYNODES(n, *kept);
+  return true;
+}
+
+namespace {
+
+struct TPRESS {
+  bool armed = false;
+  int32_t glyph = 0;
+  uint8_t changed = 0;
+  std::unique_ptr<NODESUNIT::TNODES> outline;
+  UNDOUNIT::TMARK mark;
+};
+
+TPRESS& press() {
+  static TPRESS p;
+  return p;
+}
+
+}  // namespace
+
+void PRESSBEGIN() {
+  TPRESS& p = press();
+  p.armed = FOPEN;
+  if (!p.armed) return;
+  p.glyph = GGG;
+  p.changed = NODESUNIT::NODES.Changed;
+  if (!p.outline) p.outline = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*p.outline, NODESUNIT::NODES);
+  p.mark = UNDOUNIT::MARK();
+}
+
+void PRESSFORGET() { press().armed = false; }
+
+bool PRESSEND() {
+  TPRESS& p = press();
+  if (!p.armed) return false;
+  p.armed = false;
+  if (!FOPEN || GGG != p.glyph || !POINTSASTHEYWERE(*p.outline)) return false;
+  const UNDOUNIT::TMARK now = UNDOUNIT::MARK();
+  const bool stepped = now.undoIndex != p.mark.undoIndex || now.undoCount != p.mark.undoCount ||
+                       now.redoIndex != p.mark.redoIndex || now.redoCount != p.mark.redoCount;
+  if (!stepped && NODESUNIT::NODES.Changed == p.changed) return false;
+  if (stepped) UNDOUNIT::BACKTO(p.mark);
+  NODESUNIT::NODES.Changed = p.changed;
+  CMENUUNDO();
+  return true;
 }
 
 }  // namespace ZELK3

@@ -97,4 +97,22 @@ class TUNDOONLYFORCHANGE {
   UNDOUNIT::TMARK mark_;
 };
 
+// After an edit that may have worked the record out again without moving a point (a quadratic
+// outline's handles and node kinds derived anew): when the outline's points are those of `before`
+// (POINTSSTATE), the record goes back to `before`, with the points selected now, and true is
+// returned; the edit then counts as no change for the scopes above and for the checks at a
+// mouse release. Otherwise the outline stays as it is.
+bool POINTSASTHEYWERE(const NODESUNIT::TNODES& before);
+
+// A press of a drawing, shape or transform tool takes its undo step before it knows whether the
+// press and the drag after it change the glyph (a press that picks a contour's last point to go
+// on from, a knife line that crosses nothing, a stroke dragged back to nothing). PRESSBEGIN, just
+// before the tool's press, keeps the outline, the glyph's mark and the undo steps; PRESSEND, after
+// the release, with the same glyph in hand and its points as they were, gives the steps and the
+// mark back as they were at the press (the record as it was too) and says so. A press without
+// its release is forgotten at the next press.
+void PRESSBEGIN();
+bool PRESSEND();
+void PRESSFORGET();
+
 }  // namespace ZELK3

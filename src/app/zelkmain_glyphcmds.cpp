@@ -200,9 +200,13 @@ void PASTE() {
 void PASTEMETRICS() {
   if (COPY == 0 || !FOPEN) return;
   const TUNDOONLYFORCHANGE check;  // the metrics the glyph already has take no step
-  SAVEUNDO();
+  SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.OriginX = NODESCLIP.OriginX;
   NODES.AdvanceX = NODESCLIP.AdvanceX;
+  // new metrics are an edit of the glyph like any other: stored when the glyph is left, and Close
+  // and Exit ask to save them (metrics as they were give the mark back on leaving the scope)
+  NODES.Changed = 1;
+  PV_REFRESH(true);
   repaint();
 }
 

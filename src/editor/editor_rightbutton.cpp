@@ -97,6 +97,8 @@ void strokeDialog() {
   const ZELK3::TGLYPHCHANGECHECK check;  // a stroke that leaves the outline as it was changes nothing
   const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
   CHECKSELECTS();
+  const auto before = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*before, NODES);
   SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.Changed = 1;
   DIABASE::TRANINFO = DIABASE::TTRANINFO{0, 18, 0, 0, 0, 0};
@@ -107,6 +109,9 @@ void strokeDialog() {
     const auto mode = static_cast<int16_t>(VIEWMODE);
     if (!ZELK3SEAMS::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) STROKE::REMOVEDUPS(mode);
     STROKE::STROKECONTOURS(zelk::wrap16(zelk::pround(t.V1)), zelk::wrap16(zelk::pround(t.V2)), mode);
+    // a stroke of nothing works a quadratic outline's handles out again and moves no point: the
+    // outline as it was, so that the scopes above give back the step and the marks
+    ZELK3::POINTSASTHEYWERE(*before);
     PV_REFRESH(true);
   }
   afterTransform();

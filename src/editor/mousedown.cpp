@@ -3,6 +3,7 @@
 
 #include "app/osspec.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "editor/editor_hittests.h"
@@ -32,6 +33,7 @@ int32_t backHandle(int32_t x, int32_t y) {
 }  // namespace
 
 NODESUNIT::TRECT DOMOUSEDOWN(int32_t /*button*/, EDITSEAMS::TSHIFT shift, int32_t x, int32_t y) {
+  ZELK3::PRESSFORGET();  // a press whose release never came says nothing about this one
   MOVELOCK = 0;
   E2TRACK = false;
   MANMOVE = false;
@@ -67,8 +69,13 @@ NODESUNIT::TRECT DOMOUSEDOWN(int32_t /*button*/, EDITSEAMS::TSHIFT shift, int32_
     LINEHOVER = false;
     XDOWN = XEMU(x);
     YDOWN = YEMU(y);
-    if (EDITMODE == 1) SELECTTOOL::PRESS(shift, x, y);
-    else if (EDITMODE != 17 && EDITSEAMS::TOOLDOWN[EDITMODE]) EDITSEAMS::TOOLDOWN[EDITMODE](shift, x, y);
+    if (EDITMODE == 1) {
+      SELECTTOOL::PRESS(shift, x, y);
+    } else if (EDITMODE != 17 && EDITSEAMS::TOOLDOWN[EDITMODE]) {
+      // the tool takes its undo step now; the release gives it back if nothing changed
+      ZELK3::PRESSBEGIN();
+      EDITSEAMS::TOOLDOWN[EDITMODE](shift, x, y);
+    }
   }
   return SELECTTOOL::CANVASRECT();
 }

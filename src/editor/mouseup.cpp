@@ -3,6 +3,7 @@
 
 #include "app/osspec.h"
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
@@ -48,6 +49,8 @@ NODESUNIT::TRECT DOMOUSEUP(int32_t /*button*/, EDITSEAMS::TSHIFT shift, int32_t 
     if (EDITMODE >= 2 && EDITMODE <= 18 && EDITMODE != 17 && EDITSEAMS::TOOLUP[EDITMODE])
       EDITSEAMS::TOOLUP[EDITMODE](shift, x, y);
   }
+  // a tool's press and drag that leave every point where it was take no step and no mark
+  ZELK3::PRESSEND();
   return SELECTTOOL::CANVASRECT();
 }
 

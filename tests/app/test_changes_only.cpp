@@ -31,7 +31,9 @@
 #include "model/nodesunit_transform.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
 #include "model/unistore.h"
+#include "model/zelk3h_records.h"
 #include "variation/varimod_model.h"
 #include "support/glyph_entries.h"
 #include "test_filecmds_support.h"
@@ -500,6 +502,52 @@ TEST_F(FileCommands, PointsAndMastersStatesSeeWhatTheFontStores) {
   ASSERT_EQ(box.calls().size(), 1u);
   ASSERT_EQ(VARIMOD::GLYPHVAR()[5].MasterCount, 0);
   EXPECT_NE(ZELK3::MASTERSSTATE(), masters);
+}
+
+// What the crawl compares after every command (the glyph in hand by its points, the font-wide
+// data, every glyph, the masters) sees each kind of change a command may make: the glyph's own
+// metrics, another glyph's advance, a name of the naming table, a glyph's PostScript name and a
+// code of the character map.
+TEST_F(FileCommands, TheCrawlsDigestsSeeMetricsNamesAndCodes) {
+  ScriptedFiles files;
+  ASSERT_TRUE(openCopy("LiberationSans-Regular.ttf", files));
+  goTo(glyphOf('O'));
+  if (HasFatalFailure()) return;
+  const auto digests = [] {
+    return std::vector<std::string>{ZELK3::POINTSSTATE(NODES), ZELK3::FONTSTATE(), ZELK3::GLYPHSTATE(true),
+                                    ZELK3::MASTERSSTATE()};
+  };
+  const uint16_t other = glyphOf('e');
+  auto& ps = ZELK3H::OTPS();
+  ASSERT_GT(CMAPEX::CMAP2.Count, 1u);
+  const struct {
+    const char* name;
+    std::function<void(int)> change;  // by +1, then back by -1
+  } cases[] = {
+      {"the glyph's advance", [](int d) { NODES.AdvanceX = int16_t(NODES.AdvanceX + d); }},
+      {"the glyph's origin", [](int d) { NODES.OriginX = int16_t(NODES.OriginX + d); }},
+      {"another glyph's advance",
+       [other](int d) {
+         auto& m = TTHMOD::HMTX[size_t(other) + 1];
+         m.setAdvance(uint16_t(m.advance() + d));
+       }},
+      {"a name", [](int d) {
+         std::u16string& family = ZELK3H::NTABLE.LNAME[1].NAMES[1];
+         if (d > 0) family += u"x";
+         else family.pop_back();
+       }},
+      {"a glyph's PostScript name",
+       [&ps, other](int d) { ps.NAMES[size_t(other) + 1][0] = char(ps.NAMES[size_t(other) + 1][0] + d); }},
+      {"a code's glyph", [](int d) { CMAPEX::CMAP2.StartGlyph[1] = uint16_t(CMAPEX::CMAP2.StartGlyph[1] + d); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = digests();
+    c.change(1);
+    EXPECT_NE(digests(), before);
+    c.change(-1);
+    EXPECT_EQ(digests(), before);
+  }
 }
 
 // A font refused on opening, after another font was open: no glyph count and no character map of

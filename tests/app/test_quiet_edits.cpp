@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -182,6 +183,12 @@ TEST_F(FileCommands, UndoGivesTheMarksBackWithTheOutline) {
          ZELK3::COPY = 2;
          NODESUNIT::NODESCLIP = NODES;
          w.DISPATCH("hmPaste_1203Click");
+       }},
+      {"Paste metrics of a glyph 40 units wider", [](ZELK3::Thwindow& w) {
+         ZELK3::COPY = 2;
+         NODESUNIT::NODESCLIP = NODES;
+         NODESUNIT::NODESCLIP.AdvanceX = int16_t(NODES.AdvanceX + 40);
+         w.DISPATCH("hmPastemetrics_1204Click");
        }},
   };
   for (const auto& c : cases) {
@@ -451,6 +458,8 @@ TEST_F(FileCommands, RightButtonDialogsOfNothingTakeNoStep) {
       {"rotate by nothing", 12, clickOk},
       {"stretch cancelled", 13, [](QDialog* d) { d->reject(); }},
       {"stroke cancelled", 18, [](QDialog* d) { d->reject(); }},
+      // the handles of the quadratic outline worked out again move no point
+      {"stroke by 0, 0", 18, clickOk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,6 +547,89 @@ TEST_F(FileCommands, TransformsOfNothingAtACompositeTakeNoStep) {
   EXPECT_NE(ZELK3::POINTSSTATE(NODES), outline);
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
   EXPECT_EQ(NODES.Changed, 1);
+  window->DISPATCH("hmUndo_1199Click");
+  EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(NODES.Changed, 0);
+  EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+}
+
+// At a quadratic glyph: a tool's press and drag that leave every point where it was (a knife line
+// that crosses nothing, a stroke dragged back to nothing, an On curve press on a node where the
+// structure is locked), and Paste metrics of the metrics the glyph has, take no step and no mark, and leaving the glyph stores
+// nothing; a knife line across the glyph takes one step and marks it, which Undo gives back.
+TEST_F(FileCommands, ToolPressesAndPastesOfNothingTakeNoStep) {
+  ScriptedFiles files;
+  files.answer(copyOf(tmp.path()));
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t o = glyphOf('o');
+  // canvas pixels of font units at one pixel a unit, as dragWith shows the glyph
+  const auto at = [](int32_t x, int32_t y) {
+    ZELK3::SETVIEWMODE(1);
+    ZELK3::MAG = 1;
+    ZELK3::CLIENTX = ZELK3::CLIENTY = 600;
+    return QPoint(ZELK3::XMETRIC(x), ZELK3::YMETRIC(y));
+  };
+  const auto top = [] {
+    int32_t y = -32768;
+    for (int c = 1; c <= NODES.NumContours; ++c)
+      for (int k = 1; k <= NODES.ContourCount[c]; ++k) y = std::max<int32_t>(y, NODES.Points[size_t(NODESUNIT::NODEREF(c, k))].y);
+    return y;
+  };
+  const auto secondNode = [&] {
+    const NODESUNIT::TPOINT p = NODES.Points[size_t(NODESUNIT::NODEREF(1, 2))];
+    return at(p.x, p.y);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"a knife line above the glyph", [&] {
+         const QPoint from = at(0, top() + 60);
+         dragWith(16, from, {from + QPoint(40, 0), from + QPoint(80, 0)});
+       }},
+      {"a knife press without a drag", [&] { dragWith(16, at(0, top() + 60), {}); }},
+      {"a stroke dragged back to nothing", [&] {
+         const QPoint c = at(0, 0);
+         dragWith(18, c, {c + QPoint(30, 0), c});
+       }},
+      // the structure locked, as at a glyph with masters: a press on a node adds nothing
+      {"an On curve press on a node at a locked structure", [&] {
+         ZELK3H::EDITLEVEL = 2;
+         dragWith(5, secondNode(), {});
+         ZELK3H::EDITLEVEL = 0;
+       }},
+      {"Paste metrics of the glyph's own metrics", [&] {
+         ZELK3::COPY = 2;
+         NODESUNIT::NODESCLIP = NODES;
+         window->DISPATCH("hmPastemetrics_1204Click");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goTo(o);
+    if (HasFatalFailure()) return;
+    const std::string outline = ZELK3::POINTSSTATE(NODES);
+    const std::vector<std::vector<uint8_t>> before = entries();
+    c.run();
+    EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_EQ(NODES.Changed, 0);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    ZELK3::ZELK3_GETGLYPH(glyphOf('e'));
+    EXPECT_TRUE(entries() == before);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  }
+  ZELK3::COPY = 0;
+  // a knife line through the glyph's middle cuts it: one step, the glyph marked; Undo gives both back
+  goTo(o);
+  const std::string outline = ZELK3::POINTSSTATE(NODES);
+  const QPoint from = at(-100, top() / 2), to = at(NODES.AdvanceX + 100, top() / 2);
+  dragWith(16, from, {to});
+  ASSERT_NE(ZELK3::POINTSSTATE(NODES), outline);
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(NODES.Changed, 1);
+  EXPECT_TRUE(ZELK3::FONTHASCHANGES());
   window->DISPATCH("hmUndo_1199Click");
   EXPECT_EQ(ZELK3::POINTSSTATE(NODES), outline);
   EXPECT_EQ(NODES.Changed, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_transforms.h"
 #include "editor/thtoolbox.h"
@@ -36,6 +37,7 @@ struct ToolCase {
   std::vector<Step> steps;
   std::vector<int> counts;        // point count of every contour afterwards
   std::function<void()> check;    // more about the result (may be empty)
+  int picks = 0;                  // presses that only pick a node to go on from: no step of their own
 };
 
 class DrawingTools : public EditPanel {
@@ -124,9 +126,10 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
        [] {
          EXPECT_EQ(point(1, 4), (TPOINT{200, 0}));
          EXPECT_EQ(SELCONTOUR, 0);
-       }},
+       },
+       1},
       {"pen extends the open contour whose last point it picks", 2, [] { addContour({{-200, 0}, {-100, 0}}); },
-       {{'c', -100, 0}, {'c', 0, 100}}, {3}, nullptr},
+       {{'c', -100, 0}, {'c', 0, 100}}, {3}, nullptr, 1},
       {"corner curve inserts a node into a segment", 3, [] { square(0, 0, 200, 200); },
        {{'c', 100, 200}}, {6},
        [] {
@@ -286,7 +289,8 @@ TEST_F(DrawingTools, EachToolLeavesItsContoursInOneUndoStep) {
       EXPECT_EQ(counts(), tc.counts);
     }
     if (tc.check) tc.check();
-    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), std::min(clicks, UNDOUNIT::MAXSTEPS)) << "one undo step per press";
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), std::min(clicks - tc.picks, UNDOUNIT::MAXSTEPS))
+        << "one undo step per press that changes the outline";
     EXPECT_FALSE(MDOWN);
   }
 }
@@ -404,6 +408,68 @@ TEST_F(DrawingTools, TransformClickWithoutMoveChangesNothing) {
   release(at(0, 0));
   EXPECT_EQ(point(1, 1), (TPOINT{100, 0}));
   EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+}
+
+// A press, or a press and drag, that leaves every point where it was takes no undo step and
+// leaves the glyph's mark as it was: a knife line that crosses nothing, a stroke dragged back to
+// nothing, a pen or On curve press that picks a contour's last node to go on from, an On curve
+// press on a node where the outline's structure is locked. The pen's next press still adds its
+// point in a step of its own.
+TEST_F(DrawingTools, PressesThatChangeNothingTakeNoStepAndNoMark) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    std::function<void()> setup;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a knife line beside the square", 16, [] { square(0, 0, 200, 200); },
+       {{'p', 300, -50}, {'m', 300, 100}, {'r', 300, 250}}},
+      {"a knife press without a move", 16, [] { square(0, 0, 200, 200); }, {{'c', 300, 100}}},
+      {"a stroke dragged back to nothing", 18, [] { square(0, 0, 200, 200); },
+       {{'p', 100, 100}, {'m', 130, 100}, {'m', 100, 100}, {'r', 100, 100}}},
+      {"a pen press on an open contour's last node", 2, [] { addContour({{0, 0}, {100, 0}, {100, 100}}); },
+       {{'c', 100, 100}}},
+      {"an On curve press on an open contour's last node", 5, [] { addContour({{0, 0}, {100, 0}, {100, 100}}); },
+       {{'c', 100, 100}}},
+      {"an On curve press on a node at a locked structure", 5,
+       [] {
+         square(0, 0, 200, 200);
+         ZELK3H::EDITLEVEL = 2;
+       },
+       {{'c', 200, 200}}},
+  };
+  for (const auto& c : cases) {
+    for (const uint8_t mark : {uint8_t(0), uint8_t(1)}) {
+      SCOPED_TRACE(std::string(c.name) + (mark ? ", the glyph marked before" : ""));
+      NODES = *NODESUNIT::newNodes();
+      NODES.IsCubic = 1;
+      SELTYPE = SELCONTOUR = SELPOINT = SELPOINTS = 0;
+      CLEARUNDO();
+      c.setup();
+      NODES.Changed = mark;
+      const std::string points = POINTSSTATE(NODES);
+      EDITMODE = c.mode;
+      run(c.steps);
+      EXPECT_EQ(POINTSSTATE(NODES), points);
+      EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+      EXPECT_EQ(NODES.Changed, mark);
+      ZELK3H::EDITLEVEL = 0;
+      EDITMODE = 1;
+    }
+  }
+  // the pen goes on from the last node it picked: the next press adds a point in one step
+  NODES = *NODESUNIT::newNodes();
+  NODES.IsCubic = 1;
+  SELTYPE = SELCONTOUR = SELPOINT = SELPOINTS = 0;
+  CLEARUNDO();
+  addContour({{0, 0}, {100, 0}, {100, 100}});
+  NODES.Changed = 0;
+  EDITMODE = 5;
+  run({{'c', 100, 100}, {'c', 0, 100}});
+  EXPECT_EQ(counts(), std::vector<int>{4});
+  EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 1);
+  EXPECT_EQ(NODES.Changed, 1);
+  EDITMODE = 1;
 }
 
 TEST_F(DrawingTools, StrokeTurnsALineIntoAClosedOutlineWithinTheEmLimit) {

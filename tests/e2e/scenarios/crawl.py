@@ -6,7 +6,10 @@ ones are listed in the output.
 
 Each item is also held to what it changed: an undo step, or the glyph or the font marked changed,
 comes only with a change of what the glyph or the font holds (digests the program works out on
-request: the outline by its points, the font with its variation masters); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
+request: the outline by its points and metrics, the font with its metrics, names, codes and
+variation masters), and a change of any of them comes with the glyph or the font marked changed,
+so that Close and Exit ask (Undo and Restore glyph, which go back, give the marks of before
+instead); an item whose dialog is cancelled (every dialog is closed with Escape) leaves undo and
 redo, the selection, the outline and the background as they were. Undo gives back the glyph's and
 the font's marks as they were before the step it takes back; View > Tools and View > Mapping are
 ticked exactly while the palette and the map show, in kerning mode too. Before the items run, Copy
@@ -33,10 +36,15 @@ ALLOWED_SILENT = set()
 # Items enabled whenever a font is open that, by what they do, change nothing in the state the
 # crawl reaches them in: nothing selected (Copy, Select none), an empty glyph or kerning mode
 # (Select all), the view already chosen (Nodes), the first glyph (previous glyph), the glyph
-# already copied (Copy glyph) and its own metrics on the clipboard (Paste metrics). The glyph
-# command scenarios (glyphcmds.py) use each of them where it acts.
+# already copied (Copy glyph). The glyph command scenarios (glyphcmds.py) use each of them where
+# it acts. Paste metrics meets another glyph's metrics on the clipboard (it goes first: Copy glyph
+# would copy the glyph's own).
 STATE_DEPENDENT = {"hmCopy_1201", "hmSelectall_2501", "hmSelectnone_2502", "hmNodes_1502", "PREVIOUSGLYPH",
-                   "hmCopyglyph_1202", "hmPastemetrics_1204"}
+                   "hmCopyglyph_1202"}
+
+# Items that go back to what the glyph held before (Undo, and Restore glyph to what the font
+# stores): they change the outline and give the marks of then, which undo_marks checks for Undo.
+GOING_BACK = {"hmUndo_1199", "BUTTON_UNDO", "hmRestore_2504"}
 
 # Items the crawl does not use: they end the session (tested by their own scenarios).
 SKIPPED = {"hmExit_1006", "hmClose_1003"}
@@ -221,6 +229,13 @@ def changes_only(s, label, st0, holds0, dialogs, steps=None, confirmed=False):
     font_same = points_same and all(holds0.get(k) == holds1.get(k) for k in ("font", "glyphpoints", "masters"))
     if undos1 > undos0 and points_same:
         problems.append(f"{label}: an undo step with every point as it was")
+    # a change is marked: the glyph's points or metrics, or the font's data (metrics, names,
+    # codes), its other glyphs or its masters changed leave the glyph or the font marked
+    changed_what = ([] if points_same else ["the glyph's outline or metrics"]) + \
+        [what for k, what in (("font", "the font's data"), ("glyphpoints", "its glyphs"), ("masters", "its masters"))
+         if holds0.get(k) != holds1.get(k) and (k != "glyphpoints" or points_same)]
+    if changed_what and label not in GOING_BACK and not (changed1 or edited1):
+        problems.append(f"{label}: changed {', '.join(changed_what)} but marked neither the glyph nor the font")
     if changed1 and not changed0 and points_same:
         problems.append(f"{label}: the glyph marked changed with every point as it was")
     # an edited glyph stored by a command moves its mark to the font
@@ -342,13 +357,20 @@ def dead_command_crawl(s):
     # take the crawl through kerning mode, the variable font mode and the other views)
     picture_file = os.path.join(s.tmp, "block.png")
     subprocess.run(["convert", "-size", "200x150", "xc:black", picture_file], check=True)
+    # another glyph copied, of other metrics than the one the items act on: Paste metrics changes
+    # them, Paste adds its contours
+    here = s.wait_settled()["editor"]["glyph"] - 1
+    s.goto_glyph(zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('m'))",
+                                       os.path.join(FONTS, "DejaVuSans.ttf")))
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: next(a for a in st["actions"] if a["name"] == "hmPaste_1203")["enabled"],
+           "the clipboard holds the glyph m")
+    s.goto_glyph(here)
+    s.activate("hwindow")
     s.choose("hmView", "hmBackground_1508", "hmInsert_1700")
     s.type_into_file_dialog(picture_file, "the picture dialog")
     s.wait(lambda st: st["editor"]["backlayer"] == 1 and st["editor"]["background"]["loaded"] and not s.dialogs(st),
            "the picture is behind the glyph")
-    s.choose("hmEdit", "hmCopyglyph_1202")
-    s.wait(lambda st: next(a for a in st["actions"] if a["name"] == "hmPastemetrics_1204")["enabled"],
-           "the clipboard holds the glyph")
     steps = []
     st = s.wait_settled()
     actions = st["actions"]
@@ -366,7 +388,11 @@ def dead_command_crawl(s):
     s.check(submenu_items, "the crawl sees the items of the sub-menus")
     # New and Open replace the font the other items work on: they go last
     last = ("hmNew_1000", "hmOpen_1001")
-    ordered = [a for a in actions if a["name"] not in last] + [a for a in actions if a["name"] in last]
+    # Paste metrics goes first, at the glyph still unmarked (where a change it made without a mark
+    # shows) and before Copy glyph puts the glyph's own metrics on the clipboard
+    first = ("hmPastemetrics_1204",)
+    ordered = [a for a in actions if a["name"] in first] + \
+        [a for a in actions if a["name"] not in last + first] + [a for a in actions if a["name"] in last]
     for a in ordered:
         if not a["visible"] or a["submenu"] or a["name"] in SKIPPED:
             continue
@@ -550,9 +576,10 @@ CONFIRM_SKIPPED = {"hmNew_1000"}
 
 @scenario  # noqa: F821 - provided by the runner
 def confirmed_dialogs_crawl(s):
-    """Every enabled menu item that opens a dialog (its text ends with an ellipsis) is used once
-    with its dialog confirmed as it opens (OK, or the default button; a file dialog or a message
-    box is cancelled): what it marked (an undo step, the glyph or the font changed) comes only with
+    """Every enabled menu item that opens a dialog (its text ends with an ellipsis), and the right
+    button's dialog of the Rotate, Stretch, Skew and Stroke tools, is used once with its dialog
+    confirmed as it opens (OK, or the default button; a file dialog or a message box is
+    cancelled): what it marked (an undo step, the glyph or the font changed) comes only with
     a change of what the glyph or the font holds, and the window items' ticks follow their
     windows."""
     s.start()
@@ -585,6 +612,23 @@ def confirmed_dialogs_crawl(s):
             s.activate("hwindow")
             if not s.read_state()["editor"]["fopen"]:
                 break  # the font was closed (a font replaced it): the next one is opened
+        # the dialogs the right button opens with the transform tools and the Stroke tool, on
+        # every point: a rotation by 0, a stretch by 100 %, a skew by 0 and a stroke of 0, 0
+        for tool in ("ToolRotate", "ToolStretch", "ToolSkew", "ToolStroke"):
+            if not s.read_state()["editor"]["fopen"]:
+                break
+            s.choose("hmGlyph", "hmSelectall_2501")
+            s.wait(lambda st: st["editor"]["selpoints"] > 0, "Select all selects every point")
+            label = f"{os.path.basename(font)}-{tool} dialog"
+            tried.append(label)
+
+            def activate(tool=tool):
+                palette_tool(s, tool)
+                s.right_click(*canvas_point(s, 0.4, 0.6))
+            # the palette's click, and the right button's press (its release goes to the dialog)
+            try_item(s, label, activate, 3, problems, steps, confirm=True)
+            palette_tool(s, "ToolSelect")
+            s.activate("hwindow")
     print(f"  confirmed {len(tried)} dialogs: {', '.join(tried)}")
     if problems:
         print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))

@@ -9,6 +9,8 @@ wizard keeps the current point; kerning mode unticks View > Tools while it hides
 import os
 import shutil
 
+from outline_places import MASTERS_FIXTURE, glyph_index, press_drag
+from outline_places import tool as palette_tool
 from zelkdriver import font_query
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
@@ -204,3 +206,112 @@ def taken_back_and_empty_edits_leave_no_mark(s):
     src, saved = font_query(GLYPH_BYTES, source), font_query(GLYPH_BYTES, out)
     changed = [n for n in src if src[n] != saved.get(n)]
     s.check(not changed, f"glyphs saved otherwise than the source stores them: {changed}")
+
+
+def above_outline(s, st):
+    """Two screen points of a horizontal line across the free canvas 30 pixels above every point
+    of the glyph shown (a curve lies within its points): a knife line there crosses nothing."""
+    c = s.free_canvas(st)
+    y = min(p["sy"] for p in st["editor"]["points"]) - 30
+    s.check(y > c["y"] + 10, "the glyph leaves room above it on the canvas")
+    return (c["x"] + 20, y), (c["x"] + c["w"] - 20, y)
+
+
+def nothing_marked(s, what, shown, holds):
+    """After an input that changes nothing: the outline and what the font holds as they were, no
+    undo step, neither the glyph nor the font marked."""
+    st = s.wait_settled()
+    now = s.holds(f"what the font holds after {what}")
+    s.check(outline(st) == shown and all(now[k] == holds[k] for k in ("points", "font", "glyphpoints", "masters")),
+            f"{what} changed the glyph")
+    s.check(marks(st) == (0, False, False), f"{what}: (undo steps, glyph changed, font edited) are {marks(st)}")
+    s.shot(what.replace(" ", "-").replace(",", ""))
+
+
+@scenario  # noqa: F821 - provided by the runner
+def paste_metrics_marks_and_tools_of_nothing_do_not(s):
+    """At o of a small TrueType font: a knife line that crosses nothing, and the Stroke dialog
+    confirmed with 0, 0, take no undo step and mark nothing. Then Copy glyph at o and Paste metrics
+    at e (e gets o's advance): the glyph is marked and File > Close asks to save (Cancel); Undo
+    gives the marks back, so that Close would not ask; Redo and Save as write e at o's advance and
+    o as it was; Close then asks nothing. At a glyph with masters, the lock opened (editing level
+    1), an On curve press on a node takes no step and marks nothing."""
+    source = os.path.join(s.tmp, "quiet-edits.ttf")
+    shutil.copyfile(QUIET, source)
+    order = font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", source)
+    s.start()
+    s.activate("hwindow")
+    s.open_font(source)
+    st = s.goto_glyph(order.index("o"))
+    shown, holds = outline(st), s.holds("what the font holds at o")
+
+    # a knife line above the outline
+    palette_tool(s, "ToolKnife")
+    st = s.wait_settled()
+    start, end = above_outline(s, st)
+    before = s.inputs(st)
+    press_drag(s, [start, ((start[0] + end[0]) // 2, start[1]), end])
+    s.wait_input(before, 2, "the knife's press and release")
+    nothing_marked(s, "a knife line across nothing", shown, holds)
+
+    # the Stroke dialog confirmed as it opens (0, 0)
+    palette_tool(s, "ToolStroke")
+    st = s.wait_settled()
+    s.right_click(*start)
+    s.wait_dialog("the right button with the Stroke tool opens its dialog", name="Form_Stroke")
+    s.click_button("IDOk", "Form_Stroke")
+    s.wait_no_dialog("the Stroke dialog closes")
+    nothing_marked(s, "the Stroke dialog confirmed with 0, 0", shown, holds)
+    palette_tool(s, "ToolSelect")
+
+    # Paste metrics of o's at e: marked, and Close asks
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: action(st, "hmPastemetrics_1204")["enabled"], "the clipboard holds o")
+    st = s.goto_glyph(order.index("e"))
+    e_shown, e_holds = outline(st), s.holds("what the font holds at e")
+    s.choose("hmEdit", "hmPastemetrics_1204")
+    st = s.wait(lambda st: st if st["editor"]["undos"] == 1 else None, "Paste metrics takes an undo step")
+    pasted = s.holds("what the font holds after Paste metrics")
+    s.check(pasted["points"] != e_holds["points"], "Paste metrics left e's metrics as they were")
+    s.check(marks(st) == (1, True, False), f"after Paste metrics (undo steps, glyph changed, font edited) are "
+            f"{marks(st)}")
+    s.choose("hmFile", "hmClose_1003")
+    s.answer_box("Cancel", "Save before closing? after Paste metrics")
+    st = s.wait_settled()
+    s.check(st["editor"]["fopen"], "Cancel closed the font")
+    s.choose("hmEdit", "hmUndo_1199")
+    st = s.wait(lambda st: st if st["editor"]["undos"] == 0 else None, "Undo takes Paste metrics back")
+    s.check(outline(st) == e_shown and s.holds("after Undo")["points"] == e_holds["points"],
+            "Undo did not give e its metrics back")
+    s.check(marks(st) == (0, False, False), f"after Undo of Paste metrics (undo steps, glyph changed, font "
+            f"edited) are {marks(st)}")
+    s.shot("paste-metrics-undone")
+    s.choose("hmEdit", "hmRedo_1200")
+    st = s.wait(lambda st: st if st["editor"]["undos"] == 1 else None, "Redo makes Paste metrics again")
+    s.check(marks(st)[:2] == (1, True), f"after Redo (undo steps, glyph changed) are {marks(st)[:2]}")
+    out = os.path.join(s.tmp, "pasted.ttf")
+    s.save_as(out)
+    widths = "f = TTFont(sys.argv[1]); print({n: list(f['hmtx'][n]) for n in ('o', 'e')})"
+    src, saved = font_query(widths, source), font_query(widths, out)
+    s.check(saved["e"][0] == src["o"][0] and saved["o"] == src["o"],
+            f"saved after Paste metrics of o at e: {saved} (the source {src})")
+    s.close_font()
+
+    # an On curve press on a node of a glyph with masters, at editing level 2
+    masters = os.path.join(s.tmp, "reverse-masters.ttf")
+    shutil.copyfile(MASTERS_FIXTURE, masters)
+    s.open_font(masters)
+    st = s.goto_glyph(glyph_index(masters, "a"))
+    s.check(st["editor"]["editlevel"] == 2, f"glyph a opens at editing level {st['editor']['editlevel']}")
+    # the lock opened (editing level 1): the drawing tools are offered
+    lock = next(t for t in st["toolbar"] if t["handler"] == "EDIT_RESTRICTED")
+    s.click_rect(lock["rect"])
+    st = s.wait(lambda st: st if st["editor"]["editlevel"] == 1 else None, "the lock opens")
+    shown, holds = outline(st), s.holds("what the font holds at a")
+    palette_tool(s, "ToolStraight")
+    st = s.wait_settled()
+    p = free_node(st)
+    before = s.inputs(st)
+    press_drag(s, [(p["sx"], p["sy"])])
+    s.wait_input(before, 2, "the On curve tool's press and release")
+    nothing_marked(s, "an On curve press on a node at a glyph with masters", shown, holds)
