@@ -372,10 +372,11 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
       inserted.push_back(pointPairs[k] < 0);
     }
   }
-  // A contour of base whose points the edit moved, or that gained or lost points, has every
-  // point a master leaves unlisted listed with the delta it had (inferred from base): the points
-  // the edit left where they were stay where they were at every location, and a moved point
-  // takes its own delta with it. A contour whose points stayed (in any order) is left as it is.
+  // A contour of base whose points the edit moved has every point a master leaves unlisted
+  // listed with the delta it had (inferred from base): the points the edit left where they were
+  // stay where they were at every location, and a moved point takes its own delta with it. A
+  // contour whose points stayed (in any order; points added to it or gone from it, which the
+  // matching below looks after) is left as it is.
   std::vector<bool> changed(r->VarPoints, false);
   std::vector<const TItem*> oldItem(r->VarPoints, nullptr);
   for (size_t i = 0; i < oldC.size(); ++i)
@@ -385,10 +386,11 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
     const int i = contourPairs[j];
     if (i < 0) continue;  // a new contour: nothing of base to keep in place
     const auto& b = newC[j];
-    bool moved = oldC[size_t(i)].size() != b.size();
+    bool moved = false;
     for (size_t k = 0; !moved && k < b.size(); ++k) {
       const int f = from[at + k];
-      const TItem* p = f >= 0 && size_t(f) < oldItem.size() ? oldItem[size_t(f)] : nullptr;
+      if (f < 0) continue;  // a new point: unlisted, inferred from its neighbours
+      const TItem* p = size_t(f) < oldItem.size() ? oldItem[size_t(f)] : nullptr;
       moved = !p || p->x != b[k].x || p->y != b[k].y || p->control != b[k].control;
     }
     if (moved)
