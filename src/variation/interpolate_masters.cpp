@@ -376,7 +376,7 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
   // listed with the delta it had (inferred from base): the points the edit left where they were
   // stay where they were at every location, and a moved point takes its own delta with it. A
   // contour whose points stayed (in any order; points added to it or gone from it, which the
-  // matching below looks after) is left as it is.
+  // matching below looks after) or all moved by one amount is left as it is.
   std::vector<bool> changed(r->VarPoints, false);
   std::vector<const TItem*> oldItem(r->VarPoints, nullptr);
   for (size_t i = 0; i < oldC.size(); ++i)
@@ -386,12 +386,21 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
     const int i = contourPairs[j];
     if (i < 0) continue;  // a new contour: nothing of base to keep in place
     const auto& b = newC[j];
-    bool moved = false;
+    // (a contour moved as a whole, every point by one amount, infers as it did)
+    bool moved = false, first = true;
+    double dx = 0, dy = 0;
     for (size_t k = 0; !moved && k < b.size(); ++k) {
       const int f = from[at + k];
       if (f < 0) continue;  // a new point: unlisted, inferred from its neighbours
       const TItem* p = size_t(f) < oldItem.size() ? oldItem[size_t(f)] : nullptr;
-      moved = !p || p->x != b[k].x || p->y != b[k].y || p->control != b[k].control;
+      if (!p || p->control != b[k].control) {
+        moved = true;
+      } else if (first) {
+        dx = b[k].x - p->x, dy = b[k].y - p->y;
+        first = false;
+      } else {
+        moved = b[k].x - p->x != dx || b[k].y - p->y != dy;
+      }
     }
     if (moved)
       for (const int slot : oldSlots[size_t(i)])

@@ -409,22 +409,25 @@ TEST(MasterBookkeeping, EditedGlyphSavedKeepsMastersInStep) {
 // of its contour that a master leaves unlisted is listed with the delta the master inferred for it
 // from the outline before the move, so that the points the move left stay where they were at every
 // location and the moved one keeps its delta; the other contours stay unlisted and the masters
-// follow the moved outline from then on. An outline whose points all stayed changes nothing.
+// follow the moved outline from then on. An outline whose points all stayed, or a contour moved
+// as a whole (its points infer as they did), changes nothing.
 TEST(MasterBookkeeping, PointsOfAMovedContourListTheirInferredDeltas) {
   initProgram();
   constexpr Tpointdelta unlisted{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED};
   const struct {
     const char* name;
-    int slot;  // the point moved by (40, 25) (-1: none)
-  } cases[] = {{"a listed point moved", 2}, {"an unlisted point moved", 3}, {"nothing moved", -1}};
+    int slot;  // the point moved by (40, 25) (-1: none, 6: every point of contour 1)
+  } cases[] = {{"a listed point moved", 2}, {"an unlisted point moved", 3}, {"nothing moved", -1},
+               {"contour 1 moved as a whole", 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // contour 1: six points, (10 j, 7 j); contour 2: four points
     auto base = boxes({6, 4});
     auto edited = NODESUNIT::newNodes();
     NODESUNIT::COPYNODES(*edited, *base);
-    if (c.slot >= 0) {
-      auto& p = edited->Points[size_t(edited->ContourStart[1] + c.slot)];
+    for (int k = 0; k <= 6; ++k) {
+      if (k != c.slot && c.slot != 6) continue;
+      auto& p = edited->Points[size_t(edited->ContourStart[1] + k)];  // (6: the closing copy)
       p = {p.x + 40, p.y + 25};
     }
     giveMasters(0, 10, 2);
@@ -437,7 +440,7 @@ TEST(MasterBookkeeping, PointsOfAMovedContourListTheirInferredDeltas) {
     const auto& d = r.MasterDeltas[1];
     EXPECT_EQ(r.MasterDeltas[0], master1) << "a master that lists every point stays";
     for (const int k : {7, 8, 9}) EXPECT_EQ(d[size_t(k)], unlisted) << "contour 2, slot " << k;
-    if (c.slot < 0) {
+    if (c.slot < 0 || c.slot == 6) {
       for (const int k : {1, 3, 5}) EXPECT_EQ(d[size_t(k)], unlisted) << "slot " << k;
       continue;
     }
