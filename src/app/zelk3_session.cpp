@@ -296,8 +296,18 @@ bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
 
 bool MATCHMASTERS(const TNODES& edited, TNODES& base, uint16_t g) {
   // points or contours added to or removed from the default outline, or contours turned round:
-  // every master follows
+  // every master follows; contours whose points moved have the deltas their masters left to be
+  // inferred listed. Done to the glyph's own outline, the change goes with the last undo step.
+  const bool own = &base == &NODESUNIT::BASENODES && g < VARIMOD::MAXGLYPHRECORDS;
+  VARIMOD::Tglyphcoordset before;
+  std::unique_ptr<TNODES> baseBefore;
+  if (own) {
+    before = VARIMOD::GLYPHVAR()[g];
+    baseBefore = NODESUNIT::newNodes();
+    NODESUNIT::COPYNODES(*baseBefore, base);
+  }
   S::VARMATCHSTRUCTURE(edited, base, g);
+  if (own) KEEPMASTERSCHANGE(g, before, *baseBefore);
   return S::CHECK_VAR_NODES_COMPATIBLE(base, edited) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/zelk3_globals.h"
+#include "app/zelk3_glyphstate.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_session.h"
 #include "editor/editor_state.h"
@@ -90,6 +91,8 @@ void ATTACHUNDOMASTERS(TMASTERSTEPREF masters) {
   if (state().undo.count > 0) state().undo.masters[state().undo.index] = std::move(masters);
 }
 
+TMASTERSTEPREF UNDOMASTERS() { return state().undo.count > 0 ? state().undo.masters[state().undo.index] : nullptr; }
+
 void ATTACHREDOMASTERS(TMASTERSTEPREF masters) {
   if (state().redo.count > 0) state().redo.masters[state().redo.index] = std::move(masters);
 }
@@ -161,6 +164,12 @@ bool sameRecord(const VARIMOD::Tglyphcoordset& a, const VARIMOD::Tglyphcoordset&
   return true;
 }
 
+// Whether two outlines the masters follow are the same: the same points in the same places (an
+// outline stored and opened again has other selection marks and handles than the edited one).
+bool sameBase(const NODESUNIT::TNODES& a, const NODESUNIT::TNODES& b) {
+  return NODESUNIT::SAMENODES(a, b) || POINTSSTATE(a) == POINTSSTATE(b);
+}
+
 // Takes a step's change of the masters back (or makes it again), when the masters are still as
 // the step left them (as they were before it): a change made since by other means stays.
 void stepMasters(const UNDOUNIT::TMASTERSTEPREF& step, bool back) {
@@ -170,10 +179,39 @@ void stepMasters(const UNDOUNIT::TMASTERSTEPREF& step, bool back) {
   VARIMOD::Tglyphcoordset& r = VARIMOD::GLYPHVAR()[size_t(step->glyph)];
   const VARIMOD::Tglyphcoordset& from = back ? step->after : step->before;
   const NODESUNIT::TNODES& fromBase = back ? *step->baseAfter : *step->baseBefore;
-  if (!sameRecord(r, from) || !NODESUNIT::SAMENODES(NODESUNIT::BASENODES, fromBase)) return;
+  if (!sameRecord(r, from) || !sameBase(NODESUNIT::BASENODES, fromBase)) return;
   r = back ? step->before : step->after;
   NODESUNIT::COPYNODES(NODESUNIT::BASENODES, back ? *step->baseBefore : *step->baseAfter);
 }
+
+}  // namespace
+
+void KEEPMASTERSCHANGE(uint16_t g, const VARIMOD::Tglyphcoordset& before, const NODESUNIT::TNODES& baseBefore) {
+  if (g >= VARIMOD::MAXGLYPHRECORDS || UNDOUNIT::NUMBERUNDOS() < 1) return;
+  const VARIMOD::Tglyphcoordset& now = VARIMOD::GLYPHVAR()[g];
+  if (sameRecord(now, before) && sameBase(NODESUNIT::BASENODES, baseBefore)) return;
+  auto step = std::make_shared<UNDOUNIT::TMASTERSTEP>();
+  step->glyph = g;
+  const UNDOUNIT::TMASTERSTEPREF kept = UNDOUNIT::UNDOMASTERS();
+  // the step's own change of the masters, when they are still as it left them, comes first
+  if (kept && kept->glyph == g && kept->baseBefore && kept->baseAfter && sameRecord(before, kept->after) &&
+      sameBase(baseBefore, *kept->baseAfter)) {
+    step->before = kept->before;
+    step->baseBefore = kept->baseBefore;
+  } else {
+    step->before = before;
+    auto base = NODESUNIT::newNodes();
+    NODESUNIT::COPYNODES(*base, baseBefore);
+    step->baseBefore = std::move(base);
+  }
+  step->after = now;
+  auto base = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*base, NODESUNIT::BASENODES);
+  step->baseAfter = std::move(base);
+  UNDOUNIT::ATTACHUNDOMASTERS(std::move(step));
+}
+
+namespace {
 
 // The outline's state after an undo or a redo: selection counts and menus.
 void afterRestore() {

@@ -39,6 +39,8 @@ void RETRIEVEREDO(NODESUNIT::TNODES& nodes, uint16_t& con, uint16_t& poi, TMASTE
 // What the last undo (redo) step changed of the masters; nothing without a step.
 void ATTACHUNDOMASTERS(TMASTERSTEPREF masters);
 void ATTACHREDOMASTERS(TMASTERSTEPREF masters);
+// What the last undo step changed of the masters (none without a step, or for most steps).
+TMASTERSTEPREF UNDOMASTERS();
 void EMPTYUNDO();  // also empties redo
 void EMPTYREDO();
 void STOREUNDOTEMP(const NODESUNIT::TNODES& nodes, uint16_t con, uint16_t poi);
@@ -79,5 +81,11 @@ void RESTOREREDO();
 // Takes back the snapshot SAVEUNDO took after mark, for an edit that failed: the outline and
 // selection as they were then, and undo and redo as they were before it (no redo step is made).
 void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark);
+// The masters of glyph g (0-based) and the outline they follow were changed from `before` and
+// `baseBefore` to what they are now outside a step of their own (the store's matching of an
+// edited default outline listing the deltas a master left to be inferred): the last undo step
+// takes the change with it, after any change of the masters it carried already, so that Undo
+// gives the masters back as they were before it. Nothing when nothing changed or no step is there.
+void KEEPMASTERSCHANGE(uint16_t g, const VARIMOD::Tglyphcoordset& before, const NODESUNIT::TNODES& baseBefore);
 
 }  // namespace ZELK3

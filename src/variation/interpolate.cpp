@@ -178,6 +178,22 @@ void KEEPINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& goin
   }
 }
 
+void LISTINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& listed) {
+  if (!validGlyph(g) || nodes.NumComponents != 0) return;
+  Tglyphcoordset& r = VARIMOD::GLYPHVAR()[g];
+  const size_t P = r.VarPoints;
+  if (listed.size() < P || VARITEMS(nodes).size() != P || std::find(listed.begin(), listed.end(), true) == listed.end())
+    return;
+  for (size_t m = 0; m < r.MasterDeltas.size() && m < r.CoordSetData.size(); ++m) {
+    if (!(r.CoordSetData[m].flags & VARIMOD::CS_NOTREFERENCED)) continue;
+    auto& d = deltasOf(r, m);
+    std::vector<Tpointdelta> inferred = d;
+    if (!inferUnlisted(nodes, inferred, P)) continue;
+    for (size_t i = 0; i < P; ++i)
+      if (listed[i] && unlisted(d[i])) d[i] = inferred[i];
+  }
+}
+
 int16_t INFERDELTA(int16_t c1, int16_t d1, int16_t p, int16_t c2, int16_t d2) {
   return zelk::clamp16(zelk::pround(INFERDELTAF(c1, d1, p, c2, d2)));
 }

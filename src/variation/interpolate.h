@@ -45,6 +45,13 @@ void COMPLETE_COORDSET(const TNODES& nodes, uint16_t m, uint16_t g);
 // Inferred by the coordinates of nodes, the glyph's default outline before the points go (nothing
 // is done when it does not have the glyph's points). The other unlisted points stay unlisted.
 void KEEPINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& going);
+// Before points of glyph g's default outline move (listed[i]: slot i is of a contour whose points
+// change): every master that leaves points unlisted lists the unlisted points of those slots with
+// the deltas it inferred for them by the coordinates of nodes, the default outline before the
+// change (nothing is done when it does not have the glyph's points), so that the inference does
+// not follow the moved points: a point the change leaves where it was stays there at every
+// location, and a moved point keeps its own delta.
+void LISTINFERRED(const TNODES& nodes, uint16_t g, const std::vector<bool>& listed);
 // Adds master m's deltas to a simple outline (and its origin and advance). The deltas of the
 // points the master leaves unlisted are inferred from the coordinates of reference (the glyph's
 // default outline; nodes itself when none is given).

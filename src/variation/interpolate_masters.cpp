@@ -372,10 +372,49 @@ bool VARMATCHSTRUCTURE(const TNODES& edited, TNODES& base, uint16_t g) {
       inserted.push_back(pointPairs[k] < 0);
     }
   }
-  // point for point as base (no contour turned round): the masters and base stay as they are
+  // A contour of base whose points the edit moved has every point a master leaves unlisted
+  // listed with the delta it had (inferred from base): the points the edit left where they were
+  // stay where they were at every location, and a moved point takes its own delta with it. A
+  // contour whose points stayed (in any order; points added to it or gone from it, which the
+  // matching below looks after) or all moved by one amount is left as it is.
+  std::vector<bool> changed(r->VarPoints, false);
+  std::vector<const TItem*> oldItem(r->VarPoints, nullptr);
+  for (size_t i = 0; i < oldC.size(); ++i)
+    for (size_t x = 0; x < oldC[i].size() && x < oldSlots[i].size(); ++x)
+      if (oldSlots[i][x] >= 0 && size_t(oldSlots[i][x]) < oldItem.size()) oldItem[size_t(oldSlots[i][x])] = &oldC[i][x];
+  for (size_t j = 0, at = 0; j < newC.size(); at += newC[j].size(), ++j) {
+    const int i = contourPairs[j];
+    if (i < 0) continue;  // a new contour: nothing of base to keep in place
+    const auto& b = newC[j];
+    // (a contour moved as a whole, every point by one amount, infers as it did)
+    bool moved = false, first = true;
+    double dx = 0, dy = 0;
+    for (size_t k = 0; !moved && k < b.size(); ++k) {
+      const int f = from[at + k];
+      if (f < 0) continue;  // a new point: unlisted, inferred from its neighbours
+      const TItem* p = size_t(f) < oldItem.size() ? oldItem[size_t(f)] : nullptr;
+      if (!p || p->control != b[k].control) {
+        moved = true;
+      } else if (first) {
+        dx = b[k].x - p->x, dy = b[k].y - p->y;
+        first = false;
+      } else {
+        moved = b[k].x - p->x != dx || b[k].y - p->y != dy;
+      }
+    }
+    if (moved)
+      for (const int slot : oldSlots[size_t(i)])
+        if (slot >= 0 && size_t(slot) < changed.size()) changed[size_t(slot)] = true;
+  }
+  LISTINFERRED(base, g, changed);
+  // point for point as base (no contour turned round): the masters stay as they are, and follow
+  // the edited outline from now on when its points moved
   bool same = compatible;
   for (size_t k = 0; same && k < from.size(); ++k) same = from[k] == int(k) && !inserted[k];
-  if (same) return true;
+  if (same) {
+    if (std::find(changed.begin(), changed.end(), true) != changed.end()) base = edited;
+    return true;
+  }
   // the points that took their deltas from points that went keep them
   std::vector<bool> going(r->VarPoints, true);
   for (const int f : from)

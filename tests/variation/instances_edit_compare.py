@@ -5,9 +5,12 @@ variable font against the source's instance with the same edit, through fontTool
 The edit is read from the default outlines: each contour of the saved glyph is a contour of the
 source's (in order; contours may have gone) with its points in the same order or turned round, from
 any of them, and moved by one affine map (a flip, turn, stretch or skew about any centre, or no move
-at all) within rounding. At every location (each axis at its ends, its default and points between,
-the others at their defaults) the saved contour must be that source contour at the location with
-the same order and the same map, unrounded as the instancer's places are, within one unit (where
+at all) within rounding; or, where no such map fits, with its points in the same order each moved
+by its own amount (points moved, nudged or dragged: the others not at all). At every location (each
+axis at its ends, its default and points between, the others at their defaults; every corner where
+all axes meet at an end; all axes at once halfway to either end) the saved contour must be that
+source contour at the location with the same order and the same map, or each point moved by the
+amount it moved at the default, unrounded as the instancer's places are, within one unit (where
 masters overlap, each master's delta and the default rounded to whole units can add up to one)
 and half a unit more than the map misses the saved default by (the map is read from those rounded
 points, which moves it by as much again);
@@ -24,7 +27,19 @@ from fontTools.ttLib import TTFont
 from fontTools.varLib.instancer import instantiateVariableFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from instances_turned_compare import contours, locations  # noqa: E402
+from instances_turned_compare import contours, locations as axis_locations  # noqa: E402
+
+
+def locations(font):
+    """Each axis along its range (the others at their defaults), then every corner where all axes
+    meet at one of their ends, and all axes at once halfway from the default to either end."""
+    axes = font["fvar"].axes
+    yield from axis_locations(font)
+    for k in range(2 ** len(axes) if len(axes) <= 4 else 0):
+        yield {a.axisTag: (a.maxValue if k >> i & 1 else a.minValue) for i, a in enumerate(axes)}
+    if len(axes) > 1:
+        yield {a.axisTag: (a.defaultValue + a.maxValue) / 2 for a in axes}
+        yield {a.axisTag: (a.defaultValue + a.minValue) / 2 for a in axes}
 
 
 def orders(n):
@@ -60,6 +75,8 @@ def fit(src, dst):
 
 
 def apply(m, pts):
+    if isinstance(m, list):  # a move of each point
+        return [(x + dx, y + dy) for (x, y, *_), (dx, dy) in zip(pts, m)]
     a, b, c, d, e, f = m
     return [(a * x + b * y + e, c * x + d * y + f) for x, y, *_ in pts]
 
@@ -76,6 +93,9 @@ def edits(src, dst):
         found = fit(s, dst)
         if found and found[1] <= 1:
             out.append((order, found[0], found[1]))
+    if not out and all(p[2] == q[2] for p, q in zip(src, dst)):
+        # no one map: each point moved by its own amount, in the same order
+        out.append((list(range(len(src))), [(q[0] - p[0], q[1] - p[1]) for p, q in zip(src, dst)], 0))
     return out
 
 

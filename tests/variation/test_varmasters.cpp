@@ -404,3 +404,52 @@ TEST(MasterBookkeeping, EditedGlyphSavedKeepsMastersInStep) {
 }
 
 }  // namespace
+
+// A point of the default outline moved (a listed point or an unlisted one) and stored: every point
+// of its contour that a master leaves unlisted is listed with the delta the master inferred for it
+// from the outline before the move, so that the points the move left stay where they were at every
+// location and the moved one keeps its delta; the other contours stay unlisted and the masters
+// follow the moved outline from then on. An outline whose points all stayed, or a contour moved
+// as a whole (its points infer as they did), changes nothing.
+TEST(MasterBookkeeping, PointsOfAMovedContourListTheirInferredDeltas) {
+  initProgram();
+  constexpr Tpointdelta unlisted{VARIMOD::NOTREFERENCED, VARIMOD::NOTREFERENCED};
+  const struct {
+    const char* name;
+    int slot;  // the point moved by (40, 25) (-1: none, 6: every point of contour 1)
+  } cases[] = {{"a listed point moved", 2}, {"an unlisted point moved", 3}, {"nothing moved", -1},
+               {"contour 1 moved as a whole", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // contour 1: six points, (10 j, 7 j); contour 2: four points
+    auto base = boxes({6, 4});
+    auto edited = NODESUNIT::newNodes();
+    NODESUNIT::COPYNODES(*edited, *base);
+    for (int k = 0; k <= 6; ++k) {
+      if (k != c.slot && c.slot != 6) continue;
+      auto& p = edited->Points[size_t(edited->ContourStart[1] + k)];  // (6: the closing copy)
+      p = {p.x + 40, p.y + 25};
+    }
+    giveMasters(0, 10, 2);
+    // master 2 lists slots 0, 2 and 4 of contour 1 and slot 6 of contour 2 only
+    auto& r = VARIMOD::GLYPHVAR()[0];
+    for (const int k : {1, 3, 5, 7, 8, 9}) r.MasterDeltas[1][size_t(k)] = unlisted;
+    r.CoordSetData[1].flags |= VARIMOD::CS_NOTREFERENCED;
+    const auto master1 = r.MasterDeltas[0];
+    ASSERT_TRUE(INTERPOLATE::VARMATCHSTRUCTURE(*edited, *base, 0));
+    const auto& d = r.MasterDeltas[1];
+    EXPECT_EQ(r.MasterDeltas[0], master1) << "a master that lists every point stays";
+    for (const int k : {7, 8, 9}) EXPECT_EQ(d[size_t(k)], unlisted) << "contour 2, slot " << k;
+    if (c.slot < 0 || c.slot == 6) {
+      for (const int k : {1, 3, 5}) EXPECT_EQ(d[size_t(k)], unlisted) << "slot " << k;
+      continue;
+    }
+    EXPECT_EQ(d[1], (Tpointdelta{101, -1})) << "halfway between slots 0 and 2";
+    EXPECT_EQ(d[3], (Tpointdelta{103, -3})) << "halfway between slots 2 and 4";
+    EXPECT_EQ(d[5], (Tpointdelta{104, -4})) << "past slot 4, the nearer end";
+    EXPECT_EQ(d[2], (Tpointdelta{102, -2})) << "a listed point keeps its delta";
+    EXPECT_EQ(INTERPOLATE::CHECK_VAR_NODES_COMPATIBLE(*base, *edited), 0);
+    EXPECT_EQ(base->Points[size_t(base->ContourStart[1] + c.slot)], edited->Points[size_t(edited->ContourStart[1] + c.slot)])
+        << "the masters follow the moved outline";
+  }
+}

@@ -23,7 +23,7 @@ import subprocess
 import time
 
 import zelkdriver
-from outline_places import canvas_point, press_drag
+from outline_places import canvas_point, nodes_view, press_drag
 from outline_places import tool as palette_tool
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
@@ -468,7 +468,11 @@ def master_commands_crawl(s):
     where they were. A step is then made again by Edit > Redo and the font saved as: every instance
     fontTools' instancer makes of it (the default, the axis ends and points between) is the source's
     instance with the same edit, read from the default outline (contours turned round, flipped,
-    turned, stretched or skewed, or gone)."""
+    turned, stretched or skewed, or gone, or points moved each by its own amount). Then, at glyph a
+    of a font whose masters leave most points to be inferred (two axes, four masters; the instances
+    also at the corners and halfway along both axes), a node moved by Point > Move... and by arrow
+    moves, a node and a handle dragged in the nodes view are held to the same rules: every point
+    the edit did not move stays at every location where the source has it."""
     font = os.path.join(FONTS, "fixtures", "reverse-masters.ttf")
     glyph = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('a'))", font)
     s.start()
@@ -562,6 +566,40 @@ def master_commands_crawl(s):
             s.right_click(p["sx"], p["sy"])
             s.choose_popup("hPointPopupMenu", item)
         use(f"pop-up {item}", activate, 4)
+    # points moved at a glyph whose masters leave most points to be inferred from their neighbours
+    # (sparse point numbers, two axes): Point > Move..., arrow moves and drags of a node and of a
+    # handle in the nodes view, each at a point of its own
+    font = os.path.join(FONTS, "fixtures", "inferred-masters.ttf")
+    s.open_font(font)
+    glyph = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder().index('a'))", font)
+    for label, at, how in (("Point > Move...", (600, 300), "dialog"), ("arrow moves", (100, 0), "keys"),
+                           ("node drag", (300, 520), "drag"), ("handle drag", (600, 60), "handle")):
+        at_glyph(s, glyph, False)
+        nodes_view(s)
+        st = s.wait_settled()
+        p = next(p for p in st["editor"]["points"] if (p["x"], p["y"]) == at and p["on"])
+        s.activate("hwindow")
+        s.click(p["sx"], p["sy"])
+        st = s.wait(lambda st: st if list(st["editor"]["current"]) == [p["c"], p["k"]] else None,
+                    f"clicking the node at {at} makes it current")
+        if how == "handle":
+            p = s.wait(lambda st: next((q for q in st["editor"]["points"] if (q["c"], q["k"]) == (p["c"], p["k"])
+                                        and "h2" in q), None), f"the node at {at} shows its outgoing handle")
+
+        def activate(p=p, how=how):
+            if how == "dialog":
+                s.choose("hmPoint", "hmMove_3505")
+                s.wait_dialog("Point > Move... opens the move dialog", name="form_move")
+                s.fill("d_x2", "40", "form_move")
+                s.fill("d_y2", "25", "form_move")
+                s.click_button("IDOk", "form_move")
+                s.wait_no_dialog("the move dialog closes")
+            elif how == "keys":
+                s.key("shift+Right", "shift+Right", "shift+Up")
+            else:
+                x, y = (p["h2"]["sx"], p["h2"]["sy"]) if how == "handle" else (p["sx"], p["sy"])
+                press_drag(s, [(x, y), (x + 12, y - 8), (x + 25, y - 15)])
+        use(label, activate, 2)
     print(f"  tried {len(tried)} items at a glyph with masters: {', '.join(tried)}")
     if problems:
         print("  items that marked or kept what they should not:\n    " + "\n    ".join(problems))
