@@ -807,7 +807,9 @@ exit $status
         """Types a path into a file dialog's name field and takes it with Return. The dialog follows
         the folders of a path while it is typed and keeps only the rest in its field, so the field is
         not compared with the whole path: Return goes once the typing has reached the field (it ends
-        with the file's name), and the step ends when the dialog has taken the path (it closes, or a
+        with the file's name and is the end of the path). A field that ends with the name but holds
+        anything else (keys doubled or out of turn on a busy machine), or that stops short of the
+        name, is emptied and the path typed again. The step ends when the dialog has taken the path (it closes, or a
         question of its own comes in front). What the path was for (the font opens, the file is
         written) is for the caller to wait for."""
         d = self.wait_dialog(f"{what} opens", name="QFileDialog")
@@ -832,16 +834,45 @@ exit $status
         def taken(s):
             # the dialog closed, or a question (a message box) came in front of it
             return dialog(s) is None or any(w["winid"] != d["winid"] for w in self.dialogs(s))
-        for attempt in range(3):
+        def typed():
+            # Types the path and waits until the field holds it ("ready"), holds something else
+            # that ends with the file's name (a key doubled or taken out of turn on a busy machine,
+            # as a doubled "/" before the name: "wrong"), or has stayed as it is, short of the
+            # name, for the time a dropped key takes to show ("stuck").
             self.type(path)
-            self.wait(ready, f"the typing of {name} reaches {what}'s name field")
-            self.key("Return")
-            if self._until(lambda: taken(self.read_state()), limit() if attempt == 2 else retry_after()):
-                return
-            # the Return came while the dialog was still following the folders of the path (and
-            # emptied its field afterwards): the path is typed again
-            if dialog(self.read_state()) is None:
-                break
+            seen = {"text": None, "since": time.monotonic(), "verdict": None}
+
+            def settled():
+                s = self.read_state()
+                text = field(s, "fileNameEdit")
+                if ready(s):
+                    seen["verdict"] = "ready"
+                elif text.endswith(name):
+                    seen["verdict"] = "wrong"
+                elif text != seen["text"]:
+                    seen["text"], seen["since"] = text, time.monotonic()
+                elif time.monotonic() - seen["since"] > retry_after():
+                    seen["verdict"] = "stuck"
+                seen["text"] = text
+                return seen["verdict"] is not None
+            if not self._until(settled, limit()):
+                self.fail(f"the typing of {name} does not reach {what}'s name field")
+            return seen["verdict"], seen["text"]
+        attempts = 4
+        for attempt in range(attempts):
+            verdict, text = typed()
+            if verdict == "ready":
+                self.key("Return")
+                if self._until(lambda: taken(self.read_state()),
+                               limit() if attempt == attempts - 1 else retry_after()):
+                    return
+                # the Return came while the dialog was still following the folders of the path
+                # (and emptied its field afterwards): the path is typed again
+                if dialog(self.read_state()) is None:
+                    break
+            else:
+                print(f"  {what}'s name field holds {text!r}, not the typed {path}: typing it again")
+                self.shot("file-dialog-mistyped")
             self.key("ctrl+a", "BackSpace")
             self.wait(lambda s: field(s, "fileNameEdit") == "", f"{what}'s name field is emptied")
         self.fail(f"{what} does not take {path}")
