@@ -5,7 +5,9 @@ metrics: saved, they follow it (or, varying apart from it, keep their own and lo
 message); changed back and saved again, the font is saved as it came. In a monospaced font the
 composites past the long metrics follow it too, directly and through a glyph data file. The
 component's advance changed at a master: the composites follow it at every weight, in HarfBuzz,
-FreeType and fontTools alike, directly and through a glyph data file."""
+FreeType and fontTools alike, directly and through a glyph data file; a composite following it,
+shown at that master, has its new metrics there, and Copy glyph and Paste metrics give them to
+another glyph, as the saved font has them."""
 
 import ctypes
 import json
