@@ -294,8 +294,8 @@ void tellComponentCuts() {
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);
 }
 
-// After a save that took USE_MY_METRICS from composites whose advance varies otherwise than the
-// moved glyph lending it: which.
+// After a save that took USE_MY_METRICS from composites that cannot follow the moved glyph lending
+// it (their advance varies otherwise, or they lack a master it needs): which, and why.
 void tellLendersLeft() {
   const std::string notice = TTHMOD::LENDERSLEFTNOTICE();
   if (!notice.empty()) WINDOWS2::MESSAGEBOX(notice, "Composites", WINDOWS2::MB_INFORMATION);

@@ -254,6 +254,8 @@ bool GETGLYPH(int32_t n) {
       NODESUNIT::BASENODES = NODES;
       S::INTERPOLATE_COMPOSITECOORDSET(NODES, ZELK3H::VARSEL, g);
     }
+    // the metrics the glyph has at this master, its own or its lender's where it follows it
+    if (ZELK3H::VARSEL > 0) S::METRICSAT(NODES, g, *tuple);
     setVariationBackground();
   }
   LASTGLYPH = n;

@@ -11,6 +11,7 @@
 #include "fontio/tthmod_newfont.h"
 #include "model/groups_linked.h"
 #include "model/hooklist.h"
+#include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
@@ -19,6 +20,7 @@
 #include "variation/interpolate_walk.h"
 #include "variation/interpolate_masters.h"
 #include "variation/varimod_coords.h"
+#include "variation/varimod_metricsat.h"
 #include "variation/varimod_model.h"
 
 namespace ZELK3SEAMS {
@@ -31,6 +33,7 @@ std::function<void(uint16_t, int32_t, TTUPLES&)> GETTUPLE;
 std::function<void(TNODES&, uint16_t, uint16_t, const TTUPLES&)> INTERPOLATE_TUPLE;
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COORDSET;
 std::function<void(TNODES&, uint16_t, uint16_t)> INTERPOLATE_COMPOSITECOORDSET;
+std::function<void(TNODES&, uint16_t, const TTUPLES&)> METRICSAT;
 std::function<void(TNODES&, uint16_t)> RESIZE_VAR_MASTERS;
 std::function<void(uint16_t)> CLEAR_VAR_MASTERS;
 std::function<void(const TNODES&, TNODES&, uint16_t)> VARADDCONTOUR;
@@ -127,6 +130,7 @@ void RESETSEAMS() {
   placeholder(INTERPOLATE_TUPLE, "INTERPOLATE_TUPLE", [](TNODES&, uint16_t, uint16_t, const TTUPLES&) {});
   placeholder(INTERPOLATE_COORDSET, "INTERPOLATE_COORDSET", [](TNODES&, uint16_t, uint16_t) {});
   placeholder(INTERPOLATE_COMPOSITECOORDSET, "INTERPOLATE_COMPOSITECOORDSET", [](TNODES&, uint16_t, uint16_t) {});
+  placeholder(METRICSAT, "METRICSAT", [](TNODES&, uint16_t, const TTUPLES&) {});
   placeholder(RESIZE_VAR_MASTERS, "RESIZE_VAR_MASTERS", [](TNODES&, uint16_t) {});
   placeholder(CLEAR_VAR_MASTERS, "CLEAR_VAR_MASTERS", [](uint16_t) {});
   placeholder(VARADDCONTOUR, "VARADDCONTOUR", [](const TNODES& nodes, TNODES& base, uint16_t) { base = nodes; });
@@ -182,6 +186,11 @@ void INSTALLVARIATIONSEAMS() {
   };
   INTERPOLATE_COMPOSITECOORDSET = [](TNODES& nodes, uint16_t sel, uint16_t g) {
     INTERPOLATE::INTERPOLATE_COMPOSITECOORDSET(nodes, sel, g);
+  };
+  METRICSAT = [](TNODES& nodes, uint16_t g, const TTUPLES& tuple) {
+    const VARIMOD::TMETRICSAT at = VARIMOD::METRICSAT(g, tuple);
+    nodes.OriginX = zelk::wrap16(at.origin);
+    nodes.AdvanceX = zelk::wrap16(at.advance);
   };
   SAVE_DELTAS = [](const TNODES& base, const TNODES& nodes, uint16_t master, uint16_t g) {
     INTERPOLATE::SAVE_DELTAS(base, nodes, master, g, &NODESUNIT::DEFAULTNODES);

@@ -32,6 +32,10 @@ extern std::function<void(uint16_t g, int32_t master, TTUPLES& tuple)> GETTUPLE;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g, const TTUPLES& tuple)> INTERPOLATE_TUPLE;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COORDSET;
 extern std::function<void(TNODES& nodes, uint16_t sel, uint16_t g)> INTERPOLATE_COMPOSITECOORDSET;
+// Gives nodes the origin and advance glyph g has at the location, as they are shown, copied and
+// written there: its own masters' or, for a composite following the glyph lending it its
+// metrics, that glyph's (default: nodes keep theirs).
+extern std::function<void(TNODES& nodes, uint16_t g, const TTUPLES& tuple)> METRICSAT;
 extern std::function<void(TNODES& nodes, uint16_t g)> RESIZE_VAR_MASTERS;
 // Removes every master of glyph g; its default outline stays (default: nothing is removed).
 extern std::function<void(uint16_t g)> CLEAR_VAR_MASTERS;

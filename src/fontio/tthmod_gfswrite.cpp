@@ -473,10 +473,10 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
   // own masters now vary its advance otherwise than the component's loses the flag as a font
   // file saved now would
   THMETRIC metric = HMTX[g + 1];
-  bool apart = false, masters = false;
+  bool apart = false, masters = false, lacking = false;
   const size_t at = 1 + size_t(out.instructionLength());
-  if (const int32_t lender =
-          MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart, type != ENTRY_CUBIC ? &masters : nullptr);
+  if (const int32_t lender = MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart,
+                                         type != ENTRY_CUBIC ? &masters : nullptr, &lacking);
       lender >= 0) {
     metric.setAdvance(HMTX[lender + 1].advance());
     metric.setLsb(zelk::wrap16(int32_t(rec.xMin()) - (int32_t(GLYPHDATA[lender].xMin()) - HMTX[lender + 1].lsb())));
@@ -485,6 +485,7 @@ void writeStoredGlyph(TWriteState& w, uint16_t g) {
     for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k)
       entry[at + 18 * k] &= uint8_t(~(NODESUNIT::USE_MY_METRICS >> 8));
     LASTLENDERSLEFT.push_back(g);
+    if (lacking) LASTLENDERSLACKING.push_back(g);
   } else if (type != ENTRY_CUBIC && ADVANCESVARYAPART) {
     for (size_t k = 0; k < rec.components() && at + 18 * (k + 1) <= entry.size(); ++k) {
       const uint16_t flags = zelk::getBE16(entry.data() + at + 18 * k);
@@ -999,6 +1000,7 @@ bool SAVEGLYPHSEL(const std::string& fileName, uint16_t first, uint16_t last, bo
   GFSSAVESTOP.clear();
   LASTCOMPONENTCUTS.clear();
   LASTLENDERSLEFT.clear();
+  LASTLENDERSLACKING.clear();
   try {
     return saveGlyphSel(fileName, first, last, whole);
   } catch (const std::exception&) {

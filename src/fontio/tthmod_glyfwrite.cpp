@@ -221,6 +221,7 @@ bool writeComposite(zelk::ByteWriter& f, uint16_t g, std::span<const uint8_t> e,
 
 std::vector<TCOMPONENTCUT> LASTCOMPONENTCUTS;
 std::vector<uint16_t> LASTLENDERSLEFT;
+std::vector<uint16_t> LASTLENDERSLACKING;
 
 namespace {
 // At most 20 glyphs by number, then how many more.
@@ -233,11 +234,19 @@ std::string glyphNumbers(const std::vector<uint16_t>& list) {
 }  // namespace
 
 std::string LENDERSLEFTNOTICE() {
-  if (LASTLENDERSLEFT.empty()) return "";
-  return "These composite glyphs took their metrics from a component whose advance or origin changed, "
-         "by default or at a master, while their advance varies otherwise across the font's masters: they keep their own metrics and "
-         "no longer take them from the component: glyphs " +
-         glyphNumbers(LASTLENDERSLEFT) + "\r\n";
+  std::vector<uint16_t> varying, lacking;
+  for (const uint16_t g : LASTLENDERSLEFT)
+    (std::binary_search(LASTLENDERSLACKING.begin(), LASTLENDERSLACKING.end(), g) ? lacking : varying).push_back(g);
+  const auto notice = [](const std::string& reason, const std::vector<uint16_t>& list) -> std::string {
+    if (list.empty()) return "";
+    return "These composite glyphs took their metrics from a component whose advance or origin changed, "
+           "by default or at a master, while " +
+           reason + ": they keep their own metrics and no longer take them from the component: glyphs " +
+           glyphNumbers(list) + "\r\n";
+  };
+  return notice("their advance varies otherwise across the font's masters", varying) +
+         notice("they lack a master at a location where the component's masters move its advance or origin",
+                lacking);
 }
 
 std::string COMPONENTCUTSNOTICE() {

@@ -37,11 +37,15 @@ std::string COMPONENTCUTSNOTICE();
 
 // The composites (0-based, ascending) that the last save of a font file or glyph data file wrote
 // without USE_MY_METRICS: the glyph lending them their metrics, or the composite itself, had
-// moved while their advances vary apart across the masters (MOVEDLENDER), so they keep their own.
-// Emptied by every such save before it writes.
+// moved while their advances vary apart across the masters, or while they lack a master the
+// glyph lending them their metrics needs at the masters (MOVEDLENDER), so they keep their own.
+// LASTLENDERSLACKING: those among them that lack a master (ascending). Emptied by every such save
+// before it writes.
 extern std::vector<uint16_t> LASTLENDERSLEFT;
+extern std::vector<uint16_t> LASTLENDERSLACKING;
 // What the user is told after a save that took USE_MY_METRICS from composites (LASTLENDERSLEFT),
-// naming them by their glyph numbers; empty when it took it from none.
+// naming them by their glyph numbers, with the reason that holds for each (their advance varies
+// otherwise, or they lack a master); empty when it took it from none.
 std::string LENDERSLEFTNOTICE();
 
 // Answered by the variation subsystem: true when a composite's advance now varies other than its
@@ -54,7 +58,8 @@ extern std::function<bool(uint16_t composite, uint16_t component)> MASTERADVANCE
 // a composite its metrics move that glyph's advance and origin as they did in the opened font; 1
 // once they move them otherwise and the composite can follow at every master (LENDMASTERS then
 // gives its phantom points the lender's moves for the save being written, LENDMASTERSBACK takes
-// them back after it); 2 when it cannot, and keeps metrics of its own. Unset: 0.
+// them back after it); 2 when it cannot, and keeps metrics of its own; 3 the same, where it
+// cannot for want of a master the lender's moves need. Unset: 0.
 extern std::function<int(uint16_t composite, uint16_t lender)> LENDERMASTERS;
 extern std::function<void(uint16_t composite, uint16_t lender)> LENDMASTERS;
 extern std::function<void()> LENDMASTERSBACK;

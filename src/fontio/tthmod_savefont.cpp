@@ -720,9 +720,11 @@ struct TLentOwnBack {
 };
 }  // namespace
 
-int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart, bool* masters) {
+int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart, bool* masters,
+                    bool* lacking) {
   if (apart) *apart = false;
   if (masters) *masters = false;
+  if (lacking) *lacking = false;
   const TGLYPHDATA& rec = GLYPHDATA[g];
   if (rec.components() == 0 || rec.components() > NODESUNIT::MAXCOMPONENTS) return -1;
   const int32_t lender = METRICSLENDER(g);
@@ -738,8 +740,11 @@ int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf
   // (asked only where the font written carries masters)
   const int atMasters = masters && LENDERMASTERS ? LENDERMASTERS(g, uint16_t(lender)) : 0;
   if (asOpened(lender) && asOpened(g) && atMasters == 0) return -1;
-  if (atMasters == 2 || (atMasters == 0 && MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender)))) {
+  // (3: it lacks a master the lender's moves need)
+  if (atMasters == 2 || atMasters == 3 ||
+      (atMasters == 0 && MASTERADVANCESAPART && MASTERADVANCESAPART(g, uint16_t(lender)))) {
     if (apart) *apart = true;
+    if (lacking) *lacking = atMasters == 3;
     return -1;
   }
   if (masters) *masters = atMasters == 1;
@@ -775,6 +780,7 @@ int32_t CREATEHMTXMAXP() {
   std::vector<THMETRIC> metrics(HMTX.begin(), HMTX.begin() + N + 1);
   LENTOWN.clear();
   LASTLENDERSLEFT.clear();
+  LASTLENDERSLACKING.clear();
   // Where a renderer puts the origin of glyph c (0-based): its xMin less its lsb. Measuring a
   // composite again moves its lsb with its xMin, so the origin stays where it was.
   const auto originOf = [&metrics](int32_t c) { return int32_t(GLYPHDATA[c].xMin()) - metrics[c + 1].lsb(); };
@@ -809,12 +815,16 @@ int32_t CREATEHMTXMAXP() {
     // that glyph's moves for this save (a .ttf, the font that carries masters; TLentOwnBack puts
     // its masters back).
     // (Charstrings have no such flag, and a .otf holds no variations: there the composite follows.)
-    bool apart = false, masters = false;
+    bool apart = false, masters = false, lacking = false;
     int32_t lender = composite ? MOVEDLENDER(uint16_t(g - 1), [&metrics](int32_t c) { return metrics[c + 1]; },
-                                             &apart, OUTPUTTYPE == 0 ? &masters : nullptr)
+                                             &apart, OUTPUTTYPE == 0 ? &masters : nullptr, &lacking)
                                : -1;
-    if (apart && OUTPUTTYPE == 1) lender = METRICSLENDER(int32_t(g - 1));
-    else if (apart) LASTLENDERSLEFT.push_back(uint16_t(g - 1));
+    if (apart && OUTPUTTYPE == 1) {
+      lender = METRICSLENDER(int32_t(g - 1));
+    } else if (apart) {
+      LASTLENDERSLEFT.push_back(uint16_t(g - 1));
+      if (lacking) LASTLENDERSLACKING.push_back(uint16_t(g - 1));
+    }
     // its phantom points follow the lender's at every master, for this save only (TLentOwnBack
     // puts its masters back)
     if (masters && LENDMASTERS) LENDMASTERS(uint16_t(g - 1), uint16_t(lender));
@@ -965,6 +975,7 @@ TSAVERESULT SAVEFONT(uint32_t /*code*/, uint32_t /*reserved*/, const std::string
     zelk::clearWriteFault();
     LASTCOMPONENTCUTS.clear();
     LASTLENDERSLEFT.clear();
+    LASTLENDERSLACKING.clear();
     for (int32_t g = 1; g <= GROUPS::NUMGROUPS; ++g) GROUPS::GROUP_FREEGROUP(g, false);
     KERNST::KERNCLASSFLAG.fill(0);
     KERNST::NUMCLASSKERNS = 0;

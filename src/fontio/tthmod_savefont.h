@@ -42,9 +42,10 @@ int32_t CREATEHMTXMAXP();
 // keeps its own metrics and no longer takes them from the component. Where masters is given (the
 // file written carries masters), the same once that glyph's masters move its advance or origin
 // otherwise than in the opened font: the composite then follows that glyph at every master too
-// (masters is set: LENDMASTERS does it), unless it cannot (LENDERMASTERS), and is apart.
+// (masters is set: LENDMASTERS does it), unless it cannot (LENDERMASTERS), and is apart; lacking,
+// when given, is then set where it cannot for want of a master.
 int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart = nullptr,
-                    bool* masters = nullptr);
+                    bool* masters = nullptr, bool* lacking = nullptr);
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);
 

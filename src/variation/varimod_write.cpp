@@ -857,7 +857,7 @@ TLENDERMASTERS LENDERMASTERS(uint16_t composite, uint16_t lender) {
       TRegion own;
       held = c.MasterDeltas[size_t(m)].size() == slots && regionOf(composite, m, axes, own) && own == region;
     }
-    if (!held) return LM_APART;
+    if (!held) return LM_LACKING;
   }
   return LM_FOLLOW;
 }

@@ -72,9 +72,10 @@ bool MASTERADVANCESAPART(uint16_t composite, uint16_t component);
 // masters. LM_KEPT: the lender's masters move its advance and origin as they did in the opened
 // font. LM_FOLLOW: they move otherwise now, and the composite, whose advance varied as the
 // lender's, has a master for every region where the lender's phantom points move: LENDMASTERS
-// gives it the lender's moves. LM_APART: it cannot follow (its advance varied otherwise in the
-// opened font, or it lacks a master), or its own masters changed too and now vary otherwise.
-enum TLENDERMASTERS { LM_KEPT, LM_FOLLOW, LM_APART };
+// gives it the lender's moves. LM_APART: it cannot follow, its advance having varied otherwise in
+// the opened font, or its own masters changed too and now varying otherwise. LM_LACKING: it cannot
+// follow, lacking a master for a region where the lender's phantom points move.
+enum TLENDERMASTERS { LM_KEPT, LM_FOLLOW, LM_APART, LM_LACKING };
 TLENDERMASTERS LENDERMASTERS(uint16_t composite, uint16_t lender);
 // Gives the composite's horizontal phantom points, at every master, the lender's moves in that
 // master's region, for the save being written: LENDMASTERSBACK puts the masters of every

@@ -555,23 +555,26 @@ struct TMasterCase {
   std::vector<int> lent;    // the composites taking their metrics from L
   std::vector<int> apart;   // those among them that keep their own, and lose the flag
   std::vector<int> weights; // where the advances are compared
+  std::vector<int> lacking; // those among the last that lack a master L's moves need
 };
 
 const TMasterCase kMasterCases[] = {
-    {"bold master", "fixtures/lent-metrics-var.ttf", 1, 40, 0, {6, 7, 8}, {6, 7}, {400, 475, 550, 625, 700}},
+    {"bold master", "fixtures/lent-metrics-var.ttf", 1, 40, 0, {6, 7, 8}, {6, 7}, {400, 475, 550, 625, 700}, {}},
     {"bold master and default", "fixtures/lent-metrics-var.ttf", 1, 40, 25, {6, 7, 8}, {6, 7},
-     {400, 475, 550, 625, 700}},
-    {"bold master made narrower", "fixtures/lent-metrics-var.ttf", 1, -20, 0, {6, 7, 8}, {6, 7}, {400, 550, 700}},
+     {400, 475, 550, 625, 700}, {}},
+    {"bold master made narrower", "fixtures/lent-metrics-var.ttf", 1, -20, 0, {6, 7, 8}, {6, 7}, {400, 550, 700},
+     {}},
     // Ldot varies as L within rounding but has no master at 550, where L's phantom points move
     {"master at 700 of three", "fixtures/lent-metrics-rounded.ttf", 2, 40, 0, {5, 6}, {5, 6},
-     {400, 475, 550, 625, 700}},
+     {400, 475, 550, 625, 700}, {5}},
 };
 
 // A change of the advance of the glyph lending composites their metrics at a master, saved
 // directly and through a glyph data file: every composite following it takes its advance at every
 // weight (its phantom points take the lender's moves), one that cannot keeps its own and loses
-// the flag, named; HarfBuzz, FreeType, fontTools through HVAR and fontTools through gvar alone
-// agree on every glyph at every weight; the two roads write the same font; the change taken back
+// the flag, named with the reason that holds (its advance varies otherwise, or it lacks a
+// master); HarfBuzz, FreeType, fontTools through HVAR and fontTools through gvar alone agree on
+// every glyph at every weight; the two roads write the same font; the change taken back
 // saves what the unedited save writes.
 TEST(LentMetrics, CompositesFollowAChangeAtAMaster) {
   zelktest::TempDir dir;
@@ -597,18 +600,23 @@ TEST(LentMetrics, CompositesFollowAChangeAtAMaster) {
       if (k.growDefault) setMetrics(kL, advance + k.growDefault, 0);
       if (HasFatalFailure()) return;
       const auto written = deltas();
-      std::vector<uint16_t> left;
+      std::vector<uint16_t> left, lacking;
       if (glyphData) {
         const fs::path gfs = dir / "font.gfs";
         ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
         left = TTHMOD::LASTLENDERSLEFT;
+        lacking = TTHMOD::LASTLENDERSLACKING;
         EXPECT_EQ(deltas(), written) << "the masters are left as they were";
         initProgram();
         ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, gfs.string()), TTHMOD::GFS_READ) << "stage " << TTHMOD::ETRACK;
       }
       ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, moved.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);
-      if (!glyphData) left = TTHMOD::LASTLENDERSLEFT;
+      if (!glyphData) {
+        left = TTHMOD::LASTLENDERSLEFT;
+        lacking = TTHMOD::LASTLENDERSLACKING;
+      }
       EXPECT_EQ(left, std::vector<uint16_t>(k.apart.begin(), k.apart.end()));
+      EXPECT_EQ(lacking, std::vector<uint16_t>(k.lacking.begin(), k.lacking.end()));
       const auto tools = toolsAdvances(moved, k.weights, dir.path());
       std::map<int, TSaved> m = savedMetrics(moved, dir.path());
       for (const int c : k.lent) {

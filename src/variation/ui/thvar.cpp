@@ -45,6 +45,7 @@
 #include "variation/ui/dlg_varmetrics.h"
 #include "variation/vardia.h"
 #include "variation/varimod_coords.h"
+#include "variation/varimod_metricsat.h"
 #include "variation/varimod_tables.h"
 
 namespace VARGUI {
@@ -369,6 +370,10 @@ void Thvar::PaintList(QWidget* box) {
       } else {
         mixed = INTERPOLATE::INTERPOLATE_TUPLE(*work, 0, g, tuple);
       }
+      // placed by the metrics the glyph has there (a composite following its lender: the lender's)
+      const VARIMOD::TMETRICSAT at = VARIMOD::METRICSAT(g, tuple);
+      work->OriginX = zelk::wrap16(at.origin);
+      work->AdvanceX = zelk::wrap16(at.advance);
       NODESUNIT::ADDALLCONTROLSN(*work);
     } else if (composite) {
       auto rawCopy = std::make_unique<TTHMOD::TEMPGLYPH>(*raw);

@@ -5,7 +5,9 @@ metrics: saved, they follow it (or, varying apart from it, keep their own and lo
 message); changed back and saved again, the font is saved as it came. In a monospaced font the
 composites past the long metrics follow it too, directly and through a glyph data file. The
 component's advance changed at a master: the composites follow it at every weight, in HarfBuzz,
-FreeType and fontTools alike, directly and through a glyph data file."""
+FreeType and fontTools alike, directly and through a glyph data file; a composite following it,
+shown at that master, has its new metrics there, and Copy glyph and Paste metrics give them to
+another glyph, as the saved font has them."""
 
 import ctypes
 import json
@@ -475,3 +477,113 @@ def lenders_change_at_a_master_reaches_its_composites(s):
         s.check(got == want, f"master-wider-gfs.ttf: {tag} is not that of the font saved directly")
     s.check(font_query(GVAR, through) == font_query(GVAR, direct),
             "master-wider-gfs.ttf: gvar decodes otherwise than that of the font saved directly")
+
+
+def shown_metrics(s, what):
+    """Glyph > Glyph metrics on the current glyph, read and cancelled: the values it showed."""
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmGlyphmetrics_2507")
+    s.wait_dialog(f"the glyph metrics of {what} open", name="form_gmetrics")
+    shown = {k: int(s.widget(f"D_GM{k}", "form_gmetrics")["text"]) for k in ("xmin", "p1", "p2", "lsb", "aw")}
+    s.shot(f"metrics-of-{what}")
+    s.click_button("Cancel", "form_gmetrics")
+    s.wait_no_dialog(f"the glyph metrics of {what} close")
+    return shown
+
+
+# Each glyph's advance and origin (xMin less lsb) in fontTools' instance made without HVAR, its
+# advance through HVAR, by weight.
+TOOLS_METRICS = """from fontTools.misc.roundTools import otRound
+from fontTools.varLib import instancer
+out = {}
+for w in [int(v) for v in sys.argv[2].split(',')]:
+    f = TTFont(sys.argv[1])
+    gs = f.getGlyphSet(location={'wght': w})
+    hvar = [otRound(gs[n].width) for n in f.getGlyphOrder()]
+    f = TTFont(sys.argv[1])
+    del f['HVAR']
+    i = instancer.instantiateVariableFont(f, {'wght': w})
+    rows = []
+    for n in i.getGlyphOrder():
+        g = i['glyf'][n]
+        outlined = g.isComposite() or g.numberOfContours > 0
+        if outlined:
+            g.recalcBounds(i['glyf'])
+        adv, lsb = i['hmtx'][n]
+        rows.append((adv, (g.xMin - lsb) if outlined else None))
+    out[w] = (hvar, rows)
+print(out)
+"""
+
+
+def hb_advances(path, weight, text, funcs):
+    """HarfBuzz's advances of text at wght=weight with the font functions named, by glyph index."""
+    args = ["hb-shape", f"--font-funcs={funcs}", "--output-format=json", "--no-glyph-names",
+            f"--variations=wght={weight}", path, text]
+    out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
+    return {g["g"]: g["ax"] for g in json.loads(out)}
+
+
+@scenario  # noqa: F821 - provided by the runner
+def composite_at_a_master_shows_what_its_lender_lends_there(s):
+    """The variable font: L's row wght=700 chosen in the Master Outlines window and its advance there
+    widened by 40 in Glyph metrics; then Lbar, which takes its metrics from L, found at the same
+    row: Glyph metrics shows L's new advance and origin there. Edit > Copy glyph, slash found at the
+    same row, Edit > Paste metrics: Glyph metrics shows slash with them. Saved as .ttf (ots-sanitize
+    passes it): at 700, L, Lbar and slash have that advance and origin in HarfBuzz (its own font
+    functions and FreeType's), FreeType and fontTools (through HVAR and gvar alone); at 400 slash
+    keeps its own and Lbar has L's."""
+    s.start()
+    s.activate("hwindow")
+    slash, lbar = 3, 8
+    source = font_query(TOOLS_METRICS, VARIABLE, "400,700")
+    s.open_font(VARIABLE)
+    s.goto_glyph(L)
+    master_row(s, 1)
+    glyph_metrics(s, "aw", source[700][0][L] + 40)
+    lent = shown_metrics(s, "L")
+    s.check(lent["aw"] == source[700][0][L] + 40, f"L at 700 shows {lent}")
+    s.goto_glyph(lbar)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "Lbar is shown at its master")
+    s.shot("lbar-at-master")
+    shown = shown_metrics(s, "Lbar")
+    s.check((shown["p1"], shown["aw"]) == (lent["p1"], lent["aw"]),
+            f"Lbar at 700 shows origin {shown['p1']} and advance {shown['aw']}, L {lent['p1']} and {lent['aw']}")
+    s.choose("hmEdit", "hmCopyglyph_1202")
+    s.wait(lambda st: next(a for a in st["actions"] if a["name"] == "hmPastemetrics_1204")["enabled"],
+           "Paste metrics is offered")
+    s.goto_glyph(slash)
+    s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"], "slash is shown at its master")
+    s.choose("hmEdit", "hmPastemetrics_1204")
+    pasted = shown_metrics(s, "slash")
+    s.check((pasted["p1"], pasted["aw"]) == (shown["p1"], shown["aw"]),
+            f"slash at 700 shows origin {pasted['p1']} and advance {pasted['aw']} after Paste metrics, "
+            f"Lbar {shown['p1']} and {shown['aw']}")
+    out = os.path.join(s.tmp, "pasted-at-master.ttf")
+    s.start_save_as(out)
+    # Lslash and Ldot, whose advances vary apart from L's, keep their own metrics and are named
+    box = s.wait_dialog("the message naming the composites after the save", name="messageBox")
+    text = box.get("text", "")
+    s.check(box["title"] == "Composites" and "varies otherwise" in text and text.rstrip().endswith("glyphs 6, 7"),
+            f"the message after the save: {box['title']!r}, {text!r}")
+    s.answer_box("OK", "the message naming the composites")
+    s.wait_for(lambda: os.path.exists(out), f"{out} is written", 90)
+    s.wait(lambda st: not s.dialogs(st) and not any(w["name"] == "progressWindow" for w in st["windows"]),
+           "the save finishes")
+    r = subprocess.run(["ots-sanitize", out, out + ".ots"], capture_output=True, text=True)
+    s.check(r.returncode == 0, f"ots-sanitize rejects the saved font: {r.stdout}{r.stderr}")
+    tools = font_query(TOOLS_METRICS, out, "400,700")
+    text = "L\u023D/"
+    for w in (400, 700):
+        hvar, rows = tools[w]
+        hb = {funcs: hb_advances(out, w, text, funcs) for funcs in ("ot", "ft")}
+        ft = freetype_advances(out, hb["ot"], w)
+        for g in (L, lbar, slash):
+            want = ((shown["aw"], shown["p1"]) if w == 700
+                    else (hvar[L], rows[L][1]) if g == lbar else (source[400][0][g], source[400][1][g][1]))
+            got = (hb["ot"].get(g), hb["ft"].get(g), ft.get(g), hvar[g], rows[g][0])
+            s.check(got == (want[0],) * 5, f"at {w} glyph {g}: HarfBuzz {got[0]} (with FreeType's functions "
+                    f"{got[1]}), FreeType {got[2]}, fontTools {got[3]} through HVAR and {got[4]} through gvar; "
+                    f"wanted {want[0]}")
+            if rows[g][1] is not None and want[1] is not None:
+                s.check(rows[g][1] == want[1], f"at {w} glyph {g}: origin {rows[g][1]}, wanted {want[1]}")
