@@ -349,9 +349,41 @@ std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const 
 // and advance behind it (GLYPHRECORDRUN). In a file that carries them the records are found by
 // them: a record whose check value does not hold ends where the records behind it say.
 
+// The CRC-32 of bytes [from, to) of the file: directly for a short run, else from the sums of the
+// file's beginnings (taken once, on first use), so that trying check values at every place of a
+// damaged stretch, or every length a damaged one may have had, costs the file once.
+uint32_t runSum(const TStage& s, uint64_t from, uint64_t to) {
+  constexpr uint64_t SHORT = 128;
+  if (to - from <= SHORT) return GSUMOF(s.bytes->data() + from, size_t(to - from));
+  if (!s.runSums) s.runSums.emplace(s.bytes->data(), s.bytes->size());
+  return s.runSums->of(s.bytes->data(), size_t(from), size_t(to));
+}
+
+// Byte k of the file := v (damage undone), noted in the sums of its runs.
+void putByte(TStage& s, uint64_t k, uint8_t v) {
+  if (s.runSums) s.runSums->changing(s.bytes->data(), size_t(k));
+  writable(s)[k] = v;
+}
+
+// The CRC-32 of the run a check value covers (GLYPHRECORDRUN) for the record rec (32 bytes, its
+// check word taken as 0) at `at`, with an entry of n bytes and, with metrics, the four bytes behind
+// it, as they lie in the file behind the record; the run lies in the file.
+uint32_t recordRunSum(const TStage& s, const uint8_t* rec, uint64_t at, uint32_t n, bool metrics) {
+  std::array<uint8_t, GRECORDSIZE> head;
+  std::memcpy(head.data(), rec, GRECORDSIZE);
+  std::fill(head.begin() + 28, head.end(), uint8_t(0));
+  const uint64_t from = at + GRECORDSIZE, to = from + n + (metrics ? 4 : 0);
+  return GSUMJOIN(GSUMOF(head.data(), head.size()), runSum(s, from, to), to - from);
+}
+uint32_t nonZeroSum(uint32_t sum) { return sum == 0 ? 1u : sum; }
+
 // Whether the record at `at` carries a check value that holds (the current writer's, or an earlier
 // version's without the metrics), the record, its entry and its metrics lying before `limit`.
-bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
+// Searched for (away from where the records chain), a record proves nothing whose check value
+// holds for any number of zero bytes more: the CRC-32 of a run that brings the register to 0
+// (FF FF FF FF at its start does) stays FFFFFFFF over the zeros behind it, so that such bytes in a
+// glyph's outline data (FF FF FF FF, zeros, FF FF FF FF) pass for a record of any length.
+bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit, bool searched = false) {
   const std::vector<uint8_t>& b = *s.bytes;
   limit = std::min<uint64_t>(limit, b.size());
   if (at > limit || limit - at < GRECORDSIZE + 4) return false;
@@ -360,11 +392,12 @@ bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
   if (check == 0 || len > limit - at - GRECORDSIZE - 4) return false;
   if (len > 0 && r[GRECORDSIZE] != ENTRY_TRUETYPE && r[GRECORDSIZE] != ENTRY_CUBIC && r[GRECORDSIZE] != ENTRY_RAW)
     return false;
-  TGLYPHDATA rec;
-  std::memcpy(rec.raw.data(), r, GRECORDSIZE);
   const uint8_t* m = r + GRECORDSIZE + len;
-  return GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)) == check ||
-         GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len) == check;
+  constexpr uint32_t REGISTERZERO = 0xFFFFFFFF;
+  if (nonZeroSum(recordRunSum(s, r, at, len, true)) == check) return !searched || check != REGISTERZERO || m[3] != 0;
+  if (nonZeroSum(recordRunSum(s, r, at, len, false)) == check)
+    return !searched || check != REGISTERZERO || (len > 0 && m[-1] != 0);
+  return false;
 }
 
 // The first place at or after q, before limit, where a record whose check value holds starts;
@@ -377,7 +410,7 @@ struct TNextHolding {
 uint64_t nextHolding(const TStage& s, uint64_t q, uint64_t limit, TNextHolding& known) {
   if (q >= known.from && q <= known.to) return known.to;
   uint64_t p = q;
-  while (p < limit && !recordHoldsAt(s, p, limit)) p = limit - p < GRECORDSIZE + 4 ? limit : p + 1;
+  while (p < limit && !recordHoldsAt(s, p, limit, true)) p = limit - p < GRECORDSIZE + 4 ? limit : p + 1;
   known = {q, p};
   return p;
 }
@@ -414,13 +447,13 @@ bool recordsCarryChecks(const TStage& s) {
   uint64_t q = s.head.FIRSTRECORD;
   uint32_t k = 0;
   for (; k < s.head.NUMRECORDS && q <= limit && limit - q >= GRECORDSIZE + 4; ++k) {
-    if (recordHoldsAt(s, q, limit)) return true;
+    if (recordHoldsAt(s, q, limit, true)) return true;
     q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
   }
   if (k == s.head.NUMRECORDS && q == limit) return false;
   constexpr uint64_t SEARCHED = 256 * 1024;
   for (uint64_t p = s.head.FIRSTRECORD; p < limit && p - s.head.FIRSTRECORD < SEARCHED; ++p)
-    if (recordHoldsAt(s, p, limit)) return true;
+    if (recordHoldsAt(s, p, limit, true)) return true;
   return false;
 }
 
@@ -617,46 +650,50 @@ bool mendOneBit(TStage& s, uint64_t at, uint32_t glyph) {
   const uint8_t* r = b.data() + at;
   const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
   const uint64_t room = b.size() - at - GRECORDSIZE;  // (the record lies in the file)
-  // the run the check value covers with an entry of n bytes, the record as rec gives it
-  auto run = [&](const uint8_t* rec, uint32_t n, bool metrics) -> std::optional<std::vector<uint8_t>> {
-    if (n > room || (metrics && room - n < 4)) return std::nullopt;
+  // whether the run the check value covers with an entry of n bytes lies in the file
+  auto lies = [&](uint32_t n, bool metrics) { return n <= room && !(metrics && room - n < 4); };
+  // the run itself, the record as rec gives it (made only for the words that name the damage)
+  auto run = [&](const uint8_t* rec, uint32_t n, bool metrics) {
     return GLYPHRECORDRUN(rec, r + GRECORDSIZE, n, metrics ? r + GRECORDSIZE + n : nullptr);
   };
   auto undo = [&](const std::vector<uint8_t>& was, size_t byte, uint8_t bit, uint32_t n) {
     std::vector<uint8_t> now = was;
     now[byte] ^= uint8_t(1u << bit);
-    writable(s)[at + byte] ^= uint8_t(1u << bit);
+    putByte(s, at + byte, uint8_t(b[at + byte] ^ (1u << bit)));
     s.recordNotes.push_back({TRecordNote::MENDED, glyph, true, GLYPHRECORDDAMAGEWORDS(was.data(), now.data(), byte, n)});
   };
+  // (an entry longer than any the program writes has a damaged length, mended below: the bit
+  // that explains a check value is sought only over a run a record can have)
+  constexpr uint64_t LONGESTENTRY =
+      1 + 0xFFFF + 4 * uint64_t(NODESUNIT::MAXCONTOURS) + 24 * (uint64_t(NODESUNIT::MAXPOINTS) + 1);
   for (const bool metrics : {true, false}) {
-    const auto v = run(r, len, metrics);
-    if (!v) continue;
-    const TSUMVERDICT verdict = JUDGESUM(v->data(), v->size(), check);
+    if (!lies(len, metrics) || len > LONGESTENTRY) continue;
+    const uint32_t sum = recordRunSum(s, r, at, len, metrics);
+    const TSUMVERDICT verdict = JUDGESYNDROME(sum ^ check, GRECORDSIZE + size_t(len) + (metrics ? 4 : 0));
     if (verdict.state == TSUMVERDICT::SUMDAMAGED) {
-      const uint32_t sum = GSUMOF(v->data(), v->size());
-      zelk::putLE32(writable(s) + at + 28, sum == 0 ? 1u : sum);
+      uint8_t word[4];
+      zelk::putLE32(word, nonZeroSum(sum));
+      for (int k = 0; k < 4; ++k) putByte(s, at + 28 + k, word[k]);
       s.recordNotes.push_back({TRecordNote::SUMDAMAGED, glyph, true, {}});
       return true;
     }
     // (a bit of the length would have moved the run the verdict was found on: see below)
     const bool inLength = verdict.byte >= 18 && verdict.byte < 22, inCheck = verdict.byte >= 28 && verdict.byte < 32;
     if (verdict.state == TSUMVERDICT::ONEBIT && !inLength && !inCheck) {
-      undo(*v, verdict.byte, verdict.bit, len);
+      undo(run(r, len, metrics), verdict.byte, verdict.bit, len);
       return true;
     }
   }
-  // one bit of the entry's length: the run it gives holds
+  // one bit of the entry's length: the run it gives holds (each length tried costs the same,
+  // however long: a length of 0 damaged tries lengths up to the end of the file)
   for (uint8_t bit = 0; bit < 32; ++bit) {
     const uint32_t n = len ^ (1u << bit);
     std::array<uint8_t, GRECORDSIZE> rec;
     std::memcpy(rec.data(), r, GRECORDSIZE);
     zelk::putLE32(rec.data() + 18, n);
     for (const bool metrics : {true, false}) {
-      const auto v = run(rec.data(), n, metrics);
-      if (!v) continue;
-      const uint32_t sum = GSUMOF(v->data(), v->size());
-      if ((sum == 0 ? 1u : sum) != check) continue;
-      std::vector<uint8_t> was = *v;
+      if (!lies(n, metrics) || nonZeroSum(recordRunSum(s, rec.data(), at, n, metrics)) != check) continue;
+      std::vector<uint8_t> was = run(rec.data(), n, metrics);
       was[18 + bit / 8] ^= uint8_t(1u << (bit % 8));
       undo(was, 18 + bit / 8, bit % 8, n);
       return true;
@@ -763,8 +800,11 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const bool turned = fits && (g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax()) &&
                         !(mended & MEND_CUBICBOX) && g.rec.components() == 0 && g.rec.numberOfContours() > 0 &&
                         g.rec.points() != 0;
-    // a record damaged beyond its check value is read only where its entry holds exactly what it says
-    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen));
+    // a record damaged beyond its check value is read only where its entry holds exactly what it
+    // says, and what it holds can be a glyph's
+    const std::string impossible = damaged ? ENTRYIMPOSSIBLE(g.rec, entry, g.entryLen, reach) : std::string();
+    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen) && impossible.empty());
+    if (!impossible.empty()) s.recordNotes.back().words += " (" + impossible + ")";
     if (!kept) keepEmpty(s, g, number);
     refuseUnless(!kept || fits, GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
