@@ -1,12 +1,12 @@
 // Reading a whole-font glyph data file whose glyph records are damaged, beside reading it clean:
 // the records of the large deterministic font of tools/make_big_font.py written as a .gfs, every
 // Nth record's 32 bytes zeroed (each such glyph is kept empty and named, the records behind it
-// found where their check values hold). "ratio" is the damaged read's time over the clean read's
-// (timed once beside it in the same run); reading stays linear in the file however many records
+// found where their check values hold). "ratio" is the damaged read's processor time over the
+// clean read's (timed once beside it in the same run); reading stays linear in the file however many records
 // are damaged, so the ratio stays near 1 for every N and the time grows with the glyph count alone.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,10 +60,13 @@ std::vector<uint8_t> zeroedHeaders(const std::vector<uint8_t>& file, int every) 
   return bad;
 }
 
+// The processor time of the process so far (less disturbed than the clock on a loaded machine).
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
 double secondsToRead(const std::vector<uint8_t>& file) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpuSeconds();
   TTHMOD::ADDGLYPHSELBYTES(false, file);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return cpuSeconds() - t0;
 }
 
 // range(0): glyphs; range(1): every how many records one is zeroed (0: none).
@@ -78,12 +81,12 @@ void BM_GfsReadDamagedRecords(benchmark::State& state) {
   double spent = 0;
   int64_t reads = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     if (TTHMOD::ADDGLYPHSELBYTES(false, file) != TTHMOD::GFS_READ) {
       state.SkipWithError(("not read: " + TTHMOD::GFSREFUSAL).c_str());
       return;
     }
-    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    spent += cpuSeconds() - t0;
     ++reads;
   }
   state.counters["ratio"] = reads > 0 ? spent / double(reads) / secondsToRead(clean) : 0;

@@ -427,10 +427,19 @@ std::optional<uint64_t> resyncedEnd(const TStage& s, uint64_t at, uint32_t len, 
   if (limit < first) return std::nullopt;
   const uint64_t next = nextHolding(s, first, limit, known);
   if (next >= limit) return std::nullopt;
-  uint64_t q = len <= limit - first ? first + len : limit + 1;
-  for (int hops = 0; q < next && next - q >= GRECORDSIZE + 4 && hops < 64; ++hops)
-    q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
-  return q == next ? first + len : next;
+  const uint64_t own = len <= limit - first ? first + len : limit + 1;
+  // where the records from p chain, each as long as it says, up to `to` at most
+  auto chained = [&](uint64_t p, uint64_t to) {
+    for (int hops = 0; p < to && to - p >= GRECORDSIZE + 4 && hops < 64; ++hops)
+      p += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + p + 18)) + 4;
+    return p;
+  };
+  if (chained(own, next) == next) return own;
+  // Its length lands past the record found on a record that holds, and the records from the one
+  // found do not chain there: the one found lies inside its outline data (where a record's bytes
+  // were copied, or a run passes for one by chance), and the length is as written.
+  if (own < limit && own > next && recordHoldsAt(s, own, limit) && chained(next, own) != own) return own;
+  return next;
 }
 
 // Whether the glyph records of the file carry check values, decided once for the whole file: a
