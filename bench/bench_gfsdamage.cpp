@@ -6,6 +6,7 @@
 // are damaged, so the ratio stays near 1 for every N and the time grows with the glyph count alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <string>
@@ -89,7 +90,9 @@ void BM_GfsReadDamagedRecords(benchmark::State& state) {
     spent += cpuSeconds() - t0;
     ++reads;
   }
-  state.counters["ratio"] = reads > 0 ? spent / double(reads) / secondsToRead(clean) : 0;
+  // (the clean read timed as the best of two, after the damaged ones, with the same caches warm)
+  const double cleanRead = std::min(secondsToRead(clean), secondsToRead(clean));
+  state.counters["ratio"] = reads > 0 ? spent / double(reads) / cleanRead : 0;
   state.counters["glyphs"] = glyphs;
   state.counters["kept_empty"] = every > 0 ? double((glyphs + every - 1) / every) : 0;
   state.SetComplexityN(glyphs);
@@ -98,6 +101,7 @@ BENCHMARK(BM_GfsReadDamagedRecords)
     ->Args({60000, 0})
     ->Args({60000, 100})
     ->Args({60000, 10})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 // every tenth record zeroed at three sizes: the time grows with the file alone
 BENCHMARK(BM_GfsReadDamagedRecords)
@@ -105,6 +109,7 @@ BENCHMARK(BM_GfsReadDamagedRecords)
     ->Args({30000, 10})
     ->Args({60000, 10})
     ->Complexity(benchmark::oN)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -728,9 +728,138 @@ uint32_t damagedRecordLength(const TStage& s, uint64_t at, uint32_t len, bool la
   }
   if (!end || *end - first == len) return len;
   const uint32_t found = uint32_t(std::min<uint64_t>(*end - first, 0xFFFFFFFFu));
-  words = " (it gives " + std::to_string(len) + " bytes of outline data where " + std::to_string(found) + " lie before " +
+  words = " (it gives " + std::to_string(len) + " bytes of outline data where " + std::to_string(found) +
+          (found == 1 ? " lies before " : " lie before ") +
           (last ? "the data behind the records" : "the next record") + ")";
   return found;
+}
+
+// ---- damaged records side by side --------------------------------------------------------------------
+//
+// A damaged record ends where the next record whose check value holds begins; where two or more
+// damaged records lie side by side, that stretch holds all of them, and reading it as one record
+// would number every glyph behind it one off (each carrying the outline, metrics and name of the
+// one before it). In a file whose header count holds (its check value gives it), the records the
+// chain finds are held to that count, and a stretch that must hold more than one record is cut
+// where the records in it tell: a record whose outline data hold exactly what it says, at the
+// stretch's start and after each such, or ending where the stretch ends. Records whose place
+// cannot be told are kept empty (no outline, no metrics), so that every glyph behind them keeps its
+// number.
+
+struct TPlace {
+  uint64_t at = 0, end = 0;  // the record, its entry and its metrics: [at, end)
+  bool damaged = false;      // its check value does not hold as it came
+  bool unplaced = false;     // its place among damaged records side by side cannot be told
+};
+
+// Whether the record at p (inside the file) gives an entry of len > 0 bytes that holds exactly
+// what it says.
+bool exactAt(const TStage& s, uint64_t p, uint32_t len) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  if (len == 0 || p + GRECORDSIZE + uint64_t(len) + 4 > b.size()) return false;
+  TGLYPHDATA rec;
+  std::memcpy(rec.raw.data(), b.data() + p, GRECORDSIZE);
+  return ENTRYEXACT(rec, b.data() + p + GRECORDSIZE, len);
+}
+
+// A stretch [a, e) of damaged records, cut into as many as `more` further records where they tell
+// (see above); `more` is lessened by the cuts made. The pieces, in order; the middle one, whose
+// records cannot be told apart, is marked by `middle`.
+std::vector<TPlace> cutStretch(const TStage& s, uint64_t a, uint64_t e, uint32_t& more, size_t& middle) {
+  const uint8_t* b = s.bytes->data();
+  constexpr uint64_t LEAST = GRECORDSIZE + 4;
+  std::vector<TPlace> head, tail;
+  uint64_t p = a, q = e;
+  // from the start: each record as long as it says, where its outline data hold what it says
+  while (more > 0 && q - p >= 2 * LEAST) {
+    const uint32_t len = zelk::getLE32(b + p + 18);
+    if (uint64_t(len) > q - p - 2 * LEAST || !exactAt(s, p, len)) break;
+    head.push_back({p, p + LEAST + len, true, false});
+    p += LEAST + len;
+    --more;
+  }
+  // from the end: a record that ends where the stretch does (one sweep back: each record found
+  // becomes the end the ones before it are to reach)
+  for (uint64_t r = q >= LEAST ? q - LEAST : 0; more > 0 && r >= p + LEAST && r + LEAST <= q; --r) {
+    const uint32_t len = zelk::getLE32(b + r + 18);
+    if (r + LEAST + uint64_t(len) != q || !exactAt(s, r, len)) continue;
+    tail.insert(tail.begin(), TPlace{r, q, true, false});
+    q = r;
+    --more;
+    if (r < LEAST) break;
+    r = r - LEAST + 1;  // (the loop steps on from below the record found)
+  }
+  head.push_back({p, q, true, false});
+  middle = head.size() - 1;
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// The places of the file's records where damaged records side by side hide some of them from the
+// chain; empty where the chain finds every record the header counts (or the count cannot be held).
+std::vector<TPlace> placeRecords(const TStage& s) {
+  if (!s.recordChecks || !s.headChecked) return {};
+  const uint64_t size = s.bytes->size(), m = s.head.METRICSOFFSET;
+  const uint64_t limit = m != 0 && m <= size && m >= s.head.FIRSTRECORD ? m : size;
+  const uint32_t listed = s.head.NUMRECORDS;
+  std::vector<TPlace> places;
+  TNextHolding known;
+  uint64_t p = s.head.FIRSTRECORD;
+  bool anyDamaged = false;
+  while (places.size() < listed && p < limit && limit - p >= GRECORDSIZE + 4) {
+    const uint32_t len = zelk::getLE32(s.bytes->data() + p + 18);
+    const bool holds = recordHoldsAt(s, p, limit);
+    uint64_t end = p + GRECORDSIZE + uint64_t(len) + 4;
+    if (!holds) {
+      const auto found = resyncedEnd(s, p, len, limit, known);
+      end = found ? *found : limit;
+      anyDamaged = true;
+    }
+    if (end > limit) return {};
+    places.push_back({p, end, !holds, false});
+    p = end;
+  }
+  if (!anyDamaged || p != limit || places.size() >= listed) return {};
+  uint32_t more = listed - uint32_t(places.size());
+  std::vector<TPlace> cut;
+  std::vector<size_t> middles;  // (in cut)
+  for (const TPlace& pl : places) {
+    if (!pl.damaged || more == 0) {
+      cut.push_back(pl);
+      continue;
+    }
+    size_t middle = 0;
+    std::vector<TPlace> pieces = cutStretch(s, pl.at, pl.end, more, middle);
+    middles.push_back(cut.size() + middle);
+    cut.insert(cut.end(), pieces.begin(), pieces.end());
+  }
+  // What is still missing lies in the stretches that could not be cut, each kept empty before the
+  // stretch's own record: one at a time to the stretch that holds the most bytes beyond the records
+  // given it so far, a record being as long as the records that hold are on average (and no
+  // shorter than a record without outline data).
+  uint64_t heldBytes = 0, held = 0;
+  for (const TPlace& pl : cut)
+    if (!pl.damaged) heldBytes += pl.end - pl.at, ++held;
+  const double typical = held > 0 ? double(heldBytes) / double(held) : double(GRECORDSIZE + 4);
+  std::vector<uint32_t> extra(cut.size(), 0);
+  for (; more > 0; --more) {
+    size_t best = cut.size();
+    double beyond = 0;
+    for (const size_t k : middles) {
+      const uint64_t size = cut[k].end - cut[k].at;
+      if ((uint64_t(extra[k]) + 2) * (GRECORDSIZE + 4) > size) continue;  // (no room for one more)
+      const double left = double(size) - typical * double(extra[k] + 1);
+      if (best == cut.size() || left > beyond) best = k, beyond = left;
+    }
+    if (best == cut.size()) return {};
+    ++extra[best];
+  }
+  std::vector<TPlace> out;
+  for (size_t k = 0; k < cut.size(); ++k) {
+    for (uint32_t j = 0; j < extra[k]; ++j) out.push_back({cut[k].at, cut[k].at, true, true});
+    out.push_back(cut[k]);
+  }
+  return out;
 }
 
 // A glyph whose record is damaged beyond what its check value mends and whose outline data do not
@@ -752,12 +881,24 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
   const int64_t reach = recordReach(s);
   uint64_t at = s.head.FIRSTRECORD;
   TNextHolding known;
+  const std::vector<TPlace> places = placeRecords(s);
   for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
     TStagedGlyph g;
     const uint32_t number = firstGlyph + uint32_t(s.glyphs.size());
     const auto glyph = [number] { return "glyph " + std::to_string(number); };
+    const TPlace* place = places.empty() ? nullptr : &places[k - 1];
+    if (place && place->unplaced) {
+      // (no outline, no metrics: its bytes are not told from those of the records beside it)
+      g.check = -1;
+      g.entryAt = size_t(place->at);
+      s.recordNotes.push_back({TRecordNote::EMPTY, number, true,
+                               " (it lies among damaged records side by side, and where it starts cannot be told)"});
+      s.glyphs.push_back(g);
+      continue;
+    }
+    if (place) at = place->at;
     refuseUnless(at <= s.bytes->size() && s.bytes->size() - at >= GRECORDSIZE, GSTAGE_GLYPHS, [&] {
       return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
              " glyph records are listed in its header).";
@@ -771,7 +912,15 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     g.entryAt = at + GRECORDSIZE;
     if (damaged) {
       TRecordNote note{TRecordNote::READ, number, true, {}};
-      g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, known, note.words);
+      if (place) {
+        const uint32_t found = uint32_t(place->end - at - GRECORDSIZE - 4);
+        if (found != g.entryLen)
+          note.words = " (it gives " + std::to_string(g.entryLen) + " bytes of outline data where " +
+                       std::to_string(found) + (found == 1 ? " lies" : " lie") + " before the next record)";
+        g.entryLen = found;
+      } else {
+        g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, known, note.words);
+      }
       g.rec.setStoreLength(g.entryLen);
       s.recordNotes.push_back(std::move(note));
     }

@@ -919,7 +919,9 @@ TEST_F(GfsDamage, AGlyphRecordWipedWholeCostsOnlyThatGlyph) {
 // - A point at -99,483,398 units in a record damaged in more than one bit: its outline data hold
 //   what the record says, but no font can hold that point.
 // - Many records wiped: each found around in time linear in the file (a length of 0 is not tried
-//   one bit off up to the end of the file).
+//   one bit off up to the end of the file); records side by side wiped or damaged: the glyphs
+//   behind them keep their numbers (the header's count holds, and the stretch is cut where the
+//   records in it tell, else its glyphs are kept empty).
 TEST_F(GfsDamage, DamageInsideOutlineDataCostsOnlyTheGlyphsItHits) {
   using namespace TTHMOD;
   const std::vector<uint8_t> file = bytesOf(dir_ / "w.gfs");
@@ -936,7 +938,7 @@ TEST_F(GfsDamage, DamageInsideOutlineDataCostsOnlyTheGlyphsItHits) {
     for (int c = 0; c < r.numberOfContours(); ++c) points += 2 + zelk::getLE16(file.data() + points);
     break;
   }
-  ASSERT_LT(g, count);
+  ASSERT_LT(g + 3, count - 3);
   std::vector<uint8_t> pattern(36, 0);
   std::fill_n(pattern.begin(), 4, 0xFF);
   std::fill_n(pattern.begin() + 28, 4, 0xFF);
@@ -984,6 +986,29 @@ TEST_F(GfsDamage, DamageInsideOutlineDataCostsOnlyTheGlyphsItHits) {
          zelk::putLE32(b.data() + at[g] + 28, 0);
        },
        {g}, true},
+      {"two records side by side wiped",
+       [&](auto& b) {
+         wipe(b, at[count / 2]);
+         wipe(b, at[count / 2 + 1]);
+       },
+       {count / 2, count / 2 + 1}, true},
+      {"three records side by side wiped, and two more",
+       [&](auto& b) {
+         for (const size_t k : {g, g + 1, g + 2, count - 3, count - 2}) wipe(b, at[k]);
+       },
+       {g, g + 1, g + 2, count - 3, count - 2}, true},
+      {"a record's outline data damaged beside a wiped record",
+       [&](auto& b) {
+         put(b, points, {0x13, 0x77, 0x99});
+         wipe(b, at[g + 1]);
+       },
+       {g, g + 1}, false},
+      {"a wiped record beside one whose outline data are damaged",
+       [&](auto& b) {
+         wipe(b, at[g - 1]);
+         put(b, points, {0x13, 0x77, 0x99});
+       },
+       {g - 1, g}, false},
       {"every third record wiped",
        [&](auto& b) {
          for (const size_t k : thirds) wipe(b, at[k]);
