@@ -795,6 +795,24 @@ std::vector<TPlace> cutStretch(const TStage& s, uint64_t a, uint64_t e, uint32_t
   return head;
 }
 
+// The character map segments of a whole-font file whose check value holds (first code, last code,
+// first glyph), by first code; none in a partial file, or where the check value does not hold.
+std::vector<std::array<uint16_t, 3>> heldMap(const TStage& s) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint64_t at = s.head.CMAPOFFSET, segs = s.head.CMAPSEGMENTS;
+  if (s.partial || !s.sums || s.sums->cmap == 0 || at > b.size() || 6 * segs > b.size() - at ||
+      GSUMOF(b.data() + at, size_t(6 * segs)) != s.sums->cmap)
+    return {};
+  std::vector<std::array<uint16_t, 3>> map;
+  for (uint64_t k = 0; k < segs; ++k) {
+    const uint8_t* p = b.data() + at + 2 * k;
+    const uint16_t first = zelk::getLE16(p), last = zelk::getLE16(p + 2 * segs), glyph = zelk::getLE16(p + 4 * segs);
+    if (first <= last) map.push_back({first, last, glyph});
+  }
+  std::sort(map.begin(), map.end());
+  return map;
+}
+
 // The places of the file's records where damaged records side by side hide some of them from the
 // chain; empty where the chain finds every record the header counts (or the count cannot be held).
 std::vector<TPlace> placeRecords(const TStage& s) {
@@ -834,26 +852,50 @@ std::vector<TPlace> placeRecords(const TStage& s) {
     cut.insert(cut.end(), pieces.begin(), pieces.end());
   }
   // What is still missing lies in the stretches that could not be cut, each kept empty before the
-  // stretch's own record: one at a time to the stretch that holds the most bytes beyond the records
-  // given it so far, a record being as long as the records that hold are on average (and no
-  // shorter than a record without outline data).
+  // stretch's own record. Where a record that holds names a code the character map (its check
+  // value holding) gives to glyph G, the stretches before it hold as many as bring it to G; among
+  // several, and behind the last such record, one at a time goes to the stretch that holds the most
+  // bytes beyond the records given it so far, a record being as long as the records that hold are
+  // on average (and no shorter than a record without outline data).
   uint64_t heldBytes = 0, held = 0;
   for (const TPlace& pl : cut)
     if (!pl.damaged) heldBytes += pl.end - pl.at, ++held;
   const double typical = held > 0 ? double(heldBytes) / double(held) : double(GRECORDSIZE + 4);
   std::vector<uint32_t> extra(cut.size(), 0);
-  for (; more > 0; --more) {
-    size_t best = cut.size();
-    double beyond = 0;
-    for (const size_t k : middles) {
-      const uint64_t size = cut[k].end - cut[k].at;
-      if ((uint64_t(extra[k]) + 2) * (GRECORDSIZE + 4) > size) continue;  // (no room for one more)
-      const double left = double(size) - typical * double(extra[k] + 1);
-      if (best == cut.size() || left > beyond) best = k, beyond = left;
+  auto spread = [&](size_t from, size_t to, uint32_t n) {  // over the stretches cut[from, to)
+    for (; n > 0; --n) {
+      size_t best = cut.size();
+      double beyond = 0;
+      for (const size_t k : middles) {
+        const uint64_t size = cut[k].end - cut[k].at;
+        if (k < from || k >= to || (uint64_t(extra[k]) + 2) * (GRECORDSIZE + 4) > size) continue;
+        const double left = double(size) - typical * double(extra[k] + 1);
+        if (best == cut.size() || left > beyond) best = k, beyond = left;
+      }
+      if (best == cut.size()) return false;
+      ++extra[best];
     }
-    if (best == cut.size()) return {};
-    ++extra[best];
+    return true;
+  };
+  const std::vector<std::array<uint16_t, 3>> map = heldMap(s);
+  uint32_t given = 0;
+  size_t from = 0;
+  for (size_t k = 0; k < cut.size() && !map.empty(); ++k) {
+    const uint8_t* r = s.bytes->data() + cut[k].at;
+    if (cut[k].damaged || zelk::getLE16(r + 12) != 0 || zelk::getLE16(r + 14) == 0) continue;
+    const uint16_t code = zelk::getLE16(r + 14);
+    auto seg = std::upper_bound(map.begin(), map.end(), code, [](uint16_t c, const auto& m) { return c < m[0]; });
+    if (seg == map.begin() || code > (--seg)->at(1)) continue;
+    const int64_t glyph = int64_t((*seg)[2]) + (code - (*seg)[0]);
+    const int64_t need = glyph - int64_t(k);  // the records missing before this one
+    if (need < int64_t(given) || need > int64_t(given + more)) continue;  // (a map that does not fit)
+    const uint32_t n = uint32_t(need) - given;
+    if (n > 0 && !spread(from, k, n)) continue;
+    given += n;
+    more -= n;
+    from = k + 1;
   }
+  if (!spread(from, cut.size(), more) && !spread(0, cut.size(), more)) return {};
   std::vector<TPlace> out;
   for (size_t k = 0; k < cut.size(); ++k) {
     for (uint32_t j = 0; j < extra[k]; ++j) out.push_back({cut[k].at, cut[k].at, true, true});
