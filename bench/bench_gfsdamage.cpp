@@ -2,8 +2,9 @@
 // the records of the large deterministic font of tools/make_big_font.py written as a .gfs, every
 // Nth record's 32 bytes zeroed (each such glyph is kept empty and named, the records behind it
 // found where their check values hold). "ratio" is the damaged read's processor time over the
-// clean read's (timed once beside it in the same run); reading stays linear in the file however many records
-// are damaged, so the ratio stays near 1 for every N and the time grows with the glyph count alone.
+// clean read's (timed beside it in the same run); reading stays linear in the file however many
+// records are damaged, so the ratio stays a small constant for every N and the time grows with the
+// glyph count alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1884,6 +1884,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     s.recordChecks = recordsCarryChecks(s);
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
     checkMetricsSum(s);
+    s.runSums.reset();  // (taken again when needed: the metrics record may have been mended)
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
     else readPartialEm(s);
