@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/bytes.h"
@@ -310,6 +311,55 @@ bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
     return slots <= size_t(NODESUNIT::MAXPOINTS) + 1 && base + 4 * size_t(n) + 24 * slots == len;
   }
   return false;
+}
+
+std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int64_t reach) {
+  if (len == 0 || !ENTRYEXACT(rec, e, len)) return {};
+  const size_t base = 1 + size_t(rec.instructionLength());
+  auto past = [](int64_t v) { return v < INT16_MIN || v > INT16_MAX; };
+  auto point = [](int64_t v, const char* what) {
+    return std::string("its outline data hold ") + what + " at " + std::to_string(v) +
+           " units, past the -32768 to 32767 units a font's coordinates can hold";
+  };
+  const int n = rec.numberOfContours();
+  if (rec.components() > 0) {
+    for (uint32_t c = 0; c < rec.components(); ++c) {
+      const uint8_t* p = e + base + 18 * size_t(c);
+      for (const int64_t v : {int64_t(int16_t(zelk::getBE16(p + 4))), int64_t(int16_t(zelk::getBE16(p + 6)))})
+        if (std::abs(v) > 4 * reach)
+          return "its component " + std::to_string(c + 1) + " is placed " + std::to_string(v) +
+                 " units from the origin, far outside the font";
+    }
+    return {};
+  }
+  if (e[0] == ENTRY_TRUETYPE) {
+    size_t at = base, points = 0;
+    for (int c = 0; c < n; ++c) {
+      points += zelk::getLE16(e + at);
+      at += 2 + size_t(zelk::getLE16(e + at));
+    }
+    for (size_t i = 0; i < 2 * points; ++i)
+      if (const int64_t v = int32_t(zelk::getLE32(e + at + 4 * i)); past(v)) return point(v, "a point");
+    return {};
+  }
+  if (e[0] == ENTRY_CUBIC) {
+    if (n == 0) return {};
+    const size_t starts = base, counts = base + 2 * size_t(n), pts = base + 4 * size_t(n);
+    const size_t slots = (len - pts) / 24;
+    for (int c = 0; c < n; ++c) {
+      const size_t from = zelk::getLE16(e + starts + 2 * c), to = from + zelk::getLE16(e + counts + 2 * c);
+      for (size_t k = std::max<size_t>(from, 1); k < to && k <= slots; ++k)
+        for (size_t xy = 0; xy < 2; ++xy) {
+          const uint8_t* p = e + pts + 8 * (k - 1) + 4 * xy;
+          const int64_t v = int32_t(zelk::getLE32(p));
+          if (past(v)) return point(v, "a point");
+          for (size_t block = 1; block <= 2; ++block)
+            if (const int64_t w = v + int32_t(zelk::getLE32(p + block * 8 * slots)); past(w))
+              return point(w, "a curve's control point");
+        }
+    }
+  }
+  return {};
 }
 
 uint8_t MENDGLYPHRECORD(TGLYPHDATA& rec, const uint8_t* e, uint32_t len, bool boxAsWritten) {

@@ -57,6 +57,13 @@ std::string GLYPHRECORDDAMAGEWORDS(const uint8_t* was, const uint8_t* now, size_
 // it out: a record damaged in more than one bit is read as it stands only then.
 bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
 
+// Why outline data that hold exactly what rec says (ENTRYEXACT) still cannot be a glyph's: a point,
+// or a cubic control, past the -32768 to 32767 units a font's coordinates hold, or a component
+// placed farther than four times the font's reach (its em, or its box where that is wider) from
+// the origin; empty when they can be. A record damaged beyond its check value is read as it stands
+// only then: a glyph read with such a point would stop every save of the font.
+std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int64_t reach);
+
 // Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour
 // count is -1; a simple glyph's point count is that of its contours; its box holds every on-curve
 // point and lies within the box of all its points (a box of the curves' extremes does), or

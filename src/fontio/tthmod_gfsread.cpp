@@ -349,9 +349,41 @@ std::optional<std::vector<uint8_t>> withoutEmptyContours(TGLYPHDATA& rec, const 
 // and advance behind it (GLYPHRECORDRUN). In a file that carries them the records are found by
 // them: a record whose check value does not hold ends where the records behind it say.
 
+// The CRC-32 of bytes [from, to) of the file: directly for a short run, else from the sums of the
+// file's beginnings (taken once, on first use), so that trying check values at every place of a
+// damaged stretch, or every length a damaged one may have had, costs the file once.
+uint32_t runSum(const TStage& s, uint64_t from, uint64_t to) {
+  constexpr uint64_t SHORT = 128;
+  if (to - from <= SHORT) return GSUMOF(s.bytes->data() + from, size_t(to - from));
+  if (!s.runSums) s.runSums.emplace(s.bytes->data(), s.bytes->size());
+  return s.runSums->of(s.bytes->data(), size_t(from), size_t(to));
+}
+
+// Byte k of the file := v (damage undone), noted in the sums of its runs.
+void putByte(TStage& s, uint64_t k, uint8_t v) {
+  if (s.runSums) s.runSums->changing(s.bytes->data(), size_t(k));
+  writable(s)[k] = v;
+}
+
+// The CRC-32 of the run a check value covers (GLYPHRECORDRUN) for the record rec (32 bytes, its
+// check word taken as 0) at `at`, with an entry of n bytes and, with metrics, the four bytes behind
+// it, as they lie in the file behind the record; the run lies in the file.
+uint32_t recordRunSum(const TStage& s, const uint8_t* rec, uint64_t at, uint32_t n, bool metrics) {
+  std::array<uint8_t, GRECORDSIZE> head;
+  std::memcpy(head.data(), rec, GRECORDSIZE);
+  std::fill(head.begin() + 28, head.end(), uint8_t(0));
+  const uint64_t from = at + GRECORDSIZE, to = from + n + (metrics ? 4 : 0);
+  return GSUMJOIN(GSUMOF(head.data(), head.size()), runSum(s, from, to), to - from);
+}
+uint32_t nonZeroSum(uint32_t sum) { return sum == 0 ? 1u : sum; }
+
 // Whether the record at `at` carries a check value that holds (the current writer's, or an earlier
 // version's without the metrics), the record, its entry and its metrics lying before `limit`.
-bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
+// Searched for (away from where the records chain), a record proves nothing whose check value
+// holds for any number of zero bytes more: the CRC-32 of a run that brings the register to 0
+// (FF FF FF FF at its start does) stays FFFFFFFF over the zeros behind it, so that such bytes in a
+// glyph's outline data (FF FF FF FF, zeros, FF FF FF FF) pass for a record of any length.
+bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit, bool searched = false) {
   const std::vector<uint8_t>& b = *s.bytes;
   limit = std::min<uint64_t>(limit, b.size());
   if (at > limit || limit - at < GRECORDSIZE + 4) return false;
@@ -360,11 +392,12 @@ bool recordHoldsAt(const TStage& s, uint64_t at, uint64_t limit) {
   if (check == 0 || len > limit - at - GRECORDSIZE - 4) return false;
   if (len > 0 && r[GRECORDSIZE] != ENTRY_TRUETYPE && r[GRECORDSIZE] != ENTRY_CUBIC && r[GRECORDSIZE] != ENTRY_RAW)
     return false;
-  TGLYPHDATA rec;
-  std::memcpy(rec.raw.data(), r, GRECORDSIZE);
   const uint8_t* m = r + GRECORDSIZE + len;
-  return GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)) == check ||
-         GLYPHRECORDCHECK(rec, r + GRECORDSIZE, len) == check;
+  constexpr uint32_t REGISTERZERO = 0xFFFFFFFF;
+  if (nonZeroSum(recordRunSum(s, r, at, len, true)) == check) return !searched || check != REGISTERZERO || m[3] != 0;
+  if (nonZeroSum(recordRunSum(s, r, at, len, false)) == check)
+    return !searched || check != REGISTERZERO || (len > 0 && m[-1] != 0);
+  return false;
 }
 
 // The first place at or after q, before limit, where a record whose check value holds starts;
@@ -377,7 +410,7 @@ struct TNextHolding {
 uint64_t nextHolding(const TStage& s, uint64_t q, uint64_t limit, TNextHolding& known) {
   if (q >= known.from && q <= known.to) return known.to;
   uint64_t p = q;
-  while (p < limit && !recordHoldsAt(s, p, limit)) p = limit - p < GRECORDSIZE + 4 ? limit : p + 1;
+  while (p < limit && !recordHoldsAt(s, p, limit, true)) p = limit - p < GRECORDSIZE + 4 ? limit : p + 1;
   known = {q, p};
   return p;
 }
@@ -394,10 +427,19 @@ std::optional<uint64_t> resyncedEnd(const TStage& s, uint64_t at, uint32_t len, 
   if (limit < first) return std::nullopt;
   const uint64_t next = nextHolding(s, first, limit, known);
   if (next >= limit) return std::nullopt;
-  uint64_t q = len <= limit - first ? first + len : limit + 1;
-  for (int hops = 0; q < next && next - q >= GRECORDSIZE + 4 && hops < 64; ++hops)
-    q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
-  return q == next ? first + len : next;
+  const uint64_t own = len <= limit - first ? first + len : limit + 1;
+  // where the records from p chain, each as long as it says, up to `to` at most
+  auto chained = [&](uint64_t p, uint64_t to) {
+    for (int hops = 0; p < to && to - p >= GRECORDSIZE + 4 && hops < 64; ++hops)
+      p += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + p + 18)) + 4;
+    return p;
+  };
+  if (chained(own, next) == next) return own;
+  // Its length lands past the record found on a record that holds, and the records from the one
+  // found do not chain there: the one found lies inside its outline data (where a record's bytes
+  // were copied, or a run passes for one by chance), and the length is as written.
+  if (own < limit && own > next && recordHoldsAt(s, own, limit) && chained(next, own) != own) return own;
+  return next;
 }
 
 // Whether the glyph records of the file carry check values, decided once for the whole file: a
@@ -414,13 +456,13 @@ bool recordsCarryChecks(const TStage& s) {
   uint64_t q = s.head.FIRSTRECORD;
   uint32_t k = 0;
   for (; k < s.head.NUMRECORDS && q <= limit && limit - q >= GRECORDSIZE + 4; ++k) {
-    if (recordHoldsAt(s, q, limit)) return true;
+    if (recordHoldsAt(s, q, limit, true)) return true;
     q += GRECORDSIZE + uint64_t(zelk::getLE32(s.bytes->data() + q + 18)) + 4;
   }
   if (k == s.head.NUMRECORDS && q == limit) return false;
   constexpr uint64_t SEARCHED = 256 * 1024;
   for (uint64_t p = s.head.FIRSTRECORD; p < limit && p - s.head.FIRSTRECORD < SEARCHED; ++p)
-    if (recordHoldsAt(s, p, limit)) return true;
+    if (recordHoldsAt(s, p, limit, true)) return true;
   return false;
 }
 
@@ -617,46 +659,50 @@ bool mendOneBit(TStage& s, uint64_t at, uint32_t glyph) {
   const uint8_t* r = b.data() + at;
   const uint32_t check = zelk::getLE32(r + 28), len = zelk::getLE32(r + 18);
   const uint64_t room = b.size() - at - GRECORDSIZE;  // (the record lies in the file)
-  // the run the check value covers with an entry of n bytes, the record as rec gives it
-  auto run = [&](const uint8_t* rec, uint32_t n, bool metrics) -> std::optional<std::vector<uint8_t>> {
-    if (n > room || (metrics && room - n < 4)) return std::nullopt;
+  // whether the run the check value covers with an entry of n bytes lies in the file
+  auto lies = [&](uint32_t n, bool metrics) { return n <= room && !(metrics && room - n < 4); };
+  // the run itself, the record as rec gives it (made only for the words that name the damage)
+  auto run = [&](const uint8_t* rec, uint32_t n, bool metrics) {
     return GLYPHRECORDRUN(rec, r + GRECORDSIZE, n, metrics ? r + GRECORDSIZE + n : nullptr);
   };
   auto undo = [&](const std::vector<uint8_t>& was, size_t byte, uint8_t bit, uint32_t n) {
     std::vector<uint8_t> now = was;
     now[byte] ^= uint8_t(1u << bit);
-    writable(s)[at + byte] ^= uint8_t(1u << bit);
+    putByte(s, at + byte, uint8_t(b[at + byte] ^ (1u << bit)));
     s.recordNotes.push_back({TRecordNote::MENDED, glyph, true, GLYPHRECORDDAMAGEWORDS(was.data(), now.data(), byte, n)});
   };
+  // (an entry longer than any the program writes has a damaged length, mended below: the bit
+  // that explains a check value is sought only over a run a record can have)
+  constexpr uint64_t LONGESTENTRY =
+      1 + 0xFFFF + 4 * uint64_t(NODESUNIT::MAXCONTOURS) + 24 * (uint64_t(NODESUNIT::MAXPOINTS) + 1);
   for (const bool metrics : {true, false}) {
-    const auto v = run(r, len, metrics);
-    if (!v) continue;
-    const TSUMVERDICT verdict = JUDGESUM(v->data(), v->size(), check);
+    if (!lies(len, metrics) || len > LONGESTENTRY) continue;
+    const uint32_t sum = recordRunSum(s, r, at, len, metrics);
+    const TSUMVERDICT verdict = JUDGESYNDROME(sum ^ check, GRECORDSIZE + size_t(len) + (metrics ? 4 : 0));
     if (verdict.state == TSUMVERDICT::SUMDAMAGED) {
-      const uint32_t sum = GSUMOF(v->data(), v->size());
-      zelk::putLE32(writable(s) + at + 28, sum == 0 ? 1u : sum);
+      uint8_t word[4];
+      zelk::putLE32(word, nonZeroSum(sum));
+      for (int k = 0; k < 4; ++k) putByte(s, at + 28 + k, word[k]);
       s.recordNotes.push_back({TRecordNote::SUMDAMAGED, glyph, true, {}});
       return true;
     }
     // (a bit of the length would have moved the run the verdict was found on: see below)
     const bool inLength = verdict.byte >= 18 && verdict.byte < 22, inCheck = verdict.byte >= 28 && verdict.byte < 32;
     if (verdict.state == TSUMVERDICT::ONEBIT && !inLength && !inCheck) {
-      undo(*v, verdict.byte, verdict.bit, len);
+      undo(run(r, len, metrics), verdict.byte, verdict.bit, len);
       return true;
     }
   }
-  // one bit of the entry's length: the run it gives holds
+  // one bit of the entry's length: the run it gives holds (each length tried costs the same,
+  // however long: a length of 0 damaged tries lengths up to the end of the file)
   for (uint8_t bit = 0; bit < 32; ++bit) {
     const uint32_t n = len ^ (1u << bit);
     std::array<uint8_t, GRECORDSIZE> rec;
     std::memcpy(rec.data(), r, GRECORDSIZE);
     zelk::putLE32(rec.data() + 18, n);
     for (const bool metrics : {true, false}) {
-      const auto v = run(rec.data(), n, metrics);
-      if (!v) continue;
-      const uint32_t sum = GSUMOF(v->data(), v->size());
-      if ((sum == 0 ? 1u : sum) != check) continue;
-      std::vector<uint8_t> was = *v;
+      if (!lies(n, metrics) || nonZeroSum(recordRunSum(s, rec.data(), at, n, metrics)) != check) continue;
+      std::vector<uint8_t> was = run(rec.data(), n, metrics);
       was[18 + bit / 8] ^= uint8_t(1u << (bit % 8));
       undo(was, 18 + bit / 8, bit % 8, n);
       return true;
@@ -682,9 +728,180 @@ uint32_t damagedRecordLength(const TStage& s, uint64_t at, uint32_t len, bool la
   }
   if (!end || *end - first == len) return len;
   const uint32_t found = uint32_t(std::min<uint64_t>(*end - first, 0xFFFFFFFFu));
-  words = " (it gives " + std::to_string(len) + " bytes of outline data where " + std::to_string(found) + " lie before " +
+  words = " (it gives " + std::to_string(len) + " bytes of outline data where " + std::to_string(found) +
+          (found == 1 ? " lies before " : " lie before ") +
           (last ? "the data behind the records" : "the next record") + ")";
   return found;
+}
+
+// ---- damaged records side by side --------------------------------------------------------------------
+//
+// A damaged record ends where the next record whose check value holds begins; where two or more
+// damaged records lie side by side, that stretch holds all of them, and reading it as one record
+// would number every glyph behind it one off (each carrying the outline, metrics and name of the
+// one before it). In a file whose header count holds (its check value gives it), the records the
+// chain finds are held to that count, and a stretch that must hold more than one record is cut
+// where the records in it tell: a record whose outline data hold exactly what it says, at the
+// stretch's start and after each such, or ending where the stretch ends. Records whose place
+// cannot be told are kept empty (no outline, no metrics), so that every glyph behind them keeps its
+// number.
+
+struct TPlace {
+  uint64_t at = 0, end = 0;  // the record, its entry and its metrics: [at, end)
+  bool damaged = false;      // its check value does not hold as it came
+  bool unplaced = false;     // its place among damaged records side by side cannot be told
+};
+
+// Whether the record at p (inside the file) gives an entry of len > 0 bytes that holds exactly
+// what it says.
+bool exactAt(const TStage& s, uint64_t p, uint32_t len) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  if (len == 0 || p + GRECORDSIZE + uint64_t(len) + 4 > b.size()) return false;
+  TGLYPHDATA rec;
+  std::memcpy(rec.raw.data(), b.data() + p, GRECORDSIZE);
+  return ENTRYEXACT(rec, b.data() + p + GRECORDSIZE, len);
+}
+
+// A stretch [a, e) of damaged records, cut into as many as `more` further records where they tell
+// (see above); `more` is lessened by the cuts made. The pieces, in order; the middle one, whose
+// records cannot be told apart, is marked by `middle`.
+std::vector<TPlace> cutStretch(const TStage& s, uint64_t a, uint64_t e, uint32_t& more, size_t& middle) {
+  const uint8_t* b = s.bytes->data();
+  constexpr uint64_t LEAST = GRECORDSIZE + 4;
+  std::vector<TPlace> head, tail;
+  uint64_t p = a, q = e;
+  // from the start: each record as long as it says, where its outline data hold what it says
+  while (more > 0 && q - p >= 2 * LEAST) {
+    const uint32_t len = zelk::getLE32(b + p + 18);
+    if (uint64_t(len) > q - p - 2 * LEAST || !exactAt(s, p, len)) break;
+    head.push_back({p, p + LEAST + len, true, false});
+    p += LEAST + len;
+    --more;
+  }
+  // from the end: a record that ends where the stretch does (one sweep back: each record found
+  // becomes the end the ones before it are to reach)
+  for (uint64_t r = q >= LEAST ? q - LEAST : 0; more > 0 && r >= p + LEAST && r + LEAST <= q; --r) {
+    const uint32_t len = zelk::getLE32(b + r + 18);
+    if (r + LEAST + uint64_t(len) != q || !exactAt(s, r, len)) continue;
+    tail.insert(tail.begin(), TPlace{r, q, true, false});
+    q = r;
+    --more;
+    if (r < LEAST) break;
+    r = r - LEAST + 1;  // (the loop steps on from below the record found)
+  }
+  head.push_back({p, q, true, false});
+  middle = head.size() - 1;
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// The character map segments of a whole-font file whose check value holds (first code, last code,
+// first glyph), by first code; none in a partial file, or where the check value does not hold.
+std::vector<std::array<uint16_t, 3>> heldMap(const TStage& s) {
+  const std::vector<uint8_t>& b = *s.bytes;
+  const uint64_t at = s.head.CMAPOFFSET, segs = s.head.CMAPSEGMENTS;
+  if (s.partial || !s.sums || s.sums->cmap == 0 || at > b.size() || 6 * segs > b.size() - at ||
+      GSUMOF(b.data() + at, size_t(6 * segs)) != s.sums->cmap)
+    return {};
+  std::vector<std::array<uint16_t, 3>> map;
+  for (uint64_t k = 0; k < segs; ++k) {
+    const uint8_t* p = b.data() + at + 2 * k;
+    const uint16_t first = zelk::getLE16(p), last = zelk::getLE16(p + 2 * segs), glyph = zelk::getLE16(p + 4 * segs);
+    if (first <= last) map.push_back({first, last, glyph});
+  }
+  std::sort(map.begin(), map.end());
+  return map;
+}
+
+// The places of the file's records where damaged records side by side hide some of them from the
+// chain; empty where the chain finds every record the header counts (or the count cannot be held).
+std::vector<TPlace> placeRecords(const TStage& s) {
+  if (!s.recordChecks || !s.headChecked) return {};
+  const uint64_t size = s.bytes->size(), m = s.head.METRICSOFFSET;
+  const uint64_t limit = m != 0 && m <= size && m >= s.head.FIRSTRECORD ? m : size;
+  const uint32_t listed = s.head.NUMRECORDS;
+  std::vector<TPlace> places;
+  TNextHolding known;
+  uint64_t p = s.head.FIRSTRECORD;
+  bool anyDamaged = false;
+  while (places.size() < listed && p < limit && limit - p >= GRECORDSIZE + 4) {
+    const uint32_t len = zelk::getLE32(s.bytes->data() + p + 18);
+    const bool holds = recordHoldsAt(s, p, limit);
+    uint64_t end = p + GRECORDSIZE + uint64_t(len) + 4;
+    if (!holds) {
+      const auto found = resyncedEnd(s, p, len, limit, known);
+      end = found ? *found : limit;
+      anyDamaged = true;
+    }
+    if (end > limit) return {};
+    places.push_back({p, end, !holds, false});
+    p = end;
+  }
+  if (!anyDamaged || p != limit || places.size() >= listed) return {};
+  uint32_t more = listed - uint32_t(places.size());
+  std::vector<TPlace> cut;
+  std::vector<size_t> middles;  // (in cut)
+  for (const TPlace& pl : places) {
+    if (!pl.damaged || more == 0) {
+      cut.push_back(pl);
+      continue;
+    }
+    size_t middle = 0;
+    std::vector<TPlace> pieces = cutStretch(s, pl.at, pl.end, more, middle);
+    middles.push_back(cut.size() + middle);
+    cut.insert(cut.end(), pieces.begin(), pieces.end());
+  }
+  // What is still missing lies in the stretches that could not be cut, each kept empty before the
+  // stretch's own record. Where a record that holds names a code the character map (its check
+  // value holding) gives to glyph G, the stretches before it hold as many as bring it to G; among
+  // several, and behind the last such record, one at a time goes to the stretch that holds the most
+  // bytes beyond the records given it so far, a record being as long as the records that hold are
+  // on average (and no shorter than a record without outline data).
+  uint64_t heldBytes = 0, held = 0;
+  for (const TPlace& pl : cut)
+    if (!pl.damaged) heldBytes += pl.end - pl.at, ++held;
+  const double typical = held > 0 ? double(heldBytes) / double(held) : double(GRECORDSIZE + 4);
+  std::vector<uint32_t> extra(cut.size(), 0);
+  auto spread = [&](size_t from, size_t to, uint32_t n) {  // over the stretches cut[from, to)
+    for (; n > 0; --n) {
+      size_t best = cut.size();
+      double beyond = 0;
+      for (const size_t k : middles) {
+        const uint64_t size = cut[k].end - cut[k].at;
+        if (k < from || k >= to || (uint64_t(extra[k]) + 2) * (GRECORDSIZE + 4) > size) continue;
+        const double left = double(size) - typical * double(extra[k] + 1);
+        if (best == cut.size() || left > beyond) best = k, beyond = left;
+      }
+      if (best == cut.size()) return false;
+      ++extra[best];
+    }
+    return true;
+  };
+  const std::vector<std::array<uint16_t, 3>> map = heldMap(s);
+  uint32_t given = 0;
+  size_t from = 0;
+  for (size_t k = 0; k < cut.size() && !map.empty(); ++k) {
+    const uint8_t* r = s.bytes->data() + cut[k].at;
+    if (cut[k].damaged || zelk::getLE16(r + 12) != 0 || zelk::getLE16(r + 14) == 0) continue;
+    const uint16_t code = zelk::getLE16(r + 14);
+    auto seg = std::upper_bound(map.begin(), map.end(), code, [](uint16_t c, const auto& m) { return c < m[0]; });
+    if (seg == map.begin() || code > (--seg)->at(1)) continue;
+    const int64_t glyph = int64_t((*seg)[2]) + (code - (*seg)[0]);
+    const int64_t need = glyph - int64_t(k);  // the records missing before this one
+    if (need < int64_t(given) || need > int64_t(given + more)) continue;  // (a map that does not fit)
+    const uint32_t n = uint32_t(need) - given;
+    if (n > 0 && !spread(from, k, n)) continue;
+    given += n;
+    more -= n;
+    from = k + 1;
+  }
+  if (!spread(from, cut.size(), more) && !spread(0, cut.size(), more)) return {};
+  std::vector<TPlace> out;
+  for (size_t k = 0; k < cut.size(); ++k) {
+    for (uint32_t j = 0; j < extra[k]; ++j) out.push_back({cut[k].at, cut[k].at, true, true});
+    out.push_back(cut[k]);
+  }
+  return out;
 }
 
 // A glyph whose record is damaged beyond what its check value mends and whose outline data do not
@@ -706,12 +923,24 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
   const int64_t reach = recordReach(s);
   uint64_t at = s.head.FIRSTRECORD;
   TNextHolding known;
+  const std::vector<TPlace> places = placeRecords(s);
   for (uint32_t k = 1; k <= s.head.NUMRECORDS; ++k) {
     // The font stays at 65,533 glyphs or fewer; later records are not read.
     if (firstGlyph + s.glyphs.size() + 1 >= uint32_t(MAXGLYPHS)) break;
     TStagedGlyph g;
     const uint32_t number = firstGlyph + uint32_t(s.glyphs.size());
     const auto glyph = [number] { return "glyph " + std::to_string(number); };
+    const TPlace* place = places.empty() ? nullptr : &places[k - 1];
+    if (place && place->unplaced) {
+      // (no outline, no metrics: its bytes are not told from those of the records beside it)
+      g.check = -1;
+      g.entryAt = size_t(place->at);
+      s.recordNotes.push_back({TRecordNote::EMPTY, number, true,
+                               " (it lies among damaged records side by side, and where it starts cannot be told)"});
+      s.glyphs.push_back(g);
+      continue;
+    }
+    if (place) at = place->at;
     refuseUnless(at <= s.bytes->size() && s.bytes->size() - at >= GRECORDSIZE, GSTAGE_GLYPHS, [&] {
       return "The file ends inside the record of " + glyph() + " (" + std::to_string(s.head.NUMRECORDS) +
              " glyph records are listed in its header).";
@@ -725,7 +954,15 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     g.entryAt = at + GRECORDSIZE;
     if (damaged) {
       TRecordNote note{TRecordNote::READ, number, true, {}};
-      g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, known, note.words);
+      if (place) {
+        const uint32_t found = uint32_t(place->end - at - GRECORDSIZE - 4);
+        if (found != g.entryLen)
+          note.words = " (it gives " + std::to_string(g.entryLen) + " bytes of outline data where " +
+                       std::to_string(found) + (found == 1 ? " lies" : " lie") + " before the next record)";
+        g.entryLen = found;
+      } else {
+        g.entryLen = damagedRecordLength(s, at, g.entryLen, k == s.head.NUMRECORDS, known, note.words);
+      }
       g.rec.setStoreLength(g.entryLen);
       s.recordNotes.push_back(std::move(note));
     }
@@ -763,8 +1000,11 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const bool turned = fits && (g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax()) &&
                         !(mended & MEND_CUBICBOX) && g.rec.components() == 0 && g.rec.numberOfContours() > 0 &&
                         g.rec.points() != 0;
-    // a record damaged beyond its check value is read only where its entry holds exactly what it says
-    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen));
+    // a record damaged beyond its check value is read only where its entry holds exactly what it
+    // says, and what it holds can be a glyph's
+    const std::string impossible = damaged ? ENTRYIMPOSSIBLE(g.rec, entry, g.entryLen, reach) : std::string();
+    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen) && impossible.empty());
+    if (!impossible.empty()) s.recordNotes.back().words += " (" + impossible + ")";
     if (!kept) keepEmpty(s, g, number);
     refuseUnless(!kept || fits, GSTAGE_GLYPHS, [&] {
       return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
@@ -1644,6 +1884,7 @@ int32_t readBytes(bool fontopen, const std::vector<uint8_t>& bytes) {
     s.recordChecks = recordsCarryChecks(s);
     checkRecordCount(s, fontopen ? NUMGLYPHS : 0);
     checkMetricsSum(s);
+    s.runSums.reset();  // (taken again when needed: the metrics record may have been mended)
     readGlyphs(s, fontopen ? NUMGLYPHS : 0);
     if (!s.partial) readFontData(s);
     else readPartialEm(s);

@@ -98,6 +98,9 @@ struct TStage {
   // The glyph records carry check values (decided once for the file): each record is judged by
   // its own, a check word of 0 being damage like any other that does not hold.
   bool recordChecks = false;
+  // The sums of the file's runs, taken when a record's check value is first tried away from where
+  // the records chain (tthmod_gfsread.cpp: runSum); the bytes changed since are noted in it.
+  mutable std::optional<TRUNSUMS> runSums;
 
   TGHEAD head;
   bool partial = false;

@@ -41,9 +41,10 @@ std::optional<TGSUMS> READGSUMS(const uint8_t* b, size_t n) {
   return TGSUMS{zelk::getLE32(at + 4), zelk::getLE32(at + 8), zelk::getLE32(at + 12)};
 }
 
-TSUMVERDICT JUDGESUM(const uint8_t* p, size_t n, uint32_t sum) {
+TSUMVERDICT JUDGESUM(const uint8_t* p, size_t n, uint32_t sum) { return JUDGESYNDROME(GSUMOF(p, n) ^ sum, n); }
+
+TSUMVERDICT JUDGESYNDROME(uint32_t syndrome, size_t n) {
   TSUMVERDICT v;
-  const uint32_t syndrome = GSUMOF(p, n) ^ sum;
   if (syndrome == 0) return v;
   if (std::popcount(syndrome) == 1) {
     v.state = TSUMVERDICT::SUMDAMAGED;
@@ -69,6 +70,38 @@ TSUMVERDICT JUDGESUM(const uint8_t* p, size_t n, uint32_t sum) {
   }
   v.state = found == 1 ? TSUMVERDICT::ONEBIT : TSUMVERDICT::DAMAGED;
   return v;
+}
+
+uint32_t GSUMJOIN(uint32_t h, uint32_t tail, uint64_t n) { return uint32_t(crc32_combine(h, tail, z_off_t(n))); }
+
+TRUNSUMS::TRUNSUMS(const uint8_t* b, size_t n) : n_(n) {
+  at_.reserve(n / STEP + 1);
+  uLong h = crc32_z(0L, Z_NULL, 0);
+  at_.push_back(uint32_t(h));
+  for (size_t k = 0; k + STEP <= n; k += STEP) {
+    h = crc32_z(h, b + k, STEP);
+    at_.push_back(uint32_t(h));
+  }
+}
+
+uint32_t TRUNSUMS::begun(const uint8_t* b, size_t k) const {
+  const size_t i = k / STEP, from = i * STEP;
+  std::array<uint8_t, STEP> part;
+  std::memcpy(part.data(), b + from, k - from);
+  for (auto it = was_.lower_bound(from); it != was_.end() && it->first < k; ++it) part[it->first - from] = it->second;
+  return uint32_t(crc32_z(at_[i], part.data(), k - from));
+}
+
+uint32_t TRUNSUMS::of(const uint8_t* b, size_t from, size_t to) const {
+  // (a run over a byte changed since the sums were taken, or a short one, is summed as it stands)
+  if (const auto it = was_.lower_bound(from); it != was_.end() && it->first < to) return GSUMOF(b + from, to - from);
+  if (to - from <= 4 * STEP) return GSUMOF(b + from, to - from);
+  // the sum of [0, to) is that of [0, from) carried over to - from bytes, plus the run's own
+  return begun(b, to) ^ GSUMJOIN(begun(b, from), 0, to - from);
+}
+
+void TRUNSUMS::changing(const uint8_t* b, size_t k) {
+  if (k < n_) was_.emplace(k, b[k]);
 }
 
 namespace {

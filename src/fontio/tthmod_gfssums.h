@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,33 @@ struct TSUMVERDICT {
   uint8_t bit = 0;
 };
 TSUMVERDICT JUDGESUM(const uint8_t* p, size_t n, uint32_t sum);
+// The same from the difference between the CRC-32 of n bytes and their check value alone (the
+// bit a difference points at does not depend on the bytes).
+TSUMVERDICT JUDGESYNDROME(uint32_t syndrome, size_t n);
+
+// The CRC-32 of h's bytes followed by n bytes whose CRC-32 is tail (zlib's crc32_combine).
+uint32_t GSUMJOIN(uint32_t h, uint32_t tail, uint64_t n);
+
+// The CRC-32 of any run of a block of bytes, in time that does not grow with the run: the sums of
+// the block's beginnings are kept at every 64th byte, and a run's sum follows from those at its
+// two ends. A reader that tries check values at many places of a file (or many lengths at one
+// place) pays for the file once, not for every try.
+class TRUNSUMS {
+ public:
+  TRUNSUMS(const uint8_t* b, size_t n);
+  // The CRC-32 of bytes [from, to) of b, the block as it is now: the bytes summed, but for those
+  // changed since (from <= to <= n).
+  uint32_t of(const uint8_t* b, size_t from, size_t to) const;
+  // Byte k of b is about to be changed: runs over it are summed from the bytes from then on.
+  void changing(const uint8_t* b, size_t k);
+
+ private:
+  static constexpr size_t STEP = 64;
+  uint32_t begun(const uint8_t* b, size_t k) const;  // the CRC-32 of bytes [0, k) as they were summed
+  size_t n_;
+  std::vector<uint32_t> at_;        // at_[i]: the CRC-32 of bytes [0, i * STEP)
+  std::map<size_t, uint8_t> was_;  // bytes changed since, as they were
+};
 
 // The header field that byte `byte` of the 848-byte header lies in and what it read and holds
 // again: was and now are the header before and after the damage was undone ("the tag of its

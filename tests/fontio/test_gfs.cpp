@@ -2,8 +2,10 @@
 // refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
+#include "fontio/tthmod_savereport.h"
 #include "fontio/tthmod_tabledir.h"
 #include "model/cmapex.h"
 #include "model/groups.h"
@@ -903,6 +906,148 @@ TEST_F(GfsDamage, AGlyphRecordWipedWholeCostsOnlyThatGlyph) {
   EXPECT_TRUE(FontState::take() == want);
   EXPECT_EQ(GFSDAMAGENOTICE(), "");
   EXPECT_EQ(GFSMENDNOTICE(), "");
+}
+
+// Damage that other records' check values must not be fooled by, or that a record read as it
+// stands must not bring into the font: it costs the glyphs it hits and no others, each named (no
+// other glyph is), every other glyph, its metrics, name and code reading as written, and the font
+// saves.
+// - Outline data holding FF FF FF FF, 24 zero bytes, FF FF FF FF, 4 zero bytes: a record whose check
+//   value holds (the CRC-32 of FF FF FF FF and zeros is FFFFFFFF at any length) when read from
+//   there, found while the records behind a damaged one are sought; or a copy of another glyph's
+//   record, whose check value holds wherever it lies.
+// - A point at -99,483,398 units in a record damaged in more than one bit: its outline data hold
+//   what the record says, but no font can hold that point.
+// - Many records wiped: each found around in time linear in the file (a length of 0 is not tried
+//   one bit off up to the end of the file); records side by side wiped or damaged: the glyphs
+//   behind them keep their numbers (the header's count holds, and the stretch is cut where the
+//   records in it tell, else its glyphs are kept empty).
+TEST_F(GfsDamage, DamageInsideOutlineDataCostsOnlyTheGlyphsItHits) {
+  using namespace TTHMOD;
+  const std::vector<uint8_t> file = bytesOf(dir_ / "w.gfs");
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, file), GFS_READ);
+  const FontState want = FontState::take();
+  const auto at = recordsOf(file);
+  const size_t count = at.size();
+  // the first glyph with room for 36 bytes of points, and where its points start
+  size_t g = 1, points = 0;
+  for (; g < count; ++g) {
+    const TGLYPHDATA r = GLYPHDATA[g];
+    if (r.components() != 0 || r.numberOfContours() <= 0 || r.points() < 8 || file[at[g] + 32] != ENTRY_TRUETYPE) continue;
+    points = at[g] + 32 + 1 + r.instructionLength();
+    for (int c = 0; c < r.numberOfContours(); ++c) points += 2 + zelk::getLE16(file.data() + points);
+    break;
+  }
+  ASSERT_LT(g + 3, count - 3);
+  std::vector<uint8_t> pattern(36, 0);
+  std::fill_n(pattern.begin(), 4, 0xFF);
+  std::fill_n(pattern.begin() + 28, 4, 0xFF);
+  auto put = [](std::vector<uint8_t>& b, size_t where, const std::vector<uint8_t>& v) {
+    std::copy(v.begin(), v.end(), b.begin() + std::ptrdiff_t(where));
+  };
+  auto wipe = [](std::vector<uint8_t>& b, size_t where) { std::fill_n(b.begin() + std::ptrdiff_t(where), 32, 0); };
+  // the shortest record of another glyph, whole (its check value holds wherever it lies)
+  size_t shortest = g == 0 ? 1 : 0;
+  const size_t recordsEnd = deserialiseGHead(file.data(), file.size()).METRICSOFFSET;
+  auto sizeOf = [&](size_t k) { return (k + 1 < count ? at[k + 1] : recordsEnd) - at[k]; };
+  for (size_t k = 0; k < count; ++k)
+    if (k != g && sizeOf(k) < sizeOf(shortest)) shortest = k;
+  const std::vector<uint8_t> copied(file.begin() + std::ptrdiff_t(at[shortest]),
+                                    file.begin() + std::ptrdiff_t(at[shortest] + sizeOf(shortest)));
+  ASSERT_LE(copied.size(), 8u * GLYPHDATA[g].points());
+  // every third glyph from the first, but for glyph 0
+  std::vector<size_t> thirds;
+  for (size_t k = 1; k < count; k += 3) thirds.push_back(k);
+  struct Case {
+    std::string what;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    std::vector<size_t> hit;
+    bool lost;  // the glyphs hit are kept empty; else read as they stand
+  };
+  const std::vector<Case> cases = {
+      {"a false record in the outline data", [&](auto& b) { put(b, points, pattern); }, {g}, false},
+      {"a false record in the outline data, its check word 0",
+       [&](auto& b) {
+         put(b, points, pattern);
+         zelk::putLE32(b.data() + at[g] + 28, 0);
+       },
+       {g}, false},
+      {"a false record in the outline data, its record wiped",
+       [&](auto& b) {
+         put(b, points, pattern);
+         wipe(b, at[g]);
+       },
+       {g}, true},
+      {"a copy of another glyph's record in the outline data", [&](auto& b) { put(b, points, copied); }, {g}, false},
+      {"a point at -99,483,398 units", [&](auto& b) { zelk::putLE32(b.data() + points, uint32_t(-99483398)); }, {g}, true},
+      {"a point at -99,483,398 units, its check word 0",
+       [&](auto& b) {
+         zelk::putLE32(b.data() + points, uint32_t(-99483398));
+         zelk::putLE32(b.data() + at[g] + 28, 0);
+       },
+       {g}, true},
+      {"two records side by side wiped",
+       [&](auto& b) {
+         wipe(b, at[count / 2]);
+         wipe(b, at[count / 2 + 1]);
+       },
+       {count / 2, count / 2 + 1}, true},
+      {"three records side by side wiped, and two more",
+       [&](auto& b) {
+         for (const size_t k : {g, g + 1, g + 2, count - 3, count - 2}) wipe(b, at[k]);
+       },
+       {g, g + 1, g + 2, count - 3, count - 2}, true},
+      {"a record's outline data damaged beside a wiped record",
+       [&](auto& b) {
+         put(b, points, {0x13, 0x77, 0x99});
+         wipe(b, at[g + 1]);
+       },
+       {g, g + 1}, false},
+      {"a wiped record beside one whose outline data are damaged",
+       [&](auto& b) {
+         wipe(b, at[g - 1]);
+         put(b, points, {0x13, 0x77, 0x99});
+       },
+       {g - 1, g}, false},
+      {"every third record wiped",
+       [&](auto& b) {
+         for (const size_t k : thirds) wipe(b, at[k]);
+       },
+       thirds, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = file;
+    c.patch(bad);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+    const FontState got = FontState::take();
+    ASSERT_EQ(got.numGlyphs, want.numGlyphs);
+    const std::string notice = GFSDAMAGENOTICE();
+    for (size_t k = 0; k < count; ++k) {
+      const bool hit = std::find(c.hit.begin(), c.hit.end(), k) != c.hit.end();
+      if (!hit) {
+        EXPECT_EQ(got.records[k], want.records[k]) << "glyph " << k;
+        EXPECT_EQ(got.entries[k], want.entries[k]) << "glyph " << k;
+        EXPECT_EQ(got.metrics[k], want.metrics[k]) << "glyph " << k;
+        EXPECT_EQ(got.psNames[k], want.psNames[k]) << "glyph " << k;
+      } else if (c.lost) {
+        EXPECT_LE(got.entries[k].size(), 1u) << "glyph " << k;  // (a type byte alone: no contours)
+        EXPECT_EQ(GLYPHDATA[k].numberOfContours(), 0) << "glyph " << k;
+      }
+      // (past the first ten, the glyphs are listed by number)
+      const bool named = notice.find("glyph record of glyph " + std::to_string(k) + " ") != std::string::npos ||
+                         notice.find(" " + std::to_string(k) + ",") != std::string::npos ||
+                         notice.find(" " + std::to_string(k) + ")") != std::string::npos;
+      if (hit) EXPECT_TRUE(named) << "glyph " << k << "\n" << notice;
+      if (!hit && k <= c.hit.back()) EXPECT_FALSE(named) << "glyph " << k << "\n" << notice;
+    }
+    EXPECT_EQ(got.cmap, want.cmap);
+    EXPECT_EQ(notice.find("character map"), std::string::npos) << notice;
+    if (c.lost && c.hit.size() == 1) EXPECT_NE(notice.find("The glyph was kept empty"), std::string::npos) << notice;
+    const auto saved = dir_ / "saved.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    EXPECT_EQ(SAVEFONT(0, 0, saved.string(), false, false), TSAVERESULT::WRITTEN) << SAVEFAILUREREASON();
+  }
 }
 
 // A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which

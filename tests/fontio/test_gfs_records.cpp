@@ -72,6 +72,16 @@ TrueTypeParts trueTypeParts(const std::vector<uint8_t>& b, size_t at) {
   return parts;
 }
 
+// The record at `at` given the check value of what it now holds, as the writer gives it: the
+// record reads as written, whatever it holds.
+void seal(std::vector<uint8_t>& b, size_t at) {
+  TTHMOD::TGLYPHDATA r = recordAt(b, at);
+  const uint32_t len = r.storeLength();
+  const uint8_t* m = b.data() + at + 32 + len;
+  r.setReserved(TTHMOD::GLYPHRECORDCHECK(r, b.data() + at + 32, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)));
+  std::copy(r.raw.begin(), r.raw.end(), b.begin() + long(at));
+}
+
 // The first simple glyph stored in decoded TrueType form with at least `contours` contours.
 size_t simpleGlyph(const std::vector<uint8_t>& b, const std::vector<size_t>& at, int contours) {
   for (size_t g = 1; g < at.size(); ++g) {
@@ -348,7 +358,9 @@ TEST_F(GfsRecords, BoxesWorkedOutAgainKeepTheGlyphsWhereTheyWereDrawn) {
 // A point far off (past 16 bits, or near the 32-bit edge), an lsb at the end of its range, and a
 // contour count of 0 (the points going to the next contour): the file opens with the glyph named;
 // a save either writes a font ots-sanitize takes, with its head box the right way round, or
-// stops naming the glyph, in both outline formats and with no overflow on the way.
+// stops naming the glyph, in both outline formats and with no overflow on the way. A record whose
+// check value does not hold (damage) with a point no font can hold keeps its glyph empty, named,
+// and the font saves; one whose check value holds (written so) stops the save, naming the glyph.
 TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
   if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
   const std::vector<uint8_t> whole = gfsOf("NotoSansLycian-Regular.ttf");
@@ -362,16 +374,19 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> patch;
-    Expect ttf, otf;
+    Expect ttf, otf;  // with the record's check value made to hold
     bool emptied;  // a contour without points was left out
+    bool far = false;  // a point past 16 bits: without a check value that holds, the glyph is kept empty
   };
   const uint16_t first = zelk::getLE16(whole.data() + parts.counts[0]);
   const uint16_t second = zelk::getLE16(whole.data() + parts.counts[1]);
   const Case cases[] = {
-      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED, false},
+      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED,
+       false, true},
       {"y near the negative 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points + 4, 0x80000010u); },
-       REFUSED, REFUSED, false},
-      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED, false},
+       REFUSED, REFUSED, false, true},
+      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED, false,
+       true},
       {"lsb 32767", [&](auto& b) { zelk::putBE16(b.data() + metric, 32767); }, WRITTEN, EITHER, false},
       {"lsb -32768", [&](auto& b) { zelk::putBE16(b.data() + metric, 0x8000); }, WRITTEN, EITHER, false},
       {"first contour without points",  // its flags go to the second contour
@@ -388,20 +403,32 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
        },
        WRITTEN, WRITTEN, true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+   for (const bool sealed : {true, false}) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(sealed ? "check value holds" : "check value does not hold");
     std::vector<uint8_t> bad = whole;
     c.patch(bad);
+    if (sealed) seal(bad, at[g]);
+    const bool keptEmpty = !sealed && c.far;
     for (const bool cff : {false, true}) {
       SCOPED_TRACE(cff ? "CFF" : "TrueType");
       ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
+      if (keptEmpty) {
+        EXPECT_EQ(GLYPHDATA[g].numberOfContours(), 0);
+        const std::string notice = TTHMOD::GFSDAMAGENOTICE();
+        EXPECT_NE(notice.find("glyph record of glyph " + std::to_string(g) + " "), std::string::npos) << notice;
+        EXPECT_NE(notice.find("-32768 to 32767 units a font's coordinates can hold). The glyph was kept empty"),
+                  std::string::npos)
+            << notice;
+      }
       if (c.emptied) {
         EXPECT_EQ(TTHMOD::GFSMENDED, std::vector<uint16_t>{uint16_t(g)});
         EXPECT_NE(TTHMOD::GFSMENDNOTICE().find("contours without points left out"), std::string::npos);
         EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
         EXPECT_EQ(GLYPHDATA[g].points(), source_[g].points());
       }
-      const Expect want = cff ? c.otf : c.ttf;
+      const Expect want = keptEmpty ? WRITTEN : cff ? c.otf : c.ttf;
       std::string why;
       const auto out = saveAs(cff, &why);
       if (out.empty()) {
@@ -442,10 +469,17 @@ TEST_F(GfsRecords, FarComponentsAndOriginsAreWrittenOrNamed) {
   ASSERT_GE(at.size(), 4u);
   ASSERT_EQ(recordAt(composites, at[3]).components(), 2);
   const size_t arg1 = at[3] + 32 + 1 + recordAt(composites, at[3]).instructionLength() + 4;
-  const auto farOffset = [&](int16_t dx) {
+  // (sealed: the record's check value made to hold, so that it reads as written; else it is
+  // damage, and a component placed far outside the font keeps the glyph empty)
+  const auto farOffset = [&](int16_t dx, bool sealed) {
     std::vector<uint8_t> bad = composites;
     zelk::putBE16(bad.data() + arg1, uint16_t(dx));
-    return TTHMOD::ADDGLYPHSELBYTES(false, bad) == TTHMOD::GFS_READ;
+    if (sealed) seal(bad, at[3]);
+    return TTHMOD::ADDGLYPHSELBYTES(false, bad) == TTHMOD::GFS_READ &&
+           (sealed || (GLYPHDATA[3].components() == 0 &&
+                       TTHMOD::GFSDAMAGENOTICE().find("its component 1 is placed " + std::to_string(dx) +
+                                                      " units from the origin, far outside the font). The glyph was "
+                                                      "kept empty") != std::string::npos));
   };
   // glyph 2 of the test font starts at its lsb; its xMin damaged to -32752
   const auto damagedXMin = [&] {
@@ -454,8 +488,9 @@ TEST_F(GfsRecords, FarComponentsAndOriginsAreWrittenOrNamed) {
     return TTHMOD::LOADFONT(font.write(dir_, "xmin.ttf").string(), 0);
   };
   const Case cases[] = {
-      {"component offset -32700 (the copy still fits)", [&] { return farOffset(-32700); }, 3, true},
-      {"component offset 32700", [&] { return farOffset(32700); }, 3, false},
+      {"component offset -32700 (the copy still fits)", [&] { return farOffset(-32700, true); }, 3, true},
+      {"component offset 32700", [&] { return farOffset(32700, true); }, 3, false},
+      {"component offset 32700, damage", [&] { return farOffset(32700, false); }, 3, true},
       {"glyph xMin -32752", damagedXMin, 2, true},
   };
   for (const Case& c : cases) {
