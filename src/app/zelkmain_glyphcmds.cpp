@@ -704,7 +704,10 @@ void LOADGLYPHMETRICS(TNODES& nodes, const DIABASE::TGMETRICS& m) {
 }
 
 int16_t ORIGINKEPTATMASTER(TNODES& nodes, int16_t origin) {
-  if (ZELK3H::VARSEL == 0 || !ZELK3H::VARON) return 0;
+  // (a master is shown and stored as SAVEGLYPH stores it: as deltas)
+  if (ZELK3H::VARSEL == 0 || !ZELK3H::VARON || GGG < 1 || !FONTHASVARIATIONS() ||
+      !S::GLYPHHASMASTER(uint16_t(GGG - 1)))
+    return 0;
   const int16_t shift = zelk::clamp16(int32_t(nodes.OriginX) - origin);
   nodes.OriginX = origin;
   nodes.AdvanceX = zelk::clamp16(int32_t(nodes.AdvanceX) - shift);
