@@ -32,6 +32,7 @@
 #include "fontio/colourvar_seams.h"
 #include "model/groups.h"
 #include "model/kernst.h"
+#include "model/pascal.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_removal.h"
 #include "model/tthmod_compose.h"
@@ -702,6 +703,17 @@ void LOADGLYPHMETRICS(TNODES& nodes, const DIABASE::TGMETRICS& m) {
   nodes.AdvanceX = m.P2;
 }
 
+int16_t ORIGINKEPTATMASTER(TNODES& nodes, int16_t origin) {
+  // (a master is shown and stored as SAVEGLYPH stores it: as deltas)
+  if (ZELK3H::VARSEL == 0 || !ZELK3H::VARON || GGG < 1 || !FONTHASVARIATIONS() ||
+      !S::GLYPHHASMASTER(uint16_t(GGG - 1)))
+    return 0;
+  const int16_t shift = zelk::clamp16(int32_t(nodes.OriginX) - origin);
+  nodes.OriginX = origin;
+  nodes.AdvanceX = zelk::clamp16(int32_t(nodes.AdvanceX) - shift);
+  return shift;
+}
+
 void GLYPH_METRICS() {
   if (!FOPEN) return;
   const TGLYPHCHANGECHECK check;  // metrics confirmed as they were change nothing
@@ -739,8 +751,10 @@ void GLYPH_METRICS() {
         "This is a monospaced font. Do you want to alter the Advance Width for the entire font?", "Attention", 36);
     if (a != 6 && a != 1) NODES.AdvanceX = static_cast<int16_t>(TTHMOD::MONOSPACE + NODES.OriginX);
   }
-  if (edited.XMIN != old.XMIN) {
-    NODESUNIT::TRANSALLNODES(NODES, static_cast<int16_t>(edited.XMIN - old.XMIN), 0, ZELK3H::VARSEL);
+  // at a master the origin stays: the outline moves the other way
+  const int32_t move = int32_t(edited.XMIN) - old.XMIN - ORIGINKEPTATMASTER(NODES, old.P1);
+  if (move != 0) {
+    NODESUNIT::TRANSALLNODES(NODES, zelk::clamp16(move), 0, ZELK3H::VARSEL);
     if (composite() && ZELK3H::VARSEL == 0) recompose();
   }
   // 7. linked metrics follow

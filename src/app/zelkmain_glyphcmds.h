@@ -16,6 +16,10 @@
 
 class QObject;
 
+namespace NODESUNIT {
+struct TNODES;
+}  // namespace NODESUNIT
+
 namespace ZELK3 {
 extern uint16_t COPYGLYPHNUM;  // glyph index (0-based) of the last Copy glyph
 }  // namespace ZELK3
@@ -40,6 +44,11 @@ void DELETEGLYPHS();  // a range of glyphs after the first three
 void TOPOSTSCRIPT();
 // The Glyph metrics command: the glyph's side bearings, advance and origin in their dialog.
 void GLYPH_METRICS();
+// At a master shown (View > Variable) the origin stays where the font puts it, as renderers keep
+// it: a glyph outline `nodes` whose origin was set to a new place gets `origin` back, its advance
+// line moves the other way, and the result is how far the outline must move the other way too
+// (the amount the origin was moved); elsewhere nothing changes and the result is 0.
+int16_t ORIGINKEPTATMASTER(NODESUNIT::TNODES& nodes, int16_t origin);
 // The glyph information report of the current glyph in the information dialog.
 void GLYPH_INFO();
 // The report's text (CR LF line ends) for the current glyph, as GLYPH_INFO shows it.

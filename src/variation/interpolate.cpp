@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "variation/interpolate_walk.h"
 #include "variation/varimod_coords.h"
@@ -365,12 +366,27 @@ int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location) {
   return VARIMOD::OTROUND(sum);
 }
 
-bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g, const TNODES* reference) {
+std::unique_ptr<TNODES> ORIGINKEPT(const TNODES& base, const TNODES& edited, const Tpointdelta& held) {
+  const int32_t origin = unlisted(held) ? 0 : held.dx;
+  const int32_t shift = int32_t(edited.OriginX) - base.OriginX - origin;
+  if (shift == 0) return nullptr;
+  auto kept = NODESUNIT::newNodes();
+  *kept = edited;
+  kept->OriginX = zelk::wrap16(int32_t(base.OriginX) + origin);
+  kept->AdvanceX = zelk::wrap16(int32_t(edited.AdvanceX) - shift);
+  NODESUNIT::TRANSALLNODES(*kept, zelk::clamp16(-shift), 0, 1);
+  return kept;
+}
+
+bool SAVE_DELTAS(const TNODES& base, const TNODES& given, uint16_t m, uint16_t g, const TNODES* reference) {
   Tglyphcoordset* r = record(g, m);
   if (!r) return false;
   auto& d = deltasOf(*r, m - 1);
   const std::vector<Tpointdelta> before = d;
   const size_t P = r->VarPoints;
+  // the master's origin stays where it was: a move of it is held as a move of everything else
+  const std::unique_ptr<TNODES> kept = ORIGINKEPT(base, given, before[P]);
+  const TNODES& edited = kept ? *kept : given;
   bool simple = false;
   if (P != 0) {
     if (edited.NumComponents != 0) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/nodesunit_record.h"
@@ -75,11 +76,17 @@ bool VERTICALPHANTOMDELTAS(uint16_t g, const Ttuples& location, double& top, dou
 // The delta MVAR gives the value of `tag` at the location, summed and rounded once (0 when no
 // slot has the tag).
 int32_t MVARTAGDELTA(const std::array<char, 4>& tag, const Ttuples& location);
-// Stores edited minus base as master m's deltas. A point the master left unlisted stays unlisted
-// while it comes where the edit leaves it: a point of a simple glyph inferred from its listed
-// neighbours by the coordinates of reference (the default outline; with none given, every point
-// is listed), a component or phantom point unmoved. Every other point is listed with its delta as
-// edited, so that the master draws as it was edited.
+// The master outline `edited` (over `base`, as SAVE_DELTAS takes them) with its origin where the
+// master held it (`held`, the master's origin delta before the edit): an origin the edit moved is
+// put back and the outline and the advance point move the other way, so that every side bearing
+// and the advance stay as edited. Renderers that read HVAR keep a glyph's origin where the default
+// has it at every location, so a master never moves it. nullptr when the edit left it in place.
+std::unique_ptr<TNODES> ORIGINKEPT(const TNODES& base, const TNODES& edited, const VARIMOD::Tpointdelta& held);
+// Stores edited minus base as master m's deltas, the origin kept where it was (ORIGINKEPT). A
+// point the master left unlisted stays unlisted while it comes where the edit leaves it: a point of
+// a simple glyph inferred from its listed neighbours by the coordinates of reference (the default
+// outline; with none given, every point is listed), a component or phantom point unmoved. Every
+// other point is listed with its delta as edited, so that the master draws as it was edited.
 bool SAVE_DELTAS(const TNODES& base, const TNODES& edited, uint16_t m, uint16_t g, const TNODES* reference = nullptr);
 // Adds the MVAR deltas at the location to a metrics record.
 bool INTERPOLATE_METRICS(ZELK3H::TMETRICS& metrics, const Ttuples& location);

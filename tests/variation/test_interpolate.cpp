@@ -210,6 +210,53 @@ TEST_F(Interpolation, AStoredUnchangedMasterKeepsItsDeltas) {
   EXPECT_FALSE(INTERPOLATE::SAVE_DELTAS(*square(false), *square(false), 3, 0));
 }
 
+// An origin moved at a master (a side bearing changed there) is held as a move of every point and
+// of the advance point the other way: the master's origin delta stays as it was, listed or not, so
+// that the origin never varies, and drawn again the master has the side bearings and the advance
+// as edited.
+TEST_F(Interpolation, AnOriginMovedAtAMasterMovesItsPointsInstead) {
+  const struct {
+    const char* what;
+    bool originListed;  // the master lists its origin point (with a delta of 100)
+    int origin, advance;
+  } cases[] = {
+      {"origin moved right, its point listed", true, 25, 0},
+      {"origin moved left, its point unlisted", false, -30, 0},
+      {"origin and advance moved", true, 12, 40},
+      {"advance alone moved", true, 0, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto& r = GLYPHVAR()[0];
+    if (!c.originListed) r.MasterDeltas[0][4] = {NOTREFERENCED, NOTREFERENCED};
+    const std::vector<Tpointdelta> before = r.MasterDeltas[0];
+    Ttuples peak{};
+    GETTUPLE(0, 0, peak);
+    auto base = square(false);
+    INTERPOLATE::INTERPOLATE_TUPLE(*base, 1, 0, peak);
+    auto edited = std::make_unique<TNODES>(*base);
+    INTERPOLATE::INTERPOLATE_COORDSET(*edited, 1, 0);
+    const int16_t origin = edited->OriginX;
+    edited->OriginX = int16_t(edited->OriginX + c.origin);
+    edited->AdvanceX = int16_t(edited->AdvanceX + c.advance);
+    ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, 1, 0));
+    const auto& d = r.MasterDeltas[0];
+    EXPECT_EQ(d[4], before[4]) << "the origin point";
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(d[i], (Tpointdelta{int16_t(before[i].dx - c.origin), before[i].dy})) << "slot " << i;
+    EXPECT_EQ(d[5], (Tpointdelta{int16_t(before[5].dx + c.advance - c.origin), before[5].dy})) << "the advance point";
+    auto again = std::make_unique<TNODES>(*base);
+    INTERPOLATE::INTERPOLATE_COORDSET(*again, 1, 0);
+    EXPECT_EQ(again->OriginX, origin);
+    EXPECT_EQ(again->AdvanceX - again->OriginX, edited->AdvanceX - edited->OriginX);
+    for (int k = 1; k <= 5; ++k) {
+      EXPECT_EQ(again->Points[k].x - again->OriginX, edited->Points[k].x - edited->OriginX) << "node " << k;
+      EXPECT_EQ(again->Points[k].y, edited->Points[k].y) << "node " << k;
+    }
+  }
+}
+
 // A master stored from its outline keeps unlisted the points it left unlisted while they come
 // where the edit leaves them; a point the edit moved, and an unlisted one whose listed neighbour
 // it moved, are listed with their deltas as edited: drawn again, the master is the outline edited.

@@ -365,20 +365,22 @@ print(repr(sorted((n, [(t.axes, t.coordinates) for t in v]) for n, v in f['gvar'
 WEIGHTS = (400, 475, 550, 625, 700)
 
 
-def master_row(s, row):
+def master_row(s, row, masters=1):
     """Opens the Master Outlines window (View > Variable) unless it is shown, and clicks its row
-    (0: the default outline, 1: the first master); waits until the row is chosen."""
+    (0: the default outline, 1: the first master); waits until the row is chosen. masters: how many
+    master rows the glyph has. Returns the rows' texts (the default outline's first)."""
     if not any(w["name"] == "hvar" for w in s.read_state()["windows"]):
         s.choose("hmView", "hmVariable_1524")
     s.placed("hvar", "the Master Outlines window is shown")
 
     def rows():
         return (s.widget("hvarlist", "hvar") or {}).get("text", "").split("\n")
-    s.wait(lambda st: len(rows()) == 3, "the window lists the default outline and the master")
+    s.wait(lambda st: len(rows()) == masters + 2, f"the window lists the default outline and {masters} master(s)")
     height = int(rows()[0].split("=")[1])
     box = s.widget("hvarlist", "hvar")
     s.click(box["rect"]["x"] + 20, box["rect"]["y"] + row * height + height // 2)
     s.wait(lambda st: s.widget("hcb2", "hvar")["enabled"] == (row > 0), f"row {row} of the window is chosen")
+    return rows()[1:]
 
 
 @scenario  # noqa: F821 - provided by the runner
@@ -587,3 +589,158 @@ def composite_at_a_master_shows_what_its_lender_lends_there(s):
                     f"wanted {want[0]}")
             if rows[g][1] is not None and want[1] is not None:
                 s.check(rows[g][1] == want[1], f"at {w} glyph {g}: origin {rows[g][1]}, wanted {want[1]}")
+BEARING = os.path.join(FIXTURES, "master-bearing-var.ttf")
+O, O_FOLLOWING, O_TEXT = 3, (6, 7), "o\u00F3\u00F6"  # o, and oacute and odieresis taking its metrics
+# (wght, wdth): the axes' ends, middles and corners; the fixture's axes run from their defaults
+# (100, 100) to 700 and 125 without avar
+SPOTS = [(w, d) for d in (100, 112.5, 125) for w in (100, 400, 700)]
+# At each spot, each reader's (advance, lsb) of each glyph: HarfBuzz's own functions and
+# FreeType's through hb-shape, fontTools' instancer with HVAR and without it (gvar's phantom
+# points alone; lsb None where hmtx does not put the origin at x = 0); and the first glyph's points
+# as the instancer without HVAR places them.
+BEARING_READERS = """import json, subprocess
+from fontTools.misc.roundTools import otRound
+from fontTools.varLib import instancer
+path, text, glyphs = sys.argv[1], sys.argv[2], [int(g) for g in sys.argv[3].split(',')]
+out = []
+for w, d in [tuple(float(v) for v in l.split(':')) for l in sys.argv[4].split(',')]:
+    seen = {}
+    for funcs in ('ot', 'ft'):
+        r = subprocess.run(['hb-shape', '--output-format=json', '--show-extents', '--no-glyph-names',
+                            '--font-funcs=' + funcs, '--variations=wght=%g,wdth=%g' % (w, d), path, text],
+                           capture_output=True, text=True, check=True).stdout
+        seen['hb-' + funcs] = {g['g']: (g['ax'], g['xb']) for g in json.loads(r)}
+    for name, hvar in (('tools', True), ('gvar', False)):
+        f = TTFont(path)
+        if not hvar:
+            del f['HVAR']
+        i = instancer.instantiateVariableFont(f, {'wght': w, 'wdth': d})
+        order, glyf, row = i.getGlyphOrder(), i['glyf'], {}
+        for g in glyphs:
+            glyph = glyf[order[g]]
+            glyph.recalcBounds(glyf)
+            adv, lsb = i['hmtx'][order[g]]
+            row[g] = (adv, lsb if lsb == glyph.xMin else None)
+        seen[name] = row
+        if not hvar:
+            points = [otRound(v) for p in glyf[order[glyphs[0]]].getCoordinates(glyf)[0] for v in p]
+    out.append((seen, points))
+print(repr(out))
+"""
+
+
+def bearing_readers(path):
+    """What every reader gives o and its two composites at each spot (BEARING_READERS), with
+    FreeType's own advances beside them."""
+    glyphs = (O,) + O_FOLLOWING
+    rows = font_query(BEARING_READERS, path, O_TEXT, ",".join(map(str, glyphs)),
+                      ",".join(f"{w}:{d}" for w, d in SPOTS))
+    face = picture_check.FreeTypeFont(path)
+    try:
+        for (w, d), (seen, _) in zip(SPOTS, rows):
+            coords = (ctypes.c_long * 2)(int(w * 65536), int(d * 65536))
+            face.ft.FT_Set_Var_Design_Coordinates(face.face, 2, coords)
+            seen["freetype"] = {g: (face.advance(g), None) for g in glyphs}
+    finally:
+        face.close()
+    return rows
+
+
+@scenario  # noqa: F821 - provided by the runner
+def side_bearing_changed_at_a_master_moves_its_points(s):
+    """A variable font of two axes (wght, wdth; HVAR) whose o lends its metrics to oacute and
+    odieresis: o's row wght=700 chosen in the Master Outlines window, Glyph metrics opened there and
+    cancelled, the font saved as .ttf: glyf, gvar, HVAR and hmtx are those of the font saved
+    unedited before. Then Glyph
+    metrics at that row, lsb 20 -> -5, and Save as: at the axes' ends, middles and corners
+    HarfBuzz (its own functions and FreeType's), FreeType and fontTools (with HVAR and through gvar
+    alone) give o and both composites one advance and one side bearing, the source's less 25 times
+    the weight of wght 700 there, and o's points are the source's moved by as much (never the
+    origin). Saved as a glyph data file, lsb set back to 20 and saved: the font the unedited save
+    wrote. The glyph data file opened and saved as .ttf gives the font saved directly (hmtx, glyf,
+    HVAR, gvar decoded). Every saved font passes ots-sanitize."""
+    s.start()
+    s.activate("hwindow")
+    source = bearing_readers(BEARING)
+
+    def tables(path, tags=("glyf", "gvar", "HVAR", "hmtx")):
+        return font_query("f = TTFont(sys.argv[1])\nprint(repr({t: f.reader[t].hex() for t in sys.argv[2:]}))",
+                          path, *tags)
+
+    def sane(out):
+        r = subprocess.run(["ots-sanitize", out, out + ".ots"], capture_output=True, text=True)
+        s.check(r.returncode == 0, f"ots-sanitize rejects {out}: {r.stdout}{r.stderr}")
+
+    def wght_row():
+        s.goto_glyph(O)
+        labels = master_row(s, 1, masters=3)
+        s.check("wght" in labels[1] and "wdth" not in labels[1], f"o's first master is not wght=700 alone: {labels}")
+
+    s.open_font(BEARING)
+    plain = os.path.join(s.tmp, "unedited.ttf")
+    s.save_as(plain)
+    sane(plain)
+    wght_row()
+    s.shot("master-row")
+    s.activate("hwindow")
+    s.choose("hmGlyph", "hmGlyphmetrics_2507")
+    s.wait_dialog("the glyph metrics open", name="form_gmetrics")
+    s.click_button("Cancel", "form_gmetrics")
+    s.wait_no_dialog("the glyph metrics close")
+    viewed = os.path.join(s.tmp, "viewed.ttf")
+    s.save_as(viewed)
+    sane(viewed)
+    s.check(tables(viewed) == tables(plain), "viewed.ttf: o only looked at at its master is not saved as the "
+            "unedited save wrote it")
+
+    at_700 = source[SPOTS.index((700, 100))][0]["gvar"][O]
+    shown = glyph_metrics(s, "lsb", at_700[1] - 25)
+    s.check((shown["aw"], shown["lsb"]) == at_700, f"Glyph metrics shows o at wght 700 as {shown}, the font {at_700}")
+
+    def one_bearing(name, out):
+        """Every reader gives o and its composites the change at every spot; o's points moved by it."""
+        sane(out)
+        for (w, d), (seen, points), (was, was_points) in zip(SPOTS, bearing_readers(out), source):
+            moves = -25 * (w - 100) / 600
+            adv, lsb = was["gvar"][O]
+            for reader, glyphs in seen.items():
+                got = glyphs[O]
+                s.check(abs(got[0] - (adv + moves)) <= 1 and (reader == "freetype" or got[1] is not None
+                                                              and abs(got[1] - (lsb + moves)) <= 1),
+                        f"{name} at wght {w}, wdth {d}: {reader} gives o {got}, expected about "
+                        f"{(adv + moves, lsb + moves)}")
+                for c in O_FOLLOWING:
+                    s.check(glyphs[c] == got, f"{name} at wght {w}, wdth {d}: {reader} gives glyph {c} "
+                            f"{glyphs[c]}, o {got}")
+            s.check(len(points) == len(was_points) and all(
+                abs(p - (q + moves)) <= 1 if k % 2 == 0 else p == q
+                for k, (p, q) in enumerate(zip(points, was_points))),
+                f"{name} at wght {w}, wdth {d}: o's points {points}, the source's {was_points} moved by {moves}")
+
+    direct = os.path.join(s.tmp, "master-lsb.ttf")
+    s.save_as(direct)
+    one_bearing("master-lsb.ttf", direct)
+    gfs = os.path.join(s.tmp, "master-lsb.gfs")
+    glyph_data_file(s, gfs)
+
+    wght_row()
+    glyph_metrics(s, "lsb", at_700[1])
+    back = os.path.join(s.tmp, "master-lsb-back.ttf")
+    s.save_as(back)
+    sane(back)
+    s.check(tables(back) == tables(plain), "master-lsb-back.ttf: the change taken back is not saved as the "
+            "unedited save wrote the font")
+
+    s.close_font()
+    s.choose("hmFile", "hmAddglyps_1005")
+    s.type_into_file_dialog(gfs, "the open dialog of glyph data files")
+    s.wait(lambda st: st["editor"]["fopen"] and not s.dialogs(st)
+           and not any(w["name"] == "progressWindow" for w in st["windows"]), "the glyph data file opens", timeout=90)
+    s.shot("glyph-data-open")
+    through = os.path.join(s.tmp, "master-lsb-gfs.ttf")
+    s.save_as(through)
+    one_bearing("master-lsb-gfs.ttf", through)
+    s.check(tables(through, ("glyf", "HVAR", "hmtx")) == tables(direct, ("glyf", "HVAR", "hmtx")),
+            "master-lsb-gfs.ttf: hmtx, glyf or HVAR is not that of the font saved directly")
+    s.check(font_query(GVAR, through) == font_query(GVAR, direct),
+            "master-lsb-gfs.ttf: gvar decodes otherwise than that of the font saved directly")
