@@ -125,17 +125,18 @@ void setVariationBackground() {
 }
 
 // Whether the glyph in hand, glyph g, ends as it came: shown at its default outline, its outline
-// as storing would leave it is the one its entry holds (TTHMOD::STORESASITCAME), and, with masters,
-// the masters still have the entry's points (no change of structure has reached them).
+// less what storing drops is the one its entry holds (TTHMOD::STORESASITCAME), and, with masters,
+// that outline has the masters' point structure (what was added and is dropped never reached
+// them). Such a glyph is not stored: its masters stay as they are too.
 bool endsAsItCame(uint16_t g) {
   if (openedGlyph != GGG || THISGLYPH.NUMCOMPONENTS != 0 || NODES.NumComponents != 0) return false;
   if (ZELK3H::VARON && ZELK3H::VARSEL > 0) return false;
   if (!TTHMOD::STORESASITCAME(NODES, g)) return false;
   if (!FONTHASVARIATIONS() || !S::GLYPHHASMASTER(g)) return true;
-  auto stored = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp;
-  TTHMOD::OPENGLYPH(*stored, temp, g, false);
-  return S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, *stored) == 0;
+  auto kept = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*kept, NODES);
+  TTHMOD::DROPUNSTORED(*kept);
+  return S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, *kept) == 0;
 }
 
 }  // namespace

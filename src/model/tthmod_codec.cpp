@@ -1071,6 +1071,8 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   rec.setStoreLength(UNISTORE::USLENGTH());
 }
 
+bool DROPUNSTORED(TNODES& nd) { return cleanRecord(nd); }
+
 bool STORESASITCAME(const TNODES& nd, uint16_t g) {
   if (g >= MAXGLYPHS || g >= NUMGLYPHS || nd.NumComponents != 0) return false;
   const TGLYPHDATA& rec = GLYPHDATA[g];
@@ -1081,7 +1083,7 @@ bool STORESASITCAME(const TNODES& nd, uint16_t g) {
   const uint16_t entry = static_cast<uint16_t>(g + 1);
   const int16_t origin = zelk::wrap16(int32_t(rec.xMin()) - HMTX[entry].lsb());
   if (nd.OriginX != origin || nd.AdvanceX != zelk::wrap16(origin + HMTX[entry].advance())) return false;
-  // the outline as storing would leave it, against the entry
+  // the outline less what storing drops, against the entry
   auto cleaned = NODESUNIT::newNodes();
   *cleaned = nd;
   cleanRecord(*cleaned);

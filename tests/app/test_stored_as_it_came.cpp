@@ -1,7 +1,8 @@
 // A glyph whose outline ends as it came is stored as it came: a Line-tool click or an On curve
 // press that only adds a contour of one or two points, which storing drops, leaves the glyph's
 // entry byte for byte (its instructions or hint block with it) and marks neither the glyph nor the
-// font, in TrueType and CFF fonts alike; the saved font holds the glyph as the source did.
+// font, in TrueType and CFF fonts alike and at a glyph with masters (whose masters stay as they
+// are); the saved font holds the glyph as the source did.
 #include <QDialog>
 
 #include <filesystem>
@@ -137,6 +138,36 @@ TEST_F(FileCommands, PressesAddingWhatStoringDropsLeaveACffGlyphAsItCame) {
 // The road: a Line-tool click on `o`, then another glyph, or Save as at once; the saved
 // `o` is the source's glyf record, instructions included, the font passes the sanitizer, and
 // closing asks nothing.
+// At a glyph with masters, the lock opened (editing level 1): a Line-tool click adds a contour,
+// and the glyph left for another keeps its entry and its masters as they came (an On curve press
+// on a node adds nothing there).
+TEST_F(FileCommands, PressesAtAGlyphWithMastersLeaveItAndItsMastersAsTheyCame) {
+  ScriptedFiles files;
+  const fs::path copy = tmp.path() / "reverse-masters.ttf";
+  fs::copy_file(zelktest::fontPath("fixtures/reverse-masters.ttf"), copy);
+  files.answer(copy.string());
+  window->DISPATCH("OpenClicked");
+  ASSERT_TRUE(ZELK3::FOPEN);
+  const uint16_t a = glyphOf('a'), o = glyphOf('o');
+  int added = 0;
+  for (const TPress& p : kPresses) {
+    SCOPED_TRACE(p.name);
+    goTo(a);
+    if (HasFatalFailure()) return;
+    ZELK3H::EDITLEVEL = 1;
+    const std::vector<std::vector<uint8_t>> before = entries();
+    const std::string masters = ZELK3::MASTERSSTATE();
+    const int contours = NODES.NumContours;
+    p.run();
+    if (NODES.NumContours > contours) ++added;
+    ZELK3::ZELK3_GETGLYPH(o);
+    EXPECT_TRUE(entries() == before) << "the glyph was stored anew";
+    EXPECT_TRUE(ZELK3::MASTERSSTATE() == masters) << "the masters changed";
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+  }
+  EXPECT_EQ(added, 2);
+}
+
 TEST_F(FileCommands, ALineToolClickThenSaveWritesTheGlyphAsTheSourceHeldIt) {
   const fs::path source = zelktest::fontPath("DejaVuSans.ttf");
   for (const bool leave : {true, false}) {
