@@ -131,6 +131,8 @@ void setVariationBackground() {
 bool endsAsItCame(uint16_t g) {
   if (openedGlyph != GGG || THISGLYPH.NUMCOMPONENTS != 0 || NODES.NumComponents != 0) return false;
   if (ZELK3H::VARON && ZELK3H::VARSEL > 0) return false;
+  // storing a colour glyph also gives its layers its metrics
+  if (COLOURKIND() == ZELK3H::COLOUR_COLR && NODES.ColourLayers.layerCount > 0) return false;
   if (!TTHMOD::STORESASITCAME(NODES, g)) return false;
   if (!FONTHASVARIATIONS() || !S::GLYPHHASMASTER(g)) return true;
   auto kept = NODESUNIT::newNodes();
