@@ -124,6 +124,23 @@ void setVariationBackground() {
   S::BACKLAYER = 2;
 }
 
+// Whether the glyph in hand, glyph g, ends as it came: shown at its default outline, its outline
+// less what storing drops is the one its entry holds (TTHMOD::STORESASITCAME), and, with masters,
+// that outline has the masters' point structure (what was added and is dropped never reached
+// them). Such a glyph is not stored: its masters stay as they are too.
+bool endsAsItCame(uint16_t g) {
+  if (openedGlyph != GGG || THISGLYPH.NUMCOMPONENTS != 0 || NODES.NumComponents != 0) return false;
+  if (ZELK3H::VARON && ZELK3H::VARSEL > 0) return false;
+  // storing a colour glyph also gives its layers its metrics
+  if (COLOURKIND() == ZELK3H::COLOUR_COLR && NODES.ColourLayers.layerCount > 0) return false;
+  if (!TTHMOD::STORESASITCAME(NODES, g)) return false;
+  if (!FONTHASVARIATIONS() || !S::GLYPHHASMASTER(g)) return true;
+  auto kept = NODESUNIT::newNodes();
+  NODESUNIT::COPYNODES(*kept, NODES);
+  TTHMOD::DROPUNSTORED(*kept);
+  return S::CHECK_VAR_NODES_COMPATIBLE(NODESUNIT::BASENODES, *kept) == 0;
+}
+
 }  // namespace
 
 uint8_t COLOURKIND() { return ZELK3H::METRICS.COLOURKIND; }
@@ -354,8 +371,15 @@ bool SAVEGLYPH(int32_t n) {
   // against its masters (a long job's steps store what they hand over: a colour conversion
   // stores an outline it left alone for the bounds of its new images)
   if (!DOPROGRESS && n == GGG && OUTLINEASOPENED()) return true;
-  if (NODES.Changed) FONTEDITED = true;
   const uint16_t g = static_cast<uint16_t>(n - 1);
+  // so is a glyph whose outline storing would bring back to what its entry holds (an edit that
+  // only added a contour the clean-up drops): the entry keeps its bytes, instructions included,
+  // and the glyph is no longer changed
+  if (!DOPROGRESS && n == GGG && endsAsItCame(g)) {
+    NODES.Changed = 0;
+    return true;
+  }
+  if (NODES.Changed) FONTEDITED = true;
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
     const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;

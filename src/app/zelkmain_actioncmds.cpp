@@ -127,8 +127,8 @@ void runOverGlyphs() {
 void RUN_ACTION() {
   if (!FOPEN) return;
   const TGLYPHCHANGECHECK check;  // an action that leaves every glyph as it was changes nothing
-  // 1.
-  updateMetrics();
+  // 1. the dialog writes nothing into the font: the glyph's group and linked metrics and the
+  // common advance of a fixed-pitch font are brought up to date once the run is confirmed
   PV_REFRESH(false);
   // 2.
   auto& a = DIABASE::ACTIONDATA;
@@ -143,12 +143,13 @@ void RUN_ACTION() {
   // 3.
   ACTION::VIEWMODE2 = VIEWMODE;
   ACTION::ATHISPATH = ZELK3H::TRANSPATH;
-  ZELK3H::METRICS.MONOWIDTH = TTHMOD::MONOSPACE;
   // 4.
   TTHDIA::PREDIALOG();
   TTHDIA::RUNACTION_DLG(GLOBAL_HWINDOW);
   TTHDIA::POSTDIALOG();
   if (a.CONFIRMED == 0) return;
+  updateMetrics();
+  ZELK3H::METRICS.MONOWIDTH = TTHMOD::MONOSPACE;
   if (a.MODE == 0)
     runOnCurrent();
   else

@@ -1071,6 +1071,28 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   rec.setStoreLength(UNISTORE::USLENGTH());
 }
 
+bool DROPUNSTORED(TNODES& nd) { return cleanRecord(nd); }
+
+bool STORESASITCAME(const TNODES& nd, uint16_t g) {
+  if (g >= MAXGLYPHS || g >= NUMGLYPHS || nd.NumComponents != 0) return false;
+  const TGLYPHDATA& rec = GLYPHDATA[g];
+  if (rec.components() != 0) return false;
+  const auto& m = ZELK3H::METRICS;
+  if (m.COLOURKIND == ZELK3H::COLOUR_SBIX || m.COLOURTARGET == ZELK3H::COLOUR_SBIX) return false;
+  // the origin and advance as opening shows them (a simple glyph shows its own)
+  const uint16_t entry = static_cast<uint16_t>(g + 1);
+  const int16_t origin = zelk::wrap16(int32_t(rec.xMin()) - HMTX[entry].lsb());
+  if (nd.OriginX != origin || nd.AdvanceX != zelk::wrap16(origin + HMTX[entry].advance())) return false;
+  // the outline less what storing drops, against the entry
+  auto cleaned = NODESUNIT::newNodes();
+  *cleaned = nd;
+  cleanRecord(*cleaned);
+  if (cleaned->IsCubic) return storedOutlineIs(*cleaned, g, nullptr);
+  TTForm form;
+  encodeTrueType(*cleaned, false, form);
+  return storedOutlineIs(*cleaned, g, &form);
+}
+
 bool RAWPOINTS(const uint8_t* part, size_t size, int n, uint32_t P, std::vector<uint8_t>& flags,
                std::vector<TPOINT>& points) {
   return readRawPoints(part, size, n, P, flags, points);

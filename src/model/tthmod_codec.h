@@ -71,6 +71,15 @@ bool GETPSGLYPH(NODESUNIT::TNODES& nodes, const TEMPGLYPH& temp);
 bool PLACEOHINTS(NODESUNIT::TNODES& nodes);
 // Encodes nodes back as glyph g (0-based) and updates its record and metrics. flag is not used.
 void CLOSEGLYPH(NODESUNIT::TNODES& nodes, uint16_t g, bool flag = false);
+// Drops the contours an outline cannot be stored with: those of fewer than two points and closed
+// ones of two. True when it dropped any.
+bool DROPUNSTORED(NODESUNIT::TNODES& nodes);
+// Whether storing nodes as simple glyph g (0-based) would give back what the glyph holds: less
+// what DROPUNSTORED drops, the outline is the one its entry holds, point for point, and the origin
+// and advance are those opening the glyph shows. Such an outline need not be stored: its entry
+// keeps its bytes, its instructions or hint block with them. False for a composite, and in a
+// colour font of images (whose outlines storing makes anew from the images).
+bool STORESASITCAME(const NODESUNIT::TNODES& nodes, uint16_t g);
 // Encodes a TrueType outline at the store cursor (write) or only measures it. Returns the
 // outline part's length with the type byte. A cubic outline goes to WRITEPSTOMEM.
 uint32_t WRITENODES2(const NODESUNIT::TNODES& nodes, TGLYPHDATA& data, bool write);

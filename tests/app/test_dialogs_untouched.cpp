@@ -408,3 +408,49 @@ TEST_F(FontDialogs, RenameAnsweredNoLeavesTheFontClean) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run Action opened and cancelled writes nothing into the font, a fixed-pitch one included (whose
+// common advance it takes into the metrics only for a run); confirmed, a run on the glyph in hand
+// takes the common advance of the font with it.
+TEST_F(FontDialogs, RunActionCancelledLeavesTheFontAsItWas) {
+  std::ofstream(fs::path(ZELK3H::TRANSPATH) / "actions" / "probe.atn", std::ios::binary) << "move 10 0\n";
+  const struct {
+    const char* font;
+    uint32_t code;  // the glyph in hand
+  } cases[] = {
+      {"fixtures/mono-widths.ttf", 'A'},
+      {"fixtures/mono-widths.ttf", 'B'},
+      {"DejaVuSans.ttf", 'a'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " at " + char(c.code));
+    ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath(c.font).string(), 0));
+    ZELK3::DOFOPEN(true);
+    ZELK3::GGG = TTHMOD::GETCMAPEX(c.code) + 1;
+    ASSERT_GT(ZELK3::GGG, 1);
+    ASSERT_TRUE(ZELK3::GETGLYPH(ZELK3::GGG));
+    ZELK3::FONTEDITED = false;
+    DIABASE::ACTIONDATA.LASTACTION = "probe";
+    const std::string before = fontAndGlyphs();
+    const uint16_t common = TTHMOD::MONOSPACE;
+    editortest::whenModal([](QDialog* d) {
+      child<QRadioButton>(d, "d_Rall")->click();
+      child<QPushButton>(d, "IDCancel")->click();
+    });
+    ZELKMAIN::RUN_ACTION();
+    EXPECT_TRUE(fontAndGlyphs() == before) << "the font's data changed";
+    EXPECT_EQ(TTHMOD::MONOSPACE, common);
+    EXPECT_FALSE(ZELK3::FONTHASCHANGES());
+    EXPECT_EQ(DIABASE::ACTIONDATA.MODE, 0);  // the mode it opened with
+    editortest::whenModal(onCurrentGlyph);
+    ZELKMAIN::RUN_ACTION();
+    EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+    if (ZELK3H::METRICS.FIXEDPITCH != 0) {
+      EXPECT_EQ(ZELK3H::METRICS.MONOWIDTH, TTHMOD::MONOSPACE);
+    }
+  }
+}
+
+}  // namespace
