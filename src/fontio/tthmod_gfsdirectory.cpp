@@ -799,9 +799,17 @@ void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
   }
 }
 
+// What the user is told of a chunk that lies outside the file (and is not found elsewhere): it is
+// left out, as a font file cut short loses the tables it ends in.
+std::string cutWords(const std::vector<uint8_t>& b, const TTableRecord& r) {
+  return "Its chunk " + tagWords(r.tag()) + " lies outside the file (offset " + std::to_string(r.offset()) + ", " +
+         std::to_string(r.length()) + " bytes, in a file of " + std::to_string(b.size()) +
+         " bytes): the file is cut short or its directory record is damaged. The chunk was left out.";
+}
+
 // Holds the directory against the chunks and mends what one damaged field put wrong; what was
 // mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
-// found elsewhere refuses the file.
+// found elsewhere is left out.
 void checkDirectory(TStage& s) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
@@ -811,10 +819,12 @@ void checkDirectory(TStage& s) {
     // The directory is as written: a chunk whose sum does not hold is damaged itself.
     for (int i = 1; i <= h.NUMCHUNKS; ++i) {
       const TTableRecord& r = h.DIR[i];
-      refuseUnless(r.offset() <= b.size() && r.length() <= b.size() - r.offset(), GSTAGE_DIRECTORY, [&] {
-        return "It is cut short: it ends before its chunk " + tagWords(r.tag()) + " (offset " +
-               std::to_string(r.offset()) + ", " + std::to_string(r.length()) + " bytes).";
-      });
+      // (a file cut short loses the chunk it ends in, and those behind it)
+      if (r.offset() > b.size() || r.length() > b.size() - r.offset()) {
+        s.damage.push_back(cutWords(b, r));
+        dropRecord(h, i--);
+        continue;
+      }
       if (sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
       s.damage.push_back("The checksum of its chunk " + tagWords(r.tag()) +
                          " does not hold: it was read as it stands, and may be damaged.");
@@ -1012,12 +1022,9 @@ void checkDirectory(TStage& s) {
         s.damage.push_back("The checksum of " + name + " does not hold: it was read as it stands, and may be damaged.");
         s.badSums.push_back(r.tag());
       } else {
-        // (a file cut short ends so)
-        refuseUnless(false, GSTAGE_DIRECTORY, [&] {
-          return "Its chunk directory is damaged: it places its chunk " + tagWords(r.tag()) +
-                 " outside the file (offset " + std::to_string(r.offset()) + ", " + std::to_string(r.length()) +
-                 " bytes), and the chunk is not found elsewhere.";
-        });
+        // (a file cut short ends so; or the record is damaged beyond finding its chunk)
+        s.damage.push_back(cutWords(b, r));
+        continue;
       }
     }
     kept.push_back(r);
