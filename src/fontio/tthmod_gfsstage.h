@@ -110,6 +110,7 @@ struct TStage {
   std::vector<TStagedGlyph> glyphs;
   std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
   std::vector<TRecordNote> recordNotes;  // glyph records whose check values did not hold
+  std::vector<uint32_t> emptied;         // glyphs kept empty (their outlines lost)
   // those of them whose box is measured on the stored outline, and whether each keeps its origin
   std::vector<std::pair<uint16_t, bool>> measure;
   // whole-font files
@@ -128,6 +129,7 @@ struct TStage {
   uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
   std::vector<std::string> damage;    // what was read around, a sentence each
   std::vector<TTABLETYPE> badSums;    // chunks whose checksums do not hold, read as they stand
+  std::vector<TTABLETYPE> exchanged;  // tags read from records that gave each other's
   bool cmapDamaged = false;           // the character map segments read are not all sound
 };
 
