@@ -55,6 +55,9 @@ struct TCOLOURVARHOOKS {
   // that replaces the variation data with it (empty when the chunk cannot be taken).
   std::function<uint32_t(zelk::ByteWriter& f, uint16_t numGlyphs)> WRITEVARSDATA;
   std::function<std::function<void()>(zelk::ByteReader& r, uint16_t numGlyphs)> READVARSDATA;
+  // A glyph kept empty after its variations were read (its record in a glyph data file was
+  // damaged): it keeps only the moves of its phantom points (its advance varies as before).
+  std::function<void(uint16_t glyph)> KEEPPHANTOMVARIATIONS;
 };
 
 // The hooks in use (all empty until the subsystems install theirs).

@@ -312,8 +312,9 @@ bool mayBe(const TTABLETYPE& tag, const uint8_t* p, size_t len) {
   if (tag == TAG("SVG ")) return len >= 10 && u16(0) == 0 && zelk::getBE32(p + 2) < len;
   if (tag == TAG("gasp")) return len >= 4 && u16(0) <= 1 && len == 4 + 4 * size_t(u16(2));
   if (tag == TAG("LTSH")) return len >= 4 && u16(0) == 0 && len == 4 + size_t(u16(2));
-  if (tag == TAG("hdmx"))
-    return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && 8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
+  if (tag == TAG("hdmx"))  // (a device record holds its size and width at least)
+    return len >= 8 && u16(0) == 0 && zelk::getBE32(p + 4) % 4 == 0 && (u16(2) == 0 || zelk::getBE32(p + 4) >= 4) &&
+           8 + uint64_t(u16(2)) * zelk::getBE32(p + 4) == len;
   if (tag == TAG("PCLT")) return len == 54 && zelk::getBE32(p) == 0x00010000u;
   if (tag == TAG("VDMX")) {
     // the ratios (4 bytes each), then an offset per ratio to a group past them, within the table
@@ -734,6 +735,7 @@ void dropRecord(TGHEAD& h, int i) {
 // is known to be damaged elsewhere, so that a tag its contents do not fit is not a table of the
 // font's own this program misjudges. `privateOnly`: the directory is as written, and only tags
 // that look like the program's private chunks' are held.
+bool identifyUntagged(TStage& s, int i);
 void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
@@ -792,6 +794,8 @@ void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
       h.DIR[i].setTag(as.front());
       continue;
     }
+    // (a tag damaged in more than one character: the chunk's contents and place may tell it)
+    if (!known && s.headDamaged && identifyUntagged(s, i)) continue;
     s.damage.push_back("Its directory gives a chunk the tag " + tagWords(t) + ", " + why + ": " + lostChunkWords(s, r) +
                        " was left out, and the chunk is lost.");
     dropRecord(h, i);
@@ -799,22 +803,149 @@ void holdTags(TStage& s, bool damaged, bool privateOnly = false) {
   }
 }
 
-// Holds the directory against the chunks and mends what one damaged field put wrong; what was
-// mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
-// found elsewhere refuses the file.
-void checkDirectory(TStage& s) {
+// A record that gives no tag a chunk can have (damaged in more than one byte of its tag, or wiped
+// whole) still places a chunk: where its sum holds over the bytes it gives, those; else the one
+// stretch of the file behind the metrics record that no other chunk (nor the character map) takes,
+// where its sum (if any is left) holds. The chunk is the one the file lacks whose contents fit
+// those bytes and whose place in the writer's order lies between the chunks before and after it;
+// of several, one every whole-font file has, then one whose contents are checked (by their
+// structure rather than as instructions), then one whose contents give its length. True when
+// exactly one is found: the record then gives it (tag, place and length, the sum of its bytes).
+// Whether a font of this colour kind carries the colour table t (other tables: true).
+bool colourKindHas(uint8_t kind, const TTABLETYPE& t) {
+  if (t == TAG("COLR") || t == TAG("CPAL")) return kind == ZELK3H::COLOUR_COLR;
+  if (t == TAG("sbix")) return kind == ZELK3H::COLOUR_SBIX;
+  if (t == TAG("SVG ")) return kind == ZELK3H::COLOUR_SVG;
+  return true;
+}
+
+bool identifyUntagged(TStage& s, int i) {
   TGHEAD& h = s.head;
   const std::vector<uint8_t>& b = *s.bytes;
+  TTableRecord r = h.DIR[i];
+  const bool wiped = r.checkSum() == 0;
+  if (r.length() == 0 || !sumHolds(b, r.offset(), r.length(), r.checkSum())) {
+    std::vector<std::pair<uint64_t, uint64_t>> taken;  // [start, end) of everything else
+    if (h.METRICSOFFSET != 0) taken.push_back({h.METRICSOFFSET, uint64_t(h.METRICSOFFSET) + ZELK3H::METRICS_SIZE});
+    taken.push_back({h.CMAPOFFSET, uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS});
+    for (int j = 1; j <= h.NUMCHUNKS; ++j) {
+      const TTableRecord& o = h.DIR[j];
+      if (j == i || !VALIDTABLETAG(o.tag()) || o.offset() > b.size() || o.length() > b.size() - o.offset()) continue;
+      taken.push_back({o.offset(), uint64_t(o.offset()) + o.length()});
+    }
+    if (h.METRICSOFFSET == 0) return false;
+    std::sort(taken.begin(), taken.end());
+    std::vector<std::pair<uint64_t, uint64_t>> gaps;
+    uint64_t reach = h.METRICSOFFSET;
+    for (const auto& [from, to] : taken) {
+      if (to <= reach) continue;
+      if (from > reach) gaps.push_back({reach, from});
+      reach = std::max(reach, to);
+    }
+    if (reach < b.size()) gaps.push_back({reach, b.size()});
+    if (gaps.size() != 1 || gaps[0].second - gaps[0].first > 0xFFFFFFFFu) return false;
+    const uint64_t len = gaps[0].second - gaps[0].first;
+    if (!wiped && !sumHolds(b, gaps[0].first, len, r.checkSum())) return false;
+    r.setOffset(uint32_t(gaps[0].first));
+    r.setLength(uint32_t(len));
+  }
+  // the chunks before and after it, by place
+  int before = -1, after = int(std::size(CHUNKORDER));
+  uint32_t beforeAt = 0, afterAt = UINT32_MAX;
+  for (int j = 1; j <= h.NUMCHUNKS; ++j) {
+    const TTableRecord& o = h.DIR[j];
+    if (j == i || !VALIDTABLETAG(o.tag()) || placedLate(o.tag()) || chunkRank(o.tag()) == int(std::size(CHUNKORDER)))
+      continue;
+    if (o.offset() < r.offset() && o.offset() >= beforeAt) {
+      beforeAt = o.offset();
+      before = chunkRank(o.tag());
+    }
+    if (o.offset() > r.offset() && o.offset() < afterAt) {
+      afterAt = o.offset();
+      after = chunkRank(o.tag());
+    }
+  }
+  const bool variable = s.metrics.VARSTATE != 0 || chunkIndexAll(h, TAG("fvar")) != 0;
+  std::vector<TTABLETYPE> as;
+  for (const char* k : KNOWNCHUNKS) {
+    const TTABLETYPE c{k[0], k[1], k[2], k[3]};
+    if (c == TAG("VYKg") || c == TAG("VYKh") || (!variable && variationChunk(c)) || chunkIndexAll(h, c) != 0) continue;
+    // (the colour tables of the font's colour kind only)
+    if (!colourKindHas(s.metrics.COLOURKIND, c)) continue;
+    const int rank = chunkRank(c);
+    // (the font's other tables lie behind the writer's own chunks)
+    if (!placedLate(c) && (rank < before || rank > after)) continue;
+    if (chunkFits(s, r, c)) as.push_back(c);
+  }
+  auto produced = [](const TTABLETYPE& c) {
+    return std::any_of(std::begin(PRODUCEDCHUNKS), std::end(PRODUCEDCHUNKS),
+                       [&](const char* k) { return c == TTABLETYPE{k[0], k[1], k[2], k[3]}; });
+  };
+  auto sized = [](const TTABLETYPE& c) { return sizedByContents(c) || c == TAG("VYKb"); };
+  // (bytes that read as instructions say less than a table's structure)
+  auto structured = [](const TTABLETYPE& c) { return c != TAG("fpgm") && c != TAG("prep"); };
+  for (const auto& narrower : std::vector<std::function<bool(const TTABLETYPE&)>>{produced, checked, structured, sized})
+    if (as.size() > 1 && std::any_of(as.begin(), as.end(), narrower)) std::erase_if(as, std::not_fn(narrower));
+  if (as.size() != 1) return false;
+  const TTABLETYPE was = h.DIR[i].tag();
+  std::string words = "Its directory record " + std::to_string(i) +
+                      (VALIDTABLETAG(was) ? " gives the tag " + tagWords(was) + ", which this program does not write there"
+                                          : " gives no tag a chunk can have (" + tagWords(was) + ")");
+  if (r.offset() != h.DIR[i].offset() || r.length() != h.DIR[i].length())
+    words += ", nor the place of its chunk (offset " + std::to_string(h.DIR[i].offset()) + ", " +
+             std::to_string(h.DIR[i].length()) + " bytes)";
+  s.damage.push_back(words + ": the chunk at offset " + std::to_string(r.offset()) + ", " + std::to_string(r.length()) +
+                     " bytes long, was read as " + tagWords(as.front()) + ", which its contents and place fit.");
+  r.setTag(as.front());
+  r.setCheckSum(GCHUNKSUM(b.data() + r.offset(), r.length()));
+  h.DIR[i] = r;
+  return true;
+}
+
+// What the user is told of a chunk that lies outside the file (and is not found elsewhere): it is
+// left out, as a font file cut short loses the tables it ends in.
+std::string cutWords(const std::vector<uint8_t>& b, const TTableRecord& r) {
+  return "Its chunk " + tagWords(r.tag()) + " lies outside the file (offset " + std::to_string(r.offset()) + ", " +
+         std::to_string(r.length()) + " bytes, in a file of " + std::to_string(b.size()) +
+         " bytes): the file is cut short or its directory record is damaged. The chunk was left out.";
+}
+
+// Holds the directory against the chunks and mends what one damaged field put wrong; what was
+// mended or cannot be trusted is noted in s.damage. A chunk that lies outside the file and is not
+// found elsewhere is left out.
+void checkDirectory(TStage& s) {
+  TGHEAD& h = s.head;
   need(h.NUMCHUNKS <= MAXTABLES, GSTAGE_DIRECTORY);
+  // A file cut short inside its last chunk (the directory as written tells its length): where the
+  // chunk's sum holds over what is left, the bytes cut off were zeros (a sum is blind to them
+  // only), and the chunk is read whole.
+  if (s.headChecked) {
+    int last = 0;
+    for (int i = 1; i <= h.NUMCHUNKS; ++i)
+      if (last == 0 || h.DIR[i].offset() > h.DIR[last].offset()) last = i;
+    const TTableRecord r = last != 0 ? h.DIR[last] : TTableRecord{};
+    const size_t size = s.bytes->size();
+    if (last != 0 && r.offset() < size && r.length() > size - r.offset() && r.length() - (size - r.offset()) < 4096 &&
+        sumHolds(*s.bytes, r.offset(), size - r.offset(), r.checkSum())) {
+      const size_t cut = r.length() - (size - r.offset());
+      writable(s);
+      s.own.resize(size + cut, 0);
+      s.damage.push_back("It ends " + std::to_string(cut) + (cut == 1 ? " byte" : " bytes") + " short, inside its chunk " +
+                         tagWords(r.tag()) + ", whose checksum shows that the bytes cut off were zeros: it was read whole.");
+    }
+  }
+  const std::vector<uint8_t>& b = *s.bytes;
   const size_t damageBefore = s.damage.size();
   if (s.headChecked) {
     // The directory is as written: a chunk whose sum does not hold is damaged itself.
     for (int i = 1; i <= h.NUMCHUNKS; ++i) {
       const TTableRecord& r = h.DIR[i];
-      refuseUnless(r.offset() <= b.size() && r.length() <= b.size() - r.offset(), GSTAGE_DIRECTORY, [&] {
-        return "It is cut short: it ends before its chunk " + tagWords(r.tag()) + " (offset " +
-               std::to_string(r.offset()) + ", " + std::to_string(r.length()) + " bytes).";
-      });
+      // (a file cut short loses the chunk it ends in, and those behind it)
+      if (r.offset() > b.size() || r.length() > b.size() - r.offset()) {
+        s.damage.push_back(cutWords(b, r));
+        dropRecord(h, i--);
+        continue;
+      }
       if (sumHolds(b, r.offset(), r.length(), r.checkSum())) continue;
       s.damage.push_back("The checksum of its chunk " + tagWords(r.tag()) +
                          " does not hold: it was read as it stands, and may be damaged.");
@@ -829,6 +960,8 @@ void checkDirectory(TStage& s) {
   // The header's count against the records: the writer zeroes the records it does not use.
   int held = listed;
   while (held > 0 && emptyRecord(h.DIR[held])) --held;
+  // (the last record wiped whole, while the file holds a chunk no other record gives)
+  if (held + 1 == listed && identifyUntagged(s, listed)) held = listed;
   // Records behind the count: those whose chunks' sums hold where they say, or behind the end of
   // another chunk (an offset damaged as well), up to the first empty record.
   std::vector<uint64_t> ends{uint64_t(h.CMAPOFFSET) + 6ull * h.CMAPSEGMENTS};
@@ -976,6 +1109,7 @@ void checkDirectory(TStage& s) {
     std::vector<uint64_t> ends;  // of the other chunks
     for (const auto& [owner, end] : chunkEnds)
       if (owner != i) ends.push_back(end);
+    if (!VALIDTABLETAG(r.tag()) && identifyUntagged(s, i)) r = h.DIR[i];
     const std::string name = "its chunk " + tagWords(r.tag());
     if (!VALIDTABLETAG(r.tag())) {
       s.damage.push_back("Its directory record " + std::to_string(i) + " gives no tag a chunk can have (" +
@@ -1012,12 +1146,9 @@ void checkDirectory(TStage& s) {
         s.damage.push_back("The checksum of " + name + " does not hold: it was read as it stands, and may be damaged.");
         s.badSums.push_back(r.tag());
       } else {
-        // (a file cut short ends so)
-        refuseUnless(false, GSTAGE_DIRECTORY, [&] {
-          return "Its chunk directory is damaged: it places its chunk " + tagWords(r.tag()) +
-                 " outside the file (offset " + std::to_string(r.offset()) + ", " + std::to_string(r.length()) +
-                 " bytes), and the chunk is not found elsewhere.";
-        });
+        // (a file cut short ends so; or the record is damaged beyond finding its chunk)
+        s.damage.push_back(cutWords(b, r));
+        continue;
       }
     }
     kept.push_back(r);

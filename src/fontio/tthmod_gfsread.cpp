@@ -913,6 +913,7 @@ void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number) {
   g.rec.setCodeLow(was.codeLow());
   g.entryLen = 0;
   g.own.reset();
+  s.emptied.push_back(number);
   std::erase(s.mended, uint16_t(number));
   std::erase_if(s.measure, [number](const auto& m) { return m.first == uint16_t(number); });
   for (TRecordNote& n : s.recordNotes)
@@ -1433,6 +1434,101 @@ void checkGlyphMetrics(TStage& s, uint32_t firstGlyph) {
 
 void checkSourceCount(TStage& s);
 
+std::string stageWords(int32_t stage);
+
+// A chunk whose contents do not hold what its counts say costs only itself: read as far as it
+// holds (what `kept` says was kept) or left out, and named.
+void chunkDamaged(TStage& s, const char* tag, const std::string& kept) {
+  s.damage.push_back("Its chunk \"" + std::string(tag) + "\" is damaged: " + kept);
+}
+
+// The glyph names chunk after its width: per glyph `width` bytes and a name, a length byte and its
+// characters (printable, no spaces: a length byte, at most 63, is none of them unless it is 33 or
+// more), up to the chunk's end. A length damaged in one entry is found where the entries behind it
+// read to the end exactly; where none does, the names from the damage on are left out (those
+// glyphs keep the names their font gives them).
+void readGlyphNames(TStage& s, zelk::ByteReader& r, TStagedPost& p) {
+  const uint8_t* b = r.data();
+  const size_t end = r.size(), width = p.width, glyphs = s.glyphs.size();
+  auto nameAt = [&](size_t at, size_t& next) {
+    if (at + width + 1 > end) return false;
+    const size_t n = b[at + width];
+    if (at + width + 1 + n > end) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (b[at + width + 1 + k] < 0x21 || b[at + width + 1 + k] > 0x7E) return false;
+    next = at + width + 1 + n;
+    return true;
+  };
+  // whether glyphs from..glyphs-1 read from `at` to the end exactly
+  auto holds = [&](size_t from, size_t at) {
+    for (size_t g = from; g < glyphs; ++g)
+      if (!nameAt(at, at)) return false;
+    return at == end;
+  };
+  auto take = [&](size_t at, size_t next) {
+    p.ids.push_back(width == 0 ? 0 : width == 1 ? b[at] : zelk::getLE16(b + at));
+    p.names.emplace_back(reinterpret_cast<const char*>(b) + at + width + 1, next - at - width - 1);
+  };
+  if (glyphs == 0) return;
+  std::vector<size_t> starts;  // where each glyph's entry begins, as read
+  size_t at = r.pos(), next = 0;
+  for (size_t g = 0; g < glyphs; ++g) {
+    starts.push_back(at);
+    if (!nameAt(at, next)) break;
+    at = next;
+  }
+  if (starts.size() == glyphs && at == end && nameAt(starts.back(), next)) {
+    for (size_t g = 0; g < glyphs; ++g) {
+      nameAt(starts[g], next);
+      take(starts[g], next);
+    }
+    return;
+  }
+  // The entry whose length is damaged lies at the one that failed or just before it (a length read
+  // short takes characters for the next length; one read long takes the next length in).
+  const size_t failed = starts.size() - 1;
+  for (size_t j = failed >= 2 ? failed - 2 : 0; j <= failed; ++j) {
+    const size_t a = starts[j], chars = a + width + 1;
+    for (size_t n = 0; n <= 63 && chars + n <= end; ++n) {
+      if (n > 0 && (b[chars + n - 1] < 0x21 || b[chars + n - 1] > 0x7E)) break;
+      if (n == b[a + width] || !holds(j + 1, chars + n)) continue;
+      chunkDamaged(s, "VYKb", "the length of the name of glyph " + std::to_string(j) + " read " +
+                                  std::to_string(b[a + width]) + " where " + std::to_string(n) + " was written (mended).");
+      for (size_t g = 0; g < j; ++g) {
+        nameAt(starts[g], next);
+        take(starts[g], next);
+      }
+      size_t q = chars + n;
+      p.ids.push_back(width == 0 ? 0 : width == 1 ? b[a] : zelk::getLE16(b + a));
+      p.names.emplace_back(reinterpret_cast<const char*>(b) + chars, n);
+      for (size_t g = j + 1; g < glyphs; ++g) {
+        nameAt(q, next);
+        take(q, next);
+        q = next;
+      }
+      return;
+    }
+  }
+  const size_t kept = failed >= 2 ? failed - 2 : 0;
+  for (size_t g = 0; g < kept; ++g) {
+    nameAt(starts[g], next);
+    take(starts[g], next);
+  }
+  chunkDamaged(s, "VYKb", "the glyph names from glyph " + std::to_string(kept) + " on could not be read; those glyphs keep the names their font gives them.");
+}
+
+// Reads one chunk: one whose contents fail a check is left out, and named.
+template <typename Read>
+void readChunk(TStage& s, const char* tag, const Read& read) {
+  try {
+    read();
+  } catch (const TRefused& r) {
+    std::string why = stageWords(r.stage);
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    chunkDamaged(s, tag, why + " It was left out.");
+  }
+}
+
 void readFontData(TStage& s) {
   const std::vector<uint8_t>& b = *s.bytes;
   zelk::ByteReader f(b);
@@ -1464,109 +1560,212 @@ void readFontData(TStage& s) {
   readNames(s);
 
   // kern: pairs unless the chunk is the opened font's own table kept for copying
-  if (auto r = chunk(s, "kern"); r && !(s.metrics.KERNSTATE & ZELK3H::INC_KERNNOTLOADED)) {
-    TStagedKern k;
-    need(r->bytes(k.head.data(), k.head.size()), GSTAGE_KERN);
-    const uint16_t n = zelk::getBE16(k.head.data() + 10);
-    need(r->has(6u * n), GSTAGE_KERN);
-    k.pairs.resize(n);
-    for (auto& p : k.pairs) r->bytes(p.raw.data(), 6);
-    // The pair list is kept in key order, each pair once: a file with its pairs out of order
-    // keeps the first of each key.
-    using P = KERNST::TKERNBE;
-    auto notBefore = [](const P& a, const P& b) { return a.key() >= b.key(); };
-    if (std::adjacent_find(k.pairs.begin(), k.pairs.end(), notBefore) != k.pairs.end()) {
-      std::stable_sort(k.pairs.begin(), k.pairs.end(), [](const P& a, const P& b) { return a.key() < b.key(); });
-      auto same = [](const P& a, const P& b) { return a.key() == b.key(); };
-      k.pairs.erase(std::unique(k.pairs.begin(), k.pairs.end(), same), k.pairs.end());
-    }
-    // Files of earlier versions end here; later ones add the kept subtables, each a 32-bit
-    // length and the subtable.
-    if (r->remaining() >= 2) {
-      k.keptCount = r->u16be();
-      for (uint32_t t = 0; t < k.keptCount; ++t) {
-        const uint32_t len = r->u32be();
-        need(r->ok() && len >= 6 && r->has(len), GSTAGE_KERN);
-        const size_t was = k.kept.size();
-        k.kept.resize(was + 4 + len);
-        zelk::putBE32(k.kept.data() + was, len);
-        r->bytes(k.kept.data() + was + 4, len);
+  readChunk(s, "kern", [&] {
+    if (auto r = chunk(s, "kern"); r && !(s.metrics.KERNSTATE & ZELK3H::INC_KERNNOTLOADED)) {
+      TStagedKern k;
+      need(r->bytes(k.head.data(), k.head.size()), GSTAGE_KERN);
+      uint16_t n = zelk::getBE16(k.head.data() + 10);
+      // Whether n pairs, and the kept subtables behind them, fill the chunk exactly.
+      const auto fills = [&](uint32_t pairs) {
+        if (!r->has(6u * pairs)) return false;
+        zelk::ByteReader rest = r->sub(r->pos() + 6u * pairs, r->remaining() - 6u * pairs);
+        if (rest.remaining() == 0) return true;
+        const uint16_t kept = rest.u16be();
+        for (uint32_t t = 0; t < kept && rest.ok(); ++t) {
+          const uint32_t len = rest.u32be();
+          if (!rest.ok() || len < 6 || !rest.skip(len)) return false;
+        }
+        return rest.ok() && rest.remaining() == 0;
+      };
+      // A count that does not fill the chunk, where the search fields behind it (rangeShift =
+      // 6 nPairs - searchRange) give one that does, is damaged.
+      const uint32_t fields = uint32_t(zelk::getBE16(k.head.data() + 12)) + zelk::getBE16(k.head.data() + 16);
+      if (const uint32_t told = fields / 6;
+          told != n && fields % 6 == 0 && told <= 0xFFFF && !fills(n) && fills(told)) {
+        chunkDamaged(s, "kern", "it lists " + std::to_string(n) + " kerning pairs where its search fields give " +
+                                    std::to_string(told) + " (read as " + std::to_string(told) + ").");
+        n = uint16_t(told);
+        zelk::putBE16(k.head.data() + 10, n);
       }
+      if (!r->has(6u * n)) {
+        const uint16_t fit = uint16_t(r->remaining() / 6);
+        chunkDamaged(s, "kern", "it lists " + std::to_string(n) + " kerning pairs and holds " + std::to_string(fit) +
+                                    " (those were read).");
+        n = fit;
+        zelk::putBE16(k.head.data() + 10, n);
+      }
+      k.pairs.resize(n);
+      for (auto& p : k.pairs) r->bytes(p.raw.data(), 6);
+      // The pair list is kept in key order, each pair once: a file with its pairs out of order
+      // keeps the first of each key.
+      using P = KERNST::TKERNBE;
+      auto notBefore = [](const P& a, const P& b) { return a.key() >= b.key(); };
+      if (std::adjacent_find(k.pairs.begin(), k.pairs.end(), notBefore) != k.pairs.end()) {
+        std::stable_sort(k.pairs.begin(), k.pairs.end(), [](const P& a, const P& b) { return a.key() < b.key(); });
+        auto same = [](const P& a, const P& b) { return a.key() == b.key(); };
+        k.pairs.erase(std::unique(k.pairs.begin(), k.pairs.end(), same), k.pairs.end());
+      }
+      // Files of earlier versions end here; later ones add the kept subtables, each a 32-bit
+      // length and the subtable.
+      if (r->remaining() >= 2) {
+        k.keptCount = r->u16be();
+        for (uint32_t t = 0; t < k.keptCount; ++t) {
+          const uint32_t len = r->u32be();
+          if (!(r->ok() && len >= 6 && r->has(len))) {
+            chunkDamaged(s, "kern", "its kerning subtable " + std::to_string(t + 1) + " of " + std::to_string(k.keptCount) +
+                                        " runs past its end (" + std::to_string(t) + " were read).");
+            k.keptCount = uint16_t(t);
+            break;
+          }
+          const size_t was = k.kept.size();
+          k.kept.resize(was + 4 + len);
+          zelk::putBE32(k.kept.data() + was, len);
+          r->bytes(k.kept.data() + was + 4, len);
+        }
+      }
+      s.kern = std::move(k);
     }
-    s.kern = std::move(k);
-  }
-  if (auto r = chunk(s, "gasp")) {
-    ZELK3H::TGASP g;
-    need(r->bytes(g.raw.data(), 4) && r->has(4u * g.numRanges()), GSTAGE_GASP);
-    if (g.numRanges() > ZELK3H::MAXGASPRANGES) {
-      g.asRead.assign(r->data(), r->data() + r->size());
-      g.setNumRanges(uint16_t(ZELK3H::MAXGASPRANGES));
+  });
+  readChunk(s, "gasp", [&] {
+    if (auto r = chunk(s, "gasp")) {
+      ZELK3H::TGASP g;
+      need(r->bytes(g.raw.data(), 4), GSTAGE_GASP);
+      // the writer's chunk holds the ranges and nothing else: its length tells a damaged count
+      if (const size_t held = r->remaining(); held != 4u * g.numRanges() && (held % 4 == 0 || !r->has(4u * g.numRanges()))) {
+        const uint16_t fit = uint16_t(std::min<size_t>(held / 4, 0xFFFF));
+        chunkDamaged(s, "gasp", "it lists " + std::to_string(g.numRanges()) + " ranges where it holds " + std::to_string(fit) +
+                                    " (read as " + std::to_string(fit) + ").");
+        g.setNumRanges(fit);
+      }
+      if (g.numRanges() > ZELK3H::MAXGASPRANGES) {
+        g.asRead.assign(r->data(), r->data() + r->size());
+        g.setNumRanges(uint16_t(ZELK3H::MAXGASPRANGES));
+      }
+      r->bytes(g.raw.data() + 4, 4u * g.numRanges());
+      s.gasp = g;
     }
-    r->bytes(g.raw.data() + 4, 4u * g.numRanges());
-    s.gasp = g;
-  }
-  if (auto r = chunk(s, "VYKa")) {
-    ZELK3H::TCCDSTORE c;
-    ZELK3H::resetCCDStore(c);
-    need(ZELK3H::readCCDStoreChunk(c, *r), GSTAGE_HINTS);
-    s.hints = c;
-  }
-  if (auto r = chunk(s, "VYKb")) {
-    TStagedPost p;
-    p.width = r->u32le();
-    need(r->ok() && p.width <= 2, GSTAGE_POST);
-    for (size_t g = 0; g < s.glyphs.size(); ++g) {
-      uint8_t id[2] = {0, 0};
-      need(r->bytes(id, p.width), GSTAGE_POST);
-      p.ids.push_back(zelk::getLE16(id));
-      const uint8_t n = r->u8();
-      std::string name(n, '\0');
-      need(r->ok() && r->bytes(name.data(), n), GSTAGE_POST);
-      p.names.push_back(std::move(name));
+  });
+  readChunk(s, "VYKa", [&] {
+    if (auto r = chunk(s, "VYKa")) {
+      ZELK3H::TCCDSTORE c;
+      ZELK3H::resetCCDStore(c);
+      if (ZELK3H::readCCDStoreChunk(c, *r)) s.hints = c;
+      else chunkDamaged(s, "VYKa", "it is shorter than the PostScript hint values it holds; it was left out.");
     }
-    s.post = std::move(p);
-  }
-  if (auto r = chunk(s, "VYKc")) {
-    TStagedOT o;
-    const int32_t cnt = r->s32le(), width = r->s32le();
-    need(r->ok() && cnt >= 0 && cnt <= ZELK3H::MAXOTFILES && width >= 0 && width <= 4, GSTAGE_OT);
-    o.rec.COUNT = cnt;
-    o.rec.WRITTEN = width;
-    for (int k = 1; k <= cnt; ++k) {
-      uint8_t flag[4] = {0, 0, 0, 0};
-      need(r->bytes(flag, size_t(width)), GSTAGE_OT);
-      o.rec.SELECTED[k] = flag[0];
-      const uint8_t n = r->u8();
-      std::string name(n, '\0');
-      need(r->ok() && r->bytes(name.data(), n), GSTAGE_OT);
-      if (n > 0) o.rec.setName(k, name);
+  });
+  readChunk(s, "VYKb", [&] {
+    if (auto r = chunk(s, "VYKb")) {
+      TStagedPost p;
+      p.width = r->u32le();
+      need(r->ok() && p.width <= 2, GSTAGE_POST);
+      readGlyphNames(s, *r, p);
+      s.post = std::move(p);
     }
-    s.ot = std::move(o);
-  }
-  if (auto r = chunk(s, "VYKd")) {
-    s.cmapex = CMAPEX::newCmap();
-    CMAPEX::TCMAP2& m = *s.cmapex;
-    m.Count = r->u16le();
-    need(r->ok() && r->has(8u * m.Count), GSTAGE_CMAPEX);
-    for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
-      for (uint32_t k = 1; k <= m.Count; ++k) (*a)[k] = r->u16le();
-    checkPlaneSegments(s);
-  }
-  if (auto r = chunk(s, "VYKe")) {
-    need(r->has(ZELK3H::GUIDELINES_FILESIZE), GSTAGE_GUIDES);
-    ZELK3H::TGUIDELINES g;
-    ZELK3H::deserialiseGuides(g, r->data() + r->pos(), ZELK3H::GUIDELINES_FILESIZE);
-    s.guides = g;
-  }
-  if (auto r = chunk(s, "VYKf")) {
-    std::vector<GROUPS::TGROUP> groups;
-    need(GROUPS::PARSEGROUPSDATA(*r, groups), GSTAGE_GROUPS);
-    s.groups = std::move(groups);
-  }
-  if (auto r = chunk(s, "VYKv"); r && COLOURVARHOOKS().READVARSDATA) {
-    s.variations = COLOURVARHOOKS().READVARSDATA(*r, uint16_t(s.glyphs.size()));
-    need(bool(s.variations), GSTAGE_VARIATIONS);
-  }
+  });
+  readChunk(s, "VYKc", [&] {
+    if (auto r = chunk(s, "VYKc")) {
+      TStagedOT o;
+      int32_t cnt = r->s32le();
+      const int32_t width = r->s32le();
+      need(r->ok() && cnt >= 0 && width >= 0 && width <= 4, GSTAGE_OT);
+      if (cnt > ZELK3H::MAXOTFILES) {
+        chunkDamaged(s, "VYKc", "it lists " + std::to_string(cnt) + " feature files, more than the " +
+                                    std::to_string(ZELK3H::MAXOTFILES) + " a font keeps (those that fit were read).");
+        cnt = ZELK3H::MAXOTFILES;
+      }
+      o.rec.COUNT = cnt;
+      o.rec.WRITTEN = width;
+      for (int k = 1; k <= cnt; ++k) {
+        uint8_t flag[4] = {0, 0, 0, 0};
+        r->bytes(flag, size_t(width));
+        const uint8_t n = r->u8();
+        std::string name(n, '\0');
+        if (!r->ok() || !r->bytes(name.data(), n)) {
+          chunkDamaged(s, "VYKc", "it lists " + std::to_string(cnt) + " feature files and holds " + std::to_string(k - 1) +
+                                      " (those were read).");
+          o.rec.COUNT = k - 1;
+          break;
+        }
+        o.rec.SELECTED[k] = flag[0];
+        if (n > 0) o.rec.setName(k, name);
+      }
+      // entries behind those the count gives, up to the chunk's end: the count is damaged
+      if (r->ok() && r->remaining() > 0 && o.rec.COUNT == cnt) {
+        zelk::ByteReader more = *r;
+        std::vector<std::pair<uint8_t, std::string>> found;
+        while (more.remaining() > 0 && cnt + int32_t(found.size()) < ZELK3H::MAXOTFILES) {
+          uint8_t flag[4] = {0, 0, 0, 0};
+          more.bytes(flag, size_t(width));
+          const uint8_t n = more.u8();
+          std::string name(n, '\0');
+          if (!more.ok() || !more.bytes(name.data(), n)) break;
+          found.push_back({flag[0], std::move(name)});
+        }
+        if (more.ok() && more.remaining() == 0) {
+          const std::string held = std::to_string(cnt + int32_t(found.size()));
+          chunkDamaged(s, "VYKc", "it lists " + std::to_string(cnt) + " feature files where it holds " + held +
+                                      " (read as " + held + ").");
+          for (auto& [flag, name] : found) {
+            const int k = ++o.rec.COUNT;
+            o.rec.SELECTED[k] = flag;
+            if (!name.empty()) o.rec.setName(k, name);
+          }
+        }
+      }
+      s.ot = std::move(o);
+    }
+  });
+  readChunk(s, "VYKd", [&] {
+    if (auto r = chunk(s, "VYKd")) {
+      const uint16_t count = r->u16le();
+      need(r->ok(), GSTAGE_CMAPEX);
+      s.cmapex = CMAPEX::newCmap();
+      CMAPEX::TCMAP2& m = *s.cmapex;
+      m.Count = count;
+      // The four arrays lie one after the other, each as long as the count: a count that disagrees
+      // with the chunk's length is damaged, and the length tells it.
+      if (const size_t held = r->remaining(); held != 8u * m.Count) {
+        if (held % 8 != 0) {
+          chunkDamaged(s, "VYKd", "it lists " + std::to_string(m.Count) + " segments of codes beyond the Basic "
+                                  "Multilingual Plane in " + std::to_string(held) + " bytes; it was left out, and those codes are not mapped.");
+          m.Count = 0;
+        } else {
+          chunkDamaged(s, "VYKd", "it lists " + std::to_string(m.Count) + " segments of codes beyond the Basic "
+                                  "Multilingual Plane where it holds " + std::to_string(held / 8) + " (read as " +
+                                  std::to_string(held / 8) + ").");
+          m.Count = uint16_t(held / 8);
+        }
+      }
+      for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
+        for (uint32_t k = 1; k <= m.Count; ++k) (*a)[k] = r->u16le();
+      if (m.Count == 0 && r->remaining() > 0) s.cmapex.reset();
+      else checkPlaneSegments(s);
+    }
+  });
+  readChunk(s, "VYKe", [&] {
+    if (auto r = chunk(s, "VYKe"); r && !r->has(ZELK3H::GUIDELINES_FILESIZE)) {
+      chunkDamaged(s, "VYKe", "it is shorter than the guide lines it holds; it was left out.");
+    } else if (r) {
+      ZELK3H::TGUIDELINES g;
+      ZELK3H::deserialiseGuides(g, r->data() + r->pos(), ZELK3H::GUIDELINES_FILESIZE);
+      s.guides = g;
+    }
+  });
+  readChunk(s, "VYKf", [&] {
+    if (auto r = chunk(s, "VYKf")) {
+      std::vector<GROUPS::TGROUP> groups;
+      if (!GROUPS::PARSEGROUPSDATA(*r, groups))
+        chunkDamaged(s, "VYKf", "its glyph groups from group " + std::to_string(groups.size() + 1) + " on could not be read (the " + std::to_string(groups.size()) + " before were kept).");
+      s.groups = std::move(groups);
+    }
+  });
+  readChunk(s, "VYKv", [&] {
+    if (auto r = chunk(s, "VYKv"); r && COLOURVARHOOKS().READVARSDATA) {
+      s.variations = COLOURVARHOOKS().READVARSDATA(*r, uint16_t(s.glyphs.size()));
+      if (!s.variations)
+        chunkDamaged(s, "VYKv", "its variation data could not be read; the font opened without its variations.");
+    }
+  });
   checkSourceCount(s);
 }
 
@@ -1832,7 +2031,12 @@ void applyFont(TStage& s) {
   if (s.cmapex) CMAPEX::CMAP2EX = *s.cmapex;
   if (s.guides) ZELK3H::GUIDELINES = *s.guides;
   if (s.groups) GROUPS::SETGROUPS(std::move(*s.groups));
-  if (s.variations) s.variations();
+  if (s.variations) {
+    s.variations();
+    // (the variations of a glyph kept empty were made for the points it had)
+    if (auto& keep = COLOURVARHOOKS().KEEPPHANTOMVARIATIONS)
+      for (uint32_t g : s.emptied) keep(uint16_t(g));
+  }
 
   // The file becomes the source of every table a later save copies.
   const bool kernRaw = (METRICS.KERNSTATE & ZELK3H::INC_KERNNOTLOADED) != 0;

@@ -110,6 +110,7 @@ struct TStage {
   std::vector<TStagedGlyph> glyphs;
   std::vector<uint16_t> mended;   // glyphs whose records were mended from their outlines
   std::vector<TRecordNote> recordNotes;  // glyph records whose check values did not hold
+  std::vector<uint32_t> emptied;         // glyphs kept empty (their outlines lost)
   // those of them whose box is measured on the stored outline, and whether each keeps its origin
   std::vector<std::pair<uint16_t, bool>> measure;
   // whole-font files

@@ -132,6 +132,65 @@ std::string readGlyph(zelk::ByteReader r, Tglyphcoordset& rec, uint16_t axes, si
   return {};
 }
 
+// The point count a glyph's data (the bytes between its two offsets) were made for, as far as they
+// tell it: a tuple variation that lists every point gives as many deltas as the glyph had points,
+// phantom points included. 0 when no tuple does, or they disagree.
+uint32_t pointsOfData(zelk::ByteReader r) {
+  const uint16_t tvc = r.u16be(), offsetToData = r.u16be();
+  const uint16_t M = tvc & 0x0FFF;
+  std::vector<uint16_t> sizes(M);
+  std::vector<bool> privatePoints(M);
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  for (uint32_t m = 0; m < M; ++m) {
+    sizes[m] = r.u16be();
+    const uint16_t ti = r.u16be();
+    privatePoints[m] = (ti & 0x2000) != 0;
+    r.skip(size_t(axes) * 2 * (((ti & 0x8000) ? 1 : 0) + ((ti & 0x4000) ? 2 : 0)));
+  }
+  if (!r.ok() || !r.seek(offsetToData)) return 0;
+  // every point listed: the count byte 0
+  const auto allPoints = [](zelk::ByteReader& d) {
+    if (d.u8() == 0) return d.ok();
+    return false;
+  };
+  bool sharedAll = false;
+  if (tvc & 0x8000) {
+    zelk::ByteReader d = r.sub(r.pos(), r.size() - r.pos());
+    std::vector<int16_t> any(0x10004);
+    zelk::ByteReader probe = d;
+    sharedAll = allPoints(probe);
+    if (!READSERIALISEDPOINTS(d, any)) return 0;
+    r.skip(d.pos());
+  }
+  uint32_t points = 0;
+  size_t at = r.pos();
+  for (uint32_t m = 0; m < M; ++m) {
+    zelk::ByteReader d = r.sub(at, sizes[m]);
+    at += sizes[m];
+    if (!r.ok()) return 0;
+    bool all = sharedAll;
+    if (privatePoints[m] || !(tvc & 0x8000)) {
+      zelk::ByteReader probe = d;
+      all = allPoints(probe);
+      std::vector<int16_t> any(0x10004);
+      if (!READSERIALISEDPOINTS(d, any)) return 0;
+    }
+    if (!all) continue;
+    // the deltas' runs, x and y, up to the end of the tuple's data
+    uint32_t deltas = 0;
+    while (d.pos() < d.size()) {
+      const uint8_t control = d.u8();
+      const uint32_t run = (control & 0x3F) + 1u;
+      deltas += run;
+      if (!(control & 0x80)) d.skip(run * ((control & 0x40) ? 2u : 1u));
+      if (!d.ok()) return 0;
+    }
+    if (deltas % 2 != 0 || deltas < 8 || (points != 0 && points != deltas / 2)) return 0;
+    points = deltas / 2;
+  }
+  return points;
+}
+
 void clearGlyph(Tglyphcoordset& rec) {
   rec.MasterCount = 0;
   rec.SharedPointsFlag = 0;
@@ -143,12 +202,14 @@ void clearGlyph(Tglyphcoordset& rec) {
 }  // namespace
 
 std::vector<TGVARDAMAGE> GVARDAMAGED;
+std::vector<uint16_t> GVAREMPTIED;
 
-bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
+bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs, const std::vector<uint16_t>& emptied) {
   VAR_SHAREDTUPLELIST.clear();
   VAR_SHAREDTUPLENAMES.clear();
   VAR_SHAREDTUPLEREFS.clear();
   GVARDAMAGED.clear();
+  GVAREMPTIED.clear();
   if (!t.inRange(0, 20)) return false;
   std::memcpy(GVARHEADER.data(), t.data(), 20);
   const uint16_t major = t.peekU16be(0), axes = t.peekU16be(4), sharedCount = t.peekU16be(6),
@@ -190,11 +251,29 @@ bool READGVAR(zelk::ByteReader& t, uint16_t numGlyphs) {
     clearGlyph(glyphs[g]);
     GVARDAMAGED.push_back({uint16_t(g), std::move(what)});
   };
+  std::vector<bool> kept(glyphCount, false);
+  for (uint16_t g : emptied)
+    if (g < glyphCount) kept[g] = true;
   for (size_t g = 0; g < glyphCount; ++g) {
     Tglyphcoordset& rec = glyphs[g];
     clearGlyph(rec);
     const uint64_t start = offsets[g], next = offsets[g + 1];
     if (next == start) continue;
+    // (data made for the points of a glyph kept empty are not read for points it no longer has)
+    // Where they tell how many points it had, it keeps the moves of its phantom points.
+    if (kept[g]) {
+      GVAREMPTIED.push_back(uint16_t(g));
+      if (start > size || next < start) continue;
+      const zelk::ByteReader d = t.sub(size_t(start), size_t(std::min(next, size) - start));
+      const uint32_t points = pointsOfData(d);
+      if (points < 4) continue;
+      size_t used = 0;
+      rec.VarPoints = uint16_t(std::min<uint32_t>(points - 4, 0xFFFF));
+      if (readGlyph(d, rec, axes, sharedCount, used).empty()) KEEPPHANTOMVARIATIONS(uint16_t(g));
+      else clearGlyph(rec);
+      rec.VarPoints = 0;
+      continue;
+    }
     if (start > size) {
       damaged(g, "its data would start at byte " + std::to_string(start) + ", past the end of the table (" +
                      std::to_string(size) + " bytes)");

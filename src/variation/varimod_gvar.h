@@ -28,8 +28,15 @@ struct TGVARDAMAGE {
 // The glyphs of the last gvar table read that lost their variations, by glyph index.
 extern std::vector<TGVARDAMAGE> GVARDAMAGED;
 
-// table: exactly the gvar table's bytes; numGlyphs: the font's glyph count.
-bool READGVAR(zelk::ByteReader& table, uint16_t numGlyphs);
+// The glyphs of the last gvar table read that had data, and that the glyph reader had kept empty
+// (their records could not be read): their data were made for points they no longer have. Each
+// keeps only the moves of its phantom points where its data tell how many points it had (a tuple
+// variation listing every point), else no masters; the table is written anew.
+extern std::vector<uint16_t> GVAREMPTIED;
+
+// table: exactly the gvar table's bytes; numGlyphs: the font's glyph count; emptied: the glyphs
+// the glyph reader kept empty (see GVAREMPTIED).
+bool READGVAR(zelk::ByteReader& table, uint16_t numGlyphs, const std::vector<uint16_t>& emptied = {});
 
 // Packed point numbers at the reader's position into per-slot reference counts: every slot
 // counts the times it is listed, -1 when not listed; all slots 0 for the all-points form.

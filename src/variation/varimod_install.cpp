@@ -6,6 +6,7 @@
 
 #include "fontio/colourvar_seams.h"
 #include "fontio/tthmod_gfswrite.h"
+#include "fontio/tthmod_glyfread.h"
 #include "fontio/tthmod_glyfwrite.h"
 #include "fontio/tthmod_names.h"
 #include "fontio/tthmod_sfntwriter.h"
@@ -102,11 +103,28 @@ void INSTALLVARIATIONHOOKS() {
     CLEAR_VARS();
     FORGETVARSOURCE();
     GVARDAMAGED.clear();
+    GVAREMPTIED.clear();
   };
   h.READAVAR = tableHook("avar", [](zelk::ByteReader& t) { return READAVAR(t); });
   h.READMVAR = tableHook("MVAR", [](zelk::ByteReader& t) { return READMVAR(t); });
   h.READFVAR = tableHook("fvar", [](zelk::ByteReader& t) { return READFVAR(t); });
-  h.READGVAR = tableHook("gvar", [](zelk::ByteReader& t) { return READGVAR(t, TTHMOD::NUMGLYPHS); });
+  // A glyph the glyph reader kept empty keeps only its phantom points' moves: as HVAR gives them,
+  // or else as its own data do where they tell its old point count (see READGVAR).
+  h.READGVAR = [](zelk::ByteReader& file, const std::vector<uint8_t>&) {
+    zelk::ByteReader table;
+    if (!TABLEBYTES(file, "gvar", table)) return false;
+    std::vector<uint16_t> emptied;
+    for (const TTHMOD::TGLYFDAMAGE& d : TTHMOD::GLYFDAMAGE) emptied.push_back(d.glyph);
+    if (!READGVAR(table, TTHMOD::NUMGLYPHS, emptied)) return false;
+    // (HVAR, where the font has it, gives the advances HarfBuzz and FreeType use)
+    if (!GVAREMPTIED.empty()) {
+      std::vector<uint8_t> hvar;
+      if (zelk::ByteReader h; TABLEBYTES(file, "HVAR", h)) hvar.assign(h.data(), h.data() + h.size());
+      for (uint16_t g : GVAREMPTIED) PHANTOMSFROMHVAR(g, hvar);
+    }
+    NOTEVARSOURCE();
+    return true;
+  };
   h.CHECKFORSHAREDINSTANCES = [] { CHECKFORSHAREDINSTANCES(); };
   h.VARGLYPHDAMAGE = [] {
     std::vector<std::pair<uint16_t, std::string>> list;
@@ -117,6 +135,7 @@ void INSTALLVARIATIONHOOKS() {
   h.SETVARNAME = [](uint16_t id, const std::string& text) { SETVARNAME(id, text); };
   h.WRITEVARSDATA = [](zelk::ByteWriter& f, uint16_t n) { return WRITEVARSDATA(f, n); };
   h.READVARSDATA = [](zelk::ByteReader& r, uint16_t n) { return READVARSDATA(r, n); };
+  h.KEEPPHANTOMVARIATIONS = [](uint16_t g) { KEEPPHANTOMVARIATIONS(g); };
 
   const auto axes = [] { return VAR_NUM_AXIS_RECORDS > 0; };
   tableWriter("fvar", axes, [] { return VARUNCHANGED(VT_FVAR); }, [](zelk::ByteWriter& f, uint16_t) { return WRITEFVAR(f); });
@@ -131,7 +150,7 @@ void INSTALLVARIATIONHOOKS() {
   tableWriter("gvar", [] { return VAR_NUM_AXIS_RECORDS > 0 && VAR_GLYPHCOUNT != 0; },
               [] {
                 return VARUNCHANGED(VT_GVAR) && TTHMOD::NUMGLYPHS == TTHMOD::ORIGINALGLYPHCOUNT() &&
-                       GVARDAMAGED.empty();
+                       GVARDAMAGED.empty() && GVAREMPTIED.empty();
               },
               [](zelk::ByteWriter& f, uint16_t n) { return WRITEGVAR(f, n); });
   TTHMOD::METRICVARIATIONSKEPT = [] { return VARUNCHANGED(VT_HVAR); };

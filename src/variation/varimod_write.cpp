@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "model/pascal.h"
 #include "variation/interpolate.h"
 #include "variation/varimod_coords.h"
 #include "variation/varimod_tables.h"
@@ -477,6 +478,8 @@ const std::vector<uint8_t>* KEPTGVARGLYPH(uint16_t g) {
   // the data name the shared tuples by number and hold one coordinate per axis
   if (s.axes != VAR_NUM_AXIS_RECORDS || s.shared != VAR_SHAREDTUPLELIST) return nullptr;
   if (glyphVariationImage(g) != s.glyphs[g]) return nullptr;
+  // (a glyph whose data were not kept is written from its masters)
+  if (s.gvarData[g].empty()) return nullptr;
   return &s.gvarData[g];
 }
 
@@ -702,6 +705,53 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
 
 std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t glyphs) {
   return rebuildMetricVariations(source, glyphs, true);
+}
+
+// ---- glyphs kept empty --------------------------------------------------------------------------------
+
+void KEEPPHANTOMVARIATIONS(uint16_t g) {
+  if (g >= MAXGLYPHRECORDS) return;
+  Tglyphcoordset& r = GLYPHVAR()[g];
+  for (size_t m = 0; m < r.MasterDeltas.size(); ++m) {
+    auto& d = r.MasterDeltas[m];
+    std::vector<Tpointdelta> phantoms(4, Tpointdelta{NOTREFERENCED, NOTREFERENCED});
+    if (d.size() >= 4) std::copy(d.end() - 4, d.end(), phantoms.begin());
+    d = std::move(phantoms);
+    if (m < r.CoordSetData.size()) {
+      auto& flags = r.CoordSetData[m].flags;
+      flags = uint8_t(flags & ~CS_NOTREFERENCED);
+      if (!std::all_of(d.begin(), d.end(), referenced)) flags |= CS_NOTREFERENCED;
+    }
+  }
+  r.VarPoints = 0;
+  r.CompositeFlag = 0;
+}
+
+bool PHANTOMSFROMHVAR(uint16_t g, const std::vector<uint8_t>& hvar) {
+  if (g >= MAXGLYPHRECORDS) return false;
+  const uint16_t axes = VAR_NUM_AXIS_RECORDS;
+  std::vector<TRegion> regions;
+  std::vector<std::vector<int32_t>> rows;
+  if (axes == 0 || hvar.empty() || !readHvar(hvar, uint16_t(g + 1), axes, regions, rows)) return false;
+  Tglyphcoordset& r = GLYPHVAR()[g];
+  r = Tglyphcoordset{};
+  for (size_t k = 0; k < regions.size() && k < rows[g].size(); ++k) {
+    if (rows[g][k] == 0 || r.MasterCount >= MAXMASTERS) continue;
+    Ttuples peak{}, start{}, end{};
+    for (uint16_t a = 0; a < axes; ++a) {
+      start[a] = SWAPWORDSN(regions[k][a][0]);
+      peak[a] = SWAPWORDSN(regions[k][a][1]);
+      end[a] = SWAPWORDSN(regions[k][a][2]);
+    }
+    Tcoordsetdata cs;
+    cs.flags = CS_EMBEDDEDPEAK | CS_INTERMEDIATE;
+    r.CoordSetData.push_back(cs);
+    r.MasterTuples.push_back({peak, start, end});
+    const int16_t advance = zelk::clamp16(rows[g][k]);
+    r.MasterDeltas.push_back({Tpointdelta{0, 0}, Tpointdelta{advance, 0}, Tpointdelta{0, 0}, Tpointdelta{0, 0}});
+    ++r.MasterCount;
+  }
+  return true;
 }
 
 bool ADVANCESVARYAPART(uint16_t composite, uint16_t component) {

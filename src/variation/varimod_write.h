@@ -59,6 +59,16 @@ std::vector<uint8_t> REBUILDHVAR(const std::vector<uint8_t>& source, uint16_t gl
 // phantom points); the vertical origin map is left out.
 std::vector<uint8_t> REBUILDVVAR(const std::vector<uint8_t>& source, uint16_t glyphs);
 
+// A glyph kept empty because its outline could not be read keeps of its variations only the moves
+// of its four phantom points (its origin, advance, top and bottom): no delta names a point it no
+// longer has, and its advance varies as before, as HVAR says. KEEPPHANTOMVARIATIONS keeps them
+// from its masters as they stand (made for its old points); PHANTOMSFROMHVAR, where its old
+// points are unknown, gives it a master per region in which hvar (the font's HVAR) moves its
+// advance, moving its advance point by that much; false, the glyph untouched, when hvar cannot
+// be read.
+void KEEPPHANTOMVARIATIONS(uint16_t g);
+bool PHANTOMSFROMHVAR(uint16_t g, const std::vector<uint8_t>& hvar);
+
 // True when the advance of composite (0-based), whose masters changed since the font was opened,
 // varies other than that of its component (MASTERADVANCESAPART): the component can no longer
 // lend it its metrics.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fontio/groups_files.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
+#include "fontio/tthmod_gfssums.h"
 #include "fontio/tthmod_gfswrite.h"
 #include "fontio/tthmod_loadfont.h"
 #include "fontio/tthmod_savefont.h"
@@ -577,11 +579,7 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
       {"51 directory records", 42, le16(51), GSTAGE_DIRECTORY},
       // (a segment count or a chunk's place damaged alone is read around: test_gfs_directory.cpp)
       // (a name count damaged alone is read around: test_gfs_directory.cpp)
-      {"glyph-name width 3", chunkAt("VYKb"), le32(3), GSTAGE_POST},
-      {"101 feature files", chunkAt("VYKc"), le32(101), GSTAGE_OT},
-      {"501 groups", chunkAt("VYKf") + 4, le32(501), GSTAGE_GROUPS},
-      {"group name without terminator", chunkAt("VYKf") + 8 + 31, {'x'}, GSTAGE_GROUPS},
-      {"supplementary segments beyond the chunk", chunkAt("VYKd"), le16(0xFFFF), GSTAGE_CMAPEX},
+      // (a chunk's counts damaged cost that chunk only: DamagedChunksCostOnlyThemselves)
   };
   // (the glyph records without their check values, as versions before them wrote records: a file
   // whose records carry check values is read around a damaged one, AGlyphRecordWipedWholeCostsOnlyThatGlyph)
@@ -1086,7 +1084,91 @@ TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
   }
 }
 
-TEST_F(GfsDamage, TruncatedFilesAreRefused) {
+// The parts of the font that differ between two states.
+std::set<std::string> differing(const FontState& a, const FontState& b) {
+  std::set<std::string> d;
+  if (a.numGlyphs != b.numGlyphs || a.records != b.records || a.entries != b.entries) d.insert("glyphs");
+  if (a.metrics != b.metrics) d.insert("metrics");
+  if (a.postscript != b.postscript || a.fontMetrics != b.fontMetrics) d.insert("font metrics");
+  if (a.cmap != b.cmap) d.insert("cmap");
+  if (a.cmapex != b.cmapex) d.insert("cmapex");
+  if (a.nameRecords != b.nameRecords || a.nameStrings != b.nameStrings) d.insert("names");
+  if (a.kerns != b.kerns) d.insert("kerning");
+  if (a.psNames != b.psNames) d.insert("glyph names");
+  if (a.guides != b.guides) d.insert("guides");
+  if (a.hints != b.hints) d.insert("hints");
+  if (a.groups != b.groups) d.insert("groups");
+  return d;
+}
+
+// A count damaged inside a chunk, or a file cut short inside its last chunk, costs that chunk
+// only: it is read as far as it holds (or left out) and named, and everything else is read as
+// written. In files written before the check values (whose damage the field checks alone find)
+// and as written now.
+TEST_F(GfsDamage, DamagedChunksCostOnlyThemselves) {
+  using namespace TTHMOD;
+  auto le16 = [](uint16_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)}; };
+  auto le32 = [](uint32_t v) {
+    return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  // (with gasp ranges, which the font lacks)
+  ZELK3H::GASP.setVersion(1);
+  ZELK3H::GASP.setNumRanges(2);
+  ZELK3H::GASP.setRange(1, 8, 2);
+  ZELK3H::GASP.setRange(2, 0xFFFF, 15);
+  ASSERT_TRUE(SAVEGLYPHSEL((dir_ / "g.gfs").string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const std::vector<uint8_t> now = bytesOf(dir_ / "g.gfs"), earlier = gfstest::earlierForm(now);
+  head_ = deserialiseGHead(earlier.data(), earlier.size());
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, earlier), GFS_READ);
+  const FontState clean = FontState::take();
+  ASSERT_EQ(ZELK3H::GASP.numRanges(), 2);
+  const uint8_t nameLength = earlier[chunkAt("VYKb") + 4];
+  struct Case {
+    const char* what;
+    uint32_t at;  // -1: the file is cut 4 bytes short
+    std::vector<uint8_t> put;  // the bytes put there (empty: bit 0 of the byte flipped)
+    const char* named;         // in the notice
+    std::set<std::string> lost;
+  };
+  const std::vector<Case> cases = {
+      {"gasp range count", chunkAt("gasp") + 3, {}, "\"gasp\"", {}},
+      {"glyph-name width 3", chunkAt("VYKb"), le32(3), "\"VYKb\"", {"glyph names"}},
+      {"a glyph name's length", chunkAt("VYKb") + 4, {uint8_t(nameLength ^ 0x04)}, "\"VYKb\"", {}},
+      {"101 feature files", chunkAt("VYKc"), le32(101), "\"VYKc\"", {}},
+      {"feature-file count", chunkAt("VYKc"), {}, "\"VYKc\"", {}},
+      {"501 groups", chunkAt("VYKf") + 4, le32(501), "\"VYKf\"", {"groups"}},
+      {"group count", chunkAt("VYKf") + 4, {}, "\"VYKf\"", {"groups"}},
+      {"group name without terminator", chunkAt("VYKf") + 8 + 31, {'x'}, "\"VYKf\"", {"groups"}},
+      {"supplementary segments beyond the chunk", chunkAt("VYKd"), le16(0xFFFF), "\"VYKd\"", {"cmapex"}},
+      {"cut inside its last chunk", uint32_t(-1), {}, "short, inside its chunk", {}},
+  };
+  for (const bool current : {false, true}) {
+    for (const Case& c : cases) {
+      // (a file of earlier versions cut short is told from a damaged length by the sums alone:
+      // TruncatedFilesAreRefusedOrLoseTheChunksCut)
+      if (!current && c.at == uint32_t(-1)) continue;
+      const std::string what = std::string(c.what) + (current ? " (as written now)" : "");
+      std::vector<uint8_t> bad = current ? now : earlier;
+      // (the chunks lie at the same places in both forms but for the 16 bytes of check values)
+      const uint32_t shift = current ? GSUMSSIZE : 0;
+      if (c.at == uint32_t(-1)) bad.resize(bad.size() - 4);
+      else if (c.put.empty()) bad[c.at + shift] ^= 0x01;
+      else std::copy(c.put.begin(), c.put.end(), bad.begin() + c.at + shift);
+      ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << what << ": " << GFSREFUSAL;
+      const std::string notice = GFSDAMAGENOTICE();
+      EXPECT_NE(notice.find(c.named), std::string::npos) << what << ": " << notice;
+      const std::set<std::string> lost = differing(FontState::take(), clean);
+      EXPECT_TRUE(std::includes(c.lost.begin(), c.lost.end(), lost.begin(), lost.end()))
+          << what << ": " << ::testing::PrintToString(lost);
+      EXPECT_EQ(ZELK3H::GASP.numRanges(), 2) << what;
+      EXPECT_EQ(ZELK3H::GASP.rangeGaspBehavior(2), 15) << what;
+      EXPECT_EQ(ZELK3H::OTRECORD.COUNT, 1) << what;
+      EXPECT_EQ(ZELK3H::OTRECORD.name(1), "liga.feax") << what;
+    }
+  }
+}
+
+TEST_F(GfsDamage, TruncatedFilesAreRefusedOrLoseTheChunksCut) {
   for (const auto* file : {&whole_, &partial_}) {
     const bool partial = file == &partial_;
     for (size_t cut : {size_t(0), size_t(10), size_t(843), size_t(848), size_t(900), file->size() / 3,
@@ -1097,6 +1179,18 @@ TEST_F(GfsDamage, TruncatedFilesAreRefused) {
       // (its checksum holds): it is read, naming the length its record gave.
       if (!partial && cut == file->size() - 1 && bad.back() == 0 && r == TTHMOD::GFS_READ) {
         EXPECT_NE(TTHMOD::GFSDAMAGENOTICE().find("gives length"), std::string::npos) << TTHMOD::GFSDAMAGENOTICE();
+        load("NotoSansLycian-Regular.ttf");
+        addPrivateData();
+        state_ = FontState::take();
+        source_ = TTHMOD::SOURCEFILE;
+        continue;
+      }
+      // One cut inside its chunks loses the chunks it ends in (and those behind it), named.
+      if (!partial && r == TTHMOD::GFS_READ) {
+        uint32_t firstChunk = UINT32_MAX;
+        for (int i = 1; i <= head_.NUMCHUNKS; ++i) firstChunk = std::min(firstChunk, head_.DIR[i].offset());
+        EXPECT_GT(cut, firstChunk);
+        EXPECT_NE(TTHMOD::GFSDAMAGENOTICE().find("lies outside the file"), std::string::npos) << TTHMOD::GFSDAMAGENOTICE();
         load("NotoSansLycian-Regular.ttf");
         addPrivateData();
         state_ = FontState::take();
