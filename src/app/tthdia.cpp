@@ -104,8 +104,6 @@ int32_t RUNWRAPPED(const std::function<int32_t()>& launcher) {
 int32_t SHOWMODAL(QDialog& dialog) {
   dialog.setWindowModality(Qt::ApplicationModal);
   const int32_t result = dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
-  // a confirmed dialog may have changed the open font: closing will ask to save it
-  if (result == MROK && ZELK3::FOPEN && !ZELK3::FONTUNTOUCHED()) ZELK3::FONTEDITED = true;
   return result;
 }
 

@@ -302,7 +302,6 @@ void Thcmapwnd::UnmapClick() {
   if (!ZELK3::FOPEN) return;
   TSHELL& s = SHELL();
   if (hasSelection() && !ONREFERENCEFONT()) {
-    ZELK3::FONTEDITED = true;  // the character map changes
     unlinkMetrics();
     const int32_t view = VIEW();
     const auto range = static_cast<uint16_t>(DIABASE::RANGESEL);
