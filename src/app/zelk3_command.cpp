@@ -30,11 +30,14 @@ int depth = 0;                 // scopes open
 uint32_t asFile = 0;           // fonts read or written whole so far
 uint32_t retrievals = 0;       // outlines Undo and Redo gave back so far
 uint32_t opened = 0;           // glyphs opened so far
-const TCOMMAND::TBEFORE* outermost = nullptr;  // what the open command found at its start
+TCOMMAND::TBEFORE* outermost = nullptr;  // what the open command found at its start
 
 uint64_t digest(const std::string& s) { return UNISTORE::TStore::digestOf(s); }
 
-uint64_t mastersDigest() { return TTHMOD::FONTHASVARIATIONS() ? digest(MASTERSSTATE()) : 0; }
+// the masters of every glyph but `except` (0-based), or of `only` alone
+uint64_t mastersDigest(int32_t except, int32_t only = -1) {
+  return TTHMOD::FONTHASVARIATIONS() ? digest(MASTERSSTATE(except, only)) : 0;
+}
 
 bool sameMark(const UNDOUNIT::TMARK& a, const UNDOUNIT::TMARK& b) {
   return a.undoIndex == b.undoIndex && a.undoCount == b.undoCount && a.redoIndex == b.redoIndex &&
@@ -55,9 +58,10 @@ struct TCOMMAND::TBEFORE {
   int32_t glyph = 0;
   std::string hand, points;
   std::unique_ptr<NODESUNIT::TNODES> outline;
+  bool beside = false;  // FONTCHANGEDBESIDE inside
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
-  uint64_t font = 0, masters = 0;
+  uint64_t font = 0, masters = 0, handMasters = 0;  // the masters of the other glyphs, of the glyph in hand
   uint16_t glyphs = 0;
   std::vector<TTHMOD::TGLYPHDATA> records;
 };
@@ -82,7 +86,8 @@ TCOMMAND::TCOMMAND() {
   NODESUNIT::COPYNODES(*b.outline, NODESUNIT::NODES);
   b.mark = UNDOUNIT::MARK();
   b.font = digest(FONTSTATE());
-  b.masters = mastersDigest();
+  b.masters = mastersDigest(GGG - 1);
+  b.handMasters = mastersDigest(-1, GGG - 1);
   b.glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   b.records.assign(TTHMOD::GLYPHDATA.begin(), TTHMOD::GLYPHDATA.begin() + b.glyphs);
   UNISTORE::STORE().keepChanges();
@@ -94,14 +99,17 @@ namespace {
 // The glyph in hand is the one the command found, not opened again since.
 bool sameHand(const TCOMMAND::TBEFORE& b) { return GGG == b.glyph && opened == b.opened; }
 
+// The glyph in hand is the one the command found (perhaps opened again), with its outline.
 bool handAsItWas(const TCOMMAND::TBEFORE& b) {
-  return sameHand(b) && OUTLINESTATE(NODESUNIT::NODES, false) == b.hand;
+  return GGG == b.glyph && OUTLINESTATE(NODESUNIT::NODES, false) == b.hand;
 }
 
-// As handAsItWas; a record worked out again with every point where it was (a quadratic outline's
-// handles and node kinds derived anew) is put back as it was, and counts as no change.
+// As handAsItWas; a quadratic outline worked out again with every point where it was (its
+// handles and node kinds, which it derives from its points, anew) is put back as it was, and
+// counts as no change.
 bool handBackAsItWas(const TCOMMAND::TBEFORE& b) {
-  return sameHand(b) && (OUTLINESTATE(NODESUNIT::NODES, false) == b.hand || POINTSASTHEYWERE(*b.outline));
+  if (handAsItWas(b)) return true;
+  return GGG == b.glyph && NODESUNIT::NODES.IsCubic == 0 && b.outline->IsCubic == 0 && POINTSASTHEYWERE(*b.outline);
 }
 
 // The font's data, its masters or its glyphs differ from what the command found; the glyph
@@ -109,9 +117,11 @@ bool handBackAsItWas(const TCOMMAND::TBEFORE& b) {
 bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
                  int32_t leftOut) {
   const uint16_t glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
-  if (store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere || digest(FONTSTATE()) != b.font) return true;
-  for (uint16_t g = 0; g < glyphs; ++g)
-    if (int32_t(g) != leftOut && !sameRecord(TTHMOD::GLYPHDATA[g], b.records[g])) return true;
+  if (b.beside || store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere || digest(FONTSTATE()) != b.font) return true;
+  // the records as they were, byte for byte (the common case), or each but its decoder's mark
+  if (glyphs > 0 && std::memcmp(TTHMOD::GLYPHDATA.data(), b.records.data(), size_t(glyphs) * sizeof(TTHMOD::TGLYPHDATA)) != 0)
+    for (uint16_t g = 0; g < glyphs; ++g)
+      if (int32_t(g) != leftOut && !sameRecord(TTHMOD::GLYPHDATA[g], b.records[g])) return true;
   for (const auto& [entry, bytes] : store.before) {
     if (entry < 1 || entry > glyphs || int32_t(entry) - 1 == leftOut) continue;
     if (TTHMOD::ENTRYDIGESTOF(bytes, b.records[entry - 1u]) != TTHMOD::ENTRYDIGEST(entry)) return true;
@@ -130,7 +140,9 @@ int32_t leftOutGlyph(const TCOMMAND::TBEFORE& b, bool asItWas) {
 bool COMMANDCHANGEDFONT() {
   if (!outermost || !outermost->open || !FOPEN || asFile != outermost->asFile) return false;
   const TCOMMAND::TBEFORE& b = *outermost;
-  return fontChanged(b, UNISTORE::STORE().changes(), mastersDigest() == b.masters, leftOutGlyph(b, handAsItWas(b)));
+  const bool masters = mastersDigest(b.glyph - 1) == b.masters &&
+                       (sameHand(b) || mastersDigest(-1, b.glyph - 1) == b.handMasters);
+  return fontChanged(b, UNISTORE::STORE().changes(), masters, leftOutGlyph(b, handAsItWas(b)));
 }
 
 TCOMMAND::~TCOMMAND() {
@@ -144,7 +156,11 @@ TCOMMAND::~TCOMMAND() {
   if (!b.open || !FOPEN || asFile != b.asFile) return;
   const bool wentBack = retrievals != b.retrievals;
   const bool asItWas = handBackAsItWas(b);
-  const bool mastersAsTheyWere = mastersDigest() == b.masters;
+  // the masters of the glyph in hand change with its outline, in its undo steps, under its mark:
+  // those of the other glyphs are the font's
+  const bool othersAsTheyWere = mastersDigest(b.glyph - 1) == b.masters;
+  const bool handMastersAsTheyWere = mastersDigest(-1, b.glyph - 1) == b.handMasters;
+  const bool mastersAsTheyWere = othersAsTheyWere && handMastersAsTheyWere;
   // the glyph: no change, no step and no mark; its points changed, its mark
   if (asItWas && mastersAsTheyWere && !wentBack) {
     if (!sameMark(UNDOUNIT::MARK(), b.mark)) {
@@ -156,13 +172,19 @@ TCOMMAND::~TCOMMAND() {
     if (POINTSSTATE(NODESUNIT::NODES) != b.points) NODESUNIT::NODES.Changed = 1;
   }
   // the font
-  if (fontChanged(b, store, mastersAsTheyWere, leftOutGlyph(b, asItWas))) FONTEDITED = true;
+  const bool fontMasters = othersAsTheyWere && (sameHand(b) || handMastersAsTheyWere);
+  if (fontChanged(b, store, fontMasters, leftOutGlyph(b, asItWas))) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
 }
 
 void FONTASFILE() {
   FONTEDITED = false;
   ++asFile;
+}
+
+void FONTCHANGEDBESIDE() {
+  if (outermost) outermost->beside = true;
+  else FONTEDITED = FOPEN;
 }
 
 void NOTEUNDORETRIEVAL() { ++retrievals; }
@@ -182,7 +204,6 @@ bool pressEvent(const QEvent* e) {
 bool commandEvent(const QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::Drop:
     case QEvent::Close:
@@ -205,15 +226,17 @@ bool TZELKAPPLICATION::notify(QObject* receiver, QEvent* event) {
     // a press whose release never came ends at the next press
     held_.reset();
     held_ = std::make_unique<TCOMMAND>();
+    heldButton_ = static_cast<const QMouseEvent*>(event)->button();
     releaseSeen_ = false;
   } else if (outer && !held_ && commandEvent(event)) {
     scope = std::make_unique<TCOMMAND>();
   }
-  // the press's command ends once every button is up: at its release, which may go to a window
-  // the press opened, inside it
-  if (held_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-    releaseSeen_ = true;
+  // the press's command ends at the release of its button, which may go to a window the press
+  // opened, inside it
+  if (held_ && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (mouse->button() == heldButton_ || mouse->buttons() == Qt::NoButton) releaseSeen_ = true;
+  }
   ++delivering;
   bool done = false;
   try {
@@ -224,7 +247,9 @@ bool TZELKAPPLICATION::notify(QObject* receiver, QEvent* event) {
   }
   --delivering;
   scope.reset();
-  if (outer && held_ && releaseSeen_) held_.reset();
+  // (a window the press opened may have taken the button's release without it reaching anyone)
+  if (outer && held_ && (releaseSeen_ || (press && !(QGuiApplication::mouseButtons() & heldButton_))))
+    held_.reset();
   return done;
 }
 

@@ -1006,7 +1006,7 @@ bool SAVE_GLYPHS() {
   {
     // the dialog chooses what goes into the file; it marks the font only when it changed a
     // request a save carries out (recompiling colour images)
-    const TFONTCHANGECHECK check;
+    const TCOMMAND command;
     TTHDIA::PREDIALOG();
     if (GFSSAVEDIALOG) {
       GFSSAVEDIALOG();
