@@ -108,9 +108,27 @@ def window_commands_mark_only_changes(s):
     judged(s, "Delete all with no pair", lambda: delete_all(s), False, problems)
     kerning_mode(s, False)
 
-    # DejaVu Sans: the pairs just saved read back change nothing; Unmap at .null (no code) changes
-    # nothing; Unmap at the space and Delete all change the font
+    # DejaVu Sans: Unmap at .null (no code) and the pairs just saved read back change nothing;
+    # Unmap at the space and Delete all change the font
     s.open_font(DEJAVU)
+    s.placed("hcmapwnd")
+
+    def glyph_list():
+        s.click_rect(s.widget("hcoptions")["rect"])
+        pop = s.wait(lambda st: s._popup_of(st, "hmCmap"), "the map's options menu opens")
+        s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
+        s.wait(lambda st: not st["popups"], "the map shows the glyph list")
+
+    def unmap(glyph):
+        def act():
+            lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
+            r = lst["rect"]
+            s.click(r["x"] + s.px(30), r["y"] + s.px(25 + glyph * 51))
+            s.wait(lambda st: s.widget("hb2", "hcmapwnd")["enabled"], "Unmap is offered for the row")
+            s.click_button("hb2", "hcmapwnd")
+        return act
+    glyph_list()
+    judged(s, "Unmap at .null", unmap(glyph_index(".null", DEJAVU)), False, problems, 4)
     pairs = os.path.join(s.tmp, "pairs.feax")
     kerning_mode(s, True)
     kerning_menu(s, "Save pairs to file")
@@ -124,20 +142,6 @@ def window_commands_mark_only_changes(s):
     judged(s, "Add pairs from file with the font's own pairs", read_back, False, problems)
     kerning_mode(s, False)
     s.placed("hcmapwnd")
-    s.click_rect(s.widget("hcoptions")["rect"])
-    pop = s.wait(lambda st: s._popup_of(st, "hmCmap"), "the map's options menu opens")
-    s.click_rect(next(i for i in pop["items"] if i["name"] == "hMap_Glyphlist")["rect"])
-    s.wait(lambda st: not st["popups"], "the map shows the glyph list")
-
-    def unmap(glyph):
-        def act():
-            lst = s.wait(lambda st: next((w for w in st["widgets"] if w["name"] == "hclist"), None), "the glyph list")
-            r = lst["rect"]
-            s.click(r["x"] + s.px(30), r["y"] + s.px(25 + glyph * 51))
-            s.wait(lambda st: s.widget("hb2", "hcmapwnd")["enabled"], "Unmap is offered for the row")
-            s.click_button("hb2", "hcmapwnd")
-        return act
-    judged(s, "Unmap at .null", unmap(glyph_index(".null", DEJAVU)), False, problems, 4)
     judged(s, "Unmap at the space", unmap(glyph_index("space", DEJAVU)), True, problems, 4)
     kerning_mode(s, True)
     judged(s, "Delete all", lambda: delete_all(s), True, problems)
