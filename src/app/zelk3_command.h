@@ -67,7 +67,7 @@ void NOTEUNDORETRIEVAL();
 // A glyph was opened (made the glyph in hand, the same one again too).
 void NOTEGLYPHOPENED();
 
-// The application: every piece of user input it delivers outside a command is one (TCOMMAND).
+// The application: every press, key or drop it delivers outside a command is one (TCOMMAND).
 class TZELKAPPLICATION : public QApplication {
  public:
   TZELKAPPLICATION(int& argc, char** argv);
