@@ -133,13 +133,6 @@ void PREDIALOG() {
   CMENUOFF();
 }
 
-int32_t FONTUNTOUCHEDDEPTH = 0;
-
-TFONTUNTOUCHED::TFONTUNTOUCHED() { ++FONTUNTOUCHEDDEPTH; }
-TFONTUNTOUCHED::~TFONTUNTOUCHED() { --FONTUNTOUCHEDDEPTH; }
-
-bool FONTUNTOUCHED() { return FONTUNTOUCHEDDEPTH > 0; }
-
 namespace {
 
 template <class T>
@@ -218,13 +211,6 @@ std::string FONTSTATE() {
   putValue(out, fixedPitch ? TTHMOD::MONOSPACE : uint16_t(0));
   putBytes(out, TTHMOD::HMTX.data() + 1, glyphs * sizeof TTHMOD::HMTX[0]);
   return out;
-}
-
-TFONTCHANGECHECK::TFONTCHANGECHECK() : open_(FOPEN), before_(FOPEN ? FONTSTATE() : std::string()) {}
-
-TFONTCHANGECHECK::~TFONTCHANGECHECK() {
-  // a font opened or closed inside the scope is another font: its state says nothing here
-  if (FOPEN && open_ && FONTSTATE() != before_) FONTEDITED = true;
 }
 
 void POSTDIALOG() {

@@ -74,8 +74,6 @@ bool TUP_SIMPLIFY(uint16_t selected) {
 
 void TOUCHUPACTION() {
   if (!FOPEN) return;
-  // a touch-up that leaves the outline as it was (refused, failed or with nothing to do) is no edit
-  const TGLYPHCHANGECHECK check;
   BACKOFF();
   EDITMODE = 17;
   DISPLAYBUTTON();
@@ -113,7 +111,6 @@ void TOUCHUPACTION() {
   if (NODES.IsCubic && VIEWMODE != 1) SETVIEWMODE(1);
   SELPOINTS = 0;
   NODESUNIT::ZEROFLAGS(NODES);
-  NODES.Changed = 1;
   CMENUGLYPH();
   CMENUPOINTS();
   PV_REFRESH(false);
