@@ -57,7 +57,6 @@ struct TCOMMAND::TBEFORE {
   uint8_t changed = 0;
   int32_t glyph = 0;
   std::string hand, points;
-  std::unique_ptr<NODESUNIT::TNODES> outline;
   bool beside = false;  // FONTCHANGEDBESIDE inside
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
@@ -82,8 +81,6 @@ TCOMMAND::TCOMMAND() {
   b.glyph = GGG;
   b.hand = OUTLINESTATE(NODESUNIT::NODES, false);
   b.points = POINTSSTATE(NODESUNIT::NODES);
-  b.outline = NODESUNIT::newNodes();
-  NODESUNIT::COPYNODES(*b.outline, NODESUNIT::NODES);
   b.mark = UNDOUNIT::MARK();
   b.font = digest(FONTSTATE());
   b.masters = mastersDigest(GGG - 1);
@@ -104,13 +101,6 @@ bool handAsItWas(const TCOMMAND::TBEFORE& b) {
   return GGG == b.glyph && OUTLINESTATE(NODESUNIT::NODES, false) == b.hand;
 }
 
-// As handAsItWas; a quadratic outline worked out again with every point where it was (its
-// handles and node kinds, which it derives from its points, anew) is put back as it was, and
-// counts as no change.
-bool handBackAsItWas(const TCOMMAND::TBEFORE& b) {
-  if (handAsItWas(b)) return true;
-  return GGG == b.glyph && NODESUNIT::NODES.IsCubic == 0 && b.outline->IsCubic == 0 && POINTSASTHEYWERE(*b.outline);
-}
 
 // The font's data, its masters or its glyphs differ from what the command found; the glyph
 // leftOut (0-based; -1 for none) counts for nothing.
@@ -135,14 +125,26 @@ int32_t leftOutGlyph(const TCOMMAND::TBEFORE& b, bool asItWas) {
   return asItWas && b.changed == 0 && NODESUNIT::NODES.Changed == 0 ? b.glyph - 1 : -1;
 }
 
+// The glyph in hand is the one the command found (perhaps opened again, as a master's row does)
+// and is marked changed: what its store entry and masters hold goes with its outline, its undo
+// steps and its mark, which Undo gives back, not with the font's.
+// So is the glyph in hand unmarked before and after with its outline as it was: storing it
+// (again, as closing the Master Outlines window does after Undo) writes what it holds.
+bool underHandsMark(const TCOMMAND::TBEFORE& b) {
+  return GGG == b.glyph &&
+         (NODESUNIT::NODES.Changed != 0 || (b.changed == 0 && handAsItWas(b)));
+}
+
 }  // namespace
 
 bool COMMANDCHANGEDFONT() {
   if (!outermost || !outermost->open || !FOPEN || asFile != outermost->asFile) return false;
   const TCOMMAND::TBEFORE& b = *outermost;
+  const bool underMark = underHandsMark(b);
   const bool masters = mastersDigest(b.glyph - 1) == b.masters &&
-                       (sameHand(b) || mastersDigest(-1, b.glyph - 1) == b.handMasters);
-  return fontChanged(b, UNISTORE::STORE().changes(), masters, leftOutGlyph(b, handAsItWas(b)));
+                       (sameHand(b) || underMark || mastersDigest(-1, b.glyph - 1) == b.handMasters);
+  return fontChanged(b, UNISTORE::STORE().changes(), masters,
+                     underMark ? b.glyph - 1 : leftOutGlyph(b, handAsItWas(b)));
 }
 
 TCOMMAND::~TCOMMAND() {
@@ -155,7 +157,7 @@ TCOMMAND::~TCOMMAND() {
   // command's; so is a font closed
   if (!b.open || !FOPEN || asFile != b.asFile) return;
   const bool wentBack = retrievals != b.retrievals;
-  const bool asItWas = handBackAsItWas(b);
+  const bool asItWas = handAsItWas(b);
   // the masters of the glyph in hand change with its outline, in its undo steps, under its mark:
   // those of the other glyphs are the font's
   const bool othersAsTheyWere = mastersDigest(b.glyph - 1) == b.masters;
@@ -172,8 +174,9 @@ TCOMMAND::~TCOMMAND() {
     if (POINTSSTATE(NODESUNIT::NODES) != b.points) NODESUNIT::NODES.Changed = 1;
   }
   // the font
-  const bool fontMasters = othersAsTheyWere && (sameHand(b) || handMastersAsTheyWere);
-  if (fontChanged(b, store, fontMasters, leftOutGlyph(b, asItWas))) FONTEDITED = true;
+  const bool underMark = underHandsMark(b);
+  const bool fontMasters = othersAsTheyWere && (sameHand(b) || underMark || handMastersAsTheyWere);
+  if (fontChanged(b, store, fontMasters, underMark ? b.glyph - 1 : leftOutGlyph(b, asItWas))) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
 }
 

@@ -168,8 +168,7 @@ std::string FONTSTATE() {
   putBytes(out, ZELK3H::serialiseGuides(ZELK3H::GUIDELINES).data(), ZELK3H::GUIDELINES_FILESIZE);
   putBytes(out, ZELK3H::serialiseCCDStore(ZELK3H::CCDSTORE).data(), ZELK3H::CCDSTORE_SIZE);
   const ZELK3H::TOTRECORD& ot = ZELK3H::OTRECORD;
-  putValue(out, ot.COUNT);
-  putValue(out, ot.WRITTEN);
+  putValue(out, ot.COUNT);  // (WRITTEN only records that a glyph data file was written)
   putBytes(out, ot.NAMES.data(), sizeof ot.NAMES);
   putBytes(out, ot.SELECTED.data(), sizeof ot.SELECTED);
   putBytes(out, ZELK3H::GASP.raw.data(), ZELK3H::GASP.raw.size());
