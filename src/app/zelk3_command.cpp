@@ -39,6 +39,11 @@ uint64_t mastersDigest(int32_t except, int32_t only = -1) {
   return TTHMOD::FONTHASVARIATIONS() ? digest(MASTERSSTATE(except, only)) : 0;
 }
 
+int32_t handMasterCount(int32_t glyph) {
+  if (!TTHMOD::FONTHASVARIATIONS() || glyph < 1 || glyph > VARIMOD::MAXGLYPHRECORDS) return -1;
+  return VARIMOD::GLYPHVAR()[size_t(glyph - 1)].MasterCount;
+}
+
 bool sameMark(const UNDOUNIT::TMARK& a, const UNDOUNIT::TMARK& b) {
   return a.undoIndex == b.undoIndex && a.undoCount == b.undoCount && a.redoIndex == b.redoIndex &&
          a.redoCount == b.redoCount && a.tempFlag == b.tempFlag;
@@ -60,7 +65,8 @@ struct TCOMMAND::TBEFORE {
   bool beside = false;  // FONTCHANGEDBESIDE inside
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
-  uint64_t font = 0, masters = 0, handMasters = 0;  // the masters of the other glyphs, of the glyph in hand
+  uint64_t font = 0, masters = 0, handMasters = 0;
+  int32_t handMasterCount = -1;  // the masters the glyph in hand has (-1: none to count)  // the masters of the other glyphs, of the glyph in hand
   uint16_t glyphs = 0;
   std::vector<TTHMOD::TGLYPHDATA> records;
 };
@@ -85,6 +91,7 @@ TCOMMAND::TCOMMAND() {
   b.font = digest(FONTSTATE());
   b.masters = mastersDigest(GGG - 1);
   b.handMasters = mastersDigest(-1, GGG - 1);
+  b.handMasterCount = handMasterCount(GGG);
   b.glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   b.records.assign(TTHMOD::GLYPHDATA.begin(), TTHMOD::GLYPHDATA.begin() + b.glyphs);
   UNISTORE::STORE().keepChanges();
@@ -119,20 +126,24 @@ bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& s
   return false;
 }
 
-// the glyph in hand, as it was and unmarked, counts for nothing in the font (storing it again
-// may write its entry in another form)
-int32_t leftOutGlyph(const TCOMMAND::TBEFORE& b, bool asItWas) {
-  return asItWas && b.changed == 0 && NODESUNIT::NODES.Changed == 0 ? b.glyph - 1 : -1;
-}
-
 // The glyph in hand is the one the command found (perhaps opened again, as a master's row does)
 // and is marked changed: what its store entry and masters hold goes with its outline, its undo
 // steps and its mark, which Undo gives back, not with the font's.
-// So is the glyph in hand unmarked before and after with its outline as it was: storing it
-// (again, as closing the Master Outlines window does after Undo) writes what it holds.
-bool underHandsMark(const TCOMMAND::TBEFORE& b) {
-  return GGG == b.glyph &&
-         (NODESUNIT::NODES.Changed != 0 || (b.changed == 0 && handAsItWas(b)));
+bool underHandsMark(const TCOMMAND::TBEFORE& b) { return GGG == b.glyph && NODESUNIT::NODES.Changed != 0; }
+
+// The glyph in hand whose store entry counts for nothing in the font: the one under its mark, or
+// the one unmarked before and after with its outline as it was, perhaps opened again (storing it,
+// as closing the Master Outlines window does after Undo, writes what it holds); -1 for none.
+int32_t handLeftOut(const TCOMMAND::TBEFORE& b) {
+  const bool asItWas = GGG == b.glyph && b.changed == 0 && NODESUNIT::NODES.Changed == 0 && handAsItWas(b);
+  return underHandsMark(b) || asItWas ? b.glyph - 1 : -1;
+}
+
+// The masters of the glyph in hand go with it rather than with the font: it is the glyph the
+// command found, under its mark, or stored again as it was with as many masters as it had (its
+// masters matched to the outline it holds); masters added or cleared are the font's change.
+bool handsMasters(const TCOMMAND::TBEFORE& b) {
+  return sameHand(b) || underHandsMark(b) || (handLeftOut(b) >= 0 && handMasterCount(GGG) == b.handMasterCount);
 }
 
 }  // namespace
@@ -140,11 +151,9 @@ bool underHandsMark(const TCOMMAND::TBEFORE& b) {
 bool COMMANDCHANGEDFONT() {
   if (!outermost || !outermost->open || !FOPEN || asFile != outermost->asFile) return false;
   const TCOMMAND::TBEFORE& b = *outermost;
-  const bool underMark = underHandsMark(b);
   const bool masters = mastersDigest(b.glyph - 1) == b.masters &&
-                       (sameHand(b) || underMark || mastersDigest(-1, b.glyph - 1) == b.handMasters);
-  return fontChanged(b, UNISTORE::STORE().changes(), masters,
-                     underMark ? b.glyph - 1 : leftOutGlyph(b, handAsItWas(b)));
+                       (handsMasters(b) || mastersDigest(-1, b.glyph - 1) == b.handMasters);
+  return fontChanged(b, UNISTORE::STORE().changes(), masters, handLeftOut(b));
 }
 
 TCOMMAND::~TCOMMAND() {
@@ -174,9 +183,8 @@ TCOMMAND::~TCOMMAND() {
     if (POINTSSTATE(NODESUNIT::NODES) != b.points) NODESUNIT::NODES.Changed = 1;
   }
   // the font
-  const bool underMark = underHandsMark(b);
-  const bool fontMasters = othersAsTheyWere && (sameHand(b) || underMark || handMastersAsTheyWere);
-  if (fontChanged(b, store, fontMasters, underMark ? b.glyph - 1 : leftOutGlyph(b, asItWas))) FONTEDITED = true;
+  const bool fontMasters = othersAsTheyWere && (handsMasters(b) || handMastersAsTheyWere);
+  if (fontChanged(b, store, fontMasters, handLeftOut(b))) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
 }
 
