@@ -553,7 +553,23 @@ void mendSwappedTags(TStage& s) {
   auto ownOrSound = [&](size_t k) {
     return knownChunk(recs[k].tag()) || sumHolds(b, recs[k].offset(), recs[k].length(), recs[k].checkSum());
   };
-  auto bothKnown = [&](size_t i, size_t j) { return ownOrSound(i) && ownOrSound(j); };
+  // (a tag the program does not know, one character off from that of a table the directory lacks
+  // whose contents are checked and fit the chunk, is that table's tag damaged, not exchanged: an
+  // earlier version's file, without check values, shows it by the contents and order alone)
+  auto oneOffTable = [&](size_t k) {
+    const TTABLETYPE t = recs[k].tag();
+    if (knownChunk(t)) return false;
+    for (const char* c : KNOWNCHUNKS) {
+      const TTABLETYPE w{c[0], c[1], c[2], c[3]};
+      if (differingBytes(t, w) != 1 || !checked(w)) continue;
+      const bool listed = std::any_of(recs.begin(), recs.end(), [&](const TTableRecord& o) { return o.tag() == w; });
+      if (!listed && chunkFits(s, recs[k], w)) return true;
+    }
+    return false;
+  };
+  auto bothKnown = [&](size_t i, size_t j) {
+    return ownOrSound(i) && ownOrSound(j) && !oneOffTable(i) && !oneOffTable(j);
+  };
   std::vector<std::pair<size_t, size_t>> found;
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j) {
@@ -594,6 +610,8 @@ void mendSwappedTags(TStage& s) {
                        " give each other's tags (each was read under its own).");
     h.DIR[int(i) + 1].setTag(c);
     h.DIR[int(j) + 1].setTag(a);
+    s.exchanged.push_back(a);
+    s.exchanged.push_back(c);
   }
 }
 

@@ -1517,12 +1517,21 @@ void readGlyphNames(TStage& s, zelk::ByteReader& r, TStagedPost& p) {
   chunkDamaged(s, "VYKb", "the glyph names from glyph " + std::to_string(kept) + " on could not be read; those glyphs keep the names their font gives them.");
 }
 
-// Reads one chunk: one whose contents fail a check is left out, and named.
+// Whether the chunk read as `tag` got it from two directory records that gave each other's tags.
+bool exchangedTag(const TStage& s, const char* tag) {
+  return std::find(s.exchanged.begin(), s.exchanged.end(), TTABLETYPE{tag[0], tag[1], tag[2], tag[3]}) !=
+         s.exchanged.end();
+}
+
+// Reads one chunk: one whose contents fail a check is left out, and named. One whose tag came from
+// exchanging two records' tags tells that the exchange was wrong, and which chunk is which is not
+// known: the file is refused.
 template <typename Read>
 void readChunk(TStage& s, const char* tag, const Read& read) {
   try {
     read();
   } catch (const TRefused& r) {
+    if (exchangedTag(s, tag)) throw;
     std::string why = stageWords(r.stage);
     if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
     chunkDamaged(s, tag, why + " It was left out.");
@@ -1762,8 +1771,10 @@ void readFontData(TStage& s) {
   readChunk(s, "VYKv", [&] {
     if (auto r = chunk(s, "VYKv"); r && COLOURVARHOOKS().READVARSDATA) {
       s.variations = COLOURVARHOOKS().READVARSDATA(*r, uint16_t(s.glyphs.size()));
-      if (!s.variations)
+      if (!s.variations) {
+        need(!exchangedTag(s, "VYKv"), GSTAGE_VARIATIONS);
         chunkDamaged(s, "VYKv", "its variation data could not be read; the font opened without its variations.");
+      }
     }
   });
   checkSourceCount(s);

@@ -129,6 +129,7 @@ struct TStage {
   uint32_t nameTableAt = 0, nameTableLength = 0;  // the name table appended to the work copy
   std::vector<std::string> damage;    // what was read around, a sentence each
   std::vector<TTABLETYPE> badSums;    // chunks whose checksums do not hold, read as they stand
+  std::vector<TTABLETYPE> exchanged;  // tags read from records that gave each other's
   bool cmapDamaged = false;           // the character map segments read are not all sound
 };
 

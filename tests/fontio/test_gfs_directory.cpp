@@ -215,6 +215,35 @@ TEST_F(GfsDirectory, ADamagedDirectoryRecordLosesNothing) {
   }
 }
 
+// In a file of an earlier version (no check value in its header), a variation table whose tag is
+// one bit off lies among the program's own chunks, where its records may seem exchanged with the
+// variation data's: the file is read with every variation and without a table under the damaged
+// tag, or refused with a reason; never read with the variation data left out.
+TEST_F(GfsDirectory, AVariationTableTagOneBitOffInAnEarlierFile) {
+  for (const char* font : {"var-2axes.ttf", "Inter-roman.var.ttf"}) {
+    writeFrom(font, false);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, whole_), GFS_READ);
+    const TReadState clean = TReadState::take();
+    ASSERT_GT(clean.axes, 0) << font;
+    ASSERT_GT(clean.varied, 0) << font;
+    int tried = 0;
+    for (const char* t : {"avar", "fvar", "gvar", "STAT", "MVAR"})
+      for (int i = 1; i <= head_.NUMCHUNKS; ++i) {
+        if (head_.DIR[i].tag() != TTABLETYPE{t[0], t[1], t[2], t[3]}) continue;
+        ++tried;
+        std::vector<uint8_t> bad = whole_;
+        bad[recordAt(i) + 3] ^= 1;
+        if (ADDGLYPHSELBYTES(false, bad) != GFS_READ) {
+          EXPECT_NE(GFSREFUSAL, "") << font << ", " << t;
+          continue;
+        }
+        EXPECT_TRUE(TReadState::take() == clean) << font << ", " << t << ": " << GFSDAMAGENOTICE();
+      }
+    EXPECT_GE(tried, 3) << font;
+  }
+}
+
 // One field damaged at a time: read around it and named, every code kept, the saved font sound.
 TEST_F(GfsDirectory, OneDamagedFieldIsReadAroundAndNamed) {
   writeFrom("NotoSansLycian-Regular.ttf");
