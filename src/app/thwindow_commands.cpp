@@ -8,6 +8,7 @@
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_colourconv.h"
+#include "app/zelk3_command.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_links.h"
@@ -62,6 +63,8 @@ void Thwindow::DISPATCH(const std::string& handler) {
   // A close is under way (its question is showing): commands wait.
   if (closing_) return;
   const auto it = handlers_.find(handler);
+  // every menu and toolbar item is a command (inside the one the user's input opened, if any)
+  const TCOMMAND command;
   if (it != handlers_.end()) it->second();
   // Items whose handler is not registered are disabled by the menu state and never get here.
 }
@@ -74,7 +77,6 @@ void Thwindow::changeEvent(QEvent* e) {
 }
 
 void Thwindow::AboutClicked() {
-  const TFONTUNTOUCHED untouched;
   TTHDIA::PREDIALOG();
   TTHDIA::ABOUT_DLG(this);
   TTHDIA::POSTDIALOG();
@@ -83,7 +85,6 @@ void Thwindow::AboutClicked() {
 void Thwindow::hmPref_1509Click() {
   const double mapView = ZELK3LINKS::GETNUM(NUM::MAPVIEW);
   const double rulers = ZELK3LINKS::GETNUM(NUM::RULERS);
-  const TFONTUNTOUCHED untouched;
   TTHDIA::PREDIALOG();
   DLG_PREFERENCES::RUNPREFERENCES(this);
   TTHDIA::POSTDIALOG();

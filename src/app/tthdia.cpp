@@ -9,6 +9,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_new.h"
 #include "app/zelk3_prefsdlg.h"
+#include "app/zelk3_command.h"
 #include "colour/ui/dlg_colconvert.h"
 #include "colour/ui/dlg_layer.h"
 #include "colour/ui/dlg_palette.h"
@@ -70,7 +71,6 @@ int32_t runForm() {
 // a glyph to go to): confirming it leaves the font as it was.
 template <class Form>
 int32_t runSessionForm() {
-  const ZELK3::TFONTUNTOUCHED untouched;
   return runForm<Form>();
 }
 
@@ -78,7 +78,7 @@ int32_t runSessionForm() {
 // that data differs after the dialog, so OK on a dialog left as it was keeps the font clean.
 template <class Form>
 int32_t runCheckedForm() {
-  const ZELK3::TFONTCHANGECHECK check;
+  const ZELK3::TCOMMAND command;
   return runForm<Form>();
 }
 
@@ -104,8 +104,6 @@ int32_t RUNWRAPPED(const std::function<int32_t()>& launcher) {
 int32_t SHOWMODAL(QDialog& dialog) {
   dialog.setWindowModality(Qt::ApplicationModal);
   const int32_t result = dialog.exec() == QDialog::Accepted ? MROK : MRCANCEL;
-  // a confirmed dialog may have changed the open font: closing will ask to save it
-  if (result == MROK && ZELK3::FOPEN && !ZELK3::FONTUNTOUCHED()) ZELK3::FONTEDITED = true;
   return result;
 }
 

@@ -150,7 +150,6 @@ bool movedInStore(int32_t g, const ACTION::TPLAINMOVES& plan, uint16_t varsel, b
   if (!TTHMOD::MOVERAWGLYPH(n, dx, dy)) return false;
   LASTGLYPH = g;
   ZELK3H::VARSEL = varsel;
-  FONTEDITED = true;
   prepareRun();
   if (clearThis) VALIDATE::CLEARERROR(n);
   else VALIDATE::clearStoredError(n);

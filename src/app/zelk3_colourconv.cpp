@@ -1,4 +1,5 @@
 #include "model/nodesunit_core.h"  // before Qt headers: Qt defines "slots" as a macro
+#include "app/zelk3_command.h"
 #include "app/zelk3_colourconv.h"
 
 #include <QWidget>
@@ -172,7 +173,7 @@ bool RUNCOLOURCONVERSION() {
   if (target == ZELK3H::COLOUR_COLR) COLOURMOD::CREATEDEFAULTPALETTE();
   METRICS.COLOURKIND = target;
   METRICS.COLOURTARGET = 0;
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   ZELK3::GETGLYPH(ZELK3::GGG);
   if (ZELK3::CMAPON) S::REPAINTMAP();
   S::REPAINTPANEL();

@@ -33,6 +33,7 @@
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
 #include "app/windows2_qt.h"
+#include "app/zelk3_command.h"
 #include "colour/ui/thlayers.h"
 #include "editor/thpanelmain.h"
 #include "editor/thtoolbox.h"
@@ -445,8 +446,6 @@ void RUNLONGJOB(const std::string& title, const std::function<void()>& job) {
       }
     }
   } restore{main, hold};
-  // a job over the font changes it (opening and saving clear the mark when they are done)
-  if (FOPEN) FONTEDITED = true;
   job();
 }
 
@@ -962,7 +961,7 @@ void OPENFONT() {
   DIABASE::DAUTO = false;
   menus();
   DISPLAY_POINT(0, 0, false);
-  FONTEDITED = false;  // as read from its file
+  FONTASFILE();  // as read from its file
 }
 
 bool SAVEFONT() {
@@ -976,7 +975,7 @@ bool SAVEFONT() {
     DISPLAY_POINT(0, 0, false);
     return false;
   }
-  if (saved) FONTEDITED = false;
+  if (saved) FONTASFILE();
   GETGLYPH(GGG);
   reloadMapPage();
   if (GGG > TTHMOD::NUMGLYPHS) {
@@ -1007,7 +1006,7 @@ bool SAVE_GLYPHS() {
   {
     // the dialog chooses what goes into the file; it marks the font only when it changed a
     // request a save carries out (recompiling colour images)
-    const TFONTCHANGECHECK check;
+    const TCOMMAND command;
     TTHDIA::PREDIALOG();
     if (GFSSAVEDIALOG) {
       GFSSAVEDIALOG();
@@ -1025,7 +1024,7 @@ bool SAVE_GLYPHS() {
     // takes them all, and an instance (first > 0) is another font
     const bool whole = DIABASE::GFLAG && DIABASE::GFIRST <= 0;
     const bool saved = SAVEGLYPHS();
-    if (saved && whole) FONTEDITED = false;
+    if (saved && whole) FONTASFILE();
     if (!saved && keep.cancelled()) {
       keep.putBack();
       SETSTATUSPANEL(2, " ");
@@ -1086,7 +1085,7 @@ void ADD_GLYPHS() {
     clearSelection();
     menus();
     setPanelLayout();
-    FONTEDITED = false;  // as read from its file
+    FONTASFILE();  // as read from its file
   }
   // 5.
   DISPLAY_POINT(0, 0, false);
@@ -1242,7 +1241,7 @@ void CloseClicked() {
     SHOWGLYPHNUM(1);
     clearSelection();
     DIABASE::GFSFULL = false;
-    FONTEDITED = false;
+    FONTASFILE();
     // nothing of the closed font stays on screen: no outline, no map selection or map buttons
     NODESUNIT::NODES = NODESUNIT::TNODES{};
     THISGLYPH = TTHMOD::TEMPGLYPH{};

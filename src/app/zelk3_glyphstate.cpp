@@ -55,9 +55,11 @@ std::string OUTLINESTATE(const NODESUNIT::TNODES& n, bool componentMarks) {
   putSlots(out, n.Control2.data(), used);
   putSlots(out, n.QControl.data(), used);
   putSlots(out, n.PointHint.data(), used);
-  // the kind of every point, not whether it is selected
-  for (size_t i = 0; i < used; ++i)
-    out.push_back(char(n.PointFlags[i] & ~(NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED)));
+  // the kind of every point, not whether it is selected (without the marks: nor the other bits a
+  // cleared selection clears)
+  const uint8_t kept = componentMarks ? uint8_t(~(NODESUNIT::PF_SELECTED | NODESUNIT::PF_QSELECTED))
+                                      : uint8_t(NODESUNIT::PF_KEEP);
+  for (size_t i = 0; i < used; ++i) out.push_back(char(n.PointFlags[i] & kept));
   const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS) + 1;
   putSlots(out, n.Components.data(), components);
   if (componentMarks) putSlots(out, n.ComponentFlags.data(), components);
@@ -99,7 +101,7 @@ std::string POINTSSTATE(const NODESUNIT::TNODES& n) {
   return out;
 }
 
-std::string MASTERSSTATE() {
+std::string MASTERSSTATE(int32_t except, int32_t only) {
   std::string out;
   const uint16_t axes = std::min<uint16_t>(VARIMOD::VAR_NUM_AXIS_RECORDS, VARIMOD::MAXAXES);
   putValue(out, axes);
@@ -120,6 +122,7 @@ std::string MASTERSSTATE() {
   for (size_t g = 0; g < count; ++g) {
     const VARIMOD::Tglyphcoordset& v = glyphs[g];
     if (v.MasterCount == 0 && v.MasterDeltas.empty()) continue;
+    if (int32_t(g) == except || (only >= 0 && int32_t(g) != only)) continue;
     putValue(out, uint32_t(g));
     putValue(out, v.VarPoints);
     putValue(out, v.MasterCount);
@@ -216,54 +219,6 @@ std::string glyphsState(THAND hand, size_t* handAt = nullptr) {
 }  // namespace
 
 std::string GLYPHSTATE(bool handByPoints) { return glyphsState(handByPoints ? THAND::POINTS : THAND::OUTLINE); }
-
-TGLYPHCHANGECHECK::TGLYPHCHANGECHECK()
-    : open_(FOPEN), edited_(FONTEDITED), changed_(NODESUNIT::NODES.Changed), glyph_(GGG) {
-  if (!open_) return;
-  font_ = FONTSTATE();
-  others_ = glyphsState(THAND::LEFTOUT, &handAt_);
-  hand_ = OUTLINESTATE(NODESUNIT::NODES);
-  handOutline_ = OUTLINESTATE(NODESUNIT::NODES, false);
-}
-
-TGLYPHCHANGECHECK::~TGLYPHCHANGECHECK() {
-  // a font opened or closed inside the scope is another font: its state says nothing here
-  if (!FOPEN || !open_) return;
-  const bool sameGlyph = GGG == glyph_;
-  // which components are selected is no edit, as which points are is not
-  const bool handAsItWas = sameGlyph && OUTLINESTATE(NODESUNIT::NODES, false) == handOutline_;
-  if (handAsItWas && changed_ == 0) NODESUNIT::NODES.Changed = 0;
-  // an edit of the glyph in hand alone is carried by the glyph's own mark (stored with each undo
-  // step, so that Undo gives it back), not by the font's
-  bool glyphsAsTheyWere = false;
-  if (sameGlyph) {
-    const bool handCarried = handAsItWas || NODESUNIT::NODES.Changed != 0;
-    glyphsAsTheyWere = handCarried && glyphsState(THAND::LEFTOUT) == others_;
-  } else {
-    // another glyph in hand: every glyph as GLYPHSTATE had them on entry
-    std::string glyphs = others_;
-    if (handAt_ <= glyphs.size()) glyphs.insert(handAt_, hand_);
-    glyphsAsTheyWere = GLYPHSTATE() == glyphs;
-  }
-  if (FONTSTATE() != font_ || !glyphsAsTheyWere) FONTEDITED = true;
-  else FONTEDITED = edited_;
-}
-
-TUNDOONLYFORCHANGE::TUNDOONLYFORCHANGE()
-    : open_(FOPEN), changed_(NODESUNIT::NODES.Changed), glyph_(GGG), mark_(UNDOUNIT::MARK()) {
-  if (open_) hand_ = OUTLINESTATE(NODESUNIT::NODES, false);
-}
-
-TUNDOONLYFORCHANGE::~TUNDOONLYFORCHANGE() {
-  if (!FOPEN || !open_ || GGG != glyph_ || OUTLINESTATE(NODESUNIT::NODES, false) != hand_) return;
-  if (changed_ == 0) NODESUNIT::NODES.Changed = 0;
-  const UNDOUNIT::TMARK now = UNDOUNIT::MARK();
-  if (now.undoIndex == mark_.undoIndex && now.undoCount == mark_.undoCount && now.redoIndex == mark_.redoIndex &&
-      now.redoCount == mark_.redoCount && now.tempFlag == mark_.tempFlag)
-    return;
-  UNDOUNIT::BACKTO(mark_);
-  CMENUUNDO();
-}
 
 namespace {
 ptrdiff_t contourSlots(const NODESUNIT::TNODES& n) { return std::min<int>(n.NumContours, NODESUNIT::MAXCONTOURS) + 1; }

@@ -133,13 +133,6 @@ void PREDIALOG() {
   CMENUOFF();
 }
 
-int32_t FONTUNTOUCHEDDEPTH = 0;
-
-TFONTUNTOUCHED::TFONTUNTOUCHED() { ++FONTUNTOUCHEDDEPTH; }
-TFONTUNTOUCHED::~TFONTUNTOUCHED() { --FONTUNTOUCHEDDEPTH; }
-
-bool FONTUNTOUCHED() { return FONTUNTOUCHEDDEPTH > 0; }
-
 namespace {
 
 template <class T>
@@ -175,8 +168,7 @@ std::string FONTSTATE() {
   putBytes(out, ZELK3H::serialiseGuides(ZELK3H::GUIDELINES).data(), ZELK3H::GUIDELINES_FILESIZE);
   putBytes(out, ZELK3H::serialiseCCDStore(ZELK3H::CCDSTORE).data(), ZELK3H::CCDSTORE_SIZE);
   const ZELK3H::TOTRECORD& ot = ZELK3H::OTRECORD;
-  putValue(out, ot.COUNT);
-  putValue(out, ot.WRITTEN);
+  putValue(out, ot.COUNT);  // (WRITTEN only records that a glyph data file was written)
   putBytes(out, ot.NAMES.data(), sizeof ot.NAMES);
   putBytes(out, ot.SELECTED.data(), sizeof ot.SELECTED);
   putBytes(out, ZELK3H::GASP.raw.data(), ZELK3H::GASP.raw.size());
@@ -218,13 +210,6 @@ std::string FONTSTATE() {
   putValue(out, fixedPitch ? TTHMOD::MONOSPACE : uint16_t(0));
   putBytes(out, TTHMOD::HMTX.data() + 1, glyphs * sizeof TTHMOD::HMTX[0]);
   return out;
-}
-
-TFONTCHANGECHECK::TFONTCHANGECHECK() : open_(FOPEN), before_(FOPEN ? FONTSTATE() : std::string()) {}
-
-TFONTCHANGECHECK::~TFONTCHANGECHECK() {
-  // a font opened or closed inside the scope is another font: its state says nothing here
-  if (FOPEN && open_ && FONTSTATE() != before_) FONTEDITED = true;
 }
 
 void POSTDIALOG() {

@@ -25,17 +25,6 @@ extern int32_t LAYERSEL;           // row of the colour-layer list: 1 composed, 
 
 void PREDIALOG();
 void POSTDIALOG();
-// A dialog confirmed with OK while a font is open counts as a change of the font (FONTEDITED),
-// except inside a TFONTUNTOUCHED scope (dialogs that never touch the font: About, Preferences)
-// or a TFONTCHANGECHECK scope (the scope itself marks the font when something really changed).
-bool FONTUNTOUCHED();
-struct TFONTUNTOUCHED {
-  TFONTUNTOUCHED();
-  ~TFONTUNTOUCHED();
-  TFONTUNTOUCHED(const TFONTUNTOUCHED&) = delete;
-  TFONTUNTOUCHED& operator=(const TFONTUNTOUCHED&) = delete;
-};
-
 // The font-wide data that the font dialogs and their commands edit, as one byte string: metrics
 // and options, names, PostScript glyph names, gasp ranges, guides, hint values, the feature-file
 // list, glyph groups, kerning pairs, the character map, the glyph count and the horizontal
@@ -44,21 +33,6 @@ struct TFONTUNTOUCHED {
 // advance of a font that is not fixed-pitch).
 std::string FONTSTATE();
 
-// Around a dialog and the command that applies its result: dialogs confirmed inside mark nothing
-// by themselves; leaving the scope marks the open font changed (FONTEDITED) when FONTSTATE
-// differs from what it was on entry. A dialog confirmed without a change leaves the font clean.
-class TFONTCHANGECHECK {
- public:
-  TFONTCHANGECHECK();
-  ~TFONTCHANGECHECK();
-  TFONTCHANGECHECK(const TFONTCHANGECHECK&) = delete;
-  TFONTCHANGECHECK& operator=(const TFONTCHANGECHECK&) = delete;
-
- private:
-  TFONTUNTOUCHED quiet_;
-  bool open_;
-  std::string before_;
-};
 // Installs PREDIALOG/POSTDIALOG as the wrappers of the dialog launchers.
 void INSTALLDIALOGWRAPPERS();
 

@@ -11,6 +11,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_command.h"
 #include "editor/thpanelmain.h"
 #include "model/zelk3h_records.h"
 
@@ -207,7 +208,7 @@ void MAKESYMMETRIC() {
 }
 
 void NODE_UNLINKED() {
-  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
+  const TCOMMAND command;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) {
     changeOnOff(true);
     return;
@@ -233,7 +234,7 @@ void NODE_UNLINKED() {
 }
 
 void NODE_SMOOTH() {
-  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
+  const TCOMMAND command;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) {
     changeOnOff(false);
     return;
@@ -288,7 +289,7 @@ void NODE_SMOOTH() {
 }
 
 void NODE_SYMMETRIC() {
-  const TUNDOONLYFORCHANGE check;  // a command that leaves the outline as it was takes no step
+  const TCOMMAND command;  // a command that leaves the outline as it was takes no step
   if (VIEWMODE == 2) return;
   int32_t c = 0, k = 0;
   int s = 0;

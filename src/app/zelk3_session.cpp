@@ -14,6 +14,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_command.h"
 #include "editor/editor_state.h"
 #include "model/cmapex.h"
 #include "model/nodesunit_curves.h"
@@ -102,6 +103,7 @@ int32_t openedGlyph = 0;
 std::string openedOutline;
 
 void noteOpened(int32_t n, bool opened) {
+  NOTEGLYPHOPENED();
   if (!opened) {
     openedGlyph = 0;
     openedOutline.clear();
@@ -311,7 +313,7 @@ bool CLIPHOLDSOUTLINE() {
   return COPY != 0 && (clip.NumContours > 0 || clip.NumComponents > 0);
 }
 
-bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0); }
+bool FONTHASCHANGES() { return FOPEN && (FONTEDITED || NODES.Changed != 0 || COMMANDCHANGEDFONT()); }
 
 bool MATCHMASTERS(const TNODES& edited, TNODES& base, uint16_t g) {
   // points or contours added to or removed from the default outline, or contours turned round:

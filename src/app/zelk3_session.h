@@ -89,9 +89,10 @@ bool MASTERSFOLLOW(const NODESUNIT::TNODES& before);
 // nothing was stored: n is outside the font, or the outline of a variable glyph no longer matches
 // its masters (the user is told, and the edit stays in NODESUNIT.NODES).
 bool SAVEGLYPH(int32_t n);
-// The open font differs from its file: a glyph was stored with an edit, a glyph was added, or a
-// dialog ran on it since it was opened, made or saved (FONTEDITED); or the current outline has an
-// edit not stored yet. Closing and quitting ask "Save before closing?" only then.
+// The open font differs from its file: what it holds changed since it was opened, made or saved
+// (FONTEDITED, decided around each command: zelk3_command.h), the current outline has an edit not
+// stored yet, or the command under way changed it so far. Closing and quitting ask "Save before
+// closing?" only then.
 extern bool FONTEDITED;
 bool FONTHASCHANGES();
 // Stores any outline as glyph n (1-based); no colour or variation handling.

@@ -1,5 +1,7 @@
 #include "app/zelk3_undo.h"
 
+#include "app/zelk3_command.h"
+
 #include "model/nodesunit_core.h"
 
 #include <array>
@@ -256,6 +258,7 @@ void CLEARUNDO() {
 
 void RESTOREUNDO() {
   MANMOVE = false;
+  NOTEUNDORETRIEVAL();
   UNDOUNIT::STOREREDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   NODESUNIT::NODES = NODESUNDO;
   uint16_t con = sel16(UNDOCON), poi = sel16(UNDOPOI);
@@ -283,6 +286,7 @@ void TAKEBACKUNDO(const UNDOUNIT::TMARK& mark) {
 
 void RESTOREREDO() {
   MANMOVE = false;
+  NOTEUNDORETRIEVAL();
   UNDOUNIT::STOREUNDO(NODESUNIT::NODES, sel16(SELCONTOUR), sel16(SELPOINT));
   uint16_t con = sel16(SELCONTOUR), poi = sel16(SELPOINT);
   UNDOUNIT::TMASTERSTEPREF masters;

@@ -14,6 +14,7 @@
 #include "app/windows2_qt.h"
 #include "app/zelk3_links.h"
 #include "app/zelk3_session_seams.h"
+#include "app/zelk3_command.h"
 #include "colour/colourmod.h"
 #include "colour/coloursbix.h"
 #include "layout/otmod_driver.h"
@@ -132,7 +133,7 @@ ZELK3::Thwindow* START() {
 
 int RUN(int argc, char** argv) {
   PREPARE();
-  QApplication app(argc, argv);
+  ZELK3::TZELKAPPLICATION app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelk"));
   QApplication::setOrganizationName(QStringLiteral("Zelk"));
   ZELK3::Thwindow* w = START();

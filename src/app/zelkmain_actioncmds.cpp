@@ -14,6 +14,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_command.h"
 #include "fontwindows/glyphlist.h"
 #include "geometry/action_run.h"
 #include "geometry/ui/thvalidate.h"
@@ -126,7 +127,7 @@ void runOverGlyphs() {
 
 void RUN_ACTION() {
   if (!FOPEN) return;
-  const TGLYPHCHANGECHECK check;  // an action that leaves every glyph as it was changes nothing
+  const TCOMMAND command;  // an action that leaves every glyph as it was changes nothing
   // 1. the dialog writes nothing into the font: the glyph's group and linked metrics and the
   // common advance of a fixed-pitch font are brought up to date once the run is confirmed
   PV_REFRESH(false);
@@ -157,14 +158,14 @@ void RUN_ACTION() {
 }
 
 void EDIT_ACTIONS() {
-  const TGLYPHCHANGECHECK check;  // the actions are kept with the program, not in the font
+  const TCOMMAND command;  // the actions are kept with the program, not in the font
   TTHDIA::PREDIALOG();
   TTHDIA::ACTION_DLG(GLOBAL_HWINDOW);
   TTHDIA::POSTDIALOG();
 }
 
 void ACTION_SHORTCUTS() {
-  const TGLYPHCHANGECHECK check;  // the keys are kept with the program, not in the font
+  const TCOMMAND command;  // the keys are kept with the program, not in the font
   TTHDIA::PREDIALOG();
   TTHDIA::AKEYS_DLG(GLOBAL_HWINDOW);
   TTHDIA::POSTDIALOG();
@@ -179,7 +180,7 @@ void UPDATEVALIDATE() {
 }
 
 void ACTIONKEY(int key) {
-  const TGLYPHCHANGECHECK check;  // an action that fails gives the glyph its outline back
+  const TCOMMAND command;  // an action that fails gives the glyph its outline back
   INACTION(static_cast<uint16_t>(key));
   UPDATEVALIDATE();
 }

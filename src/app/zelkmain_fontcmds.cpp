@@ -10,6 +10,7 @@
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_menustate.h"
 #include "app/zelk3_status.h"
+#include "app/zelk3_command.h"
 #include "editor/thpanelmain.h"
 #include "fontwindows/thcmapwnd.h"
 #include "fontio/tthmod_names.h"
@@ -58,7 +59,7 @@ void hmGasp_2003Click() {
 
 void hmRename_2009Click() {
   if (!ZELK3::FOPEN) return;
-  const ZELK3::TFONTCHANGECHECK check;  // marks the font when it is renamed
+  const ZELK3::TCOMMAND command;  // marks the font when it is renamed
   TTHDIA::RUNWRAPPED([] { return TTHDIA::RENAME_DLG(ZELK3::GLOBAL_HWINDOW); });
   if (DIABASE::RENAMEFLAG >= 0) {
     const uint32_t r = WINDOWS2::MESSAGEBOX(
@@ -75,7 +76,7 @@ void hmRename_2009Click() {
 
 void hmComposite_2005Click() {
   if (!ZELK3::FOPEN) return;
-  const ZELK3::TGLYPHCHANGECHECK check;  // a wizard run that builds nothing changes nothing
+  const ZELK3::TCOMMAND command;  // a wizard run that builds nothing changes nothing
   const int32_t selContour = ZELK3::SELCONTOUR, selPoint = ZELK3::SELPOINT;
   ZELK3::SELPOINT = 0;
   ZELK3::SELCONTOUR = 0;

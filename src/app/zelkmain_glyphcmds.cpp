@@ -28,6 +28,7 @@
 #include "fontio/tthmod_sfntwriter.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_batch.h"
+#include "app/zelk3_command.h"
 #include "colour/colourmod.h"
 #include "fontio/colourvar_seams.h"
 #include "model/groups.h"
@@ -200,7 +201,7 @@ void PASTE() {
 
 void PASTEMETRICS() {
   if (COPY == 0 || !FOPEN) return;
-  const TUNDOONLYFORCHANGE check;  // the metrics the glyph already has take no step
+  const TCOMMAND command;  // the metrics the glyph already has take no step
   SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.OriginX = NODESCLIP.OriginX;
   NODES.AdvanceX = NODESCLIP.AdvanceX;
@@ -252,7 +253,7 @@ void CLEARGLYPH() {
     if (ZELK3H::VARSEL > 0) {
       // the master shown goes back to the default outline
       if (WINDOWS2::MESSAGEBOX("Set this Master Outline to default?", "Clear", 33) == 2) return;
-      const TUNDOONLYFORCHANGE check;  // a master already at the default outline takes no step
+      const TCOMMAND command;  // a master already at the default outline takes no step
       SAVEUNDO();
       NODES = NODESUNIT::BASENODES;
     } else {
@@ -264,7 +265,6 @@ void CLEARGLYPH() {
         return;
       if (!SAVEGLYPH(GGG)) return;  // an edit that cannot be stored keeps the masters (the user was told)
       S::CLEAR_VAR_MASTERS(g);
-      FONTEDITED = true;
       ZELK3H::VARSEL = 0;
       // the glyph opens again without masters: editing is no longer restricted, and no undo step
       // may bring back an outline that belonged to a master
@@ -281,7 +281,7 @@ void CLEARGLYPH() {
     return;
   }
   if (WINDOWS2::MESSAGEBOX("Erase all contours?", "Clear glyph", 33) == 2) return;
-  const TUNDOONLYFORCHANGE check;  // an empty glyph stays as it was: no step, no mark
+  const TCOMMAND command;  // an empty glyph stays as it was: no step, no mark
   SAVEUNDO();
   SELCONTOUR = SELPOINT = 0;
   CMENUPOINTS();
@@ -299,7 +299,7 @@ void CLEARGLYPH() {
 void RESTOREGLYPH() {
   if (!FOPEN) return;
   if (WINDOWS2::MESSAGEBOX("Restore Glyph?", "Restore", 33) == 2) return;
-  const TUNDOONLYFORCHANGE check;  // a glyph not edited comes back as it is: no step
+  const TCOMMAND command;  // a glyph not edited comes back as it is: no step
   SAVEUNDO();
   SELPOINT = SELCONTOUR = SELPOINTS = 0;
   CMENUPOINTS();
@@ -363,7 +363,7 @@ void VFLIP() {
 
 void REMOVEOVERLAP() {
   if (!FOPEN) return;
-  const TUNDOONLYFORCHANGE check;  // contours with nothing to merge take no step
+  const TCOMMAND command;  // contours with nothing to merge take no step
   SAVEUNDO();
   bool unchanged = false;
   const int32_t merged = NODESUNIT::BMERGEOVERLAPSELECTED(NODES, VIEWMODE, &unchanged);
@@ -537,7 +537,7 @@ std::string rangeText(int32_t first, int32_t last) {
 
 void DELETEGLYPHS() {
   if (!FOPEN || !TTHMOD::DELETEGLYPHSREFUSAL().empty()) return;
-  const TGLYPHCHANGECHECK check;  // a deletion answered No deletes nothing
+  const TCOMMAND command;  // a deletion answered No deletes nothing
   const int32_t count = TTHMOD::NUMGLYPHS;
   // 1. the offered range
   DIABASE::GMAX = count - 1;
@@ -716,7 +716,7 @@ int16_t ORIGINKEPTATMASTER(TNODES& nodes, int16_t origin) {
 
 void GLYPH_METRICS() {
   if (!FOPEN) return;
-  const TGLYPHCHANGECHECK check;  // metrics confirmed as they were change nothing
+  const TCOMMAND command;  // metrics confirmed as they were change nothing
   const uint16_t g = static_cast<uint16_t>(GGG - 1);
   // 1.-2. the glyph's metrics as they are
   S::UPDATEGROUPMETRICS(NODES, g, true);
@@ -742,8 +742,7 @@ void GLYPH_METRICS() {
   // confirmed as shown: the glyph keeps its metrics, and nothing is stored or undoable
   if (edited.P1 == old.P1 && edited.P2 == old.P2 && edited.XMIN == old.XMIN) return;
   // 4.-6. the new metric lines, the common advance of a fixed-pitch font, the outline moved
-  const TUNDOONLYFORCHANGE step;  // metrics that end as they began take no step
-  SAVEUNDO();
+  SAVEUNDO();  // a step that ends as it began is given back when the command ends
   NODES.Changed = 1;
   LOADGLYPHMETRICS(NODES, edited);
   if (ZELK3H::METRICS.FIXEDPITCH != 0 && edited.AW != old.AW) {

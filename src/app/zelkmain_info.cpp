@@ -10,6 +10,7 @@
 #include "app/zelk3_glyphstate.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
+#include "app/zelk3_command.h"
 #include "model/cmapex.h"
 #include "model/hooklist.h"
 #include "model/ohint.h"
@@ -129,7 +130,7 @@ std::string GLYPHINFOTEXT() {
 
 void GLYPH_INFO() {
   if (!FOPEN) return;
-  const TGLYPHCHANGECHECK check;  // the information is shown, not edited
+  const TCOMMAND command;  // the information is shown, not edited
   SAVEGLYPH(GGG);
   DIABASE::SINFO = GLYPHINFOTEXT();
   // the name lookups share the block buffers with the map window: load its table again

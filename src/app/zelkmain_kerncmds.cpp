@@ -12,6 +12,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_command.h"
 #include "editor/editor_state.h"
 #include "editor/thtoolbox.h"
 #include "fontwindows/thkern.h"
@@ -69,7 +70,7 @@ void hmKern_1501Click() {
 
 void hmGroups_4305Click() {
   // the groups, their flags and the metrics they link: the font is marked when any of them changed
-  const ZELK3::TFONTCHANGECHECK check;
+  const ZELK3::TCOMMAND command;
   auto& linked = ZELK3H::METRICS.LINKEDMETRICS;
   if (ZELK3H::VARON) linked &= uint8_t(~1);
   if (ZELK3::FOPEN) {

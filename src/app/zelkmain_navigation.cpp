@@ -366,7 +366,6 @@ void GRIDSIZE() {
   if (!FOPEN) return;
   DIABASE::GRIDTRANS = static_cast<int16_t>(std::clamp<int32_t>(GRID, -32768, 32767));
   {
-    TFONTUNTOUCHED untouched;  // the grid is the session's, not the font's
     TTHDIA::RUNWRAPPED([] { return TTHDIA::GRID_DLG(ZELK3::HWINDOW); });
   }
   if (DIABASE::GRIDTRANS == 0) return;

@@ -12,6 +12,7 @@
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "app/zelk3_command.h"
 #include "editor/editor_state.h"
 #include "model/pascal.h"
 #include "model/tthmod_compose.h"
@@ -225,7 +226,7 @@ void MOVEPOINTS() {
   // edited (the default outline or a master of a glyph with masters), as the arrow keys do
   if (!FOPEN) return;
   if (SELPOINTS <= 0 && !singlePoint()) return;
-  const ZELK3::TGLYPHCHANGECHECK check;  // a move by nothing changes nothing
+  const ZELK3::TCOMMAND command;  // a move by nothing changes nothing
   DIABASE::PMOVE = DIABASE::TPMOVE{};
   bool borrowed = false;
   if (RSELCONTOUR != 0 && RSELPOINT != 0 && SELPOINT == 0) {
@@ -252,7 +253,7 @@ void MOVEPOINTS() {
   // taken and nothing is marked, at the default outline and at a master alike
   const bool moves = DIABASE::PMOVE.RELX != 0 || DIABASE::PMOVE.RELY != 0;
   if (DIABASE::PMOVE.CONFIRMED && moves) {
-    const ZELK3::TUNDOONLYFORCHANGE step;  // a move that moves no point (a composite's single point) takes none
+    const ZELK3::TCOMMAND command;  // a move that moves no point (a composite's single point) takes none
     // the step keeps the glyph's mark from before the move, so that Undo gives it back
     SAVEUNDO();
     NODES.Changed = 1;
@@ -276,7 +277,7 @@ void DELETESELECTED() {
 
 void NODE_PROPERTIES() {
   if (!FOPEN || !singlePoint()) return;
-  const ZELK3::TGLYPHCHANGECHECK check;  // a point given its own position changes nothing
+  const ZELK3::TCOMMAND command;  // a point given its own position changes nothing
   ISNODEPROP = true;
   REPAINTEDIT();
   if (VIEWMODE == 2) pointDialog();

@@ -23,6 +23,7 @@
 #include "app/zelk3_transforms.h"
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "app/zelk3_command.h"
 #include "editor/editor_hittests.h"
 #include "editor/editor_pointcmds.h"
 #include "editor/editor_state.h"
@@ -64,8 +65,7 @@ void clearSelections() {
 
 // Rotate (12), stretch (13) or skew (14) about the pressed position, through its dialog.
 void transformDialog(int32_t tool) {
-  const ZELK3::TGLYPHCHANGECHECK check;  // a transformation that moves nothing changes nothing
-  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
+  const ZELK3::TCOMMAND command;  // a transformation that moves nothing changes nothing
   CHECKSELECTS();
   SAVEUNDO();  // with the glyph's mark from before, which Undo gives back
   NODES.Changed = 1;
@@ -94,8 +94,7 @@ void transformDialog(int32_t tool) {
 }
 
 void strokeDialog() {
-  const ZELK3::TGLYPHCHANGECHECK check;  // a stroke that leaves the outline as it was changes nothing
-  const ZELK3::TUNDOONLYFORCHANGE step;  // nor takes a step, cancelled or confirmed as it opened
+  const ZELK3::TCOMMAND command;  // a stroke that leaves the outline as it was changes nothing
   CHECKSELECTS();
   const auto before = NODESUNIT::newNodes();
   NODESUNIT::COPYNODES(*before, NODES);

@@ -12,6 +12,7 @@
 #include "app/zelk3_points.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_status.h"
+#include "app/zelk3_command.h"
 #include "model/windows2.h"
 #include "model/zelk3h_records.h"
 
@@ -24,9 +25,8 @@ namespace {
 auto& zones() { return ZELK3H::CCDSTORE; }
 int count() { return std::clamp<int>(zones().NUMZONES, 0, MAXZONES); }
 
-// The zone list changed: the font needs saving and the canvas shows the new bands.
+// The zone list changed: the canvas shows the new bands.
 void changed() {
-  ZELK3::FONTEDITED = true;
   ZELK3::REPAINTEDIT();
 }
 
@@ -101,7 +101,7 @@ void hmAdd_30Click() {
 void hmEdit_31Click() {
   const int k = DIABASE::BLUEINDEX;
   if (!ZELK3::FOPEN || k < 1 || k > count()) return;
-  const ZELK3::TFONTCHANGECHECK check;  // a zone given its own top and bottom changes nothing
+  const ZELK3::TCOMMAND command;  // a zone given its own top and bottom changes nothing
   DIABASE::ATOP = zones().ZONETOP[k];
   DIABASE::ABOTTOM = zones().ZONEBOTTOM[k];
   if (!runDialog()) return;

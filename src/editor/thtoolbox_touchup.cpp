@@ -74,8 +74,6 @@ bool TUP_SIMPLIFY(uint16_t selected) {
 
 void TOUCHUPACTION() {
   if (!FOPEN) return;
-  // a touch-up that leaves the outline as it was (refused, failed or with nothing to do) is no edit
-  const TGLYPHCHANGECHECK check;
   BACKOFF();
   EDITMODE = 17;
   DISPLAYBUTTON();
@@ -94,6 +92,7 @@ void TOUCHUPACTION() {
     WINDOWS2::MESSAGEBOX("No points selected.", "Error", WINDOWS2::MB_WARNING);
   } else {
     SAVEUNDO();
+    const auto before = std::make_unique<NODESUNIT::TNODES>(NODES);
     switch (tool) {
       case 1: TOUCHUP::TUP_SMOOTH(0, view, false); break;
       case 2: TOUCHUP::TUP_STRAIGHTEN(0, view, false); break;
@@ -109,11 +108,14 @@ void TOUCHUPACTION() {
       case 6: TOUCHUP::TUP_ADDEXTREMA(static_cast<uint16_t>(SELPOINTS)); break;
       default: break;
     }
+    // a touch-up that moves no point (extrema already there) may still work a quadratic
+    // outline's handles and node kinds out again: the outline as it was, so that the command
+    // gives back its step and marks nothing
+    if (NODES.IsCubic == 0 && before->IsCubic == 0) ZELK3::POINTSASTHEYWERE(*before);
   }
   if (NODES.IsCubic && VIEWMODE != 1) SETVIEWMODE(1);
   SELPOINTS = 0;
   NODESUNIT::ZEROFLAGS(NODES);
-  NODES.Changed = 1;
   CMENUGLYPH();
   CMENUPOINTS();
   PV_REFRESH(false);

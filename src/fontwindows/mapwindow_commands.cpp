@@ -18,6 +18,7 @@
 #include "app/zelk3_links.h"
 #include "app/zelk3_session.h"
 #include "app/zelk3_session_seams.h"
+#include "app/zelk3_command.h"
 #include "fontio/tthmod_post.h"
 #include "fontwindows/dlg_dupe.h"
 #include "fontwindows/glyphlist.h"
@@ -257,7 +258,7 @@ void Thcmapwnd::EditClick() {
 
 void Thcmapwnd::MapClick() {
   if (!ZELK3::FOPEN || !hasSelection() || ONREFERENCEFONT()) return;
-  const ZELK3::TFONTCHANGECHECK check;  // the character map changes, unless mapped as it was
+  const ZELK3::TCOMMAND command;  // the character map changes, unless mapped as it was
   TSHELL& s = SHELL();
   unlinkMetrics();
   const int32_t view = VIEW();
@@ -302,7 +303,6 @@ void Thcmapwnd::UnmapClick() {
   if (!ZELK3::FOPEN) return;
   TSHELL& s = SHELL();
   if (hasSelection() && !ONREFERENCEFONT()) {
-    ZELK3::FONTEDITED = true;  // the character map changes
     unlinkMetrics();
     const int32_t view = VIEW();
     const auto range = static_cast<uint16_t>(DIABASE::RANGESEL);
@@ -354,7 +354,7 @@ void Thcmapwnd::hmCopy_280Click() {
 
 void Thcmapwnd::hmDuplicate_81Click() {
   if (!ZELK3::FOPEN || !hasSelection()) return;
-  const ZELK3::TGLYPHCHANGECHECK check;  // copies are new glyphs; none made changes nothing
+  const ZELK3::TCOMMAND command;  // copies are new glyphs; none made changes nothing
   TSHELL& s = SHELL();
   if (ZELK3::CMAPSEL == ZELK3::CMAPSELLAST) {
     const int32_t n = RUNDUPE(TTHMOD::NUMGLYPHS);
@@ -401,7 +401,7 @@ void Thcmapwnd::hmPSname_82Click() {
 
 void PSRENAME() {
   if (!hasSelection()) return;
-  const ZELK3::TFONTCHANGECHECK check;  // a name given again as it was changes nothing
+  const ZELK3::TCOMMAND command;  // a name given again as it was changes nothing
   uint32_t code = 0;
   uint16_t first = GETGLYPHINCMAP(ZELK3::CMAPSEL, code);
   uint16_t last = first;

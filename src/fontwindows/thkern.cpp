@@ -356,7 +356,6 @@ void Thkern::ListWheel(int32_t steps) {
 }
 
 void Thkern::valueChanged() {
-  ZELK3::FONTEDITED = true;
   refreshAfterValue();
   SAVEKERN();
   hclistK->update();
@@ -483,7 +482,6 @@ void Thkern::hb1KClick() {
     return;
   }
   KERNST::TKERN pair{uint16_t(l), uint16_t(r), 0};
-  const ZELK3::TFONTCHANGECHECK check;  // a pair the font holds already changes nothing
   if (TTHMOD::KERNINSERT(pair) == 0 && TTHMOD::GETKERNINDEX(pair.left, pair.right) == 0) {
     WINDOWS2::MESSAGEBOX("The font holds as many kerning pairs as it can: the pair was not added.", "Error",
                          WINDOWS2::MB_WARNING);
@@ -503,8 +501,7 @@ void Thkern::hb1KClick() {
 void Thkern::hb2KClick() {
   if (ZELK3::KERNSELECT > 0 && listCount() > 0) {
     const int32_t row = ZELK3::KERNSELECT;
-    ZELK3::FONTEDITED = true;
-    TTHMOD::KERNDELETE(selectedPair());
+      TTHMOD::KERNDELETE(selectedPair());
     INITKERN();
     ZELK3::GGKERN = 0;
     ZELK3::KERNPOS = 0;
@@ -563,7 +560,6 @@ void Thkern::SavePairsToFile() {
 void Thkern::DeleteAll() {
   if (WINDOWS2::MESSAGEBOX("Remove all kerning pairs from this font?", "Delete all", 36) != WINDOWS2::IDYES) return;
   TTHMOD::KERNCLEAR();
-  ZELK3::FONTEDITED = true;
   ZELK3::KERNSELECT = 0;
   ZELK3::KERNFIRST = ZELK3::KERNLAST = 0;
   ZELK3::GGKERN = 0;
@@ -633,7 +629,6 @@ void KERNDONE(int32_t status) {
     WINDOWS2::MESSAGEBOX("Cannot open kerning data", "Error", WINDOWS2::MB_WARNING);
     return;
   }
-  ZELK3::FONTEDITED = true;
   ZELK3::KERNSELECT = 0;
   if (HKERN) {
     HKERN->INITKERN();
@@ -669,7 +664,6 @@ int32_t KERNLOADPAIRS() {
   const std::string first = ZELK3::CHOOSEFILETOOPEN(d);
   if (first.empty()) return 1;
   if (d.files.empty()) d.files.push_back(first);
-  ZELK3::FONTEDITED = true;
   std::string report;
   for (const std::string& file : d.files) {
     TTHMOD::TKERNREADREPORT left;

@@ -792,13 +792,17 @@ uint64_t ENTRYDIGEST(uint16_t entry) {
   UNISTORE::TStore& store = UNISTORE::STORE();
   thread_local std::string scratch;
   const std::string_view b = store.entryView(entry, scratch);
+  if (b.empty() || entry < 1 || entry > MAXGLYPHS) return b.empty() ? 0 : UNISTORE::TStore::digestOf(b);
+  return ENTRYDIGESTOF(b, GLYPHDATA[entry - 1]);
+}
+
+uint64_t ENTRYDIGESTOF(std::string_view b, const TGLYPHDATA& rec) {
   if (b.empty()) return 0;
   const uint64_t own = UNISTORE::TStore::digestOf(b);
-  if (static_cast<uint8_t>(b[0]) != ENTRY_RAW || entry > MAXGLYPHS) return own;
+  if (static_cast<uint8_t>(b[0]) != ENTRY_RAW) return own;
   // Decoding is the dear part, and a raw entry is never changed in place (storing the glyph back
   // replaces it): the digests of the decoded forms are kept by the raw bytes and the record's
   // counts that decoding reads.
-  const TGLYPHDATA& rec = GLYPHDATA[entry - 1];
   const uint64_t counts = (uint64_t(rec.instructionLength()) << 32) | (uint64_t(uint16_t(rec.numberOfContours())) << 16) |
                           rec.points() | (uint64_t(rec.components()) << 48);
   const uint64_t key = own ^ (counts * 0x9E3779B97F4A7C15ull);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "model/nodesunit_record.h"
@@ -107,6 +108,8 @@ bool RAWTODECODED(const uint8_t* e, size_t size, const TGLYPHDATA& rec, std::vec
 // A digest of store entry number entry (glyph entry - 1) by what it holds: a raw entry has the
 // digest of the type 1 entry it decodes to, any other entry that of its bytes (TStore::entryDigest).
 uint64_t ENTRYDIGEST(uint16_t entry);
+// The digest ENTRYDIGEST gives an entry holding bytes b of a glyph with record rec.
+uint64_t ENTRYDIGESTOF(std::string_view b, const TGLYPHDATA& rec);
 
 // Seams to the variation and colour subsystems (empty: no masters, no sbix images).
 // True when glyph g (0-based) has variation masters.

@@ -180,7 +180,26 @@ const std::filesystem::path& TStore::overflowPath() {
   return overflowPath_;
 }
 
+void TStore::keepChanges() {
+  changes_ = TCHANGES{};
+  changes_.kept = true;
+}
+
+TStore::TCHANGES TStore::takeChanges() {
+  TCHANGES out = std::move(changes_);
+  changes_ = TCHANGES{};
+  return out;
+}
+
+void TStore::touch(uint16_t i) {
+  if (!changes_.kept || changes_.reshaped || i < 1 || i > MAXENTRIES || changes_.before.count(i)) return;
+  std::string scratch;
+  const std::string_view bytes = entryView(i, scratch);
+  changes_.before.emplace(i, std::string(bytes));
+}
+
 uint8_t* TStore::clear(const std::string& tag) {
+  changes_.reshaped = true;
   pending_.clear();
   readBlock_.clear();
   closeOverflow();
@@ -345,6 +364,7 @@ bool TStore::read(void* buffer, uint32_t n) {
 bool TStore::write(const void* buffer, uint32_t n) {
   ensureBuffer();
   if (n == 0) return true;
+  touch(selected_);
   writeAt(cursor_, static_cast<const uint8_t*>(buffer), n);
   if (cursor_ + n > boundary_) overflowUsed_ = 1;
   cursor_ += n;
@@ -367,6 +387,7 @@ uint64_t TStore::setToBookmark(int k) {
 bool TStore::startNew() {
   if (newOpen_) endNew();
   if (count_ >= MAXENTRIES) return false;  // the entry table is full
+  touch(uint16_t(count_ + 1));
   count_ += 1;
   topKnown_ = MAXENTRIES + 1;  // the end moves
   selected_ = count_;
@@ -465,6 +486,7 @@ bool TStore::resize(uint32_t newLength, bool keep) {
   const uint64_t s = entryStart_;
   const uint64_t l = lengths_[selected_], n = newLength, e = end_, b = boundary_;
   if (n == l) return true;
+  touch(selected_);
   if (selected_ == count_ && !newOpen_ && gapLen_ > 0 && gapAt_ <= s && e + gapLen_ + std::max(n, l) - l <= b) {
     // The last entry, after the gap, in memory: it ends where the store does, so it takes up the
     // change itself and the gap stays where it is.
@@ -521,6 +543,7 @@ bool TStore::resize(uint32_t newLength, bool keep) {
 
 int32_t TStore::remove(uint16_t first, uint16_t last) {
   if (first < 1 || last < first || last > count_) return 0;
+  changes_.reshaped = true;
   // the entries are emptied in turn (each starts where the one before started), then the lengths
   // after them move down once
   for (uint32_t i = first; i <= last; ++i) {
@@ -542,6 +565,7 @@ int32_t TStore::remove(uint16_t first, uint16_t last) {
 
 void TStore::setEnd(uint16_t i) {
   if (i > count_) return;
+  if (i < count_) changes_.reshaped = true;
   const uint64_t start = startOf(i);
   count_ = i;
   end_ = start + lengths_[i];

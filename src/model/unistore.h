@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/zeropages.h"
@@ -86,7 +87,25 @@ class TStore {
   // the file is flushed, so that it can be read by name.
   const std::filesystem::path& overflowPath();
 
+  // The change record: while it is kept, the first write to an entry (or its resize) keeps the
+  // bytes the entry held before, so that what changed can be told at the end by the entries
+  // written alone, without reading the others. Clearing the store, removing entries or moving
+  // its end are noted as a change of the whole (`reshaped`); appending an entry keeps it as an
+  // entry that held nothing.
+  struct TCHANGES {
+    bool kept = false;
+    bool reshaped = false;
+    std::unordered_map<uint16_t, std::string> before;  // entry -> its bytes before the first write
+  };
+  void keepChanges();                // starts a new record, forgetting any other
+  TCHANGES takeChanges();            // ends the record and hands it over
+  const TCHANGES& changes() const { return changes_; }
+
  private:
+  // notes entry i in the change record before it is first changed
+  void touch(uint16_t i);
+  TCHANGES changes_;
+
   struct FreeBuffer {
     void operator()(uint8_t* p) const;
   };

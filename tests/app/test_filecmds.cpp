@@ -718,7 +718,8 @@ TEST_F(FileCommands, CloseWithYesSavesTheWholeFontFirst) {
 TEST_F(FileCommands, LongJobHoldsACloseRequestUntilItIsOver) {
   ScriptedMessageBox box;
   box.answer(WINDOWS2::IDCANCEL);
-  ZELK3::FOPEN = true;  // the close question is asked only with a font open
+  ZELK3::FOPEN = true;  // the close question is asked only with a font open, and changed
+  ZELK3::FONTEDITED = true;
   window->show();
   bool insideDisabled = false, insideFlag = false, insideProgress = false;
   size_t messagesDuringJob = 99;
@@ -743,6 +744,7 @@ TEST_F(FileCommands, LongJobHoldsACloseRequestUntilItIsOver) {
   EXPECT_TRUE(askedToSave(box));
   EXPECT_TRUE(window->isVisible());  // Cancel
   ZELK3::FOPEN = false;
+  ZELK3::FONTEDITED = false;
 }
 
 TEST_F(FileCommands, LongJobPutsEverythingBackWhenTheJobThrows) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "app/tthdia.h"
+#include "app/zelk3_command.h"
 #include "dialog_script.h"
 #include "editor/editor_rightbutton.h"
 #include "editor/editor_zones.h"
@@ -52,6 +53,7 @@ class Zones : public EditPanel {
       clickButton(d, ok ? "IDOk" : "IDCancel");
       if (d->isVisible()) clickButton(d, "IDCancel");  // a refused entry keeps the dialog open
     });
+    const ZELK3::TCOMMAND scope;  // as the user's press gives it
     command();
   }
 };

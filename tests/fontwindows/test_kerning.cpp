@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/zelk3_command.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_status.h"
@@ -229,6 +230,60 @@ TEST_F(KerningWindowTest, PairFilesAddWhatTheFontHasAndSayWhatWasLeftOut) {
   EXPECT_EQ(box.calls()[0].text, "Cannot open file.");
   EXPECT_EQ(box.calls()[1].text,
             "1 line of good.feax was not added:\nline 3: pos A Zeta 20;  (the font has no glyph of that name)");
+}
+
+// The kerning window's commands mark the font only when its pairs change: Delete all with no
+// pair, pairs read from a file the font holds already, mark nothing; new pairs and pairs removed
+// mark it. Each runs as the command a user gives (TCOMMAND).
+TEST_F(KerningWindowTest, CommandsMarkTheFontOnlyWhenThePairsChange) {
+  zelktest::TempDir dir;
+  const std::string held = (dir / "held.feax").string(), fresh = (dir / "fresh.feax").string();
+  std::ofstream(held) << "feature kern {\npos A B -40;\npos B A 25;\n}\n";
+  std::ofstream(fresh) << "feature kern {\npos B B 12;\n}\n";
+  auto before = ZELK3::OPENDIALOG;
+  struct Case {
+    const char* what;
+    bool pairs;  // the font holds its four pairs first (none otherwise)
+    std::function<void(KERNWINDOW::Thkern&)> command;
+    bool marked;
+  } cases[] = {
+      {"Delete all with no pair", false, [](KERNWINDOW::Thkern& k) { k.DeleteAll(); }, false},
+      {"Delete all", true, [](KERNWINDOW::Thkern& k) { k.DeleteAll(); }, true},
+      {"pairs the font holds read from a file", true, [&](KERNWINDOW::Thkern& k) {
+         ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG&) { return held; };
+         k.AddPairsFromFile();
+       },
+       false},
+      {"a new pair read from a file", true, [&](KERNWINDOW::Thkern& k) {
+         ZELK3::OPENDIALOG = [&](ZELK3::TFILEDIALOG&) { return fresh; };
+         k.AddPairsFromFile();
+       },
+       true},
+      {"the selected pair deleted", true, [this](KERNWINDOW::Thkern& k) {
+         k.ListMouseDown(rowY(1));
+         k.hb2KClick();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTHMOD::KERNCLEAR();
+    if (c.pairs)
+      for (auto [l, r, v] : {std::tuple{1, 2, -40}, std::tuple{1, 3, -10}, std::tuple{2, 1, 25}, std::tuple{3, 1, 5}}) {
+        KERNST::TKERN p{uint16_t(l), uint16_t(r), int16_t(v)};
+        TTHMOD::KERNINSERT(p);
+      }
+    kern->INITKERN();
+    ZELK3::FONTEDITED = false;
+    zelktest::ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);
+    {
+      const ZELK3::TCOMMAND command;
+      c.command(*kern);
+    }
+    EXPECT_EQ(ZELK3::FONTEDITED, c.marked);
+  }
+  ZELK3::OPENDIALOG = before;
 }
 
 // The canvas's partner glyph, the value box and the list's highlight show the same pair (or none).

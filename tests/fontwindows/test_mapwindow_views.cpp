@@ -164,6 +164,25 @@ TEST_F(MapWindowTest, UnmapInTheGlyphListRemovesOnlyRealMappings) {
   EXPECT_EQ(TTHMOD::GETCMAP(0x61), 1);  // the second code point stays
 }
 
+// Unmap pressed in the glyph list marks the font only when a code goes: at a glyph without one it
+// changes nothing and marks nothing. The button is pressed as a user presses it.
+TEST_F(MapWindowTest, UnmapMarksTheFontOnlyWhenACodeGoes) {
+  showView(MAPWINDOW::VIEW_GLYPHS);
+  ZELK3::GGG = 0;  // no glyph in hand: nothing else is stored
+  // a press another test left without its release ends at the next press: this one
+  QTest::mouseClick(window->hb2, Qt::RightButton);
+  for (const auto& [row, marked] : {std::pair{5, false}, std::pair{2, true}}) {  // glyph 4 unmapped, glyph 1 A
+    SCOPED_TRACE(row);
+    ZELK3::FONTEDITED = false;
+    ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = row;
+    window->hb2->setEnabled(true);
+    QTest::mouseClick(window->hb2, Qt::LeftButton);
+    EXPECT_EQ(ZELK3::FONTEDITED, marked);
+  }
+  EXPECT_EQ(TTHMOD::GETCMAP(0x41), 0);
+  ZELK3::GGG = 1;
+}
+
 TEST_F(MapWindowTest, MapInABlockGivesTheCurrentAndFollowingGlyphsTheSelectedCodes) {
   showView(MAPWINDOW::VIEW_SCRIPTS);
   ZELK3::GGG = 3;  // glyph 2 is current

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "app/zelk3_command.h"
 #include "support/sanitizer_defaults.h"
 #include "support/scripted.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   zelktest::isolateHome();
   QStandardPaths::setTestModeEnabled(true);
-  QApplication app(argc, argv);
+  ZELK3::TZELKAPPLICATION app(argc, argv);
   zelktest::installQuietSeams();
   return RUN_ALL_TESTS();
 }

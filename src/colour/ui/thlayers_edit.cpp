@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/zelk3_command.h"
 #include "app/tthdia.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
@@ -37,7 +38,7 @@ using ZELK3::LAYERSEL;
 using ZELK3H::METRICS;
 
 void afterMove() {
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
   ZELK3::COMPOSECOLOUR_973();
   repaintList();
@@ -55,7 +56,7 @@ void ADDLAYER(uint16_t glyph) {
   c.layerCount = uint16_t(n + 1);
   c.flags = glyph == c.baseGlyph ? 3 : 2;
   COLOURMOD::SETCOLOURINFO(savedlayers->baseGlyph, NODES);
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   ADJUSTSCROLL();
   LAYERSEL = 3;
   c.currentLayer = 2;
@@ -72,7 +73,7 @@ void COLOURSELECT() {
         COLOURDIA::COLSEL > COLOURMOD::NUMCOLOURS ? int16_t(-1) : int16_t(COLOURDIA::COLSEL - 1);
   }
   repaintList();
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   if (NODES.ColourLayers.layerCount > 0) COLOURMOD::SETCOLOURINFO(baseGlyph(), NODES);
   ZELK3::COMPOSECOLOUR_973();
 }
@@ -115,7 +116,7 @@ void ThLayers::hmInsert201() {
     const std::string path = GETIMAGEFILE(this, k);
     if (!path.empty() && COLOURSVG::FILECOPYSVG(path, COLOURSVG::GETSVGFILENAME(g), g)) {
       METRICS.COLOURFLAGS |= 0xA0;
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       COLOURSVG::SVGGLYPHS()[g] = uint16_t(g + 1);
       LAYERSEL = 2;
       ZELK3::UPDATEGLYPH_966(2);
@@ -135,7 +136,7 @@ void ThLayers::hmInsert201() {
                                  std::filesystem::copy_options::overwrite_existing, ec);
       if (!ec) {
         METRICS.COLOURFLAGS |= 0xA0;
-        ZELK3::FONTEDITED = true;
+        ZELK3::FONTCHANGEDBESIDE();
         if (records.size() != COLOURSBIX::NUMSTRIKES) records.assign(COLOURSBIX::NUMSTRIKES, COLOURSBIX::Tsbixglyph{});
         records[size_t(s) - 1] = COLOURSBIX::Tsbixglyph{};
         records[size_t(s) - 1].kind = type;
@@ -187,7 +188,7 @@ void ThLayers::hmDelete208() {
       ZELK3H::DELETING = true;
       std::filesystem::remove(COLOURSVG::GETSVGFILENAME(g), ec);
       METRICS.COLOURFLAGS |= 0xA0;
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       COLOURSVG::SVGGLYPHS()[g] = 0;
       ZELK3H::DELETING = false;
       ZELK3::UPDATEGLYPH_966(1);
@@ -202,7 +203,7 @@ void ThLayers::hmDelete208() {
       ZELK3H::DELETING = true;
       std::filesystem::remove(COLOURSBIX::GETSBIXFILENAME(g, COLOURSBIX::SBIX_PPEM[s], records[size_t(s) - 1].kind), ec);
       METRICS.COLOURFLAGS |= 0xA0;
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       records[size_t(s) - 1].kind = 0;
       if (std::none_of(records.begin(), records.end(), [](const COLOURSBIX::Tsbixglyph& r) { return r.kind != 0; }))
         records.clear();
@@ -216,7 +217,7 @@ void ThLayers::hmDelete208() {
       const uint16_t base = baseGlyph();
       NODES.ColourLayers = NODESUNIT::TCOLOURLAYERS{};
       COLOURMOD::SETCOLOURINFO(base, NODES);
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       repaintList();
       COLOURMOD::UPDATECOLRLIST();
       ZELK3::COMPOSECOLOUR_973();
@@ -234,7 +235,7 @@ void ThLayers::hmDelete208() {
       c.layerCount = uint16_t(n - 1);
       if (c.layerCount == 0) c = NODESUNIT::TCOLOURLAYERS{};
       COLOURMOD::SETCOLOURINFO(base, NODES);
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       repaintList();
       COLOURMOD::UPDATECOLRLIST();
       ZELK3::COMPOSECOLOUR_973();
@@ -281,7 +282,7 @@ void ThLayers::hmApple_209Click() {
   const uint16_t position = COLOURSBIX::SBIX_ADD_STRIKE(TTHMOD::NUMGLYPHS, uint16_t(ppem));
   if (position == 0) return;
   METRICS.COLOURFLAGS |= 0xA0;
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   if (LAYERSEL - 1 >= position) LAYERSEL += 1;
   NODES.ColourLayers.currentLayer = uint16_t(LAYERSEL - 1);
   LAYERSEL = position + 1;
@@ -296,7 +297,7 @@ void ThLayers::hmApple_210Click() {
   const int32_t ppem = TTHDIA::RUNWRAPPED([this, strike] { return TTHDIA::SBIXPPEM_DLG(this, strike); });
   if (ppem == 0) return;
   METRICS.COLOURFLAGS |= 0xA0;
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   COLOURSBIX::SBIX_CHANGE_STRIKE(TTHMOD::NUMGLYPHS, strike, uint16_t(ppem));
   repaintList();
   ZELK3::UPDATEGLYPH_966(uint32_t(LAYERSEL));
@@ -312,7 +313,7 @@ void ThLayers::hmApple_211Click() {
                            "Attention", 36) == WINDOWS2::IDYES) {
     COLOURSBIX::SBIX_DELETE_STRIKE(TTHMOD::NUMGLYPHS, uint16_t(LAYERSEL - 1));
     METRICS.COLOURFLAGS |= 0xA0;
-    ZELK3::FONTEDITED = true;
+    ZELK3::FONTCHANGEDBESIDE();
     LAYERSEL = 1;
     ZELK3::UPDATEGLYPH_966(1);
     repaintList();

@@ -39,6 +39,7 @@
 #include "app/zelk3_session_seams.h"
 #include "app/zelk3_status.h"
 #include "app/zelk3_undo.h"
+#include "app/zelk3_command.h"
 #include "colour/bmpunit.h"
 #include "colour/ui/bmpunit_view.h"
 #include "colour/ui/thlayers.h"
@@ -793,8 +794,7 @@ std::string glyphName() {
 void TRACE_GRAPHIC() {
   if (!FOPEN || HASTRACELIBRARY != 2 || ZELK3H::EDITLEVEL != 0) return;
   if (S::GLYPHHASMASTER(static_cast<uint16_t>(GGG - 1))) return;
-  const ZELK3::TGLYPHCHANGECHECK check;  // a tracing that finds nothing changes nothing
-  const ZELK3::TUNDOONLYFORCHANGE step;  // nor leaves a step to undo
+  const ZELK3::TCOMMAND command;  // a tracing that finds nothing changes nothing
   if (COLOURON) {
     if (COLOURGUI::HLAYERS) COLOURGUI::HLAYERS->LAYERSCLOSE();
     COLOURON = false;
@@ -816,7 +816,7 @@ void TRACE_GRAPHIC() {
 
 void IMPORTVECTORS() {
   if (!FOPEN || ZELK3H::EDITLEVEL != 0) return;
-  const ZELK3::TUNDOONLYFORCHANGE step;  // a cancelled or empty import leaves no step to undo
+  const ZELK3::TCOMMAND command;  // a cancelled or empty import leaves no step to undo
   SAVEUNDO();
   const int32_t added = VECTORIMPORT::IMPORTVECTOR(
       [](const std::string&) {

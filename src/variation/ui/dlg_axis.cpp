@@ -111,7 +111,6 @@ void TForm_varaxis::DeleteClick() {
 }
 
 int32_t AXIS_DLG(QWidget* owner) {
-  ZELK3::TFONTUNTOUCHED untouched;  // the changes mark the font themselves
   TForm_varaxis form(owner);
   return TTHDIA::SHOWMODAL(form);
 }

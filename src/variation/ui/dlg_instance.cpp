@@ -154,7 +154,6 @@ void TForm_varinstance::DeleteClick() {
 }
 
 int32_t INSTANCE_DLG(QWidget* owner) {
-  ZELK3::TFONTUNTOUCHED untouched;  // the changes mark the font themselves
   TForm_varinstance form(owner);
   return TTHDIA::SHOWMODAL(form);
 }

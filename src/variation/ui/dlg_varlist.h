@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelk3_command.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_session.h"
 
@@ -21,7 +22,7 @@ class QTreeWidgetItem;
 namespace VARDIA {
 
 // A change reached the variation model of the open font: closing will ask to save it.
-inline void MARKEDITED() { ZELK3::FONTEDITED = ZELK3::FOPEN; }
+inline void MARKEDITED() { ZELK3::FONTCHANGEDBESIDE(); }
 
 // The model keeps the names of IDs 256 and up as the name table's 8-bit text (Latin-1).
 inline QString NAMETEXT(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }

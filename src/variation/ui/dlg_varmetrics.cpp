@@ -169,7 +169,6 @@ void TForm_varmetrics::MetricsClick() {
 }
 
 int32_t VARMETRICS_DLG(QWidget* owner) {
-  ZELK3::TFONTUNTOUCHED untouched;  // the changes mark the font themselves
   TForm_varmetrics form(owner);
   return TTHDIA::SHOWMODAL(form);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "app/zelk3_command.h"
 #include "app/cocoaex.h"
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
@@ -512,7 +513,7 @@ void Thvar::hcb1Click() {
         ZELK3::UPDATESTUFF_996();
       }
       LOAD_NEW_COORD_DATA(WINDOWGLYPH, n);
-      ZELK3::FONTEDITED = true;
+      ZELK3::FONTCHANGEDBESIDE();
       if (n == 1) repaintMap();
     }
   }
@@ -530,7 +531,7 @@ void Thvar::hcb2Click() {
   const uint16_t g = uint16_t(WINDOWGLYPH - 1);
   DELETEMASTER(g, ZELK3H::VARSEL);
   ZELK3H::VARSEL = 0;
-  ZELK3::FONTEDITED = true;
+  ZELK3::FONTCHANGEDBESIDE();
   // the master's edits go with it: the default outline comes back as stored
   NODESUNIT::NODES.Changed = 0;
   if (!VARIMOD::GLYPHHASMASTER(g)) ZELK3H::EDITLEVEL = 0;
@@ -564,7 +565,6 @@ void Thvar::hcb3Click() {
   }
   // The dialog marks the font itself when the location changed.
   const int32_t result = TTHDIA::RUNWRAPPED([this] {
-    const ZELK3::TFONTUNTOUCHED untouched;
     return DLG_EDITTUPLE::EDIT_TUPLE_DLG(this, false);
   });
   if (result == 1) LOAD_NEW_COORD_DATA(WINDOWGLYPH, ZELK3H::VARSEL);
@@ -623,7 +623,6 @@ void Thvar::hmViewer_304Click() {
   if (!ZELK3::FOPEN) return;
   if (!ZELK3::SAVEGLYPH(ZELK3::GGG)) return;
   VARDIA::COORDINATEBUFFER.viewer = 1;
-  ZELK3::TFONTUNTOUCHED untouched;  // the viewer changes nothing in the font
   ZELK3::PREDIALOG();
   ZELK3::DOPROGRESS = true;
   DLG_SELECTCOORDS::SELECT_TUPLE_DLG(this);

@@ -1,0 +1,184 @@
+// The marks follow from the store: around a command (TCOMMAND), a change of what the font or the
+// glyph in hand holds takes its step and marks the glyph or the font; no change, neither, whatever
+// the command did to the marks and the undo steps itself. Undo gives the marks back.
+#include "test_session_support.h"
+
+#include <functional>
+#include <string>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "app/zelk3_command.h"
+#include "editor/thtoolbox.h"
+#include "model/nodesunit_core.h"
+#include "app/zelk3_transforms.h"
+#include "model/cmapex.h"
+#include "model/kernst.h"
+
+namespace {
+
+using namespace sessiontest;
+using NODESUNIT::NODES;
+
+class CommandMarks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    openRealFont(zelktest::fontPath("LiberationSans-Regular.ttf").string());
+    if (HasFatalFailure()) return;
+    o = TTHMOD::GETCMAP('o');
+    ASSERT_GT(o, 0);
+    ZELK3::ZELK3_GETGLYPH(o);
+    ZELK3::FONTEDITED = false;
+    NODES.Changed = 0;
+  }
+  void TearDown() override { resetSession(); }
+
+  // every point of the glyph in hand moved right by dx
+  static void moveAll(int dx) {
+    for (int c = 1; c <= NODES.NumContours; ++c)
+      for (int k = 0; k < NODES.ContourCount[c]; ++k) NODES.Points[size_t(NODES.ContourStart[c] + k)].x += int16_t(dx);
+  }
+
+  uint16_t o = 0;
+};
+
+struct Case {
+  const char* what;
+  std::function<void(uint16_t o)> command;
+  bool glyphMarked, fontMarked;
+  int steps;  // undo steps after it
+};
+
+TEST_F(CommandMarks, AChangeMarksAndNoChangeMarksNothing) {
+  const Case cases[] = {
+      {"marks set and a step taken with nothing changed",
+       [](uint16_t) {
+         ZELK3::SAVEUNDO();
+         NODES.Changed = 1;
+         ZELK3::FONTEDITED = true;
+       },
+       false, false, 0},
+      {"a point moved with its step", [](uint16_t) {
+         ZELK3::SAVEUNDO();
+         moveAll(10);
+       },
+       true, false, 1},
+      {"a kerning pair added", [](uint16_t o) {
+         KERNST::TKERN p{o, o, -30};
+         TTHMOD::KERNINSERT(p);
+       },
+       false, true, 0},
+      {"the glyph in hand stored as it is, then opened again", [](uint16_t o) {
+         NODES.Changed = 1;
+         ZELK3::SAVEGLYPH(o + 1);
+         ZELK3::ZELK3_GETGLYPH(o);
+       },
+       false, false, 0},
+      {"another glyph's entry written again with its own bytes", [](uint16_t o) {
+         const uint16_t entry = uint16_t(o + 2);
+         std::string scratch;
+         const std::string bytes(UNISTORE::STORE().entryView(entry, scratch));
+         UNISTORE::USSELECT(entry);
+         UNISTORE::USRESIZE(uint32_t(bytes.size()) + 1);
+         UNISTORE::USRESIZE(uint32_t(bytes.size()));
+         UNISTORE::USSETTOSTART();
+         UNISTORE::USWRITE(bytes.data(), uint32_t(bytes.size()));
+       },
+       false, false, 0},
+      {"another glyph moved and stored", [](uint16_t o) {
+         ZELK3::ZELK3_GETGLYPH(uint16_t(o + 1));
+         moveAll(10);
+         NODES.Changed = 1;
+         ZELK3::ZELK3_GETGLYPH(o);
+       },
+       false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZELK3::ZELK3_GETGLYPH(o);
+    ZELK3::CLEARUNDO();
+    ZELK3::FONTEDITED = false;
+    NODES.Changed = 0;
+    {
+      const ZELK3::TCOMMAND command;
+      c.command(o);
+    }
+    EXPECT_EQ(ZELK3::GGG, o + 1);
+    EXPECT_EQ(NODES.Changed != 0, c.glyphMarked);
+    EXPECT_EQ(ZELK3::FONTEDITED, c.fontMarked);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), c.steps);
+    if (c.steps > 0) {
+      {
+        const ZELK3::TCOMMAND command;
+        ZELK3::RESTOREUNDO();
+      }
+      EXPECT_EQ(NODES.Changed, 0) << "Undo gives back the glyph's mark";
+      EXPECT_FALSE(ZELK3::FONTEDITED);
+    }
+  }
+}
+
+TEST_F(CommandMarks, ScopesInsideACommandDecideNothingAndCloseSeesWhatItChanged) {
+  const ZELK3::TCOMMAND outer;
+  {
+    const ZELK3::TCOMMAND inner;
+    KERNST::TKERN p{o, o, -30};
+    TTHMOD::KERNINSERT(p);
+  }
+  EXPECT_FALSE(ZELK3::FONTEDITED) << "decided by the outermost command";
+  // a command that asks "Save before closing?" after a change of its own sees it
+  EXPECT_TRUE(ZELK3::FONTHASCHANGES());
+}
+
+TEST_F(CommandMarks, AFontReadOrWrittenInsideKeepsTheMarksTheCommandLeft) {
+  {
+    const ZELK3::TCOMMAND command;
+    KERNST::TKERN p{o, o, -30};
+    TTHMOD::KERNINSERT(p);
+    ZELK3::FONTASFILE();  // saved
+  }
+  EXPECT_FALSE(ZELK3::FONTEDITED);
+}
+
+// Touch-up on the glyph in hand: an action with nothing to do (the extrema there already, no
+// selection to remove overlaps in) takes no step and marks nothing; one that adds points does.
+TEST_F(CommandMarks, TouchupTakesAStepOnlyForAChange) {
+  struct Touchup {
+    const char* what;
+    int tool;
+    bool rotated;
+    bool changes;
+  } cases[] = {{"insert extrema with the extrema there", 6, false, false},
+               {"remove overlap with nothing selected", 4, false, false},
+               {"insert extrema on a turned outline", 6, true, true}};
+  for (const Touchup& t : cases) {
+    SCOPED_TRACE(t.what);
+    ZELK3::ZELK3_GETGLYPH(o);
+    if (t.rotated) {
+      for (int i = 0; i < NODESUNIT::USEDSLOTS(NODES); ++i) NODES.PointFlags[size_t(i)] |= NODESUNIT::PF_SELECTED;
+      ZELK3::NODESUNDO = NODES;
+      DIABASE::TRANINFO.CX = DIABASE::TRANINFO.CY = 0;
+      DIABASE::TRANINFO.V1 = 30;
+      ZELK3::DOROTATE();
+      NODESUNIT::ZEROFLAGS(NODES);
+    }
+    ZELK3::CLEARUNDO();
+    ZELK3::FONTEDITED = false;
+    NODES.Changed = 0;
+    const int points = NODES.NumPoints;
+    ZELK3::SELPOINTS = 0;
+    zelktest::ScriptedMessageBox box;
+    {
+      const ZELK3::TCOMMAND command;
+      ZELK3H::TTOOLBOX.TouchupTool = t.tool;
+      TOOLBOX::TOUCHUPACTION();
+    }
+    EXPECT_EQ(NODES.NumPoints != points, t.changes);
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), t.changes ? 1 : 0);
+    EXPECT_EQ(NODES.Changed != 0, t.changes);
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+  }
+}
+
+}  // namespace
