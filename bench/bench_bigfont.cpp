@@ -23,17 +23,11 @@
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "bench_fonts.h"
+#include "bench_program.h"
 
 namespace {
 
-void initProgram() {
-  static bool done = false;
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { benchprogram::initStore(); }
 
 void reportCounters(benchmark::State& state, int glyphs) {
   rusage usage{};

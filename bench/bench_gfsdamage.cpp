@@ -22,17 +22,11 @@
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
 #include "bench_fonts.h"
+#include "bench_program.h"
 
 namespace {
 
-void initProgram() {
-  static bool done = false;
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { benchprogram::initStore(); }
 
 // The big font of `glyphs` glyphs as a whole-font glyph data file; empty when it could not be made.
 const std::vector<uint8_t>& cleanFile(int glyphs) {

@@ -11,11 +11,21 @@
 
 namespace benchprogram {
 
-inline void init() {
+// Only the resources, the PostScript names and the glyph store (what reading and writing a font
+// without variations, layout or colour data needs).
+inline void initStore() {
   static const bool done = [] {
     ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
     ZELK3H::SETPSNAMES();
     TTHMOD::MEMINIT();
+    return true;
+  }();
+  (void)done;
+}
+
+inline void init() {
+  static const bool done = [] {
+    initStore();
     VARIMOD::INSTALLVARIATIONHOOKS();
     OTMOD::INSTALLLAYOUTCOMPILER();
     COLOURMOD::INSTALLCOLOURHOOKS();

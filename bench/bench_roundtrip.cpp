@@ -11,19 +11,13 @@
 #include "model/tthmod_linked.h"
 #include "model/zelk3h_records.h"
 #include "model/zelk3h_stdtables.h"
+#include "bench_program.h"
 
 namespace {
 
 const std::string kFont = std::string(ZELK_FONTS_DIR) + "/DejaVuSans.ttf";
 
-void initProgram() {
-  static bool done = false;
-  if (done) return;
-  ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
-  ZELK3H::SETPSNAMES();
-  TTHMOD::MEMINIT();
-  done = true;
-}
+void initProgram() { benchprogram::initStore(); }
 
 void BM_OpenDejaVu(benchmark::State& state) {
   initProgram();

@@ -29,6 +29,7 @@
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
 #include "model/tthmod_glyphs.h"
+#include "support/master_edit.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
 #include "variation/interpolate.h"
@@ -534,17 +535,7 @@ std::map<int, std::vector<TToolsAdvance>> toolsAdvances(const fs::path& font, co
 // Glyph g's advance at master m (1-based) grown by `grow`, as the Glyph metrics dialog stores it
 // with that master's outline shown.
 void growAtMaster(int g, uint16_t m, int grow) {
-  VARIMOD::Ttuples peak{};
-  VARIMOD::GETTUPLE(uint16_t(g), m - 1, peak);
-  auto base = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp{};
-  TTHMOD::OPENGLYPH(*base, temp, g, false);
-  auto reference = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_TUPLE(*base, m, uint16_t(g), peak);
-  auto edited = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_COORDSET(*edited, m, uint16_t(g));
-  edited->AdvanceX = int16_t(edited->AdvanceX + grow);
-  ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, m, uint16_t(g), reference.get()));
+  zelktest::editAtMaster(g, m, [grow](NODESUNIT::TNODES& n) { n.AdvanceX = int16_t(n.AdvanceX + grow); });
 }
 
 struct TMasterCase {
@@ -650,20 +641,7 @@ TEST(LentMetrics, CompositesFollowAChangeAtAMaster) {
           ASSERT_EQ(tables.count(tag), direct[k.what].count(tag)) << tag;
           if (tables.count(tag)) EXPECT_EQ(tables.at(tag), direct[k.what].at(tag)) << tag;
         }
-        const auto gvarOf = [](const fs::path& font) {
-          std::string out;
-          EXPECT_EQ(zelktest::runCommand("/usr/bin/python3 -c " +
-                                             zelktest::shellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
-                                                                  "f = TTFont(sys.argv[1])\n"
-                                                                  "for n, v in sorted(f['gvar'].variations.items()):\n"
-                                                                  "    print(n, [(t.axes, t.coordinates) for t in v])") +
-                                             " " + zelktest::shellQuote(font.string()),
-                                         &out),
-                    0)
-              << out;
-          return out;
-        };
-        EXPECT_EQ(gvarOf(moved), gvarOf(dir / "moved-direct.ttf")) << "gvar";
+        EXPECT_EQ(zelktest::decodedGvar(moved), zelktest::decodedGvar(dir / "moved-direct.ttf")) << "gvar";
       }
       // taken back
       growAtMaster(kL, k.master, -k.grow);

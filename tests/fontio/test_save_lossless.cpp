@@ -374,7 +374,7 @@ for t in f["cmap"].tables:
 // leave it unmapped, U+000D and U+007F, beside a Macintosh subtable that gives byte 0, control
 // bytes and byte 0x7F (which the encoding gives no Unicode value) glyphs of their own.
 TEST(LosslessCmap, EverySubtableKeepsItsCodesControlsIncluded) {
-  for (const std::string font : {fixture("mac-controls.ttf"), fixture("mac-null.ttf"), fixture("mac-roman.ttf"),
+  for (const std::string& font : {fixture("mac-controls.ttf"), fixture("mac-null.ttf"), fixture("mac-roman.ttf"),
                                  fixture("cmap-kept.ttf"), fixture("unicode-full.ttf"),
                                  fixture("unicode-full-06.ttf"), std::string("NotoSansLycian-Regular.ttf")}) {
     SCOPED_TRACE(font);

@@ -29,6 +29,7 @@
 #include "model/nodesunit_record.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
+#include "support/master_edit.h"
 #include "support/program_init.h"
 #include "support/scripted.h"
 #include "variation/interpolate.h"
@@ -201,17 +202,7 @@ uint16_t masterAt(int g, const std::vector<int16_t>& peak) {
 // Glyph g's left side bearing at master m changed by `change` as an edit of that master's outline
 // sets it: the origin line moved the other way, the advance line left where it was.
 void changeBearingAtMaster(int g, uint16_t m, int change) {
-  VARIMOD::Ttuples peak{};
-  VARIMOD::GETTUPLE(uint16_t(g), m - 1, peak);
-  auto base = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp{};
-  TTHMOD::OPENGLYPH(*base, temp, g, false);
-  auto reference = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_TUPLE(*base, m, uint16_t(g), peak);
-  auto edited = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_COORDSET(*edited, m, uint16_t(g));
-  edited->OriginX = int16_t(edited->OriginX - change);
-  ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, m, uint16_t(g), reference.get()));
+  zelktest::editAtMaster(g, m, [change](NODESUNIT::TNODES& n) { n.OriginX = int16_t(n.OriginX - change); });
 }
 
 // The weight of master (peak) at a location given in user units: the fixture's axes are linear
@@ -229,21 +220,6 @@ bool sanitized(const fs::path& font) {
   return zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(font.string()) + " " +
                                   zelktest::shellQuote(font.string() + ".ots"),
                               &out) == 0;
-}
-
-// gvar as fontTools decodes it, glyph by glyph.
-std::string decodedGvar(const fs::path& font) {
-  std::string out;
-  EXPECT_EQ(zelktest::runCommand("/usr/bin/python3 -c " +
-                                     zelktest::shellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
-                                                          "f = TTFont(sys.argv[1])\n"
-                                                          "for n, v in sorted(f['gvar'].variations.items()):\n"
-                                                          "    print(n, [(t.axes, t.coordinates) for t in v])") +
-                                     " " + zelktest::shellQuote(font.string()),
-                                 &out),
-            0)
-      << out;
-  return out;
 }
 
 struct TBearingCase {
@@ -327,7 +303,7 @@ TEST(MasterBearing, AChangeAtAMasterMovesThePointsNotTheOrigin) {
           if (tables.count(tag)) EXPECT_EQ(tables.at(tag), direct.at(tag)) << tag << " differs between the roads";
         }
         // (the glyphs left alone keep the source's gvar data on the direct road)
-        EXPECT_EQ(decodedGvar(moved), decodedGvar(dir / "moved-direct.ttf")) << "gvar differs between the roads";
+        EXPECT_EQ(zelktest::decodedGvar(moved), zelktest::decodedGvar(dir / "moved-direct.ttf")) << "gvar differs between the roads";
       }
       // taken back
       changeBearingAtMaster(kO, m, -k.change);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontio/tthmod_glyfwrite.h"
+#include "support/master_edit.h"
 #include "support/readers_metrics.h"
 #include "var_support.h"
 #include "variation/varimod_metricsat.h"
@@ -22,17 +23,7 @@ using namespace vartest;
 // Glyph g's advance at master m (1-based) grown by `grow`, as the Glyph metrics dialog stores it
 // with that master's outline shown.
 void growAtMaster(int g, uint16_t m, int grow) {
-  VARIMOD::Ttuples peak{};
-  VARIMOD::GETTUPLE(uint16_t(g), m - 1, peak);
-  auto base = NODESUNIT::newNodes();
-  TTHMOD::TEMPGLYPH temp{};
-  TTHMOD::OPENGLYPH(*base, temp, g, false);
-  auto reference = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_TUPLE(*base, m, uint16_t(g), peak);
-  auto edited = std::make_unique<NODESUNIT::TNODES>(*base);
-  INTERPOLATE::INTERPOLATE_COORDSET(*edited, m, uint16_t(g));
-  edited->AdvanceX = int16_t(edited->AdvanceX + grow);
-  ASSERT_TRUE(INTERPOLATE::SAVE_DELTAS(*base, *edited, m, uint16_t(g), reference.get()));
+  zelktest::editAtMaster(g, m, [grow](NODESUNIT::TNODES& n) { n.AdvanceX = int16_t(n.AdvanceX + grow); });
 }
 
 // The location of a weight on the wght axis (the only one), file order.
