@@ -8,7 +8,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   opentype-sanitizer libharfbuzz-bin fonttools python3-fonttools python3-numpy python3-scipy freetype2-demos librsvg2-bin
   unicode-data xvfb xauth
-  openbox xdotool imagemagick x11-utils x11-xserver-utils stress-ng poppler-utils
+  openbox xdotool imagemagick x11-utils x11-xserver-utils stress-ng poppler-utils python3-xlib python3-pil
 )
 missing=()
 for p in "${PKGS[@]}"; do

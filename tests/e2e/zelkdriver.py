@@ -19,6 +19,13 @@ import subprocess
 import tempfile
 import time
 
+try:  # the screen read straight from the X server (python3-xlib, python3-pil); else through import
+    from PIL import Image
+    from Xlib import X
+    from Xlib import display as xdisplay
+except ImportError:
+    Image = X = xdisplay = None
+
 
 def _screen_size():
     """The X screen's size: ZELK_E2E_SCREEN as WxH (default 1280x800, the smallest screen the
@@ -119,6 +126,7 @@ class Session:
         self.last_shot = None
         self.procs = {}
         self.display = None
+        self._xconn = None  # the connection screenshots are read through (screen_rgb)
         self._state = None
         self.env = None
         # the X screen and the interface scale of this session (start() may choose others)
@@ -292,6 +300,7 @@ exit $status
         return p is not None and p.poll() is None
 
     def stop(self):
+        self._close_xconn()
         for key in ("zelk", "wm", "xvfb"):
             p = self.procs.pop(key, None)
             if p is None or p.poll() is not None:
@@ -530,11 +539,52 @@ exit $status
         return self.read_state().get("status", [])
 
     # ---- screenshots and pixels ----------------------------------------------------------------
+    def screen_rgb(self, x, y, w, h):
+        """The screen's pixels in the rectangle as bytes, three (r, g, b) a pixel, row by row: read
+        through one connection to the X server where its pixels are 32-bit words of 8-bit red,
+        green and blue (as Xvfb's 24-bit screen gives them), else by ImageMagick's import (a
+        process a time, several times slower). None when neither can read the screen."""
+        if xdisplay is not None:
+            try:
+                if self._xconn is None or self._xconn[0] != self.display:
+                    self._close_xconn()
+                    self._xconn = (self.display, xdisplay.Display(self.display))
+                conn = self._xconn[1]
+                screen = conn.screen()
+                visual = next((v for d in screen.allowed_depths if d.depth == screen.root_depth
+                               for v in d.visuals if v.visual_id == screen.root_visual), None)
+                bpp = next((f.bits_per_pixel for f in conn.display.info.pixmap_formats
+                            if f.depth == screen.root_depth), 0)
+                if (visual is not None and bpp == 32 and conn.display.info.image_byte_order == X.LSBFirst
+                        and (visual.red_mask, visual.green_mask, visual.blue_mask) == (0xFF0000, 0xFF00, 0xFF)):
+                    data = screen.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+                    if len(data) == w * h * 4:
+                        rgb = bytearray(w * h * 3)
+                        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+                        return bytes(rgb)
+            except Exception:  # noqa: BLE001 - any failure of the connection falls back to import
+                self._close_xconn()
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                            f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], capture_output=True)
+        return r.stdout if r.returncode == 0 else None
+
+    def _close_xconn(self):
+        if self._xconn is not None:
+            try:
+                self._xconn[1].close()
+            except Exception:  # noqa: BLE001 - a connection already lost
+                pass
+            self._xconn = None
+
     def shot(self, label):
         self.step += 1
         path = os.path.join(self.out, f"{self.step:02d}-{label}.png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        rgb = self.screen_rgb(0, 0, self.screen_w, self.screen_h) if Image is not None else None
+        if rgb is not None:
+            Image.frombytes("RGB", (self.screen_w, self.screen_h), rgb).save(path, compress_level=1)
+        else:
+            subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.last_shot = path
         if STEP_PAUSE > 0:  # watching by hand: time to look at each step
             time.sleep(STEP_PAUSE)
@@ -542,18 +592,16 @@ exit $status
 
     def grab(self, rect):
         """The screen's pixels in rect (dict x, y, w, h) as rows of (r, g, b)."""
-        x, y, w, h = rect["x"], rect["y"], rect["w"], rect["h"]
-        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                            f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], check=True, capture_output=True)
-        data = r.stdout
+        w, h = rect["w"], rect["h"]
+        data = self.grab_bytes(rect)
         return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)]
                 for row in range(h)]
 
     def grab_bytes(self, rect):
-        x, y, w, h = rect["x"], rect["y"], rect["w"], rect["h"]
-        return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                               f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"], check=True,
-                              capture_output=True).stdout
+        data = self.screen_rgb(rect["x"], rect["y"], rect["w"], rect["h"])
+        if data is None:
+            self.fail(f"the screen could not be read at {rect}")
+        return data
 
     # ---- input through the X server ------------------------------------------------------------
     def xdo(self, *args):
