@@ -81,6 +81,19 @@ def kerning_commands_mark_only_changes(s):
     judged_opening(s, "Add of A V again at T", lambda: add_pair(s, "A", "V"), False, problems)
     judged(s, "Add of A V at A, where it is selected", lambda: add_pair(s, "A", "V"), False, problems)
 
+    def add_cancelled():
+        s.click_button("hb1K", "hkern")
+        s.wait_dialog("the pair dialog opens", name="Form_kern")
+        s.click_button("Cancel", "Form_kern")
+        s.wait_no_dialog("the pair dialog closes")
+    judged(s, "Add cancelled", add_cancelled, False, problems)
+
+    def delete_all_refused():
+        kerning_menu(s, "Delete all")
+        s.answer_box("No", "Remove all kerning pairs from this font?")
+        s.wait_no_dialog("the question closes")
+    judged(s, "Delete all answered No", delete_all_refused, False, problems)
+
     # another pair of the glyph chosen in the list (the glyph's pairs listed)
     def choose_first_row():
         status = s.status()
