@@ -32,6 +32,16 @@ uint32_t retrievals = 0;       // outlines Undo and Redo gave back so far
 uint32_t opened = 0;           // glyphs opened so far
 TCOMMAND::TBEFORE* outermost = nullptr;  // what the open command found at its start
 
+// The keys typed in a row into one field (TYPEDINTO): the field, and the font-wide data and the
+// font's mark before the first of them. No field: no row.
+struct TTYPING {
+  const void* field = nullptr;
+  uint64_t font = 0;
+  bool edited = false;
+  uint32_t asFile = 0;
+};
+TTYPING typing;
+
 uint64_t digest(const std::string& s) { return UNISTORE::TStore::digestOf(s); }
 
 // the masters of every glyph but `except` (0-based), or of `only` alone
@@ -63,6 +73,7 @@ struct TCOMMAND::TBEFORE {
   int32_t glyph = 0;
   std::string hand, points;
   bool beside = false;  // FONTCHANGEDBESIDE inside
+  const void* typedInto = nullptr;  // TYPEDINTO inside: the field
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
   uint64_t font = 0, masters = 0, handMasters = 0;
@@ -109,12 +120,13 @@ bool handAsItWas(const TCOMMAND::TBEFORE& b) {
 }
 
 
-// The font's data, its masters or its glyphs differ from what the command found; the glyph
-// leftOut (0-based; -1 for none) counts for nothing.
-bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
-                 int32_t leftOut) {
+// The font's masters or its glyphs, or the data kept beside the store, differ from what the
+// command found (its font-wide data aside); the glyph leftOut (0-based; -1 for none) counts for
+// nothing.
+bool glyphsChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
+                   int32_t leftOut) {
   const uint16_t glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
-  if (b.beside || store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere || digest(FONTSTATE()) != b.font) return true;
+  if (b.beside || store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere) return true;
   // the records as they were, byte for byte (the common case), or each but its decoder's mark
   if (glyphs > 0 && std::memcmp(TTHMOD::GLYPHDATA.data(), b.records.data(), size_t(glyphs) * sizeof(TTHMOD::TGLYPHDATA)) != 0)
     for (uint16_t g = 0; g < glyphs; ++g)
@@ -124,6 +136,12 @@ bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& s
     if (TTHMOD::ENTRYDIGESTOF(bytes, b.records[entry - 1u]) != TTHMOD::ENTRYDIGEST(entry)) return true;
   }
   return false;
+}
+
+// The font's data, its masters or its glyphs differ from what the command found.
+bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
+                 int32_t leftOut) {
+  return digest(FONTSTATE()) != b.font || glyphsChanged(b, store, mastersAsTheyWere, leftOut);
 }
 
 // The glyph in hand is the one the command found (perhaps opened again, as a master's row does)
@@ -164,7 +182,10 @@ TCOMMAND::~TCOMMAND() {
   const UNISTORE::TStore::TCHANGES store = UNISTORE::STORE().takeChanges();
   // a font read, made or written whole inside is as its file holds it: its marks are the
   // command's; so is a font closed
-  if (!b.open || !FOPEN || asFile != b.asFile) return;
+  if (!b.open || !FOPEN || asFile != b.asFile) {
+    typing = {};
+    return;
+  }
   const bool wentBack = retrievals != b.retrievals;
   const bool asItWas = handAsItWas(b);
   // the masters of the glyph in hand change with its outline, in its undo steps, under its mark:
@@ -184,13 +205,28 @@ TCOMMAND::~TCOMMAND() {
   }
   // the font
   const bool fontMasters = othersAsTheyWere && (handsMasters(b) || handMastersAsTheyWere);
-  if (fontChanged(b, store, fontMasters, handLeftOut(b))) FONTEDITED = true;
+  const bool glyphs = glyphsChanged(b, store, fontMasters, handLeftOut(b));
+  const uint64_t font = digest(FONTSTATE());
+  const bool changed = glyphs || font != b.font;
+  if (changed) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
+  // a key typed into a field goes on with the keys typed into it before (or begins a row): the
+  // font is marked by what its data held before the row's first key
+  if (b.typedInto && !glyphs) {
+    if (typing.field != b.typedInto || typing.asFile != asFile) typing = {b.typedInto, b.font, b.edited, asFile};
+    else if (font == typing.font) FONTEDITED = typing.edited;
+  } else if (changed) {
+    typing = {};
+  }
 }
 
 void FONTASFILE() {
   FONTEDITED = false;
   ++asFile;
+}
+
+void TYPEDINTO(const void* field) {
+  if (outermost) outermost->typedInto = field;
 }
 
 void FONTCHANGEDBESIDE() {

@@ -59,6 +59,13 @@ bool COMMANDCHANGEDFONT();
 // marked when the command ends (at once outside a command).
 void FONTCHANGEDBESIDE();
 
+// The command is a key that edited the text of the value field `field` (the kerning value). The
+// keys typed into one field in a row, with no command between them that changed anything, are one
+// edit: the font's mark after each is decided by what the font held before the first of them, so
+// that a value typed again as it was, through the other numbers its keys make on the way, marks
+// nothing. A key whose command changes more than the font-wide data (FONTSTATE) ends the row.
+void TYPEDINTO(const void* field);
+
 // The font is as its file holds it: read, or written whole. Clears the font's mark.
 void FONTASFILE();
 

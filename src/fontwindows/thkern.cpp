@@ -19,6 +19,7 @@
 
 #include "app/diabase.h"
 #include "app/tthdia.h"
+#include "app/zelk3_command.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_globals.h"
 #include "app/zelk3_hooks.h"
@@ -180,6 +181,8 @@ Thkern::Thkern(QWidget* owner) : QWidget(owner, Qt::Tool) {
   connect(heditk, &QLineEdit::textChanged, this, [this] {
     if (!filling_) Change();
   });
+  // a value typed key by key passes through other numbers: the keys in a row are one edit
+  connect(heditk, &QLineEdit::textEdited, this, [this] { ZELK3::TYPEDINTO(heditk); });
   connect(hcheckK, &QCheckBox::toggled, this, [this] {
     if (!filling_) hcheckKChange();
   });

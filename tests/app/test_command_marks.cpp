@@ -141,6 +141,43 @@ TEST_F(CommandMarks, AFontReadOrWrittenInsideKeepsTheMarksTheCommandLeft) {
   EXPECT_FALSE(ZELK3::FONTEDITED);
 }
 
+// Keys typed in a row into one field are one edit: the font is marked by what it held before the
+// row's first key. A command between them that changes nothing keeps the row; one that changes
+// something, or a key typed into another field, begins from what the font holds then.
+TEST_F(CommandMarks, KeysTypedInARowIntoOneFieldAreOneEdit) {
+  KERNST::TKERN pair{o, o, -30};
+  TTHMOD::KERNINSERT(pair);
+  const uint16_t n = TTHMOD::GETKERNINDEX(o, o);
+  const int field = 0, other = 0;
+  auto key = [&](const void* into, int16_t value) {
+    const ZELK3::TCOMMAND command;
+    ZELK3::TYPEDINTO(into);
+    TTHMOD::KERNSAVE(n, KERNST::TKERN{o, o, value});
+  };
+  auto between = [&](int16_t value) {
+    const ZELK3::TCOMMAND command;
+    TTHMOD::KERNSAVE(n, KERNST::TKERN{o, o, value});
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    bool marked;
+  } cases[] = {
+      {"typed back", [&] { key(&field, -3); key(&field, -30); }, false},
+      {"typed back past a command that changed nothing", [&] { key(&field, -3); between(-3); key(&field, -30); }, false},
+      {"typed back past a change", [&] { key(&field, -3); between(-31); key(&field, -30); }, true},
+      {"put back by another field", [&] { key(&field, -3); key(&other, -30); }, true},
+      {"typed elsewhere", [&] { key(&field, -3); key(&field, -35); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    between(-30);  // the pair as it was, and no row
+    ZELK3::FONTEDITED = false;
+    c.keys();
+    EXPECT_EQ(ZELK3::FONTEDITED, c.marked);
+  }
+}
+
 // Touch-up on the glyph in hand: an action with nothing to do (the extrema there already, no
 // selection to remove overlaps in) takes no step and marks nothing; one that adds points does.
 TEST_F(CommandMarks, TouchupTakesAStepOnlyForAChange) {

@@ -67,3 +67,19 @@ def kerning_mode(s, on):
 def delete_all(s):
     kerning_menu(s, "Delete all")
     s.answer_box("Yes", "Remove all kerning pairs from this font?")
+
+
+def judged_opening(s, label, act, changes, problems, presses=None):
+    """judged() for a command that may open another glyph (a kerning pair of another left glyph
+    chosen): the glyph in hand is then another one, which the digests of the outline in hand tell
+    apart from a change, so only the font-wide data and the masters are compared; a glyph stored
+    otherwise than it came still shows as a mark where none is due."""
+    real = s.holds
+
+    def holds(what="what the font holds"):
+        return {k: v for k, v in real(what).items() if k not in ("points", "glyphpoints")}
+    s.holds = holds
+    try:
+        judged(s, label, act, changes, problems, presses)
+    finally:
+        del s.holds

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/diabase.h"
 #include "app/zelk3_command.h"
 #include "app/zelk3_filecmds.h"
 #include "app/zelk3_hooks.h"
@@ -284,6 +285,57 @@ TEST_F(KerningWindowTest, CommandsMarkTheFontOnlyWhenThePairsChange) {
     EXPECT_EQ(ZELK3::FONTEDITED, c.marked);
   }
   ZELK3::OPENDIALOG = before;
+}
+
+// A value typed into the value field key by key passes through other numbers ("-1" on the way to
+// "-10"), each stored at once: the keys typed in a row are one edit, and the font is marked by
+// what its pairs hold against what they held before the first key. A change made otherwise
+// between them ("+", the partner dragged) is a change of its own and ends the row.
+TEST_F(KerningWindowTest, AValueTypedKeyByKeyMarksByWhatThePairEndsWith) {
+  kern->INITKERN();
+  kern->ListMouseDown(rowY(2));  // A with e acute, -10
+  ASSERT_EQ(ZELK3::KERNPOS, -10);
+  kern->heditk->setFocus();
+  ZELK3::FONTEDITED = false;
+  auto command = [](const std::function<void()>& act) {
+    const ZELK3::TCOMMAND scope;
+    act();
+  };
+  auto type = [&](const char* text) {
+    command([&] { QTest::keyClick(kern->heditk, Qt::Key_A, Qt::ControlModifier); });
+    for (const char* c = text; *c; ++c) command([&] { QTest::keyClicks(kern->heditk, QString(QChar(*c))); });
+    EXPECT_EQ(kern->heditk->text(), text);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int16_t stored;
+    bool marked;
+  } steps[] = {
+      {"the value it holds typed", [&] { type("-10"); }, -10, false},
+      {"another typed", [&] { type("-12"); }, -12, true},
+      {"the value it held typed again", [&] { type("-10"); }, -10, false},
+      {"-11 typed", [&] { type("-11"); }, -11, true},
+      {"'+' back to -10", [&] { command([&] { kern->d_plusClick(); }); }, -10, true},
+      {"the value typed after '+'", [&] { type("-10"); }, -10, true},
+  };
+  for (const Step& st : steps) {
+    st.act();
+    EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), st.stored) << st.what;
+    EXPECT_EQ(ZELK3::FONTEDITED, st.marked) << st.what;
+  }
+  // the partner dragged on the canvas sets the field's text: a change, not a key typed
+  ZELK3::FONTEDITED = false;
+  type("-14");
+  command([&] { DIABASE::SETFIELDTEXT(kern->heditk, QStringLiteral("-10")); });
+  EXPECT_EQ(TTHMOD::KERNPAIR(1, 3), -10);
+  EXPECT_TRUE(ZELK3::FONTEDITED) << "the drag back";
+  // another font read in between ends the row
+  ZELK3::FONTEDITED = false;
+  type("-15");
+  ZELK3::FONTASFILE();
+  type("-10");
+  EXPECT_TRUE(ZELK3::FONTEDITED) << "typed back after the font was written";
 }
 
 // The canvas's partner glyph, the value box and the list's highlight show the same pair (or none).
