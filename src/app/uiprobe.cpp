@@ -185,10 +185,14 @@ void describeWidgets(const QWidget* top, QJsonArray& out) {
           ++r;
           continue;
         }
-        rows.append(QJsonObject{{"row", r++},
-                                {"text", m.value(QStringLiteral("text")).toString()},
-                                {"selected", m.value(QStringLiteral("selected")).toBool()},
-                                {"rect", rectOf(QRect(c->mapToGlobal(vr.topLeft()), vr.size()))}});
+        QJsonObject row{{"row", r++},
+                        {"text", m.value(QStringLiteral("text")).toString()},
+                        {"selected", m.value(QStringLiteral("selected")).toBool()},
+                        {"rect", rectOf(QRect(c->mapToGlobal(vr.topLeft()), vr.size()))}};
+        // what else the row shows (numbers in font units, as the widget gives them)
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+          if (!row.contains(it.key())) row.insert(it.key(), QJsonValue::fromVariant(it.value()));
+        rows.append(row);
       }
       o.insert("rows", rows);
     }

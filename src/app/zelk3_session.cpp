@@ -193,6 +193,9 @@ bool getGlyph(int32_t n, uint16_t kernright, bool copies) {
   SELTYPE = 0;
   // 8. components
   if (THISGLYPH.NUMCOMPONENTS > 0) TTHMOD::COMPOSE(THISGLYPH, NODES, n, 0, 9999);
+  // a composite of a variable font has the metrics a save now writes for it (its own, where its
+  // advance varies apart from the glyph lending it its metrics)
+  if (THISGLYPH.NUMCOMPONENTS > 0 && FONTHASVARIATIONS()) S::METRICSAT(NODES, g, TTHMOD::TTUPLES{});
   // the copies as opened hold the outline as the editor shows it, the components' contours and
   // the cubic flag included: an edit is measured against them (whether it kept the point
   // structure of a variable glyph), and the opening with variation handling takes them after
@@ -273,8 +276,9 @@ bool GETGLYPH(int32_t n) {
       NODESUNIT::BASENODES = NODES;
       S::INTERPOLATE_COMPOSITECOORDSET(NODES, ZELK3H::VARSEL, g);
     }
-    // the metrics the glyph has at this master, its own or its lender's where it follows it
-    if (ZELK3H::VARSEL > 0) S::METRICSAT(NODES, g, *tuple);
+    // the metrics the glyph has at this master (or the default), its own or its lender's where it
+    // follows it
+    S::METRICSAT(NODES, g, *tuple);
     setVariationBackground();
   }
   LASTGLYPH = n;

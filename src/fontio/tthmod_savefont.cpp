@@ -751,6 +751,15 @@ int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf
   return lender;
 }
 
+bool KEEPSOWNMETRICS(uint16_t g) {
+  if (g >= NUMGLYPHS || GLYPHDATA[g].components() == 0) return false;
+  const int32_t lender = METRICSLENDER(g);
+  if (lender == int32_t(g) || lender < 0 || lender >= int32_t(NUMGLYPHS)) return false;
+  bool apart = false, masters = false;
+  if (MOVEDLENDER(g, [](int32_t c) { return HMTX[c + 1]; }, &apart, &masters) >= 0) return false;
+  return apart || (ADVANCESVARYAPART && ADVANCESVARYAPART(g, uint16_t(lender)));
+}
+
 int32_t CREATEHMTXMAXP() {
   auto& m = METRICS;
   const uint32_t N = NUMGLYPHS;

@@ -46,6 +46,11 @@ int32_t CREATEHMTXMAXP();
 // when given, is then set where it cannot for want of a master.
 int32_t MOVEDLENDER(uint16_t g, const std::function<THMETRIC(int32_t)>& metricOf, bool* apart = nullptr,
                     bool* masters = nullptr, bool* lacking = nullptr);
+// True when a TrueType font saved now writes composite g (0-based), which a component lends its
+// metrics, with metrics of its own and without the flag: its advance varies apart from that
+// glyph's once either has moved (MOVEDLENDER), or its own masters now vary it otherwise
+// (ADVANCESVARYAPART). What is shown of it is then its own hmtx pair and masters' moves.
+bool KEEPSOWNMETRICS(uint16_t g);
 // A 16.16 angle in tenths of a degree.
 int16_t CONFIXED(int32_t value);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fontio/tthmod_savefont.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/pascal.h"
@@ -44,8 +45,11 @@ TMETRICSAT PHANTOMMOVESAT(uint16_t g, const Ttuples& location) {
 
 TMETRICSAT METRICSAT(uint16_t g, const Ttuples& location) {
   if (g >= TTHMOD::NUMGLYPHS) return {};
-  // at the default, as opening the glyph shows it
-  const int32_t from = std::clamp<int32_t>(TTHMOD::METRICSLENDER(g), 0, int32_t(TTHMOD::NUMGLYPHS) - 1);
+  // at the default, as opening the glyph shows it; a composite that a save now writes with
+  // metrics of its own, its advance varying apart from the glyph lending it its metrics, has its own
+  const int32_t from = TTHMOD::KEEPSOWNMETRICS(g)
+                           ? int32_t(g)
+                           : std::clamp<int32_t>(TTHMOD::METRICSLENDER(g), 0, int32_t(TTHMOD::NUMGLYPHS) - 1);
   const int32_t origin = zelk::wrap16(int32_t(TTHMOD::GLYPHDATA[from].xMin()) - TTHMOD::HMTX[from + 1].lsb());
   const int32_t advance = zelk::wrap16(origin + TTHMOD::HMTX[from + 1].advance());
   const TMETRICSAT move = PHANTOMMOVESAT(METRICSMASTERSOF(g), location);

@@ -26,8 +26,9 @@ uint16_t METRICSMASTERSOF(uint16_t g);
 // phantom point does not move).
 TMETRICSAT PHANTOMMOVESAT(uint16_t g, const Ttuples& location);
 // Glyph g's origin and advance at a location (normalised, file order): those opening it shows at
-// the default (a composite's those of the glyph lending it its metrics), moved as the masters of
-// METRICSMASTERSOF(g) move them there.
+// the default (a composite's those of the glyph lending it its metrics, unless a save now writes
+// it with its own: TTHMOD::KEEPSOWNMETRICS), moved as the masters of METRICSMASTERSOF(g) move them
+// there.
 TMETRICSAT METRICSAT(uint16_t g, const Ttuples& location);
 
 }  // namespace VARIMOD

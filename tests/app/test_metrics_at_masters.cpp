@@ -14,10 +14,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/zelk3_hooks.h"
 #include "app/zelk3_session.h"
 #include "app/zelkmain_glyphcmds.h"
+#include "fontio/tthmod_glyfwrite.h"
 #include "model/nodesunit_core.h"
 #include "model/tthmod_psnames.h"
 #include "support/readers_metrics.h"
@@ -136,6 +138,68 @@ TEST_F(MetricsAtMasters, AreTheSameShownCopiedPastedAndSaved) {
     box.answer(WINDOWS2::IDNO);
     ZELKMAIN::CloseClicked();
   }
+}
+
+// A composite whose advance varies apart from the glyph lending it its metrics keeps metrics of its
+// own once that glyph changed at a master, and the save writes them without the flag: Glyph
+// metrics shows it with them at its master, at the default outline and with the Master Outlines
+// window closed, as the saved font has them there.
+TEST_F(MetricsAtMasters, CompositeKeepingItsOwnIsShownWithThem) {
+  ScriptedFiles files;
+  fs::create_directories(tmp.path() / "fixtures");
+  ASSERT_TRUE(openCopy("fixtures/lent-metrics-var.ttf", files));
+  ZELK3::OPENVARWINDOW();
+  ASSERT_TRUE(ZELK3H::VARON);
+  const int lender = glyphNamed("L"), apart = glyphNamed("Ldot");
+  findGlyph(lender);
+  ASSERT_TRUE(VARGUI::COMMITOUTLINE());
+  ZELK3H::VARSEL = 1;
+  ZELK3::RELOADGLYPH_997();
+  glyphMetrics([](DIABASE::TGMETRICS& m) {
+    m.P2 = int16_t(m.P2 + 40);
+    m.AW = int16_t(m.AW + 40);
+    m.RSB = int16_t(m.RSB + 40);
+  });
+  struct TShown {
+    const char* where;
+    int row;  // the Master Outlines row, -1: the window closed
+    const char* location;
+    DIABASE::TGMETRICS metrics{};
+  };
+  TShown shown[] = {{"at its master", 1, "wght=700"}, {"at the default outline", 0, "wght=400"},
+                    {"without the window", -1, "wght=400"}};
+  for (TShown& k : shown) {
+    if (k.row < 0) {
+      ZELK3::CLOSEVARWINDOW();
+      ASSERT_FALSE(ZELK3H::VARON);
+      findGlyph(lender);
+      findGlyph(apart);
+    } else {
+      findGlyph(apart);
+      ASSERT_TRUE(VARGUI::COMMITOUTLINE());
+      ZELK3H::VARSEL = uint16_t(k.row);
+      ZELK3::RELOADGLYPH_997();
+    }
+    k.metrics = glyphMetrics([](DIABASE::TGMETRICS&) {});
+  }
+  const fs::path out = tmp.path() / "saved.ttf";
+  files.answer(out.string());
+  ASSERT_TRUE(ZELKMAIN::SAVEFONT()) << "stage " << TTHMOD::ETRACK;
+  EXPECT_EQ(TTHMOD::LASTLENDERSLEFT, (std::vector<uint16_t>{6, 7}));
+  for (const TShown& k : shown) {
+    SCOPED_TRACE(k.where);
+    const auto read = zelktest::readersMetrics(out, "\u013F", k.location);
+    ASSERT_TRUE(read.count(apart));
+    const zelktest::TReadMetrics& r = read.at(apart);
+    EXPECT_EQ(r.hbOt, k.metrics.AW) << "HarfBuzz";
+    EXPECT_EQ(r.ft, k.metrics.AW) << "FreeType";
+    EXPECT_EQ(r.toolsHvar, k.metrics.AW) << "fontTools through HVAR";
+    EXPECT_EQ(r.toolsGvar, k.metrics.AW) << "fontTools through gvar";
+    EXPECT_EQ(r.toolsOrigin, k.metrics.P1) << "fontTools' origin";
+  }
+  zelktest::ScriptedMessageBox box;
+  box.answer(WINDOWS2::IDNO);
+  ZELKMAIN::CloseClicked();
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ struct TCase {
 constexpr int kL = 2;
 
 const TCase kCases[] = {
-    // Ldot (7) keeps its own moves, and an hmtx pair unlike L's: shown with L's at the default,
-    // as opening it shows it, it is written with its own
-    {"two masters", "fixtures/lent-metrics-var.ttf", 1, 40, {8}, {6, 7}, {7}, "L/.\u02DA\u0141\u013F\u023D\u1E38"},
-    {"two masters, narrower", "fixtures/lent-metrics-var.ttf", 1, -20, {8}, {6, 7}, {7},
+    // Ldot (7) keeps its own moves and an hmtx pair unlike L's: written with its own, it is
+    // shown with its own at every location
+    {"two masters", "fixtures/lent-metrics-var.ttf", 1, 40, {8}, {6, 7}, {}, "L/.\u02DA\u0141\u013F\u023D\u1E38"},
+    {"two masters, narrower", "fixtures/lent-metrics-var.ttf", 1, -20, {8}, {6, 7}, {},
      "L/.\u02DA\u0141\u013F\u023D\u1E38"},
     // Ldot (5) lacks L's master at 550, Lslash (6) varies otherwise
     {"three masters", "fixtures/lent-metrics-rounded.ttf", 2, 40, {}, {5, 6}, {}, "L./\u013F\u0141"},

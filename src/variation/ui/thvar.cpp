@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QVariant>
 #include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -27,6 +28,7 @@
 #include "model/diabase_parse.h"
 #include "model/nodesunit.h"
 #include "model/nodesunit_curves.h"
+#include "model/nodesunit_transform.h"
 #include "model/pascal.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_compose.h"
@@ -336,7 +338,10 @@ void Thvar::PaintList(QWidget* box) {
     ADJUSTSCROLL();
     setMasterButtons();
   }
-  if (!ZELK3::FOPEN || !windowGlyphValid() || WINDOWGLYPH > TTHMOD::NUMGLYPHS) return;
+  if (!ZELK3::FOPEN || !windowGlyphValid() || WINDOWGLYPH > TTHMOD::NUMGLYPHS) {
+    box->setProperty("probeRows", QVariantList{});
+    return;
+  }
   const int rows = GETNUMCOORDS();
   if (ZELK3H::VARSEL >= rows) ZELK3H::VARSEL = 0;
   const uint16_t g = uint16_t(WINDOWGLYPH - 1);
@@ -357,6 +362,7 @@ void Thvar::PaintList(QWidget* box) {
   plainFont.setPixelSize(13);
   // what the rows say, one line each after the row height (read by the UI probe)
   QStringList described{QStringLiteral("rowheight=%1").arg(CELLY + 51)};
+  QVariantList rowsShown;
   for (int r = 1; r <= rows; ++r) {
     if (r == ZELK3H::VARSEL + 1) QT_FILLRECT(dc, 0, y, W, y + CELLY + 50, QTPANELCOLOR);
     *work = *local;
@@ -371,15 +377,17 @@ void Thvar::PaintList(QWidget* box) {
       } else {
         mixed = INTERPOLATE::INTERPOLATE_TUPLE(*work, 0, g, tuple);
       }
-      // placed by the metrics the glyph has there (a composite following its lender: the lender's)
-      const VARIMOD::TMETRICSAT at = VARIMOD::METRICSAT(g, tuple);
-      work->OriginX = zelk::wrap16(at.origin);
-      work->AdvanceX = zelk::wrap16(at.advance);
       NODESUNIT::ADDALLCONTROLSN(*work);
     } else if (composite) {
       auto rawCopy = std::make_unique<TTHMOD::TEMPGLYPH>(*raw);
       TTHMOD::COMPOSE(*rawCopy, *work, WINDOWGLYPH, 0, 9999);
     }
+    // every row placed by the metrics the glyph has at its location (the default row's at the
+    // default), those the Glyph metrics dialog shows and a save writes there: a composite
+    // following the glyph lending it its metrics has that glyph's
+    const VARIMOD::TMETRICSAT at = VARIMOD::METRICSAT(g, tuple);
+    work->OriginX = zelk::wrap16(at.origin);
+    work->AdvanceX = zelk::wrap16(at.advance);
     const int32_t y0 = (CELLY + 93) / 2;
     const int32_t x0 = int32_t(zelk::pround(double(CELLX + 50) - double(work->AdvanceX - work->OriginX) * s)) / 2;
     QT_CREATEBUFFER(uint16_t(CELLX + 50), uint16_t(CELLY + 50), QT_PIXELRATIO(dc));
@@ -437,10 +445,20 @@ void Thvar::PaintList(QWidget* box) {
       if (!line.empty()) painter.drawText(CELLX + 60, t + 12, QString::fromStdString(line));
     }
     QT_DRAWLINE(dc, 0, y + CELLY + 51, W, y + CELLY + 51, QTBLACK);
+    // the row as drawn: its label, its glyph (1-based), and the origin, advance and left edge its thumbnail is placed by
+    QVariantMap shown{{QStringLiteral("text"), described.back()},
+                      {QStringLiteral("selected"), r == ZELK3H::VARSEL + 1},
+                      {QStringLiteral("rect"), QRect(0, y, W, CELLY + 51)},
+                      {QStringLiteral("glyph"), int(WINDOWGLYPH)},
+                      {QStringLiteral("origin"), int(work->OriginX)},
+                      {QStringLiteral("advance"), int(work->AdvanceX)}};
+    if (work->NumPoints > 0) shown.insert(QStringLiteral("xmin"), int(NODESUNIT::BOUNDS_GLYPHN(*work).xMin));
+    rowsShown.append(shown);
     y += CELLY + 51;
   }
   const QString text = described.join(QLatin1Char('\n'));
   if (box->accessibleDescription() != text) box->setAccessibleDescription(text);
+  if (box->property("probeRows").toList() != rowsShown) box->setProperty("probeRows", rowsShown);
 }
 
 void Thvar::MouseDown(int my) {
