@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "fontio/gfs_earlier.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
@@ -91,7 +92,7 @@ enum TRoad {
   GLYF,             // a glyf record whose contour count is below -1
   GFSDAMAGED,       // a glyph data file record damaged in two bits of its contour count
   GFSWRITTEN,       // one holding a point at -99,483,398 units, its check value made to hold
-  GFSBEFORECHECKS,  // the same in a file whose records carry no check values (written before them)
+  GFSBEFORECHECKS,  // the same in a file written before check values (none in its records or behind its header)
 };
 
 class VarEmptied : public ::testing::TestWithParam<TRoad> {
@@ -152,8 +153,10 @@ class VarEmptied : public ::testing::TestWithParam<TRoad> {
       zelk::putLE32(b.data() + at + 28, GetParam() == GFSBEFORECHECKS ? 0u
                                             : TTHMOD::GLYPHRECORDCHECK(rec, b.data() + at + 32, len,
                                                                        int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)));
-      if (GetParam() == GFSBEFORECHECKS)
+      if (GetParam() == GFSBEFORECHECKS) {
         for (const uint64_t r : records) zelk::putLE32(b.data() + r + 28, 0);
+        b = gfstest::earlierForm(b);  // (nor check values behind its header)
+      }
     }
     ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, b), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
     ASSERT_EQ(TTHMOD::GLYPHDATA[c.gid].numberOfContours(), 0);
