@@ -957,8 +957,8 @@ std::vector<TPlace> placeRecords(const TStage& s) {
 
 // A glyph whose record is damaged beyond what its check value mends and whose outline data do not
 // read as what it says, or whose record (its check value holding, or written before check values)
-// holds what no glyph can (`why`, named then): kept empty (no outline, its side bearing and
-// advance as they stand).
+// holds what no glyph can: kept empty (no outline, its side bearing and advance as they stand),
+// named with `why` where it is given.
 void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number, const std::string& why = {}) {
   const TGLYPHDATA was = g.rec;
   g.rec = TGLYPHDATA{};
@@ -969,13 +969,14 @@ void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number, const std::string& w
   s.emptied.push_back(number);
   std::erase(s.mended, uint16_t(number));
   std::erase_if(s.measure, [number](const auto& m) { return m.first == uint16_t(number); });
-  bool noted = false;
   for (TRecordNote& n : s.recordNotes)
     if (n.glyph == number && (n.kind == TRecordNote::READ || n.kind == TRecordNote::EMPTY)) {
       n.kind = TRecordNote::EMPTY;
-      noted = true;
+      if (!why.empty()) n.words += " (" + why + ")";
+      return;
     }
-  if (!noted) s.recordNotes.push_back({TRecordNote::IMPOSSIBLE, number, false, why});
+  s.recordNotes.push_back({TRecordNote::IMPOSSIBLE, number, false,
+                           why.empty() ? "its outline data do not hold what it says" : why});
 }
 
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
@@ -1111,9 +1112,8 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
       const uint16_t used = zelk::getBE16(at + 18 * c + 2);
       if (used < count) continue;
       keepEmpty(s, g, firstGlyph + uint32_t(k),
-                g.check == -1 ? std::string()
-                              : "its component " + std::to_string(c + 1) + " is glyph " + std::to_string(used) +
-                                    ", but the font has only " + std::to_string(count) + " glyphs");
+                "its component " + std::to_string(c + 1) + " is glyph " + std::to_string(used) +
+                    ", but the font has only " + std::to_string(count) + " glyphs");
       break;
     }
   }

@@ -753,6 +753,11 @@ TEST_F(Gfs, CompositesOfAGlyphKeptEmptyAreNamedWithIt) {
        "The glyph record of glyph 9 (accent) holds what no glyph can: its component 1 is glyph 300, but the font has "
        "only 14 glyphs. The glyph was kept empty: its outline is lost. The composite glyphs that use it are drawn "
        "without it: glyphs 10 (deep1), 11 (deep2), 12 (twice)."},
+      {"a component past the font's last glyph, damaged", [&](auto& b) { zelk::putBE16(b.data() + accentParts + 2, 300); },
+       9,
+       "it is damaged in more than one bit (its component 1 is glyph 300, but the font has only 14 glyphs). The glyph "
+       "was kept empty: its outline is lost. The composite glyphs that use it are drawn without it: glyphs 10 (deep1), "
+       "11 (deep2), 12 (twice)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
