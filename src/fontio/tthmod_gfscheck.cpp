@@ -314,8 +314,9 @@ bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len) {
 }
 
 std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int64_t reach) {
-  if (len == 0 || !ENTRYEXACT(rec, e, len)) return {};
-  const size_t base = 1 + size_t(rec.instructionLength());
+  const uint32_t L = rec.instructionLength();
+  if (len == 0 || 1u + L > len) return {};
+  const size_t base = 1 + size_t(L);
   auto past = [](int64_t v) { return v < INT16_MIN || v > INT16_MAX; };
   auto point = [](int64_t v, const char* what) {
     return std::string("its outline data hold ") + what + " at " + std::to_string(v) +
@@ -323,6 +324,7 @@ std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t le
   };
   const int n = rec.numberOfContours();
   if (rec.components() > 0) {
+    if (reach <= 0 || base + 18 * size_t(rec.components()) > len) return {};
     for (uint32_t c = 0; c < rec.components(); ++c) {
       const uint8_t* p = e + base + 18 * size_t(c);
       for (const int64_t v : {int64_t(int16_t(zelk::getBE16(p + 4))), int64_t(int16_t(zelk::getBE16(p + 6)))})
@@ -332,20 +334,27 @@ std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t le
     }
     return {};
   }
+  if (n <= 0 || n > NODESUNIT::MAXCONTOURS) return {};
   if (e[0] == ENTRY_TRUETYPE) {
     size_t at = base, points = 0;
     for (int c = 0; c < n; ++c) {
-      points += zelk::getLE16(e + at);
-      at += 2 + size_t(zelk::getLE16(e + at));
+      if (at + 2 > len) return {};
+      const uint16_t cnt = zelk::getLE16(e + at);
+      points += cnt;
+      at += 2 + size_t(cnt);
     }
+    if (points > size_t(NODESUNIT::MAXPOINTS) || at > len || len - at < 8 * points) return {};
     for (size_t i = 0; i < 2 * points; ++i)
       if (const int64_t v = int32_t(zelk::getLE32(e + at + 4 * i)); past(v)) return point(v, "a point");
     return {};
   }
   if (e[0] == ENTRY_CUBIC) {
-    if (n == 0) return {};
     const size_t starts = base, counts = base + 2 * size_t(n), pts = base + 4 * size_t(n);
-    const size_t slots = (len - pts) / 24;
+    if (pts > len) return {};
+    // the slots the contours reach, as the store lays them out: the points, then the incoming and
+    // the outgoing controls (offsets from their points), each block as long
+    const size_t slots = size_t(zelk::getLE16(e + starts + 2 * (n - 1))) + zelk::getLE16(e + counts + 2 * (n - 1)) + 1;
+    if (slots > size_t(NODESUNIT::MAXPOINTS) + 1 || len - pts < 24 * slots) return {};
     for (int c = 0; c < n; ++c) {
       const size_t from = zelk::getLE16(e + starts + 2 * c), to = from + zelk::getLE16(e + counts + 2 * c);
       for (size_t k = std::max<size_t>(from, 1); k < to && k <= slots; ++k)

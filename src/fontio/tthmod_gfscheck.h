@@ -57,11 +57,13 @@ std::string GLYPHRECORDDAMAGEWORDS(const uint8_t* was, const uint8_t* now, size_
 // it out: a record damaged in more than one bit is read as it stands only then.
 bool ENTRYEXACT(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len);
 
-// Why outline data that hold exactly what rec says (ENTRYEXACT) still cannot be a glyph's: a point,
-// or a cubic control, past the -32768 to 32767 units a font's coordinates hold, or a component
-// placed farther than four times the font's reach (its em, or its box where that is wider) from
-// the origin; empty when they can be. A record damaged beyond its check value is read as it stands
-// only then: a glyph read with such a point would stop every save of the font.
+// Why outline data that hold what rec says cannot be a glyph's: a point, or a cubic control, past
+// the -32768 to 32767 units a font's coordinates hold, or (with a reach above 0) a component placed
+// farther than four times the font's reach (its em, or its box where that is wider) from the
+// origin; empty when they can be, or when the data do not hold what rec says (the reader's own
+// checks name that). A glyph read with such a point would stop every save of the font, so the
+// reader keeps it empty, whatever its check value says; a component placed so far is no glyph's
+// where the record is damaged beyond its check value, and one the writer wrote so otherwise.
 std::string ENTRYIMPOSSIBLE(const TGLYPHDATA& rec, const uint8_t* e, uint32_t len, int64_t reach);
 
 // Holds rec against its store entry e (len bytes) and mends what disagrees: a composite's contour

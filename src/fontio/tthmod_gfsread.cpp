@@ -32,6 +32,7 @@
 #include "model/pascal.h"
 #include "model/seams.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
@@ -528,15 +529,59 @@ void checkRecordCount(TStage& s, uint32_t firstGlyph) {
   }
 }
 
-// The glyph records whose check values did not hold as they came, each named with what became of
-// it: one bit undone (the field and what it read), a check value damaged in one bit, a record
-// damaged in more read as it stands, or kept empty with its outline lost. Names come from the
-// glyph names read (whole-font files).
+// The components of the staged glyphs, numbered within the file (components naming glyphs of the
+// open font before it are left out: those glyphs are not changed by reading it).
+TCOMPONENTTABLE stagedComponents(const TStage& s, uint32_t firstGlyph) {
+  TCOMPONENTTABLE t;
+  t.first.assign(s.glyphs.size() + 1, 0);
+  for (size_t k = 0; k < s.glyphs.size(); ++k) {
+    t.first[k] = uint32_t(t.parts.size());
+    const TStagedGlyph& g = s.glyphs[k];
+    const uint16_t comps = g.rec.components();
+    if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
+    const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
+    for (uint32_t c = 0; c < comps; ++c) {
+      const uint16_t used = zelk::getBE16(at + 18 * c + 2);
+      if (used >= firstGlyph) t.parts.push_back(uint16_t(used - firstGlyph));
+    }
+  }
+  t.first[s.glyphs.size()] = uint32_t(t.parts.size());
+  return t;
+}
+
+// The glyph records whose check values did not hold as they came, and those that hold what no
+// glyph can, in glyph order, each named with what became of it: one bit undone (the field and what
+// it read), a check value damaged in one bit, a record damaged in more read as it stands, or kept
+// empty with its outline lost; a glyph kept empty names the composites that use it, which are
+// drawn without it. Names come from the glyph names read (whole-font files).
 void reportRecordNotes(TStage& s, uint32_t firstGlyph) {
-  auto glyph = [&](uint32_t g) {
+  auto numbered = [&](uint32_t g) {
     const size_t k = g - firstGlyph;
     const std::string name = s.post && k < s.post->names.size() ? s.post->names[k] : std::string();
-    return "glyph " + std::to_string(g) + (name.empty() ? "" : " (" + name + ")");
+    return std::to_string(g) + (name.empty() ? "" : " (" + name + ")");
+  };
+  auto glyph = [&](uint32_t g) { return "glyph " + numbered(g); };
+  std::stable_sort(s.recordNotes.begin(), s.recordNotes.end(),
+                   [](const TRecordNote& a, const TRecordNote& b) { return a.glyph < b.glyph; });
+  const bool lostAny = std::any_of(s.recordNotes.begin(), s.recordNotes.end(), [](const TRecordNote& n) {
+    return n.kind == TRecordNote::EMPTY || n.kind == TRecordNote::IMPOSSIBLE;
+  });
+  const TCOMPONENTTABLE table = lostAny ? stagedComponents(s, firstGlyph) : TCOMPONENTTABLE{};
+  // the composites drawn without the glyphs kept empty, as words to follow what became of them
+  auto users = [&](const std::vector<uint32_t>& lost) -> std::string {
+    std::vector<uint16_t> used;
+    for (const uint32_t g : lost) used.push_back(uint16_t(g - firstGlyph));
+    const std::vector<uint16_t> list = COMPOSITESUSING(table, used);
+    if (list.empty()) return {};
+    constexpr size_t NAMED = 20;
+    std::string named;
+    for (size_t k = 0; k < list.size() && k < NAMED; ++k) named += (k ? ", " : "") + numbered(firstGlyph + list[k]);
+    if (list.size() > NAMED) named += " and " + std::to_string(list.size() - NAMED) + " more";
+    const bool one = lost.size() == 1, oneUser = list.size() == 1;
+    const std::string it = one ? "it" : "them";
+    return (oneUser ? " The composite glyph that uses " + it + " is drawn without " + it + ": glyph "
+                    : " The composite glyphs that use " + it + " are drawn without " + it + ": glyphs ") +
+           named + ".";
   };
   constexpr size_t SHOWN = 10;
   for (size_t k = 0; k < s.recordNotes.size() && k < SHOWN; ++k) {
@@ -559,24 +604,30 @@ void reportRecordNotes(TStage& s, uint32_t firstGlyph) {
       case TRecordNote::EMPTY:
         s.damage.push_back("The check value of the glyph record of glyph " + std::to_string(n.glyph) +
                            " does not hold: it is damaged in more than one bit" + n.words +
-                           ". The glyph was kept empty: its outline is lost.");
+                           ". The glyph was kept empty: its outline is lost." + users({n.glyph}));
+        break;
+      case TRecordNote::IMPOSSIBLE:
+        s.damage.push_back("The glyph record of " + glyph(n.glyph) + " holds what no glyph can: " + n.words +
+                           ". The glyph was kept empty: its outline is lost." + users({n.glyph}));
         break;
     }
   }
   if (s.recordNotes.size() <= SHOWN) return;
   std::string list, empty;
-  size_t lost = 0;
+  std::vector<uint32_t> lost;
   for (size_t k = SHOWN; k < s.recordNotes.size(); ++k) {
     const TRecordNote& n = s.recordNotes[k];
     if (k < SHOWN + 20) list += (k > SHOWN ? ", " : "") + std::to_string(n.glyph);
-    if (n.kind == TRecordNote::EMPTY && ++lost <= 20) empty += (lost > 1 ? ", " : "") + std::to_string(n.glyph);
+    if (n.kind != TRecordNote::EMPTY && n.kind != TRecordNote::IMPOSSIBLE) continue;
+    lost.push_back(n.glyph);
+    if (lost.size() <= 20) empty += (lost.size() > 1 ? ", " : "") + std::to_string(n.glyph);
   }
   const size_t more = s.recordNotes.size() - SHOWN;
   if (more > 20) list += " and " + std::to_string(more - 20) + " more";
-  if (lost > 20) empty += " and " + std::to_string(lost - 20) + " more";
-  s.damage.push_back("The check values of the glyph records of " + std::to_string(more) + " more glyphs did not hold (glyphs " +
-                     list + "): each was read as the check value gives it where one bit was damaged, else as it stands" +
-                     (lost ? "; glyphs " + empty + " were kept empty, their outlines lost." : "."));
+  if (lost.size() > 20) empty += " and " + std::to_string(lost.size() - 20) + " more";
+  s.damage.push_back("The glyph records of " + std::to_string(more) + " more glyphs are damaged (glyphs " + list +
+                     "): each was read as its check value gives it where one bit was damaged, else as it stands" +
+                     (lost.empty() ? "." : "; glyphs " + empty + " were kept empty, their outlines lost." + users(lost)));
 }
 
 // ---- the side bearing and advance behind each glyph record -----------------------------------------
@@ -905,8 +956,10 @@ std::vector<TPlace> placeRecords(const TStage& s) {
 }
 
 // A glyph whose record is damaged beyond what its check value mends and whose outline data do not
-// read as what it says: kept empty (no outline, its side bearing and advance as they stand).
-void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number) {
+// read as what it says, or whose record (its check value holding, or written before check values)
+// holds what no glyph can: kept empty (no outline, its side bearing and advance as they stand),
+// named with `why` where it is given.
+void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number, const std::string& why = {}) {
   const TGLYPHDATA was = g.rec;
   g.rec = TGLYPHDATA{};
   g.rec.setCodeHigh(was.codeHigh());
@@ -917,7 +970,13 @@ void keepEmpty(TStage& s, TStagedGlyph& g, uint32_t number) {
   std::erase(s.mended, uint16_t(number));
   std::erase_if(s.measure, [number](const auto& m) { return m.first == uint16_t(number); });
   for (TRecordNote& n : s.recordNotes)
-    if (n.glyph == number && n.kind == TRecordNote::READ) n.kind = TRecordNote::EMPTY;
+    if (n.glyph == number && (n.kind == TRecordNote::READ || n.kind == TRecordNote::EMPTY)) {
+      n.kind = TRecordNote::EMPTY;
+      if (!why.empty()) n.words += " (" + why + ")";
+      return;
+    }
+  s.recordNotes.push_back({TRecordNote::IMPOSSIBLE, number, false,
+                           why.empty() ? "its outline data do not hold what it says" : why});
 }
 
 void readGlyphs(TStage& s, uint32_t firstGlyph) {
@@ -938,6 +997,7 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
       g.entryAt = size_t(place->at);
       s.recordNotes.push_back({TRecordNote::EMPTY, number, true,
                                " (it lies among damaged records side by side, and where it starts cannot be told)"});
+      s.emptied.push_back(number);
       s.glyphs.push_back(g);
       continue;
     }
@@ -1001,15 +1061,24 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     const bool turned = fits && (g.rec.xMin() > g.rec.xMax() || g.rec.yMin() > g.rec.yMax()) &&
                         !(mended & MEND_CUBICBOX) && g.rec.components() == 0 && g.rec.numberOfContours() > 0 &&
                         g.rec.points() != 0;
-    // a record damaged beyond its check value is read only where its entry holds exactly what it
-    // says, and what it holds can be a glyph's
-    const std::string impossible = damaged ? ENTRYIMPOSSIBLE(g.rec, entry, g.entryLen, reach) : std::string();
-    const bool kept = !damaged || (fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen) && impossible.empty());
-    if (!impossible.empty()) s.recordNotes.back().words += " (" + impossible + ")";
-    if (!kept) keepEmpty(s, g, number);
-    refuseUnless(!kept || fits, GSTAGE_GLYPHS, [&] {
-      return "The outline data of " + glyph() + " do not hold what its record says (contours, points, components or instructions).";
-    });
+    // A record damaged beyond its check value is read only where its entry holds exactly what it
+    // says, and what it holds can be a glyph's. Any other record (its check value holding, or
+    // written before check values) is read as it stands unless it holds what no glyph can: such a
+    // glyph would stop every save of the font, and is kept empty and named instead.
+    const std::string impossible = ENTRYIMPOSSIBLE(g.rec, entry, g.entryLen, damaged ? reach : 0);
+    std::string why;
+    if (!damaged) {
+      if (!fits)
+        why = "its outline data do not hold what it says (contours, points, components or instructions)";
+      else if (turned)
+        why = "it holds a bounding box turned over (its minimum past its maximum), and its outline data give no "
+              "box to put in its place";
+      else
+        why = impossible;
+    }
+    const bool kept = damaged ? fits && !turned && ENTRYEXACT(g.rec, entry, g.entryLen) && impossible.empty() : why.empty();
+    if (damaged && !impossible.empty()) s.recordNotes.back().words += " (" + impossible + ")";
+    if (!kept) keepEmpty(s, g, number, why);
     // a contour without points has no end point a font could list: it is left out
     if (kept) {
       if (auto without = withoutEmptyContours(g.rec, entry, g.entryLen)) {
@@ -1017,11 +1086,6 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
         if (mended == MEND_NONE) s.mended.push_back(uint16_t(number));
       }
     }
-    refuseUnless(!kept || !turned, GSTAGE_GLYPHS, [&] {
-      return "The record of " + glyph() +
-             " holds a bounding box turned over (its minimum past its maximum), and its outline data give no box "
-             "to put in its place.";
-    });
     refuseUnless(metricAt + 4 <= s.bytes->size(), GSTAGE_GLYPHS, [&] { return "The file ends inside the record of " + glyph() + "."; });
     int16_t lsb = int16_t(zelk::getBE16(s.bytes->data() + metricAt));
     uint16_t advance = zelk::getBE16(s.bytes->data() + metricAt + 2);
@@ -1036,9 +1100,8 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     s.glyphs.push_back(g);
     at = metricAt + 4;
   }
-  // Every component names a glyph of the font the file gives (a composite whose component lies
-  // beyond it is refused, as a glyf table with one is; one whose record is damaged beyond its
-  // check value is kept empty).
+  // Every component names a glyph of the font the file gives: a composite whose component lies
+  // beyond it is kept empty and named, as a glyf table's is.
   const uint32_t count = firstGlyph + uint32_t(s.glyphs.size());
   for (size_t k = 0; k < s.glyphs.size(); ++k) {
     TStagedGlyph& g = s.glyphs[k];
@@ -1046,15 +1109,12 @@ void readGlyphs(TStage& s, uint32_t firstGlyph) {
     if (comps == 0 || g.entryLen == 0) continue;  // (entryFits checked that the entry holds them)
     const uint8_t* at = s.bytes->data() + g.entryAt + 1 + g.rec.instructionLength();
     for (uint32_t c = 0; c < comps; ++c) {
-      if (zelk::getBE16(at + 18 * c + 2) < count) continue;
-      if (g.check == -1) {
-        keepEmpty(s, g, firstGlyph + uint32_t(k));
-        break;
-      }
-      refuseUnless(false, GSTAGE_GLYPHS, [&] {
-        return "A composite glyph uses glyph " + std::to_string(zelk::getBE16(at + 18 * c + 2)) +
-               ", but the font has only " + std::to_string(count) + " glyphs.";
-      });
+      const uint16_t used = zelk::getBE16(at + 18 * c + 2);
+      if (used < count) continue;
+      keepEmpty(s, g, firstGlyph + uint32_t(k),
+                "its component " + std::to_string(c + 1) + " is glyph " + std::to_string(used) +
+                    ", but the font has only " + std::to_string(count) + " glyphs");
+      break;
     }
   }
 }

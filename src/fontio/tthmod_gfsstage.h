@@ -57,12 +57,14 @@ struct TStagedGlyph {
   std::optional<std::pair<int16_t, uint16_t>> metricsDamaged;  // as they stood, when read as written
 };
 
-// What became of a glyph record whose check value did not hold as it came.
+// What became of a glyph record whose check value did not hold as it came, or of one that holds
+// what no glyph can (IMPOSSIBLE: kept empty).
 struct TRecordNote {
-  enum { MENDED, SUMDAMAGED, READ, EMPTY } kind = READ;
+  enum { MENDED, SUMDAMAGED, READ, EMPTY, IMPOSSIBLE } kind = READ;
   uint32_t glyph = 0;
   bool bits = true;   // MENDED: one bit was undone (else a length found where the next record holds)
-  std::string words;  // MENDED: the field and what it read; READ, EMPTY: what else was found
+  std::string words;  // MENDED: the field and what it read; READ, EMPTY: what else was found;
+                      // IMPOSSIBLE: what it holds
 };
 
 struct TStagedPost {

@@ -20,6 +20,7 @@
 #include "model/rawbytes.h"
 #include "model/cmapex.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_compcuts.h"
 #include "model/tthmod_linked.h"
 #include "model/tthmod_progress.h"
 #include "model/tthmod_psnames.h"
@@ -88,15 +89,36 @@ std::string damagedGlyphLines(bool stillEmpty, size_t& count) {
 
 std::string glyphsWord(size_t n) { return n == 1 ? "one glyph" : std::to_string(n) + " glyphs"; }
 
+// The composites that use the damaged glyphs of the font now, directly or through other
+// composites (they are drawn without them), as a sentence of its own: the first twenty named, the
+// rest counted. Empty when none does.
+std::string compositeUsersWords(size_t count) {
+  std::vector<uint16_t> used;
+  for (const TGLYFDAMAGE& d : GLYFDAMAGE)
+    if (const int32_t now = GLYPHINDEXNOW(d.glyph); now >= 0 && uint32_t(now) < NUMGLYPHS) used.push_back(uint16_t(now));
+  const std::vector<uint16_t> users = COMPOSITESUSING(COMPONENTTABLE(), used);
+  if (users.empty()) return {};
+  constexpr size_t NAMED = 20;
+  std::string list;
+  for (size_t k = 0; k < users.size() && k < NAMED; ++k)
+    list += (k ? ", '" : "'") + GETPSNAMEEX(users[k], GETGUCODEEX(users[k])) + "' (" + std::to_string(users[k]) + ")";
+  if (users.size() > NAMED) list += " and " + std::to_string(users.size() - NAMED) + " more";
+  const std::string it = count == 1 ? "it" : "them";
+  return users.size() == 1 ? "The composite glyph that uses " + it + " is drawn without " + it + ": glyph " + list + "."
+                           : "The composite glyphs that use " + it + " are drawn without " + it + ": glyphs " + list + ".";
+}
+
 }  // namespace
 
 std::string GLYFDAMAGENOTICE() {
   size_t count = 0;
   const std::string lines = damagedGlyphLines(false, count);
   if (count == 0) return {};
+  const std::string users = compositeUsersWords(count);
   return "The font's TrueType outlines (glyf table) are damaged: the data of " + glyphsWord(count) +
          " cannot be read.\n\n" + lines + "\n" + (count == 1 ? "It is" : "Each is") +
-         " kept empty, and saving writes " + (count == 1 ? "it" : "them") + " empty unless drawn again.";
+         " kept empty, and saving writes " + (count == 1 ? "it" : "them") + " empty unless drawn again." +
+         (users.empty() ? "" : " " + users);
 }
 
 std::string GLYFDAMAGESAVENOTICE() {

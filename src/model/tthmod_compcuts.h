@@ -35,6 +35,10 @@ struct TCOMPONENTTABLE {
   std::vector<uint16_t> parts;
 };
 TCOMPONENTTABLE COMPONENTTABLE();
+// The composites of such a table that use one of `used` (glyphs of the table), as a component or
+// through composites that do, in ascending order, `used` itself left out: the glyphs that change
+// when those do. Parts naming no glyph of the table are passed over. Linear in the table.
+std::vector<uint16_t> COMPOSITESUSING(const TCOMPONENTTABLE& table, const std::vector<uint16_t>& used);
 
 // While one lives, composite assembly (COMPOSE, COMPOSEVAR) leaves out the components that
 // COMPONENTCUTS names as the scope begins, as the glyf writer leaves them out: a composite drawn

@@ -464,6 +464,39 @@ TCOMPONENTTABLE COMPONENTTABLE() {
   return t;
 }
 
+std::vector<uint16_t> COMPOSITESUSING(const TCOMPONENTTABLE& table, const std::vector<uint16_t>& used) {
+  const size_t n = table.first.empty() ? 0 : table.first.size() - 1;
+  // the composites that name each glyph, as one list per glyph
+  std::vector<uint32_t> from(n + 1, 0);
+  for (size_t g = 0; g < n; ++g)
+    for (uint32_t k = table.first[g]; k < table.first[g + 1]; ++k)
+      if (table.parts[k] < n) ++from[table.parts[k] + 1];
+  for (size_t g = 0; g < n; ++g) from[g + 1] += from[g];
+  std::vector<uint16_t> users(from[n]);
+  std::vector<uint32_t> fill(from.begin(), from.end() - 1);
+  for (size_t g = 0; g < n; ++g)
+    for (uint32_t k = table.first[g]; k < table.first[g + 1]; ++k)
+      if (table.parts[k] < n) users[fill[table.parts[k]]++] = uint16_t(g);
+  std::vector<uint8_t> seen(n, 0);
+  std::vector<uint16_t> todo;
+  for (const uint16_t g : used)
+    if (g < n && !seen[g]) seen[g] = 2, todo.push_back(g);
+  std::vector<uint16_t> out;
+  while (!todo.empty()) {
+    const uint16_t g = todo.back();
+    todo.pop_back();
+    for (uint32_t k = from[g]; k < from[g + 1]; ++k) {
+      const uint16_t u = users[k];
+      if (seen[u]) continue;
+      seen[u] = 1;
+      out.push_back(u);
+      todo.push_back(u);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::vector<TCOMPONENTCUT> COMPONENTCUTS() {
   const uint32_t n = NUMGLYPHS;
   const TCOMPONENTTABLE table = COMPONENTTABLE();

@@ -563,10 +563,8 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
       {"first record inside the header", 0, le32(100), GSTAGE_HEADER},
       {"first record beyond the end", 0, le32(0x7FFFFFFF), GSTAGE_HEADER},
       {"store length beyond the end", 848 + 18, le32(0x7FFFFFF0), GSTAGE_GLYPHS},
-      {"unknown entry type", 848 + 32, {0x33}, GSTAGE_GLYPHS},
-      {"contour count above its room", 848, {0x7F, 0xFF}, GSTAGE_GLYPHS},
-      {"instruction length beyond the entry", 848 + 10, {0xFF, 0xFF}, GSTAGE_GLYPHS},
-      {"component count beyond the entry", 848 + 22, le16(5000), GSTAGE_GLYPHS},
+      // (a record whose outline data do not hold what it says keeps its glyph empty:
+      // GlyphsNoFontCanHoldAreKeptEmptyAndNamed)
       // (the metrics offset alone is put right from the records before it and the character map
       // behind it; with the character map's offset damaged too nothing tells where it is)
       {"metrics and character map beyond the end", 26,
@@ -594,6 +592,186 @@ TEST_F(GfsDamage, DamagedFilesAreRefusedWithTheirStage) {
     EXPECT_EQ(ETRACK, c.stage) << c.what;
     EXPECT_FALSE(GFSREFUSAL.empty()) << c.what;  // the refusal says why
     expectUnchanged(c.what);
+  }
+}
+
+// The check value the writer gives the record at `at` of a file, as its record, outline data and
+// metrics now stand: a record damaged so reads as one written so.
+void sealRecord(std::vector<uint8_t>& b, size_t at) {
+  TTHMOD::TGLYPHDATA r;
+  std::memcpy(r.raw.data(), b.data() + at, 32);
+  const uint32_t len = r.storeLength();
+  const uint8_t* m = b.data() + at + 32 + len;
+  zelk::putLE32(b.data() + at + 28,
+                TTHMOD::GLYPHRECORDCHECK(r, b.data() + at + 32, len, int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)));
+}
+
+// Where each glyph record of a file starts.
+std::vector<size_t> recordsOf(const std::vector<uint8_t>& b);
+
+// "" when ots-sanitize and fontTools both take the saved font (or are not installed), else what
+// they said.
+std::string checkersFault(const std::filesystem::path& font) {
+  std::string said, log;
+  if (zelktest::runCommand("command -v ots-sanitize >/dev/null") == 0 &&
+      zelktest::runCommand("ots-sanitize " + zelktest::shellQuote(font.string()) + " /dev/null 2>&1", &log) != 0)
+    said += "ots-sanitize: " + log;
+  bool ok = true;
+  const std::string out = zelktest::runPython(
+      "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+      "for t in f.keys():\n  f[t]\nf.getGlyphSet()\nprint('ok')\n",
+      {font.string()}, &ok);
+  if (!ok || out != "ok\n") said += "fontTools: " + out;
+  return said;
+}
+
+// A glyph record that holds what no glyph can (outline data that do not hold what it says, a point
+// no font's coordinates can hold, a component naming a glyph past the font's last), read from a
+// file written before records carried check values or from one whose check value holds (written
+// so): the glyph is kept empty and named, every other glyph reads as written, and the font saves
+// and reads in ots-sanitize and fontTools. Read as it stood, it would stop every save of the font.
+TEST_F(GfsDamage, GlyphsNoFontCanHoldAreKeptEmptyAndNamed) {
+  using namespace TTHMOD;
+  const std::vector<uint8_t> now = bytesOf(dir_ / "w.gfs");
+  ASSERT_EQ(ADDGLYPHSELBYTES(false, now), GFS_READ);
+  const FontState want = FontState::take();
+  // the first glyph stored with two contours or more, and where its points start
+  const auto at = recordsOf(now);
+  size_t g = 1;
+  while (g < at.size() && (GLYPHDATA[g].numberOfContours() < 2 || now[at[g] + 32] != ENTRY_TRUETYPE)) ++g;
+  ASSERT_LT(g, at.size());
+  size_t points = at[g] + 32 + 1 + GLYPHDATA[g].instructionLength();
+  for (int c = 0; c < GLYPHDATA[g].numberOfContours(); ++c) points += 2 + zelk::getLE16(now.data() + points);
+  const size_t rec = at[g];
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, size_t)> patch;  // (the file, where its records start against now)
+    const char* named;
+    bool sealedIsDamage = false;
+  };
+  const Case cases[] = {
+      // (a record that gives an unknown type byte never holds its check value: it is damage, named so)
+      {"an unknown type byte", [&](auto& b, size_t d) { b[rec - d + 32] = 0x33; }, "its outline data do not hold what it says", true},
+      {"a contour count above its room", [&](auto& b, size_t d) { zelk::putLE16(b.data() + rec - d, 0x7FFF); },
+       "its outline data do not hold what it says"},
+      {"an instruction length beyond its outline data", [&](auto& b, size_t d) { zelk::putBE16(b.data() + rec - d + 10, 0xFFFF); },
+       "its outline data do not hold what it says"},
+      {"a component count beyond its outline data", [&](auto& b, size_t d) { zelk::putLE16(b.data() + rec - d + 22, 5000); },
+       "its outline data do not hold what it says"},
+      {"a point at -99,483,398 units", [&](auto& b, size_t d) { zelk::putLE32(b.data() + points - d, uint32_t(-99483398)); },
+       "its outline data hold a point at -99483398 units, past the -32768 to 32767 units"},
+      {"a point at 40,000 units", [&](auto& b, size_t d) { zelk::putLE32(b.data() + points - d + 12, 40000u); },
+       "its outline data hold a point at 40000 units"},
+  };
+  // the file as written (each record sealed after the damage), and as versions before the
+  // records' check values wrote it (every record's check word 0)
+  std::vector<uint8_t> earlier = whole_;
+  for (const size_t p : recordsOf(earlier)) zelk::putLE32(earlier.data() + p + 28, 0);
+  const size_t shift = now.size() - earlier.size();  // (the check values behind the header)
+  for (const bool sealed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (sealed ? ", its check value holding" : ", written before check values"));
+      std::vector<uint8_t> bad = sealed ? now : earlier;
+      c.patch(bad, sealed ? 0 : shift);
+      if (sealed) sealRecord(bad, rec);
+      ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+      const FontState got = FontState::take();
+      ASSERT_EQ(got.numGlyphs, want.numGlyphs);
+      for (size_t k = 0; k < at.size(); ++k) {
+        if (k == g) continue;
+        EXPECT_EQ(got.records[k], want.records[k]) << "glyph " << k;
+        EXPECT_EQ(got.entries[k], want.entries[k]) << "glyph " << k;
+        EXPECT_EQ(got.metrics[k], want.metrics[k]) << "glyph " << k;
+      }
+      EXPECT_EQ(got.cmap, want.cmap);
+      EXPECT_EQ(GLYPHDATA[g].numberOfContours(), 0);
+      EXPECT_EQ(GLYPHDATA[g].components(), 0);
+      EXPECT_TRUE(got.entries[g].empty());
+      EXPECT_EQ(got.metrics[g], want.metrics[g]);  // (its advance stays)
+      const std::string notice = GFSDAMAGENOTICE();
+      const std::string named = !(sealed && c.sealedIsDamage) ? "The glyph record of glyph " + std::to_string(g) + " (" +
+                                                         want.psNames[g] + ") holds what no glyph can: " + c.named
+                                : "glyph record of glyph " + std::to_string(g) + " ";
+      EXPECT_NE(notice.find(named), std::string::npos) << notice;
+      EXPECT_NE(notice.find("The glyph was kept empty: its outline is lost."), std::string::npos) << notice;
+      for (size_t k = 0; k < at.size(); ++k)
+        if (k != g) EXPECT_EQ(notice.find("glyph " + std::to_string(k) + " "), std::string::npos) << k << "\n" << notice;
+      const auto saved = dir_ / "saved.ttf";
+      TTHMOD::OUTPUTTYPE = 0;
+      ASSERT_EQ(SAVEFONT(0, 0, saved.string(), false, false), TSAVERESULT::WRITTEN) << SAVEFAILUREREASON();
+      EXPECT_EQ(checkersFault(saved), "");
+    }
+  }
+}
+
+// A glyph kept empty (its record holding what no glyph can, or damaged beyond its check value) is
+// named with the composites that use it, directly or through other composites, in the same
+// sentence: they are drawn without it. A component naming a glyph past the font's last keeps its
+// composite empty, named so too. The font saves and reads in ots-sanitize and fontTools.
+TEST_F(Gfs, CompositesOfAGlyphKeptEmptyAreNamedWithIt) {
+  using namespace TTHMOD;
+  // glyph 2 (base) is used by withtail, self, loopc and accent, and through them by loopa, loopb,
+  // deep1, deep2 and twice; glyph 3 (mark) by loopa, accent, deep1
+  load("fixtures/composite-loops.ttf");
+  const auto path = dir_ / "loops.gfs";
+  ASSERT_TRUE(SAVEGLYPHSEL(path.string(), 0, uint16_t(NUMGLYPHS - 1), true));
+  const std::vector<uint8_t> file = bytesOf(path);
+  const auto at = recordsOf(file);
+  ASSERT_EQ(at.size(), 14u);
+  ASSERT_EQ(file[at[2] + 32], ENTRY_TRUETYPE);
+  TGLYPHDATA base;
+  std::memcpy(base.raw.data(), file.data() + at[2], 32);
+  const size_t points = at[2] + 32 + 1 + base.instructionLength() + 2 * size_t(base.numberOfContours()) + base.points();
+  ASSERT_EQ(base.numberOfContours(), 1);  // (one contour: its count word and flags, then its points)
+  const std::string users =
+      "The composite glyphs that use it are drawn without it: glyphs 4 (withtail), 5 (self), 6 (loopa), 7 (loopb), "
+      "8 (loopc), 9 (accent), 10 (deep1), 11 (deep2), 12 (twice).";
+  TGLYPHDATA accent;
+  std::memcpy(accent.raw.data(), file.data() + at[9], 32);
+  const size_t accentParts = at[9] + 32 + 1 + accent.instructionLength();
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    size_t emptied;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a point past 16 bits, written so",
+       [&](auto& b) {
+         zelk::putLE32(b.data() + points, uint32_t(-99483398));
+         sealRecord(b, at[2]);
+       },
+       2, "units a font's coordinates can hold. The glyph was kept empty: its outline is lost. " + users},
+      {"a point past 16 bits, damaged", [&](auto& b) { zelk::putLE32(b.data() + points, uint32_t(-99483398)); }, 2,
+       "The glyph was kept empty: its outline is lost. " + users},
+      {"a component past the font's last glyph, written so",
+       [&](auto& b) {
+         zelk::putBE16(b.data() + accentParts + 2, 300);
+         sealRecord(b, at[9]);
+       },
+       9,
+       "The glyph record of glyph 9 (accent) holds what no glyph can: its component 1 is glyph 300, but the font has "
+       "only 14 glyphs. The glyph was kept empty: its outline is lost. The composite glyphs that use it are drawn "
+       "without it: glyphs 10 (deep1), 11 (deep2), 12 (twice)."},
+      {"a component past the font's last glyph, damaged", [&](auto& b) { zelk::putBE16(b.data() + accentParts + 2, 300); },
+       9,
+       "it is damaged in more than one bit (its component 1 is glyph 300, but the font has only 14 glyphs). The glyph "
+       "was kept empty: its outline is lost. The composite glyphs that use it are drawn without it: glyphs 10 (deep1), "
+       "11 (deep2), 12 (twice)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = file;
+    c.patch(bad);
+    ASSERT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_READ) << GFSREFUSAL;
+    EXPECT_EQ(GLYPHDATA[c.emptied].numberOfContours(), 0);
+    EXPECT_EQ(GLYPHDATA[c.emptied].components(), 0);
+    const std::string notice = GFSDAMAGENOTICE();
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    const auto saved = dir_ / "saved.ttf";
+    TTHMOD::OUTPUTTYPE = 0;
+    ASSERT_EQ(SAVEFONT(0, 0, saved.string(), false, false), TSAVERESULT::WRITTEN) << SAVEFAILUREREASON();
+    EXPECT_EQ(checkersFault(saved), "");
   }
 }
 
@@ -1051,8 +1229,8 @@ TEST_F(GfsDamage, DamageInsideOutlineDataCostsOnlyTheGlyphsItHits) {
 // A whole-font file whose record count was damaged to leave out glyphs (here the last glyph, which
 // glyph 4 takes as its second component) is read whole: the records chain up to the metrics record
 // behind them, and the damage is named. With the metrics offset damaged too nothing tells where the
-// records end, and a composite naming a glyph past the count refuses the file, as a font whose glyf
-// table names glyphs it does not have is.
+// records end: the glyph records read (the composite naming a glyph past the count kept empty, as a
+// glyf table's is) are followed by no metrics record, and the file is refused there.
 TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
   using namespace TTHMOD;
   load("fixtures/composite-loops.ttf");
@@ -1078,7 +1256,7 @@ TEST_F(Gfs, ARecordCountThatLeavesOutGlyphsIsReadAround) {
     zelk::putLE32(bad.data() + 26, head.METRICSOFFSET + 2);
     ETRACK = 0;
     EXPECT_EQ(ADDGLYPHSELBYTES(false, bad), GFS_NOTREAD) << records;
-    EXPECT_EQ(ETRACK, GSTAGE_GLYPHS) << records;
+    EXPECT_EQ(ETRACK, GSTAGE_METRICS) << records;
     EXPECT_EQ(NUMGLYPHS, 14) << records;
     EXPECT_EQ(SOURCEFILE, source) << records;
   }

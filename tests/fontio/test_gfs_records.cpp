@@ -358,9 +358,9 @@ TEST_F(GfsRecords, BoxesWorkedOutAgainKeepTheGlyphsWhereTheyWereDrawn) {
 // A point far off (past 16 bits, or near the 32-bit edge), an lsb at the end of its range, and a
 // contour count of 0 (the points going to the next contour): the file opens with the glyph named;
 // a save either writes a font ots-sanitize takes, with its head box the right way round, or
-// stops naming the glyph, in both outline formats and with no overflow on the way. A record whose
-// check value does not hold (damage) with a point no font can hold keeps its glyph empty, named,
-// and the font saves; one whose check value holds (written so) stops the save, naming the glyph.
+// stops naming the glyph, in both outline formats and with no overflow on the way. A record with a
+// point no font can hold keeps its glyph empty, named, and the font saves, whether its check value
+// holds (written so) or not (damage): read as it stands it would stop every save of the font.
 TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
   if (zelktest::runCommand("command -v ots-sanitize >/dev/null") != 0) GTEST_SKIP() << "no ots-sanitize";
   const std::vector<uint8_t> whole = gfsOf("NotoSansLycian-Regular.ttf");
@@ -376,16 +376,16 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
     std::function<void(std::vector<uint8_t>&)> patch;
     Expect ttf, otf;  // with the record's check value made to hold
     bool emptied;  // a contour without points was left out
-    bool far = false;  // a point past 16 bits: without a check value that holds, the glyph is kept empty
+    bool far = false;  // a point past 16 bits: the glyph is kept empty
   };
   const uint16_t first = zelk::getLE16(whole.data() + parts.counts[0]);
   const uint16_t second = zelk::getLE16(whole.data() + parts.counts[1]);
   const Case cases[] = {
-      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, REFUSED, REFUSED,
+      {"x near the 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 0x7FFFFF00u); }, WRITTEN, WRITTEN,
        false, true},
       {"y near the negative 32-bit edge", [&](auto& b) { zelk::putLE32(b.data() + parts.points + 4, 0x80000010u); },
-       REFUSED, REFUSED, false, true},
-      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, REFUSED, REFUSED, false,
+       WRITTEN, WRITTEN, false, true},
+      {"x just past 16 bits", [&](auto& b) { zelk::putLE32(b.data() + parts.points, 40000u); }, WRITTEN, WRITTEN, false,
        true},
       {"lsb 32767", [&](auto& b) { zelk::putBE16(b.data() + metric, 32767); }, WRITTEN, EITHER, false},
       {"lsb -32768", [&](auto& b) { zelk::putBE16(b.data() + metric, 0x8000); }, WRITTEN, EITHER, false},
@@ -410,7 +410,7 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
     std::vector<uint8_t> bad = whole;
     c.patch(bad);
     if (sealed) seal(bad, at[g]);
-    const bool keptEmpty = !sealed && c.far;
+    const bool keptEmpty = c.far;
     for (const bool cff : {false, true}) {
       SCOPED_TRACE(cff ? "CFF" : "TrueType");
       ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, bad), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
@@ -418,9 +418,11 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
         EXPECT_EQ(GLYPHDATA[g].numberOfContours(), 0);
         const std::string notice = TTHMOD::GFSDAMAGENOTICE();
         EXPECT_NE(notice.find("glyph record of glyph " + std::to_string(g) + " "), std::string::npos) << notice;
-        EXPECT_NE(notice.find("-32768 to 32767 units a font's coordinates can hold). The glyph was kept empty"),
+        EXPECT_NE(notice.find(sealed ? "holds what no glyph can: its outline data hold a point at "
+                                     : "-32768 to 32767 units a font's coordinates can hold). The glyph was kept empty"),
                   std::string::npos)
             << notice;
+        EXPECT_NE(notice.find("The glyph was kept empty: its outline is lost."), std::string::npos) << notice;
       }
       if (c.emptied) {
         EXPECT_EQ(TTHMOD::GFSMENDED, std::vector<uint16_t>{uint16_t(g)});
@@ -428,7 +430,7 @@ TEST_F(GfsRecords, FarPointsMetricsAndEmptyContours) {
         EXPECT_EQ(GLYPHDATA[g].numberOfContours(), source_[g].numberOfContours() - 1);
         EXPECT_EQ(GLYPHDATA[g].points(), source_[g].points());
       }
-      const Expect want = keptEmpty ? WRITTEN : cff ? c.otf : c.ttf;
+      const Expect want = cff ? c.otf : c.ttf;
       std::string why;
       const auto out = saveAs(cff, &why);
       if (out.empty()) {

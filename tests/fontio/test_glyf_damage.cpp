@@ -183,6 +183,41 @@ TEST_F(GlyfDamage, UnreadableGlyphsAreNamedKeptEmptyAndSavedEmpty) {
   }
 }
 
+// The composites that use a glyph kept empty, directly or through other composites, change with it
+// (they are drawn without it): the notice names them after the glyphs themselves.
+TEST_F(GlyfDamage, CompositesOfGlyphsKeptEmptyAreNamed) {
+  // (quad-tricky.ttf's glyphs show the names of their codes: 7 F (square), 8 G (tri), 9 H (square and
+  // tri), 10 I and 13 L (square twice), 11 J and 12 K (tri twice), 14 M (H and tri), 15 N (M), 16 O and
+  // 17 P (square and tri))
+  struct Case {
+    std::vector<uint16_t> damaged;
+    const char* named;  // nullptr: no composite uses them
+  };
+  const Case cases[] = {
+      {{7},
+       "kept empty, and saving writes it empty unless drawn again. The composite glyphs that use it are drawn without "
+       "it: glyphs 'H' (9), 'I' (10), 'L' (13), 'M' (14), 'N' (15), "
+       "'O' (16), 'P' (17)."},
+      {{14}, "The composite glyph that uses it is drawn without it: glyph 'N' (15)."},
+      {{7, 8, 9},
+       "The composite glyphs that use them are drawn without them: glyphs 'I' (10), 'J' (11), "
+       "'K' (12), 'L' (13), 'M' (14), 'N' (15), 'O' (16), "
+       "'P' (17)."},
+      {{4}, nullptr},
+  };
+  for (const Case& c : cases) {
+    FontBytes f("quad-tricky.ttf");
+    for (const uint16_t g : c.damaged) f.put16(f.glyphOffset(g), 0xFFFE);
+    ASSERT_TRUE(TTHMOD::LOADFONT(f.write(dir_, "in.ttf").string(), 0));
+    ASSERT_EQ(TTHMOD::GLYFDAMAGE.size(), c.damaged.size());
+    const std::string notice = TTHMOD::OPENNOTICE();
+    if (c.named)
+      EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    else
+      EXPECT_EQ(notice.find("drawn without"), std::string::npos) << notice;
+  }
+}
+
 // The notice names the first twelve damaged glyphs and counts the rest; a save names only the
 // glyphs still empty as read: one drawn again since is written as drawn and not named.
 TEST_F(GlyfDamage, FirstTwelveNamedAndGlyphsDrawnAgainNotNamedBySave) {

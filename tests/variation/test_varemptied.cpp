@@ -1,5 +1,6 @@
 // A glyph kept empty because its outline could not be read (a glyf record that cannot be read, a
-// glyph data file record damaged beyond its check value) takes its variations along: the saved
+// glyph data file record damaged beyond its check value, or one that holds a point no font can
+// hold, its check value holding or written before check values) takes its variations along: the saved
 // gvar holds no delta for a point it no longer has, fontTools reads and instances the font, and
 // its advance at every axis end and corner is the same in fontTools' instancer and in HarfBuzz
 // with both font functions: the source's where the font tells it.
@@ -7,6 +8,7 @@
 
 #include <fstream>
 
+#include "fontio/gfs_earlier.h"
 #include "fontio/tthmod_gfscheck.h"
 #include "fontio/tthmod_gfsread.h"
 #include "fontio/tthmod_gfswrite.h"
@@ -85,7 +87,15 @@ const TEmptiedCase kCases[] = {
     {"var-2axes.ttf", "A", 2, "U+0041", true, true},
 };
 
-class VarEmptied : public ::testing::TestWithParam<bool> {
+// The roads a glyph is kept empty on.
+enum TRoad {
+  GLYF,             // a glyf record whose contour count is below -1
+  GFSDAMAGED,       // a glyph data file record damaged in two bits of its contour count
+  GFSWRITTEN,       // one holding a point at -99,483,398 units, its check value made to hold
+  GFSBEFORECHECKS,  // the same in a file written before check values (none in its records or behind its header)
+};
+
+class VarEmptied : public ::testing::TestWithParam<TRoad> {
  protected:
   void SetUp() override { initProgram(); }
 
@@ -99,7 +109,7 @@ class VarEmptied : public ::testing::TestWithParam<bool> {
       ASSERT_TRUE(ok);
     }
     std::vector<uint8_t> b = *zelk::readWholeFile(font);
-    if (!GetParam()) {
+    if (GetParam() == GLYF) {
       // the glyf road: a contour count below -1
       const auto tables = zelktest::sfntTables(font);
       const std::vector<uint8_t>& head = tables.at("head");
@@ -116,14 +126,38 @@ class VarEmptied : public ::testing::TestWithParam<bool> {
       ASSERT_EQ(TTHMOD::GLYFDAMAGE.size(), 1u);
       return;
     }
-    // the glyph data file road: two bits of the record's contour count
+    // the glyph data file roads
     ASSERT_TRUE(openFont(font));
     const fs::path gfs = dir_ / "whole.gfs";
     ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(gfs.string(), 0, uint16_t(TTHMOD::NUMGLYPHS - 1), true));
     b = *zelk::readWholeFile(gfs);
-    uint64_t at = zelk::getLE32(b.data());
-    for (uint16_t g = 0; g < c.gid; ++g) at += 32 + zelk::getLE32(b.data() + at + 18) + 4;
-    b[at + 1] ^= 0x03;
+    std::vector<uint64_t> records;
+    for (uint64_t at = zelk::getLE32(b.data()), k = 0; k < zelk::getLE16(b.data() + 16); ++k) {
+      records.push_back(at);
+      at += 32 + zelk::getLE32(b.data() + at + 18) + 4;
+    }
+    const uint64_t at = records.at(c.gid);
+    if (GetParam() == GFSDAMAGED) {
+      b[at + 1] ^= 0x03;
+    } else {
+      // its first point's x (a decoded TrueType outline: type byte, instructions, each contour's
+      // count and flags, then the points)
+      TTHMOD::TGLYPHDATA rec;
+      std::memcpy(rec.raw.data(), b.data() + at, 32);
+      ASSERT_EQ(b[at + 32], TTHMOD::ENTRY_TRUETYPE);
+      uint64_t p = at + 32 + 1 + rec.instructionLength();
+      for (int k = 0; k < rec.numberOfContours(); ++k) p += 2 + zelk::getLE16(b.data() + p);
+      zelk::putLE32(b.data() + p, uint32_t(-99483398));
+      const uint32_t len = rec.storeLength();
+      const uint8_t* m = b.data() + at + 32 + len;
+      zelk::putLE32(b.data() + at + 28, GetParam() == GFSBEFORECHECKS ? 0u
+                                            : TTHMOD::GLYPHRECORDCHECK(rec, b.data() + at + 32, len,
+                                                                       int16_t(zelk::getBE16(m)), zelk::getBE16(m + 2)));
+      if (GetParam() == GFSBEFORECHECKS) {
+        for (const uint64_t r : records) zelk::putLE32(b.data() + r + 28, 0);
+        b = gfstest::earlierForm(b);  // (nor check values behind its header)
+      }
+    }
     ASSERT_EQ(TTHMOD::ADDGLYPHSELBYTES(false, b), TTHMOD::GFS_READ) << TTHMOD::GFSREFUSAL;
     ASSERT_EQ(TTHMOD::GLYPHDATA[c.gid].numberOfContours(), 0);
     EXPECT_NE(TTHMOD::GFSDAMAGENOTICE().find("kept empty"), std::string::npos) << TTHMOD::GFSDAMAGENOTICE();
@@ -151,7 +185,16 @@ TEST_P(VarEmptied, VariationsGoWithTheOutline) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, VarEmptied, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "GlyphDataFile" : "Glyf"; });
+std::string roadName(const ::testing::TestParamInfo<TRoad>& info) {
+  switch (info.param) {
+    case GLYF: return "Glyf";
+    case GFSDAMAGED: return "GlyphDataFile";
+    case GFSWRITTEN: return "GlyphDataFileAsWritten";
+    case GFSBEFORECHECKS: return "GlyphDataFileBeforeCheckValues";
+  }
+  return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, VarEmptied, ::testing::Values(GLYF, GFSDAMAGED, GFSWRITTEN, GFSBEFORECHECKS), roadName);
 
 }  // namespace
