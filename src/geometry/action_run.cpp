@@ -188,11 +188,6 @@ bool LEAVESNOSTALESLOTS(const std::string& action) {
   return onlyCommands(action, tidy);
 }
 
-bool ONLYMERGES(const std::string& action) {
-  static const char* const merges[] = {"removeoverlap"};
-  return onlyCommands(action, merges);
-}
-
 bool ONLYMOVES(const std::string& action) {
   static const char* const moves[] = {"move"};
   return onlyCommands(action, moves);

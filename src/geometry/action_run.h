@@ -76,9 +76,6 @@ bool LEAVESNOSTALESLOTS(const std::string& action);
 // menus; and it fails or not alike each time it runs on the same outline. False when the file
 // cannot be read.
 bool ONLYMOVES(const std::string& action);
-// Whether every command of the action removes overlaps ("removeoverlap"): a glyph such a run
-// leaves exactly as it was opened is not stored again. False when the file cannot be read.
-bool ONLYMERGES(const std::string& action);
 
 // The moves of an action PLAINMOVES takes: (dx, dy) of each command in turn, and the lines read.
 struct TPLAINMOVES {
