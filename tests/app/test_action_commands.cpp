@@ -323,9 +323,9 @@ std::vector<std::vector<uint8_t>> entries() {
   return v;
 }
 
-// An action that leaves every glyph as it is, run on the current glyph or over every glyph, in a
-// proportional and in a fixed-pitch font with glyphs of several widths: no undo step, no mark,
-// every store entry and the font-wide data as they were. One that widens the glyphs marks the font.
+// An action that leaves every glyph as it is, run on the current glyph, over every glyph or over a
+// group, in a proportional and in a fixed-pitch font with glyphs of several widths: no undo step, no
+// mark, every store entry and the font-wide data as they were. One that widens the glyphs marks the font.
 TEST_F(ActionCommands, AnActionThatChangesNothingMarksNothing) {
   ScriptedFiles files;
   fs::create_directories(tmp / "fixtures");
@@ -339,6 +339,7 @@ TEST_F(ActionCommands, AnActionThatChangesNothingMarksNothing) {
       {"LiberationSans-Regular.ttf", "d_Rall", "set aw [aw]\nset f1 [p2]\n", false},
       {"fixtures/mono-widths.ttf", "d_Rcurrent", "set aw [aw]\nset f1 [p2]\n", false},
       {"fixtures/mono-widths.ttf", "d_Rall", "set aw [aw]\nset f1 [p2]\n", false},
+      {"LiberationSans-Regular.ttf", "d_Rgroup", "set aw [aw]\nset f1 [p2]\n", false},
       {"fixtures/mono-widths.ttf", "d_Rall", "set p2 [p2+20]\n", true},
       {"LiberationSans-Regular.ttf", "d_Rall", "set aw [aw+20]\n", true},
   };
@@ -352,6 +353,17 @@ TEST_F(ActionCommands, AnActionThatChangesNothingMarksNothing) {
     const uint16_t a = TTHMOD::GETCMAP('A');
     ASSERT_GT(a, 0);
     ZELK3::ZELK3_GETGLYPH(a);
+    const bool group = std::string(r.mode) == "d_Rgroup";
+    if (group) {
+      // a group of A and C (with a name the font lacks): the run ends at C
+      GROUPS::CLEARGROUPS();
+      ASSERT_EQ(GROUPS::GROUP_ADD("some"), 1);
+      GROUPS::GROUP_ADDGLYPH("A", 1);
+      GROUPS::GROUP_ADDGLYPH("nosuchglyph", 1);
+      GROUPS::GROUP_ADDGLYPH("C", 1);
+      DIABASE::ACTIONDATA.GROUP = 1;
+      ZELK3::ZELK3_GETGLYPH(TTHMOD::GETCMAP('C'));
+    }
     ZELK3::FONTEDITED = false;
     ZELK3::CLEARUNDO();
     NODESUNIT::NODES.Changed = 0;
@@ -363,7 +375,7 @@ TEST_F(ActionCommands, AnActionThatChangesNothingMarksNothing) {
     box.answer(WINDOWS2::IDYES);  // the question before a run over many glyphs
     runDialog(r.mode);
     window->DISPATCH("hmRun_4304Click");
-    EXPECT_EQ(ZELK3::GGG, std::string(r.mode) == "d_Rall" ? TTHMOD::NUMGLYPHS : a + 1);
+    EXPECT_EQ(ZELK3::GGG, std::string(r.mode) == "d_Rall" ? TTHMOD::NUMGLYPHS : group ? TTHMOD::GETCMAP('C') + 1 : a + 1);
     EXPECT_EQ(ZELK3::FONTEDITED || NODESUNIT::NODES.Changed != 0, r.changes);
     if (r.changes) continue;
     EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
