@@ -194,34 +194,31 @@ def report(s, problems):
     s.check(not problems, "commands that marked or changed what they should not:\n    " + "\n    ".join(problems))
 
 
-@scenario  # noqa: F821 - provided by the runner
-def global_commands_mark_only_changes(s):
-    """A small copy of DejaVu Sans: Convert to TT curves (nothing to convert), Colour font
-    conversion cancelled and cancelled after a strike list out of order, Edit Actions and Assign
-    shortcut keys as shown and with an action made and a key bound, Run Action with an action that
-    leaves every glyph as it is (on the glyph and over every glyph), Glyph Groups as shown: none
-    changes anything. Then Run Action with an action that widens the glyph, a group made, glyphs
-    added to it, Convert to PS curves and a conversion to a layered colour font each change the
-    font. A small copy of Cantarell (CFF): Convert to PS curves changes nothing, Convert to TT
-    curves converts. A fixed-pitch font with glyphs of two widths: the action that leaves every
-    glyph as it is, over every glyph, changes nothing. A layered colour font: a conversion to SVG
-    answered No changes nothing, one to a plain font changes it."""
-    problems = []
+def start_small(s):
+    """Starts the program with the action that changes nothing saved, and opens a small copy of
+    DejaVu Sans; returns its path."""
     s.start()
     s.activate("hwindow")
     folders = glob.glob(os.path.join(s.home, "**", "actions"), recursive=True)
     s.check(len(folders) == 1, f"one actions folder in the data folder: {folders}")
     with open(os.path.join(folders[0], "same.atn"), "w") as f:
         f.write(SAME)
-
     small = s.small_font(DEJAVU, TEXT)
     s.open_font(small)
     s.goto_glyph(1)
-    judged(s, "Convert to TT curves in a TrueType font",
-           convert(s, "hmConverttt_4300", "OK", "there is nothing to convert"), False, problems)
-    judged(s, "Colour font conversion cancelled", colour_conversion(s, cancel=True), False, problems)
-    judged(s, "Colour font conversion cancelled after strikes out of order",
-           colour_conversion(s, "d_capple", "64 32", cancel=True), False, problems)
+    return small
+
+
+@scenario  # noqa: F821 - provided by the runner
+def global_commands_mark_only_changes(s):
+    """A small copy of DejaVu Sans: Edit Actions and Assign shortcut keys as shown and with an
+    action made and a key bound, Run Action with an action that leaves every glyph as it is (on the
+    glyph and over every glyph), Glyph Groups as shown: none changes anything. Run Action with an
+    action that widens the glyph, a group made and glyphs added to it change the font. A
+    fixed-pitch font with glyphs of two widths: the action that leaves every glyph as it is, over
+    every glyph and on one, changes nothing."""
+    problems = []
+    small = start_small(s)
     judged(s, "Edit Actions as shown", edit_actions(s), False, problems)
     judged(s, "Edit Actions with an action made", edit_actions(s, "wider", "set aw [aw+40]"), False, problems)
     judged(s, "Assign shortcut keys as shown", shortcut_keys(s), False, problems)
@@ -235,6 +232,30 @@ def global_commands_mark_only_changes(s):
     judged(s, "Glyph Groups with a group made", glyph_groups(s, group="round"), True, problems)
     judged(s, "Glyph Groups with glyphs added", glyph_groups(s, members="o b"), True, problems)
     judged(s, "Glyph Groups as shown with a group", glyph_groups(s), False, problems)
+
+    s.open_font(MONO)
+    last_glyph(s, MONO)
+    judged(s, "Run Action changing nothing over every glyph of a fixed-pitch font",
+           run_action(s, "same", "d_Rall", True), False, problems)
+    judged(s, "Run Action changing nothing on a glyph of a fixed-pitch font",
+           run_action(s, "same", "d_Rcurrent"), False, problems)
+    report(s, problems)
+
+
+@scenario  # noqa: F821 - provided by the runner
+def global_conversions_mark_only_changes(s):
+    """A small copy of DejaVu Sans: Convert to TT curves (nothing to convert), Colour font
+    conversion cancelled and cancelled after a strike list out of order change nothing; Convert to
+    PS curves and a conversion to a layered colour font change the font. A small copy of Cantarell
+    (CFF): Convert to PS curves changes nothing, Convert to TT curves converts. A layered colour
+    font: a conversion to SVG answered No changes nothing, one to a plain font changes it."""
+    problems = []
+    start_small(s)
+    judged(s, "Convert to TT curves in a TrueType font",
+           convert(s, "hmConverttt_4300", "OK", "there is nothing to convert"), False, problems)
+    judged(s, "Colour font conversion cancelled", colour_conversion(s, cancel=True), False, problems)
+    judged(s, "Colour font conversion cancelled after strikes out of order",
+           colour_conversion(s, "d_capple", "64 32", cancel=True), False, problems)
     judged(s, "Convert to PS curves in a TrueType font",
            convert(s, "hmConvertps_4301", "Yes", "the conversion cannot be undone"), True, problems)
     judged(s, "Colour font conversion to layers", colour_conversion(s), True, problems)
@@ -246,13 +267,6 @@ def global_commands_mark_only_changes(s):
            convert(s, "hmConvertps_4301", "OK", "there is nothing to convert"), False, problems)
     judged(s, "Convert to TT curves in a CFF font",
            convert(s, "hmConverttt_4300", "Yes", "the conversion cannot be undone"), True, problems)
-
-    s.open_font(MONO)
-    last_glyph(s, MONO)
-    judged(s, "Run Action changing nothing over every glyph of a fixed-pitch font",
-           run_action(s, "same", "d_Rall", True), False, problems)
-    judged(s, "Run Action changing nothing on a glyph of a fixed-pitch font",
-           run_action(s, "same", "d_Rcurrent"), False, problems)
 
     s.open_font(COLR)
     judged(s, "Colour font conversion of a layered font answered No",
