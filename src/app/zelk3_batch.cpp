@@ -522,9 +522,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // glyph on, opening clears only the part of the record the glyph before used
     const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
                             ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
-    // a glyph the action leaves as it was opened is not stored again: it keeps its entry as it
-    // came (instructions or hints included), and the run changes nothing there
-    std::unique_ptr<TNODES> opened = op == 12 ? NODESUNIT::newNodes() : nullptr;
+    // a glyph an action on outlines alone leaves as it was opened is not stored again: it keeps
+    // its entry as it came (instructions or hints included), and the run changes nothing there
+    const bool outlineOnly = op == 12 && ACTION::ONLYOUTLINE(a.LASTACTION);
+    std::unique_ptr<TNODES> opened = outlineOnly ? NODESUNIT::newNodes() : nullptr;
     // such an action reads no naming state: the glyph names are found without loading each
     // glyph's Unicode block, and that state is left at the end as the names would have left it
     TTHMOD::TRUNNAMES names;
@@ -674,7 +675,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       // worked out then, and the next glyph's run reads its variables afresh
       const int components = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
       // (a run on a colour layer stores the layer)
-      const bool unedited = !lr.applied && NODES.Changed == 0;
+      const bool unedited = outlineOnly && !lr.applied && NODES.Changed == 0;
       if (unedited) NODESUNIT::COPYNODES(*opened, NODES);
       const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n, false)
                                             : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
@@ -771,10 +772,10 @@ int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode,
     }
     if (&nodes != &NODES) nodes = NODES;
   }
-  // 4. (an outline that the action leaves as it was is not stored again: the glyph keeps its
-  // entry as it came, instructions or hints included)
+  // 4. (an outline that an action on outlines alone leaves as it was is not stored again: the
+  // glyph keeps its entry as it came, instructions or hints included)
   std::unique_ptr<TNODES> opened;
-  if (stored && !lr.applied) {
+  if (stored && !lr.applied && ACTION::ONLYOUTLINE(action)) {
     opened = NODESUNIT::newNodes();
     NODESUNIT::COPYNODES(*opened, nodes);
   }

@@ -188,6 +188,15 @@ bool LEAVESNOSTALESLOTS(const std::string& action) {
   return onlyCommands(action, tidy);
 }
 
+bool ONLYOUTLINE(const std::string& action) {
+  static const char* const outline[] = {
+      "move",   "show",   "origin",    "stretch",    "reverse", "resetvariation", "load",     "straighten",
+      "smooth", "copy",   "copyselect", "paste",     "clear",   "decompose",      "validate", "truetype",
+      "colour", "color",  "rotate",    "skewx",      "skewy",   "selectregion",   "stroke",   "removeoverlap",
+      "testleak", "use",  "set"};
+  return onlyCommands(action, outline);
+}
+
 bool ONLYMOVES(const std::string& action) {
   static const char* const moves[] = {"move"};
   return onlyCommands(action, moves);

@@ -116,7 +116,7 @@ class ActionRunsOnRealFonts : public ::testing::Test {
         for (int k = 1; k <= NODES.NumComponents && k <= NODESUNIT::MAXCOMPONENTS; ++k)
           same = same && NODES.Components[k] == opened->Components[k];
       }
-      if (same)
+      if (ACTION::ONLYOUTLINE(action) && same)
         NODES.Changed = 0;
       else
         ZELK3::SAVEGLYPH(n);
