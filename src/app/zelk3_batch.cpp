@@ -79,9 +79,12 @@ bool sameOutline(const TNODES& a, const TNODES& b) {
         a.ContourTag[c] != b.ContourTag[c])
       return false;
   const int used = std::min(std::max(NODESUNIT::USEDSLOTS(a), NODESUNIT::USEDSLOTS(b)), NODESUNIT::MAXPOINTS + 1);
+  // a quadratic outline is stored by its points: the handles worked out from them count for nothing
+  const bool handles = a.IsCubic != 0;
   for (int i = 0; i < used; ++i)
-    if (a.Points[i] != b.Points[i] || a.QControl[i] != b.QControl[i] || a.Control1[i] != b.Control1[i] ||
-        a.Control2[i] != b.Control2[i] || a.PointFlags[i] != b.PointFlags[i] || a.PointHint[i] != b.PointHint[i])
+    if (a.Points[i] != b.Points[i] || a.QControl[i] != b.QControl[i] ||
+        (handles && (a.Control1[i] != b.Control1[i] || a.Control2[i] != b.Control2[i])) ||
+        a.PointFlags[i] != b.PointFlags[i] || a.PointHint[i] != b.PointHint[i])
       return false;
   return true;
 }
@@ -519,8 +522,10 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
     // glyph on, opening clears only the part of the record the glyph before used
     const bool tidyAction = op == 12 && layer == 0 && varsel == 0 && !ZELK3H::VARON &&
                             ACTION::LEAVESNOSTALESLOTS(a.LASTACTION);
-    // an action of overlap removals only: a glyph it leaves as it was is not stored again
-    const bool merges = op == 12 && ACTION::ONLYMERGES(a.LASTACTION);
+    // a glyph an action on outlines alone leaves as it was opened is not stored again: it keeps
+    // its entry as it came (instructions or hints included), and the run changes nothing there
+    const bool outlineOnly = op == 12 && ACTION::ONLYOUTLINE(a.LASTACTION);
+    std::unique_ptr<TNODES> opened = outlineOnly ? NODESUNIT::newNodes() : nullptr;
     // such an action reads no naming state: the glyph names are found without loading each
     // glyph's Unicode block, and that state is left at the end as the names would have left it
     TTHMOD::TRUNNAMES names;
@@ -669,13 +674,9 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
       // such moves need not be read again for each glyph; the glyph is stored with its bounds
       // worked out then, and the next glyph's run reads its variables afresh
       const int components = std::min<int>(NODES.NumComponents, NODESUNIT::MAXCOMPONENTS);
-      // a glyph that an action of overlap removals leaves exactly as it was opened is not stored
-      // again: it keeps its instructions or hints (a run on a colour layer stores the layer)
-      std::unique_ptr<TNODES> opened;
-      if (merges && !lr.applied && NODES.Changed == 0) {
-        opened = NODESUNIT::newNodes();
-        NODESUNIT::COPYNODES(*opened, NODES);
-      }
+      // (a run on a colour layer stores the layer)
+      const bool unedited = outlineOnly && !lr.applied && NODES.Changed == 0;
+      if (unedited) NODESUNIT::COPYNODES(*opened, NODES);
       const int32_t result = cheap && swept ? ACTION::RUNPLAINMOVES(NODES, plan, n, false)
                                             : ACTION::RUNACTION(NODES, a.LASTACTION, 1, name, n);
       if (result != 0 && cheap) {
@@ -696,7 +697,7 @@ bool DOGLOBAL(int32_t op, const std::string& status) {
         if (multiple) failure += stoppedAt(n, last - i);
         return;
       }
-      if (opened && sameOutline(*opened, NODES))
+      if (unedited && sameOutline(*opened, NODES))
         NODES.Changed = 0;
       else
         SAVEGLYPH(GGG);
@@ -771,10 +772,10 @@ int32_t RUNACTIONSINGLE(TNODES& nodes, const std::string& action, uint16_t mode,
     }
     if (&nodes != &NODES) nodes = NODES;
   }
-  // 4. (an outline that an action of overlap removals leaves as it was is not stored again: the
-  // glyph keeps its instructions or hints)
+  // 4. (an outline that an action on outlines alone leaves as it was is not stored again: the
+  // glyph keeps its entry as it came, instructions or hints included)
   std::unique_ptr<TNODES> opened;
-  if (stored && !lr.applied && ACTION::ONLYMERGES(action)) {
+  if (stored && !lr.applied && ACTION::ONLYOUTLINE(action)) {
     opened = NODESUNIT::newNodes();
     NODESUNIT::COPYNODES(*opened, nodes);
   }

@@ -122,9 +122,13 @@ void focusMain() {
 void hmConversion_4306Click() {
   if (!ZELK3::FOPEN) return;
   const TStrikes before = TStrikes::take();
+  const uint8_t target = METRICS.COLOURTARGET;
   TTHDIA::RUNWRAPPED([] { return TTHDIA::COLCONVERT_DLG(ZELK3::GLOBAL_HWINDOW); });
-  // a conversion that does not happen leaves the strike tables as they were
-  if (!RUNCOLOURCONVERSION() && METRICS.COLOURKIND != ZELK3H::COLOUR_SBIX) before.restore();
+  // a conversion that does not happen (cancelled, or the question answered No) leaves the strike
+  // tables and the target kind (which a glyph data file keeps) as they were
+  if (RUNCOLOURCONVERSION()) return;
+  METRICS.COLOURTARGET = target;
+  if (METRICS.COLOURKIND != ZELK3H::COLOUR_SBIX) before.restore();
 }
 
 bool RUNCOLOURCONVERSION() {

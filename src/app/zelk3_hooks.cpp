@@ -161,9 +161,11 @@ std::string FONTSTATE() {
   // has none to recompile, so the request changes nothing that is saved
   if (metrics.COLOURKIND == ZELK3H::COLOUR_NONE) metrics.COLOURFLAGS &= uint8_t(~ZELK3H::COLOURFLAG_RECOMPILE);
   // the common advance is kept up to date as glyphs are stored (the last advance stored); only a
-  // fixed-pitch font gives it to its glyphs
+  // fixed-pitch font gives it to its glyphs (below). The fixed-advance word of the metrics is the
+  // copy of it that actions read, taken before each run and written from it with a glyph data
+  // file: it holds nothing of its own
   const bool fixedPitch = metrics.FIXEDPITCH != 0;
-  if (!fixedPitch) metrics.MONOWIDTH = 0;
+  metrics.MONOWIDTH = 0;
   putBytes(out, ZELK3H::serialiseMetrics(metrics).data(), ZELK3H::METRICS_SIZE);
   putBytes(out, ZELK3H::serialiseGuides(ZELK3H::GUIDELINES).data(), ZELK3H::GUIDELINES_FILESIZE);
   putBytes(out, ZELK3H::serialiseCCDStore(ZELK3H::CCDSTORE).data(), ZELK3H::CCDSTORE_SIZE);

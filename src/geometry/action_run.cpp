@@ -188,9 +188,13 @@ bool LEAVESNOSTALESLOTS(const std::string& action) {
   return onlyCommands(action, tidy);
 }
 
-bool ONLYMERGES(const std::string& action) {
-  static const char* const merges[] = {"removeoverlap"};
-  return onlyCommands(action, merges);
+bool ONLYOUTLINE(const std::string& action) {
+  static const char* const outline[] = {
+      "move",   "show",   "origin",    "stretch",    "reverse", "resetvariation", "load",     "straighten",
+      "smooth", "copy",   "copyselect", "paste",     "clear",   "decompose",      "validate", "truetype",
+      "colour", "color",  "rotate",    "skewx",      "skewy",   "selectregion",   "stroke",   "removeoverlap",
+      "testleak", "use",  "set"};
+  return onlyCommands(action, outline);
 }
 
 bool ONLYMOVES(const std::string& action) {

@@ -70,15 +70,17 @@ struct KEEPACTIONFILES {
 // by clearing only the slots the glyph before used. False when the file cannot be read.
 bool LEAVESNOSTALESLOTS(const std::string& action);
 
+// Whether every command of the action works on the outline it is given, the run's variables and
+// the clipboard alone: not on colour pictures or layers, nor through nested actions. A glyph such a
+// run leaves exactly as it was opened is not stored again. False when the file cannot be read.
+bool ONLYOUTLINE(const std::string& action);
+
 // Whether every command of the action is "move" (comments and blank lines aside). Such a run
 // shifts the points of the outline it is given (a composite's outline as composed) and reads
 // nothing else of the session: not the glyph's name, hints, link flags, copies as opened, undo or
 // menus; and it fails or not alike each time it runs on the same outline. False when the file
 // cannot be read.
 bool ONLYMOVES(const std::string& action);
-// Whether every command of the action removes overlaps ("removeoverlap"): a glyph such a run
-// leaves exactly as it was opened is not stored again. False when the file cannot be read.
-bool ONLYMERGES(const std::string& action);
 
 // The moves of an action PLAINMOVES takes: (dx, dy) of each command in turn, and the lines read.
 struct TPLAINMOVES {

@@ -18,6 +18,7 @@
 
 #include "app/cocoaprogress.h"
 #include "app/zelk3_batch.h"
+#include "app/zelk3_hooks.h"
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "geometry/action_run.h"
@@ -26,6 +27,8 @@
 #include "model/nodesunit.h"
 #include "model/cmapex.h"
 #include "model/tthmod_codec.h"
+#include "model/tthmod_glyphs.h"
+#include "support/glyph_entries.h"
 
 namespace {
 
@@ -307,6 +310,84 @@ TEST_F(ActionCommands, AnActionOnALayerWorksOnTheLayerDrawnFirst) {
   EXPECT_TRUE(ZELKMAIN::KEYDOWN(Qt::Key_2, Qt::NoModifier));
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].text, "Invalid USELAYER parameter: layer3");
+}
+
+}  // namespace
+
+namespace {
+
+// Every glyph's store entry.
+std::vector<std::vector<uint8_t>> entries() {
+  std::vector<std::vector<uint8_t>> v;
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) v.push_back(zelktest::entryBytes(g));
+  return v;
+}
+
+// An action that leaves every glyph as it is, run on the current glyph, over every glyph or over a
+// group, in a proportional and in a fixed-pitch font with glyphs of several widths: no undo step, no
+// mark, every store entry and the font-wide data as they were. One that widens the glyphs marks the font.
+TEST_F(ActionCommands, AnActionThatChangesNothingMarksNothing) {
+  ScriptedFiles files;
+  fs::create_directories(tmp / "fixtures");
+  struct Run {
+    const char* font;
+    const char* mode;
+    const char* action;
+    bool changes;
+  } runs[] = {
+      {"LiberationSans-Regular.ttf", "d_Rcurrent", "set aw [aw]\nset f1 [p2]\n", false},
+      {"LiberationSans-Regular.ttf", "d_Rall", "set aw [aw]\nset f1 [p2]\n", false},
+      {"fixtures/mono-widths.ttf", "d_Rcurrent", "set aw [aw]\nset f1 [p2]\n", false},
+      {"fixtures/mono-widths.ttf", "d_Rall", "set aw [aw]\nset f1 [p2]\n", false},
+      {"LiberationSans-Regular.ttf", "d_Rgroup", "set aw [aw]\nset f1 [p2]\n", false},
+      {"fixtures/mono-widths.ttf", "d_Rall", "set p2 [p2+20]\n", true},
+      {"LiberationSans-Regular.ttf", "d_Rall", "set aw [aw+20]\n", true},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(std::string(r.font) + " " + r.mode + " " + r.action);
+    {
+      ScriptedMessageBox box;
+      box.answer(WINDOWS2::IDNO);  // the font before: not saved
+      ASSERT_TRUE(openCopy(r.font, files));
+    }
+    const uint16_t a = TTHMOD::GETCMAP('A');
+    ASSERT_GT(a, 0);
+    ZELK3::ZELK3_GETGLYPH(a);
+    const bool group = std::string(r.mode) == "d_Rgroup";
+    if (group) {
+      // a group of A and C (with a name the font lacks): the run ends at C
+      GROUPS::CLEARGROUPS();
+      ASSERT_EQ(GROUPS::GROUP_ADD("some"), 1);
+      GROUPS::GROUP_ADDGLYPH("A", 1);
+      GROUPS::GROUP_ADDGLYPH("nosuchglyph", 1);
+      GROUPS::GROUP_ADDGLYPH("C", 1);
+      DIABASE::ACTIONDATA.GROUP = 1;
+      ZELK3::ZELK3_GETGLYPH(TTHMOD::GETCMAP('C'));
+    }
+    ZELK3::FONTEDITED = false;
+    ZELK3::CLEARUNDO();
+    NODESUNIT::NODES.Changed = 0;
+    const std::vector<std::vector<uint8_t>> before = entries();
+    const std::string font = ZELK3::FONTSTATE();
+    action("same", r.action);
+    DIABASE::ACTIONDATA.LASTACTION = "same";
+    ScriptedMessageBox box;
+    box.answer(WINDOWS2::IDYES);  // the question before a run over many glyphs
+    runDialog(r.mode);
+    window->DISPATCH("hmRun_4304Click");
+    EXPECT_EQ(ZELK3::GGG, std::string(r.mode) == "d_Rall" ? TTHMOD::NUMGLYPHS : group ? TTHMOD::GETCMAP('C') + 1 : a + 1);
+    EXPECT_EQ(ZELK3::FONTEDITED || NODESUNIT::NODES.Changed != 0, r.changes);
+    if (r.changes) continue;
+    EXPECT_EQ(UNDOUNIT::NUMBERUNDOS(), 0);
+    EXPECT_TRUE(ZELK3::FONTSTATE() == font);
+    const std::vector<std::vector<uint8_t>> after = entries();
+    for (size_t g = 0; g < before.size(); ++g)
+      EXPECT_TRUE(after[g] == before[g]) << "glyph " << g << " stored otherwise";
+    // leaving the glyph stores nothing and leaves the font clean
+    ZELK3::ZELK3_GETGLYPH(a);
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+    EXPECT_TRUE(entries() == before);
+  }
 }
 
 }  // namespace

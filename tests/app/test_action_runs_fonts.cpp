@@ -106,7 +106,7 @@ class ActionRunsOnRealFonts : public ::testing::Test {
       auto opened = NODESUNIT::newNodes();
       *opened = NODES;
       EXPECT_EQ(ACTION::RUNACTION(NODES, action, 1, TTHMOD::GETPSNAMEEX(g, TTHMOD::GETGUCODEEX(g)), g), 0);
-      // a glyph an action of overlap removals leaves as it was is not stored again; a composite
+      // a glyph an action leaves as it was is not stored again; a composite
       // is stored as its components, whatever became of the contours composed from them
       opened->Changed = NODES.Changed;
       opened->Bounds = NODES.Bounds;
@@ -116,7 +116,7 @@ class ActionRunsOnRealFonts : public ::testing::Test {
         for (int k = 1; k <= NODES.NumComponents && k <= NODESUNIT::MAXCOMPONENTS; ++k)
           same = same && NODES.Components[k] == opened->Components[k];
       }
-      if (ACTION::ONLYMERGES(action) && same)
+      if (ACTION::ONLYOUTLINE(action) && same)
         NODES.Changed = 0;
       else
         ZELK3::SAVEGLYPH(n);

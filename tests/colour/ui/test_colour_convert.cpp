@@ -3,6 +3,9 @@
 // saved fonts against FreeType's drawing of the source.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -10,10 +13,12 @@
 
 #include "app/test_filecmds_support.h"
 #include "app/zelk3_colourconv.h"
+#include "app/zelk3_hooks.h"
 #include "colour/colour_fixture.h"
 #include "colour/coloursbix.h"
 #include "colour/coloursvg.h"
 #include "colour/ui/dlg_colconvert.h"
+#include "editor/dialog_script.h"
 
 namespace {
 
@@ -362,6 +367,64 @@ TEST_F(ColourConversion, AnsweringNoConvertsNothing) {
   EXPECT_TRUE(COLOURMOD::ISCOLOURGLYPH(1));
   ASSERT_EQ(box.calls().size(), 1u);
   EXPECT_EQ(box.calls()[0].caption, "Attention");
+}
+
+// The conversion command where it converts nothing: cancelled, cancelled after a strike list out
+// of order (its message taken), or a kind chosen and the question answered No. What the font holds
+// (its font-wide data with the target kind a glyph data file keeps, the strike tables) stays as
+// it was and nothing is marked; a conversion that runs marks the font.
+TEST_F(ColourConversion, AConversionNotMadeChangesNothing) {
+  filecmdtest::ScriptedFiles files;
+  struct Case {
+    const char* font;
+    const char* radio;      // the kind chosen, or none
+    const char* strikes;    // a strike list refused first, or none
+    bool ok;                // OK (else Cancel)
+    uint32_t answer;        // the answer to the question before the conversion (0: none asked)
+    bool converts;
+  } cases[] = {
+      {"colr-v0.ttf", nullptr, nullptr, false, 0, false},
+      {"colr-v0.ttf", "d_csvg", nullptr, true, WINDOWS2::IDNO, false},
+      {"colr-v0.ttf", "d_capple", "64 32", false, 0, false},
+      {"DejaVuSans.ttf", "d_capple", "64 32", false, 0, false},
+      {"DejaVuSans.ttf", nullptr, nullptr, false, 0, false},
+      {"DejaVuSans.ttf", nullptr, nullptr, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + (c.radio ? c.radio : "as shown") + (c.ok ? " OK" : " Cancel"));
+    {
+      zelktest::ScriptedMessageBox box;
+      box.answer(WINDOWS2::IDNO);  // the font before: not saved
+      ASSERT_TRUE(openCopy(c.font, files));
+    }
+    ZELK3::FONTEDITED = false;
+    const std::string font = ZELK3::FONTSTATE();
+    const uint32_t strikes = COLOURSBIX::NUMSTRIKES;
+    zelktest::ScriptedMessageBox box;
+    if (c.strikes) box.answer(WINDOWS2::IDOK);
+    if (c.answer) box.answer(c.answer);
+    editortest::whenModal([&c](QDialog* d) {
+      auto* form = dynamic_cast<DLG_COLCONVERT::Tform_colconvert*>(d);
+      ASSERT_NE(form, nullptr);
+      if (c.radio) form->findChild<QRadioButton*>(c.radio)->setChecked(true);
+      form->RadioClick();
+      if (c.strikes) {
+        form->d_cstrikes->setText(QString::fromLatin1(c.strikes));
+        form->IDOKClick();  // refused: the dialog stays
+        ASSERT_TRUE(form->isVisible());
+      }
+      if (c.ok)
+        form->IDOKClick();
+      else
+        form->IDCANCELClick();
+    });
+    window->DISPATCH("hmConversion_4306Click");
+    EXPECT_EQ(ZELK3::FONTEDITED, c.converts);
+    if (c.converts) continue;
+    EXPECT_TRUE(ZELK3::FONTSTATE() == font);
+    EXPECT_EQ(COLOURSBIX::NUMSTRIKES, strikes);
+    EXPECT_EQ(box.calls().size(), (c.strikes ? 1u : 0u) + (c.answer ? 1u : 0u));
+  }
 }
 
 }  // namespace
