@@ -46,13 +46,25 @@ def select_all(s):
     s.wait(lambda st: st["editor"]["selpoints"] > 0, "every point selected")
 
 
+def away(s):
+    """The pointer off every window: a button's tooltip would keep the screen from settling."""
+    s.move(4, 400)
+
+
+def choose(s, item):
+    choose_touchup(s, item)
+    away(s)
+
+
 def touch_up(s):
     """Runs the chosen touch-up (the palette's button)."""
     tool(s, "ToolTouchup")
+    away(s)
 
 
 def asks_for_points(s):
     tool(s, "ToolTouchup")
+    away(s)
     s.answer_box("OK", "No points selected.")
 
 
@@ -92,8 +104,12 @@ def font_actions(s, path, truetype, problems):
         s.activate("hwindow")
 
     def judge(label, act, changes):
-        judged(s, f"{kind}: {label}", lambda: act(s), changes, problems)
+        # the button's press and release counted in before the outcome is read (an action with
+        # a dialog waits for it itself)
+        judged(s, f"{kind}: {label}", lambda: act(s), changes, problems, 2 if act is touch_up else None)
 
+    # the glyphs used, alone in a small copy of the font: every judgement digests the whole font
+    path = s.small_font(path, " OolceS=")
     s.open_font(path)
     s.placed("htoolbox")
 
@@ -101,7 +117,7 @@ def font_actions(s, path, truetype, problems):
     # keeps its handles (and a TrueType glyph stays quadratic); every node smoothed changes the
     # O, and smoothing them again changes nothing
     at("O")
-    choose_touchup(s, "TUsmooth")
+    choose(s, "TUsmooth")
     judge("Smooth with nothing selected", asks_for_points, False)
     ring = shown_points(s, 1)
     click_nodes(s, [ring[len(ring) // 2]])
@@ -112,7 +128,7 @@ def font_actions(s, path, truetype, problems):
     judge("Smooth every node smoothed already", touch_up, False)
 
     # Straighten: the lines of the l stay as they are; the curves of the c become lines
-    choose_touchup(s, "TUstraighten")
+    choose(s, "TUstraighten")
     at("l")
     select_all(s)
     judge("Straighten the lines of the l", touch_up, False)
@@ -131,7 +147,7 @@ def font_actions(s, path, truetype, problems):
 
     # Connect: the closed contours of the o have nothing to join; a stroke whose ends lie apart
     # neither; a stroke ending by another's start is joined to it
-    choose_touchup(s, "TUconnect")
+    choose(s, "TUconnect")
     at("o")
     select_all(s)
     judge("Connect the closed contours of the o", touch_up, False)
@@ -152,7 +168,7 @@ def font_actions(s, path, truetype, problems):
 
     # Remove overlap: nodes of the two bars of = (apart) change nothing; nodes of two rectangles
     # laid over each other leave one contour
-    choose_touchup(s, "TUremoveoverlap")
+    choose(s, "TUremoveoverlap")
     at("equal")
     click_nodes(s, [shown_points(s, 1)[1], shown_points(s, 2)[1]])
     judge("Remove overlap at the bars of =, apart", touch_up, False)
@@ -170,7 +186,7 @@ def font_actions(s, path, truetype, problems):
     # Simplify curves: the lines of the l (at the least maximum error: the narrow l of the CFF
     # font fits one curve within the default 70 units) and the o cancelled change nothing; the
     # curves of the S lose points
-    choose_touchup(s, "TUsimplifycurves")
+    choose(s, "TUsimplifycurves")
     at("l")
     judge("Simplify the lines of the l", simplify("preview"), False)
     at("o")
@@ -179,7 +195,7 @@ def font_actions(s, path, truetype, problems):
     judge("Simplify the curves of the S", simplify("preview"), True)
 
     # Insert extrema: the o has its extrema; the o turned has not
-    choose_touchup(s, "TUinsertextrema")
+    choose(s, "TUinsertextrema")
     at("o")
     judge("Insert extrema on an o with its extrema", touch_up, False)
     c0 = canvas_point(s, 0.5, 0.5)
