@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
