@@ -39,8 +39,8 @@ void put(std::string& out, const T& v) {
 }
 
 // The outline as the canvas draws it, cubic: each contour's points with their handles (those a
-// quadratic outline shows for its controls), the hint links, the components, the metric lines
-// and the colour layers; not the node kinds, nor whether a quadratic outline is taken as such.
+// quadratic outline shows for its controls), the hint links, the components and the metric
+// lines; not the node kinds, nor whether a quadratic outline is taken as such.
 std::string drawnCurves(const NODESUNIT::TNODES& n) {
   std::string out;
   const int contours = std::min<int>(n.NumContours, NODESUNIT::MAXCONTOURS);
