@@ -6,7 +6,9 @@
 
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/tthdia.h"
 #include "app/zelk3_globals.h"
@@ -28,6 +30,46 @@ namespace TOOLBOX {
 
 using namespace ZELK3;
 using NODESUNIT::NODES;
+
+namespace {
+
+template <class T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The outline as the canvas draws it, cubic: each contour's points with their handles (those a
+// quadratic outline shows for its controls), the hint links, the components and the metric
+// lines; not the node kinds, nor whether a quadratic outline is taken as such.
+std::string drawnCurves(const NODESUNIT::TNODES& n) {
+  std::string out;
+  const int contours = std::min<int>(n.NumContours, NODESUNIT::MAXCONTOURS);
+  put(out, uint16_t(contours));
+  put(out, n.OriginX);
+  put(out, n.AdvanceX);
+  for (int c = 1; c <= contours; ++c) {
+    const int first = n.ContourStart[size_t(c)];
+    const int count = std::clamp<int>(n.ContourCount[size_t(c)], 0, NODESUNIT::MAXPOINTS + 1 - first);
+    put(out, uint16_t(count));
+    for (int i = first; i < first + count; ++i) {
+      put(out, n.Points[size_t(i)]);
+      put(out, n.Control1[size_t(i)]);
+      put(out, n.Control2[size_t(i)]);
+      put(out, n.PointHint[size_t(i)]);
+    }
+  }
+  const size_t components = std::min<size_t>(n.NumComponents, NODESUNIT::MAXCOMPONENTS);
+  put(out, uint16_t(components));
+  out.append(reinterpret_cast<const char*>(n.Components.data() + 1), components * sizeof(n.Components[0]));
+  return out;
+}
+
+// The outline draws as before did, with the same colour layers.
+bool drawnAlike(const NODESUNIT::TNODES& n, const NODESUNIT::TNODES& before) {
+  return n.ColourLayers == before.ColourLayers && drawnCurves(n) == drawnCurves(before);
+}
+
+}  // namespace
 
 bool TUP_SIMPLIFY(uint16_t selected) {
   NODESUNIT::NUMSEGMENTS = selected != 0 ? NODESUNIT::POPULATESELECTEDSEGMENTS() : NODESUNIT::POPULATEALLSEGMENTS();
@@ -108,10 +150,12 @@ void TOUCHUPACTION() {
       case 6: TOUCHUP::TUP_ADDEXTREMA(static_cast<uint16_t>(SELPOINTS)); break;
       default: break;
     }
-    // a touch-up that moves no point (extrema already there) may still work a quadratic
-    // outline's handles and node kinds out again: the outline as it was, so that the command
-    // gives back its step and marks nothing
+    // a touch-up that moves no point nor handle (the extrema there already, a run smoothed
+    // already, lines straightened, nothing simplified) may still have worked the handles and node
+    // kinds out again, or taken a quadratic outline for a cubic one: the outline as it was, so
+    // that the command gives back its step and marks nothing
     if (NODES.IsCubic == 0 && before->IsCubic == 0) ZELK3::POINTSASTHEYWERE(*before);
+    else if (NODES.IsCubic != 0 && drawnAlike(NODES, *before)) NODESUNIT::COPYNODES(NODES, *before);
   }
   if (NODES.IsCubic && VIEWMODE != 1) SETVIEWMODE(1);
   SELPOINTS = 0;
