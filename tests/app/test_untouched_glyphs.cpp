@@ -30,7 +30,7 @@ using namespace sessiontest;
 using NODESUNIT::NODES;
 
 // glyph indices of fixtures/respace.ttf
-constexpr int H = 2, HDOT = 3, DOT = 4, O = 5, DOTTED = 6, STRAY = 7;
+constexpr int H = 2, HDOT = 3, DOT = 4, DOTTED = 6, STRAY = 7;  // (5 is an o)
 
 // A glyph as opening it reads it: its entry in decoded form with the flag bytes cut to their
 // on-curve bit (the font reader keeps the file's other flag bits), its instructions and metrics.

@@ -625,7 +625,7 @@ TEST_F(DrawingTools, StrokeRefusesACompositeAndLeavesItAsItWas) {
   NODES.NumComponents = 2;
   BLOCK = true;  // the tool stays after its release, unless the glyph refuses it
   // with nothing selected (the press selects everything) and with a component selected
-  for (const auto [moved, selected] : {std::pair{true, false}, {false, false}, {true, true}}) {
+  for (const auto& [moved, selected] : {std::pair{true, false}, {false, false}, {true, true}}) {
     SCOPED_TRACE(std::string(moved ? "dragged" : "clicked") + (selected ? ", a component selected" : ""));
     ZELK3::CLEARUNDO();
     NODESUNIT::ZEROFLAGS(NODES);

@@ -27,7 +27,6 @@ namespace {
 struct Finding {
   int kind;
   int a;
-  friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 std::vector<Finding> findings() {

@@ -498,7 +498,7 @@ TEST_F(Codec, DamagedEntriesDecodeEmpty) {
 // The component list of a glyph is what opening the glyph finds, and reading it leaves the glyph's
 // record and the metrics as opening leaves them, whatever the entry holds.
 TEST_F(Codec, ComponentListIsWhatOpeningFinds) {
-  const uint16_t mine = NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::USE_MY_METRICS;
+  constexpr uint16_t mine = NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::USE_MY_METRICS;
   struct Case { const char* name; int g; std::function<void()> put; };
   const Case cases[] = {
       {"empty entry", 6, [] {}},
@@ -507,15 +507,15 @@ TEST_F(Codec, ComponentListIsWhatOpeningFinds) {
        [] { putSimple(6, {{{0, 0, true}, {100, 0, true}, {0, 100, true}}}, {1, 2, 3}); }},
       {"composite", 6, [] { putComposite(6, {component(3, 10, 0), component(4, 0, 20)}); }},
       {"composite lending metrics", 6,
-       [mine] { putComposite(6, {component(3, 10, 0), component(4, 0, 20, mine)}); }},
-      {"component beyond the font lending metrics", 6, [mine] { putComposite(6, {component(65534, 0, 0, mine)}); }},
+       [] { putComposite(6, {component(3, 10, 0), component(4, 0, 20, mine)}); }},
+      {"component beyond the font lending metrics", 6, [] { putComposite(6, {component(65534, 0, 0, mine)}); }},
       {"components beyond the entry", 6,
        [] {
          putComposite(6, {component(3, 0, 0)});
          TTHMOD::GLYPHDATA[6].setComponents(3);
        }},
       {"more components than a record holds", 6,
-       [mine] {
+       [] {
          putComposite(6, std::vector<NODESUNIT::TCOMP>(NODESUNIT::MAXCOMPONENTS + 1, component(3, 0, 0, mine)));
        }},
       {"instructions longer than the entry", 6,

@@ -625,7 +625,7 @@ void TForm_Tracer::drawPreview(QPainter& p) {
 }
 
 void TForm_Tracer::loadClick() {
-  const int32_t r = T.LOADGRAPHIC([this] {
+  const int32_t r = T.LOADGRAPHIC([] {
     ZELK3::TFILEDIALOG d;
     d.title = "Load graphic";
     d.filter = TRACER::PICTUREFILTER;
