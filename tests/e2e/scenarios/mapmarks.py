@@ -98,6 +98,8 @@ def combo_item(s, name, downs):
     """Opens a range box of the map window and takes the item downs places below the shown one."""
     before = s.widget(name, "hcmapwnd")["text"]
     s.click_rect(s.widget(name, "hcmapwnd")["rect"])
+    # its list takes the keys once it is open
+    s.wait(lambda st: any("ComboBox" in w.get("class", "") for w in st["windows"]), f"the list of {name} opens")
     s.wait_settled(0.3)
     s.key(*(["Down"] * downs), "Return")
     return s.wait(lambda st: (w := s.widget(name, "hcmapwnd")) and w["text"] != before and w["text"],
@@ -178,7 +180,7 @@ def small_dejavu(s):
                         "--glyph-names", "--notdef-outline", "--name-IDs=*", "--name-languages=*",
                         "--layout-features=*"], capture_output=True, text=True)
     s.check(r.returncode == 0, f"fontTools cannot cut DejaVu Sans down: {r.stderr}")
-    order = zelkdriver.font_query("print(' '.join(TTFont(sys.argv[1]).getGlyphOrder()))", out).split()
+    order = zelkdriver.font_query("print(TTFont(sys.argv[1]).getGlyphOrder())", out)
     s.check(order[:3] == [".notdef", ".null", "nonmarkingreturn"], f"the small font's glyphs: {order}")
     return out
 
