@@ -64,7 +64,10 @@ def select_row(s, line):
     s.wait(lambda st: map_rows(st), "the map window's rows")
     scroll_to(s, line)
     r = s.wait(lambda st: row_of(st, line), f"the row {line}")
+    before = s.inputs(s.wait_settled())
     s.click(r["rect"]["x"] + r["rect"]["w"] // 2, r["rect"]["y"] + r["rect"]["h"] // 2)
+    # its press and release taken (a judge counting the presses after it must not count these)
+    s.wait_input(before, 2, f"the click on the row {line}")
     s.wait(lambda st: (row_of(st, line) or {}).get("selected") and
            sum(1 for x in map_rows(st) if x["selected"]) == 1, f"the row {line} is selected")
     return r
@@ -107,8 +110,12 @@ def combo_item(s, name, downs):
 
 
 def button(s, name):
+    """A button of the map window pressed; returns once the program has taken its press and
+    release (what it does happens at the release)."""
     s.wait(lambda st: s.widget(name, "hcmapwnd")["enabled"], f"{name} is offered")
+    before = s.inputs(s.wait_settled())
     s.click_button(name, "hcmapwnd")
+    s.wait_input(before, 2, f"the press of {name}")
 
 
 def dialog_answer(s, form, field, text, answer):
@@ -210,7 +217,7 @@ def map_window_commands_mark_only_changes(s):
     judged(s, "Unicode scripts", lambda: view(s, "hMap_Scripts", "Unicode: 0001"), False, problems)
     # a code without a glyph: Unmap, Edit answered Cancel
     select_row(s, "Unicode: 0001")
-    judged(s, "Unmap at a code without a glyph", lambda: button(s, "hb2"), False, problems, 2)
+    judged(s, "Unmap at a code without a glyph", lambda: button(s, "hb2"), False, problems)
 
     def edit_cancelled():
         button(s, "hb3")
@@ -222,8 +229,8 @@ def map_window_commands_mark_only_changes(s):
     s.goto_glyph(space)
     s.activate("hcmapwnd")
     select_row(s, "Unicode: 0020")
-    judged(s, "Map at the space's own code", lambda: button(s, "hb1"), False, problems, 2)
-    judged(s, "Edit at the glyph in hand", lambda: button(s, "hb3"), False, problems, 2)
+    judged(s, "Map at the space's own code", lambda: button(s, "hb1"), False, problems)
+    judged(s, "Edit at the glyph in hand", lambda: button(s, "hb3"), False, problems)
     # a double-byte code page and its lead bytes
     judged(s, "a double-byte code page", lambda: combo_item(s, "hcombo", 11), False, problems)
     s.wait(lambda st: (w := s.widget("hcombo2", "hcmapwnd")) and w.get("items"), "the lead-byte box")
@@ -257,11 +264,11 @@ def map_window_commands_mark_only_changes(s):
     judged(s, "Edit at a code without a glyph, a new glyph", edit_new, True, problems)
     s.activate("hcmapwnd")
     select_row(s, "Unicode: 0002")
-    judged(s, "Unmap at a code with a glyph", lambda: button(s, "hb2"), True, problems, 2)
+    judged(s, "Unmap at a code with a glyph", lambda: button(s, "hb2"), True, problems)
     s.goto_glyph(space)
     s.activate("hcmapwnd")
     select_row(s, "Unicode: 0003")
-    judged(s, "Map at another code", lambda: button(s, "hb1"), True, problems, 2)
+    judged(s, "Map at another code", lambda: button(s, "hb1"), True, problems)
     judged(s, "the active box", lambda: s.click_rect(s.widget("hcheck", "hcmapwnd")["rect"]), True, problems, 2)
     report(s, problems)
 
