@@ -74,7 +74,9 @@ bool transfer(int32_t r, TNODES& ref, TTHMOD::TEMPGLYPH& temp, bool toCode) {
         target->AdvanceX = advance;
       }
     }
-    TTHMOD::CLOSEGLYPH(*target, mapped);
+    // an outline taken over that is the one the glyph holds leaves the glyph as it came, its
+    // instructions with it
+    if (!TTHMOD::STORESASITCAME(*target, mapped)) TTHMOD::CLOSEGLYPH(*target, mapped);
     return true;
   }
   const int32_t g = appendGlyph(ref);

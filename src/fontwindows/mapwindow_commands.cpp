@@ -283,16 +283,21 @@ void Thcmapwnd::MapClick() {
   LOADROWTABLE();  // the codes of a code page's rows
   const int32_t b = view == VIEW_GLYPHS ? ZELK3::CMAPSEL - 1 : s.GGG() - 1;
   const auto range = static_cast<uint16_t>(DIABASE::RANGESEL);
+  // a code that shows its glyph already is left as it is: mapping it again would only clear the
+  // glyph's stored name
+  const auto map = [range](uint16_t g, uint32_t code) {
+    if (code == 0 || TTHMOD::GETCMAPEX(code) != g) TTHMOD::SETCMAPEX(g, code, range);
+  };
   for (int32_t k = 0; k <= span; ++k) {
     if (b + k >= TTHMOD::NUMGLYPHS) continue;
     const auto g = static_cast<uint16_t>(b + k);
     if (view == VIEW_SCRIPTS) {
-      TTHMOD::SETCMAP(g, static_cast<uint16_t>(a + k), range);
+      map(g, static_cast<uint16_t>(a + k));
     } else if (view == VIEW_PAGES) {
       const int32_t row = ZELK3::CMAPSEL + k;
-      if (row >= 1 && row <= ZELK3H::MAXPAGEBUFFER) TTHMOD::SETCMAP(g, ZELK3H::UCODEBUFFER[row], range);
+      if (row >= 1 && row <= ZELK3H::MAXPAGEBUFFER) map(g, ZELK3H::UCODEBUFFER[row]);
     } else if (u + uint32_t(k) <= LASTCODEPOINT) {
-      TTHMOD::SETCMAPEX(g, u + uint32_t(k), range);
+      map(g, u + uint32_t(k));
     }
   }
   repaintList();
@@ -314,9 +319,9 @@ void Thcmapwnd::UnmapClick() {
         const uint32_t code = TTHMOD::GETGUCODEEX(static_cast<uint16_t>(row - 1));
         if (code != 0) TTHMOD::SETCMAPEX(0, code, range);
       } else {
+        // a code without a glyph has nothing to unmap
         uint32_t code = 0;
-        GETGLYPHINCMAP(row, code);
-        TTHMOD::SETCMAP(0, static_cast<uint16_t>(code), range);
+        if (GETGLYPHINCMAP(row, code) != 0) TTHMOD::SETCMAP(0, static_cast<uint16_t>(code), range);
       }
     }
     repaintList();

@@ -310,6 +310,11 @@ std::string TOTPS::name(int g) const {
 
 void TOTPS::setName(int g, std::string_view s) {
   if (g < 0 || g >= MAXPSGLYPHS) return;
+  // no name: the slot is emptied where one may hold something (those beyond are empty)
+  if (s.empty()) {
+    if (uint32_t(g + 1) < USED) clearName(g);
+    return;
+  }
   use(g);
   storeFixedText(NAMES[g + 1].data(), PSNAMELEN, s);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/tthdia.h"
+#include "app/zelk3_hooks.h"
 #include "fontwindows/dlg_delete.h"
 #include "fontwindows/dlg_dupe.h"
 #include "fontwindows/dlg_find.h"
@@ -264,6 +265,30 @@ TEST_F(RenameTest, AcceptingTheDefaultNameClearsTheStoredName) {
   });
   window->hmPSname_82Click();
   EXPECT_EQ(ZELK3H::OTPS().name(4), "");
+}
+
+// A glyph without a name of its own renamed as it is named (its default name) keeps the name
+// record as it was: nothing changes and nothing is marked, also for a glyph past the last one
+// that ever held a name (a copy just made).
+TEST_F(RenameTest, AnUnnamedGlyphConfirmedAsItIsNamedChangesNothing) {
+  showView(MAPWINDOW::VIEW_GLYPHS);
+  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  for (int g = 0; g <= kGlyphs; ++g) ps.clearName(g);
+  ps.USED = 2;  // names held by glyphs 0 and 1 at most
+  const std::string font = ZELK3::FONTSTATE();
+  ZELK3::FONTEDITED = false;
+  ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = 5;  // glyph 4, no code and no name
+  whenModal([](QWidget* w) {
+    auto* form = dynamic_cast<DLG_PSNAME::TForm_PSname*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->d_psrename->text(), "glyph4");
+    form->IDOkClick();
+  });
+  window->hmPSname_82Click();
+  EXPECT_EQ(ps.name(4), "");
+  EXPECT_EQ(ps.USED, 2u);
+  EXPECT_TRUE(ZELK3::FONTSTATE() == font) << "the font's data changed";
+  EXPECT_FALSE(ZELK3::FONTEDITED);
 }
 
 // ---- Delete glyphs, information, select group ------------------------------------------------------------

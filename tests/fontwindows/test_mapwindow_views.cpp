@@ -3,6 +3,10 @@
 // the fixture brings the outline model in before any Qt header
 #include "fontwindows/mapwindow_fixture.h"
 
+#include "app/zelk3_command.h"
+
+#include "app/zelk3_hooks.h"
+
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -193,6 +197,46 @@ TEST_F(MapWindowTest, MapInABlockGivesTheCurrentAndFollowingGlyphsTheSelectedCod
   EXPECT_EQ(TTHMOD::GETCMAP(0x51), 3);
   EXPECT_EQ(TTHMOD::GETCMAP(0x52), 4);
   EXPECT_EQ(ZELK3H::METRICS.LINKEDMETRICS & 1, 0);
+}
+
+// Map at a code that shows the glyph in hand already, and Unmap at a code that shows no glyph,
+// leave the map and every stored name as they were (mapping a code again would clear the glyph's
+// stored name, unmapping nothing glyph 0's) and mark nothing.
+TEST_F(MapWindowTest, MapAndUnmapWhereTheMapHoldsAlreadyChangeNothing) {
+  showView(MAPWINDOW::VIEW_SCRIPTS);  // Basic Latin: row r is U+0000 + r - 1
+  ZELK3H::OTPS().setName(0, "nullglyph");
+  ZELK3H::OTPS().setName(1, "A.own");  // glyph 1 shows U+0041
+  ZELK3::GGG = 2;
+  ZELK3::GETGLYPH(2);
+  const std::string font = ZELK3::FONTSTATE();
+  struct Case {
+    const char* what;
+    uint32_t code;
+    void (MAPWINDOW::Thcmapwnd::*press)();
+  };
+  for (const Case& c : {Case{"Map at the glyph's own code", 0x41, &MAPWINDOW::Thcmapwnd::MapClick},
+                        Case{"Unmap at a code without a glyph", 0x50, &MAPWINDOW::Thcmapwnd::UnmapClick}}) {
+    SCOPED_TRACE(c.what);
+    ZELK3::FONTEDITED = false;
+    ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = int32_t(c.code) + 1;
+    {
+      const ZELK3::TCOMMAND command;
+      (window.get()->*c.press)();
+    }
+    EXPECT_EQ(ZELK3H::OTPS().name(1), "A.own");
+    EXPECT_EQ(ZELK3H::OTPS().name(0), "nullglyph");
+    EXPECT_EQ(TTHMOD::GETCMAP(0x41), 1);
+    EXPECT_TRUE(ZELK3::FONTSTATE() == font) << "the font's data changed";
+    EXPECT_FALSE(ZELK3::FONTEDITED);
+  }
+  // at another code the glyph is mapped there, and the font marked
+  ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = 0x51 + 1;
+  {
+    const ZELK3::TCOMMAND command;
+    window->MapClick();
+  }
+  EXPECT_EQ(TTHMOD::GETCMAP(0x51), 1);
+  EXPECT_TRUE(ZELK3::FONTEDITED);
 }
 
 TEST_F(MapWindowTest, ControlYCyclesTheViewsEachOnItsFirstRange) {
