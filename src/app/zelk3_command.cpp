@@ -1,6 +1,7 @@
 #include "app/zelk3_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "app/zelk3_undo.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
+#include "model/tablewrites.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_removal.h"
@@ -54,6 +56,8 @@ bool sameRecord(const TTHMOD::TGLYPHDATA& a, const TTHMOD::TGLYPHDATA& b) {
   return std::memcmp(a.raw.data(), b.raw.data(), 24) == 0 && std::memcmp(a.raw.data() + 28, b.raw.data() + 28, 4) == 0;
 }
 
+void keepTable(TABLEWRITES::TTABLE table);
+
 }  // namespace
 
 struct TCOMMAND::TBEFORE {
@@ -65,13 +69,27 @@ struct TCOMMAND::TBEFORE {
   bool beside = false;  // FONTCHANGEDBESIDE inside
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
-  uint64_t font = 0, masters = 0, handMasters = 0;
-  int32_t handMasterCount = -1;  // the masters the glyph in hand has (-1: none to count)  // the masters of the other glyphs, of the glyph in hand
+  uint64_t font = 0, masters = 0, handMasters = 0;  // font: the digest of FONTRECORDSTATE
+  // the large tables: the entries each is compared over (as the command found them), and the
+  // bytes of those the command wrote, as they were before its first write
+  std::array<uint32_t, TABLEWRITES::TABLES> tableCounts{};
+  std::array<std::string, TABLEWRITES::TABLES> tables;
+  int32_t handMasterCount = -1;  // the masters the glyph in hand has (-1: none to count)
   uint16_t glyphs = 0;
   std::vector<TTHMOD::TGLYPHDATA> records;
 };
 
 bool TCOMMAND::OPEN() { return depth > 0; }
+
+namespace {
+
+// A large table is about to be written for the first time in the command: its bytes as they were.
+void keepTable(TABLEWRITES::TTABLE table) {
+  if (outermost && table < TABLEWRITES::TABLES)
+    outermost->tables[table] = TABLESTATE(table, outermost->tableCounts[table]);
+}
+
+}  // namespace
 
 TCOMMAND::TCOMMAND() {
   if (depth++ > 0) return;
@@ -88,7 +106,8 @@ TCOMMAND::TCOMMAND() {
   b.hand = OUTLINESTATE(NODESUNIT::NODES, false);
   b.points = POINTSSTATE(NODESUNIT::NODES);
   b.mark = UNDOUNIT::MARK();
-  b.font = digest(FONTSTATE());
+  b.font = digest(FONTRECORDSTATE());
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t) b.tableCounts[t] = TABLECOUNT(TABLEWRITES::TTABLE(t));
   b.masters = mastersDigest(GGG - 1);
   b.handMasters = mastersDigest(-1, GGG - 1);
   b.handMasterCount = handMasterCount(GGG);
@@ -96,6 +115,7 @@ TCOMMAND::TCOMMAND() {
   b.records.assign(TTHMOD::GLYPHDATA.begin(), TTHMOD::GLYPHDATA.begin() + b.glyphs);
   UNISTORE::STORE().keepChanges();
   outermost = before_.get();
+  TABLEWRITES::KEEP(keepTable);
 }
 
 namespace {
@@ -111,10 +131,14 @@ bool handAsItWas(const TCOMMAND::TBEFORE& b) {
 
 // The font's data, its masters or its glyphs differ from what the command found; the glyph
 // leftOut (0-based; -1 for none) counts for nothing.
-bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
-                 int32_t leftOut) {
+bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, uint32_t tablesWritten,
+                 bool mastersAsTheyWere, int32_t leftOut) {
   const uint16_t glyphs = std::min<uint16_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
-  if (b.beside || store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere || digest(FONTSTATE()) != b.font) return true;
+  if (b.beside || store.reshaped || glyphs != b.glyphs || !mastersAsTheyWere || digest(FONTRECORDSTATE()) != b.font)
+    return true;
+  // the large tables written inside (their counts, in the records, as they were)
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t)
+    if ((tablesWritten & (1u << t)) && TABLESTATE(TABLEWRITES::TTABLE(t), b.tableCounts[t]) != b.tables[t]) return true;
   // the records as they were, byte for byte (the common case), or each but its decoder's mark
   if (glyphs > 0 && std::memcmp(TTHMOD::GLYPHDATA.data(), b.records.data(), size_t(glyphs) * sizeof(TTHMOD::TGLYPHDATA)) != 0)
     for (uint16_t g = 0; g < glyphs; ++g)
@@ -153,7 +177,7 @@ bool COMMANDCHANGEDFONT() {
   const TCOMMAND::TBEFORE& b = *outermost;
   const bool masters = mastersDigest(b.glyph - 1) == b.masters &&
                        (handsMasters(b) || mastersDigest(-1, b.glyph - 1) == b.handMasters);
-  return fontChanged(b, UNISTORE::STORE().changes(), masters, handLeftOut(b));
+  return fontChanged(b, UNISTORE::STORE().changes(), TABLEWRITES::WRITTEN(), masters, handLeftOut(b));
 }
 
 TCOMMAND::~TCOMMAND() {
@@ -162,6 +186,7 @@ TCOMMAND::~TCOMMAND() {
   outermost = nullptr;
   const TBEFORE& b = *before_;
   const UNISTORE::TStore::TCHANGES store = UNISTORE::STORE().takeChanges();
+  const uint32_t tablesWritten = b.open ? TABLEWRITES::TAKE() : 0;
   // a font read, made or written whole inside is as its file holds it: its marks are the
   // command's; so is a font closed
   if (!b.open || !FOPEN || asFile != b.asFile) return;
@@ -184,7 +209,7 @@ TCOMMAND::~TCOMMAND() {
   }
   // the font
   const bool fontMasters = othersAsTheyWere && (handsMasters(b) || handMastersAsTheyWere);
-  if (fontChanged(b, store, fontMasters, handLeftOut(b))) FONTEDITED = true;
+  if (fontChanged(b, store, tablesWritten, fontMasters, handLeftOut(b))) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
 }
 

@@ -152,7 +152,7 @@ TEST_F(MapWindowTest, UnmapInTheGlyphListRemovesOnlyRealMappings) {
     return m.Count >= 1 && m.StartCode[1] == 0 ? m.StartGlyph[1] : uint16_t(0xFFFF);
   };
   ASSERT_EQ(zeroGlyph(), 5);
-  ZELK3H::OTPS().setName(0, "nullglyph");
+  ZELK3H::OTPSW().setName(0, "nullglyph");
   ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = 1;  // glyph 0, no code point: nothing to unmap
   window->UnmapClick();
   EXPECT_EQ(zeroGlyph(), 5);
