@@ -1,8 +1,10 @@
 // What the marks cost each command: the scope every command the user gives runs in compares what
-// the font holds before and after it (the font-wide data by a digest, the glyph records, the store
-// entries written inside). At 15,000 and 60,000 glyphs, around a command that changes nothing and
-// around one that stores a glyph; the cost grows with the glyph count no faster than linearly and
-// stays well below what a user notices after a key or a click.
+// the font holds before and after it (the font-wide records by a digest, the large tables - glyph
+// names, metrics, kerning pairs, character map - only when the command wrote them, the glyph
+// records, the store entries written inside). At 1,000, 15,000 and 60,000 glyphs, around a command
+// that changes nothing and around one that stores a glyph (which writes the metrics); the cost
+// grows with the glyph count no faster than linearly and stays well below what a user notices
+// after a key or a click.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,7 +46,7 @@ void BM_CommandMarksNoChange(benchmark::State& state) {
   }
   state.SetComplexityN(glyphs);
 }
-BENCHMARK(BM_CommandMarksNoChange)->Arg(15000)->Arg(60000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CommandMarksNoChange)->Arg(1000)->Arg(15000)->Arg(60000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_CommandMarksGlyphStored(benchmark::State& state) {
   const int glyphs = int(state.range(0));
@@ -59,6 +61,6 @@ void BM_CommandMarksGlyphStored(benchmark::State& state) {
   }
   state.SetComplexityN(glyphs);
 }
-BENCHMARK(BM_CommandMarksGlyphStored)->Arg(15000)->Arg(60000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CommandMarksGlyphStored)->Arg(1000)->Arg(15000)->Arg(60000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace

@@ -70,7 +70,7 @@ void prepare(const std::filesystem::path& dir) {
   ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
   ZELK3H::SETPSNAMES();
   TTHMOD::NUMGLYPHS = GLYPHS;
-  for (int g = 0; g < GLYPHS; ++g) ZELK3H::OTPS().setName(g, glyphName(g));
+  for (int g = 0; g < GLYPHS; ++g) ZELK3H::OTPSW().setName(g, glyphName(g));
   ZELK3H::TRANSPATH = dir.string();
   std::filesystem::create_directories(dir / "opentype");
 
@@ -110,7 +110,7 @@ void prepare(const std::filesystem::path& dir) {
       fea << "lookup classes" << i / CLASSBLOCK + 1 << " {\n";
     }
     for (int j = 0; j < CLASSES; ++j) {
-      KERNST::KERNDATA[++n].set({uint16_t(leftLeader(i)), uint16_t(rightLeader(j)), int16_t(kernValue(i, j))});
+      KERNST::KERNDATAW()[++n].set({uint16_t(leftLeader(i)), uint16_t(rightLeader(j)), int16_t(kernValue(i, j))});
       const std::string rule =
           "pos @L" + std::to_string(i + 1) + " @R" + std::to_string(j + 1) + " " + std::to_string(kernValue(i, j)) + ";\n";
       text << rule;

@@ -1,6 +1,7 @@
 #include "app/zelk3_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "app/zelk3_undo.h"
 #include "model/nodesunit_core.h"
 #include "model/nodesunit_record.h"
+#include "model/tablewrites.h"
 #include "model/tthmod_codec.h"
 #include "model/tthmod_glyphs.h"
 #include "model/tthmod_removal.h"
@@ -64,6 +66,8 @@ bool sameRecord(const TTHMOD::TGLYPHDATA& a, const TTHMOD::TGLYPHDATA& b) {
   return std::memcmp(a.raw.data(), b.raw.data(), 24) == 0 && std::memcmp(a.raw.data() + 28, b.raw.data() + 28, 4) == 0;
 }
 
+void keepTable(TABLEWRITES::TTABLE table);
+
 }  // namespace
 
 struct TCOMMAND::TBEFORE {
@@ -76,13 +80,27 @@ struct TCOMMAND::TBEFORE {
   const void* typedInto = nullptr;  // TYPEDINTO inside: the field
   UNDOUNIT::TMARK mark;
   uint32_t retrievals = 0, asFile = 0, opened = 0;
-  uint64_t font = 0, masters = 0, handMasters = 0;
-  int32_t handMasterCount = -1;  // the masters the glyph in hand has (-1: none to count)  // the masters of the other glyphs, of the glyph in hand
+  uint64_t font = 0, masters = 0, handMasters = 0;  // font: the digest of FONTRECORDSTATE
+  // the large tables: the entries each is compared over (as the command found them), and the
+  // bytes of those the command wrote, as they were before its first write
+  std::array<uint32_t, TABLEWRITES::TABLES> tableCounts{};
+  std::array<std::string, TABLEWRITES::TABLES> tables;
+  int32_t handMasterCount = -1;  // the masters the glyph in hand has (-1: none to count)
   uint16_t glyphs = 0;
   std::vector<TTHMOD::TGLYPHDATA> records;
 };
 
 bool TCOMMAND::OPEN() { return depth > 0; }
+
+namespace {
+
+// A large table is about to be written for the first time in the command: its bytes as they were.
+void keepTable(TABLEWRITES::TTABLE table) {
+  if (outermost && table < TABLEWRITES::TABLES)
+    outermost->tables[table] = TABLESTATE(table, outermost->tableCounts[table]);
+}
+
+}  // namespace
 
 TCOMMAND::TCOMMAND() {
   if (depth++ > 0) return;
@@ -99,7 +117,8 @@ TCOMMAND::TCOMMAND() {
   b.hand = OUTLINESTATE(NODESUNIT::NODES, false);
   b.points = POINTSSTATE(NODESUNIT::NODES);
   b.mark = UNDOUNIT::MARK();
-  b.font = digest(FONTSTATE());
+  b.font = digest(FONTRECORDSTATE());
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t) b.tableCounts[t] = TABLECOUNT(TABLEWRITES::TTABLE(t));
   b.masters = mastersDigest(GGG - 1);
   b.handMasters = mastersDigest(-1, GGG - 1);
   b.handMasterCount = handMasterCount(GGG);
@@ -107,6 +126,7 @@ TCOMMAND::TCOMMAND() {
   b.records.assign(TTHMOD::GLYPHDATA.begin(), TTHMOD::GLYPHDATA.begin() + b.glyphs);
   UNISTORE::STORE().keepChanges();
   outermost = before_.get();
+  TABLEWRITES::KEEP(keepTable);
 }
 
 namespace {
@@ -138,10 +158,40 @@ bool glyphsChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES&
   return false;
 }
 
+// The font-wide data differ from what the command found: its records, or a large table it wrote
+// (compared over the entries the command found; their counts are in the records).
+bool dataChanged(const TCOMMAND::TBEFORE& b, uint32_t tablesWritten) {
+  if (digest(FONTRECORDSTATE()) != b.font) return true;
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t)
+    if ((tablesWritten & (1u << t)) && TABLESTATE(TABLEWRITES::TTABLE(t), b.tableCounts[t]) != b.tables[t]) return true;
+  return false;
+}
+
 // The font's data, its masters or its glyphs differ from what the command found.
-bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, bool mastersAsTheyWere,
-                 int32_t leftOut) {
-  return digest(FONTSTATE()) != b.font || glyphsChanged(b, store, mastersAsTheyWere, leftOut);
+bool fontChanged(const TCOMMAND::TBEFORE& b, const UNISTORE::TStore::TCHANGES& store, uint32_t tablesWritten,
+                 bool mastersAsTheyWere, int32_t leftOut) {
+  return dataChanged(b, tablesWritten) || glyphsChanged(b, store, mastersAsTheyWere, leftOut);
+}
+
+// The whole font-wide data (records and large tables) as one digest: as they are now, or as the
+// command found them (the tables it wrote as they were before their first write). Worked out for
+// the keys typed into a field alone.
+uint64_t wholeData(uint64_t records, const std::array<std::string, TABLEWRITES::TABLES>& tables) {
+  std::string all(reinterpret_cast<const char*>(&records), sizeof records);
+  for (const std::string& t : tables) all += std::to_string(t.size()) + ':' + t;
+  return digest(all);
+}
+uint64_t wholeDataNow() {
+  std::array<std::string, TABLEWRITES::TABLES> tables;
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t)
+    tables[t] = TABLESTATE(TABLEWRITES::TTABLE(t), TABLECOUNT(TABLEWRITES::TTABLE(t)));
+  return wholeData(digest(FONTRECORDSTATE()), tables);
+}
+uint64_t wholeDataBefore(const TCOMMAND::TBEFORE& b, uint32_t tablesWritten) {
+  std::array<std::string, TABLEWRITES::TABLES> tables;
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t)
+    tables[t] = (tablesWritten & (1u << t)) ? b.tables[t] : TABLESTATE(TABLEWRITES::TTABLE(t), b.tableCounts[t]);
+  return wholeData(b.font, tables);
 }
 
 // The glyph in hand is the one the command found (perhaps opened again, as a master's row does)
@@ -171,7 +221,7 @@ bool COMMANDCHANGEDFONT() {
   const TCOMMAND::TBEFORE& b = *outermost;
   const bool masters = mastersDigest(b.glyph - 1) == b.masters &&
                        (handsMasters(b) || mastersDigest(-1, b.glyph - 1) == b.handMasters);
-  return fontChanged(b, UNISTORE::STORE().changes(), masters, handLeftOut(b));
+  return fontChanged(b, UNISTORE::STORE().changes(), TABLEWRITES::WRITTEN(), masters, handLeftOut(b));
 }
 
 TCOMMAND::~TCOMMAND() {
@@ -180,6 +230,7 @@ TCOMMAND::~TCOMMAND() {
   outermost = nullptr;
   const TBEFORE& b = *before_;
   const UNISTORE::TStore::TCHANGES store = UNISTORE::STORE().takeChanges();
+  const uint32_t tablesWritten = b.open ? TABLEWRITES::TAKE() : 0;
   // a font read, made or written whole inside is as its file holds it: its marks are the
   // command's; so is a font closed
   if (!b.open || !FOPEN || asFile != b.asFile) {
@@ -206,15 +257,15 @@ TCOMMAND::~TCOMMAND() {
   // the font
   const bool fontMasters = othersAsTheyWere && (handsMasters(b) || handMastersAsTheyWere);
   const bool glyphs = glyphsChanged(b, store, fontMasters, handLeftOut(b));
-  const uint64_t font = digest(FONTSTATE());
-  const bool changed = glyphs || font != b.font;
+  const bool changed = glyphs || dataChanged(b, tablesWritten);
   if (changed) FONTEDITED = true;
   else if (!b.edited) FONTEDITED = false;
   // a key typed into a field goes on with the keys typed into it before (or begins a row): the
   // font is marked by what its data held before the row's first key
   if (b.typedInto && !glyphs) {
-    if (typing.field != b.typedInto || typing.asFile != asFile) typing = {b.typedInto, b.font, b.edited, asFile};
-    else if (font == typing.font) FONTEDITED = typing.edited;
+    if (typing.field != b.typedInto || typing.asFile != asFile)
+      typing = {b.typedInto, wholeDataBefore(b, tablesWritten), b.edited, asFile};
+    else if (wholeDataNow() == typing.font) FONTEDITED = typing.edited;
   } else if (changed) {
     typing = {};
   }

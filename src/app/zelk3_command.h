@@ -23,9 +23,12 @@
 //  - a font written whole or read again inside (FONTASFILE) keeps the marks the command left.
 // Undo and Redo (which give back the marks their steps hold) keep their steps and marks.
 //
-// What is compared costs little whatever the font's size: the font-wide data by a digest, the
-// glyph records as they are (32 bytes a glyph), and of the store only the entries written inside,
-// which the store's change record gives with their bytes from before.
+// What is compared costs little whatever the font's size: the font-wide records by a digest
+// (FONTRECORDSTATE), of the large tables (the horizontal metrics, kerning pairs, character map and
+// glyph names) only those written inside, which their change record (model/tablewrites.h) gives
+// with their bytes from before the first write, the glyph records as they are (32 bytes a glyph),
+// and of the store only the entries written inside, which the store's change record gives with
+// their bytes from before.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "app/cctoolbarcocoa.h"
@@ -154,7 +155,7 @@ void putCmap(std::string& out, const CMAPEX::TCMAP2& c) {
 
 }  // namespace
 
-std::string FONTSTATE() {
+std::string FONTRECORDSTATE() {
   std::string out;
   ZELK3H::TMETRICS metrics = ZELK3H::METRICS;
   // Font options always ask for the colour images to be recompiled; a font without colour data
@@ -184,17 +185,7 @@ std::string FONTSTATE() {
     putBytes(out, l.COPYFLAG.data(), sizeof l.COPYFLAG);
   }
   putValue(out, uint8_t(TTHMOD::OTHERNAMESKEPT));
-  const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
-  const size_t used = std::min<size_t>(ps.USED, ZELK3H::MAXPSGLYPHS + 1);
-  putValue(out, ps.VALUE);
-  putValue(out, uint32_t(used));
-  putBytes(out, ps.IDS.data(), used * sizeof ps.IDS[0]);
-  putBytes(out, ps.NAMES.data(), used * sizeof ps.NAMES[0]);
-  const size_t pairs = std::min<size_t>(KERNST::NUMKERNS, KERNST::MAXKERNS);
   putValue(out, KERNST::NUMKERNS);
-  putBytes(out, KERNST::KERNDATA.data() + 1, pairs * sizeof KERNST::KERNDATA[0]);
-  putCmap(out, CMAPEX::CMAP2);
-  putCmap(out, CMAPEX::CMAP2EX);
   const int32_t groups = std::clamp(GROUPS::NUMGROUPS, 0, GROUPS::MAXGROUPS);
   putValue(out, GROUPS::NUMGROUPS);
   putValue(out, GROUPS::NUMINTERNALGROUPS);
@@ -207,10 +198,62 @@ std::string FONTSTATE() {
     if (g.defs)
       for (const std::string& d : *g.defs) putText(out, d);
   }
-  const size_t glyphs = std::min<size_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
   putValue(out, TTHMOD::NUMGLYPHS);
   putValue(out, fixedPitch ? TTHMOD::MONOSPACE : uint16_t(0));
-  putBytes(out, TTHMOD::HMTX.data() + 1, glyphs * sizeof TTHMOD::HMTX[0]);
+  return out;
+}
+
+uint32_t TABLECOUNT(TABLEWRITES::TTABLE table) {
+  switch (table) {
+    case TABLEWRITES::METRICS:
+      return std::min<uint32_t>(TTHMOD::NUMGLYPHS, TTHMOD::MAXGLYPHS);
+    case TABLEWRITES::KERNS:
+      return std::min<uint32_t>(KERNST::NUMKERNS, KERNST::MAXKERNS);
+    default:
+      return 0;
+  }
+}
+
+std::string TABLESTATE(TABLEWRITES::TTABLE table, uint32_t count) {
+  std::string out;
+  switch (table) {
+    case TABLEWRITES::METRICS:
+      putBytes(out, TTHMOD::HMTX.data() + 1, std::min<size_t>(count, TTHMOD::MAXGLYPHS) * sizeof TTHMOD::HMTX[0]);
+      break;
+    case TABLEWRITES::KERNS:
+      putBytes(out, KERNST::KERNDATA.data() + 1, std::min<size_t>(count, KERNST::MAXKERNS) * sizeof KERNST::KERNDATA[0]);
+      break;
+    case TABLEWRITES::CMAP:
+      putCmap(out, CMAPEX::CMAP2);
+      break;
+    case TABLEWRITES::CMAPEX:
+      putCmap(out, CMAPEX::CMAP2EX);
+      break;
+    case TABLEWRITES::PSNAMES: {
+      const ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+      // the slots up to the last that holds something: slots made ready for names (USED) but
+      // holding none write nothing
+      size_t used = std::min<size_t>(ps.USED, ZELK3H::MAXPSGLYPHS + 1);
+      const std::array<char, ZELK3H::PSNAMELEN> none{};
+      while (used > 0 && ps.IDS[used - 1] == 0 && ps.NAMES[used - 1] == none) --used;
+      putValue(out, ps.VALUE);
+      putValue(out, uint32_t(used));
+      putBytes(out, ps.IDS.data(), used * sizeof ps.IDS[0]);
+      putBytes(out, ps.NAMES.data(), used * sizeof ps.NAMES[0]);
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+std::string FONTSTATE() {
+  std::string out = FONTRECORDSTATE();
+  for (uint8_t t = 0; t < TABLEWRITES::TABLES; ++t) {
+    const auto table = TABLEWRITES::TTABLE(t);
+    out += TABLESTATE(table, TABLECOUNT(table));
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/kernst.h"
 #include "model/nodesunit_record.h"
+#include "model/tablewrites.h"
 #include "model/tthmod_glyphs.h"
 
 namespace ZELK3 {
@@ -30,8 +31,19 @@ void POSTDIALOG();
 // list, glyph groups, kerning pairs, the character map, the glyph count and the horizontal
 // metrics. Equal strings mean equal data (a request that changes nothing a save writes, such as
 // recompiling the colour images of a font that has none, is left out, and so is the common
-// advance of a font that is not fixed-pitch).
+// advance of a font that is not fixed-pitch; so are name slots beyond the last that holds a name).
+// It is FONTRECORDSTATE followed by the TABLESTATE of each large table over TABLECOUNT entries.
 std::string FONTSTATE();
+// The font-wide records of FONTSTATE: all but its large tables (the horizontal metrics, kerning
+// pairs, character map and glyph names), with the glyph count and the count of kerning pairs. Its
+// size does not grow with the font's glyphs.
+std::string FONTRECORDSTATE();
+// One large table of FONTSTATE over its first `count` entries (the horizontal metrics over the
+// glyph count, the kerning pairs over their count; the character map's segment tables and the
+// glyph names hold their own counts and take none).
+std::string TABLESTATE(TABLEWRITES::TTABLE table, uint32_t count);
+// The entries of the table TABLESTATE takes now.
+uint32_t TABLECOUNT(TABLEWRITES::TTABLE table);
 
 // Installs PREDIALOG/POSTDIALOG as the wrappers of the dialog launchers.
 void INSTALLDIALOGWRAPPERS();

@@ -385,7 +385,6 @@ bool SAVEGLYPH(int32_t n) {
     NODES.Changed = 0;
     return true;
   }
-  if (NODES.Changed) FONTEDITED = true;
   // 1. a variable glyph keeps its point structure; a master is stored as deltas
   if (FONTHASVARIATIONS() && S::GLYPHHASMASTER(g)) {
     const bool master = ZELK3H::VARSEL > 0 && ZELK3H::VARON;
@@ -417,7 +416,6 @@ bool SAVEGLYPH(int32_t n) {
 
 bool SAVECGLYPH(TNODES& nodes, int32_t n) {
   if (!inFont(n)) return false;
-  FONTEDITED = true;
   S::UPDATEGROUPMETRICS(NODES, static_cast<uint16_t>(GGG - 1), true);
   S::UPDATELINKEDMETRICS();
   setStoredBounds(nodes, NODES.IsCubic != 0);
@@ -433,8 +431,7 @@ bool MAKENEWGLYPH() {
   }
   GGG = TTHMOD::NUMGLYPHS + 1;
   noteOpened(GGG, false);  // the new glyph is stored whatever was opened under its number before
-  FONTEDITED = true;
-  ZELK3H::OTPS().clearName(GGG - 1);
+  ZELK3H::OTPSW().clearName(GGG - 1);
   NODES = TNODES{};
   NODES.AdvanceX = static_cast<int16_t>(S::ADDNEWGLYPH());
   TTHMOD::NUMGLYPHS += 1;

@@ -742,7 +742,7 @@ void storeGlyph(uint16_t v) {
   rec.setBox(NODES.Bounds);
   // A charstring places the glyph by its own coordinates: its origin is x = 0, whatever lsb hmtx
   // holds (one rounded otherwise than the points, or one that no renderer uses).
-  if (NODES.NumContours > 0) HMTX[v].setLsb(NODES.Bounds.xMin);
+  if (NODES.NumContours > 0) HMTXW()[v].setLsb(NODES.Bounds.xMin);
   const uint16_t hintLength = OHINT::OH_GETLENGTH();
   rec.setInstructionLength(hintLength);
   const uint32_t length = hintLength + WRITENODES2(NODES, rec, false);
@@ -838,7 +838,7 @@ bool readTable(zelk::ByteReader& f) {
     PSINT::CHARSETSIDS.assign(std::min<uint32_t>(NUMGLYPHS, 229), 0);
     for (size_t g = 0; g < PSINT::CHARSETSIDS.size(); ++g) {
       PSINT::CHARSETSIDS[g] = static_cast<uint16_t>(g);
-      if (g > 0) ZELK3H::OTPS().setName(static_cast<int>(g), CFF::STANDARDSTRING(static_cast<uint32_t>(g)));
+      if (g > 0) ZELK3H::OTPSW().setName(static_cast<int>(g), CFF::STANDARDSTRING(static_cast<uint32_t>(g)));
     }
   }
   if (CFF::CCD.SubrsOffset != 0) {
@@ -1062,7 +1062,7 @@ uint32_t READCHARSET(zelk::ByteReader& f, const TPOSTNAMES& names) {
                                                     : k < names.size() ? names[k] : std::string();
     NOTEGLYPHNAME(g, name);
     if (name.empty()) return;
-    ZELK3H::OTPS().setName(static_cast<int>(g), name);
+    ZELK3H::OTPSW().setName(static_cast<int>(g), name);
   };
   uint32_t g = 1;
   while (g <= last) {

@@ -574,7 +574,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings, const TGL
   // the open font keeps them.
   struct OwnMetrics {
     std::vector<THMETRIC> held;
-    ~OwnMetrics() { std::copy(held.begin(), held.end(), HMTX.begin()); }
+    ~OwnMetrics() { std::copy(held.begin(), held.end(), HMTXW().begin()); }
   } const own{std::vector<THMETRIC>(HMTX.begin(), HMTX.begin() + NUMGLYPHS + 1)};
   for (uint32_t g = 0; g < NUMGLYPHS; ++g) {
     const int64_t p = zelk::pround(static_cast<double>(g + 1) * 100 / NUMGLYPHS);
@@ -602,7 +602,7 @@ uint32_t WRITECFF(zelk::ByteWriter& f, std::vector<int16_t>* bearings, const TGL
       const int32_t wide = int32_t(GLYPHDATA[uint32_t(lender)].xMin()) - own.held[uint32_t(lender) + 1].lsb();
       if (zelk::wrap16(wide) == nodes->OriginX) origin = wide;
     }
-    HMTX[g + 1] = metric;
+    HMTXW()[g + 1] = metric;
     if (temp->NUMCOMPONENTS > 0 && !COMPOSE(*temp, *nodes, static_cast<int32_t>(g + 1), 0, 9999)) {
       SAVESTOP = {ETRACK, GLYPHWORDS(uint16_t(g)) + " cannot be drawn out into a charstring: with its components it "
                           "needs more than the " + std::to_string(NODESUNIT::MAXPOINTS) + " points (implied ones "

@@ -27,6 +27,8 @@ uint32_t recordsPast = 0;
 
 using CMAPEX::CMAP2;
 using CMAPEX::CMAP2EX;
+using CMAPEX::CMAP2EXW;
+using CMAPEX::CMAP2W;
 using CMAPEX::MAXSEGMENTS;
 
 constexpr uint32_t MAXCODE = 0x10FFFF;  // the last Unicode code point
@@ -120,12 +122,12 @@ void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
       for (uint32_t c = start; c <= end; ++c) {
         if (c <= 0xFFFF) {
           if (covered(c)) continue;
-          if (!appendSegment(CMAP2, uint16_t(c), uint16_t(c), uint16_t(glyph), 0)) {
+          if (!appendSegment(CMAP2W(), uint16_t(c), uint16_t(c), uint16_t(glyph), 0)) {
             const uint32_t last = std::min<uint32_t>(end, 0xFFFF);  // the basic plane is full
             leftOut(c, last);
             c = last;
           }
-        } else if (!appendSegment(CMAP2EX, uint16_t(c), uint16_t(c), uint16_t(glyph), uint16_t(c >> 16))) {
+        } else if (!appendSegment(CMAP2EXW(), uint16_t(c), uint16_t(c), uint16_t(glyph), uint16_t(c >> 16))) {
           leftOut(c, end);
           break;
         }
@@ -133,7 +135,7 @@ void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
     } else {
       if (start <= 0xFFFF) {
         const uint32_t bmpEnd = end > 0xFFFF ? 0xFFFF : end;
-        if (!covered(start) && !appendSegment(CMAP2, uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0))
+        if (!covered(start) && !appendSegment(CMAP2W(), uint16_t(start), uint16_t(bmpEnd), uint16_t(glyph), 0))
           leftOut(start, bmpEnd);
         if (end > 0xFFFF) {
           glyph += 0x10000 - start;  // the rest of the group continues in plane 1
@@ -143,7 +145,7 @@ void readGroups(zelk::ByteReader& r, size_t at, bool format4done) {
       // A group that runs into later planes becomes one segment per plane.
       while (start > 0xFFFF && start <= end) {
         const uint32_t planeEnd = std::min(end, start | 0xFFFFu);
-        if (!appendSegment(CMAP2EX, uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16))) {
+        if (!appendSegment(CMAP2EXW(), uint16_t(start), uint16_t(planeEnd), uint16_t(glyph), uint16_t(start >> 16))) {
           leftOut(start, end);
           break;
         }
@@ -284,14 +286,14 @@ TCMAPDAMAGE subtableDamage(zelk::ByteReader& r, const TCMAPRECORD& rec, uint32_t
 // The segments a damaged subtable left out of order or overlapping are put in order, each code
 // held by the segment read first; the code-0 segment stays first.
 void orderSegments() {
-  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2, CMAP2, 2, true);
-  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2EX, CMAP2EX, 1, false);
+  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2W(), CMAP2W(), 2, true);
+  CMAPREPAIRS += CMAPEX::ORDERCMAP(CMAP2EXW(), CMAP2EXW(), 1, false);
 }
 
 // Code 0 of the font's Unicode subtable goes into the code-0 segment, which the walks over the
 // map pass by: the segment that held it keeps the codes after it, or goes.
 void codeZeroToItsSegment() {
-  CMAPEX::TCMAP2& m = CMAP2;
+  CMAPEX::TCMAP2& m = CMAP2W();
   if (m.Count < 2 || m.StartCode[2] != 0) return;
   m.StartGlyph[1] = m.StartGlyph[2];
   if (m.EndCode[2] == 0) {
@@ -336,8 +338,8 @@ uint32_t fitSegments(CMAPEX::TCMAP2& m, uint32_t from, uint32_t count) {
 // Drops or cuts the mappings to glyphs at or past count (0: the count is not known).
 void fitGlyphCount(uint32_t count) {
   if (count == 0) return;
-  CMAPREPAIRS += fitSegments(CMAP2, 2, count);
-  CMAPREPAIRS += fitSegments(CMAP2EX, 1, count);
+  CMAPREPAIRS += fitSegments(CMAP2W(), 2, count);
+  CMAPREPAIRS += fitSegments(CMAP2EXW(), 1, count);
 }
 
 // The basic-plane codes of `basic` (segments from 2 on, in order of code) that no segment of m
@@ -369,17 +371,17 @@ void takeFullMap(zelk::ByteReader& cmap, uint32_t full, uint32_t glyphs) {
     basic->StartGlyph[s] = CMAP2.StartGlyph[s];
   }
   basic->Count = CMAP2.Count;
-  CMAP2.Count = 1;
-  CMAP2.StartGlyph[1] = 0;
-  CMAP2EX.Count = 0;
+  CMAP2W().Count = 1;
+  CMAP2W().StartGlyph[1] = 0;
+  CMAP2EXW().Count = 0;
   CMAPSOURCE = int32_t(full);
   readGroups(cmap, CMAPRECORDS[full].offset(), false);
   fitGlyphCount(glyphs);
   orderSegments();
   // the code-0 segment stands aside of the order: the full map's code 0 is its segment 2 here
   for (const auto& [first, last, glyph] : codesNotHeld(*basic, CMAP2))
-    if (!appendSegment(CMAP2, uint16_t(first), uint16_t(last), uint16_t(glyph), 0)) leftOut(first, last);
-  CMAPEX::ORDERCMAP(CMAP2, CMAP2, 2, true);  // apart already: only put in order
+    if (!appendSegment(CMAP2W(), uint16_t(first), uint16_t(last), uint16_t(glyph), 0)) leftOut(first, last);
+  CMAPEX::ORDERCMAP(CMAP2W(), CMAP2W(), 2, true);  // apart already: only put in order
 }
 
 }  // namespace
@@ -525,12 +527,12 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
     }
   }
 
-  CMAP2.Count = 1;
-  CMAP2.StartCode[1] = 0;
-  CMAP2.EndCode[1] = 0;
-  CMAP2.StartGlyph[1] = 0;
-  CMAP2.Plane[1] = 0;
-  CMAP2EX.Count = 0;
+  CMAP2W().Count = 1;
+  CMAP2W().StartCode[1] = 0;
+  CMAP2W().EndCode[1] = 0;
+  CMAP2W().StartGlyph[1] = 0;
+  CMAP2W().Plane[1] = 0;
+  CMAP2EXW().Count = 0;
   CMAPSOURCE = 0;
   CMAPREPAIRS = 0;
   CMAPCODESLEFTOUT = 0;
@@ -559,7 +561,7 @@ void READCMAPS(zelk::ByteReader& cmap, uint32_t glyphs) {
       if (!readFormat4(cmap, at)) continue;
       CMAPSOURCE = int32_t(i);
       format4done = true;
-      CMAP2.Count = 1;
+      CMAP2W().Count = 1;
       // segments that end before they start are left out by the conversion
       for (uint32_t k = 1; k < CMAPDELTA.segCount(); ++k)
         if (CMAPDELTA.endCode[k] < CMAPDELTA.startCode[k]) ++CMAPREPAIRS;

@@ -1888,7 +1888,7 @@ void measureCubicBoxes(const std::vector<std::pair<uint16_t, bool>>& glyphs) {
     // an outline that gives no box (it opens with no points) keeps the box of its on-curve points
     const NODESUNIT::TBOUND b = NODESUNIT::BOUNDS_GLYPHNEXACT(*nodes);
     if (b.xMin > b.xMax || b.yMin > b.yMax) continue;
-    if (keepOrigin) HMTX[g + 1].setLsb(zelk::clamp16(int32_t(HMTX[g + 1].lsb()) + b.xMin - GLYPHDATA[g].xMin()));
+    if (keepOrigin) HMTXW()[g + 1].setLsb(zelk::clamp16(int32_t(HMTXW()[g + 1].lsb()) + b.xMin - GLYPHDATA[g].xMin()));
     GLYPHDATA[g].setBox(b);
   }
 }
@@ -1937,10 +1937,10 @@ void clearFont() {
   METRICS = ZELK3H::TMETRICS{};
   ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
-  CMAPEX::CMAP2.clear();
-  CMAPEX::CMAP2EX.clear();
+  CMAPEX::CMAP2W().clear();
+  CMAPEX::CMAP2EXW().clear();
   GLYPHDATA.fill(TGLYPHDATA{});
-  HMTX.fill(THMETRIC{});
+  HMTXW().fill(THMETRIC{});
   NUMGLYPHS = 0;
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   NAMECOUNT = 0;
@@ -1964,7 +1964,7 @@ void addGlyphs(const TStage& s) {
       UNISTORE::USWRITE(s.bytes->data() + g.entryAt, g.entryLen);
     }
     UNISTORE::USENDNEW();
-    HMTX[glyph + 1] = g.metric;
+    HMTXW()[glyph + 1] = g.metric;
     if (g.rec.instructionLength() != 0 && METRICS.HINTSTATE == 0) METRICS.HINTSTATE = ZELK3H::INC_BOTH;
   }
   NUMGLYPHS = uint16_t(base + s.glyphs.size());
@@ -2030,12 +2030,12 @@ void applyFont(TStage& s) {
   GLYFDAMAGE.clear();  // no glyph of this font was read from a glyf table
   METRICS = s.metrics;
 
-  CMAPEX::CMAP2.clear();
-  CMAPEX::CMAP2.Count = uint16_t(s.cmapStart.size());
+  CMAPEX::CMAP2W().clear();
+  CMAPEX::CMAP2W().Count = uint16_t(s.cmapStart.size());
   for (size_t k = 0; k < s.cmapStart.size(); ++k) {
-    CMAPEX::CMAP2.StartCode[k + 1] = s.cmapStart[k];
-    CMAPEX::CMAP2.EndCode[k + 1] = s.cmapEnd[k];
-    CMAPEX::CMAP2.StartGlyph[k + 1] = s.cmapGlyph[k];
+    CMAPEX::CMAP2W().StartCode[k + 1] = s.cmapStart[k];
+    CMAPEX::CMAP2W().EndCode[k + 1] = s.cmapEnd[k];
+    CMAPEX::CMAP2W().StartGlyph[k + 1] = s.cmapGlyph[k];
   }
 
   NAMECOUNT = s.names.count;
@@ -2076,7 +2076,7 @@ void applyFont(TStage& s) {
     std::memcpy(KERNHEADER.version.data(), s.kern->head.data(), 2);
     std::memcpy(KERNHEADER.ms.data(), s.kern->head.data() + 2, 16);
     KERNST::NUMKERNS = uint16_t(s.kern->pairs.size());
-    for (size_t k = 0; k < s.kern->pairs.size(); ++k) KERNST::KERNDATA[k + 1] = s.kern->pairs[k];
+    for (size_t k = 0; k < s.kern->pairs.size(); ++k) KERNST::KERNDATAW()[k + 1] = s.kern->pairs[k];
     KERNHEADER.kept = std::move(s.kern->kept);
     KERNHEADER.keptCount = s.kern->keptCount;
   }
@@ -2091,7 +2091,7 @@ void applyFont(TStage& s) {
   }
   if (s.hints) ZELK3H::CCDSTORE = *s.hints;
   if (s.post) {
-    ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+    ZELK3H::TOTPS& ps = ZELK3H::OTPSW();
     for (size_t g = 0; g < s.post->names.size(); ++g) {
       ps.use(int(g));
       ps.IDS[g + 1] = s.post->ids[g];
@@ -2099,7 +2099,7 @@ void applyFont(TStage& s) {
     }
   }
   if (s.ot) ZELK3H::OTRECORD = s.ot->rec;
-  if (s.cmapex) CMAPEX::CMAP2EX = *s.cmapex;
+  if (s.cmapex) CMAPEX::CMAP2EXW() = *s.cmapex;
   if (s.guides) ZELK3H::GUIDELINES = *s.guides;
   if (s.groups) GROUPS::SETGROUPS(std::move(*s.groups));
   if (s.variations) {
@@ -2297,7 +2297,7 @@ bool GREADPOST(zelk::ByteReader& f) {
     if (!f.ok() || !f.bytes(name.data(), n)) return false;
     staged.emplace_back(zelk::getLE16(id), std::move(name));
   }
-  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  ZELK3H::TOTPS& ps = ZELK3H::OTPSW();
   for (size_t g = 0; g < staged.size(); ++g) {
     ps.use(int(g));
     ps.IDS[g + 1] = staged[g].first;
@@ -2328,7 +2328,7 @@ bool GREADOT(zelk::ByteReader& f) {
 bool GREADCMAPEX(zelk::ByteReader& f) {
   const uint16_t count = f.u16le();
   if (!f.ok() || !f.has(8u * count)) return false;
-  CMAPEX::TCMAP2& m = CMAPEX::CMAP2EX;
+  CMAPEX::TCMAP2& m = CMAPEX::CMAP2EXW();
   m.Count = count;
   for (auto* a : {&m.StartCode, &m.EndCode, &m.StartGlyph, &m.Plane})
     for (uint32_t k = 1; k <= count; ++k) (*a)[k] = f.u16le();

@@ -932,7 +932,7 @@ bool saveGlyphSel(const std::string& fileName, uint16_t first, uint16_t last, bo
   // handed them.
   struct TMetricsBack {
     std::vector<THMETRIC>& own;
-    ~TMetricsBack() { std::copy(own.begin(), own.end(), HMTX.begin()); }
+    ~TMetricsBack() { std::copy(own.begin(), own.end(), HMTXW().begin()); }
   };
   std::optional<TMetricsBack> metricsBack;
   if (decompose) {

@@ -95,16 +95,16 @@ void clearFontState() {
   ZELK3H::OTRECORD = ZELK3H::TOTRECORD{};
   zelk::zeroFirst(GLYPHDATA, slots);
   CLEARPSDATA();
-  CMAPEX::CMAP2.clear();
-  CMAPEX::CMAP2.Count = 1;
-  CMAPEX::CMAP2EX.clear();
+  CMAPEX::CMAP2W().clear();
+  CMAPEX::CMAP2W().Count = 1;
+  CMAPEX::CMAP2EXW().clear();
   KERNST::NUMKERNS = 0;
   // Beyond the list above: the glyph count, metrics, loca, names and directory of the last
   // font go too, so that nothing of it is left when this one fails half way.
   NUMGLYPHS = 0;
   SOURCEGLYPHCOUNT = 0;
   FORGETREMOVEDGLYPHS();
-  zelk::zeroFirst(HMTX, slots);
+  zelk::zeroFirst(HMTXW(), slots);
   NUMHMETRICS = EXTRAHMETRICS = NUMVMETRICS = 0;
   MONOSPACE = 0;
   zelk::zeroFirst(LOCALONG, slots);
@@ -268,7 +268,7 @@ bool readTables(zelk::ByteReader& f, uint16_t face) {
   // TrueType glyphs past maxp's count and hmtx's entries stay where glyf places them: their left
   // side bearing is their xMin
   if (glyf && !cff && MAXPSHORT.metricsTaken > 0)
-    for (uint32_t g = NUMGLYPHS - MAXPSHORT.metricsTaken; g < NUMGLYPHS; ++g) HMTX[g + 1].setLsb(GLYPHDATA[g].xMin());
+    for (uint32_t g = NUMGLYPHS - MAXPSHORT.metricsTaken; g < NUMGLYPHS; ++g) HMTXW()[g + 1].setLsb(GLYPHDATA[g].xMin());
   if (has("MVAR") && hooks.READMVAR) callVariationHook(f, "MVAR", 12, hooks.READMVAR);
   if (has("fvar") && hooks.READFVAR && callVariationHook(f, "fvar", 16, hooks.READFVAR)) METRICS.VARSTATE = 3;
   if (has("gvar") && hooks.READGVAR && callVariationHook(f, "gvar", 20, hooks.READGVAR)) {

@@ -37,7 +37,7 @@ uint16_t ADDNEWGLYPH() {
   rec.setInstructionLength(0);
   rec.setStoreLength(1);
   rec.setDecodedMark(-1);
-  HMTX[g + 1] = HMTX[1];
+  HMTXW()[g + 1] = HMTXW()[1];
   return HMTX[1].advance();
 }
 
@@ -59,7 +59,7 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
   ZELK3H::GUIDELINES.SNAPMETRICS = 1;
   ERRORL = 0;
   KERNST::NUMKERNS = 0;
-  KERNST::KERNDATA.fill(KERNST::TKERNBE{});
+  KERNST::KERNDATAW().fill(KERNST::TKERNBE{});
   GPOSKERNFEATURE = false;  // a new font has no GPOS of its own
   CLEARPSDATA();
   COLOURVAR().CLEARCOLOURINFO();
@@ -107,10 +107,10 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
   m.underlineThickness = PSCALE(109);
   m.maxComponentDepth = 1;
 
-  CMAPEX::CMAP2.clear();
-  CMAPEX::CMAP2EX.clear();
-  CMAPEX::CMAP2.Count = 1;
-  HMTX.fill(THMETRIC{});
+  CMAPEX::CMAP2W().clear();
+  CMAPEX::CMAP2EXW().clear();
+  CMAPEX::CMAP2W().Count = 1;
+  HMTXW().fill(THMETRIC{});
   LSBLIST.fill(0);
   UNISTORE::USCLEAR(THISINSTR);
   NODESUNIT::NODES = *NODESUNIT::newNodes();  // zeroed on the heap, not the stack
@@ -120,9 +120,9 @@ bool NEWFONT(uint16_t unitsPerEm, bool ascii) {
     ADDNEWGLYPH();
     ++NUMGLYPHS;
   }
-  HMTX[1].setAdvance(uint16_t(PSCALE(1240)));
-  HMTX[3].setAdvance(uint16_t(PSCALE(600)));
-  HMTX[4].setAdvance(uint16_t(PSCALE(600)));
+  HMTXW()[1].setAdvance(uint16_t(PSCALE(1240)));
+  HMTXW()[3].setAdvance(uint16_t(PSCALE(600)));
+  HMTXW()[4].setAdvance(uint16_t(PSCALE(600)));
   SETCMAP(3, 0x0020, 1);
   SETCMAP(2, 0x000D, 1);
   SETCMAP(2, 0x0009, 1);

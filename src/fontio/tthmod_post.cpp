@@ -63,7 +63,7 @@ bool READPOSTTABLE(zelk::ByteReader& post) {
     }
     const std::string_view name = index[i] > 257 ? customName(index[i] - 257u) : std::string_view(STANDARDGLYPHNAME(index[i]));
     NOTEGLYPHNAME(i - 1, name);
-    if (!name.empty()) ZELK3H::OTPS().setName(int(i - 1), name);
+    if (!name.empty()) ZELK3H::OTPSW().setName(int(i - 1), name);
   }
   return true;
 }
@@ -114,7 +114,7 @@ namespace {
 // another glyph's own name has (claimed in `used` already) takes the glyph number after a dot.
 void nameEmptyNamed(TNameSet& used, uint32_t n) {
   std::vector<uint32_t> empty;
-  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  ZELK3H::TOTPS& ps = ZELK3H::OTPSW();
   for (uint32_t g : gEmptyNames)
     if (g < n && ps.name(int(g)).empty()) empty.push_back(g);
   gEmptyNames.clear();
@@ -138,7 +138,7 @@ void nameEmptyNamed(TNameSet& used, uint32_t n) {
 void RENAMEGLYPHSASREAD(const std::string& table) {
   GLYPHRENAMES.clear();
   GLYPHNAMESTABLE = table;
-  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  ZELK3H::TOTPS& ps = ZELK3H::OTPSW();
   const uint32_t n = std::min<uint32_t>(NUMGLYPHS, ZELK3H::MAXPSGLYPHS);
   // the whole names of the glyphs whose stored name is the start of one (a later reader may have
   // named the glyph again)

@@ -180,7 +180,7 @@ std::string SHORTTABLESNOTICE() {
 
 bool READHMTX(zelk::ByteReader& f) {
   // (the slots beyond the glyph count are empty: the loader clears them before a font is read)
-  zelk::zeroFirst(HMTX, size_t(NUMGLYPHS) + 1);
+  zelk::zeroFirst(HMTXW(), size_t(NUMGLYPHS) + 1);
   auto t = TABLEREADER(f, TAG("hmtx"));
   if (!t) {
     READDAMAGE = {ETRACK, "Its hmtx table is missing."};
@@ -214,11 +214,11 @@ bool READHMTX(zelk::ByteReader& f) {
     SHORTTABLES.push_back({TAG("hmtx"), uint32_t(need - t->size()), uint16_t(NUMGLYPHS - 1)});
     t = zelk::ByteReader(whole.data(), whole.size());
   }
-  for (uint32_t i = 1; i <= NUMHMETRICS; ++i) t->bytes(HMTX[i].raw.data(), 4);
+  for (uint32_t i = 1; i <= NUMHMETRICS; ++i) t->bytes(HMTXW()[i].raw.data(), 4);
   MONOSPACE = NUMHMETRICS ? HMTX[NUMHMETRICS].advance() : 0;
   if (EXTRAHMETRICS > 0) {
     for (uint32_t i = 1; i <= EXTRAHMETRICS; ++i) {
-      THMETRIC& m = HMTX[NUMHMETRICS + i];
+      THMETRIC& m = HMTXW()[NUMHMETRICS + i];
       m.setAdvance(MONOSPACE);
       m.setLsb(t->s16be());
     }
@@ -442,7 +442,7 @@ bool READKERN(zelk::ByteReader& f) {
     return true;
   }
   uint32_t k = 0;
-  for (const KERNST::TKERNBE& p : merged) KERNST::KERNDATA[++k] = p;
+  for (const KERNST::TKERNBE& p : merged) KERNST::KERNDATAW()[++k] = p;
   KERNST::NUMKERNS = uint16_t(k);
   METRICS.KERNSTATE = k > 0 || KERNHEADER.keptCount > 0 ? 3 : 0;
   return true;

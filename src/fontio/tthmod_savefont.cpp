@@ -713,7 +713,7 @@ struct TLentOwnBack {
   TLentOwnBack(const TLentOwnBack&) = delete;
   TLentOwnBack& operator=(const TLentOwnBack&) = delete;
   ~TLentOwnBack() {
-    for (const auto& [entry, own] : LENTOWN) HMTX[entry] = own;
+    for (const auto& [entry, own] : LENTOWN) HMTXW()[entry] = own;
     LENTOWN.clear();
     if (LENDMASTERSBACK) LENDMASTERSBACK();
   }
@@ -924,7 +924,7 @@ int32_t CREATEHMTXMAXP() {
       maxCompContours = std::max<uint16_t>(maxCompContours, uint16_t(flat.contours[g - 1]));
     }
   }
-  std::copy(metrics.begin(), metrics.end(), HMTX.begin());
+  std::copy(metrics.begin(), metrics.end(), HMTXW().begin());
   // the long metrics counted again from the pairs written: a composite past them that now takes
   // an advance of another glyph's needs its own
   countLongMetrics();

@@ -31,7 +31,7 @@ int32_t appendGlyph(TNODES& n) {
   const auto g = static_cast<uint16_t>(TTHMOD::NUMGLYPHS);
   if (ZELK3SEAMS::ADDNEWGLYPH) ZELK3SEAMS::ADDNEWGLYPH();
   TTHMOD::NUMGLYPHS += 1;
-  ZELK3H::OTPS().clearName(g);
+  ZELK3H::OTPSW().clearName(g);
   TTHMOD::CLOSEGLYPH(n, g);
   return g;
 }

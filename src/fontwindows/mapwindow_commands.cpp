@@ -438,7 +438,7 @@ void PSRENAME() {
   TTHDIA::POSTDIALOG();
   if (DIABASE::TPSNAME == d) DIABASE::TPSNAME.clear();
   if (DIABASE::PSFLAG != 0) {
-    ZELK3H::OTPS().setName(first, DIABASE::TPSNAME);
+    ZELK3H::OTPSW().setName(first, DIABASE::TPSNAME);
     for (int32_t g = first + 1; g <= last && !DIABASE::TPSNAME.empty(); ++g)
       DIABASE::TPSNAME = SHELL().INCPSNAME(DIABASE::TPSNAME, g);
   }

@@ -71,7 +71,7 @@ void RESETSHELL() {
   s.VALIDATIONSTATUS = HOOKLIST::PLACEHOLDER(s.VALIDATIONSTATUS, "MAPWINDOW::SHELL().VALIDATIONSTATUS", [](uint16_t) -> uint8_t { return 0; });
   s.INCPSNAME = [](const std::string& name, int32_t g) {
     const std::string next = NEXTSERIESNAME(name);
-    if (!next.empty()) ZELK3H::OTPS().setName(g, next);
+    if (!next.empty()) ZELK3H::OTPSW().setName(g, next);
     return next;
   };
   s.FOCUSMAIN = [] {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/bytes.h"
+#include "model/tablewrites.h"
 #include "model/tthmod_glyphs.h"
 #include "model/zerountouched.h"
 #include "model/zelk3h_records.h"
@@ -17,8 +18,19 @@
 
 namespace CMAPEX {
 
-TCMAP2 CMAP2;
-TCMAP2 CMAP2EX;
+namespace {
+TCMAP2 cmap2, cmap2ex;
+}  // namespace
+const TCMAP2& CMAP2 = cmap2;
+const TCMAP2& CMAP2EX = cmap2ex;
+TCMAP2& CMAP2W() {
+  TABLEWRITES::WRITING(TABLEWRITES::CMAP);
+  return cmap2;
+}
+TCMAP2& CMAP2EXW() {
+  TABLEWRITES::WRITING(TABLEWRITES::CMAPEX);
+  return cmap2ex;
+}
 
 void TCMAP2::clear() {
   Count = 0;
@@ -61,7 +73,7 @@ void copySeg(TCMAP2& d, uint32_t di, const TCMAP2& s, uint32_t si) {
 }  // namespace
 
 bool CM_DELENTRYEX(uint16_t i) {
-  TCMAP2& m = CMAP2EX;
+  TCMAP2& m = CMAP2EXW();
   if (m.Count == 1 && i == 1) {
     m.Count = 0;
     return false;
@@ -73,7 +85,7 @@ bool CM_DELENTRYEX(uint16_t i) {
 }
 
 bool CM_ADDENTRYEX(uint16_t i) {
-  TCMAP2& m = CMAP2EX;
+  TCMAP2& m = CMAP2EXW();
   if (m.Count == 0 && i == 1) {
     m.Count = 1;
     return false;
@@ -85,7 +97,7 @@ bool CM_ADDENTRYEX(uint16_t i) {
 }
 
 void CM_COMPRESSEX(uint16_t i) {
-  TCMAP2& m = CMAP2EX;
+  TCMAP2& m = CMAP2EXW();
   if (m.Count < 2 || i < 1 || i > m.Count) return;
   if (i < m.Count && m.Plane[i + 1] == m.Plane[i] && continues(m, i)) {
     m.EndCode[i] = m.EndCode[i + 1];
@@ -98,7 +110,7 @@ void CM_COMPRESSEX(uint16_t i) {
 }
 
 void SETCMAPEX2(uint16_t g, uint32_t code) {
-  TCMAP2& m = CMAP2EX;
+  TCMAP2& m = CMAP2EXW();
   const uint16_t lo = code & 0xFFFF, hi = code >> 16;
   const int64_t full = code;
   auto setOne = [&](uint32_t s) {
@@ -161,7 +173,7 @@ void SETCMAPEX2(uint16_t g, uint32_t code) {
 }
 
 uint16_t DELCMAPEX(uint32_t code) {
-  TCMAP2& m = CMAP2EX;
+  TCMAP2& m = CMAP2EXW();
   const uint16_t lo = code & 0xFFFF, hi = code >> 16;
   for (uint32_t b = 1; b <= m.Count; ++b) {
     if (!(m.StartCode[b] <= lo && lo <= m.EndCode[b] && m.Plane[b] == hi)) continue;
@@ -313,17 +325,17 @@ std::vector<uint32_t> CODESOFGLYPHS(uint16_t first, uint16_t last) {
 void TRUNCATECMAPEX(uint16_t limit) {
   auto tmp = newCmap();
   LIMITCMAP(*tmp, CMAP2, limit, true);
-  CMAP2 = *tmp;
+  CMAP2W() = *tmp;
   LIMITCMAP(*tmp, CMAP2EX, limit);
-  CMAP2EX = *tmp;
+  CMAP2EXW() = *tmp;
 }
 
 void TRUNCATECMAPEX2(uint16_t first, uint16_t last) {
   auto tmp = newCmap();
   LIMITCMAP2(*tmp, CMAP2, first, last, true);
-  CMAP2 = *tmp;
+  CMAP2W() = *tmp;
   LIMITCMAP2(*tmp, CMAP2EX, first, last);
-  CMAP2EX = *tmp;
+  CMAP2EXW() = *tmp;
 }
 
 bool UNICODECODES(const TCMAP2& m, uint32_t s, bool includeControls, uint32_t& start) {
@@ -477,6 +489,8 @@ namespace TTHMOD {
 
 using CMAPEX::CMAP2;
 using CMAPEX::CMAP2EX;
+using CMAPEX::CMAP2EXW;
+using CMAPEX::CMAP2W;
 using CMAPEX::MAXSEGMENTS;
 
 TCMAPDELTA CMAPDELTA;
@@ -517,7 +531,7 @@ namespace {
 
 // ---- what the map uses of the rest of the model ----------------------------------------------
 // Mapping or unmapping a code empties the glyph's stored PostScript name.
-void clearStoredName(uint16_t glyph) { ZELK3H::OTPS().clearName(glyph); }
+void clearStoredName(uint16_t glyph) { ZELK3H::OTPSW().clearName(glyph); }
 bool symbolFont() { return ZELK3H::METRICS.SYMBOL != 0; }
 uint32_t glyphCount() { return TTHMOD::NUMGLYPHS; }
 uint16_t macByteToUnicode(uint8_t b) { return ZELK3H::APPLEMAP[size_t(b) + 1]; }
@@ -547,15 +561,15 @@ bool holdsGlyph(const TCMAP2& m, uint32_t s, uint16_t g) {
 uint16_t shownBy(const TCMAP2& m, uint32_t s, uint32_t c) { return uint16_t(m.StartGlyph[s] + c - m.StartCode[s]); }
 
 void setOne(uint32_t s, uint16_t code, uint16_t g) {
-  CMAP2.StartCode[s] = code;
-  CMAP2.EndCode[s] = code;
-  CMAP2.StartGlyph[s] = g;
+  CMAP2W().StartCode[s] = code;
+  CMAP2W().EndCode[s] = code;
+  CMAP2W().StartGlyph[s] = g;
 }
 
 }  // namespace
 
 bool CM_DELENTRY(uint16_t i) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   if (i < 1 || i > m.Count) return true;
   for (uint32_t s = i; s < m.Count; ++s) {
     m.StartCode[s] = m.StartCode[s + 1];
@@ -570,7 +584,7 @@ void CMAP2DELETEROW(uint16_t i) { CM_DELENTRY(i); }
 
 // Refuses (false) when the table is full, so that no edit writes past it.
 bool CM_ADDENTRY(uint16_t i) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   if (m.Count >= MAXSEGMENTS || i < 1 || i > m.Count) return false;
   for (uint32_t s = m.Count; s >= i; --s) {
     m.StartCode[s + 1] = m.StartCode[s];
@@ -582,7 +596,7 @@ bool CM_ADDENTRY(uint16_t i) {
 }
 
 void CM_COMPRESS(uint16_t i) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   if (i < 1 || i > m.Count) return;
   auto cont = [&](uint32_t a) {
     return int32_t(m.StartCode[a + 1]) == int32_t(m.EndCode[a]) + 1 &&
@@ -599,12 +613,12 @@ void CM_COMPRESS(uint16_t i) {
 }
 
 void CLEARCMAP() {
-  CMAP2.clear();
-  CMAP2EX.clear();
+  CMAP2W().clear();
+  CMAP2EXW().clear();
 }
 
 void SETCMAP(uint16_t g, uint16_t a, uint16_t /*third*/) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   clearStoredName(g);
   if (g == 0) {
     DELCMAP(a);
@@ -656,7 +670,7 @@ void SETCMAP(uint16_t g, uint16_t a, uint16_t /*third*/) {
 }
 
 void DELCMAP(uint16_t a) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   for (uint32_t b = 2; b <= m.Count; ++b) {
     if (a < m.StartCode[b]) return;
     if (a > m.EndCode[b]) continue;
@@ -841,7 +855,7 @@ bool CHECKCONTROLS() {
 }
 
 void CMAPTOCMAP2(const TCMAPDELTA& image) {
-  TCMAP2& m = CMAP2;
+  TCMAP2& m = CMAP2W();
   const uint32_t segCount = std::min<uint32_t>(image.segCount(), 65534);
   const int64_t glyphEntries = image.glyphArrayBytes / 2;
   m.StartCode[1] = 0;

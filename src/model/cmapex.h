@@ -37,9 +37,12 @@ struct TCMAP2FREE {
 using TCMAP2PTR = std::unique_ptr<TCMAP2, TCMAP2FREE>;
 TCMAP2PTR newCmap();
 
-// The two tables of the open font.
-extern TCMAP2 CMAP2;
-extern TCMAP2 CMAP2EX;
+// The two tables of the open font; read-only: written through CMAP2W and CMAP2EXW alone
+// (model/tablewrites.h).
+extern const TCMAP2& CMAP2;
+extern const TCMAP2& CMAP2EX;
+TCMAP2& CMAP2W();
+TCMAP2& CMAP2EXW();
 
 // Supplementary planes.
 void SETCMAPEX2(uint16_t glyph, uint32_t code);

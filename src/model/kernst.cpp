@@ -1,6 +1,7 @@
 // Kerning-pair store and kerning-list files.
 #include "model/bytes.h"
 #include "model/kernst.h"
+#include "model/tablewrites.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,7 +108,14 @@ bool pairInside(const std::string& code) {
 
 namespace KERNST {
 
-std::array<TKERNBE, MAXKERNS + 1> KERNDATA{};
+namespace {
+std::array<TKERNBE, MAXKERNS + 1> kernData{};
+}  // namespace
+const std::array<TKERNBE, MAXKERNS + 1>& KERNDATA = kernData;
+std::array<TKERNBE, MAXKERNS + 1>& KERNDATAW() {
+  TABLEWRITES::WRITING(TABLEWRITES::KERNS);
+  return kernData;
+}
 uint16_t NUMKERNS = 0;
 uint16_t KERNLIMIT = 0;
 std::array<uint8_t, MAXKERNS + 1> KERNCLASSFLAG{};
@@ -167,6 +175,7 @@ int32_t PARSEKERN(const std::string& line0, std::string& left, std::string& righ
 namespace TTHMOD {
 
 using KERNST::KERNDATA;
+using KERNST::KERNDATAW;
 using KERNST::MAXKERNS;
 using KERNST::NUMKERNS;
 
@@ -186,14 +195,14 @@ std::string two(int v) {
 }  // namespace
 
 void KERNCLEAR() {
-  KERNDATA.fill(KERNST::TKERNBE{});
+  KERNDATAW().fill(KERNST::TKERNBE{});
   NUMKERNS = 0;
   kernState() = 0;
 }
 
 void KERNSAVE(uint16_t n, const TKERN& pair) {
   if (n == 0) return;
-  KERNDATA[n].set(pair);
+  KERNDATAW()[n].set(pair);
 }
 
 void KERNGET(uint16_t n, TKERN& pair) {
@@ -227,7 +236,7 @@ uint16_t KERNINSERT(TKERN& pair) {
     KERNSAVE(NUMKERNS, pair);
     return NUMKERNS;
   }
-  std::copy_backward(KERNDATA.begin() + p, KERNDATA.begin() + NUMKERNS + 1, KERNDATA.begin() + NUMKERNS + 2);
+  std::copy_backward(KERNDATAW().begin() + p, KERNDATAW().begin() + NUMKERNS + 1, KERNDATAW().begin() + NUMKERNS + 2);
   KERNSAVE(uint16_t(p), pair);
   ++NUMKERNS;
   return uint16_t(p);
@@ -235,8 +244,8 @@ uint16_t KERNINSERT(TKERN& pair) {
 
 void KERNDELETE(uint16_t n) {
   if (n < 1 || n > NUMKERNS) return;
-  std::copy(KERNDATA.begin() + n + 1, KERNDATA.begin() + NUMKERNS + 1, KERNDATA.begin() + n);
-  KERNDATA[NUMKERNS] = KERNST::TKERNBE{};
+  std::copy(KERNDATAW().begin() + n + 1, KERNDATAW().begin() + NUMKERNS + 1, KERNDATAW().begin() + n);
+  KERNDATAW()[NUMKERNS] = KERNST::TKERNBE{};
   --NUMKERNS;
 }
 
@@ -284,16 +293,16 @@ uint16_t KERNRANGE(uint16_t left, uint16_t& first, uint16_t& last) {
 
 void KERNTRUNCATE(uint16_t n) {
   if (kernState() & 4) {
-    KERNDATA.fill(KERNST::TKERNBE{});
+    KERNDATAW().fill(KERNST::TKERNBE{});
     NUMKERNS = 0;
     kernState() = 0;
     return;
   }
   uint32_t w = 0;
   for (uint32_t i = 1; i <= NUMKERNS; ++i) {
-    if (KERNDATA[i].left() < n && KERNDATA[i].right() < n) KERNDATA[++w] = KERNDATA[i];
+    if (KERNDATAW()[i].left() < n && KERNDATAW()[i].right() < n) KERNDATAW()[++w] = KERNDATAW()[i];
   }
-  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATA[i] = KERNST::TKERNBE{};
+  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATAW()[i] = KERNST::TKERNBE{};
   NUMKERNS = uint16_t(w);
 }
 
@@ -305,9 +314,9 @@ void KERNTRUNCATE2(uint16_t first, uint16_t last) {
     if ((p.left >= first && p.left <= last) || (p.right >= first && p.right <= last)) continue;
     if (p.left > last) p.left = uint16_t(p.left - k);
     if (p.right > last) p.right = uint16_t(p.right - k);
-    KERNDATA[++w].set(p);
+    KERNDATAW()[++w].set(p);
   }
-  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATA[i] = KERNST::TKERNBE{};
+  for (uint32_t i = w + 1; i <= NUMKERNS; ++i) KERNDATAW()[i] = KERNST::TKERNBE{};
   NUMKERNS = uint16_t(w);
 }
 

@@ -42,7 +42,9 @@ struct TKERNCLASS {
   uint8_t spare = 0;
 };
 
-extern std::array<TKERNBE, MAXKERNS + 1> KERNDATA;  // pairs 1..NUMKERNS
+// pairs 1..NUMKERNS; read-only: written through KERNDATAW alone (model/tablewrites.h)
+extern const std::array<TKERNBE, MAXKERNS + 1>& KERNDATA;
+std::array<TKERNBE, MAXKERNS + 1>& KERNDATAW();
 extern uint16_t NUMKERNS;
 extern uint16_t KERNLIMIT;  // glyph count at the last save
 extern std::array<uint8_t, MAXKERNS + 1> KERNCLASSFLAG;  // per pair: 1 = covered by class kerning

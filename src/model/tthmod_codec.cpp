@@ -1034,9 +1034,9 @@ void CLOSEGLYPH(TNODES& nd, uint16_t g, bool) {
   rec.setBox(nd.Bounds);
   const int16_t lsb = zelk::wrap16(nd.Bounds.xMin - nd.OriginX);
   const uint16_t advance = zelk::wrapu16(nd.AdvanceX - nd.OriginX);
-  HMTX[entry].setLsb(lsb);
+  HMTXW()[entry].setLsb(lsb);
   if (g != 1) MONOSPACE = advance;
-  HMTX[entry].setAdvance(advance);
+  HMTXW()[entry].setAdvance(advance);
   // 7. - 8. component flags
   bool metricsTaken = false;
   for (uint32_t k = 1; k <= c; ++k) {

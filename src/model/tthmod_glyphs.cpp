@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/pascal.h"
+#include "model/tablewrites.h"
 #include "model/zelk3h_records.h"
 
 namespace TTHMOD {
@@ -12,7 +13,14 @@ uint16_t NUMGLYPHS = 0;
 uint32_t GLYPHSLOTSUSED = 0;  // the stores start empty
 void NOTEGLYPHSLOTS() { GLYPHSLOTSUSED = std::max(GLYPHSLOTSUSED, uint32_t(NUMGLYPHS)); }
 std::array<TGLYPHDATA, MAXGLYPHS> GLYPHDATA{};
-std::array<THMETRIC, MAXGLYPHS + 1> HMTX{};
+namespace {
+std::array<THMETRIC, MAXGLYPHS + 1> hmtx{};
+}  // namespace
+const std::array<THMETRIC, MAXGLYPHS + 1>& HMTX = hmtx;
+std::array<THMETRIC, MAXGLYPHS + 1>& HMTXW() {
+  TABLEWRITES::WRITING(TABLEWRITES::METRICS);
+  return hmtx;
+}
 uint16_t MONOSPACE = 0;
 int32_t OUTPUTTYPE = 0;
 uint64_t STTOP = 0, STLENGTH = 0, STTHIS = 0;
@@ -63,8 +71,9 @@ int16_t GETLEFTMETRIC(int32_t g) { return zelk::wrap16(record(g).xMin() - metric
 
 void SETLEFTMETRIC(int32_t g, int16_t originX, uint16_t advanceX) {
   if (!validGlyph(g)) return;
-  HMTX[g + 1].setLsb(zelk::wrap16(GLYPHDATA[g].xMin() - originX));
-  HMTX[g + 1].setAdvance(zelk::wrapu16(static_cast<int32_t>(advanceX) - originX));
+  THMETRIC& m = HMTXW()[g + 1];
+  m.setLsb(zelk::wrap16(GLYPHDATA[g].xMin() - originX));
+  m.setAdvance(zelk::wrapu16(static_cast<int32_t>(advanceX) - originX));
 }
 
 bool ISCOMPOSITE(uint16_t g) { return record(g).numberOfContours() < 0; }

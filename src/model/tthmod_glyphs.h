@@ -87,7 +87,9 @@ extern uint16_t NUMGLYPHS;  // glyphs of the open font
 extern uint32_t GLYPHSLOTSUSED;
 void NOTEGLYPHSLOTS();
 extern std::array<TGLYPHDATA, MAXGLYPHS> GLYPHDATA;   // glyph g (0-based) at index g
-extern std::array<THMETRIC, MAXGLYPHS + 1> HMTX;      // glyph g (0-based) at g + 1
+// glyph g (0-based) at g + 1; read-only: written through HMTXW alone (model/tablewrites.h)
+extern const std::array<THMETRIC, MAXGLYPHS + 1>& HMTX;
+std::array<THMETRIC, MAXGLYPHS + 1>& HMTXW();
 extern uint16_t MONOSPACE;  // common advance of a fixed-pitch font
 extern int32_t OUTPUTTYPE;  // nonzero: the next save writes CFF outlines
 extern uint64_t STTOP, STLENGTH, STTHIS;  // copies of the glyph store's status values

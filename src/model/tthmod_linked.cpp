@@ -68,7 +68,7 @@ uint32_t decimalOrZero(const std::string& s) {
 // ---- linked metrics ---------------------------------------------------------------------------------
 void UPDATEBEARINGS(uint16_t glyph, int16_t lsb, int16_t rsb, uint8_t flags) {
   if (glyph >= MAXGLYPHS) return;
-  THMETRIC& m = HMTX[glyph + 1];
+  THMETRIC& m = HMTXW()[glyph + 1];
   const int32_t width = int32_t(GLYPHDATA[glyph].xMax()) - GLYPHDATA[glyph].xMin();
   const int32_t oldLsb = m.lsb();
   const int32_t oldRsb = int32_t(m.advance()) - oldLsb - width;
@@ -220,15 +220,15 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
   NOTEGLYPHSLOTS();
   NOTEREMOVEDGLYPHS(first, last);
   NUMGLYPHS = uint16_t(NUMGLYPHS - k);
-  auto& ps = ZELK3H::OTPS();
+  auto& ps = ZELK3H::OTPSW();
   for (uint32_t g = uint32_t(last) + 1; g < uint32_t(MAXGLYPHS); ++g) {
     GLYPHDATA[g - k] = GLYPHDATA[g];
-    HMTX[g - k + 1] = HMTX[g + 1];
+    HMTXW()[g - k + 1] = HMTXW()[g + 1];
     ps.IDS[g - k + 1] = ps.IDS[g + 1];
     ps.NAMES[g - k + 1] = ps.NAMES[g + 1];
   }
   for (uint32_t g = uint32_t(MAXGLYPHS) - k; g < uint32_t(MAXGLYPHS); ++g) {
-    HMTX[g + 1] = THMETRIC{};
+    HMTXW()[g + 1] = THMETRIC{};
     ps.IDS[g + 1] = 0;
     ps.NAMES[g + 1].fill(0);
   }
@@ -239,7 +239,7 @@ int32_t REMOVEGLYPHS(uint16_t first, uint16_t last) {
 }
 
 bool CLEARPSDATA() {
-  auto& ps = ZELK3H::OTPS();
+  auto& ps = ZELK3H::OTPSW();
   ps.VALUE = 0;
   zelk::zeroFirst(ps.IDS, ps.USED);
   zelk::zeroFirst(ps.NAMES, ps.USED);

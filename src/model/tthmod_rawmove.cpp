@@ -329,9 +329,9 @@ bool MOVERAWGLYPH(uint16_t g, int32_t dx, int32_t dy) {
   rec.setBox(bounds);
   const int16_t lsb = zelk::wrap16(bounds.xMin - originX);
   const uint16_t advance = zelk::wrapu16(advanceX - originX);
-  HMTX[entry].setLsb(lsb);
+  HMTXW()[entry].setLsb(lsb);
   if (g != 1) MONOSPACE = advance;
-  HMTX[entry].setAdvance(advance);
+  HMTXW()[entry].setAdvance(advance);
   UNISTORE::USSELECT(entry);
   const uint8_t type = ENTRY_TRUETYPE;
   UNISTORE::USWRITE(&type, 1);

@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include "model/tablewrites.h"
+
 namespace ZELK3H {
 
 TMETRICS METRICS;
@@ -324,16 +326,25 @@ void TOTPS::clearName(int g) {
   NAMES[g + 1].fill(0);
 }
 
+namespace {
 // Allocated zeroed: an aggregate of plain values comes into being from calloc's zero bytes, whose
 // name slots are all empty (USED 0), and its pages take memory only once a name is written.
-TOTPS& OTPS() {
+TOTPS& otps() {
   static_assert(std::is_aggregate_v<TOTPS> && std::is_trivially_destructible_v<TOTPS>);
-  static TOTPS* otps = [] {
+  static TOTPS* record = [] {
     void* p = std::calloc(1, sizeof(TOTPS));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<TOTPS*>(p);
   }();
-  return *otps;
+  return *record;
+}
+}  // namespace
+
+const TOTPS& OTPS() { return otps(); }
+
+TOTPS& OTPSW() {
+  TABLEWRITES::WRITING(TABLEWRITES::PSNAMES);
+  return otps();
 }
 
 }  // namespace ZELK3H

@@ -320,8 +320,10 @@ struct TOTPS {
   void setName(int g, std::string_view s);
   void clearName(int g);
 };
-// The one name record of the program.
-TOTPS& OTPS();
+// The one name record of the program; read-only: written through OTPSW alone
+// (model/tablewrites.h).
+const TOTPS& OTPS();
+TOTPS& OTPSW();
 
 // ---- faces of a font collection -------------------------------------------------------------------
 constexpr int MAXTTCFACES = 100;

@@ -438,7 +438,7 @@ TEST_F(ActionRunsOnRealFonts, MovesInTheStoreStoreWhatTheOutlineRecordStores) {
         TTHMOD::TGLYPHDATA& rec = TTHMOD::GLYPHDATA[g];
         if (rec.components() == 0 && rec.numberOfContours() != 0) continue;
         rec.setDecodedMark(0);
-        if (rec.components() != 0) TTHMOD::HMTX[g + 1].setAdvance(uint16_t(g % 50));
+        if (rec.components() != 0) TTHMOD::HMTXW()[g + 1].setAdvance(uint16_t(g % 50));
       }
       for (const int32_t n : order) {
         const auto g = uint16_t(n - 1);

@@ -518,7 +518,7 @@ TEST_F(FileCommands, TheCrawlsDigestsSeeMetricsNamesAndCodes) {
                                     ZELK3::MASTERSSTATE()};
   };
   const uint16_t other = glyphOf('e');
-  auto& ps = ZELK3H::OTPS();
+  auto& ps = ZELK3H::OTPSW();
   ASSERT_GT(CMAPEX::CMAP2.Count, 1u);
   const struct {
     const char* name;
@@ -528,7 +528,7 @@ TEST_F(FileCommands, TheCrawlsDigestsSeeMetricsNamesAndCodes) {
       {"the glyph's origin", [](int d) { NODES.OriginX = int16_t(NODES.OriginX + d); }},
       {"another glyph's advance",
        [other](int d) {
-         auto& m = TTHMOD::HMTX[size_t(other) + 1];
+         auto& m = TTHMOD::HMTXW()[size_t(other) + 1];
          m.setAdvance(uint16_t(m.advance() + d));
        }},
       {"a name", [](int d) {
@@ -538,7 +538,7 @@ TEST_F(FileCommands, TheCrawlsDigestsSeeMetricsNamesAndCodes) {
        }},
       {"a glyph's PostScript name",
        [&ps, other](int d) { ps.NAMES[size_t(other) + 1][0] = char(ps.NAMES[size_t(other) + 1][0] + d); }},
-      {"a code's glyph", [](int d) { CMAPEX::CMAP2.StartGlyph[1] = uint16_t(CMAPEX::CMAP2.StartGlyph[1] + d); }},
+      {"a code's glyph", [](int d) { CMAPEX::CMAP2W().StartGlyph[1] = uint16_t(CMAPEX::CMAP2W().StartGlyph[1] + d); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,8 @@
 #include "app/zelk3_transforms.h"
 #include "model/cmapex.h"
 #include "model/kernst.h"
+#include "model/tthmod_glyphs.h"
+#include "model/zelk3h_records.h"
 
 namespace {
 
@@ -175,6 +177,78 @@ TEST_F(CommandMarks, KeysTypedInARowIntoOneFieldAreOneEdit) {
     ZELK3::FONTEDITED = false;
     c.keys();
     EXPECT_EQ(ZELK3::FONTEDITED, c.marked);
+  }
+}
+
+// The font's large tables (metrics, kerning pairs, the two character maps, the glyph names) are
+// compared only when a command wrote them, by their bytes from before its first write: a table
+// written and written back as it was changes nothing, and so do name slots made ready and left
+// empty; a table left changed marks the font.
+TEST_F(CommandMarks, LargeTablesWrittenBackAsTheyWereMarkNothing) {
+  const uint16_t n = uint16_t(o + 1);  // another glyph
+  struct TableCase {
+    const char* what;
+    std::function<void()> command;
+    bool fontMarked;
+    bool unnamed = false;  // the glyph's stored name cleared first (mapping a glyph clears it)
+  };
+  const TableCase cases[] = {
+      {"an advance changed and changed back", [n] {
+         const uint16_t a = TTHMOD::HMTX[n + 1u].advance();
+         TTHMOD::HMTXW()[n + 1u].setAdvance(uint16_t(a + 10));
+         TTHMOD::HMTXW()[n + 1u].setAdvance(a);
+       },
+       false},
+      {"an advance changed", [n] { TTHMOD::HMTXW()[n + 1u].setAdvance(uint16_t(TTHMOD::HMTX[n + 1u].advance() + 10)); },
+       true},
+      {"a kerning pair added and deleted", [n] {
+         KERNST::TKERN p{n, n, -30};
+         TTHMOD::KERNDELETE(TTHMOD::KERNINSERT(p));
+       },
+       false},
+      {"every kerning pair written again as it is", [] {
+         for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k) KERNST::KERNDATAW()[k] = KERNST::KERNDATA[k];
+       },
+       false},
+      {"a code mapped to a glyph and unmapped", [n] {
+         TTHMOD::SETCMAP(n, 0xE123, 0);
+         TTHMOD::DELCMAP(0xE123);
+       },
+       false, true},
+      {"a code mapped to a glyph", [n] { TTHMOD::SETCMAP(n, 0xE123, 0); }, true, true},
+      {"a code beyond the basic plane mapped and unmapped", [n] {
+         CMAPEX::SETCMAPEX2(n, 0x1F123);
+         CMAPEX::DELCMAPEX(0x1F123);
+       },
+       false, true},
+      {"a glyph renamed and named as it was", [n] {
+         const std::string name = ZELK3H::OTPS().name(n);
+         ZELK3H::OTPSW().setName(n, "renamed");
+         ZELK3H::OTPSW().setName(n, name);
+       },
+       false},
+      {"a glyph renamed", [n] { ZELK3H::OTPSW().setName(n, "renamed"); }, true},
+      {"a name given beyond the glyphs and taken back", [] {
+         ZELK3H::OTPSW().setName(TTHMOD::NUMGLYPHS + 100, "beyond");
+         ZELK3H::OTPSW().clearName(TTHMOD::NUMGLYPHS + 100);
+       },
+       false},
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    openRealFont(zelktest::fontPath("LiberationSans-Regular.ttf").string());
+    ASSERT_FALSE(HasFatalFailure());
+    ZELK3::ZELK3_GETGLYPH(o);
+    if (c.unnamed) ZELK3H::OTPSW().clearName(n);
+    ZELK3::FONTEDITED = false;
+    NODES.Changed = 0;
+    {
+      const ZELK3::TCOMMAND command;
+      c.command();
+      EXPECT_EQ(ZELK3::COMMANDCHANGEDFONT(), c.fontMarked) << "as the command sees it inside";
+    }
+    EXPECT_EQ(ZELK3::FONTEDITED, c.fontMarked);
+    EXPECT_EQ(NODES.Changed, 0);
   }
 }
 

@@ -191,7 +191,7 @@ const TEdit kEdits[] = {
        const uint32_t key = uint32_t(glyphNamed("A")) << 16 | glyphNamed("V");
        for (uint32_t k = 1; k <= KERNST::NUMKERNS; ++k)
          if (KERNST::KERNDATA[k].key() == key)
-           KERNST::KERNDATA[k].set({KERNST::KERNDATA[k].left(), KERNST::KERNDATA[k].right(), -99});
+           KERNST::KERNDATAW()[k].set({KERNST::KERNDATAW()[k].left(), KERNST::KERNDATAW()[k].right(), -99});
      },
      "OS/2.xAvgCharWidth changed\nhead.flags changed\nkern A V "
      "-131 -> -99\ntable +DSIG"},

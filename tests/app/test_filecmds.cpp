@@ -982,7 +982,7 @@ TEST_F(FileCommands, SaveAsksOnlyAboutTablesTheFontStillHolds) {
       {"AdvanceChanged", "fixtures/device-widths.ttf",
        [] {
          ZELK3H::METRICS.HDMXSTATE = 3;
-         TTHMOD::HMTX[3].setAdvance(700);  // glyph 2, H
+         TTHMOD::HMTXW()[3].setAdvance(700);  // glyph 2, H
        },
        "Advance widths changed since the font was opened: its device widths (hdmx) no longer fit them.", "hdmx"},
   };

@@ -34,7 +34,7 @@ class GlyphCommandsTest : public SessionTest {
     makeFont(8);
     TTHMOD::CLEARCMAP();
     OHINT::OHINTHEAD = {};
-    for (int g = 0; g < 8; ++g) ZELK3H::OTPS().clearName(g);  // no name left by a font opened before
+    for (int g = 0; g < 8; ++g) ZELK3H::OTPSW().clearName(g);  // no name left by a font opened before
   }
   void TearDown() override {
     TTHMOD::CLEARCMAP();
@@ -49,7 +49,7 @@ class GlyphCommandsTest : public SessionTest {
 TEST_F(GlyphCommandsTest, ReportOfACompositeListsItsComponentsAndNoCounts) {
   putSimple(1, {square(0, 0, 100)});
   putComposite(3, {component(1, 10, 0), component(1, 300, 0)});
-  TTHMOD::HMTX[4].setAdvance(700);
+  TTHMOD::HMTXW()[4].setAdvance(700);
   open(4);
   NODES.OriginX = 20;  // the advance is P2 - P1 also when P1 is not 0
   NODES.AdvanceX = 720;

@@ -199,8 +199,8 @@ TEST_F(SessionGlyphs, TheDefaultAndBaseCopiesHoldTheOpenedGlyph) {
 }
 
 TEST_F(SessionGlyphs, NewGlyphIsAppendedEmptyWithGlyphZerosAdvance) {
-  TTHMOD::HMTX[1].setAdvance(640);
-  ZELK3H::OTPS().setName(4, "stale");
+  TTHMOD::HMTXW()[1].setAdvance(640);
+  ZELK3H::OTPSW().setName(4, "stale");
   ASSERT_TRUE(ZELK3::MAKENEWGLYPH());
   EXPECT_EQ(TTHMOD::NUMGLYPHS, 5);
   EXPECT_EQ(ZELK3::GGG, 5);
@@ -370,8 +370,8 @@ TEST_F(SessionRemoval, RenumberedCompositesKeepTheComponentThatLendsTheirMetrics
   putComposite(19, {component(3, 0, 0), zelktest::component(16, 0, 9, NODESUNIT::ARGS_ARE_XY_VALUES |
                                                                          NODESUNIT::ARG_1_AND_2_ARE_WORDS |
                                                                          NODESUNIT::USE_MY_METRICS)});
-  TTHMOD::HMTX[17 + 1] = TTHMOD::HMTX[12 + 1];
-  TTHMOD::HMTX[16 + 1].setAdvance(777);
+  TTHMOD::HMTXW()[17 + 1] = TTHMOD::HMTXW()[12 + 1];
+  TTHMOD::HMTXW()[16 + 1].setAdvance(777);
   ZELK3::REMOVECOMPS2(10, 12);
   const auto lends = [](const NODESUNIT::TCOMP& c) { return (c.flags() & NODESUNIT::USE_MY_METRICS) != 0; };
   const std::vector<NODESUNIT::TCOMP> seventeen = TTHMOD::GLYPHCOMPONENTS(17);

@@ -127,7 +127,7 @@ inline void makeFont(int n) {
   UNISTORE::USSETBOUNDARY(0);
   UNISTORE::USCLEAR("");
   TTHMOD::GLYPHDATA.fill({});
-  TTHMOD::HMTX.fill({});
+  TTHMOD::HMTXW().fill({});
   TTHMOD::MONOSPACE = 0;
   TTHMOD::NUMGLYPHS = static_cast<uint16_t>(n);
   ZELK3H::METRICS.unitsPerEm = 1000;
@@ -136,7 +136,7 @@ inline void makeFont(int n) {
     UNISTORE::USENDNEW();
     TTHMOD::GLYPHDATA[g].setStoreLength(0);
     TTHMOD::GLYPHDATA[g].setDecodedMark(-1);
-    TTHMOD::HMTX[g + 1].setAdvance(500);
+    TTHMOD::HMTXW()[g + 1].setAdvance(500);
   }
 }
 

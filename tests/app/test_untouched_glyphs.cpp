@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/zelk3_batch.h"
+#include "app/zelk3_command.h"
 #include "app/zelk3_undo.h"
 #include "app/zelkmain_glyphcmds.h"
 #include "editor/dialog_script.h"
@@ -258,7 +259,10 @@ TEST(LookedAtComposites, AnEditOfACompositeReachedWithPageDownIsStored) {
     ZELK3::SAVEUNDO();
     NODES.Changed = 1;
     NODES.AdvanceX = static_cast<int16_t>(NODES.AdvanceX + 40);
-    ZELKMAIN::NEXTGLYPH();
+    {
+      const ZELK3::TCOMMAND command;  // Page Down, as the user gives it
+      ZELKMAIN::NEXTGLYPH();
+    }
     EXPECT_EQ(ZELK3::GGG, first + 3);
     for (const auto& call : box.calls()) ADD_FAILURE() << "message: " << call.text;
     EXPECT_EQ(TTHMOD::HMTX[first + 2].advance(), advance + 40);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelk3_command.h"
 #include "app/zelk3_glyphstate.h"
 #include "app/zelk3_undo.h"
 #include "geometry/nodes_builder.h"
@@ -113,7 +114,10 @@ TEST_F(FileCommands, ARepairMarksTheGlyphAndClosingAsksToSaveIt) {
     EXPECT_TRUE(ZELK3::FONTHASCHANGES());
 
     if (road.leave) {
-      ZELK3::ZELK3_GETGLYPH(other);
+      {
+        const ZELK3::TCOMMAND command;  // going to another glyph, as the user does
+        ZELK3::ZELK3_GETGLYPH(other);
+      }
       EXPECT_TRUE(ZELK3::FONTEDITED);
       EXPECT_FALSE(sessiontest::stored() == before) << "leaving the glyph did not store the repair";
     }

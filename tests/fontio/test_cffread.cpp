@@ -27,7 +27,7 @@ bool loadCff(const std::string& name, std::vector<uint8_t>& file) {
   auto dir = cfftest::tableDirectory(file);
   TTHMOD::NUMGLYPHS = cfftest::numGlyphs(file);
   ZELK3H::resetCCDStore(ZELK3H::CCDSTORE);
-  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPS().clearName(g);
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPSW().clearName(g);
   zelk::ByteReader r(file);
   return TTHMOD::READCFF(r, dir["CFF "].offset, dir["CFF "].length);
 }

@@ -67,14 +67,14 @@ OpenedFont openFont(const std::string& name, uint16_t unitsPerEm) {
   ZELK3H::METRICS.italicAngle = -12 * 65536 - 32768;  // -12.5 degrees
   ZELK3H::METRICS.underlinePosition = -100;
   ZELK3H::METRICS.underlineThickness = 50;
-  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPS().clearName(g);
+  for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPSW().clearName(g);
   zelk::ByteReader r(file);
   EXPECT_TRUE(TTHMOD::READCFF(r, dir["CFF "].offset, dir["CFF "].length));
   // Advances from hmtx (one long metric per glyph in the shared fonts, or the last one repeated).
   const uint16_t longMetrics = zelk::getBE16(file.data() + dir["hhea"].offset + 34);
   for (int g = 0; g < TTHMOD::NUMGLYPHS; ++g) {
     const int k = g < longMetrics ? g : longMetrics - 1;
-    TTHMOD::HMTX[g + 1].setAdvance(zelk::getBE16(file.data() + dir["hmtx"].offset + 4 * k));
+    TTHMOD::HMTXW()[g + 1].setAdvance(zelk::getBE16(file.data() + dir["hmtx"].offset + 4 * k));
   }
   bool ok = false;
   std::istringstream in(zelktest::runPython(
@@ -83,9 +83,9 @@ OpenedFont openFont(const std::string& name, uint16_t unitsPerEm) {
   EXPECT_TRUE(ok);
   std::string n;
   while (in >> n) o.glyphNames.push_back(n);
-  for (int g = 1; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPS().setName(g, o.glyphNames[g]);
-  CMAPEX::CMAP2.clear();
-  CMAPEX::CMAP2.Count = 1;
+  for (int g = 1; g < TTHMOD::NUMGLYPHS; ++g) ZELK3H::OTPSW().setName(g, o.glyphNames[g]);
+  CMAPEX::CMAP2W().clear();
+  CMAPEX::CMAP2W().Count = 1;
   ZELK3H::NTABLE.setName(1, 6, u"Fixture-Bold");
   ZELK3H::NTABLE.setName(1, 4, u"Fixture Bold");
   ZELK3H::NTABLE.setName(1, 1, u"Fixture");
@@ -227,12 +227,12 @@ TEST_F(CffWrite, OwnNamesThenStandardStringsForMappedCharactersAndMadeUpNames) {
   openFont("cubic-tricky.otf", 1000);
   // Glyph 2 mapped to U+0041, glyph 1 to U+0027, both without names of their own; glyph 5 loses
   // its name. The others keep theirs, a standard string ("acute") through its id.
-  CMAPEX::CMAP2.Count = 3;
-  CMAPEX::CMAP2.StartCode[2] = CMAPEX::CMAP2.EndCode[2] = 0x27;
-  CMAPEX::CMAP2.StartGlyph[2] = 1;
-  CMAPEX::CMAP2.StartCode[3] = CMAPEX::CMAP2.EndCode[3] = 0x41;
-  CMAPEX::CMAP2.StartGlyph[3] = 2;
-  for (int g : {1, 2, 5}) ZELK3H::OTPS().clearName(g);
+  CMAPEX::CMAP2W().Count = 3;
+  CMAPEX::CMAP2W().StartCode[2] = CMAPEX::CMAP2W().EndCode[2] = 0x27;
+  CMAPEX::CMAP2W().StartGlyph[2] = 1;
+  CMAPEX::CMAP2W().StartCode[3] = CMAPEX::CMAP2W().EndCode[3] = 0x41;
+  CMAPEX::CMAP2W().StartGlyph[3] = 2;
+  for (int g : {1, 2, 5}) ZELK3H::OTPSW().clearName(g);
   ZELK3H::SCRIPTS.NUMSCRIPTS = 1;
   ZELK3H::SCRIPTS.SCRIPT[1].FIRST = 0;
   ZELK3H::SCRIPTS.SCRIPT[1].LAST = 0x7F;

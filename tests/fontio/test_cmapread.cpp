@@ -55,7 +55,7 @@ std::vector<uint8_t> cmapTable(const std::vector<Sub>& subs) {
 
 // A format 4 subtable for the given segments (start, end, first glyph), built by the store.
 std::vector<uint8_t> format4(const std::vector<std::tuple<int, int, int>>& segs) {
-  auto& m = CMAPEX::CMAP2;
+  auto& m = CMAPEX::CMAP2W();
   m.clear();
   m.Count = 1;
   for (auto [s, e, g] : segs) {

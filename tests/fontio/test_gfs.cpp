@@ -269,7 +269,7 @@ TEST_F(Gfs, PairsOutOfOrderReadBackInKeyOrder) {
   load("LiberationSans-Regular.ttf");
   const KERNST::TKERN written[] = {{40, 7, -5}, {36, 9, -10}, {40, 7, 30}, {36, 2, -20}, {38, 1, 4}};
   KERNST::NUMKERNS = 0;
-  for (const auto& p : written) KERNST::KERNDATA[++KERNST::NUMKERNS].set(p);
+  for (const auto& p : written) KERNST::KERNDATAW()[++KERNST::NUMKERNS].set(p);
   const auto file = dir_ / "unsorted.gfs";
   ASSERT_TRUE(TTHMOD::SAVEGLYPHSEL(file.string(), 0, uint16_t(NUMGLYPHS - 1), true));
   ASSERT_EQ(TTHMOD::ADDGLYPHSEL(false, file.string()), TTHMOD::GFS_READ);

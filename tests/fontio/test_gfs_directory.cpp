@@ -958,7 +958,7 @@ TEST_F(GfsDirectory, ChunkTagsMetricsAndSegmentsDamagedAreNamedAndNoTableTakesAn
 // that show it, and the file reads back without a word.
 TEST_F(GfsDirectory, TheGlyphCodeZeroShowsNamesNothingOfTheMap) {
   ASSERT_TRUE(LOADFONT(zelktest::fontPath("NotoSansLycian-Regular.ttf").string(), 0));
-  CMAPEX::TCMAP2& m = CMAPEX::CMAP2;
+  CMAPEX::TCMAP2& m = CMAPEX::CMAP2W();
   ASSERT_GT(m.Count, 2u);
   ASSERT_EQ(m.StartCode[1], 0u);
   // code 0 and U+0008 show the glyph U+0020 shows

@@ -244,7 +244,7 @@ TEST_F(GlyfRaw, OpeningDecodesWithoutChangingTheStore) {
     const auto record = TTHMOD::GLYPHDATA[g].raw;
     // the same glyph in decoded form, in a spare slot
     TTHMOD::GLYPHDATA[SPARE] = TTHMOD::GLYPHDATA[g];
-    TTHMOD::HMTX[SPARE + 1] = TTHMOD::HMTX[g + 1];
+    TTHMOD::HMTXW()[SPARE + 1] = TTHMOD::HMTXW()[g + 1];
     zelktest::putEntry(SPARE, decodedEntry(c));
     TTHMOD::OPENGLYPH(*want, temp, SPARE, false);
     TTHMOD::OPENGLYPH(*n, temp, g, false);

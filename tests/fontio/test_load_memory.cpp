@@ -116,7 +116,7 @@ TEST_F(LoadFromMemory, NothingOfALargerFontOutlivesTheNextLoad) {
     const Loaded l = fromMemory(small);
     for (int k = 0; k < 1500; ++k) {
       TTHMOD::ADDNEWGLYPH();
-      ZELK3H::OTPS().setName(TTHMOD::NUMGLYPHS, "added");
+      ZELK3H::OTPSW().setName(TTHMOD::NUMGLYPHS, "added");
       TTHMOD::NUMGLYPHS = uint16_t(TTHMOD::NUMGLYPHS + 1);
     }
     TTHMOD::DELETEGLYPHS(l.glyphs);

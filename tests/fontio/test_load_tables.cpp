@@ -223,7 +223,7 @@ TEST_F(LoadTables, SymbolFlagFollowsCodePageAndMappedCodes) {
     zelk::putBE16(TTHMOD::OS2TABLE.data() + 64, r.first);
     zelk::putBE16(TTHMOD::OS2TABLE.data() + 66, r.last);
     TTHMOD::CLEARCMAP();
-    CMAPEX::CMAP2.Count = 1;
+    CMAPEX::CMAP2W().Count = 1;
     TTHMOD::NUMGLYPHS = 10;
     for (uint16_t c : r.codes) TTHMOD::SETCMAP(3, c, 0);
     TTHMOD::FILLMETRICS();
@@ -306,8 +306,8 @@ TEST_F(LoadTables, UpdateBearingsKeepsTheOtherSide) {
   ASSERT_TRUE(TTHMOD::LOADFONT(zelktest::fontPath("quad-tricky.ttf").string(), 0));
   auto setGlyph = [] {
     TTHMOD::GLYPHDATA[3].setBox({700, 0, 450, 50});
-    TTHMOD::HMTX[4].setAdvance(500);
-    TTHMOD::HMTX[4].setLsb(50);
+    TTHMOD::HMTXW()[4].setAdvance(500);
+    TTHMOD::HMTXW()[4].setLsb(50);
   };
   setGlyph();
   TTHMOD::UPDATEBEARINGS(3, 80, 0, 1);

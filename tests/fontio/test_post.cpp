@@ -18,7 +18,7 @@ using zelktest::fontTable;
 
 
 void clearNames() {
-  for (int g = 0; g < ZELK3H::MAXPSGLYPHS; ++g) ZELK3H::OTPS().clearName(g);
+  for (int g = 0; g < ZELK3H::MAXPSGLYPHS; ++g) ZELK3H::OTPSW().clearName(g);
 }
 
 // A version 2.0 post table: the 32-byte header, the name indexes and the strings.
@@ -43,7 +43,7 @@ class PostNames : public ::testing::Test {
     ZELK3H::READSCRIPTS();
     clearNames();
     TTHMOD::CLEARCMAP();
-    CMAPEX::CMAP2.Count = 1;
+    CMAPEX::CMAP2W().Count = 1;
     TTHMOD::NUMGLYPHS = 1000;
   }
   void TearDown() override {
@@ -144,9 +144,9 @@ TEST_F(PostNames, DefaultNames) {
   EXPECT_EQ(TTHMOD::PSLAST, 1);
   EXPECT_EQ(TTHMOD::GETPSNAMEEX(150, 0x1F600), "uni1F600");
   EXPECT_EQ(TTHMOD::PSLAST, 1);
-  ZELK3H::OTPS().setName(40, "private");
-  ZELK3H::OTPS().setName(150, "grin");
-  ZELK3H::OTPS().setName(36, "Alpha");
+  ZELK3H::OTPSW().setName(40, "private");
+  ZELK3H::OTPSW().setName(150, "grin");
+  ZELK3H::OTPSW().setName(36, "Alpha");
   EXPECT_EQ(TTHMOD::GETPSNAMEEX(40, 0xE000), "private");
   EXPECT_EQ(TTHMOD::PSLAST, 2);
   EXPECT_EQ(TTHMOD::GETPSNAMEEX(150, 0x1F600), "grin");
@@ -166,8 +166,8 @@ TEST_F(PostNames, NamesBackToGlyphsAndCodes) {
     uint32_t code;
   } std_[] = {{"uni00E9", 233}, {"uni00e9", 0}, {"uni1234567", 0}, {"uni1F600", 0x1F600}, {"uni00G9", 0}, {"u00E9", 0}};
   for (auto c : std_) EXPECT_EQ(TTHMOD::FINDSTDPSNAMES(c.name), c.code) << c.name;
-  ZELK3H::OTPS().setName(12, "A.sc");
-  ZELK3H::OTPS().setName(13, "A.sc");
+  ZELK3H::OTPSW().setName(12, "A.sc");
+  ZELK3H::OTPSW().setName(13, "A.sc");
   struct {
     const char* name;
     uint16_t glyph;

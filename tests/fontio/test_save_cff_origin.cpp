@@ -137,7 +137,7 @@ TEST_P(CffOrigin, GlyphIsDrawnWhereItsLsbPutsIt) {
   for (const TOriginCase& k : c.cases) {
     const uint16_t g = src.glyphOf(k.code);
     ASSERT_NE(g, 0) << k.what;
-    TTHMOD::HMTX[g + 1].setLsb(k.lsb);
+    TTHMOD::HMTXW()[g + 1].setLsb(k.lsb);
     if (k.storedXMin != 0) {
       NODESUNIT::TBOUND box = TTHMOD::GLYPHDATA[g].box();
       box.xMin = k.storedXMin;
@@ -304,7 +304,7 @@ TEST(CffOriginHints, VerticalStemsMoveWithTheOutline) {
   const uint16_t g = TFreeTypeFont(source).glyphOf('H');
   ASSERT_NE(g, 0);
   ASSERT_EQ(TTHMOD::HMTX[g + 1].lsb(), 60);
-  TTHMOD::HMTX[g + 1].setLsb(20);  // the origin moves to x = 40
+  TTHMOD::HMTXW()[g + 1].setLsb(20);  // the origin moves to x = 40
   const fs::path out = dir / "out.otf";
   TTHMOD::OUTPUTTYPE = 1;
   ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, out.string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);

@@ -123,7 +123,7 @@ std::map<int, NODESUNIT::TBOUND> assembledBoxes() {
     TTHMOD::COMPOSE(*temp, *nodes, int32_t(g + 1), 0, 9999);
     boxes[int(g)] = NODESUNIT::BOUNDS_GLYPHN(*nodes);
   }
-  std::copy(metrics.begin(), metrics.end(), TTHMOD::HMTX.begin());
+  std::copy(metrics.begin(), metrics.end(), TTHMOD::HMTXW().begin());
   return boxes;
 }
 

@@ -127,8 +127,8 @@ TEST_P(SaveNameCases, OwnNamesStandAndMadeNamesGiveWay) {
     for (uint16_t code : {0x0308, 0x0327, 0x0328}) TTHMOD::DELCMAP(code);
     TTHMOD::SETCMAP(10, 0x03A9, 0);
     TTHMOD::SETCMAP(11, 0x2126, 0);
-    for (int g : {2, 10, 11, 12}) ZELK3H::OTPS().clearName(g);
-    for (const auto& [g, name] : c.own) ZELK3H::OTPS().setName(g, name);
+    for (int g : {2, 10, 11, 12}) ZELK3H::OTPSW().clearName(g);
+    for (const auto& [g, name] : c.own) ZELK3H::OTPSW().setName(g, name);
     zelktest::TempDir dir;
     const auto names = lines(glyphOrder(save(dir, GetParam())));
     ASSERT_EQ(names.size(), size_t(TTHMOD::NUMGLYPHS)) << c.what;

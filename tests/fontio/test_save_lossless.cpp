@@ -324,7 +324,7 @@ TEST(LosslessKerning, PairsSavedInSeveralSubtablesReadBack) {
   open(zelktest::fontPath("LiberationSans-Regular.ttf"));
   uint32_t n = 0;
   for (uint16_t l = 10; l < 200 && n < 25000; ++l)
-    for (uint16_t r = 10; r < 160 && n < 25000; ++r) KERNST::KERNDATA[++n].set({l, r, int16_t(-(int(n) % 90) - 1)});
+    for (uint16_t r = 10; r < 160 && n < 25000; ++r) KERNST::KERNDATAW()[++n].set({l, r, int16_t(-(int(n) % 90) - 1)});
   KERNST::NUMKERNS = uint16_t(n);
   ZELK3H::METRICS.KERNSTATE = 3;
   std::vector<KERNST::TKERNBE> before(KERNST::KERNDATA.begin() + 1, KERNST::KERNDATA.begin() + n + 1);

@@ -75,10 +75,10 @@ TEST(SaveAutos, FixedPitchKeepsEveryAdvance) {
   TTHMOD::NUMGLYPHS = 98;
   METRICS.FIXEDPITCH = -1;
   TTHMOD::MONOSPACE = 600;
-  for (int g = 0; g < 98; ++g) TTHMOD::HMTX[g + 1].setAdvance(600);
-  TTHMOD::HMTX[2].setAdvance(0);      // glyph 1
-  TTHMOD::HMTX[51].setAdvance(1200);  // glyph 50
-  TTHMOD::HMTX[60].setLsb(42);        // glyph 59
+  for (int g = 0; g < 98; ++g) TTHMOD::HMTXW()[g + 1].setAdvance(600);
+  TTHMOD::HMTXW()[2].setAdvance(0);      // glyph 1
+  TTHMOD::HMTXW()[51].setAdvance(1200);  // glyph 50
+  TTHMOD::HMTXW()[60].setLsb(42);        // glyph 59
   TTHMOD::DOAUTOS(false, false);
   EXPECT_EQ(TTHMOD::NUMHMETRICS, 52);  // glyphs 0..51
   EXPECT_EQ(TTHMOD::EXTRAHMETRICS, 46);
@@ -86,7 +86,7 @@ TEST(SaveAutos, FixedPitchKeepsEveryAdvance) {
   EXPECT_EQ(TTHMOD::HMTX[51].advance(), 1200);
   EXPECT_EQ(TTHMOD::HMTX[98].advance(), 600);
   EXPECT_EQ(TTHMOD::LSBLIST[8], 42);  // glyph 59 is the eighth without its own advance
-  for (int g = 0; g < 98; ++g) TTHMOD::HMTX[g + 1].setAdvance(600);
+  for (int g = 0; g < 98; ++g) TTHMOD::HMTXW()[g + 1].setAdvance(600);
   TTHMOD::DOAUTOS(false, false);
   EXPECT_EQ(TTHMOD::NUMHMETRICS, 3);
   EXPECT_EQ(TTHMOD::EXTRAHMETRICS, 95);
@@ -153,7 +153,7 @@ TEST(SaveKern, SearchFieldsAndSplitSubtables) {
     TTHMOD::NUMGLYPHS = 20000;  // every pair below names glyphs of the font
     KERNST::NUMKERNS = uint16_t(pairs);
     for (uint32_t k = 1; k <= pairs; ++k)
-      KERNST::KERNDATA[k].set({uint16_t(4 + k / 100), uint16_t(4 + k % 100), int16_t(-k % 50)});
+      KERNST::KERNDATAW()[k].set({uint16_t(4 + k / 100), uint16_t(4 + k % 100), int16_t(-k % 50)});
     TTHMOD::NUMTABLES = 1;
     TTHMOD::TABLEDIR[1].setTag(TTHMOD::TAG("kern"));
     zelk::ByteWriter w;
@@ -283,9 +283,9 @@ TEST(SaveGlyphs, ComponentOffsetsOutsideAByteTakeTheWordForm) {
 
 TEST(SaveGlyphs, GeneratedGlyphNamesAreUnique) {
   newFontWithSquare();
-  ZELK3H::OTPS().setName(60, "twin");
-  ZELK3H::OTPS().setName(61, "twin");
-  ZELK3H::OTPS().setName(70, "A");  // also the standard name the glyph of U+0041 gets
+  ZELK3H::OTPSW().setName(60, "twin");
+  ZELK3H::OTPSW().setName(61, "twin");
+  ZELK3H::OTPSW().setName(70, "A");  // also the standard name the glyph of U+0041 gets
   zelktest::TempDir dir;
   TTHMOD::OUTPUTTYPE = 0;
   ASSERT_EQ(TTHMOD::SAVEFONT(0, 0, (dir / "n.ttf").string(), false, false), TTHMOD::TSAVERESULT::WRITTEN);

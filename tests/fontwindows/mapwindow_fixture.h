@@ -51,7 +51,7 @@ class MapWindowTest : public ::testing::Test {
     UNISTORE::USSETBOUNDARY(3000);
     UNISTORE::USCLEAR("");
     TTHMOD::GLYPHDATA.fill({});
-    TTHMOD::HMTX.fill({});
+    TTHMOD::HMTXW().fill({});
     TTHMOD::NUMGLYPHS = kGlyphs;
     for (int g = 0; g < kGlyphs; ++g) {
       UNISTORE::USSTARTNEW();
@@ -59,16 +59,16 @@ class MapWindowTest : public ::testing::Test {
     }
     ZELK3H::METRICS = ZELK3H::TMETRICS{};
     ZELK3H::METRICS.unitsPerEm = 1000;
-    for (int g = 0; g <= kGlyphs + 4; ++g) ZELK3H::OTPS().clearName(g);
+    for (int g = 0; g <= kGlyphs + 4; ++g) ZELK3H::OTPSW().clearName(g);
     TTHMOD::CLEARCMAP();
     // the code-0 segment a loaded font starts with (U+0000 on glyph 0)
-    CMAPEX::CMAP2.Count = 1;
-    CMAPEX::CMAP2.StartCode[1] = CMAPEX::CMAP2.EndCode[1] = CMAPEX::CMAP2.StartGlyph[1] = 0;
+    CMAPEX::CMAP2W().Count = 1;
+    CMAPEX::CMAP2W().StartCode[1] = CMAPEX::CMAP2W().EndCode[1] = CMAPEX::CMAP2W().StartGlyph[1] = 0;
     TTHMOD::SETCMAP(1, 0x41, 0);     // glyph 1: A
     TTHMOD::SETCMAP(2, 0x42, 0);     // glyph 2: B
     TTHMOD::SETCMAP(3, 0xE9, 0);     // glyph 3: e acute
     TTHMOD::SETCMAPEX(5, 0x1F600, 0);  // glyph 5: a supplementary code point
-    ZELK3H::OTPS().setName(4, "ornament.alt");  // glyph 4: unmapped, named
+    ZELK3H::OTPSW().setName(4, "ornament.alt");  // glyph 4: unmapped, named
     ZELK3H::SCRIPTS.NUMGLYPHLISTS = 0;
     ZELK3H::NUMBOOKMARKS = 0;
     for (auto& b : ZELK3H::BOOKMARKS) b = ZELK3H::Tbookmark{};

@@ -224,7 +224,7 @@ TEST_F(RenameTest, OkRefusesBadStandardAndUsedNames) {
   EXPECT_EQ(DIABASE::TPSNAME, "glyph4");
   EXPECT_FALSE(ok("glyph4", "glyph4", 1, "A", box));  // a standard name of another character
   EXPECT_EQ(box.calls().back().text, "That is a standard PostScript name for different character.");
-  ZELK3H::OTPS().setName(2, "taken");
+  ZELK3H::OTPSW().setName(2, "taken");
   EXPECT_FALSE(ok("glyph4", "glyph4", 1, "taken", box));
   EXPECT_EQ(box.calls().back().text, "That PostScript name is already in use.");
   EXPECT_EQ(box.calls().size(), 3u);
@@ -237,7 +237,7 @@ TEST_F(RenameTest, OkRefusesBadStandardAndUsedNames) {
 
 TEST_F(RenameTest, RenamingSeveralGlyphsContinuesTheSeries) {
   showView(MAPWINDOW::VIEW_GLYPHS);
-  ZELK3H::OTPS().clearName(4);
+  ZELK3H::OTPSW().clearName(4);
   ZELK3::CMAPSEL = 5;  // glyphs 4 and 5... and the unmapped glyph 4 first
   ZELK3::CMAPSELLAST = 6;
   TTHMOD::SETCMAPEX(0, 0x1F600, 0);  // glyph 5 unmapped too
@@ -272,7 +272,7 @@ TEST_F(RenameTest, AcceptingTheDefaultNameClearsTheStoredName) {
 // that ever held a name (a copy just made).
 TEST_F(RenameTest, AnUnnamedGlyphConfirmedAsItIsNamedChangesNothing) {
   showView(MAPWINDOW::VIEW_GLYPHS);
-  ZELK3H::TOTPS& ps = ZELK3H::OTPS();
+  ZELK3H::TOTPS& ps = ZELK3H::OTPSW();
   for (int g = 0; g <= kGlyphs; ++g) ps.clearName(g);
   ps.USED = 2;  // names held by glyphs 0 and 1 at most
   const std::string font = ZELK3::FONTSTATE();

@@ -156,7 +156,7 @@ TEST_F(MapWindowTest, UnmapInTheGlyphListRemovesOnlyRealMappings) {
     return m.Count >= 1 && m.StartCode[1] == 0 ? m.StartGlyph[1] : uint16_t(0xFFFF);
   };
   ASSERT_EQ(zeroGlyph(), 5);
-  ZELK3H::OTPS().setName(0, "nullglyph");
+  ZELK3H::OTPSW().setName(0, "nullglyph");
   ZELK3::CMAPSEL = ZELK3::CMAPSELLAST = 1;  // glyph 0, no code point: nothing to unmap
   window->UnmapClick();
   EXPECT_EQ(zeroGlyph(), 5);
@@ -204,8 +204,8 @@ TEST_F(MapWindowTest, MapInABlockGivesTheCurrentAndFollowingGlyphsTheSelectedCod
 // stored name, unmapping nothing glyph 0's) and mark nothing.
 TEST_F(MapWindowTest, MapAndUnmapWhereTheMapHoldsAlreadyChangeNothing) {
   showView(MAPWINDOW::VIEW_SCRIPTS);  // Basic Latin: row r is U+0000 + r - 1
-  ZELK3H::OTPS().setName(0, "nullglyph");
-  ZELK3H::OTPS().setName(1, "A.own");  // glyph 1 shows U+0041
+  ZELK3H::OTPSW().setName(0, "nullglyph");
+  ZELK3H::OTPSW().setName(1, "A.own");  // glyph 1 shows U+0041
   ZELK3::GGG = 2;
   ZELK3::GETGLYPH(2);
   const std::string font = ZELK3::FONTSTATE();

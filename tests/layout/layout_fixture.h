@@ -61,7 +61,7 @@ class LayoutTest : public ::testing::Test {
     ZELK3H::TRANSPATH = dir.path().string();
     std::filesystem::create_directories(dir / "opentype");
     TTHMOD::CLEARCMAP();
-    auto& m = CMAPEX::CMAP2;
+    auto& m = CMAPEX::CMAP2W();
     m.clear();
     m.Count = 1;
     m.StartCode[1] = 0;
@@ -71,7 +71,7 @@ class LayoutTest : public ::testing::Test {
     const auto& d = glyphDefs();
     TTHMOD::NUMGLYPHS = uint16_t(d.size());
     for (size_t g = 0; g < d.size(); ++g) {
-      ZELK3H::OTPS().setName(int(g), d[g].name);
+      ZELK3H::OTPSW().setName(int(g), d[g].name);
       if (d[g].code != 0) TTHMOD::SETCMAP(uint16_t(g), d[g].code, 0);
     }
     GROUPS::CLEARGROUPS();
@@ -89,7 +89,7 @@ class LayoutTest : public ::testing::Test {
     OTMOD::CLEARSTATE();
     GROUPS::CLEARGROUPS();
     TTHMOD::KERNCLEAR();
-    for (size_t g = 0; g < glyphDefs().size(); ++g) ZELK3H::OTPS().clearName(int(g));
+    for (size_t g = 0; g < glyphDefs().size(); ++g) ZELK3H::OTPSW().clearName(int(g));
     TTHMOD::CLEARCMAP();
     TTHMOD::NUMGLYPHS = 0;
     OTMOD::RESETNAMEINDEX();

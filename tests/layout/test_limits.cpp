@@ -54,7 +54,7 @@ TEST_F(Limits, SeventyThousandKerningPairs) {
   // The store takes 65,535 pairs; the rest are refused.
   const uint16_t A = glyphOf("A"), V = glyphOf("V");
   uint32_t n = 0;
-  for (uint32_t r = 0; r < 65535; ++r) KERNST::KERNDATA[++n].set({A, uint16_t(r), int16_t(-(int(r) % 50))});
+  for (uint32_t r = 0; r < 65535; ++r) KERNST::KERNDATAW()[++n].set({A, uint16_t(r), int16_t(-(int(r) % 50))});
   KERNST::NUMKERNS = uint16_t(n);
   for (int k = 0; k < 70000 - 65535; ++k) {
     KERNST::TKERN extra{V, uint16_t(k), -5};

@@ -176,10 +176,10 @@ TEST_F(LargeTables, PairsBeyondOneSubtableAreSplitAndMovedBehindExtensions) {
   KERNST::KERNLIMIT = 60000;
   for (uint32_t j = 0; j < 40000; ++j) {
     const uint16_t left = uint16_t(1 + (j * 7919) % 59999), right = uint16_t(1 + (j * 104729) % 59999);
-    KERNST::KERNDATA[++KERNST::NUMKERNS].set({left, right, int16_t(-1 - int(j % 100))});
+    KERNST::KERNDATAW()[++KERNST::NUMKERNS].set({left, right, int16_t(-1 - int(j % 100))});
   }
   // The store is sorted by pair.
-  std::sort(KERNST::KERNDATA.begin() + 1, KERNST::KERNDATA.begin() + 1 + KERNST::NUMKERNS,
+  std::sort(KERNST::KERNDATAW().begin() + 1, KERNST::KERNDATAW().begin() + 1 + KERNST::NUMKERNS,
             [](const KERNST::TKERNBE& a, const KERNST::TKERNBE& b) { return a.key() < b.key(); });
   auto& tl = OTDRES::TYPELOOKUP[2];
   tl.open(2);

@@ -33,7 +33,7 @@ class GlyphStoreTest : public ::testing::Test {
     UNISTORE::USSETBOUNDARY(boundary);
     UNISTORE::USCLEAR("");
     TTHMOD::GLYPHDATA.fill({});
-    TTHMOD::HMTX.fill({});
+    TTHMOD::HMTXW().fill({});
     TTHMOD::MONOSPACE = 0;
     TTHMOD::NUMGLYPHS = static_cast<uint16_t>(glyphs);
     ZELK3H::METRICS = ZELK3H::TMETRICS{};

@@ -38,7 +38,7 @@ class CmapStore : public ::testing::Test {
  protected:
   void SetUp() override {
     TTHMOD::CLEARCMAP();
-    setSegs(CMAPEX::CMAP2, {{0, 0, 0}});
+    setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}});
     TTHMOD::NUMGLYPHS = 1000;
     ZELK3H::METRICS = ZELK3H::TMETRICS{};
   }
@@ -49,7 +49,7 @@ class CmapStore : public ::testing::Test {
 };
 
 TEST_F(CmapStore, MappingInsideARangeSplitsItAndMappingBackJoinsIt) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x20, 0x7E, 3}});
   TTHMOD::SETCMAP(5, 0x41, 0);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x40, 3}, {0x41, 0x41, 5}, {0x42, 0x7E, 37}}));
   EXPECT_EQ(TTHMOD::GETCMAP(0x41), 5);
@@ -59,7 +59,7 @@ TEST_F(CmapStore, MappingInsideARangeSplitsItAndMappingBackJoinsIt) {
 }
 
 TEST_F(CmapStore, SplitAtTheFirstOrLastCodeOfARange) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x20, 0x7E, 3}});
   TTHMOD::SETCMAP(9, 0x20, 0);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x20, 9}, {0x21, 0x7E, 4}}));
   TTHMOD::SETCMAP(9, 0x7E, 0);
@@ -82,16 +82,16 @@ TEST_F(CmapStore, ConsecutiveMappingsJoinAndUnmappingSplits) {
 TEST_F(CmapStore, TheCodeZeroSegmentStaysApart) {
   TTHMOD::SETCMAP(1, 1, 0);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {1, 1, 1}}));
-  setSegs(CMAPEX::CMAP2, {{0, 0, 1}, {0x41, 0x41, 5}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 1}, {0x41, 0x41, 5}});
   EXPECT_EQ(TTHMOD::GETCMAP(0), 0);
   TTHMOD::DELCMAP(0);  // never unmaps segment 1
   EXPECT_EQ(std::get<2>(segs()[0]), 1);
 }
 
 TEST_F(CmapStore, MappingAndUnmappingClearTheStoredName) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x41, 0x41, 5}});
-  ZELK3H::OTPS().setName(5, "Alpha");
-  ZELK3H::OTPS().setName(7, "Gamma");
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x41, 0x41, 5}});
+  ZELK3H::OTPSW().setName(5, "Alpha");
+  ZELK3H::OTPSW().setName(7, "Gamma");
   TTHMOD::DELCMAP(0x41);
   EXPECT_EQ(ZELK3H::OTPS().name(5), "");
   TTHMOD::SETCMAP(7, 0x60, 0);
@@ -99,9 +99,9 @@ TEST_F(CmapStore, MappingAndUnmappingClearTheStoredName) {
 }
 
 TEST_F(CmapStore, LookupsBothWays) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}, {0x100, 0x101, 50}, {0x200, 0x200, 4}});
-  setSegs(CMAPEX::CMAP2EX, {{0xF600, 0xF64F, 200}, {0x0000, 0x0001, 4}}, 1);
-  CMAPEX::CMAP2EX.Plane[2] = 2;
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x20, 0x7E, 3}, {0x100, 0x101, 50}, {0x200, 0x200, 4}});
+  setSegs(CMAPEX::CMAP2EXW(), {{0xF600, 0xF64F, 200}, {0x0000, 0x0001, 4}}, 1);
+  CMAPEX::CMAP2EXW().Plane[2] = 2;
   EXPECT_EQ(TTHMOD::GETCMAP(0x41), 36);
   EXPECT_EQ(TTHMOD::GETCMAP(0x7F), 0);
   EXPECT_EQ(TTHMOD::GETGUCODE(4), 0x21);  // the first code in table order
@@ -210,8 +210,8 @@ TEST_F(CmapStore, ControlCodes) {
 }
 
 TEST_F(CmapStore, TheWalkVisitsEveryCodeOnce) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x41, 0x42, 10}});
-  setSegs(CMAPEX::CMAP2EX, {{0, 1, 20}}, 1);
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x41, 0x42, 10}});
+  setSegs(CMAPEX::CMAP2EXW(), {{0, 1, 20}}, 1);
   std::vector<std::pair<uint32_t, uint32_t>> seen;
   uint32_t glyph = 99;
   for (uint32_t c = TTHMOD::INT_GET_FIRST_CHAR(glyph); c != 0; c = TTHMOD::INT_GET_NEXT_CHAR(c, glyph))
@@ -234,23 +234,23 @@ TEST_F(CmapStore, LimitAndTruncate) {
   CMAPEX::LIMITCMAP(dst, src, 7);
   EXPECT_EQ(segs(dst), (std::vector<Seg>{{0x10, 0x12, 3}, {0x20, 0x21, 6}}));
 
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}});
-  setSegs(CMAPEX::CMAP2EX, {{0xF600, 0xF64F, 200}}, 1);
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2EXW(), {{0xF600, 0xF64F, 200}}, 1);
   TTHMOD::TRUNCATECMAP(10);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x27, 3}}));
   EXPECT_EQ(CMAPEX::CMAP2EX.Count, 0);
   // the code-0 segment stays first once its glyph goes, showing none
-  setSegs(CMAPEX::CMAP2, {{0, 0, 12}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 12}, {0x20, 0x7E, 3}});
   TTHMOD::TRUNCATECMAP(11);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x28, 3}}));
-  setSegs(CMAPEX::CMAP2, {{0, 0, 12}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 12}, {0x20, 0x7E, 3}});
   CMAPEX::TRUNCATECMAPEX2(12, 12);
   EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 0}, {0x20, 0x28, 3}, {0x2A, 0x7E, 12}}));
 }
 
 TEST_F(CmapStore, Format12Writer) {
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x20, 0x7E, 3}});
-  setSegs(CMAPEX::CMAP2EX, {{0xF600, 0xF64F, 200}}, 1);
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x20, 0x7E, 3}});
+  setSegs(CMAPEX::CMAP2EXW(), {{0xF600, 0xF64F, 200}}, 1);
   zelk::ByteWriter w;
   EXPECT_EQ(CMAPEX::WRITECMAPEX(w, 0, false), 40u);
   const std::vector<uint32_t> words = {0x000C0000, 40, 0, 2, 0x20, 0x7E, 3, 0x1F600, 0x1F64F, 200};
@@ -290,8 +290,8 @@ TEST_F(CmapStore, WrittenSubtablesHoldEveryCodeOnceInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    setSegs(CMAPEX::CMAP2, c.basic);
-    setSegs(CMAPEX::CMAP2EX, c.supplementary, 1);
+    setSegs(CMAPEX::CMAP2W(), c.basic);
+    setSegs(CMAPEX::CMAP2EXW(), c.supplementary, 1);
     zelk::ByteWriter w;
     const uint32_t len = CMAPEX::WRITECMAPEX(w, 0, c.controls);
     ASSERT_EQ(len, w.size());
@@ -303,7 +303,7 @@ TEST_F(CmapStore, WrittenSubtablesHoldEveryCodeOnceInOrder) {
     EXPECT_EQ(groups, c.groups);
     // the format 4 image of the basic plane: ascending segments, code 0 never twice, each code on
     // the glyph the format 12 subtable gives it
-    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, c.controls));
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), c.controls));
     const auto& d = TTHMOD::CMAPDELTA;
     for (uint32_t k = 2; k <= d.segCount(); ++k) EXPECT_GT(d.startCode[k], d.endCode[k - 1]) << k;
     std::map<uint32_t, uint32_t> format4, format12;
@@ -344,8 +344,8 @@ TEST_F(CmapStore, Format4GlyphArrayBecomesOneCodeSegments) {
 
 TEST_F(CmapStore, Format4BuilderJoinsOneCodeRunsIntoTheGlyphArray) {
   TTHMOD::NUMGLYPHS = 100;
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x41, 0x41, 7}, {0x42, 0x42, 3}, {0x43, 0x43, 9}});
-  ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false));
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x41, 0x41, 7}, {0x42, 0x42, 3}, {0x43, 0x43, 9}});
+  ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false));
   const auto& d = TTHMOD::CMAPDELTA;
   ASSERT_EQ(d.segCountX2, 4);
   EXPECT_EQ(d.startCode[1], 0x41);
@@ -397,11 +397,11 @@ TEST_F(CmapStore, Format4BuilderTakesTheFewestBytes) {
   TTHMOD::NUMGLYPHS = 100;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    setSegs(CMAPEX::CMAP2, c.map);
+    setSegs(CMAPEX::CMAP2W(), c.map);
     std::map<uint32_t, uint32_t> want;
     for (const auto& [start, end, glyph] : c.map)
       for (int code = start; code <= end && glyph != 0; ++code) want[uint32_t(code)] = uint32_t(glyph + code - start);
-    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false));
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false));
     const auto& d = TTHMOD::CMAPDELTA;
     EXPECT_EQ(d.segCount(), c.segments + 1);
     EXPECT_EQ(d.glyphArrayBytes, 2 * c.arrayEntries);
@@ -439,8 +439,8 @@ TEST_F(CmapStore, Format4BuilderHoldsWhatFitsAndCountsTheRest) {
       map.emplace_back(code, code, glyphs[i]);
       if (i < c.held) want[uint32_t(code)] = glyphs[i];
     }
-    setSegs(CMAPEX::CMAP2, map);
-    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false));
+    setSegs(CMAPEX::CMAP2W(), map);
+    ASSERT_TRUE(TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false));
     const auto& d = TTHMOD::CMAPDELTA;
     EXPECT_EQ(d.image().size(), d.length);
     EXPECT_EQ(imageMap(d), want);
@@ -462,8 +462,8 @@ TEST_F(CmapStore, Format4BuilderClipsRanges) {
   };
   for (const Case& c : cases) {
     TTHMOD::NUMGLYPHS = c.glyphs;
-    setSegs(CMAPEX::CMAP2, {{0, 0, 0}, c.seg});
-    TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, c.controls);
+    setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, c.seg});
+    TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), c.controls);
     const auto& d = TTHMOD::CMAPDELTA;
     ASSERT_EQ(d.segCountX2, 4);
     EXPECT_EQ(d.startCode[1], c.start);
@@ -472,13 +472,13 @@ TEST_F(CmapStore, Format4BuilderClipsRanges) {
   }
   // Clipped below its raised start: the range is left out rather than written backwards.
   TTHMOD::NUMGLYPHS = 10;
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x10, 0x7F, 5}});
-  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false);
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x10, 0x7F, 5}});
+  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false);
   EXPECT_EQ(TTHMOD::CMAPDELTA.segCountX2, 2);
 }
 
 TEST_F(CmapStore, EmptyFormat4ImageHoldsTheTerminatorOnly) {
-  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false);
+  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false);
   const auto& d = TTHMOD::CMAPDELTA;
   EXPECT_EQ(d.segCountX2, 2);
   EXPECT_EQ(d.searchRange, 2);
@@ -499,7 +499,7 @@ TEST_F(CmapStore, Format4ImageOutAndInKeepsEveryMapping) {
   }
   std::vector<uint16_t> before(0x2100);
   for (uint32_t c = 0; c < 0x2100; ++c) before[c] = TTHMOD::GETCMAP(uint16_t(c));
-  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2, false);
+  TTHMOD::CMAP2TOCMAP(CMAPEX::CMAP2W(), false);
   const auto image = TTHMOD::CMAPDELTA.image();
   ASSERT_EQ(image.size(), TTHMOD::CMAPDELTA.length);
 
@@ -526,7 +526,7 @@ TEST_F(CmapStore, Format4ImageOutAndInKeepsEveryMapping) {
 
 TEST_F(CmapStore, SymbolImageTakesTheF000Page) {
   TTHMOD::NUMGLYPHS = 50;
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x41, 0x41, 3}, {0xEFFF, 0xF001, 4}, {0xF020, 0xF022, 10}, {0xF0FF, 0xF100, 20}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x41, 0x41, 3}, {0xEFFF, 0xF001, 4}, {0xF020, 0xF022, 10}, {0xF0FF, 0xF100, 20}});
   TTHMOD::SYMBOLTOCMAP();
   const auto& d = TTHMOD::CMAPDELTA;
   ASSERT_EQ(d.segCountX2 / 2, 4);
@@ -538,7 +538,7 @@ TEST_F(CmapStore, SymbolImageTakesTheF000Page) {
 TEST_F(CmapStore, ByteEncodingImages) {
   TTHMOD::NUMGLYPHS = 400;
   ZELK3H::METRICS.SYMBOL = -1;
-  setSegs(CMAPEX::CMAP2, {{0, 0, 0}, {0x1F, 0x1F, 5}, {0x41, 0x41, 6}, {0xF041, 0xF041, 7}, {0xF042, 0xF042, 300}});
+  setSegs(CMAPEX::CMAP2W(), {{0, 0, 0}, {0x1F, 0x1F, 5}, {0x41, 0x41, 6}, {0xF041, 0xF041, 7}, {0xF042, 0xF042, 300}});
   TTHMOD::CMAP2TOBENCODE();
   EXPECT_EQ(TTHMOD::BYTEENCODE[6 + 0x41], 7);  // byte 0x41 looks up U+F041
   EXPECT_EQ(TTHMOD::BYTEENCODE[6 + 0x1F], 5);  // byte 0x1F looks up U+001F
@@ -569,16 +569,16 @@ TEST_F(CmapStore, ByteZeroShowsNoDrawnGlyph) {
   const auto keptMetric = TTHMOD::HMTX[2];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setSegs(CMAPEX::CMAP2, c.segs);
+    setSegs(CMAPEX::CMAP2W(), c.segs);
     TTHMOD::GLYPHDATA[1].setNumberOfContours(c.contours);
     TTHMOD::GLYPHDATA[1].setComponents(c.components);
-    TTHMOD::HMTX[2].setAdvance(c.advance);
+    TTHMOD::HMTXW()[2].setAdvance(c.advance);
     TTHMOD::CMAP2TOBENCODE();
     EXPECT_EQ(TTHMOD::BYTEENCODE[6], c.expected);
     EXPECT_EQ(zelk::getBE16(&TTHMOD::BYTEENCODE6[10]), c.expected);
   }
   TTHMOD::GLYPHDATA[1] = keptData;
-  TTHMOD::HMTX[2] = keptMetric;
+  TTHMOD::HMTXW()[2] = keptMetric;
 }
 
 }  // namespace
@@ -605,8 +605,8 @@ TEST_F(CmapStore, CodesOfAllGlyphsMatchTheLookupOfEach) {
       {"many overlapping ranges", crowded, {{0x20, 0x30, 3}}},
   };
   for (const Case& c : cases) {
-    setSegs(CMAPEX::CMAP2, c.basic);
-    setSegs(CMAPEX::CMAP2EX, c.supplementary, 1);
+    setSegs(CMAPEX::CMAP2W(), c.basic);
+    setSegs(CMAPEX::CMAP2EXW(), c.supplementary, 1);
     const std::vector<uint32_t> codes = TTHMOD::GETGUCODESEX(TTHMOD::NUMGLYPHS);
     ASSERT_EQ(codes.size(), TTHMOD::NUMGLYPHS) << c.what;
     for (uint16_t g = 0; g < TTHMOD::NUMGLYPHS; ++g)

@@ -312,8 +312,8 @@ TEST_F(Codec, OnlyAChangedOutlineLosesInstructionsAndShortContours) {
     } else {
       putSimple(2, glyph, instr);
     }
-    TTHMOD::HMTX[3].setAdvance(600);
-    TTHMOD::HMTX[3].setLsb(0);
+    TTHMOD::HMTXW()[3].setAdvance(600);
+    TTHMOD::HMTXW()[3].setLsb(0);
     TTHMOD::OPENGLYPH(*n, temp, 2, false);
     ASSERT_EQ(n->NumContours, 2);
     ASSERT_EQ(n->Points[5], (TPOINT{0, 100}));  // nodes 1, 2: the lone point and its closing copy
@@ -338,8 +338,8 @@ TEST_F(Codec, OnlyAChangedOutlineLosesInstructionsAndShortContours) {
 }
 
 TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
-  TTHMOD::HMTX[4].setAdvance(500); TTHMOD::HMTX[4].setLsb(20);  // glyph 3
-  TTHMOD::HMTX[5].setAdvance(600); TTHMOD::HMTX[5].setLsb(30);  // glyph 4
+  TTHMOD::HMTXW()[4].setAdvance(500); TTHMOD::HMTXW()[4].setLsb(20);  // glyph 3
+  TTHMOD::HMTXW()[5].setAdvance(600); TTHMOD::HMTXW()[5].setLsb(30);  // glyph 4
   auto first = component(3, 10, 0, NODESUNIT::ARGS_ARE_XY_VALUES | 0x0400 | NODESUNIT::USE_MY_METRICS);
   putComposite(5, {first, component(4, 0, 0), component(4, 0, 100)});
   auto n = NODESUNIT::newNodes();
@@ -368,7 +368,7 @@ TEST_F(Codec, CompositeFlagsAndUseMyMetrics) {
 
 TEST_F(Codec, AnOffsetUseMyMetricsComponentLendsItsOwnOrigin) {
   // glyph 3: advance 500, lsb 20, xMin 20; glyph 5 places it 15 units right and takes its metrics
-  TTHMOD::HMTX[4].setAdvance(500); TTHMOD::HMTX[4].setLsb(20);
+  TTHMOD::HMTXW()[4].setAdvance(500); TTHMOD::HMTXW()[4].setLsb(20);
   TTHMOD::GLYPHDATA[3].setBox({700, 0, 420, 20});
   putComposite(5, {component(3, 15, 0, NODESUNIT::ARGS_ARE_XY_VALUES | NODESUNIT::USE_MY_METRICS)});
   TTHMOD::GLYPHDATA[5].setBox({700, 0, 435, 35});
@@ -423,8 +423,8 @@ TEST_F(Codec, CubicOutlineAndHintsRoundTrip) {
   OHINT::OH_WRITE();
   TTHMOD::WRITEPSTOMEM(o, rec, true);
   rec.setStoreLength(len);
-  TTHMOD::HMTX[5].setLsb(10);  // xMin 0 - origin -10
-  TTHMOD::HMTX[5].setAdvance(500);
+  TTHMOD::HMTXW()[5].setLsb(10);  // xMin 0 - origin -10
+  TTHMOD::HMTXW()[5].setAdvance(500);
   const auto entry = entryBytes(4);
 
   OHINT::OH_CLEAR();
@@ -529,9 +529,9 @@ TEST_F(Codec, ComponentListIsWhatOpeningFinds) {
   TTHMOD::TEMPGLYPH temp;
   for (const auto& c : cases) {
     makeFont(8);
-    TTHMOD::HMTX[4].setAdvance(500);
-    TTHMOD::HMTX[5].setAdvance(600);
-    TTHMOD::HMTX[5].setLsb(30);
+    TTHMOD::HMTXW()[4].setAdvance(500);
+    TTHMOD::HMTXW()[5].setAdvance(600);
+    TTHMOD::HMTXW()[5].setLsb(30);
     c.put();
     // only the glyph's own record and metrics can change
     const auto record = TTHMOD::GLYPHDATA[c.g];
@@ -540,7 +540,7 @@ TEST_F(Codec, ComponentListIsWhatOpeningFinds) {
     const auto recordAfter = TTHMOD::GLYPHDATA[c.g];
     const auto metricsAfter = TTHMOD::HMTX[c.g + 1];
     TTHMOD::GLYPHDATA[c.g] = record;
-    TTHMOD::HMTX[c.g + 1] = metrics;
+    TTHMOD::HMTXW()[c.g + 1] = metrics;
     NODESUNIT::ZERONODES(*n);
     TTHMOD::OPENGLYPH(*n, temp, c.g, false);
     const std::vector<NODESUNIT::TCOMP> want(n->Components.begin() + 1, n->Components.begin() + 1 + n->NumComponents);

@@ -45,9 +45,9 @@ class Kerning : public ::testing::Test {
     ZELK3H::READSCRIPTS();
     TTHMOD::KERNCLEAR();
     TTHMOD::CLEARCMAP();
-    CMAPEX::CMAP2.Count = 1;  // the code-0 segment
+    CMAPEX::CMAP2W().Count = 1;  // the code-0 segment
     TTHMOD::NUMGLYPHS = 200;
-    for (int g = 0; g < 200; ++g) ZELK3H::OTPS().clearName(g);
+    for (int g = 0; g < 200; ++g) ZELK3H::OTPSW().clearName(g);
   }
   void TearDown() override {
     TTHMOD::KERNCLEAR();
@@ -348,7 +348,7 @@ TEST_F(Kerning, AWrittenListReadsBackToTheSamePairs) {
   TTHMOD::SETCMAP(36, 'A', 0);
   TTHMOD::SETCMAP(57, 'V', 0);
   TTHMOD::SETCMAPEX(150, 0x1F600, 0);
-  ZELK3H::OTPS().setName(80, "A.sc");
+  ZELK3H::OTPSW().setName(80, "A.sc");
   insert({{36, 57, -50}, {57, 36, -40}, {80, 57, -30}, {36, 12, 5}, {150, 36, 7}, {12, 150, -3}});
   const auto before = pairs();
 
@@ -438,7 +438,7 @@ TEST_F(Kerning, InsertionsKeepKeyOrderAndTheFirstValue) {
 TEST_F(Kerning, AFullTableRefusesAPair) {
   for (uint32_t i = 0; i < KERNST::MAXKERNS; ++i) {
     TKERN k{uint16_t(i >> 8), uint16_t(i & 0xFF), 1};
-    KERNST::KERNDATA[i + 1].set(k);
+    KERNST::KERNDATAW()[i + 1].set(k);
   }
   KERNST::NUMKERNS = uint16_t(KERNST::MAXKERNS);
   TKERN k{0xFFFF, 0xFFFF, 1};
@@ -453,7 +453,7 @@ TEST_F(Kerning, AFullTableRefusesAPair) {
 TEST_F(Kerning, ListsAndGroupsResolveGlyphNamesAlike) {
   TTHMOD::SETCMAP(36, 'A', 0);
   TTHMOD::SETCMAPEX(150, 0x1F600, 0);
-  ZELK3H::OTPS().setName(80, "A.sc");
+  ZELK3H::OTPSW().setName(80, "A.sc");
   const struct { const char* name; uint16_t glyph; } cases[] = {
       {"glyph12", 12}, {"glyph36", 36}, {"glyph0", 0}, {"glyph200", 0}, {"glyph1x", 0}, {"A.sc", 80},
       {"uni1F600", 150}, {"$0041A", 36}, {"nothing", 0}};

@@ -256,7 +256,7 @@ TEST_F(EncFolder, GlyphListRefusesBadDigitsAndFollowsChanges) {
 // ---- names, composites and OS/2 bits ---------------------------------------------------------------
 
 TEST_F(EncFolder, GlyphByPostScriptName) {
-  auto& ps = ZELK3H::OTPS();
+  auto& ps = ZELK3H::OTPSW();
   ps.setName(0, ".notdef");
   ps.setName(1, "b");
   ps.setName(2, "c");

@@ -81,8 +81,8 @@ TEST_F(RemovalCmap, DeletingGlyphsUnmapsTheirCodesAndKeepsEveryOther) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     makeFont(c.glyphs);
-    setSegs(CMAPEX::CMAP2, c.basic);
-    setSegs(CMAPEX::CMAP2EX, c.plane1, 1);
+    setSegs(CMAPEX::CMAP2W(), c.basic);
+    setSegs(CMAPEX::CMAP2EXW(), c.plane1, 1);
     const int k = c.last - c.first + 1;
     std::map<uint32_t, int> want;
     for (const auto& [code, g] : fullMap())

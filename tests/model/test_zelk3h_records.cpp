@@ -327,7 +327,7 @@ TEST(Zelk3hRecords, GaspIsBigEndianFileForm) {
 }
 
 TEST(Zelk3hRecords, PostScriptNamesAreCutTo63Characters) {
-  TOTPS& p = OTPS();
+  TOTPS& p = OTPSW();
   EXPECT_EQ(&p, &OTPS());
   p.setName(0, "A");
   p.setName(65534, std::string(70, 'n'));
