@@ -29,7 +29,7 @@ const uint16_t kCodes[] = {0, 0x20, 0x61, 0x62, 0x63, 0x66, 0x69, 0x78, 0x79, 0x
 void setUpFont() {
   ZELK3H::THISPATH = ZELK_SOURCE_DIR "/resources";
   TTHMOD::CLEARCMAP();
-  auto& m = CMAPEX::CMAP2;
+  auto& m = CMAPEX::CMAP2W();
   m.clear();
   m.Count = 1;
   m.StartCode[1] = m.EndCode[1] = m.StartGlyph[1] = 0;
@@ -37,7 +37,7 @@ void setUpFont() {
   const uint16_t n = uint16_t(sizeof kNames / sizeof kNames[0]);
   TTHMOD::NUMGLYPHS = n;
   for (uint16_t g = 0; g < n; ++g) {
-    ZELK3H::OTPS().setName(g, kNames[g]);
+    ZELK3H::OTPSW().setName(g, kNames[g]);
     if (kCodes[g] != 0) TTHMOD::SETCMAP(g, kCodes[g], 0);
   }
   for (uint16_t l = 9; l < 14; ++l)

@@ -6,5 +6,6 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   zelktest::installQuietSeams();
+  zelktest::keepWorkingFolder();
   return RUN_ALL_TESTS();
 }

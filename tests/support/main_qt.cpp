@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
   ZELK3::TZELKAPPLICATION app(argc, argv);
   zelktest::installQuietSeams();
+  zelktest::keepWorkingFolder();
   return RUN_ALL_TESTS();
 }

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "model/bytes.h"
 #include "model/seams.h"
@@ -38,6 +41,21 @@ void installQuietSeams() {
 
 const std::vector<ScriptedMessageBox::Call>& quietMessages() { return quietLog(); }
 void clearMessages() { quietLog().clear(); }
+
+void keepWorkingFolder() {
+  class TKeeper : public ::testing::EmptyTestEventListener {
+   public:
+    TKeeper() : folder_(std::filesystem::current_path()) {}
+    void OnTestEnd(const ::testing::TestInfo&) override {
+      std::error_code ec;
+      std::filesystem::current_path(folder_, ec);
+    }
+
+   private:
+    std::filesystem::path folder_;
+  };
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TKeeper);
+}
 
 void isolateHome() {
   static TempDir home;

@@ -19,6 +19,9 @@ inline constexpr const char* kOpenerNoMethod =
 // Points HOME and the XDG folders at a fresh temporary folder, and puts first on the PATH a desktop
 // opener (xdg-open) that opens nothing and ends as xdg-open does without a viewer (GUI tests).
 void isolateHome();
+// Gives every test the working folder the test program started in: saving a font makes its folder
+// the working folder, as the program does, and a test's temporary folder is gone after it.
+void keepWorkingFolder();
 
 // Records every message box and answers from a script; restores the quiet seams when destroyed.
 class ScriptedMessageBox {
