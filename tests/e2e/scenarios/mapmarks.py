@@ -8,7 +8,7 @@ import os
 import subprocess
 
 import zelkdriver
-from marks_judge import glyph_index, judged
+from marks_judge import glyph_index, judged, judged_opening
 
 FONTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts"))
 DEJAVU = os.path.join(FONTS, "DejaVuSans.ttf")
@@ -127,25 +127,6 @@ def dialog_answer(s, form, field, text, answer):
     s.wait(lambda st: not any(w["name"] == form for w in st["windows"]), f"the dialog {form} closes")
 
 
-def judged_opening(s, label, act, problems):
-    """Judges a command that opens another glyph: the glyph in hand is another one afterwards, and
-    nothing of the font (its data with every glyph's metrics, the masters) may change, nor the
-    font or the glyph opened be marked."""
-    st0 = s.wait_settled()
-    h0 = s.holds(f"what the font holds before {label}")
-    act()
-    st1 = s.wait_settled(0.3)
-    h1 = s.holds(f"what the font holds after {label}")
-    # (the glyph digests count the glyph in hand by its outline: another glyph in hand differs)
-    if any(h0.get(k) != h1.get(k) for k in ("font", "masters")):
-        problems.append(f"{label}: changed what the font holds")
-    if st1["editor"]["fontedited"] and not st0["editor"]["fontedited"]:
-        problems.append(f"{label}: the font marked")
-    if st1["editor"]["glyphchanged"]:
-        problems.append(f"{label}: the glyph opened is marked")
-    s.shot(label)
-
-
 def make_group(s, name, members):
     """Global > Glyph Groups: a new group of the members."""
     s.activate("hwindow")
@@ -247,7 +228,7 @@ def map_window_commands_mark_only_changes(s):
     s.activate("hcmapwnd")
     judged_opening(s, "Edit at another glyph", lambda: (select_row(s, "Glyph: 1"), button(s, "hb3"),
                                                         s.wait(lambda st: st["editor"]["glyph"] == 2,
-                                                               ".null opened")), problems)
+                                                               ".null opened")), False, problems)
     s.goto_glyph(exclam)
     s.activate("hcmapwnd")
     judged(s, "Map cancelled", map_exclam(s, exclam, None, "Cancel"), False, problems)
